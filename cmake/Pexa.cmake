@@ -1,0 +1,71 @@
+# Shared build helpers.
+#
+#   pexa_library(NAME <lib> [SOURCES ...] [GLOB] LIBS ...)
+#       a static library; GLOB takes every .cpp/.c of the calling folder (not its sub-folders).
+#   pexa_test(NAME <prog> SOURCES ... LIBS ... [WINDOWS])
+#       one GoogleTest program, run by ctest through Wine as one test. WINDOWS marks a
+#       program that needs the X display (the test script always starts Xvfb; the label only
+#       documents it and lets `ctest -L windows` pick them).
+#   pexa_benchmark(NAME <prog> SOURCES ... LIBS ...)
+#       a program that prints timings; built, never run by ctest.
+#   pexa_dll(NAME <file stem> SOURCES ... [DEF file] LIBS ...)
+#       a DLL beside the program (no "lib" prefix).
+
+# System libraries the program and its tests link against.
+add_library(pexa_sys INTERFACE)
+target_link_libraries(pexa_sys INTERFACE
+  gdiplus msimg32 comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi
+  winmm ws2_32 version advapi32 imm32 gdi32 user32 kernel32)
+
+function(pexa_library)
+  cmake_parse_arguments(P "GLOB" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(srcs ${P_SOURCES})
+  if(P_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    list(APPEND srcs ${globbed})
+  endif()
+  add_library(${P_NAME} STATIC ${srcs})
+  target_link_libraries(${P_NAME} PUBLIC ${P_LIBS} pexa_sys)
+endfunction()
+
+function(pexa_test)
+  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${P_NAME} ${P_SOURCES})
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
+  target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no)
+  set(labels unit)
+  if(P_WINDOWS)
+    set(labels windows)
+  endif()
+  set_tests_properties(${P_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 1500)
+endfunction()
+
+function(pexa_benchmark)
+  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${P_NAME} ${P_SOURCES})
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
+endfunction()
+
+function(pexa_dll)
+  cmake_parse_arguments(P "" "NAME;DEF" "SOURCES;LIBS" ${ARGN})
+  add_library(${P_NAME} SHARED ${P_SOURCES} ${P_DEF})
+  set_target_properties(${P_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${P_NAME})
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+endfunction()
+
+# GoogleTest, cross-built from Debian's sources.
+if(EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
+
+# libpng (with the animated-PNG extension) and zlib, static.
+set(PEXA_ZLIB /usr/i686-w64-mingw32/lib/libz.a)
+add_library(pexa_png INTERFACE)
+target_include_directories(pexa_png INTERFACE ${PEXA_DEPS_DIR}/libpng/include)
+target_link_libraries(pexa_png INTERFACE ${PEXA_DEPS_DIR}/libpng/lib/libpng16.a ${PEXA_ZLIB})
+add_library(pexa_zlib INTERFACE)
+target_link_libraries(pexa_zlib INTERFACE ${PEXA_ZLIB})
