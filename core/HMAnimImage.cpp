@@ -2,6 +2,7 @@
 #include "core/HMAnimImage.h"
 #include "core/DibHelpers.h"
 #include "core/ImageDecode.h"
+#include "core/Tick.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,9 +11,7 @@
 
 namespace {
 
-DWORD (*g_tick)() = NULL;
-
-DWORD Now() { return g_tick ? g_tick() : GetTickCount(); }
+DWORD Now() { return HMGetTickCount(); }
 
 inline WORD To565(BYTE r, BYTE g, BYTE b) { return (WORD)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 
@@ -77,8 +76,6 @@ AnimImageItem::~AnimImageItem()
         delete canvas;
     }
 }
-
-void CHMAnimImage::SetTickSource(DWORD (*tick)()) { g_tick = tick; }
 
 CHMAnimImage::CHMAnimImage() : m_nWidth(0), m_nHeight(0), m_nStride(0) { ++s_nInstances; }
 

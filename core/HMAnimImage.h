@@ -65,9 +65,6 @@ public:
     BOOL DrawItem(int index, HDC hdc, int x, int y, BOOL transparent);
     BOOL DrawItemFrame(int frame, int index, HDC hdc, int x, int y, BOOL transparent);
 
-    // The clock the frame timing reads (GetTickCount unless a test replaces it).
-    static void SetTickSource(DWORD (*tick)());
-
 private:
     CHMAnimImage(const CHMAnimImage&);
     CHMAnimImage& operator=(const CHMAnimImage&);

@@ -5,6 +5,7 @@
 #include "core/DibHelpers.h"
 #include "core/HMAnimImage.h"
 #include "core/ImageDecode.h"
+#include "core/Tick.h"
 
 using namespace fx;
 
@@ -177,7 +178,7 @@ WORD PixelOf(HBITMAP dib, int x, int y)
 
 TEST(AnimImage, ThreeFramesThroughTheCodecDll)
 {
-    CHMAnimImage::SetTickSource(FakeTick);
+    SetTickSource(FakeTick);
     Bytes g = ThreeFrames();
     std::string path = TempPath("pexa_anim_test.gif");
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
@@ -235,12 +236,12 @@ TEST(AnimImage, ThreeFramesThroughTheCodecDll)
     EXPECT_EQ(nullptr, anim.Compose(buf.data(), 1));
     HBITMAP shared = anim.GetSharedBitmap();
     EXPECT_NE(nullptr, shared);
-    CHMAnimImage::SetTickSource(NULL);
+    SetTickSource(NULL);
 }
 
 TEST(AnimImage, ItemsOrderTransparencyAndBadFrames)
 {
-    CHMAnimImage::SetTickSource(FakeTick);
+    SetTickSource(FakeTick);
     std::vector<uint32_t> pal = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
     // Transparent index 0 (black) equals the background colour (index 0): opaque as item 0.
     GifFrame a;
@@ -306,5 +307,5 @@ TEST(AnimImage, ItemsOrderTransparencyAndBadFrames)
     CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
     EXPECT_FALSE(other.LoadFile(empty.c_str(), 1));
     DeleteFileA(empty.c_str());
-    CHMAnimImage::SetTickSource(NULL);
+    SetTickSource(NULL);
 }
