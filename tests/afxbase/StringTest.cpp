@@ -66,12 +66,12 @@ TEST(CStringGbk, CharacterSearchSkipsTrailBytes)
 TEST(CStringGbk, SubstringAndSetSearchSkipTrailBytes)
 {
     CString s(DB_BACKSLASH "abc\\abc");
-    EXPECT_EQ(6, s.Find("\\abc"));
-    EXPECT_EQ(-1, s.Find("\\abc", 7));
+    EXPECT_EQ(5, s.Find("\\abc"));  // not at 1, inside the first character
+    EXPECT_EQ(-1, s.Find("\\abc", 6));
     EXPECT_EQ(2, s.Find("abc"));
-    EXPECT_EQ(7, s.Find("abc", 3));
+    EXPECT_EQ(6, s.Find("abc", 3));
     EXPECT_EQ(0, s.Find(DB_BACKSLASH));
-    EXPECT_EQ(6, s.FindOneOf("\\"));
+    EXPECT_EQ(5, s.FindOneOf("\\"));
     EXPECT_EQ(CString(DB_BACKSLASH "abc"), s.SpanExcluding("\\"));
     EXPECT_EQ(CString(), CString(DB_BACKSLASH).SpanIncluding("\\\x81"));
     EXPECT_EQ(CString(DB_BACKSLASH DB_BACKSLASH), CString(DB_BACKSLASH DB_BACKSLASH "x").SpanIncluding(DB_BACKSLASH));
