@@ -666,7 +666,9 @@ public:
     }
     void GetNextAssoc(POSITION& rNextPosition, KEY& rKey, VALUE& rValue) const
     {
-        CAssoc* pAssoc = NextAssoc(reinterpret_cast<CAssoc*>(rNextPosition));
+        CAssoc* pAssoc = reinterpret_cast<CAssoc*>(rNextPosition);
+        if (rNextPosition == BEFORE_START_POSITION)
+            pAssoc = NextAssoc(pAssoc);
         if (pAssoc == NULL)
         {
             rNextPosition = NULL;
