@@ -18,8 +18,6 @@ struct ClassList
 };
 ClassList g_classList;  // zero-initialized before any constructor runs
 
-AFX_ASSERT_HOOK g_pfnAssertHook = NULL;
-
 } // namespace
 
 AFX_CLASSINIT::AFX_CLASSINIT(const CRuntimeClass* pNewClass)
@@ -83,22 +81,13 @@ BOOL CObject::IsSerializable() const
 
 // ---------------------------------------------------------------------------------------------
 
-AFX_ASSERT_HOOK AFXAPI AfxSetAssertHook(AFX_ASSERT_HOOK pfnHook)
-{
-    AFX_ASSERT_HOOK pfnOld = g_pfnAssertHook;
-    g_pfnAssertHook = pfnHook;
-    return pfnOld;
-}
-
 BOOL AFXAPI AfxAssertFailedLine(LPCSTR lpszFileName, int nLine)
 {
     char sz[512];
     _snprintf(sz, sizeof(sz) - 1, "Assertion failed: %s(%d)\n", lpszFileName ? lpszFileName : "?", nLine);
     sz[sizeof(sz) - 1] = 0;
     ::OutputDebugStringA(sz);
-    if (g_pfnAssertHook != NULL)
-        return (*g_pfnAssertHook)(lpszFileName, nLine);
-    return FALSE;
+    return ::IsDebuggerPresent();
 }
 
 void AFX_CDECL AfxTrace(LPCSTR lpszFormat, ...)

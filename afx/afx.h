@@ -34,12 +34,9 @@
 // Diagnostics. Active only when _DEBUG is defined; in release builds ASSERT and TRACE evaluate
 // nothing and VERIFY evaluates its expression only.
 
-// Reports a failed assertion (debug output, and the hook below when set). Returns TRUE when
-// the caller should break into a debugger; the default never asks for it.
+// Reports a failed assertion on the debug output. Returns TRUE when the caller should break
+// into a debugger: only when one is attached, so a test run never stops on a dialog.
 BOOL AFXAPI AfxAssertFailedLine(LPCSTR lpszFileName, int nLine);
-typedef BOOL (*AFX_ASSERT_HOOK)(LPCSTR lpszFileName, int nLine);
-// Lets tests observe failed assertions; returns the previous hook.
-AFX_ASSERT_HOOK AFXAPI AfxSetAssertHook(AFX_ASSERT_HOOK pfnHook);
 void AFX_CDECL AfxTrace(LPCSTR lpszFormat, ...);
 
 #ifdef _DEBUG

@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include "core/MbChar.h"
 #include "core/Tick.h"
 
 #include <shlobj.h>
@@ -35,27 +36,16 @@ void UnlockDefaultPath()
     InterlockedExchange(&s_defaultPathBusy, 0);
 }
 
-bool IsLead(unsigned char c)
-{
-    return c >= 0x80 && IsDBCSLeadByte(c);
-}
-
-// Length of the character at p: 2 for a lead byte followed by its trail byte, else 1.
-int CharLength(const char* p)
-{
-    return (IsLead((unsigned char)p[0]) && p[1] != '\0') ? 2 : 1;
-}
-
 // Drops a lead byte left without its trail byte at the end of a cut text.
 void DropDanglingLead(char* text)
 {
     char* p = text;
     while (*p) {
-        if (IsLead((unsigned char)p[0]) && p[1] == '\0') {
+        if (MbIsLeadByte((unsigned char)p[0]) && p[1] == '\0') {
             *p = '\0';
             return;
         }
-        p += CharLength(p);
+        p = MbNext(p);
     }
 }
 
@@ -95,7 +85,7 @@ public:
     {
         int i = 0;
         while (i < count) {
-            int n = (IsLead((unsigned char)text[i]) && i + 1 < count) ? 2 : 1;
+            int n = (MbIsLeadByte((unsigned char)text[i]) && i + 1 < count) ? 2 : 1;
             if (m_len + n > LOG_PIECE_SIZE - 1)
                 Flush();
             memcpy(m_buf + m_len, text + i, n);
@@ -267,7 +257,7 @@ void CLog::WriteMessageLines(const char* text, const char* indentation)
     for (;;) {
         const char* end = line;
         while (*end && *end != '\n')
-            end += CharLength(end);
+            end = MbNext(end);
         pieces.Put(indentation);
         pieces.Put(line, (int)(end - line));
         pieces.Put("\n", 1);

@@ -189,9 +189,10 @@ TEST(Log, LongLinesAreSplitAcrossPieces)
     TempFolder folder;
     std::string path = folder.File("pieces.log");
     std::string wide;
-    for (int i = 0; i < 700; ++i)
+    for (int i = 0; i < 600; ++i)
         wide += "麻";
-    const std::string lines[] = {std::string(3000, 'a'), wide, "short"};
+    // 3,207 bytes in all: under the 4,095-character cut, both long lines over one piece
+    const std::string lines[] = {std::string(2000, 'a'), wide, "short"};
     std::string text = lines[0] + "\n" + lines[1] + "\n" + lines[2];
 
     CMemLog mem(path.c_str());
@@ -238,9 +239,10 @@ TEST(Log, HexDump)
     };
     const Case cases[] = {
         {0, {}},
-        {2, {"41 42                     AB      "}},
-        {8, {"41 42 00 FF 7A 20 7F 7E  AB..z .~"}},
-        {9, {"41 42 00 FF 7A 20 7F 7E  AB..z .~", "10                        .       "}},
+        // hex pairs at columns 3i, the character at column 26 + i, 34 columns in all
+        {2, {"41 42" + std::string(21, ' ') + "AB" + std::string(6, ' ')}},
+        {8, {"41 42 00 FF 7A 20 7F 7E   AB..z .~"}},
+        {9, {"41 42 00 FF 7A 20 7F 7E   AB..z .~", "10" + std::string(24, ' ') + "." + std::string(7, ' ')}},
     };
     TempFolder folder;
     for (const Case& c : cases) {
