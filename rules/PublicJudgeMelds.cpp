@@ -397,12 +397,13 @@ int CPublicJudge::CheckWinInfo(HandInfo* pHand, WinInfo* pWin)
 {
     if (!pHand || !pWin)
         return 2;
+    HandInfo* saved = m_pHand;
     m_pHand = pHand;
     memset(&m_Relation, 0, sizeof m_Relation);
     GetStonesRelation(pHand->stones, StoneCount(pHand), &m_Relation);
-    if (!ValidWinInfo(pHand, pWin))
-        return 2;
-    return EnumerateFans(pWin);
+    int r = ValidWinInfo(pHand, pWin) ? EnumerateFans(pWin) : 2;
+    m_pHand = saved;
+    return r;
 }
 
 void CPublicJudge::ClassifyWin(WinInfo* pWin, int* pA, int* pB)

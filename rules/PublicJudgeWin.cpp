@@ -10,6 +10,15 @@ namespace
 {
 const int kOrphanFaces[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
 
+// Keeps the hand being judged current for the fan checks, and only while it is judged.
+struct CurrentHand
+{
+    HandInfo*& ref;
+    HandInfo* saved;
+    CurrentHand(HandInfo*& r, HandInfo* h) : ref(r), saved(r) { ref = h; }
+    ~CurrentHand() { ref = saved; }
+};
+
 int Combine(int a, int b)
 {
     return a < b ? a : b;      // 0 beats 1 beats 2
@@ -93,7 +102,7 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
         memset(pWin, 0, sizeof *pWin);
         memcpy(pWin->melds, pHand->melds, m * sizeof(MeldInfo));
         pWin->nDeclaredMelds = m;
-        m_pHand = pHand;
+        CurrentHand current(m_pHand, pHand);
         m_nAllHonoursMark = 0;
 
         StoneInfo st[HAND_MAX_STONES];
