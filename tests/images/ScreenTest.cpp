@@ -8,6 +8,8 @@
 #include "ImageFixtures.h"
 #include "core/DibHelpers.h"
 #include "core/HMMemBitmap.h"
+#include "core/TextFit.h"
+#include "core/Tick.h"
 
 using namespace fx;
 
@@ -131,4 +133,26 @@ TEST(Screen, SixteenBitDisplay)
     EXPECT_EQ(0u, code) << "the read-back failed on the 16-bit display";
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+}
+
+namespace {
+DWORD g_fake = 5000;
+DWORD Advancing() { return g_fake += 7; }
+} // namespace
+
+TEST(Screen, SlidesEndOnTheFinalRectangle)
+{
+    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 10, 10, 50, 40, NULL, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, w);
+    HMTickSource old = SetTickSource(Advancing);
+    RECT fin = { 30, 20, 80, 60 };
+    EXPECT_TRUE(SlideWindowOut(w, 1, &fin, 0)); // a duration of 0 acts as 1
+    RECT now;
+    GetWindowRect(w, &now);
+    EXPECT_TRUE(EqualRect(&fin, &now));
+    EXPECT_TRUE(SlideWindowIn(w, 2, &fin, 100));
+    GetWindowRect(w, &now);
+    EXPECT_TRUE(EqualRect(&fin, &now));
+    SetTickSource(old);
+    DestroyWindow(w);
 }
