@@ -1,0 +1,98 @@
+// The GIF codec DLL: each open image is one CGifDecoder. Frame records and their index data
+// are allocated here with malloc and released through FreeGifMemory, so one runtime allocates
+// and frees them.
+#include <windows.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "core/GifDecoder.h"
+
+extern "C" {
+
+void* WINAPI DzLoadGifFromMem(const void* data, UINT size, int flag)
+{
+    CGifDecoder* d = new (std::nothrow) CGifDecoder;
+    if (!d) return NULL;
+    if (d->LoadFromMem((const BYTE*)data, size, flag != 0) != 0) {
+        delete d;
+        return NULL;
+    }
+    return d;
+}
+
+void* WINAPI DzLoadGifFile(LPCSTR path)
+{
+    CGifDecoder* d = new (std::nothrow) CGifDecoder;
+    if (!d) return NULL;
+    if (d->LoadFile(path) != 0) {
+        delete d;
+        return NULL;
+    }
+    return d;
+}
+
+int WINAPI DzGetImageSize(void* h, int* width, int* height, COLORREF* key)
+{
+    if (!h) return 0;
+    UINT w = 0, ht = 0;
+    COLORREF bg = 0;
+    if (!((CGifDecoder*)h)->GetImageSize(&w, &ht, &bg)) return 0;
+    if (width) *width = (int)w;
+    if (height) *height = (int)ht;
+    if (key) *key = bg;
+    return 1;
+}
+
+// The companion value is the background index.
+int WINAPI DzGetGlobalColorIndexTotal(void* h, WORD* companion)
+{
+    if (!h) return 0;
+    int bg = 0;
+    int n = ((CGifDecoder*)h)->GetGlobalColorIndexTotal(&bg);
+    if (companion) *companion = (WORD)bg;
+    return n;
+}
+
+int WINAPI DzGetGlobalColorIndexData(void* h, BYTE* buffer, int bytes)
+{
+    if (!h) return 0;
+    return ((CGifDecoder*)h)->GetGlobalColorIndexData(buffer, bytes);
+}
+
+void* WINAPI DzGetNextRawFrameData(void* h)
+{
+    if (!h) return NULL;
+    return ((CGifDecoder*)h)->GetNextRawFrameData();
+}
+
+int WINAPI DzGetNextImage(void* h, int* left, int* top, int* width, int* height, HBITMAP* bitmap,
+                          int* transparent, COLORREF* transColor, HPALETTE* palette, int* disposal, int* delay)
+{
+    if (!h) return 0;
+    return ((CGifDecoder*)h)->GetNextImage(left, top, width, height, bitmap, transparent, transColor, palette,
+                                           disposal, delay);
+}
+
+HBITMAP WINAPI DzCreateCurrentBmp(void* h)
+{
+    if (!h) return NULL;
+    return ((CGifDecoder*)h)->CreateCurrentBmp();
+}
+
+void WINAPI DzReset(void* h)
+{
+    if (h) ((CGifDecoder*)h)->Reset();
+}
+
+void WINAPI DzCloseGifHandle(void* h)
+{
+    delete (CGifDecoder*)h;
+}
+
+void WINAPI DzFreeGifMemory(void* p)
+{
+    free(p);
+}
+
+} // extern "C"

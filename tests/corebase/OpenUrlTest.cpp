@@ -1,0 +1,97 @@
+#include "core/OpenUrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> s_opened;
+BOOL s_openerResult = TRUE;
+
+BOOL RecordingOpener(HWND, const char* url)
+{
+    s_opened.push_back(url);
+    return s_openerResult;
+}
+
+struct OpenerGuard
+{
+    OpenerGuard() : m_previous(SetUrlOpener(RecordingOpener)) { s_opened.clear(); }
+    ~OpenerGuard() { SetUrlOpener(m_previous); }
+    UrlOpener m_previous;
+};
+
+TEST(OpenUrl, OnlyAbsoluteWebAddressesAreOpened)
+{
+    const std::string site = "http://example.com/"; // 19 characters
+    const std::string fits = site + std::string(URL_MAX_LENGTH - site.size(), 'a');
+    struct Case {
+        std::string url;
+        std::string opened; // empty: refused
+    };
+    const Case cases[] = {
+        {"http://game.example.com/help.htm", "http://game.example.com/help.htm"},
+        {"HTTPS://Example.com/a?b=1#c", "HTTPS://Example.com/a?b=1#c"},
+        {"https://example.com", "https://example.com"},
+        {"http://example.com/a b", "http://example.com/a b"},
+        {"www.example.com/rules", "http://www.example.com/rules"},
+        {"WWW.example.com", "http://WWW.example.com"},
+        {"http://例子.com/帮助", "http://例子.com/帮助"},
+        {fits, fits},
+        {fits + "a", ""},
+        {"", ""},
+        {"example.com", ""},
+        {"ftp://example.com/file", ""},
+        {"file:///C:/Windows/system32/calc.exe", ""},
+        {"C:\\Windows\\system32\\calc.exe", ""},
+        {"\\\\server\\share\\x.exe", ""},
+        {"javascript:alert(1)", ""},
+        {"mailto:someone@example.com", ""},
+        {"http:example.com", ""},
+        {"http://", ""},
+        {"http:///path", ""},
+        {"https://@evil", ""},
+        {" http://example.com", ""},
+        {"http://example.com/\r\nsecond", ""},
+        {"http://example.com/\ttab", ""},
+        {"http://example.com/\x7F", ""},
+        {"www", ""},
+        {"explorer.exe http://example.com", ""},
+    };
+    OpenerGuard guard;
+    for (const Case& c : cases) {
+        s_opened.clear();
+        EXPECT_EQ(OpenUrl(c.url.c_str()), c.opened.empty() ? FALSE : TRUE) << c.url;
+        if (c.opened.empty()) {
+            EXPECT_TRUE(s_opened.empty()) << c.url;
+        } else {
+            ASSERT_EQ(s_opened.size(), 1u) << c.url;
+            EXPECT_EQ(s_opened[0], c.opened);
+        }
+    }
+    s_opened.clear();
+    EXPECT_FALSE(OpenUrl(NULL));
+    EXPECT_TRUE(s_opened.empty());
+}
+
+TEST(OpenUrl, NormalizeRespectsTheBuffer)
+{
+    char small[16];
+    EXPECT_TRUE(NormalizeUrl("www.a.cn", small, sizeof(small)));
+    EXPECT_STREQ(small, "http://www.a.cn");
+    EXPECT_FALSE(NormalizeUrl("www.ab.cn", small, sizeof(small))); // one byte too long
+    EXPECT_STREQ(small, "");
+}
+
+TEST(OpenUrl, AFailingOpenerIsReported)
+{
+    OpenerGuard guard;
+    s_openerResult = FALSE;
+    EXPECT_FALSE(OpenUrl("http://example.com/"));
+    s_openerResult = TRUE;
+    EXPECT_EQ(s_opened.size(), 1u);
+}
+
+} // namespace

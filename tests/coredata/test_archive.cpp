@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/FolderArchive.h"
+#include "core/HMFileUtil.h"
+#include "TempDir.h"
+
+namespace {
+
+typedef std::vector<BYTE> Bytes;
+
+// Record stream builder for hand-made archives.
+struct Archive
+{
+    Bytes b{ kArchivePlain };
+    Archive& Dir(const std::string& name)
+    {
+        b.push_back(0x00);
+        b.insert(b.end(), name.begin(), name.end());
+        b.push_back(0);
+        return *this;
+    }
+    Archive& File(const std::string& name, const std::string& data, UINT32 length = 0xFFFFFFFF)
+    {
+        b.push_back(0x01);
+        b.insert(b.end(), name.begin(), name.end());
+        b.push_back(0);
+        UINT32 n = length == 0xFFFFFFFF ? (UINT32)data.size() : length;
+        for (int i = 0; i < 4; ++i)
+            b.push_back((BYTE)(n >> (8 * i)));
+        b.insert(b.end(), data.begin(), data.end());
+        return *this;
+    }
+    Archive& End()
+    {
+        b.push_back(0x02);
+        return *this;
+    }
+};
+
+// Every file below folder as "relative path=contents".
+void Collect(const std::string& folder, const std::string& rel, std::set<std::string>& out)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.insert(rel + name + "\\");
+            Collect(folder + "\\" + name, rel + name + "\\", out);
+        } else {
+            out.insert(rel + name + "=" + AsString(ReadAll(folder + "\\" + name)));
+        }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+std::set<std::string> Tree(const std::string& folder)
+{
+    std::set<std::string> out;
+    Collect(folder, "", out);
+    return out;
+}
+
+} // namespace
+
+TEST(FolderArchive, EmptyFolderAndMissingFolder)
+{
+    TempDir tmp;
+    UINT32 size = 0;
+    BYTE* packed = PackFolder(tmp.Path().c_str(), &size, FALSE, 9);
+    ASSERT_NE(nullptr, packed);
+    ASSERT_EQ(2u, size);
+    EXPECT_EQ(0xFE, packed[0]);
+    EXPECT_EQ(0x02, packed[1]);
+    free(packed);
+    EXPECT_EQ(nullptr, PackFolder((tmp / "none").c_str(), &size, FALSE, 9));
+    EXPECT_EQ(nullptr, PackFolder("", &size, FALSE, 9));
+}
+
+TEST(FolderArchive, RoundTripPlainAndCompressed)
+{
+    TempDir src;
+    const std::string gbk = "乗";  // trail byte 0x5C
+    MakeDirPath((src / ("sub" + gbk + "\\deeper")).c_str());
+    MakeDirPath((src / "empty").c_str());
+    MakeDirPath((src / ".svn").c_str());
+    WriteAll(src / "top.txt", std::string(3000, 'a'));
+    WriteAll(src / ("sub" + gbk + "\\" + gbk + ".ini"), "[x]\r\nk=v\r\n");
+    WriteAll(src / ("sub" + gbk + "\\deeper\\zero.bin"), "");
+    WriteAll(src / ".svn\\skipped", "no");
+
+    std::set<std::string> want = Tree(src.Path());
+    want.erase(".svn\\");
+    want.erase(".svn\\skipped=no");
+
+    for (int level : { -2, 9 }) {
+        SCOPED_TRACE(level);
+        UINT32 measured = 0, size = 0;
+        EXPECT_EQ(nullptr, PackFolder(src.Path().c_str(), &measured, TRUE, level));
+        BYTE* packed = PackFolder(src.Path().c_str(), &size, FALSE, level);
+        ASSERT_NE(nullptr, packed);
+        EXPECT_EQ((BYTE)level, packed[0]);
+        if (level == -2)
+            EXPECT_EQ(measured, size);
+        else
+            EXPECT_LT(size, measured);
+
+        TempDir dst;
+        std::string target = dst / "out";
+        EXPECT_TRUE(UnpackFolder(target.c_str(), packed, size));
+        EXPECT_EQ(want, Tree(target));
+        free(packed);
+    }
+}
+
+TEST(FolderArchive, UnpackReplacesContents)
+{
+    TempDir dst;
+    WriteAll(dst / "f.txt", "a much longer old text");
+    Archive a;
+    a.File("f.txt", "new").End();
+    EXPECT_TRUE(UnpackFolder(dst.Path().c_str(), &a.b[0], (UINT32)a.b.size()));
+    EXPECT_EQ("new", AsString(ReadAll(dst / "f.txt")));
+}
+
+TEST(FolderArchive, HostileArchivesWriteNothingOutside)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes data;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "parent name", Archive().File("..", "x").End().b });
+    cases.push_back({ "dot name", Archive().Dir(".").File("x", "x").End().End().b });
+    cases.push_back({ "parent folder", Archive().Dir("..").File("escaped", "x").End().End().b });
+    cases.push_back({ "backslash", Archive().File("..\\escaped", "x").End().b });
+    cases.push_back({ "slash", Archive().File("../escaped", "x").End().b });
+    cases.push_back({ "drive", Archive().File("C:escaped", "x").End().b });
+    cases.push_back({ "trailing dots", Archive().File("...", "x").End().b });
+    cases.push_back({ "device", Archive().File("con.txt", "x").End().b });
+    cases.push_back({ "empty name", Archive().File("", "x").End().b });
+    cases.push_back({ "length past the end", Archive().File("big", "xy", 1000).End().b });
+    cases.push_back({ "length wraps", Archive().File("big", "xy", 0xFFFFFFF0).End().b });
+    cases.push_back({ "unknown record", Bytes{ kArchivePlain, 0x07 } });
+    cases.push_back({ "name not terminated", Bytes{ kArchivePlain, 0x01, 'a', 'b' } });
+    cases.push_back({ "cut in the length", Bytes{ kArchivePlain, 0x01, 'a', 0, 5, 0 } });
+    cases.push_back({ "no end of folder", Archive().File("a", "x").b });
+    Archive deep;
+    for (int i = 0; i < 40; ++i)
+        deep.Dir("d");
+    for (int i = 0; i <= 40; ++i)
+        deep.End();
+    cases.push_back({ "nesting too deep", deep.b });
+    Bytes notStored = Archive().File("a", "x").End().b;
+    notStored[0] = 0x09;   // claims to be compressed
+    cases.push_back({ "not a stored form", notStored });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        std::string target = tmp / "target";
+        EXPECT_FALSE(UnpackFolder(target.c_str(), &c.data[0], (UINT32)c.data.size()));
+        std::set<std::string> outside = Tree(tmp.Path());
+        for (const std::string& e : outside)
+            EXPECT_EQ(0u, e.find("target\\")) << e;
+    }
+}

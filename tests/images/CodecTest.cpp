@@ -1,0 +1,311 @@
+// Format recognition, the codec DLL stand-ins (JPEG, PNG, GIF) and the animated image.
+#include <gtest/gtest.h>
+
+#include "ImageFixtures.h"
+#include "core/DibHelpers.h"
+#include "core/HMAnimImage.h"
+#include "core/ImageDecode.h"
+#include "core/Tick.h"
+
+using namespace fx;
+
+TEST(Recognition, FirstBytesDecideTheKind)
+{
+    struct { Bytes data; ImageKind kind; } cases[] = {
+        { { 'G', 'I', 'F', '8', '9' }, IMAGE_KIND_NONE },            // five bytes
+        { { 'G', 'I', 'F', '8', '7', 'a' }, IMAGE_KIND_GIF },
+        { { 'G', 'I', 'F', '8', '9', 'a' }, IMAGE_KIND_GIF },
+        { { 'G', 'I', 'F', '8', '8', 'a' }, IMAGE_KIND_JPEG },        // not GIF
+        { { 0x89, 'P', 'N', 'G', 0x0D, 0x0A }, IMAGE_KIND_PNG },
+        { { 'x', 'P', 'N', 'G', 0x0D, 0x0A }, IMAGE_KIND_PNG },       // byte 0 is not examined
+        { { 'B', 'M', 0, 0, 0, 0 }, IMAGE_KIND_BMP },
+        { { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0 }, IMAGE_KIND_JPEG },
+        { { 1, 2, 3, 4, 5, 6 }, IMAGE_KIND_JPEG },
+    };
+    for (auto& c : cases) EXPECT_EQ(c.kind, RecogniseImageKind(c.data.data(), (UINT)c.data.size()));
+    EXPECT_EQ(nullptr, DecodeImageToBitmap("GIF89", 5));
+    EXPECT_EQ(nullptr, DecodeImageToBitmap(NULL, 100));
+    // not a JPEG, not anything: the JPEG decoder says no
+    EXPECT_EQ(nullptr, DecodeImageToBitmap("GIF88a and some more bytes", 26));
+}
+
+namespace {
+
+// A packed DIB (24 bits, bottom-up) with four colour quadrants.
+HGLOBAL QuadrantDib(int w, int h)
+{
+    int row = (w * 3 + 3) & ~3;
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + row * h);
+    BITMAPINFOHEADER* bh = (BITMAPINFOHEADER*)GlobalLock(g);
+    bh->biSize = 40;
+    bh->biWidth = w;
+    bh->biHeight = h;
+    bh->biPlanes = 1;
+    bh->biBitCount = 24;
+    BYTE* bits = (BYTE*)(bh + 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int top = (h - 1 - y) < h / 2, left = x < w / 2;
+            uint32_t c = top ? (left ? 0xFF0000 : 0x00FF00) : (left ? 0x0000FF : 0xFFFFFF);
+            BYTE* p = bits + y * row + x * 3;
+            p[0] = c & 0xFF;
+            p[1] = (c >> 8) & 0xFF;
+            p[2] = (c >> 16) & 0xFF;
+        }
+    GlobalUnlock(g);
+    return g;
+}
+
+bool Near(WORD v, COLORREF want, int tolerance)
+{
+    COLORREF c = Rgb565ToColorRef(v);
+    return abs((int)GetRValue(c) - (int)GetRValue(want)) <= tolerance &&
+           abs((int)GetGValue(c) - (int)GetGValue(want)) <= tolerance &&
+           abs((int)GetBValue(c) - (int)GetBValue(want)) <= tolerance;
+}
+
+Bytes FileBytes(const std::string& path)
+{
+    BYTE* data;
+    UINT size;
+    if (!ReadWholeFile(path.c_str(), &data, &size)) return Bytes();
+    Bytes b(data, data + size);
+    delete[] data;
+    return b;
+}
+
+} // namespace
+
+TEST(Codecs, JpegScreenshotIsWrittenAndDecodesAgain)
+{
+    ASSERT_TRUE(LoadJpgDll());
+    std::string path = TempPath("pexa_shot_test.jpg");
+    HGLOBAL dib = QuadrantDib(32, 24);
+    ASSERT_EQ(1, WriteDibToJpeg(dib, path.c_str(), 100));
+    Bytes jpg = FileBytes(path);
+    ASSERT_GT(jpg.size(), 100u);
+    EXPECT_EQ(0xFF, jpg[0]);
+    EXPECT_EQ(0xD8, jpg[1]);
+    CHMMemBitmap m;
+    ASSERT_TRUE(m.CreateFromImageData(jpg.data(), (UINT)jpg.size()));
+    EXPECT_EQ(32, m.GetWidth());
+    EXPECT_EQ(24, m.GetHeight());
+    EXPECT_TRUE(Near(m.GetPixel565(4, 4), RGB(255, 0, 0), 24));
+    EXPECT_TRUE(Near(m.GetPixel565(28, 4), RGB(0, 255, 0), 24));
+    EXPECT_TRUE(Near(m.GetPixel565(4, 20), RGB(0, 0, 255), 24));
+    EXPECT_TRUE(Near(m.GetPixel565(28, 20), RGB(255, 255, 255), 24));
+    // The file route decodes the same picture.
+    CHMMemBitmap viaFile;
+    EXPECT_TRUE(viaFile.LoadImageFile(path.c_str()));
+    DeleteFileA(path.c_str());
+
+    // Failures are reported.
+    EXPECT_EQ(0, WriteDibToJpeg(dib, "Z:\\no\\such\\folder\\x.jpg", 90));
+    EXPECT_EQ(0, WriteDibToJpeg(NULL, path.c_str(), 90));
+    BITMAPINFOHEADER* bh = (BITMAPINFOHEADER*)GlobalLock(dib);
+    bh->biHeight = 5000; // rows beyond the block
+    GlobalUnlock(dib);
+    EXPECT_EQ(0, WriteDibToJpeg(dib, path.c_str(), 90));
+    GlobalFree(dib);
+}
+
+TEST(Codecs, PngWithAlphaDecodesToItsColours)
+{
+    std::string dll = BesideProgram("DORED.dll");
+    if (GetFileAttributesA(dll.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "DORED.dll not built";
+    Bytes png = MakePngRgba(3, 2, { 0xFF0000FF, 0x00FF0080, 0x0000FF00, 0x10203040, 0xFFFFFFFF, 0x00000000 });
+    HBITMAP h = DecodeImageToBitmap(png.data(), (UINT)png.size());
+    ASSERT_NE(nullptr, h);
+    DIBSECTION ds;
+    ASSERT_EQ((int)sizeof ds, GetObjectA(h, sizeof ds, &ds));
+    EXPECT_EQ(32, ds.dsBm.bmBitsPixel);
+    const uint32_t* px = (const uint32_t*)ds.dsBm.bmBits;
+    EXPECT_EQ(0xFFFF0000u, px[0]);   // alpha kept in the fourth byte
+    EXPECT_EQ(0x8000FF00u, px[1]);
+    EXPECT_EQ(0x000000FFu, px[2]);
+    EXPECT_EQ(0x40102030u, px[3]);
+    CHMMemBitmap m;
+    ASSERT_TRUE(m.CreateFromBitmap(h));
+    EXPECT_EQ(ColorRefTo565(RGB(0x10, 0x20, 0x30)), m.GetPixel565(0, 1));
+    DeleteObject(h);
+    // A broken checksum is refused.
+    Bytes broken = png;
+    broken[30] ^= 0x40;
+    EXPECT_EQ(nullptr, DecodeImageToBitmap(broken.data(), (UINT)broken.size()));
+}
+
+namespace {
+
+DWORD g_now = 1000000;
+DWORD FakeTick() { return g_now; }
+
+// Three frames of 4 x 2: frame 0 fills red, frame 1 puts green at (1, 0) and is restored to the
+// key afterwards, frame 2 puts blue at (2, 1).
+Bytes ThreeFrames()
+{
+    std::vector<uint32_t> pal = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
+    GifFrame a, b, c;
+    a.width = 4;
+    a.height = 2;
+    a.indices.assign(8, 1);
+    a.minSize = 2;
+    a.delay = 10;
+    b.left = 1;
+    b.width = 1;
+    b.height = 1;
+    b.indices = { 2 };
+    b.minSize = 2;
+    b.delay = 10;
+    b.disposal = 2;
+    c.left = 2;
+    c.top = 1;
+    c.width = 1;
+    c.height = 1;
+    c.indices = { 3 };
+    c.minSize = 2;
+    c.delay = 10;
+    return MakeGif(4, 2, pal, { a, b, c });
+}
+
+WORD PixelOf(HBITMAP dib, int x, int y)
+{
+    DIBSECTION ds;
+    GetObjectA(dib, sizeof ds, &ds);
+    return ((const WORD*)((const BYTE*)ds.dsBm.bmBits + y * ds.dsBm.bmWidthBytes))[x];
+}
+
+} // namespace
+
+TEST(AnimImage, ThreeFramesThroughTheCodecDll)
+{
+    SetTickSource(FakeTick);
+    Bytes g = ThreeFrames();
+    std::string path = TempPath("pexa_anim_test.gif");
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD n;
+    WriteFile(f, g.data(), (DWORD)g.size(), &n, NULL);
+    CloseHandle(f);
+    CHMAnimImage anim;
+    ASSERT_TRUE(anim.LoadFile(path.c_str(), 1));
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(1, anim.GetCount());
+    EXPECT_EQ(3, anim.GetFrameCount(0));
+    EXPECT_EQ(4, anim.GetWidth());
+    WORD red = ColorRefTo565(RGB(255, 0, 0)), green = ColorRefTo565(RGB(0, 255, 0)),
+         blue = ColorRefTo565(RGB(0, 0, 255)), black = 0;
+
+    HBITMAP f1 = anim.RenderFrame(0, 1);
+    ASSERT_NE(nullptr, f1);
+    EXPECT_EQ(green, PixelOf(f1, 1, 0));
+    EXPECT_EQ(red, PixelOf(f1, 0, 0));
+    HBITMAP f2 = anim.RenderFrame(0, 2);
+    ASSERT_NE(nullptr, f2);
+    EXPECT_EQ(black, PixelOf(f2, 1, 0)); // frame 1 was restored to the key colour
+    EXPECT_EQ(blue, PixelOf(f2, 2, 1));
+    EXPECT_EQ(red, PixelOf(f2, 3, 1));
+    HBITMAP f5 = anim.RenderFrame(0, 5);
+    ASSERT_NE(nullptr, f5);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelOf(f2, x, y), PixelOf(f5, x, y));
+    DeleteObject(f1);
+    DeleteObject(f2);
+    DeleteObject(f5);
+    EXPECT_EQ(nullptr, anim.RenderFrame(0, -1));
+    EXPECT_EQ(nullptr, anim.RenderFrame(1, 0));
+    HBITMAP huge = anim.RenderFrame(0, 0x7FFFFFFF);
+    EXPECT_NE(nullptr, huge);
+    DeleteObject(huge);
+
+    // Frame timing: a frame stays while its delay (100 ms) or less has passed.
+    ASSERT_TRUE(anim.LoadFromMemory(g.data(), (UINT)g.size(), 1));
+    AnimImageItem* item = anim.GetItem(0);
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ(0, item->currentFrame);
+    g_now += 100;
+    EXPECT_EQ(0, anim.NextFrame(item));
+    EXPECT_EQ(0, anim.NextFrame(item));
+    g_now += 1;
+    EXPECT_EQ(1, anim.NextFrame(item));
+    g_now += 101;
+    EXPECT_EQ(2, anim.NextFrame(item));
+    g_now += 101;
+    EXPECT_EQ(0, anim.NextFrame(item));
+
+    std::vector<WORD> buf(4 * 2, 0x1234);
+    EXPECT_EQ(buf.data(), anim.Compose(buf.data(), -1));
+    EXPECT_EQ(nullptr, anim.Compose(buf.data(), 1));
+    HBITMAP shared = anim.GetSharedBitmap();
+    EXPECT_NE(nullptr, shared);
+    SetTickSource(NULL);
+}
+
+TEST(AnimImage, ItemsOrderTransparencyAndBadFrames)
+{
+    SetTickSource(FakeTick);
+    std::vector<uint32_t> pal = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
+    // Transparent index 0 (black) equals the background colour (index 0): opaque as item 0.
+    GifFrame a;
+    a.width = 2;
+    a.height = 1;
+    a.indices = { 0, 3 };
+    a.minSize = 2;
+    a.transIndex = 0;
+    Bytes g = MakeGif(2, 1, pal, { a }, 0);
+    CHMAnimImage set;
+    set.SetSize(4, 1);
+    ASSERT_TRUE(set.AddFromMemory(g.data(), (UINT)g.size(), 0, 0, 1));
+    ASSERT_TRUE(set.AddFromMemory(g.data(), (UINT)g.size(), 2, 0, 1));
+    std::vector<WORD> buf(4, 0x5555);
+    set.Compose(buf.data(), -1);
+    EXPECT_EQ(0, buf[0]);                                   // item 0 opaque
+    EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), buf[1]);
+    EXPECT_EQ(0x5555, buf[2]);                              // later item transparent
+    EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), buf[3]);
+
+    // Insert at 0 puts it first; at 7 it is appended.
+    GifFrame big = a;
+    big.width = 1;
+    big.indices = { 1 };
+    Bytes g2 = MakeGif(1, 1, pal, { big });
+    ASSERT_TRUE(set.InsertFromMemory(0, g2.data(), (UINT)g2.size(), 0, 0, 1));
+    EXPECT_EQ(1, set.GetItem(0)->width);
+    ASSERT_TRUE(set.InsertFromMemory(7, g2.data(), (UINT)g2.size(), 3, 0, 1));
+    EXPECT_EQ(4, set.GetCount());
+    EXPECT_EQ(3, set.GetItem(3)->x);
+    EXPECT_TRUE(set.RemoveItem(3));
+    EXPECT_FALSE(set.RemoveItem(3));
+
+    // An item placed beyond the canvas and frames outside their screen are clipped; an image
+    // without frames is kept but skipped.
+    GifFrame wide;
+    wide.left = 3;
+    wide.top = 2;
+    wide.width = 6;
+    wide.height = 3;
+    wide.indices.assign(18, 2);
+    wide.minSize = 2;
+    Bytes g3 = MakeGif(4, 2, pal, { wide });
+    ASSERT_TRUE(set.AddFromMemory(g3.data(), (UINT)g3.size(), 2, 0, 1));
+    Bytes noFrames = MakeGif(3, 3, pal, {});
+    ASSERT_TRUE(set.AddFromMemory(noFrames.data(), (UINT)noFrames.size(), 0, 0, 1));
+    EXPECT_EQ(0, set.GetFrameCount(set.GetCount() - 1));
+    std::vector<WORD> guard(4 + 8, 0x7777);
+    set.Compose(guard.data(), -1);
+    for (int i = 4; i < 12; ++i) EXPECT_EQ(0x7777, guard[i]);
+    HBITMAP r = set.RenderFrame(set.GetCount() - 1, 3);
+    EXPECT_NE(nullptr, r);
+    DeleteObject(r);
+    Surface s(8, 8);
+    EXPECT_TRUE(set.DrawItem(1, s.dc, 0, 0, TRUE));
+    EXPECT_TRUE(set.DrawItemFrame(2, 1, s.dc, 0, 0, TRUE));
+    EXPECT_TRUE(set.DrawTo(s.dc, 0, 0));
+    EXPECT_FALSE(set.DrawItem(99, s.dc, 0, 0, FALSE));
+
+    CHMAnimImage other;
+    EXPECT_FALSE(other.LoadFile("Z:\\no\\such.gif", 1));
+    std::string empty = TempPath("pexa_empty.gif");
+    CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    EXPECT_FALSE(other.LoadFile(empty.c_str(), 1));
+    DeleteFileA(empty.c_str());
+    SetTickSource(NULL);
+}

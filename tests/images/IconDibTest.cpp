@@ -1,0 +1,149 @@
+// DIB object and icon files.
+#include <gtest/gtest.h>
+
+#include "ImageFixtures.h"
+#include "core/Dib.h"
+#include "core/DibHelpers.h"
+#include "core/IconHelpers.h"
+#include "core/ImageDecode.h"
+
+using namespace fx;
+
+TEST(DibObject, LayoutPaletteAndPixelIndices)
+{
+    CDib d;
+    ASSERT_NE(nullptr, d.Create(10, 3, 8));
+    EXPECT_EQ(12u, d.GetLineWidth());
+    EXPECT_EQ(256u, d.GetNumColors());
+    EXPECT_EQ(40u + 1024 + 36, d.GetSize());
+    d.Clear(0);
+    d.SetPixelIndex(2, 0, 7); // row 0 from the top is the last row of the block
+    EXPECT_EQ(7, d.GetBits()[2 * 12 + 2]);
+    d.SetPixelIndex(10, 0, 1); // outside: ignored
+    d.SetGrayPalette();
+    d.BlendPalette(RGB(200, 100, 50), 150); // acts as 100
+    EXPECT_EQ(200, d.GetPalette()[17].rgbRed);
+    EXPECT_EQ(50, d.GetPalette()[255].rgbBlue);
+
+    CDib four;
+    ASSERT_NE(nullptr, four.Create(5, 2, 4));
+    four.SetGrayPalette();
+    EXPECT_EQ(14, four.GetPalette()[14].rgbGreen);
+    EXPECT_EQ(255, four.GetPalette()[15].rgbRed);
+    four.Clear(0xFF);
+    four.SetPixelIndex(1, 1, 3); // low nibble of byte 0 of the bottom row
+    four.SetPixelIndex(2, 1, 0);
+    EXPECT_EQ(0xF3, four.GetBits()[0]);
+    EXPECT_EQ(0x0F, four.GetBits()[1]);
+    EXPECT_EQ(3, four.GetPixelIndex(1, 1));
+
+    CDib one;
+    ASSERT_NE(nullptr, one.Create(12, 1, 1));
+    one.Clear(0);
+    one.SetPixelIndex(0, 0, 1);
+    one.SetPixelIndex(9, 0, 1);
+    one.SetPixelIndex(9, 0, 3); // only the low bit counts, inside its byte
+    EXPECT_EQ(0x80, one.GetBits()[0]);
+    EXPECT_EQ(0x40, one.GetBits()[1]);
+    EXPECT_EQ(0, one.GetBits()[2]);
+
+    CDib copy;
+    ASSERT_NE(nullptr, copy.Clone(d));
+    EXPECT_EQ(0, memcmp(copy.GetBits(), d.GetBits(), 36));
+    std::string path = TempPath("pexa_dib_object.bmp");
+    ASSERT_TRUE(d.Save(path.c_str()));
+    BYTE* data;
+    UINT size;
+    ASSERT_TRUE(ReadWholeFile(path.c_str(), &data, &size));
+    EXPECT_EQ(14 + d.GetSize(), size);
+    EXPECT_EQ(14u + 40 + 1024, *(DWORD*)(data + 10));
+    delete[] data;
+    DeleteFileA(path.c_str());
+    CDib empty;
+    EXPECT_FALSE(empty.Save(path.c_str()));
+    EXPECT_EQ(nullptr, empty.GetBits());
+
+    Surface s(10, 3);
+    d.SetPaletteIndex(7, 1, 2, 3);
+    d.Draw(s.dc, 0, 0);
+    EXPECT_EQ(0x010203u, s.At(2, 0));
+}
+
+namespace {
+
+HICON MakeIcon(int w, int h, int bpp)
+{
+    void* bits = NULL;
+    HBITMAP colour = CreateDibSection(w, h, bpp, &bits);
+    HBITMAP mask = CreateBitmap(w, h, 1, 1, NULL);
+    ICONINFO ii = { TRUE, (DWORD)w / 2, (DWORD)h / 2, mask, colour };
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon;
+}
+
+} // namespace
+
+TEST(Icons, FilesEntriesAndAppending)
+{
+    HICON icon = MakeIcon(32, 32, 24);
+    ASSERT_NE(nullptr, icon);
+    std::string path = TempPath("pexa_icon_test.ico");
+    DeleteFileA(path.c_str());
+    ASSERT_TRUE(SaveIconToNewFile(icon, path.c_str()));
+    BYTE* data;
+    UINT size;
+    ASSERT_TRUE(ReadWholeFile(path.c_str(), &data, &size));
+    const BYTE* e = data + 6;
+    int bits = *(const WORD*)(e + 6);
+    DWORD bytes = *(const DWORD*)(e + 8);
+    EXPECT_EQ(1, *(const WORD*)(data + 4));
+    EXPECT_EQ(1, *(const WORD*)(e + 4));      // planes
+    EXPECT_EQ(0, e[2]);                        // colour count above 8 bits
+    EXPECT_EQ(40u + ((32u * bits + 31) / 32) * 4 * 32 + 128, bytes);
+    if (bits == 24) {
+        EXPECT_EQ(3240u, bytes);
+    }
+    EXPECT_EQ(22u, *(const DWORD*)(e + 12));
+    EXPECT_EQ(64, *(const LONG*)(data + 22 + 8)); // doubled height
+    HICON back = CreateIconFromIcoData(data, size);
+    EXPECT_NE(nullptr, back);
+    if (back) DestroyIcon(back);
+    Bytes cursor(data, data + size);
+    cursor[2] = 2;
+    EXPECT_EQ(nullptr, CreateIconFromIcoData(cursor.data(), (UINT)cursor.size()));
+    Bytes cut(data, data + 30);
+    EXPECT_EQ(nullptr, CreateIconFromIcoData(cut.data(), (UINT)cut.size()));
+    delete[] data;
+
+    ASSERT_TRUE(SaveIconToFile(icon, path.c_str(), TRUE));
+    ASSERT_TRUE(ReadWholeFile(path.c_str(), &data, &size));
+    EXPECT_EQ(2, *(const WORD*)(data + 4));
+    EXPECT_EQ(38u, *(const DWORD*)(data + 6 + 12));
+    EXPECT_EQ(38u + bytes, *(const DWORD*)(data + 6 + 16 + 12));
+    EXPECT_EQ(38u + 2 * bytes, size);
+    delete[] data;
+    DeleteFileA(path.c_str());
+
+    HICON grey = CreateGreyIcon(icon);
+    EXPECT_NE(nullptr, grey);
+    if (grey) DestroyIcon(grey);
+    DestroyIcon(icon);
+
+    // An icon from a 16-bit bitmap whose top-left colour is transparent; other depths refused.
+    HBITMAP b16 = CreateDibSection(16, 16, 16, NULL);
+    HICON i16 = CreateIconFromBitmap16(b16);
+    EXPECT_NE(nullptr, i16);
+    if (i16) DestroyIcon(i16);
+    DeleteObject(b16);
+    HBITMAP b32 = CreateDibSection(16, 16, 32, NULL);
+    EXPECT_EQ(nullptr, CreateIconFromBitmap16(b32));
+    DeleteObject(b32);
+
+    // A program without icon groups: no index is valid.
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    EXPECT_FALSE(ExtractIconGroupByIndex(self, 0, path.c_str()));
+    EXPECT_FALSE(ExtractIconGroupByIndex("Z:\\no\\such.dll", 0, path.c_str()));
+}
