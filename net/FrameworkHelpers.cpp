@@ -210,19 +210,6 @@ int HMMessageBoxIdTop(UINT id, UINT type, UINT countdown)
     return HMMessageBoxId(id, type, countdown);
 }
 
-BOOL IsWebAddress(LPCSTR address)
-{
-    if (address == NULL)
-        return FALSE;
-    size_t n = strlen(address);
-    if (n == 0 || n > 2048)
-        return FALSE;
-    for (const BYTE* p = (const BYTE*)address; *p; ++p)
-        if (*p < 0x20 || *p == 0x7F)
-            return FALSE;
-    return _strnicmp(address, "http://", 7) == 0 || _strnicmp(address, "https://", 8) == 0;
-}
-
 // ---------------------------------------------------------------------------------------
 // Code pages
 

@@ -57,9 +57,6 @@ void SetMessageBoxDialog(HMBoxDialogFn fn);
 BOOL IsMainWindowVisible();
 HWND GetMainWindowHandle();
 
-// TRUE for an absolute http:// or https:// address without control characters and of a
-// sane length: the only addresses a server may have shown in a page.
-BOOL IsWebAddress(LPCSTR address);
 
 // ---- code pages ----
 typedef int (__cdecl* TranStrCodePageFn)(LPCSTR src, LPSTR dst, int fromCp, int toCp, int replacement);

@@ -581,7 +581,8 @@ void CHMSocket::OnNotice(MessageHeader* msg)
     DWORD a = r.U32(), b = r.U32();
     if (address.empty())
         return;
-    if (!IsWebAddress(address.c_str())) {
+    char checked[URL_MAX_LENGTH + 16];
+    if (!NormalizeUrl(address.c_str(), checked, sizeof(checked))) {
         g_Log.Log("【CHMSocket::OnNotice】address refused");
         return;
     }
@@ -591,7 +592,7 @@ void CHMSocket::OnNotice(MessageHeader* msg)
     if (m_pWebNotice) {
         m_pWebNotice->Open(a, b);
         m_pWebNotice->SetTitle(title.c_str());
-        m_pWebNotice->Navigate(address.c_str());
+        m_pWebNotice->Navigate(checked);
     }
     EnableReceive();
 }

@@ -5,9 +5,16 @@
 #include "net/FrameworkHelpers.h"
 #include "shell/LaunchInfo.h"
 
-extern std::vector<std::string> g_openedUrls;   // the recording URL opener of the test build
+#include "core/OpenUrl.h"
 
 namespace {
+
+std::vector<std::string> g_openedUrls;
+BOOL RecordUrl(HWND, const char* url)
+{
+    g_openedUrls.push_back(url);
+    return TRUE;
+}
 
 LaunchInfo LaunchFor(USHORT port, const char* seat = "1")
 {
@@ -23,12 +30,6 @@ std::string UserRecord(DWORD word, const std::string& name, const std::string& d
 {
     return U32(word) + Fixed(name, 20) + Fixed(display, 24);
 }
-
-// Runs a script against a logged-in connection and waits until the server finishes.
-struct Session
-{
-    NetTest* t;
-};
 
 } // namespace
 
@@ -196,9 +197,10 @@ TEST_F(NetTest, ServerBoxAndLocalAddressAreAnsweredByteForByte)
         c.Send(0x230, U32(0xE1) + U32(0) + U32(0) + U32(0));   // exactly 16 bytes: ignored
         c.Send(0x231, "");
         c.Expect(0x80000231);
+        c.WaitSignal(1);
     });
     ASSERT_TRUE(ConnectTo(sock, server));
-    ASSERT_TRUE(PumpUntil([&] { return server.done(); }));
+    ASSERT_TRUE(PumpUntil([&] { return server.transcript().size() == 2; }));
     SetMessageBoxDialog(NULL);
     std::vector<WireMsg> t = server.transcript();
     ASSERT_EQ(t.size(), 2u);
@@ -207,6 +209,7 @@ TEST_F(NetTest, ServerBoxAndLocalAddressAreAnsweredByteForByte)
     int n = sizeof(local);
     ASSERT_EQ(getsockname(sock.m_hSocket, (sockaddr*)&local, &n), 0);
     EXPECT_EQ(t[1].raw, Frame(0x80000231, U32(local.sin_addr.s_addr) + U32(local.sin_port), 0));
+    server.Signal(1);
     EXPECT_TRUE(server.errors().empty());
 }
 
@@ -217,6 +220,7 @@ TEST_F(NetTest, WebPageRequestsGoThroughTheUrlGate)
                U32((DWORD)area.size()) + area;
     };
     g_openedUrls.clear();
+    UrlOpener oldOpener = SetUrlOpener(&RecordUrl);
     BoxRecorder::answers = {IDCANCEL};
     ScriptedServer server([&](ServerConn& c) {
         c.Send(0x225, request(0xFFFFFFFF, 0, 0, 0, std::string("http://example.test/a\0", 22)));
@@ -227,6 +231,7 @@ TEST_F(NetTest, WebPageRequestsGoThroughTheUrlGate)
     });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
+    SetUrlOpener(oldOpener);
     EXPECT_EQ(g_openedUrls, (std::vector<std::string>{"http://example.test/a", "https://example.test/c"}));
     ASSERT_EQ(BoxRecorder::boxes.size(), 1u);   // the box answered Cancel kept page b shut
     EXPECT_EQ(BoxRecorder::boxes[0].text, "read this");

@@ -248,15 +248,14 @@ TEST_F(NetTest, HandlersSeeNothingBeforeRegistrationAndCloseReasonsAfter)
     bare.SetCallbacks(&BoxRecorder::Text, &BoxRecorder::Id);
     ScriptedServer server([&](ServerConn& c) {
         c.Send(0xB001, "early");
+        c.Send(0x22D, U32(0));   // consumed by the socket itself: marks "early" as handled
         c.WaitSignal(1);
         c.Send(0xB002, "late");
         c.Send(0x80000202, "bye", 1);
         c.WaitClosed();
     });
     ASSERT_TRUE(bare.Connect("127.0.0.1", server.port(), TRUE));
-    ASSERT_TRUE(PumpUntil([&] { return bare.GetReadableCount() == 0 && bare.GetReceiveFill() == 0; }));
-    for (int i = 0; i < 50; ++i)
-        PumpUntil([] { return true; });
+    ASSERT_TRUE(PumpUntil([&] { return !bare.m_bMayClose; }));
     frame.Register(bare);
     server.Signal(1);
     ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
