@@ -298,6 +298,7 @@ BOOL CHMSocket::ReceiveExact(void* buffer, int length, int flags)
     if (m_hSocket == INVALID_SOCKET)
         return FALSE;
     BOOL wasEnabled = m_bReceiveEnabled;
+    BOOL wasPending = m_bDataPending;
     DisableReceive();
     ++m_nWaitsInProgress;
     DWORD start = HMGetTickCount();
@@ -326,12 +327,13 @@ BOOL CHMSocket::ReceiveExact(void* buffer, int length, int flags)
         got += r;
     }
     --m_nWaitsInProgress;
-    if (wasEnabled && m_hSocket != INVALID_SOCKET) {
-        m_bReceiveEnabled = FALSE;
-        EnableReceive();
-    } else if (wasEnabled) {
-        m_bReceiveEnabled = TRUE;
-    }
+    // Back as it was. A read notification that came during the exchange was about the
+    // exchange's own bytes: it must not make the message reader run now. Selecting the
+    // events again raises a fresh notification when game data is waiting.
+    m_bDataPending = wasPending;
+    m_bReceiveEnabled = wasEnabled;
+    if (wasEnabled && m_nPauseCount == 0 && m_hSocket != INVALID_SOCKET)
+        AsyncSelect(FD_ALL_EVENTS_AFX);
     return ok;
 }
 
