@@ -222,7 +222,7 @@ void FakeProxy::Serve(SOCKET s)
         closesocket(game);
         return;
     }
-    SOCKET game = ConnectLocal(to);
+    SOCKET game = ConnectLocal(forwardToTarget ? m_target : to);
     if (game == INVALID_SOCKET)
         return;
     Relay(s, game);

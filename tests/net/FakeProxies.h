@@ -30,6 +30,8 @@ public:
     BYTE method = 0;
     // SOCKS5: the address type of the connect reply (1 IPv4, 3 name, 4 IPv6).
     BYTE replyType = 1;
+    // SOCKS: relay to the scripted server whatever the request names (the relay proxy).
+    bool forwardToTarget = false;
     // SOCKS5: close at once after reading the greeting.
     bool closeAfterGreeting = false;
     // HTTP CONNECT: the status line.
