@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "afxwin.h"
+#include "core/NumberText.h"
 #include "net/LobbyLink.h"
 #include "net/MessageHeader.h"
 #include "net/RegRead.h"
@@ -16,15 +17,6 @@ namespace {
 HMBoxDialogFn g_pfnBoxDialog = NULL;
 HMODULE g_hThemeRes = NULL;
 int g_nThemeResMode = -1;
-
-unsigned long ParseNumber(const char* s)
-{
-    while (*s == ' ' || *s == '\t')
-        ++s;
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        return strtoul(s + 2, NULL, 16);
-    return strtoul(s, NULL, 10);
-}
 
 } // namespace
 
@@ -248,7 +240,15 @@ static void CopyOnBoundary(LPSTR out, int outSize, LPCSTR src, int codePage)
         return;
     int i = 0;
     while (src[i]) {
-        int w = (IsDBCSLeadByteEx(codePage, (BYTE)src[i]) && src[i + 1]) ? 2 : 1;
+        BYTE c = (BYTE)src[i];
+        int w = 1;
+        if (codePage == CP_UTF8)
+            w = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        else if (IsDBCSLeadByteEx(codePage, c))
+            w = 2;
+        for (int k = 1; k < w; ++k)
+            if (src[i + k] == 0)
+                w = k;
         if (i + w > outSize - 1)
             break;
         i += w;
@@ -293,7 +293,7 @@ COLORREF GetProfileColor(LPCSTR section, LPCSTR key, COLORREF def, LPCSTR file)
     if (strlen(buf) < 2)
         return (COLORREF)atoi(buf);
     if (strchr(buf, ',') == NULL) {
-        unsigned long v = ParseNumber(buf);
+        unsigned long v = (unsigned long)ParseNumber(buf);
         return (COLORREF)(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
     }
     int c[3] = {0, 0, 0};

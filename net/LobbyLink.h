@@ -39,7 +39,13 @@ CString GetAdvertText(const BYTE* message, DWORD* value);
 BOOL DrawTransparent(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, COLORREF key);
 BOOL BlendDC(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, int percent);
 HFONT CreateTextFont();
+class CFont;
+void AttachTextFont(CFont* font);
 CString FitTextEllipsis(HDC dc, LPCSTR text, int width, int extra);
 BOOL GetGameFilePath(LPCSTR game, LPCSTR file, char* out, int size);
 BOOL RegReadGameValue(LPCSTR game, LPCSTR value, void* buffer, DWORD size, DWORD* type);
 BOOL RegWriteGameString(LPCSTR game, LPCSTR value, LPCSTR text);
+// Entry points of the framework that do nothing in this program.
+int FrameworkReserved1();
+int FrameworkReserved2();
+int FrameworkReserved3();
