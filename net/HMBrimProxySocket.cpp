@@ -49,8 +49,6 @@ void CHMBrimProxySocket::Init()
     m_bPort80Mode = RegGetDword(kRegShareKey, "Use80PortSvr", &v) && v;
     v = 0;
     m_bOtherProxy = RegGetDword(kRegProxyKey, "ProxyEnable", &v) && v;
-    GetPrivateProfileStringA("BrimProxy", "BrimUser", "", m_szRelayUser, sizeof(m_szRelayUser), lang.c_str());
-    GetPrivateProfileStringA("BrimProxy", "BrimPwd", "", m_szRelayPassword, sizeof(m_szRelayPassword), lang.c_str());
     std::string data = DataPath();
     if (m_pLog) {
         fclose(m_pLog);
@@ -271,7 +269,14 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     m_bShowErrors = FALSE;
     int mapped = GetP80Port(port);
     UINT target = mapped > 0 ? (UINT)mapped : port;
-    if (!Socks5Exchange(host, target, m_szRelayUser, m_szRelayPassword)) {
+    // The relay's credentials are read for this exchange only and cleared right after it.
+    std::string lang = LangRscPath();
+    GetPrivateProfileStringA("BrimProxy", "BrimUser", "", m_szRelayUser, sizeof(m_szRelayUser), lang.c_str());
+    GetPrivateProfileStringA("BrimProxy", "BrimPwd", "", m_szRelayPassword, sizeof(m_szRelayPassword), lang.c_str());
+    BOOL exchanged = Socks5Exchange(host, target, m_szRelayUser, m_szRelayPassword);
+    SecureZeroMemory(m_szRelayUser, sizeof(m_szRelayUser));
+    SecureZeroMemory(m_szRelayPassword, sizeof(m_szRelayPassword));
+    if (!exchanged) {
         BOOL cancelled = m_bCancelled;
         CHMSocket::Close();
         if (cancelled) {

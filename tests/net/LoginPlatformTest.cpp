@@ -277,3 +277,75 @@ TEST_F(NetTest, ShortPlatformMessagesAreDroppedAndOthersPassOn)
     EXPECT_EQ(sock.m_OwnRecord[5], 0x01010101u);
     EXPECT_FALSE(sock.m_bMayClose);
 }
+
+namespace {
+
+struct NoticeLog : IWebNotice
+{
+    static std::vector<std::string> calls;
+    void Open(DWORD a, DWORD b) override { calls.push_back("open " + std::to_string(a) + "x" + std::to_string(b)); }
+    void SetTitle(LPCSTR t) override { calls.push_back(std::string("title ") + t); }
+    BOOL Navigate(LPCSTR a) override
+    {
+        calls.push_back(std::string("go ") + a);
+        return TRUE;
+    }
+    static IWebNotice* Make(HWND) { return new NoticeLog; }
+};
+std::vector<std::string> NoticeLog::calls;
+
+std::string Notice(const std::string& title, const std::string& address)
+{
+    return Fixed(title, 128) + Fixed(address, 512) + U32(640) + U32(480);
+}
+
+} // namespace
+
+TEST_F(NetTest, WebNoticesOpenOnlyWebAddresses)
+{
+    NoticeLog::calls.clear();
+    SetWebNoticeFactory(&NoticeLog::Make);
+    ScriptedServer server([&](ServerConn& c) {
+        c.Send(0x249, Notice("empty", ""));
+        c.Send(0x249, Notice("local", "file:///c:/boot.ini"));
+        c.Send(0x249, Notice("news", "http://example.test/n"));
+        c.Send(0xB0A0, "after");
+        c.WaitSignal(1);
+    });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    ASSERT_TRUE(PumpUntil([&] { return !frame.messages.empty(); }));
+    server.Signal(1);
+    EXPECT_EQ(NoticeLog::calls, (std::vector<std::string>{"open 640x480", "title news", "go http://example.test/n"}));
+    sock.Close();   // deletes the pop-up
+    SetWebNoticeFactory(NULL);
+}
+
+TEST_F(NetTest, TrusteeRepliesShowTheirStringsAndReachTheFrame)
+{
+    lstrcpynA(sock.m_szOwnName, "alice", 20);
+    auto trustee = [](WORD kind, WORD extra, const char* name) { return U16(kind) + U16(extra) + name + std::string(1, '\0'); };
+    ScriptedServer server([&](ServerConn& c) {
+        c.Send(0x8000021B, trustee(1, 0, "alice"), 0);
+        c.Send(0x8000021B, trustee(0, 0, "alice"), 0);
+        c.Send(0x8000021B, trustee(0, 0x0300, "alice"), 0);
+        c.Send(0x8000021B, trustee(2, 0, "bob"), 1);          // another player: the frame only
+        c.Send(0x8000021A, "bob" + std::string(1, '\0'), 1);  // another player quits
+        c.Send(0x8000021A, "alice" + std::string(1, '\0'), 2);  // own quit refused
+        c.Send(0x8000021A, "alice" + std::string(1, '\0'), 1);  // own quit granted: closes
+        c.WaitClosed();
+    });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    ASSERT_TRUE(PumpUntil([&] { return !sock.IsOpen(); }));
+    std::vector<BoxRecord>& b = BoxRecorder::boxes;
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[0].id, 29940u);
+    EXPECT_EQ(b[1].id, 29941u);
+    EXPECT_EQ(b[2].text, FormatRes(29942, 3));
+    EXPECT_EQ(b[3].id, 29944u);
+    for (const BoxRecord& r : b)
+        EXPECT_EQ(r.countdown, 5);
+    // Four trustee states and the other player's quit reach the frame's entries 104 and 105.
+    ASSERT_EQ(frame.messages.size(), 5u);
+    EXPECT_EQ(frame.messages[4].id, 0x8000021Au);
+    EXPECT_TRUE(sock.m_bLeftByTrusteeQuit);
+}
