@@ -145,8 +145,9 @@ TEST_F(RelayTest, EveryRouteCaseLogsItsDecisionAndConnects)
         std::vector<WireMsg> t = server->transcript();
         bool header = t.size() > 1 && t[0].id == 0x663;
         EXPECT_EQ(header, k.wantCase != 3);   // every route with a mapped port but the port-80 relay
-        if (k.wantCase == 4)
+        if (k.wantCase == 4) {
             EXPECT_EQ(t[0].raw, Frame(0x663, U32(gamePort) + U32(0)));
+        }
         if (k.wantRelay) {
             ASSERT_FALSE(relay.exchanges().empty());
             snprintf(buf, sizeof(buf), "%u", gamePort);
