@@ -3,6 +3,7 @@
 
 #include "NetTestSupport.h"
 #include "net/FrameworkHelpers.h"
+#include "net/RegRead.h"
 #include "shell/LaunchInfo.h"
 
 #include "core/OpenUrl.h"
@@ -348,4 +349,25 @@ TEST_F(NetTest, TrusteeRepliesShowTheirStringsAndReachTheFrame)
     ASSERT_EQ(frame.messages.size(), 5u);
     EXPECT_EQ(frame.messages[4].id, 0x8000021Au);
     EXPECT_TRUE(sock.m_bLeftByTrusteeQuit);
+}
+
+TEST_F(NetTest, ProcessRegistrationLastsUntilTheConnectionCloses)
+{
+    const char* key = "Software\\Hollowmere\\Game\\Share\\Settings\\MPID";
+    char path[MAX_PATH];
+    GetModuleFileNameA(NULL, path, MAX_PATH);
+    std::string exe = strrchr(path, '\\') + 1;
+    ScriptedServer server([&](ServerConn& c) {
+        c.Send(0x1A1, "");
+        c.Send(0xB0A0, "mark");
+        c.WaitSignal(1);
+    });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    ASSERT_TRUE(PumpUntil([&] { return !frame.messages.empty(); }));
+    DWORD pid = 0;
+    ASSERT_TRUE(RegGetDword(key, exe.c_str(), &pid));
+    EXPECT_EQ(pid, GetCurrentProcessId());
+    server.Signal(1);
+    ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));   // the server hangs up
+    EXPECT_FALSE(RegGetDword(key, exe.c_str(), &pid));
 }
