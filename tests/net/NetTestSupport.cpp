@@ -3,7 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "afx.h"
+#include "afxwin.h"
 #include "core/Tick.h"
 #include "net/FrameworkHelpers.h"
 #include "net/NetSettings.h"
@@ -107,6 +107,11 @@ void NetTest::SetUpTestSuite()
         return;
     once = true;
     CHMSocket::SocketInit();
+    // No test may ever leave a real box on the screen.
+    AfxSetMessageBoxHook([](HWND, LPCTSTR text, LPCTSTR, UINT) {
+        ADD_FAILURE() << "unexpected message box: " << (text ? text : "");
+        return IDOK;
+    });
     std::string dll = GetProgramFolder() + "\\PEXA_Res.dll";
     HMODULE res = LoadLibraryExA(dll.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (res)
