@@ -11,14 +11,21 @@
 
 CHMBrimProxySocket::CHMBrimProxySocket()
     : m_bPort80Mode(FALSE), m_bOtherProxy(FALSE), m_nGamePort(0), m_nRelayPort(80), m_bRelayInUse(FALSE),
-      m_pLog(NULL), m_bScrambled(TRUE), m_nConnectCase(0), m_bLastCancelled(FALSE)
+      m_pLog(NULL), m_bScrambled(TRUE), m_nConnectCase(0), m_bLastCancelled(FALSE), m_hSpeedStop(NULL),
+      m_nRouteChoice(0), m_nRoomCounter(0), m_hSpeedWnd(NULL), m_nLastStatTime(0), m_bCompareAllowed(TRUE),
+      m_nLastSample(0)
 {
+    for (int& v : m_Speed)
+        v = -1;
     m_szGameHost[0] = m_szRelayAddr[0] = m_szRelayUser[0] = m_szRelayPassword[0] = 0;
     Init();
 }
 
 CHMBrimProxySocket::~CHMBrimProxySocket()
 {
+    StopSpeedThread();
+    if (m_hSpeedWnd)
+        DestroyWindow(m_hSpeedWnd);
     CHMSocket::Close();
     if (m_pLog)
         fclose(m_pLog);
@@ -309,12 +316,18 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
 
 void CHMBrimProxySocket::Close()
 {
+    StopSpeedThread();
+    m_RoomSamples.clear();
+    m_RouteSamples.clear();
     m_bLastCancelled = m_bCancelled;
     CHMSocket::Close();
 }
 
 void CHMBrimProxySocket::OnClose(int nErrorCode)
 {
+    StopSpeedThread();
+    m_RoomSamples.clear();
+    m_RouteSamples.clear();
     CHMSocket::OnClose(nErrorCode);
     RelayLog("[连接]收到OnClose消息网络断开");
 }

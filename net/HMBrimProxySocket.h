@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 class CHMBrimProxySocket : public CHMSocket
 {
@@ -29,6 +31,19 @@ public:
     BOOL GetUseBrimNet();
     BOOL IsServerListed(LPCSTR host, UINT port);
     BOOL SetServerListed(LPCSTR host, UINT port, BOOL listed);
+
+    // The background comparison of the relay and the direct route (not started by the
+    // table client). Parameters below their minimums are raised to them.
+    void SetSpeedParams(BOOL enable, int threshold, int roomCount, int directCount, int testInterval,
+                        int statInterval);
+    void OnRoomSpeed(int value);
+    // One measurement of the route not in use (run by the speed window on the GUI thread);
+    // the sample in units of 10 ms, or -1 when the route failed.
+    int MeasureOtherRoute();
+    // The speed window's tick: measures the other route and keeps the sample.
+    void OnSpeedTick();
+    DWORD GetRouteChoice() const { return m_nRouteChoice; }
+    int AverageOf(const std::vector<std::pair<int, DWORD>>& samples) const;
 
     DWORD GetConnectCase() const { return m_nConnectCase; }
     BOOL IsRelayInUse() const { return m_bRelayInUse; }
@@ -56,4 +71,19 @@ protected:
     BOOL m_bScrambled;
     DWORD m_nConnectCase;
     BOOL m_bLastCancelled;
+
+    void StopSpeedThread();
+    void AddSample(std::vector<std::pair<int, DWORD>>& samples, int value, int keep);
+    static LRESULT CALLBACK SpeedWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    int m_Speed[5];   // threshold, room samples, route samples, test interval (s), statistics interval (s)
+    std::vector<std::pair<int, DWORD>> m_RoomSamples;
+    std::vector<std::pair<int, DWORD>> m_RouteSamples;
+    std::thread m_SpeedThread;
+    HANDLE m_hSpeedStop;
+    DWORD m_nRouteChoice;
+    DWORD m_nRoomCounter;
+    HWND m_hSpeedWnd;
+    DWORD m_nLastStatTime;
+    BOOL m_bCompareAllowed;
+    int m_nLastSample;
 };

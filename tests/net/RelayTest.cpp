@@ -183,3 +183,66 @@ TEST_F(RelayTest, MissingSwitchIsCreatedAndNamesAreScrambled)
     EXPECT_TRUE(s.SetServerListed("10.0.0.1", 4000, FALSE));
     EXPECT_FALSE(s.IsServerListed("10.0.0.1", 4000));
 }
+
+TEST_F(RelayTest, SpeedComparisonRecordsTheFasterRouteAndReportsIt)
+{
+    std::vector<WireMsg> stats;
+    ScriptedServer viaRelay([&](ServerConn& c) {
+        WireMsg m;
+        while (c.ReadMessage(&m))
+            if (m.id == 0x1A9)
+                break;
+        c.WaitSignal(1);
+    });
+    ScriptedServer direct([&](ServerConn& c) {
+        for (int i = 0; i < 2; ++i) {
+            WireMsg m = c.Expect(0x110);
+            c.Send(0x110, m.body);   // echo: the client measures the round trip
+        }
+        c.WaitClosed();
+    });
+    FakeProxy relay(FakeProxy::Socks5, viaRelay.port());
+    relay.forwardToTarget = true;
+    std::string lang = share + "langrsc.ini", data = share + "BrimProxy.dat";
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%u", relay.port());
+    WritePrivateProfileStringA("BrimProxy", "Port", buf, lang.c_str());
+    WritePrivateProfileStringA("BrimProxy", "1", "127.0.0.1;4000", lang.c_str());
+    snprintf(buf, sizeof(buf), "%u", direct.port());
+    WritePrivateProfileStringA("P80Port", "4000", buf, lang.c_str());
+    WritePrivateProfileStringA("Debug", "log", "1", data.c_str());
+    WritePrivateProfileStringA("Debug", "gsavg", "2", data.c_str());
+    RegistryScope reg;
+    reg.String(kRegShareKey, "Path", share.c_str());
+
+    CMahJongSocket s;
+    s.SetCallbacks(&BoxRecorder::Text, &BoxRecorder::Id);
+    s.SetServerListed("127.0.0.1", 4000, TRUE);
+    ASSERT_TRUE(s.Connect("127.0.0.1", 4000, TRUE));
+    ASSERT_TRUE(s.IsRelayInUse());
+    s.SetSpeedParams(TRUE, 1, 2, 0, 5, 10);
+    s.OnSpeedTick();   // measures the direct route
+    for (int v : {9000, 9000, 9000, 9000, 9000})
+        s.OnRoomSpeed(v);   // the room reports the relay as slow
+    EXPECT_EQ(s.GetRouteChoice(), 2u);
+    EXPECT_FALSE(s.IsServerListed("127.0.0.1", 4000));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<WireMsg> t = viaRelay.transcript();
+        return !t.empty() && t.back().id == 0x1A9;
+    }));
+    WireMsg st = viaRelay.transcript().back();
+    EXPECT_EQ(st.length, 8u);
+    EXPECT_EQ(ReadU32(st.body, 0) & 0xFFFF, 9000u);   // the relay as the room sees it
+    EXPECT_EQ(ReadU32(st.body, 4), 9u);               // the connect case
+    viaRelay.Signal(1);
+    s.Close();
+    std::string log = ReadFile(share + "BrimProxy.log");
+    EXPECT_NE(log.find("[设置]测速参数：Valve=30, RoomAvgCnt=2, GSAvgCnt=2, GSTestTick=30, nSendStat=300"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[切换]"), std::string::npos);
+
+    std::vector<std::pair<int, DWORD>> samples = {{10, 1}, {50, 2}, {20, 3}, {30, 4}};
+    EXPECT_EQ(s.AverageOf(samples), 25);   // 50 and 10 left out
+    samples.resize(2);
+    EXPECT_EQ(s.AverageOf(samples), 30);
+}
