@@ -206,15 +206,18 @@ TEST_F(NetTest, AllowListedStreamTransformsRunBothWays)
         c.xorSend = c.xorRecv = 0x5A;
         c.Send(0xB030, "secret");
         c.Expect(0x201);
+        c.WaitSignal(1);
     });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 1; }));
     EXPECT_EQ(frame.messages[0].id, 0xB030u);
     EXPECT_EQ(frame.messages[0].body, "secret");
     EXPECT_TRUE(sock.SendKeepAlive());
-    ASSERT_TRUE(PumpUntil([&] { return server.done(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !server.transcript().empty(); }));
+    EXPECT_EQ(server.transcript()[0].id, 0x201u);
     EXPECT_TRUE(server.errors().empty());
     EXPECT_TRUE(frame.closes.empty());
+    server.Signal(1);
 }
 
 TEST_F(NetTest, UnknownStreamTransformsCloseWithoutRunning)
