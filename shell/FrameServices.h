@@ -1,0 +1,162 @@
+// What the game, table and network code use of the application object and the table frame.
+//
+// The table code never reaches the frame or the application directly: it calls the
+// services below through GetFrameServices(). The real frame and application implement them;
+// tests install a recording double (tests/support/RecordingFrame.h), so the table code runs
+// without any window.
+//
+// The frame's send interface (IFrameSender) is a separate base with one operation, so that
+// the game object can hold it by itself (it is handed over as word 9 of the game's set-up
+// record) without knowing the rest of the frame.
+#pragma once
+
+#include <windows.h>
+
+#include "afx.h"
+#include "shell/AppSettings.h"
+
+struct AnimEntry;
+struct MeldInfo;
+struct MessageHeader;
+class CDC;
+class CGameTheme;
+class CHMAvatarHost;
+class CMahJongClient;
+class CMahJongSocket;
+class CMahjongClientTile;
+class CTableView;
+
+// Repaint layers for IFrameServices::Invalidate.
+const DWORD LAYER_ANIMATION = 0x20000000; // the animation layer
+const DWORD LAYER_MIDDLE = 0x40000000;    // the middle layer and above
+const DWORD LAYER_ALL = 0x80000000;       // the whole table
+
+class IFrameSender
+{
+public:
+    // Frames and sends a message (header and body); unused is not read. In look-on mode
+    // only the seat-change request 0x1AB is sent, everything else is dropped with FALSE.
+    // A failed send is retried. Callable from the GUI thread and from the deal thread.
+    virtual BOOL SendMsg(const MessageHeader* message, DWORD unused) = 0;
+
+protected:
+    ~IFrameSender() {}
+};
+
+class IFrameServices : public IFrameSender
+{
+public:
+    // ---- application -----------------------------------------------------------------
+    // Nonzero when the local user watches from an onlooker's place.
+    virtual BOOL IsLookOn() = 0;
+    // The frame's window (NULL before it exists).
+    virtual HWND GetMainWindow() = 0;
+    // The platform's sound object, NULL unless it was created.
+    virtual void* GetSoundObject() = 0;
+    // Creates the platform's sound object when the platform is new enough and none exists.
+    virtual void CreateSound() = 0;
+    // Number of users at the table.
+    virtual int GetUserCount() = 0;
+    // The user's settings block; changes are kept in memory and saved at exit.
+    virtual AppSettings* GetSettings() = 0;
+    virtual CGameTheme* GetTheme() = 0;
+    virtual CMahJongSocket* GetSocket() = 0;
+    // The registry profile of the game (section and entry under the profile key).
+    virtual UINT GetProfileInt(const char* section, const char* entry, int defaultValue) = 0;
+    virtual CString GetProfileString(const char* section, const char* entry, const char* defaultValue) = 0;
+    virtual BOOL WriteProfileString(const char* section, const char* entry, const char* value) = 0;
+    // Switches the profile name the three calls above use; returns the previous one.
+    virtual CString SetProfileName(const char* name) = 0;
+    // TRUE when the frame uses the small layout.
+    virtual BOOL IsMainWndSmall() = 0;
+
+    // ---- table frame: state ----------------------------------------------------------
+    // The running game's client object, NULL before the game opens. GUI and animation thread.
+    virtual CMahJongClient* GetMahJongObj() = 0;
+    virtual CTableView* GetTableView() = 0;
+    // The avatar host of a chair (0-3), or NULL.
+    virtual CHMAvatarHost* GetSeatObject(int chair) = 0;
+    // The view position (0-3, 3 the local player) of the player in a chair.
+    virtual int GetPlayerView(int chair) = 0;
+    // The table stage word of the last stage message, -1 before any.
+    virtual int GetTableStage() = 0;
+    // Reads and clears the whole seconds lost to a non-client mouse press and its flag.
+    virtual void TakeLostSeconds(int* seconds, BOOL* pressed) = 0;
+
+    // ---- table frame: sending ----------------------------------------------------------
+    virtual BOOL SendToServer(const MessageHeader* message) = 0;
+    // Ends the pending request on the table (clock, highlights, claim widgets, buttons,
+    // mouse handler), then sends the message.
+    virtual BOOL SendRequest(const MessageHeader* message) = 0;
+    // Discards the tile when the pending request allows it (tile may be NULL: nothing).
+    virtual void DiscardTile(CMahjongClientTile* tile) = 0;
+    // Sends the claim of a meld-choice widget.
+    virtual void OnClaimChoice(int index) = 0;
+    // Asks the server to play for the local user (not in look-on mode or while busy).
+    virtual void SendTrusteeRequest() = 0;
+    virtual void OnKickPlayer(int chair) = 0;
+    virtual void OnSitDown(int chair) = 0;
+    virtual void OnWatchPlayer(int chair) = 0;
+
+    // ---- table frame: pacing of server messages ------------------------------------------
+    // Holds received server messages back for that time (a new call replaces the old time).
+    virtual void DelayMessages(int milliseconds) = 0;
+    // 0 suspends the processing of received server messages, nonzero resumes it; any thread.
+    virtual void SetSocketDispatch(BOOL on) = 0;
+
+    // ---- table frame: animation, drawing and sound -----------------------------------
+    // Adds an animation (not started); may change the request's frame count in place.
+    // Returns the entry id, 0 when the table is full.
+    virtual DWORD AddAnim(AnimEntry* request) = 0;
+    virtual BOOL StartAnim(DWORD id) = 0;
+    // Marks repaint layers dirty (LAYER_*).
+    virtual void Invalidate(DWORD layers) = 0;
+    // Redraws the empty-seat windows shortly after a flipped frame.
+    virtual void StartSeatRefresh() = 0;
+    // Drawn by the table view's middle layer.
+    virtual void DrawClaimChoices(CDC* dc) = 0;
+    virtual void DrawReadyHint(CDC* dc) = 0;
+    // Plays a sound when sound is on, the program is in front and the socket is open.
+    // Callable from the GUI thread and from the deal thread.
+    virtual BOOL PlaySound(int kind, int index, int variant, int theme, int flag) = 0;
+
+    // ---- table frame: widgets -------------------------------------------------------------
+    // Shows and enables (TRUE) or hides and disables action button index (1 pass, 2 win,
+    // 3 ready).
+    virtual void ShowButton(int index, BOOL show) = 0;
+    // Shows the option pop-up with the text (NULL hides it).
+    virtual void SetPopupText(const char* text, BOOL withLabel) = 0;
+    // Offers claim choices (records of 13 words).
+    virtual void ShowClaimChoices(const MeldInfo* options, int count) = 0;
+    virtual void FlashIfInactive() = 0;
+    virtual void ShowAvatarMenu(int view, BOOL kick, BOOL sit, BOOL watch) = 0;
+
+    // ---- table frame: skins ------------------------------------------------------------
+    virtual void LoadButtonSkins() = 0;
+    virtual void ReskinAll(CGameTheme* theme) = 0;
+    virtual void ApplySkin(int reserved) = 0;
+    // The skin-switch value: 200 makes the next ApplySkin re-apply an unchanged skin.
+    virtual void SetSkinSwitch(int value) = 0;
+
+protected:
+    ~IFrameServices() {}
+};
+
+namespace frame_services_detail {
+inline IFrameServices* volatile g_pFrameServices = nullptr;
+}
+
+// The installed services, NULL when none (before the frame exists, or in a test without
+// a double).
+inline IFrameServices* GetFrameServices()
+{
+    return frame_services_detail::g_pFrameServices;
+}
+
+// Installs the services; returns the previous ones.
+inline IFrameServices* SetFrameServices(IFrameServices* services)
+{
+    IFrameServices* previous = frame_services_detail::g_pFrameServices;
+    frame_services_detail::g_pFrameServices = services;
+    return previous;
+}
