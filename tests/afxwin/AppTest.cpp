@@ -89,13 +89,15 @@ TEST(MessageBoxSeam, EveryBoxGoesThroughTheHook) {
   EXPECT_EQ(IDNO, AfxMessageBox("plain", MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(IDNO, host.MessageBox("from window", "title", MB_OKCANCEL));
   EXPECT_EQ(IDNO, AfxMessageBox(65000u));  // no such string: an empty text
-  ASSERT_EQ(3u, Boxes().size());
+  EXPECT_EQ(IDNO, AfxMessageBox(300u, MB_OK));
+  ASSERT_EQ(4u, Boxes().size());
   EXPECT_EQ("plain", Boxes()[0].text);
   EXPECT_EQ("test_afxwin", Boxes()[0].caption);
   EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), Boxes()[0].type);
   EXPECT_EQ(host.m_hWnd, Boxes()[1].owner);
   EXPECT_EQ("title", Boxes()[1].caption);
   EXPECT_EQ("", Boxes()[2].text);
+  EXPECT_EQ("prompt from the string table", Boxes()[3].text);
   NextBoxAnswer() = IDOK;
   host.DestroyWindow();
 }
@@ -158,6 +160,27 @@ TEST(App, FrameRoutesCommandsAndItsAcceleratorsTranslateKeys) {
   ::DestroyAcceleratorTable(frame->m_hAccelTable);
   frame->m_hAccelTable = NULL;
   frame->DestroyWindow();  // deletes the object
+}
+
+class CCountedFrame : public CFrameWnd {
+ public:
+  static int deleted;
+  ~CCountedFrame() override { ++deleted; }
+};
+int CCountedFrame::deleted = 0;
+
+TEST(App, ClosingTheMainWindowEndsTheMessageLoop) {
+  CWinApp* app = AfxGetApp();
+  CCountedFrame::deleted = 0;
+  auto* frame = new CCountedFrame;
+  ASSERT_TRUE(frame->Create(NULL, "main", WS_OVERLAPPEDWINDOW));
+  app->m_pMainWnd = frame;
+  EXPECT_EQ(frame, AfxGetMainWnd());
+  frame->PostMessage(WM_CLOSE);
+  frame->PostMessage(WM_NULL);
+  EXPECT_EQ(0, app->Run());  // the loop ran until the main window went
+  EXPECT_EQ(nullptr, app->m_pMainWnd);
+  EXPECT_EQ(1, CCountedFrame::deleted);
 }
 
 }  // namespace
