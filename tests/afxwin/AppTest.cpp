@@ -71,6 +71,15 @@ TEST_F(ProfileTest, ValuesRoundTripThroughHkcuUnderKeyAndProfile) {
   EXPECT_TRUE(app->WriteProfileString("Sec", "Str", NULL));
   EXPECT_STREQ("gone", (LPCTSTR)app->GetProfileString("Sec", "Str", "gone"));
 
+  // An empty section name means the profile's own key.
+  EXPECT_TRUE(app->WriteProfileInt("", "KeyValue1", 1234567));
+  EXPECT_EQ(1234567u, app->GetProfileInt("", "KeyValue1", 0));
+  ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\PexaAfxWinTest\\Profile1", 0, KEY_READ, &hKey));
+  size = sizeof(value);
+  EXPECT_EQ(ERROR_SUCCESS, ::RegQueryValueEx(hKey, "KeyValue1", NULL, &type, reinterpret_cast<LPBYTE>(&value), &size));
+  EXPECT_EQ(1234567u, value);
+  ::RegCloseKey(hKey);
+
   // Callers swap the profile name to read another profile.
   free(const_cast<char*>(app->m_pszProfileName));
   app->m_pszProfileName = _strdup("Profile2");
@@ -100,6 +109,26 @@ TEST(MessageBoxSeam, EveryBoxGoesThroughTheHook) {
   EXPECT_EQ("prompt from the string table", Boxes()[3].text);
   NextBoxAnswer() = IDOK;
   host.DestroyWindow();
+}
+
+TEST(App, StartUpNamesTheApplicationFromItsTitleString) {
+  CWinApp* app = AfxGetApp();
+  LPCTSTR savedName = app->m_pszAppName;
+  LPCTSTR savedProfile = app->m_pszProfileName;
+  app->m_pszAppName = nullptr;
+  app->m_pszProfileName = nullptr;
+  char cmdLine[] = "";
+  ASSERT_TRUE(AfxWinInit(::GetModuleHandle(NULL), NULL, cmdLine, SW_SHOW));
+  EXPECT_STREQ("AfxTitle", app->m_pszAppName);
+  EXPECT_STREQ("AfxTitle", AfxGetAppName());
+  EXPECT_STREQ("test_afxwin", app->m_pszExeName);
+  // Without a registry key the profile is an ini file named after the program.
+  std::string ini = app->m_pszProfileName;
+  EXPECT_EQ("\\test_afxwin.INI", ini.substr(ini.size() - 16));
+  free(const_cast<char*>(app->m_pszAppName));
+  free(const_cast<char*>(app->m_pszProfileName));
+  app->m_pszAppName = savedName;
+  app->m_pszProfileName = savedProfile;
 }
 
 TEST(App, ApplicationObjectAndRegisteredClasses) {
