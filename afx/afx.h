@@ -4,11 +4,16 @@
 #ifndef PEXA_AFX_AFX_H
 #define PEXA_AFX_AFX_H
 
+// The C runtime headers MFC code expects to come with afx.h.
 #include <windows.h>
 #include <tchar.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <new>
 
 #ifndef AFXAPI

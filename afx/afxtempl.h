@@ -572,7 +572,7 @@ protected:
 
 public:
     explicit CMap(INT_PTR nBlockSize = 10)
-        : m_pHashTable(NULL), m_nHashTableSize(17), m_nCount(0), m_bAutoSize(TRUE)
+        : m_pHashTable(NULL), m_nHashTableSize(17), m_nCount(0)
     {
         (void)nBlockSize;
     }
@@ -611,7 +611,7 @@ public:
             return pAssoc->value;
         if (m_pHashTable == NULL)
             InitHashTable(m_nHashTableSize);
-        else if (m_bAutoSize && m_nCount >= static_cast<INT_PTR>(m_nHashTableSize) * 2)
+        else if (m_nCount >= static_cast<INT_PTR>(m_nHashTableSize) * 2)
             Rehash(m_nHashTableSize * 2 + 1);
         pAssoc = NewAssoc(key);
         pAssoc->nHashValue = nHash;
@@ -690,8 +690,8 @@ public:
     }
 
     UINT GetHashTableSize() const { return m_nHashTableSize; }
-    // Sets the bucket count (best a prime a little above the expected count); an explicit
-    // size turns automatic growth off.
+    // Sets the bucket count (best a prime a little above the expected count). The table
+    // still doubles once it holds twice as many associations as buckets.
     void InitHashTable(UINT hashSize, BOOL bAllocNow = TRUE)
     {
         if (hashSize == 0)
@@ -699,7 +699,6 @@ public:
         if (m_pHashTable != NULL && m_nCount > 0)
         {
             Rehash(hashSize);
-            m_bAutoSize = FALSE;
             return;
         }
         delete[] m_pHashTable;
@@ -716,7 +715,6 @@ protected:
     CAssoc** m_pHashTable;
     UINT m_nHashTableSize;
     INT_PTR m_nCount;
-    BOOL m_bAutoSize;
 
     CAssoc* GetAssocAt(ARG_KEY key, UINT& nHash) const
     {

@@ -11,6 +11,9 @@
 #   pexa_dll(NAME <file stem> SOURCES ... [DEF file] LIBS ...)
 #       a DLL beside the program (no "lib" prefix).
 
+# Test programs run under Wine through this script.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+
 # System libraries the program and its tests link against.
 add_library(pexa_sys INTERFACE)
 target_link_libraries(pexa_sys INTERFACE
@@ -68,10 +71,11 @@ if(EXISTS /usr/src/googletest/CMakeLists.txt)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
 
-# libpng (with the animated-PNG extension) and zlib, static.
-set(PEXA_ZLIB /usr/i686-w64-mingw32/lib/libz.a)
+# libpng (with the animated-PNG extension) and zlib, static, for the target's processor.
+set(PEXA_ZLIB /usr/${TOOLCHAIN_PREFIX}/lib/libz.a)
+set(PEXA_LIBPNG ${PEXA_DEPS_DIR}/${TOOLCHAIN_PREFIX}/libpng)
 add_library(pexa_png INTERFACE)
-target_include_directories(pexa_png INTERFACE ${PEXA_DEPS_DIR}/libpng/include)
-target_link_libraries(pexa_png INTERFACE ${PEXA_DEPS_DIR}/libpng/lib/libpng16.a ${PEXA_ZLIB})
+target_include_directories(pexa_png INTERFACE ${PEXA_LIBPNG}/include)
+target_link_libraries(pexa_png INTERFACE ${PEXA_LIBPNG}/lib/libpng16.a ${PEXA_ZLIB})
 add_library(pexa_zlib INTERFACE)
 target_link_libraries(pexa_zlib INTERFACE ${PEXA_ZLIB})

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/JpegHeader.h"
+
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
@@ -46,8 +48,7 @@ bool StartGdiplus()
 
 bool IsJpeg(const void* data, UINT size)
 {
-    const BYTE* p = (const BYTE*)data;
-    return data && size >= 4 && size <= kMaxInput && p[0] == 0xFF && p[1] == 0xD8;
+    return data && size <= kMaxInput && CheckJpegHeader(data, size, kMaxSide, 64u * 1024 * 1024);
 }
 
 // A GDI+ bitmap decoded from JPEG bytes (copied into a stream of our own); NULL on failure.

@@ -300,6 +300,8 @@ TEST(CMap, LookupSetRemoveAndIterate)
     }
     m[5] += "five";
     model[5] += "five";
+    m.InitHashTable(7);  // re-spreads what the map holds
+    EXPECT_EQ(7u, m.GetHashTableSize());
     ASSERT_EQ(static_cast<INT_PTR>(model.size()), m.GetCount());
 
     std::map<int, CString> seen = Entries<CMap<int, int, CString, LPCSTR>, int, CString>(m);

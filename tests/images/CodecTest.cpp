@@ -5,6 +5,7 @@
 #include "core/DibHelpers.h"
 #include "core/HMAnimImage.h"
 #include "core/ImageDecode.h"
+#include "core/JpegHeader.h"
 #include "core/Tick.h"
 
 using namespace fx;
@@ -27,6 +28,30 @@ TEST(Recognition, FirstBytesDecideTheKind)
     EXPECT_EQ(nullptr, DecodeImageToBitmap(NULL, 100));
     // not a JPEG, not anything: the JPEG decoder says no
     EXPECT_EQ(nullptr, DecodeImageToBitmap("GIF88a and some more bytes", 26));
+}
+
+TEST(Recognition, JpegFrameSizeIsCheckedBeforeDecoding)
+{
+    // SOI, an APP0 segment, then SOF0 with the given height and width.
+    auto jpeg = [](int h, int w, int comps) {
+        Bytes b = { 0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, (uint8_t)(8 + 3 * comps), 8 };
+        b.push_back((uint8_t)(h >> 8));
+        b.push_back((uint8_t)h);
+        b.push_back((uint8_t)(w >> 8));
+        b.push_back((uint8_t)w);
+        b.push_back((uint8_t)comps);
+        for (int i = 0; i < 3 * comps; ++i) b.push_back(1);
+        return b;
+    };
+    struct { Bytes data; BOOL ok; } cases[] = {
+        { jpeg(480, 640, 3), TRUE },
+        { jpeg(0, 640, 3), FALSE },
+        { jpeg(65535, 65535, 3), FALSE },
+        { jpeg(480, 640, 9), FALSE },
+        { Bytes{ 0xFF, 0xD8, 0xFF, 0xDA, 0, 2 }, FALSE },      // scan before any frame header
+        { Bytes{ 0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0 }, FALSE }, // segment runs past the end
+    };
+    for (auto& c : cases) EXPECT_EQ(c.ok, CheckJpegHeader(c.data.data(), (UINT)c.data.size()));
 }
 
 namespace {

@@ -82,3 +82,85 @@ TEST(TileCode, FaceIndexRoundTripsAndComparisons)
     EXPECT_STREQ("", small);
 }
 }
+
+#include "rules/MahJongObj.h"
+#include "rules/MahJongTile.h"
+
+namespace
+{
+TEST(MahJongTile, SetCodeAndStone)
+{
+    CMahJongTile t(NULL);
+    EXPECT_TRUE(t.SetCode(0x011));
+    EXPECT_EQ(0u, t.GetKind());
+    EXPECT_EQ(1u, t.GetRank());
+    EXPECT_STREQ("2万", t.GetShortName());
+    EXPECT_STREQ("2万(0x011)", t.GetLongName());
+    for (int bad : {0x010, 0x701, 0x091, 0x341, 0x431, 0x541})
+    {
+        t.SetCode(0x301);
+        EXPECT_FALSE(t.SetCode(bad)) << bad;
+        EXPECT_EQ(0, t.GetCode());
+        EXPECT_EQ(0u, t.GetKind() + t.GetRank());
+        EXPECT_STREQ("", t.GetShortName());
+        EXPECT_STREQ("", t.GetLongName());
+    }
+    EXPECT_TRUE(t.SetCode(0));
+    EXPECT_TRUE(t.SetCode(0x115));
+
+    StoneInfo s = {0x301, 3, 0};
+    EXPECT_TRUE(t.SetStone(&s, 0));
+    EXPECT_STREQ("东风", t.GetShortName());
+    StoneInfo none = {0, 0, 0};
+    EXPECT_FALSE(t.SetStone(&none, 0));
+    EXPECT_EQ(0, t.GetCode());
+    // a record whose code names no face gets no name
+    StoneInfo junk = {0x3F1, 3, 15};
+    EXPECT_TRUE(t.SetStone(&junk, 0));
+    EXPECT_STREQ("", t.GetShortName());
+
+    StoneInfo out = {7, 7, 7};
+    CMahJongTile::GetStoneOf(NULL, &out);
+    EXPECT_EQ(7, out.nCode);
+    t.SetCode(0x261);
+    CMahJongTile::GetStoneOf(&t, &out);
+    EXPECT_EQ(0x261, out.nCode);
+    EXPECT_EQ(2, out.nKind);
+    EXPECT_EQ(6, out.nRank);
+}
+
+TEST(MahJongTile, WildFace)
+{
+    CMahJongObj game;
+    ASSERT_TRUE(game.SetHunCode(0x221));
+    CMahJongTile t(&game);
+    for (int code : {0x221, 0x222, 0x224})
+    {
+        t.SetCode(code);
+        EXPECT_TRUE(t.IsHun()) << code;
+    }
+    t.SetCode(0x231);
+    EXPECT_FALSE(t.IsHun());
+    t.SetCode(0);
+    EXPECT_FALSE(t.IsHun());
+    EXPECT_FALSE(game.SetHunCode(0x501));    // flowers are never wild
+    EXPECT_FALSE(game.SetHunCode(0x091));
+    EXPECT_EQ(0x221, game.GetHunCode());
+
+    // a tile's own wild face outlives Reset and a later SetStone without one
+    CMahJongTile r(NULL);
+    StoneInfo s = {0x223, 2, 2};
+    r.SetStone(&s, 0x221);
+    EXPECT_TRUE(r.IsHun());
+    r.Reset();
+    EXPECT_EQ(0x221, r.GetOwnHun());
+    StoneInfo other = {0x011, 0, 1};
+    r.SetStone(&other, 0);
+    EXPECT_EQ(0x221, r.GetOwnHun());
+    EXPECT_FALSE(r.IsHun());
+    EXPECT_TRUE(r.IsSameTile(0x10011));
+    EXPECT_TRUE(r.IsFace(0, 1));
+    r.SetCode(0x612);
+    EXPECT_TRUE(r.IsFlower());
+}
+}

@@ -1,0 +1,604 @@
+// Game model: the actions fed by the server's game messages, the fan table update and the
+// win circumstances.
+#include "rules/MahJongObj.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "core/Log.h"
+#include "rules/MahJongPlayer.h"
+#include "rules/MahJongTile.h"
+#include "rules/PublicJudge.h"
+
+namespace
+{
+// A fan table larger than this is not a fan table.
+const int kMaxFanTable = 1 << 20;
+
+void DefaultRetryWait(int nMilliseconds)
+{
+#ifdef _WIN32
+    Sleep((DWORD)nMilliseconds);
+#else
+    usleep((useconds_t)nMilliseconds * 1000);
+#endif
+}
+
+void DefaultFatalExit(int nExitCode)
+{
+    fflush(NULL);
+    _exit(nExitCode);
+}
+
+bool ValidCode(int nCode)
+{
+    unsigned k, r;
+    return TileParseCode(nCode, &k, &r);
+}
+}
+
+void (*CMahJongObj::s_pfnRetryWait)(int) = DefaultRetryWait;
+void (*CMahJongObj::s_pfnFatalExit)(int) = DefaultFatalExit;
+
+CMahJongPlayer* CMahJongObj::MessagePlayer(const int* pMsg, int nMinBody, const char* pszWhat) const
+{
+    if (!pMsg)
+        return NULL;
+    if (pMsg[1] < nMinBody)
+    {
+        g_Log.Log("【CMahJongObj::%s】body of %d bytes, %d needed", pszWhat, pMsg[1], nMinBody);
+        return NULL;
+    }
+    int chair = pMsg[2];
+    if (!IsValidChair(chair) || !m_pPlayers[chair])
+    {
+        g_Log.Log("【CMahJongObj::%s】chair %d refused", pszWhat, chair);
+        return NULL;
+    }
+    return m_pPlayers[chair];
+}
+
+// Finds the hand tile for a code (any tile of a hidden hand) and gives it the code.
+CMahJongTile* CMahJongObj::TakeHandTile(CMahJongPlayer* pPlayer, int nCode, BOOL bFromEnd)
+{
+    CMahJongTile* t = pPlayer->FindHandTile(nCode, bFromEnd);
+    if (t && !pPlayer->m_nHandKnown)
+        t->SetCode(nCode);
+    return t;
+}
+
+// Whether the hand can give up the n codes (each a different tile).
+bool CMahJongObj::HandHolds(CMahJongPlayer* pPlayer, const int* pCodes, int n) const
+{
+    if (!pPlayer->m_nHandKnown)
+        return pPlayer->m_nHandCount >= n;
+    const CMahJongTile* used[4] = {NULL, NULL, NULL, NULL};
+    for (int i = 0; i < n; ++i)
+    {
+        const CMahJongTile* found = NULL;
+        for (int k = 0; k < pPlayer->m_nHandCount && !found; ++k)
+        {
+            const CMahJongTile* t = pPlayer->m_pHand[k];
+            bool taken = false;
+            for (int u = 0; u < i; ++u)
+                taken = taken || used[u] == t;
+            if (t && !taken && t->IsSameTile(pCodes[i]))
+                found = t;
+        }
+        if (!found)
+            return false;
+        used[i] = found;
+    }
+    return true;
+}
+
+bool CMahJongObj::ClaimReady(const char* pszWhat) const
+{
+    if (!m_pCurDiscardTile || !IsValidChair(m_nDiscardChair) || !m_pPlayers[m_nDiscardChair] ||
+        m_pPlayers[m_nDiscardChair]->m_nDiscardCount <= 0)
+    {
+        g_Log.Log("【CMahJongObj::%s】no discard to claim", pszWhat);
+        return false;
+    }
+    return true;
+}
+
+CMahJongTile* CMahJongObj::PlayerChangeFlower(const int* pMsg)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 12, "PlayerChangeFlower");
+    if (!p)
+        return NULL;
+    int code = pMsg[4];
+    if (!ValidCode(code))
+    {
+        g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) refused", (unsigned)code);
+        return NULL;
+    }
+    CMahJongTile* t = TakeHandTile(p, code, TRUE);
+    if (!t)
+    {
+        g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) not in the hand", (unsigned)code);
+        return NULL;
+    }
+    ClearGangState();
+    p->ChangeFlower(t);
+    return t;
+}
+
+CMahJongTile* CMahJongObj::PlayerBuFeng(const int* pMsg)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 12, "PlayerBuFeng");
+    if (!p)
+        return NULL;
+    int code = pMsg[4];
+    if (!ValidCode(code))
+    {
+        g_Log.Log("【CMahJongObj::PlayerBuFeng】tile(0x%03X) refused", (unsigned)code);
+        return NULL;
+    }
+    CMahJongTile* t = TakeHandTile(p, code, TRUE);
+    if (!t)
+    {
+        g_Log.Log("【CMahJongObj::PlayerBuFeng】tile(0x%03X) not in the hand", (unsigned)code);
+        return NULL;
+    }
+    ClearGangState();
+    p->BuFeng(t);
+    return t;
+}
+
+CMahJongTile* CMahJongObj::PlayerDrawTile(const int* pMsg)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 20, "PlayerDrawTile");
+    if (!p)
+        return NULL;
+    int kind = pMsg[3], fromHead = pMsg[4], n = pMsg[5], code = pMsg[6];
+    if (code != 0 && !ValidCode(code))
+    {
+        g_Log.Log("【CMahJongObj::PlayerDrawTile】tile(0x%03X) refused", (unsigned)code);
+        return NULL;
+    }
+    if (p->m_nHandCount >= PLAYER_MAX_HAND)
+    {
+        g_Log.Log("【CMahJongObj::PlayerDrawTile】chair %d: hand full", p->m_nChair);
+        return NULL;
+    }
+    int present = CountWallTiles();
+    if (n < 0 || n >= present)
+    {
+        g_Log.Log("【CMahJongObj::PlayerDrawTile】wall index %d, %d tiles present", n, present);
+        return NULL;
+    }
+    CMahJongTile* t = TakeWallTile(fromHead, n);
+    if (!t)
+        return NULL;
+    t->SetCode(code);
+    m_nLastDrawKind = kind;
+    p->DrawTile(t, kind);
+    return t;
+}
+
+CMahJongTile* CMahJongObj::PlayerDiscardTile(const int* pMsg)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 16, "PlayerDiscardTile");
+    if (!p)
+        return NULL;
+    int chair = pMsg[2], code = pMsg[5];
+    if (!ValidCode(code))
+    {
+        g_Log.Log("【CMahJongObj::PlayerDiscardTile】tile(0x%03X) refused", (unsigned)code);
+        return NULL;
+    }
+    CMahJongTile* t = TakeHandTile(p, code, TRUE);
+    if (!t)
+    {
+        g_Log.Log("【CMahJongObj::PlayerDiscardTile】tile(0x%03X) not in the hand", (unsigned)code);
+        return NULL;
+    }
+    m_pCurDiscardTile = t;
+    m_nDiscardChair = chair;
+    if (m_nBanker >= 0 && chair == m_nBanker && m_nFirstTurn[chair] && m_nFirstDiscardCount == 0 &&
+        m_FirstDiscards.empty())
+        m_nFirstDiscardTracking = 1;
+    if (m_nFirstDiscardTracking)
+    {
+        m_FirstDiscards.push_back(t);
+        size_t n = m_FirstDiscards.size();
+        if (n % 4 == 0)
+        {
+            bool same = true;
+            for (size_t i = n - 3; i < n; ++i)
+                same = same && TileSameFace(m_FirstDiscards[i]->m_nCode, m_FirstDiscards[n - 4]->m_nCode);
+            if (same)
+                ++m_nFirstDiscardCount;
+            else
+            {
+                m_nFirstDiscardTracking = 0;
+                m_nFirstDiscardCount = -1;
+            }
+        }
+    }
+    ClearGangState();
+    p->DiscardTile(t, 0);
+    AddShowTileCount(code, 1);
+    m_nFirstTurn[chair] = 0;
+    m_nOwnTurn[chair] = 0;
+    return t;
+}
+
+int CMahJongObj::PlayerFangfeng(const int* pMsg, CMahJongTile** ppTiles)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 20, "PlayerFangfeng");
+    if (!p || !ppTiles)
+        return 0;
+    const int* codes = &pMsg[4];
+    for (int i = 0; i < 3; ++i)
+        if (!ValidCode(codes[i]))
+        {
+            g_Log.Log("【CMahJongObj::PlayerFangfeng】tile(0x%03X) refused", (unsigned)codes[i]);
+            return 0;
+        }
+    if (!HandHolds(p, codes, 3))
+    {
+        g_Log.Log("【CMahJongObj::PlayerFangfeng】chair %d does not hold the set", p->m_nChair);
+        return 0;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+        p->RemoveHandTile(t);
+        AddShowTileCount(codes[i], 1);
+        ppTiles[i] = t;
+    }
+    p->Fangfeng(ppTiles);
+    m_nLastDrawKind = 0;
+    return codes[0] >> 8 & 0xF;
+}
+
+CMahJongTile* CMahJongObj::PlayerChiTile(const int* pMsg, CMahJongTile** ppTiles)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerChiTile");
+    if (!p || !ppTiles || !ClaimReady("PlayerChiTile"))
+        return NULL;
+    int claimed = pMsg[4];
+    const int* codes = &pMsg[5];
+    int fromHand[3], nHand = 0, nClaimed = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!ValidCode(codes[i]))
+        {
+            g_Log.Log("【CMahJongObj::PlayerChiTile】tile(0x%03X) refused", (unsigned)codes[i]);
+            return NULL;
+        }
+        if (TileSameTile(codes[i], claimed))
+            ++nClaimed;
+        else
+            fromHand[nHand++] = codes[i];
+    }
+    if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
+    {
+        g_Log.Log("【CMahJongObj::PlayerChiTile】chow of chair %d does not fit its hand", p->m_nChair);
+        return NULL;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (TileSameTile(codes[i], claimed))
+        {
+            ppTiles[i] = m_pCurDiscardTile;
+            continue;
+        }
+        CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+        p->RemoveHandTile(t);
+        AddShowTileCount(codes[i], 1);
+        ppTiles[i] = t;
+    }
+    CMahJongTile* c = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
+    p->ChiTile(c, ppTiles, m_nDiscardChair);
+    for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
+        m_nFirstTurn[i] = 0;
+    m_nOwnTurn[p->m_nChair] = 0;
+    m_nLastDrawKind = 0;
+    return c;
+}
+
+CMahJongTile* CMahJongObj::PlayerPengTile(const int* pMsg, CMahJongTile** ppTiles)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerPengTile");
+    if (!p || !ppTiles || !ClaimReady("PlayerPengTile"))
+        return NULL;
+    int claimed = pMsg[4];
+    const int* codes = &pMsg[5];
+    int fromHand[3], nHand = 0, nClaimed = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!ValidCode(codes[i]))
+        {
+            g_Log.Log("【CMahJongObj::PlayerPengTile】tile(0x%03X) refused", (unsigned)codes[i]);
+            return NULL;
+        }
+        if (TileSameTile(codes[i], claimed))
+            ++nClaimed;
+        else
+            fromHand[nHand++] = codes[i];
+    }
+    if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
+    {
+        g_Log.Log("【CMahJongObj::PlayerPengTile】pong of chair %d does not fit its hand", p->m_nChair);
+        return NULL;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (TileSameTile(codes[i], claimed))
+        {
+            ppTiles[i] = m_pCurDiscardTile;
+            continue;
+        }
+        CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+        p->RemoveHandTile(t);
+        ppTiles[i] = t;
+    }
+    CMahJongTile* c = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
+    p->PengTile(c, ppTiles, m_nDiscardChair);
+    AddShowTileCount(claimed, 2);
+    for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
+        m_nFirstTurn[i] = 0;
+    m_nOwnTurn[p->m_nChair] = 0;
+    m_nLastDrawKind = 0;
+    return c;
+}
+
+CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTiles, int*)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 32, "PlayerGangTile");
+    if (!p || !ppTiles)
+        return NULL;
+    const int chair = p->m_nChair;
+    const int code = pMsg[4], flags = pMsg[5];
+    const int* codes = &pMsg[6];
+    if (!ValidCode(code))
+    {
+        g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused", (unsigned)code);
+        return NULL;
+    }
+    CMahJongTile* result = NULL;
+    if (flags & 2)
+    {
+        // adds the tile to the player's pong
+        if (!p->HasPeng(code >> 8 & 0xF, code >> 4 & 0xF) || !HandHolds(p, &code, 1))
+        {
+            g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d has no pong for tile(0x%03X)", chair, (unsigned)code);
+            return NULL;
+        }
+        CMahJongTile* t = TakeHandTile(p, code, FALSE);
+        p->RemoveHandTile(t);
+        m_nLastKongChair = chair;
+        ++m_nKongsThisHand;
+        m_pLastKongTile = t;
+        ppTiles[0] = t;
+        p->GangTile(t, ppTiles, 1, chair);
+        AddShowTileCount(code, 1);
+    }
+    else if (flags & 1)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (!ValidCode(codes[i]))
+            {
+                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused", (unsigned)codes[i]);
+                return NULL;
+            }
+        if (!HandHolds(p, codes, 4))
+        {
+            g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d does not hold the kong", chair);
+            return NULL;
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+            p->RemoveHandTile(t);
+            ppTiles[i] = t;
+        }
+        m_nLastKongChair = chair;
+        ++m_nKongsThisHand;
+        m_pLastKongTile = ppTiles[3];
+        p->GangTile(NULL, ppTiles, 4, chair);
+        AddShowTileCount(code, 4);
+    }
+    else
+    {
+        if (!ClaimReady("PlayerGangTile"))
+            return NULL;
+        int fromHand[4], nHand = 0, nClaimed = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!ValidCode(codes[i]))
+            {
+                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused", (unsigned)codes[i]);
+                return NULL;
+            }
+            if (TileSameTile(codes[i], code))
+                ++nClaimed;
+            else
+                fromHand[nHand++] = codes[i];
+        }
+        if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
+        {
+            g_Log.Log("【CMahJongObj::PlayerGangTile】kong of chair %d does not fit its hand", chair);
+            return NULL;
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            if (TileSameTile(codes[i], code))
+            {
+                ppTiles[i] = m_pCurDiscardTile;
+                continue;
+            }
+            CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+            p->RemoveHandTile(t);
+            ppTiles[i] = t;
+        }
+        m_nLastKongChair = chair;
+        ++m_nKongsThisHand;
+        result = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
+        m_pLastKongTile = result;
+        p->GangTile(result, ppTiles, 4, m_nDiscardChair);
+        AddShowTileCount(code, 3);
+    }
+    for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
+        m_nFirstTurn[i] = 0;
+    if ((flags & 2) || !(flags & 1))     // a concealed kong keeps the player's own turn
+        m_nOwnTurn[chair] = 0;
+    m_nLastDrawKind = 0;
+    return result;
+}
+
+BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLength)
+{
+    m_nFanVersion = nVersion;
+    m_nFanSum = nSum;
+    if (!pBytes || nLength < 0 || nLength > kMaxFanTable)
+    {
+        g_Log.Log("【CMahJongObj::SetFanTree】fan table of %d bytes refused", nLength);
+        return FALSE;
+    }
+    const char* path = CPublicJudge::GetFanFilePath();
+    char temp[300];
+    snprintf(temp, sizeof temp, "%s.tmp", path);
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        try
+        {
+            bool written = false;
+            FILE* f = fopen(temp, "wb");
+            if (f)
+            {
+                written = fwrite(pBytes, 1, (size_t)nLength, f) == (size_t)nLength;
+                written = (fclose(f) == 0) && written;
+            }
+            if (written)
+            {
+#ifdef _WIN32
+                written = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+                written = rename(temp, path) == 0;
+#endif
+            }
+            if (written)
+            {
+                // A file without lists is still the server's table: load what it has.
+                if (!m_pJudge)
+                    return FALSE;
+                m_pJudge->ClearFanLists();
+                return m_pJudge->LoadFans(path);
+            }
+            remove(temp);
+            g_Log.Log("【CMahJongObj::SetFanTree】writing %s failed (try %d)", path, attempt + 1);
+        }
+        catch (...)
+        {
+            g_Log.Log("[exception]set fan tree");
+            continue;
+        }
+        s_pfnRetryWait(200);
+    }
+    g_Log.Log("【CMahJongObj::SetFanTree】%s cannot be written, the program ends", path);
+    s_pfnFatalExit(3);
+    return FALSE;
+}
+
+void CMahJongObj::SetCurDiscardChair(int nChair)
+{
+    m_nDiscardChair = nChair;
+    m_pCurDiscardTile = NULL;
+}
+
+BOOL CMahJongObj::IsDiscardTile(int nCode) const
+{
+    if (!m_pCurDiscardTile)
+    {
+        g_Log.Log("【CMahJongObj::IsDiscardTile】tile(0x%03X)", (unsigned)nCode);
+        return FALSE;
+    }
+    return m_pCurDiscardTile->IsSameTile(nCode);
+}
+
+BOOL CMahJongObj::IsGangTile(int nCode) const
+{
+    return m_pLastKongTile && m_pLastKongTile->IsSameTile(nCode);
+}
+
+void CMahJongObj::ClearGangState()
+{
+    m_nLastKongChair = -1;
+    m_pLastKongTile = NULL;
+}
+
+CMahJongTile* CMahJongObj::FindDiscardTile(int nCode) const
+{
+    for (int i = 0; i < m_Param.nPlayers; ++i)
+        if (m_pPlayers[i])
+            if (CMahJongTile* t = m_pPlayers[i]->FindDiscardTile(nCode))
+                return t;
+    return NULL;
+}
+
+CMahJongTile* CMahJongObj::FindShowTile(int nCode) const
+{
+    for (int i = 0; i < m_Param.nPlayers; ++i)
+        if (m_pPlayers[i])
+            if (CMahJongTile* t = m_pPlayers[i]->FindShowTile(nCode))
+                return t;
+    return NULL;
+}
+
+int CMahJongObj::WinMode(int w, int f, int t) const
+{
+    if (!IsValidChair(w) || !IsValidChair(f) || !m_pPlayers[w])
+    {
+        g_Log.Log("【CMahJongObj::WinMode】chairs %d, %d refused", w, f);
+        return 0;
+    }
+    int bits = 0;
+    if (m_nLastKongChair == w)
+        bits |= WINF_KONG_REPLACEMENT;
+    else if (m_nLastKongChair >= 0)
+        bits |= WINF_ROB_KONG;
+    if (w != f && m_nLastDrawKind == 4)
+        bits |= WINF_DISCARD_AFTER_KONG;
+    if (w == m_nBanker || f == m_nBanker)
+        bits |= WINF_BANKER;
+    if (IsShowTileFull(t, w == f))
+        bits |= WINF_LAST_OF_FACE;
+    if (m_nWallExhausted || (m_Param.nGameKind == 6 && m_nKind6End))
+        bits |= WINF_LAST_WALL_TILE;
+    const CMahJongPlayer* p = m_pPlayers[w];
+    const bool restricted = m_pJudge && (m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) && p->m_nTingWinRestriction;
+    if (w == f)
+        bits |= restricted ? WINF_RESTRICTED_SELF : WINF_SELF_DRAWN;
+    if (m_nFirstTurn[w])
+    {
+        if (w == m_nBanker)
+            bits |= WINF_BANKER_FIRST;
+        else
+            bits |= w == f ? WINF_FIRST_SELF : WINF_FIRST_DISCARD;
+    }
+    if (p->m_nTingState == 2)
+        bits |= WINF_TING2;
+    if (p->m_nTingState == 1 || p->m_nTingState == 2)
+        bits |= WINF_TING;
+    return bits;
+}
+
+BOOL CMahJongObj::IsSelfDrawOnly(int nChair) const
+{
+    if (!m_pJudge || !(m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) || !IsValidChair(nChair) ||
+        !m_pPlayers[nChair])
+        return FALSE;
+    return m_pPlayers[nChair]->m_nTingWinRestriction != 0;
+}

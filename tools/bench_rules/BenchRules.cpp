@@ -1,0 +1,171 @@
+// Prints the median time of the rules engine's judgements over fixed corpora:
+//   CheckWin on winning hands without wild stones and with 1-4 wild stones,
+//   CheckTing on ready hands, and the worst ready check found.
+// Run it on an idle machine; it takes a few seconds.
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "rules/PublicJudge.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+
+StoneInfo Stone(int face, int copy)
+{
+    StoneInfo s;
+    s.nKind = face < 27 ? face / 9 : (face < 31 ? 3 : 4);
+    s.nRank = face < 27 ? face % 9 : (face < 31 ? face - 27 : face - 31);
+    s.nCode = s.nKind << 8 | s.nRank << 4 | copy;
+    return s;
+}
+
+// A random winning hand: four melds and a pair, then `wild` of its tiles replaced by wild stones.
+bool MakeWinningHand(std::mt19937& rng, int wildFace, int wild, HandInfo* h)
+{
+    int counts[TILE_FACE_COUNT] = {0};
+    std::vector<int> faces;
+    auto room = [&](int f, int n) { return f != wildFace && counts[f] + n <= 4; };
+    for (int m = 0; m < 4; ++m)
+    {
+        for (int tries = 0;; ++tries)
+        {
+            if (tries > 100)
+                return false;
+            int f = rng() % TILE_FACE_COUNT;
+            if (rng() % 3 && f < 27 && f % 9 <= 6)
+            {
+                if (room(f, 1) && room(f + 1, 1) && room(f + 2, 1))
+                {
+                    for (int k = 0; k < 3; ++k)
+                        faces.push_back(f + k), ++counts[f + k];
+                    break;
+                }
+            }
+            else if (room(f, 3))
+            {
+                for (int k = 0; k < 3; ++k)
+                    faces.push_back(f), ++counts[f];
+                break;
+            }
+        }
+    }
+    for (int tries = 0;; ++tries)
+    {
+        if (tries > 100)
+            return false;
+        int f = rng() % TILE_FACE_COUNT;
+        if (room(f, 2))
+        {
+            faces.push_back(f), faces.push_back(f), counts[f] += 2;
+            break;
+        }
+    }
+    std::shuffle(faces.begin(), faces.end(), rng);
+    memset(h, 0, sizeof *h);
+    int copies[TILE_FACE_COUNT] = {0};
+    for (int i = 0; i < 14; ++i)
+    {
+        if (i < wild)
+            h->stones[i] = Stone(wildFace, i + 1);
+        else
+            h->stones[i] = Stone(faces[i], ++copies[faces[i]]);
+    }
+    std::shuffle(h->stones, h->stones + 14, rng);
+    h->nStoneCount = 14;
+    return true;
+}
+
+double MedianNs(std::vector<double>& v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Median over the corpus of the per-hand time, each hand timed over `reps` calls.
+template <class F>
+double Measure(int hands, int reps, F&& call)
+{
+    std::vector<double> t;
+    for (int i = 0; i < hands; ++i)
+    {
+        auto a = Clock::now();
+        for (int r = 0; r < reps; ++r)
+            call(i);
+        auto b = Clock::now();
+        t.push_back(std::chrono::duration<double, std::nano>(b - a).count() / reps);
+    }
+    return MedianNs(t);
+}
+}
+
+int main()
+{
+    const int kWildFace = 31;           // red dragon
+    const int kWildCode = 0x401;
+    for (int mode : {2, 3})
+    {
+        CPublicJudge judge;
+        judge.Init();                   // no fans.dat needed for the judgements
+        judge.SetJudgeMode(mode, 0);
+        judge.SetHun(kWildCode);
+        printf("mode %d\n", mode);
+        std::mt19937 rng(7);
+        for (int wild = 0; wild <= 4; ++wild)
+        {
+            std::vector<HandInfo> corpus;
+            while (corpus.size() < 2000)
+            {
+                HandInfo h;
+                if (MakeWinningHand(rng, kWildFace, wild, &h))
+                    corpus.push_back(h);
+            }
+            WinInfo w;
+            int wins = 0;
+            for (auto& h : corpus)
+                wins += judge.CheckWin(&h, &w) == 0;
+            double ns = Measure((int)corpus.size(), wild == 0 ? 200 : 5, [&](int i) { judge.CheckWin(&corpus[i], &w); });
+            printf("  CheckWin, %d wild stones: median %9.2f us  (%d/%zu hands win)\n", wild, ns / 1000, wins, corpus.size());
+        }
+        // Ready hands: a winning hand with its completing tile replaced by a random tile.
+        {
+            std::vector<HandInfo> corpus;
+            std::mt19937 r2(11);
+            while (corpus.size() < 200)
+            {
+                HandInfo h;
+                if (!MakeWinningHand(r2, kWildFace, corpus.size() % 3 == 0 ? 1 : 0, &h))
+                    continue;
+                corpus.push_back(h);
+            }
+            TingInfoList list;
+            double ns = Measure((int)corpus.size(), 1, [&](int i) { judge.CheckTing(&corpus[i], &list); });
+            printf("  CheckTing, ready hands of 14: median %9.2f us\n", ns / 1000);
+        }
+        {
+            // the worst hand found: 4m x4, 5m x3, 6m x3 and four wild stones
+            HandInfo h;
+            memset(&h, 0, sizeof h);
+            int n = 0;
+            for (int k = 0; k < 4; ++k)
+                h.stones[n++] = Stone(3, k + 1);
+            for (int k = 0; k < 3; ++k)
+                h.stones[n++] = Stone(4, k + 1);
+            for (int k = 0; k < 3; ++k)
+                h.stones[n++] = Stone(5, k + 1);
+            for (int k = 0; k < 4; ++k)
+                h.stones[n++] = Stone(kWildFace, k + 1);
+            h.nStoneCount = n;
+            TingInfoList list;
+            double ns = Measure(5, 1, [&](int) { judge.CheckTing(&h, &list); });
+            printf("  CheckTing, worst hand (4m x4 5m x3 6m x3 + 4 wild): median %9.2f ms, %zu discards ready\n",
+                   ns / 1e6, list.size());
+        }
+    }
+    return 0;
+}
