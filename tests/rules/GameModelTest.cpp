@@ -181,7 +181,12 @@ TEST_F(GameTest, WallGeometry)
 
 TEST_F(GameTest, SeatsBankerAndWinds)
 {
+    // the wild face lasts one hand, in the model and in its rules engine
+    ASSERT_TRUE(game.SetHunCode(0x221));
+    EXPECT_EQ(0x221, game.m_pJudge->GetHun());
     game.ResetGameData();
+    EXPECT_EQ(0, game.GetHunCode());
+    EXPECT_EQ(0, game.m_pJudge->GetHun());
     EXPECT_FALSE(game.SetWind(2));                // no banker yet
     EXPECT_EQ(2, game.m_nPrevailingWind);
     EXPECT_TRUE(Logged("SetWind(2)】,banker=-1"));
