@@ -1,5 +1,6 @@
 #include "core/HMFileUtil.h"
 #include "core/HMPathScan.h"
+#include "core/TextHash.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -377,6 +378,24 @@ const char* AppendToFile(const char* path, const void* data, UINT32 length)
         ok = WriteFile(h, data, length, &written, NULL) && written == length;
     CloseHandle(h);
     return ok ? path : NULL;
+}
+
+BOOL FileChecksum(const char* path, DWORD* value)
+{
+    if (!value)
+        return FALSE;
+    UINT32 size = 0;
+    BYTE* data = ReadFileAlloc(path, &size, 0, 1, 0, 0);
+    if (!data) {
+        // An empty file reads as nothing: its checksum is that of no bytes.
+        if (!path || GetFileSizeByName(path) != 0 || !FileExists(path))
+            return FALSE;
+        *value = HashBytes32("", 0);
+        return TRUE;
+    }
+    *value = HashBytes32(data, (int)size);
+    free(data);
+    return TRUE;
 }
 
 // --- deleting, moving, searching --------------------------------------------------------------

@@ -62,6 +62,8 @@ BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tail
 BOOL WriteWholeFile(const char* path, const void* data, UINT32 length);
 // Opens or creates the file and writes the data at its end; returns path, NULL on failure.
 const char* AppendToFile(const char* path, const void* data, UINT32 length);
+// HashBytes32 over the whole file.
+BOOL FileChecksum(const char* path, DWORD* value);
 
 // --- deleting, moving, searching --------------------------------------------------------------
 // Deletes a file, or a folder with everything below it. Links to other folders (reparse

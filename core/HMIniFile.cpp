@@ -1,6 +1,7 @@
 #include "core/HMIniFile.h"
 #include "core/HMFileUtil.h"
 #include "core/HMPathScan.h"
+#include "core/Log.h"
 #include "core/Rc6Cipher.h"
 
 #include <new>
@@ -117,7 +118,8 @@ void CHMIniFile::Clear()
 void CHMIniFile::Close()
 {
     Guard guard(&m_lock);
-    Save();
+    if (!Save())
+        g_Log.Log("【CHMIniFile::Close】changes not saved to %s", m_szPath[0] ? m_szPath : "(no file)");
     Clear();
     if (!m_passPhrase.empty())
         SecureZeroMemory(&m_passPhrase[0], m_passPhrase.size());

@@ -2,6 +2,7 @@
 #include "core/CompressDll.h"
 #include "core/HMFileUtil.h"
 #include "core/HMPathScan.h"
+#include "core/Log.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -259,8 +260,12 @@ void CODResPackage::ScanEntries(UINT32 first)
         }
         pos = end;
     }
-    if ((long long)pos < length && !m_bReadOnly)
-        _chsize(m_hFile, (long)pos);
+    if ((long long)pos < length) {
+        g_Log.Log("【CODResPackage::Open】%s: incomplete or damaged entry at %u of %lld bytes%s",
+                  m_szPath, (UINT32)pos, length, m_bReadOnly ? "" : ", cut back");
+        if (!m_bReadOnly)
+            _chsize(m_hFile, (long)pos);
+    }
 }
 
 BOOL CODResPackage::ReadHead(UINT32 offset, BYTE head[kHeadSize]) const

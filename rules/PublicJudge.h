@@ -161,6 +161,7 @@ protected:
     bool ApplyFan(WinInfo* pWin, int nFan, bool bMultiply);
     void Exclude(int nFan) { m_Enable[nFan] = 0; }
     bool Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest, int nBestResult) const;
+    bool PlainMode() const { return m_nMode < 3 || m_nMode > 6; }
     int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest);
     bool ValidStone(const StoneInfo* pStone) const;
     bool Hand258(const StoneInfo* pStones, int n) const;

@@ -263,7 +263,11 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
                     TakeFace(&s[w + 3], b, FALSE);
                 }
                 best = ScoreSevenPairs(s, &work, pWin, best);
+                if (best == 0 && PlainMode())
+                    break;
             }
+            if (best == 0 && PlainMode())
+                break;
         }
     }
     if (best == 0)
@@ -497,7 +501,12 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
                 best = Combine(best, r);
             }
             result = Combine(result, r);
+            // Without points nothing can beat the first accepted arrangement.
+            if (result == 0 && PlainMode())
+                break;
         }
+        if (result == 0 && PlainMode())
+            break;
     }
     if (best != 2)
         memcpy(pWin, &bestRec, sizeof *pWin);
@@ -525,20 +534,30 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
         if (!wildPair && !triple)
             return EnumerateFans(pWin);
 
+        // A wild pair may stand for any of the 34 faces and a wild triple for any of the 21
+        // chows and 34 pongs. The fans see a pair only through its kind, and a pong only
+        // through its kind and, for suits, whether it is a 2, 5 or 8 (their face counts are
+        // read for seven pairs only, never for an arranged win). So each such class is scored
+        // once, by its first face in the order of the full search: the best arrangement and
+        // its record are the ones the full search finds.
+        static const int kPairFaces[] = {0, 9, 18, 27, 31};
+        static const int kTripleChoices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                             21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
         nLine = 1;
-        const int pairFaces = wildPair ? TILE_FACE_COUNT : 1;
-        const int tripleChoices = triple ? 21 + TILE_FACE_COUNT : 1;
+        const int pairFaces = wildPair ? (int)(sizeof kPairFaces / sizeof kPairFaces[0]) : 1;
+        const int tripleChoices = triple ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0]) : 1;
         WinInfo best;
         int bestResult = 2, result = 1;
-        for (int pf = 0; pf < pairFaces; ++pf)
+        for (int p = 0; p < pairFaces; ++p)
         {
             if (wildPair)
             {
-                TakeFace(&pair->stones[0], pf, FALSE);
-                TakeFace(&pair->stones[1], pf, FALSE);
+                TakeFace(&pair->stones[0], kPairFaces[p], FALSE);
+                TakeFace(&pair->stones[1], kPairFaces[p], FALSE);
             }
-            for (int t = 0; t < tripleChoices; ++t)
+            for (int c = 0; c < tripleChoices; ++c)
             {
+                const int t = kTripleChoices[c];
                 if (triple)
                 {
                     if (t < 21)
@@ -562,7 +581,11 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
                     memcpy(&best, pWin, sizeof best);
                     bestResult = Combine(bestResult, r);
                 }
+                if (result == 0 && PlainMode())
+                    break;
             }
+            if (result == 0 && PlainMode())
+                break;
         }
         memcpy(pWin, &best, sizeof best);
         return result;

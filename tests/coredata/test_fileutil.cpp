@@ -2,9 +2,12 @@
 
 #include <stdlib.h>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "core/HMFileUtil.h"
+#include "core/HMShellUtil.h"
+#include "core/TextHash.h"
 #include "TempDir.h"
 
 namespace {
@@ -380,4 +383,75 @@ TEST(FileUtil, XorBytes)
     EXPECT_EQ(0xFF, raw[0]);
     EXPECT_EQ(0xFE, raw[1]);
     EXPECT_EQ(0xFF, raw[2]);
+}
+
+TEST(FileUtil, FileChecksum)
+{
+    TempDir tmp;
+    const std::string data = "checksum me, please";
+    WriteAll(tmp / "f", data);
+    WriteAll(tmp / "empty", "");
+    DWORD value = 0;
+    EXPECT_TRUE(FileChecksum((tmp / "f").c_str(), &value));
+    EXPECT_EQ(HashBytes32(data.data(), (int)data.size()), value);
+    EXPECT_TRUE(FileChecksum((tmp / "empty").c_str(), &value));
+    EXPECT_EQ(HashBytes32("", 0), value);
+    EXPECT_FALSE(FileChecksum((tmp / "none").c_str(), &value));
+}
+
+TEST(ShellUtil, BitmapFilesRegistryAndSystem)
+{
+    // A 2 x 1 24-bit ".bmp": file header, info header, one padded row.
+    std::vector<BYTE> bmp(14 + 40 + 8, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    *(DWORD*)&bmp[2] = (DWORD)bmp.size();
+    *(DWORD*)&bmp[10] = 54;
+    BITMAPINFOHEADER* h = (BITMAPINFOHEADER*)&bmp[14];
+    h->biSize = 40;
+    h->biWidth = 2;
+    h->biHeight = 1;
+    h->biPlanes = 1;
+    h->biBitCount = 24;
+    bmp[54] = 0xFF;   // first pixel blue
+
+    HBITMAP b = BmpToDIBSection(&bmp[0], (UINT32)bmp.size());
+    ASSERT_NE(nullptr, b);
+    BITMAP info;
+    GetObject(b, sizeof(info), &info);
+    EXPECT_EQ(2, info.bmWidth);
+    EXPECT_EQ(1, info.bmHeight);
+    DeleteObject(b);
+
+    std::vector<BYTE> wrongSize = bmp, noDepth = bmp;
+    *(DWORD*)&wrongSize[2] += 1;
+    ((BITMAPINFOHEADER*)&noDepth[14])->biBitCount = 0;
+    EXPECT_EQ(nullptr, BmpToDIBSection(&wrongSize[0], (UINT32)wrongSize.size()));
+    EXPECT_EQ(nullptr, BmpToDIBSection(&noDepth[0], (UINT32)noDepth.size()));
+    const BYTE png[] = { 0x89, 'P', 'N', 'G', 13, 10, 26, 10 };
+    EXPECT_EQ(nullptr, BmpToDIBSection(png, sizeof(png)));
+
+    TempDir tmp;
+    WriteAll(tmp / "a.bmp", &bmp[0], bmp.size());
+    b = LoadBmpAsDIBSection(NULL, (tmp / "a.bmp").c_str(), NULL, 0);
+    EXPECT_NE(nullptr, b);
+    DeleteObject(b);
+    EXPECT_EQ(nullptr, LoadBmpAsDIBSection(NULL, (tmp / "none.bmp").c_str(), NULL, 0));
+
+    const char* key = "Software\\Hollowmere\\Game\\CoreDataDword";
+    EXPECT_TRUE(WriteRegDword(HKEY_CURRENT_USER, key, "Value", 0x12345678));
+    DWORD value = 0, size = sizeof(value);
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k));
+    RegQueryValueExA(k, "Value", NULL, NULL, (BYTE*)&value, &size);
+    RegCloseKey(k);
+    RegDeleteKeyA(HKEY_CURRENT_USER, key);
+    EXPECT_EQ(0x12345678u, value);
+
+    EXPECT_STREQ("CMD", GetCommandInterpreter());
+    int w = 0, ht = 0;
+    GetScreenSize(&w, NULL);
+    GetScreenSize(NULL, &ht);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), w);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), ht);
 }
