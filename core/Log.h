@@ -49,6 +49,8 @@ public:
 
     // The path of the file this logger opened or last tried (empty before the first try).
     const char* GetPath() const { return m_szPath; }
+    // Whether the file is open.
+    bool IsOpen() const { return m_pFile != NULL; }
 
     // The one program-wide logger. It is usable from the first call of the process, also
     // from constructors of other static objects, and stays usable until the process ends.

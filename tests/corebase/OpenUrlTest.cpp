@@ -1,5 +1,7 @@
 #include "core/OpenUrl.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +76,17 @@ TEST(OpenUrl, OnlyAbsoluteWebAddressesAreOpened)
     s_opened.clear();
     EXPECT_FALSE(OpenUrl(NULL));
     EXPECT_TRUE(s_opened.empty());
+}
+
+// A refused link is logged on one line, control characters shown as '?'.
+TEST(OpenUrl, RefusalsAreLogged)
+{
+    OpenerGuard guard;
+    LogCapture log;
+    EXPECT_FALSE(OpenUrl("cmd.exe /c calc\r\n[2024-01-01] forged"));
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cmd.exe /c calc??[2024-01-01] forged"), std::string::npos) << lines[0];
 }
 
 TEST(OpenUrl, NormalizeRespectsTheBuffer)
