@@ -1,0 +1,357 @@
+// CAsyncSocket and CSocket: one hidden message-only window per thread receives the
+// WSAAsyncSelect notifications and dispatches them to the object mapped to the socket.
+#include "afxsock.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+const UINT WM_SOCKET_NOTIFY = WM_USER + 0x7A1;
+const char kSinkClass[] = "PexaSocketSink";
+
+struct SocketThreadState
+{
+    HWND hSink = NULL;
+    std::map<SOCKET, CAsyncSocket*> map;
+    ~SocketThreadState()
+    {
+        if (hSink && IsWindow(hSink))
+            DestroyWindow(hSink);
+    }
+};
+
+thread_local SocketThreadState t_state;
+
+LRESULT CALLBACK SinkProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SOCKET_NOTIFY) {
+        CAsyncSocket::DispatchNotify((SOCKET)wParam, WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+HWND SinkWindow()
+{
+    if (t_state.hSink && IsWindow(t_state.hSink))
+        return t_state.hSink;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = SinkProc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = kSinkClass;
+        RegisterClassA(&wc);
+    });
+    t_state.hSink = CreateWindowExA(0, kSinkClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                                    GetModuleHandleA(NULL), NULL);
+    return t_state.hSink;
+}
+
+bool FillAddress(LPCSTR host, UINT port, sockaddr_in* sa)
+{
+    memset(sa, 0, sizeof(*sa));
+    sa->sin_family = AF_INET;
+    sa->sin_port = htons((u_short)port);
+    if (host == NULL || *host == 0) {
+        sa->sin_addr.s_addr = htonl(INADDR_ANY);
+        return true;
+    }
+    unsigned long a = inet_addr(host);
+    if (a == INADDR_NONE) {
+        hostent* he = gethostbyname(host);
+        if (he == NULL || he->h_addrtype != AF_INET || he->h_addr_list[0] == NULL) {
+            WSASetLastError(WSAEINVAL);
+            return false;
+        }
+        memcpy(&a, he->h_addr_list[0], 4);
+    }
+    sa->sin_addr.s_addr = a;
+    return true;
+}
+
+} // namespace
+
+BOOL AfxSocketInit(WSADATA* lpwsaData)
+{
+    static std::mutex m;
+    static bool started = false;
+    static WSADATA data;
+    std::lock_guard<std::mutex> lock(m);
+    if (!started) {
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+            return FALSE;
+        started = true;
+    }
+    if (lpwsaData)
+        *lpwsaData = data;
+    return TRUE;
+}
+
+CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET), m_dwOwnerThread(0) {}
+
+CAsyncSocket::~CAsyncSocket()
+{
+    if (m_hSocket != INVALID_SOCKET)
+        CAsyncSocket::Close();
+}
+
+void CAsyncSocket::Register()
+{
+    m_dwOwnerThread = GetCurrentThreadId();
+    t_state.map[m_hSocket] = this;
+}
+
+void CAsyncSocket::Unregister()
+{
+    if (m_hSocket == INVALID_SOCKET)
+        return;
+    if (m_dwOwnerThread == GetCurrentThreadId()) {
+        auto it = t_state.map.find(m_hSocket);
+        if (it != t_state.map.end() && it->second == this)
+            t_state.map.erase(it);
+    }
+}
+
+CAsyncSocket* CAsyncSocket::FromHandle(SOCKET hSocket)
+{
+    auto it = t_state.map.find(hSocket);
+    return it == t_state.map.end() ? NULL : it->second;
+}
+
+void CAsyncSocket::DispatchNotify(SOCKET hSocket, long lEvent, int nError)
+{
+    CAsyncSocket* p = FromHandle(hSocket);
+    if (p == NULL)
+        return;   // closed or detached meanwhile: a stale notification
+    switch (lEvent) {
+    case FD_READ: {
+        // Winsock posts FD_READ again after each recv while data remains.
+        p->OnReceive(nError);
+        break;
+    }
+    case FD_WRITE: p->OnSend(nError); break;
+    case FD_OOB: p->OnOutOfBandData(nError); break;
+    case FD_ACCEPT: p->OnAccept(nError); break;
+    case FD_CONNECT: p->OnConnect(nError); break;
+    case FD_CLOSE: {
+        // The peer may have sent its last bytes just before closing: let the object read
+        // them while reading makes progress, then report the close.
+        DWORD avail = 0, before = 0;
+        for (int guard = 0; guard < 100000; ++guard) {
+            if (FromHandle(hSocket) != p)
+                return;
+            if (ioctlsocket(hSocket, FIONREAD, (u_long*)&avail) != 0 || avail == 0)
+                break;
+            if (guard > 0 && avail >= before)
+                break;   // the object is not reading (delivery off): stop here
+            before = avail;
+            p->OnReceive(0);
+        }
+        if (FromHandle(hSocket) == p)
+            p->OnClose(nError);
+        break;
+    }
+    default: break;
+    }
+}
+
+BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent, LPCSTR lpszSocketAddress)
+{
+    SOCKET s = socket(AF_INET, nSocketType, 0);
+    if (s == INVALID_SOCKET)
+        return FALSE;
+    if (!Attach(s, lEvent)) {
+        int e = WSAGetLastError();
+        closesocket(s);
+        WSASetLastError(e);
+        return FALSE;
+    }
+    if (!Bind(nSocketPort, lpszSocketAddress)) {
+        int e = WSAGetLastError();
+        Close();
+        WSASetLastError(e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CAsyncSocket::Attach(SOCKET hSocket, long lEvent)
+{
+    if (hSocket == INVALID_SOCKET)
+        return FALSE;
+    m_hSocket = hSocket;
+    Register();
+    if (!AsyncSelect(lEvent)) {
+        Unregister();
+        m_hSocket = INVALID_SOCKET;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+SOCKET CAsyncSocket::Detach()
+{
+    SOCKET s = m_hSocket;
+    if (s != INVALID_SOCKET) {
+        if (SinkWindow())
+            WSAAsyncSelect(s, SinkWindow(), 0, 0);
+        Unregister();
+    }
+    m_hSocket = INVALID_SOCKET;
+    return s;
+}
+
+BOOL CAsyncSocket::AsyncSelect(long lEvent)
+{
+    HWND h = SinkWindow();
+    if (h == NULL) {
+        WSASetLastError(WSAENOBUFS);
+        return FALSE;
+    }
+    return WSAAsyncSelect(m_hSocket, h, lEvent ? WM_SOCKET_NOTIFY : 0, lEvent) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::IOCtl(long lCommand, DWORD* lpArgument)
+{
+    return ioctlsocket(m_hSocket, lCommand, (u_long*)lpArgument) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::SetSockOpt(int nOptionName, const void* lpOptionValue, int nOptionLen, int nLevel)
+{
+    return setsockopt(m_hSocket, nLevel, nOptionName, (const char*)lpOptionValue, nOptionLen) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::GetSockOpt(int nOptionName, void* lpOptionValue, int* lpOptionLen, int nLevel)
+{
+    return getsockopt(m_hSocket, nLevel, nOptionName, (char*)lpOptionValue, lpOptionLen) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::GetSockName(SOCKADDR* lpSockAddr, int* lpSockAddrLen)
+{
+    return getsockname(m_hSocket, lpSockAddr, lpSockAddrLen) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::GetPeerName(SOCKADDR* lpSockAddr, int* lpSockAddrLen)
+{
+    return getpeername(m_hSocket, lpSockAddr, lpSockAddrLen) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::ShutDown(int nHow)
+{
+    return shutdown(m_hSocket, nHow) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::Bind(UINT nSocketPort, LPCSTR lpszSocketAddress)
+{
+    sockaddr_in sa;
+    if (!FillAddress(lpszSocketAddress, nSocketPort, &sa))
+        return FALSE;
+    return Bind((SOCKADDR*)&sa, sizeof(sa));
+}
+
+BOOL CAsyncSocket::Bind(const SOCKADDR* lpSockAddr, int nSockAddrLen)
+{
+    return bind(m_hSocket, lpSockAddr, nSockAddrLen) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::Listen(int nConnectionBacklog)
+{
+    return listen(m_hSocket, nConnectionBacklog) != SOCKET_ERROR;
+}
+
+BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr, int* lpSockAddrLen)
+{
+    SOCKET s = accept(m_hSocket, lpSockAddr, lpSockAddrLen);
+    if (s == INVALID_SOCKET)
+        return FALSE;
+    if (!rConnectedSocket.Attach(s)) {
+        closesocket(s);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CAsyncSocket::Connect(LPCSTR lpszHostAddress, UINT nHostPort)
+{
+    sockaddr_in sa;
+    if (!FillAddress(lpszHostAddress, nHostPort, &sa))
+        return FALSE;
+    return Connect((SOCKADDR*)&sa, sizeof(sa));
+}
+
+BOOL CAsyncSocket::Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen)
+{
+    return connect(m_hSocket, lpSockAddr, nSockAddrLen) != SOCKET_ERROR;
+}
+
+void CAsyncSocket::Close()
+{
+    if (m_hSocket == INVALID_SOCKET)
+        return;
+    SOCKET s = m_hSocket;
+    Unregister();
+    m_hSocket = INVALID_SOCKET;
+    closesocket(s);   // also cancels the WSAAsyncSelect registration
+}
+
+int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags)
+{
+    return recv(m_hSocket, (char*)lpBuf, nBufLen, nFlags);
+}
+
+int CAsyncSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
+{
+    return send(m_hSocket, (const char*)lpBuf, nBufLen, nFlags);
+}
+
+void CAsyncSocket::OnReceive(int) {}
+void CAsyncSocket::OnSend(int) {}
+void CAsyncSocket::OnOutOfBandData(int) {}
+void CAsyncSocket::OnAccept(int) {}
+void CAsyncSocket::OnConnect(int) {}
+void CAsyncSocket::OnClose(int) {}
+
+CSocket::CSocket() : m_nSendTimeout(30000) {}
+CSocket::~CSocket() {}
+
+int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
+{
+    if (m_hSocket == INVALID_SOCKET) {
+        WSASetLastError(WSAENOTSOCK);
+        return SOCKET_ERROR;
+    }
+    const char* p = (const char*)lpBuf;
+    int left = nBufLen;
+    DWORD lastProgress = GetTickCount();
+    while (left > 0) {
+        int n = send(m_hSocket, p, left, nFlags);
+        if (n > 0) {
+            p += n;
+            left -= n;
+            lastProgress = GetTickCount();
+            continue;
+        }
+        int e = WSAGetLastError();
+        if (n == SOCKET_ERROR && e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
+            return SOCKET_ERROR;
+        if (GetTickCount() - lastProgress >= m_nSendTimeout) {
+            WSASetLastError(WSAETIMEDOUT);
+            return SOCKET_ERROR;
+        }
+        // Wait for room in the send buffer without dispatching messages, so that no
+        // handler runs in the middle of a write.
+        fd_set wr;
+        FD_ZERO(&wr);
+        FD_SET(m_hSocket, &wr);
+        timeval tv = {0, 50000};
+        select(0, NULL, &wr, NULL, &tv);
+    }
+    return nBufLen;
+}
+
+int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags)
+{
+    return CAsyncSocket::Receive(lpBuf, nBufLen, nFlags);
+}

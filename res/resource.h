@@ -1,0 +1,42 @@
+// String ids of the game's resource DLL.
+#pragma once
+
+#define IDS_MSG_TOO_LARGE           29674
+#define IDS_NET_CLOSED              29900
+#define IDS_NET_REFUSED             29901
+#define IDS_NET_DROPPED             29902
+#define IDS_NET_ABORTED             29903
+#define IDS_NET_SOCKS_UNREACHABLE   29904
+#define IDS_NET_PROXY_FAILED        29905
+#define IDS_NET_ERROR               29906
+#define IDS_NET_TIMEOUT             29907
+#define IDS_NET_CONNECTING          29908
+#define IDS_NET_HOST_NOT_FOUND      29909
+#define IDS_NET_WAIT_MORE           29910
+#define IDS_LAUNCH_BAD              29912
+#define IDS_NET_LOGGING_IN          29913
+#define IDS_LOGIN_FAILED            29914
+#define IDS_LOGIN_DENIED            29915
+#define IDS_REFUSED_2               29917
+#define IDS_REFUSED_SAME_NAME       29918
+#define IDS_LEFT                    29919
+#define IDS_REFUSED_1               29920
+#define IDS_REFUSED_8               29921
+#define IDS_REFUSED_OTHER           29922
+#define IDS_CHAT_CAPTION_NAME       29923
+#define IDS_CHAT_CAPTION_ID         29924
+#define IDS_CHAT_CAPTION_EXTRA      29927
+#define IDS_PLAYER_OFFLINE          29929
+#define IDS_PLAYER_BACK             29930
+#define IDS_TEXT_FONT               29931
+#define IDS_SERVER_CLOSING          29934
+#define IDS_REFUSED_NAME            29935
+#define IDS_PLATFORM_CODE_PAGE      29936
+#define IDS_TRUSTEE_NOT_ALLOWED     29940
+#define IDS_TRUSTEE_FAILED          29941
+#define IDS_TRUSTEE_FAILED_COUNT    29942
+#define IDS_TRUSTEE_ON              29943
+#define IDS_TRUSTEE_QUIT_FAILED     29944
+#define IDS_USER_VALUES             29945
+#define IDS_TRUSTEE_TIMEOUT         29946
+#define IDS_TRUSTEE_OTHER           29947

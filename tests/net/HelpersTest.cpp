@@ -1,0 +1,179 @@
+// Framework helpers and lobby-link services: skin values, message-box entry points, code
+// pages, paths and macros, advertising texts, the platform-window check.
+#include <winsock2.h>
+
+#include "FakeProxies.h"
+#include "NetTestSupport.h"
+#include "net/FrameworkHelpers.h"
+#include "net/LobbyLink.h"
+#include "net/RegRead.h"
+#include "shell/LaunchInfo.h"
+
+namespace {
+
+std::string TempIni(const char* name)
+{
+    char tmp[MAX_PATH];
+    GetTempPathA(MAX_PATH, tmp);
+    return std::string(tmp) + name;
+}
+
+CString g_field1, g_field2;
+int AnswerFields(LPCSTR, UINT, UINT, BOOL input, CString* f1, CString* f2)
+{
+    if (input) {
+        *f1 = g_field1;
+        *f2 = g_field2;
+    }
+    return IDOK;
+}
+
+} // namespace
+
+TEST(Helpers, SkinColoursAndPoints)
+{
+    std::string ini = TempIni("pexa-skin-values.ini");
+    struct Case { const char* value; COLORREF want; } cases[] = {
+        {"255,0,0", RGB(255, 0, 0)}, {"0xFF0000", RGB(255, 0, 0)}, {"7", 7}, {"0,255", RGB(0, 255, 0)},
+        {"16711680", RGB(255, 0, 0)}, {"", RGB(1, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WritePrivateProfileStringA("Colors", "c", c.value, ini.c_str());
+        EXPECT_EQ(GetProfileColor("Colors", "c", RGB(1, 2, 3), ini.c_str()), c.want);
+    }
+    struct PointCase { const char* value; int x, y; } points[] = {{"10,20", 10, 20}, {"5", 5, -1}, {"", -1, -1}};
+    for (const PointCase& p : points) {
+        SCOPED_TRACE(p.value);
+        WritePrivateProfileStringA("Pos", "p", p.value, ini.c_str());
+        int out[2] = {-1, -1};
+        GetProfilePoint("Pos", "p", out, ini.c_str());
+        EXPECT_EQ(out[0], p.x);
+        EXPECT_EQ(out[1], p.y);
+    }
+    DeleteFileA(ini.c_str());
+}
+
+TEST(Helpers, MessageBoxEntryPointsReturnEnteredTextOnlyWhenThere)
+{
+    SetMessageBoxDialog(&AnswerFields);
+    char* entered = (char*)1;
+    g_field1 = "";
+    g_field2 = "";
+    EXPECT_EQ(HMMessageBoxEx("q", MB_OK, 0, &entered), IDOK);
+    EXPECT_EQ(entered, nullptr);
+    g_field1 = "12";
+    g_field2 = "ab";
+    HMMessageBoxEx("q", MB_OK | 0x80000000u, 0, &entered);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_STREQ(entered, "12ab");
+    free(entered);
+    SetMessageBoxDialog(NULL);
+}
+
+TEST_F(NetTest, CodePagesConvertWithinBoundsAndLoginRecordsAreConverted)
+{
+    ASSERT_EQ(ResString(29936), "936");
+    ASSERT_TRUE(LoadCodePageDll());
+    EXPECT_EQ(GetCodePageState().platformCodePage, 936);
+    char out[5];
+    // GBK "中文" as UTF-8 is 6 bytes: a 5-byte buffer keeps one whole character.
+    EXPECT_TRUE(ConvertCodePage(out, sizeof(out), "\xD6\xD0\xCE\xC4", CP_UTF8, 936, 0x5F5F));
+    EXPECT_STREQ(out, "\xE4\xB8\xAD");
+    char gbk[4];
+    EXPECT_TRUE(ConvertCodePage(gbk, sizeof(gbk), "\xA4\xA4\xA4\xE5", 936, 950, 0x5F5F));
+    EXPECT_STREQ(gbk, "\xD6\xD0");   // "中" and not half of "文"
+
+    // A user record in code page 950 is converted at login and its code page cleared.
+    std::string rec950 = U32((950u << 16) | 3) + Fixed("bob", 20) + Fixed("\xA4\xA4\xA4\xE5", 24);
+    std::string rec936 = U32(4) + Fixed("ann", 20) + Fixed("\xD6\xD0", 24);
+    ScriptedServer server([&](ServerConn& c) {
+        c.Expect(0x200);
+        c.Send(0x80000200, U16(2) + U16(2) + rec950 + rec936 + U32(0), 1);
+        c.WaitSignal(1);
+    });
+    LaunchInfo li = {};
+    lstrcpyA(li.serverHost, "127.0.0.1");
+    li.serverPort = server.port();
+    ASSERT_TRUE(sock.Login(&li, &sock.m_nUserCount, &sock.m_pUserRecords, &sock.m_nBlock1Len, &sock.m_pBlock1,
+                           &sock.m_nBlock2Len, &sock.m_pBlock2));
+    server.Signal(1);
+    EXPECT_EQ(ReadU32(std::string((char*)sock.m_pUserRecords, 96), 0), 3u);
+    EXPECT_STREQ((char*)sock.m_pUserRecords + 24, "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(std::string((char*)sock.m_pUserRecords + 48, 48), rec936);   // no code page: unchanged
+}
+
+TEST(Helpers, PathsMacrosAndGameValues)
+{
+    ASSERT_TRUE(InitGamePaths("PEXA", FALSE, NULL));
+    std::string folder = GetProgramFolder();
+    EXPECT_EQ(std::string(GetGamePaths().iniPath), folder + "\\PEXA.ini");
+    EXPECT_EQ(std::string(GetGamePaths().themeFile), folder + "\\PEXA.thm");
+    EXPECT_EQ(std::string(GetGamePaths().themeFolder), folder + "\\Theme\\");
+    EXPECT_TRUE(GetGamePaths().skinnedBoxes);
+
+    HM_ROOM_REC* room = new HM_ROOM_REC();
+    lstrcpyA((char*)room->data + kRoomRecPathOffset, "D:\\Rooms\\One");
+    ASSERT_TRUE(InitGamePaths("PEXA", FALSE, room));
+    EXPECT_EQ(std::string(GetGamePaths().themeFile), "D:\\Rooms\\One\\PEXA.thm");
+    delete room;
+
+    std::string share = TempIni("pexa-macro-share");
+    CreateDirectoryA(share.c_str(), NULL);
+    WritePrivateProfileStringA("WorldPath", "LRCGAMES", "E:\\games", (share + "\\LangRsc.ini").c_str());
+    RegistryScope reg;
+    reg.String(kRegShareKey, "Path", share.c_str());
+    reg.String("Software\\Hollowmere\\Game\\pexatest", "Path", "F:\\pexa");
+    struct Case { const char* in; const char* out; BOOL ok; } cases[] = {
+        {"%room%\\x.dat", "", TRUE}, {"%LRCGAMES%\\y", "E:\\games\\y", TRUE}, {"plain", "plain", FALSE}};
+    for (const Case& c : cases) {
+        char buf[MAX_PATH];
+        lstrcpyA(buf, c.in);
+        EXPECT_EQ(ExpandPathMacros(buf, sizeof(buf)), c.ok) << c.in;
+        std::string want = c.out[0] ? c.out : share + "\\x.dat";
+        EXPECT_EQ(std::string(buf), want);
+    }
+    char path[MAX_PATH];
+    ASSERT_TRUE(GetGameFilePath("pexatest", "a.txt", path, sizeof(path)));
+    EXPECT_STREQ(path, "F:\\pexa\\a.txt");
+    EXPECT_FALSE(GetGameFilePath("nosuchgame", "a.txt", path, sizeof(path)));
+    ASSERT_TRUE(RegWriteGameString("pexatest", "Greeting", "hi"));
+    char value[16];
+    DWORD type = 0;
+    ASSERT_TRUE(RegReadGameValue("pexatest", "Greeting", value, sizeof(value), &type));
+    EXPECT_STREQ(value, "hi");
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\pexatest");
+    DeleteFileA((share + "\\LangRsc.ini").c_str());
+    RemoveDirectoryA(share.c_str());
+}
+
+TEST(Helpers, AdvertTextsByIdAndFileNumber)
+{
+    std::string msg = Frame(0x40000207, Fixed("advert text", 40) + U32(0) + U32(99));
+    DWORD value = 0;
+    EXPECT_STREQ((LPCSTR)GetAdvertText((const BYTE*)msg.data(), &value), "advert text");
+    EXPECT_EQ(value, 99u);
+    std::string other = Frame(0x208, Fixed("x", 48));
+    EXPECT_STREQ((LPCSTR)GetAdvertText((const BYTE*)other.data(), &value), "");
+    std::string shortMsg = Frame(0x205, "");
+    EXPECT_STREQ((LPCSTR)GetAdvertText((const BYTE*)shortMsg.data(), &value), "");
+}
+
+TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
+{
+    HWND own = CreateWindowExA(0, "STATIC", "switch window", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    ASSERT_NE(own, (HWND)NULL);
+    std::string folder = GetProgramFolder();
+    {
+        RegistryScope reg;
+        reg.String(kRegShareKey, "Path", (folder + "\\Share").c_str());   // platform folder = ours
+        EXPECT_TRUE(IsPlatformWindow(own));
+    }
+    {
+        RegistryScope reg;
+        reg.String(kRegShareKey, "Path", "C:\\elsewhere\\Share");
+        EXPECT_FALSE(IsPlatformWindow(own));
+    }
+    EXPECT_FALSE(IsPlatformWindow(own));   // no platform folder known
+    DestroyWindow(own);
+}
