@@ -109,7 +109,14 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, 
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
     if (pApp->m_pszExeName == nullptr) pApp->m_pszExeName = ExeBaseName();
-    if (pApp->m_pszAppName == nullptr) pApp->m_pszAppName = _strdup(pApp->m_pszExeName);
+    if (pApp->m_pszAppName == nullptr) {
+      // The application title string of the program, else the program's name.
+      char title[256] = "";
+      if (::LoadString(hInstance, AFX_IDS_APP_TITLE, title, sizeof(title)) > 0)
+        pApp->m_pszAppName = _strdup(title);
+      else
+        pApp->m_pszAppName = _strdup(pApp->m_pszExeName);
+    }
     if (pApp->m_pszProfileName == nullptr) {
       // Without a registry key the profile is an ini file beside the program.
       char path[MAX_PATH + 8] = "";

@@ -6,6 +6,11 @@
 #pragma once
 #include <windows.h>
 
+// The string-table id of the application's title (its name, caption of its boxes, profile).
+#ifndef AFX_IDS_APP_TITLE
+#define AFX_IDS_APP_TITLE 0xE000
+#endif
+
 class CWinThread : public CCmdTarget {
   DECLARE_DYNAMIC(CWinThread)
  public:

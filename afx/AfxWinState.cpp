@@ -29,6 +29,12 @@ void AfxDeleteTempMaps() {
     e.second->m_hAttribDC = NULL;
     delete e.second;
   }
+  std::unordered_map<_IMAGELIST*, CImageList*> lists;
+  lists.swap(st->m_tempImageListMap);
+  for (auto& e : lists) {
+    e.second->m_hImageList = NULL;
+    delete e.second;
+  }
   std::unordered_map<HGDIOBJ, CGdiObject*> objs;
   objs.swap(st->m_tempGdiMap);
   for (auto& e : objs) {

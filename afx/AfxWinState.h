@@ -10,6 +10,8 @@
 class CWnd;
 class CDC;
 class CGdiObject;
+class CImageList;
+struct _IMAGELIST;
 class CWinThread;
 
 // One message being handled by a CWnd; frames nest with nested SendMessage calls.
@@ -40,6 +42,7 @@ struct AFX_THREAD_STATE {
   std::unordered_map<HWND, CWnd*> m_tempWndMap;
   std::unordered_map<HDC, CDC*> m_tempDCMap;
   std::unordered_map<HGDIOBJ, CGdiObject*> m_tempGdiMap;
+  std::unordered_map<_IMAGELIST*, CImageList*> m_tempImageListMap;
   // Procedures of windows whose object let go while another subclasser stayed on top of us.
   std::unordered_map<HWND, WNDPROC> m_orphanProcs;
   AFX_MSG_FRAME* m_pMsgFrame = nullptr;

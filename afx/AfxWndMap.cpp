@@ -26,14 +26,8 @@ BOOL CWnd::Attach(HWND hWndNew) {
   if (hWndNew == NULL || m_hWnd != NULL) return FALSE;
   AFX_THREAD_STATE* st = AfxGetThreadState();
   if (st->m_permanentMap.count(hWndNew)) return FALSE;  // one object per window
-  // A temporary for this handle goes now: from here on FromHandle answers with this object.
-  auto it = st->m_tempWndMap.find(hWndNew);
-  if (it != st->m_tempWndMap.end()) {
-    CWnd* temp = it->second;
-    st->m_tempWndMap.erase(it);
-    temp->m_hWnd = NULL;
-    delete temp;
-  }
+  // From here on FromHandle answers with this object; a temporary handed out before stays
+  // valid (the caller may still hold it) until idle time frees it.
   st->m_permanentMap[hWndNew] = this;
   m_hWnd = hWndNew;
   m_bPermanent = true;

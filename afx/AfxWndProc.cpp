@@ -85,8 +85,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     bHandled = OnCommand(wParam, lParam);
     lResult = 1;
   } else if (message == WM_NOTIFY) {
-    const NMHDR* pNMHDR = reinterpret_cast<const NMHDR*>(lParam);
-    bHandled = pNMHDR != nullptr && OnNotify(wParam, lParam, &lResult);
+    // The header is a pointer, which only a sender on this thread can hand us (another
+    // thread or process cannot, and the system does not carry it across): others get the
+    // default processing, their pointer is never read.
+    bHandled = lParam != 0 && ::InSendMessageEx(NULL) == ISMEX_NOSEND &&
+               OnNotify(wParam, lParam, &lResult);
   } else {
     bHandled = AfxDispatchMessageMap(message, wParam, lParam, &lResult);
   }

@@ -14,6 +14,7 @@
 #include "AfxGdi.h"
 #include "AfxWnd.h"
 #include "AfxDC.h"
+#include "AfxImageList.h"
 #include "AfxFrameWnd.h"
 #include "AfxDialog.h"
 #include "AfxButton.h"

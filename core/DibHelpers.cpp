@@ -1,6 +1,8 @@
 // DIB, bitmap, blit, clipboard and resource helpers.
 #include "core/DibHelpers.h"
 
+#include "afxwin.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -631,4 +633,19 @@ HIMAGELIST CreateImageListFromStrip(HBITMAP hStrip, int cellWidth, COLORREF mask
     DeleteDC(dst);
     ReleaseDC(NULL, screen);
     return list;
+}
+
+void DrawBitmapInRect(CDC* pDC, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src, int unused)
+{
+    if (pDC) DrawBitmapInRect(pDC->GetSafeHdc(), dst, hBitmap, style, src, unused);
+}
+
+void DrawBitmapToRect(CDC* pDC, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src, int unused)
+{
+    DrawBitmapInRect(pDC, dst, hBitmap, style, src, unused);
+}
+
+void DrawGreyMasked(CDC* target, int x, int y, int cx, int cy, CDC* source)
+{
+    if (target && source) DrawGreyMasked(target->GetSafeHdc(), x, y, cx, cy, source->GetSafeHdc());
 }

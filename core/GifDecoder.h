@@ -3,10 +3,11 @@
 
 #include <windows.h>
 
-// The raw frame record handed out by CGifDecoder::GetNextRawFrameData (14 u32 fields). The
-// record and its pixel buffer are allocated with malloc; the palette is a GDI object.
+// The raw frame record handed out by CGifDecoder::GetNextRawFrameData (14 fields: 56 bytes in
+// the 32-bit program, where handles and pointers are 32 bits). The record and its pixel buffer
+// are allocated with malloc; the palette is a GDI object.
 struct GifRawFrame {
-    DWORD size;          // 56
+    DWORD size;          // sizeof(GifRawFrame)
     DWORD left;
     DWORD top;
     DWORD width;

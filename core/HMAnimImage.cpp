@@ -5,11 +5,15 @@
 #include "core/Tick.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
+
+// The part of the record that the codec DLL fills (56 bytes in the 32-bit program).
+const size_t kDllRecordBytes = offsetof(GifFrameRecord, localCount);
 
 DWORD Now() { return HMGetTickCount(); }
 
@@ -210,7 +214,7 @@ BOOL CHMAnimImage::AddItem(int index, CHMGifHandle* gif, int x, int y)
             FreeGifDllMemory(rec);
             break;
         }
-        memcpy(copy, rec, 56);
+        memcpy(copy, rec, kDllRecordBytes);
         copy->localCount = 0;
         copy->localPalette = NULL;
         FreeGifDllMemory(rec);

@@ -1,6 +1,13 @@
 // CHMGifHandle and the loader of the GIF/TGA codec DLL.
 #include "core/HMGifHandle.h"
 #include "core/ImageDecode.h"
+#include "core/GifDecoder.h"
+
+#include <cstddef>
+
+// The codec hands over the decoder's raw record; the program's record extends it.
+static_assert(offsetof(GifFrameRecord, localCount) == sizeof(GifRawFrame), "frame record layouts differ");
+static_assert(sizeof(void*) != 4 || sizeof(GifRawFrame) == 56, "the 32-bit frame record has 56 bytes");
 
 namespace {
 

@@ -1,6 +1,8 @@
 // CHMMemImageList.
 #include "core/HMMemImageList.h"
 
+#include "afxwin.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -275,4 +277,9 @@ HBITMAP GetImageListBitmap(HIMAGELIST list, int index)
     SelectObject(mem, old);
     DeleteDC(mem);
     return bmp;
+}
+
+BOOL CHMMemImageList::DrawImage(CDC* pDC, int index, int x, int y, int style)
+{
+    return pDC ? DrawImage(pDC->GetSafeHdc(), index, x, y, style) : FALSE;
 }

@@ -10,7 +10,7 @@
 
 extern "C" {
 
-void* WINAPI DzLoadGifFromMem(const void* data, UINT size, int flag)
+void* WINAPI LoadGifFromMem(const void* data, UINT size, int flag)
 {
     CGifDecoder* d = new (std::nothrow) CGifDecoder;
     if (!d) return NULL;
@@ -21,7 +21,7 @@ void* WINAPI DzLoadGifFromMem(const void* data, UINT size, int flag)
     return d;
 }
 
-void* WINAPI DzLoadGifFile(LPCSTR path)
+void* WINAPI LoadGifFile(LPCSTR path)
 {
     CGifDecoder* d = new (std::nothrow) CGifDecoder;
     if (!d) return NULL;
@@ -32,7 +32,7 @@ void* WINAPI DzLoadGifFile(LPCSTR path)
     return d;
 }
 
-int WINAPI DzGetImageSize(void* h, int* width, int* height, COLORREF* key)
+int WINAPI GetImageSize(void* h, int* width, int* height, COLORREF* key)
 {
     if (!h) return 0;
     UINT w = 0, ht = 0;
@@ -45,7 +45,7 @@ int WINAPI DzGetImageSize(void* h, int* width, int* height, COLORREF* key)
 }
 
 // The companion value is the background index.
-int WINAPI DzGetGlobalColorIndexTotal(void* h, WORD* companion)
+int WINAPI GetGlobalColorIndexTotal(void* h, WORD* companion)
 {
     if (!h) return 0;
     int bg = 0;
@@ -54,19 +54,19 @@ int WINAPI DzGetGlobalColorIndexTotal(void* h, WORD* companion)
     return n;
 }
 
-int WINAPI DzGetGlobalColorIndexData(void* h, BYTE* buffer, int bytes)
+int WINAPI GetGlobalColorIndexData(void* h, BYTE* buffer, int bytes)
 {
     if (!h) return 0;
     return ((CGifDecoder*)h)->GetGlobalColorIndexData(buffer, bytes);
 }
 
-void* WINAPI DzGetNextRawFrameData(void* h)
+void* WINAPI GetNextRawFrameData(void* h)
 {
     if (!h) return NULL;
     return ((CGifDecoder*)h)->GetNextRawFrameData();
 }
 
-int WINAPI DzGetNextImage(void* h, int* left, int* top, int* width, int* height, HBITMAP* bitmap,
+int WINAPI GetNextImage(void* h, int* left, int* top, int* width, int* height, HBITMAP* bitmap,
                           int* transparent, COLORREF* transColor, HPALETTE* palette, int* disposal, int* delay)
 {
     if (!h) return 0;
@@ -74,23 +74,23 @@ int WINAPI DzGetNextImage(void* h, int* left, int* top, int* width, int* height,
                                            disposal, delay);
 }
 
-HBITMAP WINAPI DzCreateCurrentBmp(void* h)
+HBITMAP WINAPI CreateCurrentBmp(void* h)
 {
     if (!h) return NULL;
     return ((CGifDecoder*)h)->CreateCurrentBmp();
 }
 
-void WINAPI DzReset(void* h)
+void WINAPI Reset(void* h)
 {
     if (h) ((CGifDecoder*)h)->Reset();
 }
 
-void WINAPI DzCloseGifHandle(void* h)
+void WINAPI CloseGifHandle(void* h)
 {
     delete (CGifDecoder*)h;
 }
 
-void WINAPI DzFreeGifMemory(void* p)
+void WINAPI FreeGifMemory(void* p)
 {
     free(p);
 }

@@ -196,7 +196,7 @@ bool ReadFileBytes(LPCSTR path, std::vector<BYTE>* out)
 
 extern "C" {
 
-int WINAPI DzLoadJpgFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
+int WINAPI LoadJpgFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
 {
     if (bitmap) *bitmap = NULL;
     if (palette) *palette = NULL;
@@ -216,14 +216,14 @@ int WINAPI DzLoadJpgFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALET
     return 1;
 }
 
-int WINAPI DzLoadJpgFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
+int WINAPI LoadJpgFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
 {
     std::vector<BYTE> bytes;
     if (!path || !ReadFileBytes(path, &bytes)) return 0;
-    return DzLoadJpgFromMem(bytes.data(), (UINT)bytes.size(), bitmap, palette, width, height);
+    return LoadJpgFromMem(bytes.data(), (UINT)bytes.size(), bitmap, palette, width, height);
 }
 
-int WINAPI DzLoadJpgImageDataFromMem(const void* src, UINT size, HGLOBAL* data, int* width, int* height, int* bpp,
+int WINAPI LoadJpgImageDataFromMem(const void* src, UINT size, HGLOBAL* data, int* width, int* height, int* bpp,
                                      int* stride, int, void*)
 {
     if (!data) return 0;
@@ -235,16 +235,16 @@ int WINAPI DzLoadJpgImageDataFromMem(const void* src, UINT size, HGLOBAL* data, 
     return ok;
 }
 
-int WINAPI DzLoadJpgFileImageData(LPCSTR path, HGLOBAL* data, int* width, int* height, int* bpp, int* stride,
+int WINAPI LoadJpgFileImageData(LPCSTR path, HGLOBAL* data, int* width, int* height, int* bpp, int* stride,
                                   int flags, void* reserved)
 {
     std::vector<BYTE> bytes;
     if (!path || !ReadFileBytes(path, &bytes)) return 0;
-    return DzLoadJpgImageDataFromMem(bytes.data(), (UINT)bytes.size(), data, width, height, bpp, stride, flags,
+    return LoadJpgImageDataFromMem(bytes.data(), (UINT)bytes.size(), data, width, height, bpp, stride, flags,
                                      reserved);
 }
 
-int WINAPI DzWriteDibToJpeg(HGLOBAL dib, LPCSTR path, int quality)
+int WINAPI WriteDibToJpeg(HGLOBAL dib, LPCSTR path, int quality)
 {
     if (!path || !*path) return 0;
     GpBitmap* bmp = BitmapFromPackedDib(dib);
@@ -254,7 +254,7 @@ int WINAPI DzWriteDibToJpeg(HGLOBAL dib, LPCSTR path, int quality)
     return ok ? 1 : 0;
 }
 
-int WINAPI DzWriteDibToJpegMEM(HGLOBAL dib, int quality, HGLOBAL* out)
+int WINAPI WriteDibToJpegMEM(HGLOBAL dib, int quality, HGLOBAL* out)
 {
     if (!out) return 0;
     *out = NULL;
@@ -278,7 +278,7 @@ int WINAPI DzWriteDibToJpegMEM(HGLOBAL dib, int quality, HGLOBAL* out)
     return size;
 }
 
-int WINAPI DzWriteBitmapToJpeg(HBITMAP bitmap, HPALETTE palette, LPCSTR path, int quality, int, void*, void*, void*)
+int WINAPI WriteBitmapToJpeg(HBITMAP bitmap, HPALETTE palette, LPCSTR path, int quality, int, void*, void*, void*)
 {
     if (!bitmap || !path || !StartGdiplus()) return 0;
     GpBitmap* bmp = NULL;
@@ -288,10 +288,10 @@ int WINAPI DzWriteBitmapToJpeg(HBITMAP bitmap, HPALETTE palette, LPCSTR path, in
     return ok ? 1 : 0;
 }
 
-void* WINAPI DzGetPointerFromHandleLock(HGLOBAL h) { return h ? GlobalLock(h) : NULL; }
+void* WINAPI GetPointerFromHandleLock(HGLOBAL h) { return h ? GlobalLock(h) : NULL; }
 
-int WINAPI DzUnLockDataHandle(HGLOBAL h) { return h ? GlobalUnlock(h) : 0; }
+int WINAPI UnLockDataHandle(HGLOBAL h) { return h ? GlobalUnlock(h) : 0; }
 
-int WINAPI DzFreeDataHandle(HGLOBAL h) { return h ? GlobalFree(h) == NULL : 0; }
+int WINAPI FreeDataHandle(HGLOBAL h) { return h ? GlobalFree(h) == NULL : 0; }
 
 } // extern "C"

@@ -187,7 +187,7 @@ int ToGlobal(const std::vector<BYTE>& bytes, HGLOBAL* out)
 
 extern "C" {
 
-int WINAPI DrLoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
+int WINAPI LoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
 {
     if (bitmap) *bitmap = NULL;
     if (palette) *palette = NULL;
@@ -207,7 +207,7 @@ int WINAPI DrLoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALET
     return 1;
 }
 
-int WINAPI DrLoadPNGFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
+int WINAPI LoadPNGFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
 {
     if (!path) return 0;
     HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
@@ -225,10 +225,10 @@ int WINAPI DrLoadPNGFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* w
     }
     CloseHandle(f);
     if (!ok) return 0;
-    return DrLoadPNGFromMem(bytes.data(), size, bitmap, palette, width, height);
+    return LoadPNGFromMem(bytes.data(), size, bitmap, palette, width, height);
 }
 
-int WINAPI DrWriteBmpToPNGMem(HBITMAP bitmap, HGLOBAL* out)
+int WINAPI WriteBmpToPNGMem(HBITMAP bitmap, HGLOBAL* out)
 {
     if (!out) return 0;
     *out = NULL;
@@ -242,7 +242,7 @@ int WINAPI DrWriteBmpToPNGMem(HBITMAP bitmap, HGLOBAL* out)
     return ToGlobal(png, out);
 }
 
-int WINAPI DrWriteBmpToPNGFile(HBITMAP bitmap, LPCSTR path)
+int WINAPI WriteBmpToPNGFile(HBITMAP bitmap, LPCSTR path)
 {
     if (!path) return 0;
     std::vector<BYTE> px, png;
@@ -261,7 +261,7 @@ int WINAPI DrWriteBmpToPNGFile(HBITMAP bitmap, LPCSTR path)
 }
 
 // Pixels are 32-bit BGRA (bitsPerPixel 32) or 24-bit BGR rows, top-down, stride bytes apart.
-int WINAPI DrWriteImageDataToPNGMem(const void* pixels, int width, int height, int stride, int bitsPerPixel,
+int WINAPI WriteImageDataToPNGMem(const void* pixels, int width, int height, int stride, int bitsPerPixel,
                                     HGLOBAL* out, int)
 {
     if (!out) return 0;

@@ -71,6 +71,15 @@ TEST_F(ProfileTest, ValuesRoundTripThroughHkcuUnderKeyAndProfile) {
   EXPECT_TRUE(app->WriteProfileString("Sec", "Str", NULL));
   EXPECT_STREQ("gone", (LPCTSTR)app->GetProfileString("Sec", "Str", "gone"));
 
+  // An empty section name means the profile's own key.
+  EXPECT_TRUE(app->WriteProfileInt("", "KeyValue1", 1234567));
+  EXPECT_EQ(1234567u, app->GetProfileInt("", "KeyValue1", 0));
+  ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\PexaAfxWinTest\\Profile1", 0, KEY_READ, &hKey));
+  size = sizeof(value);
+  EXPECT_EQ(ERROR_SUCCESS, ::RegQueryValueEx(hKey, "KeyValue1", NULL, &type, reinterpret_cast<LPBYTE>(&value), &size));
+  EXPECT_EQ(1234567u, value);
+  ::RegCloseKey(hKey);
+
   // Callers swap the profile name to read another profile.
   free(const_cast<char*>(app->m_pszProfileName));
   app->m_pszProfileName = _strdup("Profile2");
@@ -89,15 +98,37 @@ TEST(MessageBoxSeam, EveryBoxGoesThroughTheHook) {
   EXPECT_EQ(IDNO, AfxMessageBox("plain", MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(IDNO, host.MessageBox("from window", "title", MB_OKCANCEL));
   EXPECT_EQ(IDNO, AfxMessageBox(65000u));  // no such string: an empty text
-  ASSERT_EQ(3u, Boxes().size());
+  EXPECT_EQ(IDNO, AfxMessageBox(300u, MB_OK));
+  ASSERT_EQ(4u, Boxes().size());
   EXPECT_EQ("plain", Boxes()[0].text);
   EXPECT_EQ("test_afxwin", Boxes()[0].caption);
   EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), Boxes()[0].type);
   EXPECT_EQ(host.m_hWnd, Boxes()[1].owner);
   EXPECT_EQ("title", Boxes()[1].caption);
   EXPECT_EQ("", Boxes()[2].text);
+  EXPECT_EQ("prompt from the string table", Boxes()[3].text);
   NextBoxAnswer() = IDOK;
   host.DestroyWindow();
+}
+
+TEST(App, StartUpNamesTheApplicationFromItsTitleString) {
+  CWinApp* app = AfxGetApp();
+  LPCTSTR savedName = app->m_pszAppName;
+  LPCTSTR savedProfile = app->m_pszProfileName;
+  app->m_pszAppName = nullptr;
+  app->m_pszProfileName = nullptr;
+  char cmdLine[] = "";
+  ASSERT_TRUE(AfxWinInit(::GetModuleHandle(NULL), NULL, cmdLine, SW_SHOW));
+  EXPECT_STREQ("AfxTitle", app->m_pszAppName);
+  EXPECT_STREQ("AfxTitle", AfxGetAppName());
+  EXPECT_STREQ("test_afxwin", app->m_pszExeName);
+  // Without a registry key the profile is an ini file named after the program.
+  std::string ini = app->m_pszProfileName;
+  EXPECT_EQ("\\test_afxwin.INI", ini.substr(ini.size() - 16));
+  free(const_cast<char*>(app->m_pszAppName));
+  free(const_cast<char*>(app->m_pszProfileName));
+  app->m_pszAppName = savedName;
+  app->m_pszProfileName = savedProfile;
 }
 
 TEST(App, ApplicationObjectAndRegisteredClasses) {
@@ -158,6 +189,27 @@ TEST(App, FrameRoutesCommandsAndItsAcceleratorsTranslateKeys) {
   ::DestroyAcceleratorTable(frame->m_hAccelTable);
   frame->m_hAccelTable = NULL;
   frame->DestroyWindow();  // deletes the object
+}
+
+class CCountedFrame : public CFrameWnd {
+ public:
+  static int deleted;
+  ~CCountedFrame() override { ++deleted; }
+};
+int CCountedFrame::deleted = 0;
+
+TEST(App, ClosingTheMainWindowEndsTheMessageLoop) {
+  CWinApp* app = AfxGetApp();
+  CCountedFrame::deleted = 0;
+  auto* frame = new CCountedFrame;
+  ASSERT_TRUE(frame->Create(NULL, "main", WS_OVERLAPPEDWINDOW));
+  app->m_pMainWnd = frame;
+  EXPECT_EQ(frame, AfxGetMainWnd());
+  frame->PostMessage(WM_CLOSE);
+  frame->PostMessage(WM_NULL);
+  EXPECT_EQ(0, app->Run());  // the loop ran until the main window went
+  EXPECT_EQ(nullptr, app->m_pMainWnd);
+  EXPECT_EQ(1, CCountedFrame::deleted);
 }
 
 }  // namespace

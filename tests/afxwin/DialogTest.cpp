@@ -159,6 +159,29 @@ TEST(Dialog, ModelessFromMemoryTemplate) {
   EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hDlg));
 }
 
+// Templates in the program's resources, by number and by name; the current resource module is
+// searched first and the program after it.
+TEST(Dialog, TemplatesFromTheResourceModules) {
+  HINSTANCE saved = AfxGetResourceHandle();
+  HINSTANCE modules[] = {saved, ::GetModuleHandle("kernel32.dll")};
+  for (HINSTANCE hRes : modules) {
+    SCOPED_TRACE(hRes == saved ? "program" : "other module first");
+    AfxSetResourceHandle(hRes);
+    CTestDialog numbered;
+    numbered.m_lpszTemplateName = MAKEINTRESOURCE(200);
+    numbered.endWith = 7;
+    EXPECT_EQ(7, numbered.DoModal());
+    EXPECT_TRUE(numbered.initSawItems);
+    CTestDialog named;
+    ASSERT_TRUE(named.Create("NAMED_DLG"));
+    CString caption;
+    named.GetWindowText(caption);
+    EXPECT_STREQ("named", (LPCTSTR)caption);
+    named.DestroyWindow();
+  }
+  AfxSetResourceHandle(saved);
+}
+
 TEST(Dialog, MissingTemplateFailsWithoutAWindow) {
   CTestDialog dlg;
   EXPECT_EQ(-1, dlg.DoModal());

@@ -72,8 +72,11 @@ TEST(Gdi, ThousandPaintCyclesLeaveNothingSelectedOrLeaked) {
   AfxGetThread()->OnIdle(1);
   EXPECT_EQ(1000, wnd.paints);
   EXPECT_EQ(1000, freedEveryCycle);
-  DWORD gdiAfter = ::GetGuiResources(hProcess, GR_GDIOBJECTS);
-  EXPECT_LE(gdiAfter, gdiBefore + 2);  // a stub count of 0 on both sides passes trivially
+  // Where the system counts GDI objects, the count is back where it was (Wine does not count:
+  // the per-cycle handle checks above carry the test there).
+  if (gdiBefore != 0) {
+    EXPECT_LE(::GetGuiResources(hProcess, GR_GDIOBJECTS), gdiBefore + 2);
+  }
   hOwn = ::GetDC(wnd.m_hWnd);
   EXPECT_EQ(stockPen, ::GetCurrentObject(hOwn, OBJ_PEN));
   EXPECT_EQ(stockBrush, ::GetCurrentObject(hOwn, OBJ_BRUSH));
@@ -167,6 +170,38 @@ TEST(Gdi, RegionsAndBitmaps) {
   font.GetLogFont(&lf);
   EXPECT_LT(lf.lfHeight, 0);  // a character height for 12 points on the screen
   EXPECT_EQ(-::MulDiv(120, screen.GetDeviceCaps(LOGPIXELSY), 720), lf.lfHeight);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Gdi, ImageListOwnsItsListAndTemporariesDoNot) {
+  CClientDC screen(nullptr);
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateCompatibleBitmap(&screen, 48, 16));
+  HIMAGELIST hList;
+  {
+    CImageList list;
+    ASSERT_TRUE(list.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 4));
+    EXPECT_EQ(0, list.Add(&strip, RGB(255, 0, 255)));
+    EXPECT_EQ(3, list.GetImageCount());
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(list.GetIconSize(&cx, &cy));
+    EXPECT_EQ(16, cx);
+    hList = list.m_hImageList;
+    CImageList* temp = CImageList::FromHandle(hList);
+    ASSERT_NE(nullptr, temp);
+    EXPECT_NE(&list, temp);
+    AfxDeleteTempMaps();
+    EXPECT_EQ(3, ImageList_GetImageCount(hList));  // the temporary did not destroy it
+    CImageList copy;
+    ASSERT_TRUE(copy.Create(&list));
+    EXPECT_EQ(3, copy.GetImageCount());
+    EXPECT_NE(hList, copy.m_hImageList);
+  }
+  CImageList* none = nullptr;
+  EXPECT_EQ(NULL, none->GetSafeHandle());
 }
 
 }  // namespace

@@ -201,4 +201,32 @@ TEST(Reflect, NotifyGoesToTheControlFirst) {
   parent.DestroyWindow();
 }
 
+TEST(Reflect, NotifyFromAnotherThreadIsNotRead) {
+  CParentWnd parent;
+  ASSERT_TRUE(parent.CreateHost());
+  g_log.clear();
+  struct Send {
+    HWND hWnd;
+    DWORD_PTR result;
+  } send = {parent.m_hWnd, 1};
+  // A pointer that cannot be read: handling it would crash.
+  HANDLE hThread = ::CreateThread(
+      NULL, 0,
+      [](LPVOID p) -> DWORD {
+        Send* s = static_cast<Send*>(p);
+        ::SendMessageTimeout(s->hWnd, WM_NOTIFY, 402, 0x10, SMTO_NORMAL, 5000, &s->result);
+        return 0;
+      },
+      &send, 0, NULL);
+  ASSERT_NE(nullptr, hThread);
+  while (::MsgWaitForMultipleObjects(1, &hThread, FALSE, 5000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE);  // lets the sent message in
+  }
+  ::CloseHandle(hThread);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(0u, send.result);
+  parent.DestroyWindow();
+}
+
 }  // namespace

@@ -151,7 +151,7 @@ TEST(WndMaps, TemporaryObjectsStandInUntilIdleAndNeverOwnTheWindow) {
   CWnd owner;
   ASSERT_TRUE(owner.Attach(hRaw));
   EXPECT_EQ(&owner, CWnd::FromHandle(hRaw));
-  EXPECT_EQ(0u, AfxGetThreadState()->m_tempWndMap.size());
+  EXPECT_EQ(hRaw, again->m_hWnd);  // a temporary handed out before stays usable until idle
   CWnd second;
   EXPECT_FALSE(second.Attach(hRaw));  // one object per window
   EXPECT_EQ(hRaw, owner.Detach());

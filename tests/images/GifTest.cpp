@@ -108,7 +108,7 @@ TEST(Gif, FramesDelaysAndBitmaps)
     Decoded r;
     r.raw = d.GetNextRawFrameData();
     ASSERT_NE(nullptr, r.raw);
-    EXPECT_EQ(56u, r.raw->size);
+    EXPECT_EQ(sizeof(GifRawFrame), r.raw->size); // 56 in the 32-bit program
     EXPECT_EQ(8u, r.raw->stride); // 5 pixels wide: rows of 8 bytes
     EXPECT_EQ(16u, r.raw->bufferSize);
     EXPECT_EQ(50u, r.raw->delay);

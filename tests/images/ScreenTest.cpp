@@ -1,5 +1,5 @@
 // Drawing onto a real window of the screen: transparent draws read back exactly, on the test
-// display and, when PEXA_DISPLAY16 names a second X display of 16 bits, on that one too.
+// display and (run again by ctest with DISPLAY=$PEXA_DISPLAY16) on a 16-bit one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include "ImageFixtures.h"
 #include "core/DibHelpers.h"
 #include "core/HMMemBitmap.h"
+#include "core/TextFit.h"
+#include "core/Tick.h"
 
 using namespace fx;
 
@@ -103,32 +105,24 @@ TEST(Screen, ClipboardBitmap)
     SetClipboardBitmap(NULL);
 }
 
-// Runs the read-back test again in a child process on the 16-bit display.
-TEST(Screen, SixteenBitDisplay)
+namespace {
+DWORD g_fake = 5000;
+DWORD Advancing() { return g_fake += 7; }
+} // namespace
+
+TEST(Screen, SlidesEndOnTheFinalRectangle)
 {
-    const char* display = getenv("PEXA_DISPLAY16");
-    if (!display || !*display) GTEST_SKIP() << "PEXA_DISPLAY16 is not set";
-    char self[MAX_PATH];
-    GetModuleFileNameA(NULL, self, MAX_PATH);
-    std::string cmd = std::string("\"") + self + "\" --gtest_filter=Screen.TransparentDrawReadsBackExactly";
-    char oldDisplay[256] = "";
-    GetEnvironmentVariableA("DISPLAY", oldDisplay, sizeof oldDisplay);
-    SetEnvironmentVariableA("DISPLAY", display);
-    SetEnvironmentVariableA("PEXA_EXPECT_DEPTH", "16");
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    BOOL started = CreateProcessA(self, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
-    SetEnvironmentVariableA("PEXA_EXPECT_DEPTH", NULL);
-    SetEnvironmentVariableA("DISPLAY", oldDisplay[0] ? oldDisplay : NULL);
-    ASSERT_TRUE(started);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 120000));
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(0u, code) << "the read-back failed on the 16-bit display";
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 10, 10, 50, 40, NULL, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, w);
+    HMTickSource old = SetTickSource(Advancing);
+    RECT fin = { 30, 20, 80, 60 };
+    EXPECT_TRUE(SlideWindowOut(w, 1, &fin, 0)); // a duration of 0 acts as 1
+    RECT now;
+    GetWindowRect(w, &now);
+    EXPECT_TRUE(EqualRect(&fin, &now));
+    EXPECT_TRUE(SlideWindowIn(w, 2, &fin, 100));
+    GetWindowRect(w, &now);
+    EXPECT_TRUE(EqualRect(&fin, &now));
+    SetTickSource(old);
+    DestroyWindow(w);
 }
