@@ -1,8 +1,9 @@
 // Collection templates: CArray, CList and CMap, with MFC's members and semantics.
 //
-// Elements are constructed like MFC's: fresh storage is zero-filled, then the element's default
-// constructor runs, so plain structs and numbers start as 0. Elements are moved (not copied
-// bit by bit) when storage grows, so any copyable type may be stored.
+// New elements are value-initialized: numbers, pointers and structs without a constructor of
+// their own (even with CString members) start as 0, as MFC's zero-filled storage gives them;
+// a class with its own constructor gets exactly what that constructor sets. Elements are moved
+// (not copied bit by bit) when storage grows, so any copyable type may be stored.
 //
 // Index checks: GetAt/ElementAt/operator[] with an index outside [0, GetSize()) throw
 // CInvalidArgException* (as MFC does); SetAt with a bad index, RemoveAt with a bad range and
@@ -27,9 +28,8 @@ typedef __POSITION* POSITION;
 template <class TYPE>
 inline void AFXAPI ConstructElements(TYPE* pElements, INT_PTR nCount)
 {
-    memset(static_cast<void*>(pElements), 0, nCount * sizeof(TYPE));
     for (; nCount--; ++pElements)
-        ::new (static_cast<void*>(pElements)) TYPE;
+        ::new (static_cast<void*>(pElements)) TYPE();
 }
 
 template <class TYPE>
@@ -558,7 +558,7 @@ public:
         VALUE value;
 
     protected:
-        CPair(ARG_KEY keyval) : key(keyval) {}
+        CPair(ARG_KEY keyval) : key(keyval), value() {}
     };
 
 protected:
@@ -751,7 +751,6 @@ private:
     CAssoc* NewAssoc(ARG_KEY key)
     {
         void* p = ::operator new(sizeof(CAssoc));
-        memset(p, 0, sizeof(CAssoc));
         CAssoc* pAssoc;
         try
         {

@@ -133,6 +133,7 @@ BOOL CHMIniFile::LoadFile(const char* path, BOOL encipher, const char* passPhras
 {
     if (!path || !*path || strlen(path) >= MAX_PATH)
         return FALSE;
+    Guard guard(&m_lock);   // the load and the remembered path change together
     HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL,
                            create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
@@ -155,7 +156,6 @@ BOOL CHMIniFile::LoadFile(const char* path, BOOL encipher, const char* passPhras
     }
     if (!ok)
         return FALSE;
-    Guard guard(&m_lock);
     strcpy(m_szPath, path);
     return TRUE;
 }

@@ -4,14 +4,12 @@
 
 #include <windows.h>
 
+#include "core/MbChar.h"
+
 // The position of the next character (stops at the terminating NUL).
 inline const char* HMNextChar(const char* p)
 {
-    if (!*p)
-        return p;
-    if (IsDBCSLeadByte((BYTE)*p) && p[1])
-        return p + 2;
-    return p + 1;
+    return *p ? MbNext(p) : p;
 }
 
 // The last character of text that is one of the single-byte characters in set; NULL if none.
@@ -19,7 +17,7 @@ inline const char* HMFindLastOf(const char* text, const char* set)
 {
     const char* found = NULL;
     for (const char* p = text; *p; p = HMNextChar(p)) {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1])
+        if (MbCharLength(p) == 2)
             continue;
         for (const char* s = set; *s; ++s)
             if (*p == *s) {
@@ -39,7 +37,7 @@ inline char* HMFindLastOf(char* text, const char* set)
 inline const char* HMFindFirstOf(const char* text, const char* set)
 {
     for (const char* p = text; *p; p = HMNextChar(p)) {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1])
+        if (MbCharLength(p) == 2)
             continue;
         for (const char* s = set; *s; ++s)
             if (*p == *s)
@@ -54,5 +52,5 @@ inline BOOL HMEndsWithBackslash(const char* text)
     const char* last = NULL;
     for (const char* p = text; *p; p = HMNextChar(p))
         last = p;
-    return last && *last == '\\' && !(IsDBCSLeadByte((BYTE)*last) && last[1]);
+    return last && *last == '\\' && MbCharLength(last) == 1;
 }

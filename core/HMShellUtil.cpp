@@ -1,4 +1,5 @@
 #include "core/HMShellUtil.h"
+#include "AfxMsgBox.h"
 #include "core/DibHelpers.h"
 #include "core/HMFileUtil.h"
 
@@ -74,6 +75,12 @@ BOOL LaunchMailClient()
 int ShowMessageBoxIndirect(HWND owner, const char* text, const char* caption, UINT style,
                            UINT iconId, HINSTANCE instance)
 {
+    // A test's message-box hook answers this box too (without the icon, which it cannot show).
+    AFX_MSGBOX_HOOK hook = AfxSetMessageBoxHook(AFX_MSGBOX_HOOK());
+    AfxSetMessageBoxHook(hook);
+    if (hook)
+        return AfxShowMessageBox(owner, text, caption, style);
+
     MSGBOXPARAMSA params;
     memset(&params, 0, sizeof(params));
     params.cbSize = sizeof(params);

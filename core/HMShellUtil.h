@@ -6,7 +6,8 @@
 
 // Starts the default mail client with the verb "open".
 BOOL LaunchMailClient();
-// A message box with an optional icon resource of instance (NULL: the program's).
+// A message box with an optional icon resource of instance (NULL: the program's). While a
+// message-box hook is installed (AfxSetMessageBoxHook), the hook answers it.
 int ShowMessageBoxIndirect(HWND owner, const char* text, const char* caption, UINT style,
                            UINT iconId, HINSTANCE instance);
 // The shell's system image list of small or large icons.

@@ -512,6 +512,19 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
     return FALSE;
 }
 
+BOOL CMahJongObj::SetFanTreeFromMessage(const int* pMsg)
+{
+    if (!pMsg)
+        return FALSE;
+    const int body = pMsg[1];
+    if (body < 8 || body - 8 > kMaxFanTable)
+    {
+        g_Log.Log("【CMahJongObj::SetFanTree】body of %d bytes refused", body);
+        return FALSE;
+    }
+    return SetFanTree(pMsg[2], pMsg[3], &pMsg[4], body - 8);
+}
+
 void CMahJongObj::SetCurDiscardChair(int nChair)
 {
     m_nDiscardChair = nChair;

@@ -79,24 +79,40 @@ TEST(CArray, BadIndexThrowsInvalidArgument)
     EXPECT_EQ(5u, a.ElementAt(0));
 }
 
-// A plain struct whose constructor leaves a member alone: new elements start zeroed.
+// A struct without a constructor of its own, but with a member that has one.
 struct Record
 {
-    Record() : tag(7) {}
-    int tag;
     int value;
     char name[8];
+    void* owner;
+    CString label;
 };
 
-TEST(CArray, NewElementsAreZeroedThenConstructed)
+TEST(CArray, NewElementsStartZeroed)
 {
     CArray<Record, const Record&> a;
-    a.SetSize(3);
-    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+    for (int round = 0; round < 3; ++round)
     {
-        EXPECT_EQ(7, a[i].tag);
-        EXPECT_EQ(0, a[i].value);
-        EXPECT_EQ(0, a[i].name[0]);
+        // Dirty the storage, then shrink and grow again over it.
+        a.SetSize(4);
+        for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        {
+            a[i].value = -1;
+            memset(a[i].name, 'x', sizeof(a[i].name));
+            a[i].owner = &a;
+            a[i].label = "used";
+        }
+        a.SetSize(1);
+        a.SetSize(4);
+        for (INT_PTR i = 1; i < a.GetSize(); ++i)
+        {
+            EXPECT_EQ(0, a[i].value);
+            EXPECT_EQ(0, a[i].name[7]);
+            EXPECT_EQ(NULL, a[i].owner);
+            EXPECT_TRUE(a[i].label.IsEmpty());
+        }
+        a.InsertAt(0, a[0]);
+        a.RemoveAll();
     }
 }
 
@@ -333,7 +349,9 @@ TEST(CMap, StringKeysAndNewValuesStartZero)
     EXPECT_TRUE(m.Lookup("东", p));
     EXPECT_EQ(&a, p);
     EXPECT_FALSE(m.Lookup("西", p));
-    EXPECT_EQ(NULL, m["西"]);  // added with a zero value
+    m.SetAt("北", &a);
+    m.RemoveKey("北");
+    EXPECT_EQ(NULL, m["西"]);  // added with a zero value (in storage just freed)
     EXPECT_EQ(3, m.GetCount());
     EXPECT_TRUE(m.RemoveKey(CString("东")));
 

@@ -8,6 +8,7 @@
 #include "core/HMFileUtil.h"
 #include "core/HMShellUtil.h"
 #include "core/TextHash.h"
+#include "AfxMsgBox.h"
 #include "TempDir.h"
 
 namespace {
@@ -128,16 +129,18 @@ TEST(FileUtil, ModuleFolder)
     EXPECT_STREQ("D:\\x.ini", abs);
 }
 
-// Run as a child from a folder whose name ends in a 0x5C trail byte; writes GetModuleDir.
-TEST(FileUtil, ModuleDirChild)
+// Started as a child from a folder whose name ends in a 0x5C trail byte, the program writes
+// GetModuleDir to the file named by CODEDATA_MODULE_DIR_OUT and ends before any test runs.
+int WriteModuleDirIfChild()
 {
     char out[MAX_PATH];
     if (!GetEnvironmentVariableA("CODEDATA_MODULE_DIR_OUT", out, MAX_PATH))
-        GTEST_SKIP() << "only run by FileUtil.ModuleDirInGbkFolder";
+        return 0;
     char dir[MAX_PATH];
     GetModuleDir(dir);
-    ASSERT_TRUE(WriteAll(out, dir, strlen(dir)));
+    ExitProcess(WriteAll(out, dir, strlen(dir)) ? 0 : 1);
 }
+const int s_moduleDirChild = WriteModuleDirIfChild();
 
 TEST(FileUtil, ModuleDirInGbkFolder)
 {
@@ -150,7 +153,7 @@ TEST(FileUtil, ModuleDirInGbkFolder)
     ASSERT_TRUE(CopyFileA(exe, copy.c_str(), FALSE));
     std::string out = tmp / "dir.txt";
     SetEnvironmentVariableA("CODEDATA_MODULE_DIR_OUT", out.c_str());
-    std::string cmd = "\"" + copy + "\" --gtest_filter=FileUtil.ModuleDirChild";
+    std::string cmd = "\"" + copy + "\"";
     STARTUPINFOA si = { sizeof(si) };
     PROCESS_INFORMATION pi;
     BOOL started = CreateProcessA(copy.c_str(), &cmd[0], NULL, NULL, FALSE, CREATE_NO_WINDOW,
@@ -454,4 +457,17 @@ TEST(ShellUtil, BitmapFilesRegistryAndSystem)
     GetScreenSize(NULL, &ht);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), w);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), ht);
+}
+
+TEST(ShellUtil, MessageBoxGoesThroughTheHook)
+{
+    std::string seen;
+    AFX_MSGBOX_HOOK previous = AfxSetMessageBoxHook(
+        [&seen](HWND, LPCTSTR text, LPCTSTR caption, UINT type) {
+            seen = std::string(caption) + "|" + text + "|" + std::to_string(type & 0xF);
+            return IDNO;
+        });
+    EXPECT_EQ(IDNO, ShowMessageBoxIndirect(NULL, "Text", "Caption", MB_YESNO, 101, NULL));
+    AfxSetMessageBoxHook(previous);
+    EXPECT_EQ("Caption|Text|" + std::to_string(MB_YESNO), seen);
 }

@@ -181,7 +181,12 @@ TEST_F(GameTest, WallGeometry)
 
 TEST_F(GameTest, SeatsBankerAndWinds)
 {
+    // the wild face lasts one hand, in the model and in its rules engine
+    ASSERT_TRUE(game.SetHunCode(0x221));
+    EXPECT_EQ(0x221, game.m_pJudge->GetHun());
     game.ResetGameData();
+    EXPECT_EQ(0, game.GetHunCode());
+    EXPECT_EQ(0, game.m_pJudge->GetHun());
     EXPECT_FALSE(game.SetWind(2));                // no banker yet
     EXPECT_EQ(2, game.m_nPrevailingWind);
     EXPECT_TRUE(Logged("SetWind(2)】,banker=-1"));
@@ -494,10 +499,23 @@ TEST_F(GameTest, FanTableFromTheServer)
     EXPECT_EQ(0, waits);
     EXPECT_EQ(0, exits);
 
+    // the message: version and sum, then the bytes; a body shorter than 8 bytes is refused
+    std::vector<int> msg = {0xB004, 8 + 8, 1310, 55, 0, 0};
+    memcpy(&msg[4], "[Info]\r\n", 8);
+    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));       // written, but it has no lists
+    EXPECT_EQ(1310, game.m_nFanVersion);
+    EXPECT_EQ("[Info]\r\n", ReadFile(kFans));
+    msg[1] = 4;
+    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));
+    EXPECT_TRUE(Logged("body of 4 bytes refused"));
+    msg[1] = 0x7FFFFFF0;
+    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));
+    EXPECT_EQ(1310, game.m_nFanVersion);
+
     // a table of an absurd size is refused and the file kept
     EXPECT_FALSE(game.SetFanTree(1302, 1, bare, 64 << 20));
     EXPECT_FALSE(game.SetFanTree(1302, 1, NULL, 8));
-    EXPECT_EQ(bare, ReadFile(kFans));
+    EXPECT_EQ("[Info]\r\n", ReadFile(kFans));
 
     // a file that cannot be written: ten tries, then the program ends with a failure code
     CPublicJudge::SetFanFilePath("no_such_folder/deeper/fans.dat");
