@@ -167,6 +167,8 @@ protected:
     CMahJongPlayer* MessagePlayer(const int* pMsg, int nMinBody, const char* pszWhat) const;
     CMahJongTile* TakeHandTile(CMahJongPlayer* pPlayer, int nCode, BOOL bFromEnd);
     bool HandHolds(CMahJongPlayer* pPlayer, const int* pCodes, int n) const;
+    bool TakeClaimTiles(CMahJongPlayer* pPlayer, const int* pMsg, CMahJongTile** ppTiles,
+                        const char* pszMethod, const char* pszWhat);
     bool ClaimReady(const char* pszWhat) const;
     void ReadFanFileInfo();
     int StepTail(int nPos) const;

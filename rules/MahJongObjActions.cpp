@@ -262,11 +262,12 @@ int CMahJongObj::PlayerFangfeng(const int* pMsg, CMahJongTile** ppTiles)
     return codes[0] >> 8 & 0xF;
 }
 
-CMahJongTile* CMahJongObj::PlayerChiTile(const int* pMsg, CMahJongTile** ppTiles)
+// A chow or pong message names the claimed discard once and two tiles of the claiming hand;
+// anything else is refused before a tile moves. Fills ppTiles in message order (the claimed
+// slot gets the current discard) and takes the hand tiles out of the hand.
+bool CMahJongObj::TakeClaimTiles(CMahJongPlayer* p, const int* pMsg, CMahJongTile** ppTiles,
+                                 const char* pszMethod, const char* pszWhat)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerChiTile");
-    if (!p || !ppTiles || !ClaimReady("PlayerChiTile"))
-        return NULL;
     int claimed = pMsg[4];
     const int* codes = &pMsg[5];
     int fromHand[3], nHand = 0, nClaimed = 0;
@@ -274,8 +275,8 @@ CMahJongTile* CMahJongObj::PlayerChiTile(const int* pMsg, CMahJongTile** ppTiles
     {
         if (!ValidCode(codes[i]))
         {
-            g_Log.Log("【CMahJongObj::PlayerChiTile】tile(0x%03X) refused", (unsigned)codes[i]);
-            return NULL;
+            g_Log.Log("【CMahJongObj::%s】tile(0x%03X) refused", pszMethod, (unsigned)codes[i]);
+            return false;
         }
         if (TileSameTile(codes[i], claimed))
             ++nClaimed;
@@ -284,8 +285,8 @@ CMahJongTile* CMahJongObj::PlayerChiTile(const int* pMsg, CMahJongTile** ppTiles
     }
     if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
     {
-        g_Log.Log("【CMahJongObj::PlayerChiTile】chow of chair %d does not fit its hand", p->m_nChair);
-        return NULL;
+        g_Log.Log("【CMahJongObj::%s】%s of chair %d does not fit its hand", pszMethod, pszWhat, p->m_nChair);
+        return false;
     }
     for (int i = 0; i < 3; ++i)
     {
@@ -296,9 +297,21 @@ CMahJongTile* CMahJongObj::PlayerChiTile(const int* pMsg, CMahJongTile** ppTiles
         }
         CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
         p->RemoveHandTile(t);
-        AddShowTileCount(codes[i], 1);
         ppTiles[i] = t;
     }
+    return true;
+}
+
+CMahJongTile* CMahJongObj::PlayerChiTile(const int* pMsg, CMahJongTile** ppTiles)
+{
+    CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerChiTile");
+    if (!p || !ppTiles || !ClaimReady("PlayerChiTile"))
+        return NULL;
+    if (!TakeClaimTiles(p, pMsg, ppTiles, "PlayerChiTile", "chow"))
+        return NULL;
+    for (int i = 0; i < 3; ++i)
+        if (!TileSameTile(pMsg[5 + i], pMsg[4]))
+            AddShowTileCount(pMsg[5 + i], 1);
     CMahJongTile* c = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
     p->ChiTile(c, ppTiles, m_nDiscardChair);
     for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
@@ -313,40 +326,11 @@ CMahJongTile* CMahJongObj::PlayerPengTile(const int* pMsg, CMahJongTile** ppTile
     CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerPengTile");
     if (!p || !ppTiles || !ClaimReady("PlayerPengTile"))
         return NULL;
-    int claimed = pMsg[4];
-    const int* codes = &pMsg[5];
-    int fromHand[3], nHand = 0, nClaimed = 0;
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!ValidCode(codes[i]))
-        {
-            g_Log.Log("【CMahJongObj::PlayerPengTile】tile(0x%03X) refused", (unsigned)codes[i]);
-            return NULL;
-        }
-        if (TileSameTile(codes[i], claimed))
-            ++nClaimed;
-        else
-            fromHand[nHand++] = codes[i];
-    }
-    if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
-    {
-        g_Log.Log("【CMahJongObj::PlayerPengTile】pong of chair %d does not fit its hand", p->m_nChair);
+    if (!TakeClaimTiles(p, pMsg, ppTiles, "PlayerPengTile", "pong"))
         return NULL;
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        if (TileSameTile(codes[i], claimed))
-        {
-            ppTiles[i] = m_pCurDiscardTile;
-            continue;
-        }
-        CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
-        p->RemoveHandTile(t);
-        ppTiles[i] = t;
-    }
     CMahJongTile* c = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
     p->PengTile(c, ppTiles, m_nDiscardChair);
-    AddShowTileCount(claimed, 2);
+    AddShowTileCount(pMsg[4], 2);
     for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
         m_nFirstTurn[i] = 0;
     m_nOwnTurn[p->m_nChair] = 0;
