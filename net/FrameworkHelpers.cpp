@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "afxwin.h"
-#include "core/NumberText.h"
+#include "core/text/NumberText.h"
 #include "net/LobbyLink.h"
 #include "net/MessageHeader.h"
 #include "net/RegRead.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/Tick.h"
+#include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 #include "net/RegRead.h"
 
 namespace {

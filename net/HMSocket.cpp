@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "afxwin.h"
-#include "core/Log.h"
-#include "core/Tick.h"
+#include "core/text/Log.h"
+#include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 #include "net/NetSettings.h"
 

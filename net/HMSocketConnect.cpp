@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/Log.h"
-#include "core/Tick.h"
+#include "core/text/Log.h"
+#include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 #include "net/RegRead.h"
 

@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "afxwin.h"
-#include "core/Log.h"
-#include "core/OpenUrl.h"
+#include "core/text/Log.h"
+#include "core/text/OpenUrl.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MsgReader.h"
 #include "net/NetSettings.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "afxwin.h"
-#include "core/TextReplace.h"
+#include "core/text/TextReplace.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MessageHeader.h"
 #include "net/MsgReader.h"

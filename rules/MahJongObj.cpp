@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 #include "rules/MahJongPlayer.h"
 #include "rules/MahJongTile.h"
 #include "rules/PublicJudge.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 #include "rules/MahJongPlayer.h"
 #include "rules/MahJongTile.h"
 #include "rules/PublicJudge.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 #include "rules/MahJongTile.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 
 namespace
 {

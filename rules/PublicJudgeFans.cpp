@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 
 namespace
 {

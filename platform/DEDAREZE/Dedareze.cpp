@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/GifDecoder.h"
+#include "core/image/GifDecoder.h"
 
 extern "C" {
 

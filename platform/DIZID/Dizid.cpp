@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/JpegHeader.h"
+#include "core/image/JpegHeader.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;

@@ -1,5 +1,5 @@
-#include "core/Log.h"
-#include "core/Tick.h"
+#include "core/text/Log.h"
+#include "core/text/Tick.h"
 
 #include "TempFolder.h"
 

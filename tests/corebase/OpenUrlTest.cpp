@@ -1,4 +1,4 @@
-#include "core/OpenUrl.h"
+#include "core/text/OpenUrl.h"
 
 #include "support/LogCapture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/HMFileUtil.h"
+#include "core/data/HMFileUtil.h"
 
 class TempDir
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/FolderArchive.h"
-#include "core/HMFileUtil.h"
+#include "core/data/FolderArchive.h"
+#include "core/data/HMFileUtil.h"
 #include "TempDir.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ByteBuffer.h"
-#include "core/BytePieces.h"
-#include "core/CompressDll.h"
-#include "core/HMFileUtil.h"
+#include "core/data/ByteBuffer.h"
+#include "core/data/BytePieces.h"
+#include "core/data/CompressDll.h"
+#include "core/data/HMFileUtil.h"
 #include "TempDir.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 #include <string>
 
-#include "core/HMFileUtil.h"
-#include "core/HMShellUtil.h"
-#include "core/TextHash.h"
+#include "core/data/HMFileUtil.h"
+#include "core/data/HMShellUtil.h"
+#include "core/text/TextHash.h"
 #include "AfxMsgBox.h"
 #include "TempDir.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/HMIniFile.h"
+#include "core/data/HMIniFile.h"
 #include "RefRc6.h"
 #include "TempDir.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/MD5.h"
-#include "core/MD5Ctx.h"
+#include "core/data/MD5.h"
+#include "core/data/MD5Ctx.h"
 #include "TempDir.h"
 
 namespace {

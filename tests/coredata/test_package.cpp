@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ODResPackage.h"
+#include "core/data/ODResPackage.h"
 #include "TempDir.h"
 
 namespace {

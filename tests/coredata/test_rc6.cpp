@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Rc6Cipher.h"
+#include "core/data/Rc6Cipher.h"
 #include "RefRc6.h"
 
 namespace {

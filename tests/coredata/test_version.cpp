@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/HMFileUtil.h"
-#include "core/HMModuleVersion.h"
+#include "core/data/HMFileUtil.h"
+#include "core/data/HMModuleVersion.h"
 #include "TempDir.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include "ImageFixtures.h"
 #include "afxwin.h"
-#include "core/DibHelpers.h"
-#include "core/GdiHelpers.h"
-#include "core/HMBitmap.h"
-#include "core/ImageDecode.h"
-#include "core/TextFit.h"
+#include "core/image/DibHelpers.h"
+#include "core/image/GdiHelpers.h"
+#include "core/image/HMBitmap.h"
+#include "core/image/ImageDecode.h"
+#include "core/image/TextFit.h"
 
 using namespace fx;
 

@@ -5,7 +5,7 @@
 #include <gdiplus.h>
 
 #include "ImageFixtures.h"
-#include "core/AlphaImageButton.h"
+#include "core/image/AlphaImageButton.h"
 
 using namespace fx;
 

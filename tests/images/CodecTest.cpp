@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "core/DibHelpers.h"
-#include "core/HMAnimImage.h"
-#include "core/ImageDecode.h"
-#include "core/JpegHeader.h"
-#include "core/Tick.h"
+#include "core/image/DibHelpers.h"
+#include "core/image/HMAnimImage.h"
+#include "core/image/ImageDecode.h"
+#include "core/image/JpegHeader.h"
+#include "core/text/Tick.h"
 
 using namespace fx;
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "core/DibHelpers.h"
-#include "core/ImageDecode.h"
+#include "core/image/DibHelpers.h"
+#include "core/image/ImageDecode.h"
 
 using namespace fx;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "core/GifDecoder.h"
+#include "core/image/GifDecoder.h"
 
 using namespace fx;
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "core/Dib.h"
-#include "core/DibHelpers.h"
-#include "core/IconHelpers.h"
-#include "core/ImageDecode.h"
+#include "core/image/Dib.h"
+#include "core/image/DibHelpers.h"
+#include "core/image/IconHelpers.h"
+#include "core/image/ImageDecode.h"
 
 using namespace fx;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/HMMemBitmap.h"
+#include "core/image/HMMemBitmap.h"
 
 namespace fx {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "core/HMMemImageList.h"
+#include "core/image/HMMemImageList.h"
 
 using namespace fx;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "core/HMMemBitmap.h"
+#include "core/image/HMMemBitmap.h"
 
 using namespace fx;
 

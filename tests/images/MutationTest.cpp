@@ -4,9 +4,9 @@
 #include "ImageFixtures.h"
 
 #include <psapi.h>
-#include "core/GifDecoder.h"
-#include "core/HMAnimImage.h"
-#include "core/ImageDecode.h"
+#include "core/image/GifDecoder.h"
+#include "core/image/HMAnimImage.h"
+#include "core/image/ImageDecode.h"
 
 using namespace fx;
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "ImageFixtures.h"
-#include "core/DibHelpers.h"
-#include "core/HMMemBitmap.h"
-#include "core/TextFit.h"
-#include "core/Tick.h"
+#include "core/image/DibHelpers.h"
+#include "core/image/HMMemBitmap.h"
+#include "core/image/TextFit.h"
+#include "core/text/Tick.h"
 
 using namespace fx;
 

@@ -6,7 +6,7 @@
 #include "net/RegRead.h"
 #include "shell/LaunchInfo.h"
 
-#include "core/OpenUrl.h"
+#include "core/text/OpenUrl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "afxwin.h"
-#include "core/Tick.h"
+#include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 #include "net/NetSettings.h"
 

@@ -3,7 +3,7 @@
 #include <zlib.h>
 
 #include "NetTestSupport.h"
-#include "core/Tick.h"
+#include "core/text/Tick.h"
 #include "net/NetSettings.h"
 #include "net/Sha256.h"
 

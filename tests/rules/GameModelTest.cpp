@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 #include "rules/MahJongObj.h"
 #include "rules/MahJongPlayer.h"
 #include "rules/MahJongTile.h"

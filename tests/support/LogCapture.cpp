@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "core/Log.h"
+#include "core/text/Log.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/HMMemBitmap.h"
+#include "core/image/HMMemBitmap.h"
 
 namespace {
 

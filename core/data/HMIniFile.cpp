@@ -1,0 +1,557 @@
+#include "core/data/HMIniFile.h"
+#include "core/data/HMFileUtil.h"
+#include "core/text/HMPathScan.h"
+#include "core/text/Log.h"
+#include "core/data/Rc6Cipher.h"
+
+#include <new>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+class Guard
+{
+public:
+    explicit Guard(CRITICAL_SECTION* cs) : m_cs(cs) { EnterCriticalSection(m_cs); }
+    ~Guard() { LeaveCriticalSection(m_cs); }
+
+private:
+    CRITICAL_SECTION* m_cs;
+};
+
+char g_defaultPassPhrase[CHMIniFile::kMaxPassPhrase + 1] = "";
+
+BOOL PassPhraseUsable(const char* p)
+{
+    size_t n = strlen(p);
+    return n >= CHMIniFile::kMinPassPhrase && n <= CHMIniFile::kMaxPassPhrase;
+}
+
+BOOL KeyCipher(CRc6Cipher& cipher, const std::string& passPhrase)
+{
+    if (!PassPhraseUsable(passPhrase.c_str()))
+        return FALSE;
+    return cipher.SetKey(passPhrase.data(), (UINT)passPhrase.size() * 8);
+}
+
+// Trims blanks (the space character only) from both ends of [begin, end).
+std::string Trimmed(const char* begin, const char* end)
+{
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
+    return std::string(begin, end);
+}
+
+bool IsNameless(const char* section)
+{
+    return !section || !*section;
+}
+
+int FillNames(const std::vector<const std::string*>& names, char* buffer, int size)
+{
+    int room = size, written = 0;
+    char* out = buffer;
+    for (const std::string* name : names) {
+        if (room == 2) {
+            out[0] = out[1] = 0;
+            return written + 2;
+        }
+        if (room == 1) {
+            out[0] = 0;
+            return written + 1;
+        }
+        if (room == 0)
+            return written;
+        int len = (int)name->size();
+        if (room < len + 2) {
+            out[0] = out[1] = 0;
+            return written + 2;
+        }
+        memcpy(out, name->c_str(), len + 1);
+        out += len + 1;
+        room -= len + 1;
+        written += len + 1;
+    }
+    *out = 0;
+    return written + 1;
+}
+
+} // namespace
+
+const char* const CHMIniFile::kDefaultPassPhrase = "KESTRAVO";
+
+BOOL CHMIniFile::SetDefaultPassPhrase(const char* passPhrase)
+{
+    if (!passPhrase || !PassPhraseUsable(passPhrase))
+        return FALSE;
+    strcpy(g_defaultPassPhrase, passPhrase);
+    return TRUE;
+}
+
+const char* CHMIniFile::GetDefaultPassPhrase()
+{
+    return g_defaultPassPhrase[0] ? g_defaultPassPhrase : kDefaultPassPhrase;
+}
+
+CHMIniFile::CHMIniFile()
+    : m_bModified(FALSE), m_bEncipher(FALSE), m_hasPassPhrase(false), m_bLoaded(FALSE)
+{
+    InitializeCriticalSection(&m_lock);
+    m_szPath[0] = 0;
+}
+
+CHMIniFile::~CHMIniFile()
+{
+    Close();
+    DeleteCriticalSection(&m_lock);
+}
+
+void CHMIniFile::Clear()
+{
+    m_sections.clear();
+}
+
+void CHMIniFile::Close()
+{
+    Guard guard(&m_lock);
+    if (!Save())
+        g_Log.Log("【CHMIniFile::Close】changes not saved to %s", m_szPath[0] ? m_szPath : "(no file)");
+    Clear();
+    if (!m_passPhrase.empty())
+        SecureZeroMemory(&m_passPhrase[0], m_passPhrase.size());
+    m_passPhrase.clear();
+    m_hasPassPhrase = false;
+    m_szPath[0] = 0;
+    m_bLoaded = FALSE;
+}
+
+BOOL CHMIniFile::LoadFile(const char* path, BOOL encipher, const char* passPhrase, BOOL create)
+{
+    if (!path || !*path || strlen(path) >= MAX_PATH)
+        return FALSE;
+    Guard guard(&m_lock);   // the load and the remembered path change together
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL,
+                           create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    LARGE_INTEGER size;
+    BYTE* data = NULL;
+    DWORD got = 0;
+    BOOL ok = GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFF00;
+    if (ok) {
+        data = (BYTE*)malloc((size_t)size.QuadPart + 4);
+        ok = data && (size.QuadPart == 0 ||
+                      (ReadFile(h, data, (DWORD)size.QuadPart, &got, NULL) && got == size.QuadPart));
+    }
+    CloseHandle(h);
+    if (ok)
+        ok = LoadFromMemory(data, got, encipher, passPhrase);
+    if (data) {
+        SecureZeroMemory(data, got);
+        free(data);
+    }
+    if (!ok)
+        return FALSE;
+    strcpy(m_szPath, path);
+    return TRUE;
+}
+
+BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, const char* passPhrase)
+{
+    Guard guard(&m_lock);
+    m_bLoaded = FALSE;
+    Close();   // writes nothing: the document no longer counts as loaded
+    m_bModified = FALSE;
+
+    const char* phrase = (passPhrase && *passPhrase) ? passPhrase : GetDefaultPassPhrase();
+    if (!PassPhraseUsable(phrase) || size > 0x7FFFFF00)
+        return FALSE;
+
+    std::vector<char> work;
+    try {
+        if (data && size > 0) {
+            work.assign(size + 4, 0);
+            memcpy(&work[0], data, size);
+        } else {
+            size = 0;
+            work.assign(4, 0);
+        }
+        char* text = &work[0];
+        UINT length = size;
+        bool enciphered = false;
+        if (size >= 4) {
+            const BYTE* b = (const BYTE*)text;
+            UINT32 magic = b[0] | (b[1] << 8) | (b[2] << 16) | ((UINT32)b[3] << 24);
+            if (magic == kMagic) {
+                enciphered = true;
+                text += 4;
+                length -= 4;
+            }
+        }
+        // A document read in another form than the one asked for is written in the asked form
+        // by its next save after a change; the load itself changes nothing on disk.
+
+        m_passPhrase = phrase;
+        m_hasPassPhrase = true;
+        if (enciphered) {
+            CRc6Cipher cipher;
+            if (!KeyCipher(cipher, m_passPhrase)) {
+                SecureZeroMemory(&work[0], work.size());
+                return FALSE;
+            }
+            cipher.Decrypt(text, (int)length);
+        }
+        m_bEncipher = encipher ? TRUE : FALSE;
+
+        // A NUL inside the text: a wrong pass phrase, or not a text at all.
+        if (memchr(text, 0, length)) {
+            SecureZeroMemory(&work[0], work.size());
+            return FALSE;
+        }
+
+        m_bLoaded = TRUE;
+        Section* current = NULL;
+        char* end = text + length;
+        char* line = text;
+        while (line < end) {
+            char* stop = line;
+            while (stop < end && *stop != '\r' && *stop != '\n')
+                ++stop;
+            if (stop - line >= (ptrdiff_t)kMaxLine) {
+                m_bLoaded = FALSE;
+                SecureZeroMemory(&work[0], work.size());
+                return FALSE;
+            }
+            *stop = 0;
+            ParseLine(line, current);
+            line = stop + 1;
+        }
+        SecureZeroMemory(&work[0], work.size());
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        if (!work.empty())
+            SecureZeroMemory(&work[0], work.size());
+        Clear();
+        m_bLoaded = FALSE;
+        return FALSE;
+    }
+}
+
+CHMIniFile::Section* CHMIniFile::FindSection(const char* name)
+{
+    bool nameless = IsNameless(name);
+    for (auto& s : m_sections) {
+        if (nameless ? !s->named : (s->named && !_stricmp(s->name.c_str(), name)))
+            return s.get();
+    }
+    return NULL;
+}
+
+CHMIniFile::Key* CHMIniFile::FindKey(Section* section, const char* name)
+{
+    if (!section)
+        return NULL;
+    for (auto& k : section->keys)
+        if (!_stricmp(k->name.c_str(), name))
+            return k.get();
+    return NULL;
+}
+
+void CHMIniFile::ParseLine(char* line, Section*& current)
+{
+    char* p = line;
+    while (*p == ' ')
+        ++p;
+    if (!*p || *p == ';')
+        return;
+
+    if (*p == '[') {
+        const char* close = HMFindFirstOf(p + 1, "]");
+        if (!close)
+            return;
+        std::string name = Trimmed(p + 1, close);
+        if (name.empty())
+            return;
+        Section* s = FindSection(name.c_str());
+        if (!s) {
+            std::unique_ptr<Section> added(new Section);
+            added->name = name;
+            added->named = true;
+            s = added.get();
+            m_sections.push_back(std::move(added));
+        }
+        current = s;
+        return;
+    }
+
+    char* eq = strchr(p, '=');
+    if (!eq || eq == p)
+        return;
+    std::string key = Trimmed(p, eq);
+    char* valueEnd = strchr(eq + 1, ';');
+    std::string value = Trimmed(eq + 1, valueEnd ? valueEnd : eq + 1 + strlen(eq + 1));
+    if (key.empty() || value.empty())
+        return;
+
+    Section* target = current;
+    if (!target) {
+        target = FindSection(NULL);
+        if (!target) {
+            std::unique_ptr<Section> added(new Section);
+            added->named = false;
+            target = added.get();
+            m_sections.insert(m_sections.begin(), std::move(added));
+        }
+    }
+    Key* k = FindKey(target, key.c_str());
+    if (k) {
+        k->value = value;
+        k->hasValue = true;
+        return;
+    }
+    std::unique_ptr<Key> added(new Key);
+    added->name = key;
+    added->value = value;
+    added->hasValue = true;
+    target->keys.push_back(std::move(added));
+}
+
+std::string CHMIniFile::BuildText() const
+{
+    std::string text;
+    text.reserve(10240);
+    auto keys = [&text](const Section& s) {
+        for (const auto& k : s.keys) {
+            if (!k->hasValue)
+                continue;
+            text += k->name;
+            text += '=';
+            text += k->value;
+            text += "\r\n";
+        }
+    };
+    for (const auto& s : m_sections)
+        if (!s->named)
+            keys(*s);
+    for (const auto& s : m_sections) {
+        if (!s->named)
+            continue;
+        text += "\r\n[";
+        text += s->name;
+        text += "]\r\n";
+        keys(*s);
+    }
+    return text;
+}
+
+BOOL CHMIniFile::Save(const char* path, const BOOL* pEncipher, const char* passPhrase)
+{
+    Guard guard(&m_lock);
+    if (!m_bModified || !m_bLoaded) {
+        m_bModified = FALSE;
+        return TRUE;
+    }
+    const char* target = (path && *path) ? path : (m_szPath[0] ? m_szPath : NULL);
+    if (!target)
+        return FALSE;
+
+    BOOL encipher = m_bEncipher;
+    std::string phrase = m_passPhrase;
+    if (pEncipher) {
+        encipher = *pEncipher ? TRUE : FALSE;
+        if (passPhrase && *passPhrase)
+            phrase = passPhrase;
+    }
+
+    BOOL ok = FALSE;
+    try {
+        std::string text = BuildText();
+        std::vector<BYTE> out;
+        CRc6Cipher cipher;
+        if (!encipher || KeyCipher(cipher, phrase)) {
+            out.reserve(text.size() + 4);
+            if (encipher) {
+                UINT32 magic = kMagic;
+                for (int i = 0; i < 4; ++i)
+                    out.push_back((BYTE)(magic >> (8 * i)));
+            }
+            out.insert(out.end(), text.begin(), text.end());
+            if (!text.empty())
+                SecureZeroMemory(&text[0], text.size());
+            if (encipher)
+                cipher.Encrypt(&out[4], (int)(out.size() - 4));
+            ok = WriteWholeFile(target, out.empty() ? NULL : &out[0], (UINT32)out.size());
+        }
+    } catch (const std::bad_alloc&) {
+        ok = FALSE;
+    }
+    if (!phrase.empty())
+        SecureZeroMemory(&phrase[0], phrase.size());
+    if (ok)
+        m_bModified = FALSE;
+    return ok;
+}
+
+BOOL CHMIniFile::SaveAs(const char* path, BOOL encipher, const char* passPhrase)
+{
+    Guard guard(&m_lock);
+    BOOL was = m_bModified;
+    m_bModified = TRUE;
+    BOOL ok = Save(path, &encipher, passPhrase);
+    m_bModified = was;
+    return ok;
+}
+
+int CHMIniFile::GetString(const char* section, const char* key, const char* def, char* buffer,
+                          int size)
+{
+    if (!buffer || size <= 0 || !key)
+        return 0;
+    Guard guard(&m_lock);
+    Key* k = FindKey(FindSection(section), key);
+    const char* text;
+    if (k) {
+        if (!k->hasValue) {
+            buffer[0] = 0;
+            return 1;
+        }
+        text = k->value.c_str();
+    } else if (def) {
+        text = def;
+    } else {
+        return 0;
+    }
+    size_t n = strlen(text);
+    if (n > (size_t)(size - 1))
+        n = size - 1;
+    memcpy(buffer, text, n);
+    buffer[n] = 0;
+    return (int)n;
+}
+
+int CHMIniFile::GetInt(const char* section, const char* key, int def)
+{
+    if (!key)
+        return def;
+    Guard guard(&m_lock);
+    Key* k = FindKey(FindSection(section), key);
+    if (!k || !k->hasValue)
+        return def;
+    return atoi(k->value.c_str());
+}
+
+void CHMIniFile::WriteString(const char* section, const char* key, const char* value)
+{
+    if (!key || !value || strlen(key) > kMaxName)
+        return;
+    Guard guard(&m_lock);
+    m_bModified = TRUE;
+    try {
+        Section* s = FindSection(section);
+        if (!s) {
+            std::unique_ptr<Section> added(new Section);
+            if (IsNameless(section)) {
+                added->named = false;
+                s = added.get();
+                m_sections.insert(m_sections.begin(), std::move(added));
+            } else {
+                if (strlen(section) > kMaxName)
+                    return;
+                added->named = true;
+                added->name = section;
+                s = added.get();
+                m_sections.push_back(std::move(added));
+            }
+        }
+        Key* k = FindKey(s, key);
+        if (!k) {
+            std::unique_ptr<Key> added(new Key);
+            added->name = key;
+            added->hasValue = false;
+            k = added.get();
+            s->keys.push_back(std::move(added));
+        }
+        if (strlen(value) > kMaxLine) {
+            k->value.clear();
+            k->hasValue = false;
+        } else {
+            k->value = value;
+            k->hasValue = true;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void CHMIniFile::WriteInt(const char* section, const char* key, int n)
+{
+    char text[16];
+    sprintf(text, "%0d", n);
+    WriteString(section, key, text);
+}
+
+BOOL CHMIniFile::DeleteSection(const char* section)
+{
+    Guard guard(&m_lock);
+    bool nameless = IsNameless(section);
+    for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
+        if (nameless ? !(*it)->named : ((*it)->named && !_stricmp((*it)->name.c_str(), section))) {
+            m_sections.erase(it);
+            m_bModified = TRUE;
+            break;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CHMIniFile::DeleteKey(const char* section, const char* key)
+{
+    if (!key)
+        return FALSE;
+    Guard guard(&m_lock);
+    Section* s = FindSection(section);
+    if (s) {
+        for (auto it = s->keys.begin(); it != s->keys.end(); ++it) {
+            if (!_stricmp((*it)->name.c_str(), key)) {
+                s->keys.erase(it);
+                m_bModified = TRUE;
+                break;
+            }
+        }
+    }
+    return TRUE;
+}
+
+int CHMIniFile::GetSectionNames(char* buffer, int size)
+{
+    if (!buffer || size < 2)
+        return 0;
+    Guard guard(&m_lock);
+    std::vector<const std::string*> names;
+    for (const auto& s : m_sections)
+        if (s->named && !s->name.empty())
+            names.push_back(&s->name);
+    if (names.empty())
+        return 0;
+    return FillNames(names, buffer, size);
+}
+
+int CHMIniFile::GetKeyNames(const char* section, char* buffer, int size)
+{
+    if (!buffer || size < 2)
+        return 0;
+    Guard guard(&m_lock);
+    Section* s = FindSection(section);
+    if (!s)
+        return 0;
+    std::vector<const std::string*> names;
+    for (const auto& k : s->keys)
+        if (!k->name.empty())
+            names.push_back(&k->name);
+    if (names.empty())
+        return 0;
+    return FillNames(names, buffer, size);
+}
