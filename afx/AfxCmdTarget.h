@@ -27,35 +27,37 @@
 
 struct AFX_CMDHANDLERINFO;
 
-class CCmdTarget : public CObject {
-  DECLARE_DYNAMIC(CCmdTarget)
- public:
-  CCmdTarget();
-  ~CCmdTarget() override;
+class CCmdTarget : public CObject
+{
+    DECLARE_DYNAMIC(CCmdTarget)
+public:
+    CCmdTarget();
+    ~CCmdTarget() override;
 
-  // Routes a command (WM_COMMAND with the given id and notification code) through this
-  // object's map. Frames extend the route (the frame, then the application).
-  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+    // Routes a command (WM_COMMAND with the given id and notification code) through this
+    // object's map. Frames extend the route (the frame, then the application).
+    virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
-  // The message map: TRUE when an entry handled the message (*pResult holds its result).
-  virtual BOOL AfxDispatchMessageMap(UINT message, WPARAM wParam, LPARAM lParam,
-                                     LRESULT* pResult);
+    // The message map: TRUE when an entry handled the message (*pResult holds its result).
+    virtual BOOL AfxDispatchMessageMap(UINT message, WPARAM wParam, LPARAM lParam,
+                                       LRESULT* pResult);
 };
 
-#define DECLARE_MESSAGE_MAP()                                                              \
- public:                                                                                   \
-  BOOL AfxDispatchMessageMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) \
-      override;                                                                            \
-                                                                                           \
- protected:
+#define DECLARE_MESSAGE_MAP()                                                                      \
+public:                                                                                            \
+    BOOL AfxDispatchMessageMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)       \
+        override;                                                                                  \
+                                                                                                   \
+protected:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
-  BOOL theClass::AfxDispatchMessageMap(UINT message, WPARAM wParam, LPARAM lParam,          \
-                                       LRESULT* pResult) {                                  \
-    typedef theClass ThisClass;                                                             \
-    typedef baseClass TheBaseClass;                                                         \
-    (void)sizeof(ThisClass);
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
+    BOOL theClass::AfxDispatchMessageMap(UINT message, WPARAM wParam, LPARAM lParam,               \
+                                         LRESULT* pResult)                                         \
+    {                                                                                              \
+        typedef theClass ThisClass;                                                                \
+        typedef baseClass TheBaseClass;                                                            \
+        (void)sizeof(ThisClass);
 
-#define END_MESSAGE_MAP()                                                   \
-  return TheBaseClass::AfxDispatchMessageMap(message, wParam, lParam, pResult); \
-  }
+#define END_MESSAGE_MAP()                                                                          \
+    return TheBaseClass::AfxDispatchMessageMap(message, wParam, lParam, pResult);                  \
+    }

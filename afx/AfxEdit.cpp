@@ -2,8 +2,11 @@
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
-CEdit::~CEdit() {}
+CEdit::~CEdit()
+{
+}
 
-BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::Create("EDIT", NULL, dwStyle, rect, pParentWnd, nID);
+BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("EDIT", NULL, dwStyle, rect, pParentWnd, nID);
 }

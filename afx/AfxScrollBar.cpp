@@ -2,8 +2,11 @@
 
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 
-CScrollBar::~CScrollBar() {}
+CScrollBar::~CScrollBar()
+{
+}
 
-BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::Create("SCROLLBAR", NULL, dwStyle, rect, pParentWnd, nID);
+BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("SCROLLBAR", NULL, dwStyle, rect, pParentWnd, nID);
 }

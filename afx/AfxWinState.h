@@ -15,39 +15,42 @@ struct _IMAGELIST;
 class CWinThread;
 
 // One message being handled by a CWnd; frames nest with nested SendMessage calls.
-struct AFX_MSG_FRAME {
-  HWND hWnd;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  AFX_MSG_FRAME* pPrev;
+struct AFX_MSG_FRAME
+{
+    HWND hWnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    AFX_MSG_FRAME* pPrev;
 };
 
 // One CWnd::CreateEx in progress (nested creations stack up).
-struct AFX_CREATE_FRAME {
-  CWnd* pWnd;           // the object to attach; NULL once attached
-  bool bOwnClass;       // the class procedure is AfxWndProc: attach at the first message
-  ATOM atom;            // otherwise the CBT hook matches class, parent and id
-  HWND hWndParent;
-  HMENU hMenu;
-  bool bChild;
-  AFX_CREATE_FRAME* pPrev;
+struct AFX_CREATE_FRAME
+{
+    CWnd* pWnd;     // the object to attach; NULL once attached
+    bool bOwnClass; // the class procedure is AfxWndProc: attach at the first message
+    ATOM atom;      // otherwise the CBT hook matches class, parent and id
+    HWND hWndParent;
+    HMENU hMenu;
+    bool bChild;
+    AFX_CREATE_FRAME* pPrev;
 };
 
-struct AFX_THREAD_STATE {
-  AFX_CREATE_FRAME* m_pCreate = nullptr;
-  CWnd* m_pDlgInit = nullptr;  // dialog being created (captured by the dialog procedure)
-  HHOOK m_hCbtHook = nullptr;
-  std::unordered_map<HWND, CWnd*> m_permanentMap;
-  std::unordered_map<HWND, CWnd*> m_tempWndMap;
-  std::unordered_map<HDC, CDC*> m_tempDCMap;
-  std::unordered_map<HGDIOBJ, CGdiObject*> m_tempGdiMap;
-  std::unordered_map<_IMAGELIST*, CImageList*> m_tempImageListMap;
-  // Procedures of windows whose object let go while another subclasser stayed on top of us.
-  std::unordered_map<HWND, WNDPROC> m_orphanProcs;
-  AFX_MSG_FRAME* m_pMsgFrame = nullptr;
-  CWinThread* m_pThread = nullptr;
-  ~AFX_THREAD_STATE();
+struct AFX_THREAD_STATE
+{
+    AFX_CREATE_FRAME* m_pCreate = nullptr;
+    CWnd* m_pDlgInit = nullptr; // dialog being created (captured by the dialog procedure)
+    HHOOK m_hCbtHook = nullptr;
+    std::unordered_map<HWND, CWnd*> m_permanentMap;
+    std::unordered_map<HWND, CWnd*> m_tempWndMap;
+    std::unordered_map<HDC, CDC*> m_tempDCMap;
+    std::unordered_map<HGDIOBJ, CGdiObject*> m_tempGdiMap;
+    std::unordered_map<_IMAGELIST*, CImageList*> m_tempImageListMap;
+    // Procedures of windows whose object let go while another subclasser stayed on top of us.
+    std::unordered_map<HWND, WNDPROC> m_orphanProcs;
+    AFX_MSG_FRAME* m_pMsgFrame = nullptr;
+    CWinThread* m_pThread = nullptr;
+    ~AFX_THREAD_STATE();
 };
 
 AFX_THREAD_STATE* AfxGetThreadState();
@@ -61,8 +64,8 @@ void AfxWinTrace(const char* fmt, ...);
 // MFC lets callers ask a NULL object for its handle (pWnd->GetSafeHwnd()). The compiler may
 // assume `this` is never NULL and drop such a check, so the pointer is passed through an empty
 // asm statement that hides its value.
-template <class T>
-inline const T* AfxOpaquePtr(const T* p) {
-  __asm__("" : "+r"(p));
-  return p;
+template <class T> inline const T* AfxOpaquePtr(const T* p)
+{
+    __asm__("" : "+r"(p));
+    return p;
 }

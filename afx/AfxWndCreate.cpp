@@ -9,154 +9,188 @@ const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 CWnd::CWnd()
-    : m_hWnd(NULL), m_pfnSuper(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false) {}
+    : m_hWnd(NULL), m_pfnSuper(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false)
+{
+}
 
 CWnd::CWnd(HWND hWnd)
-    : m_hWnd(hWnd), m_pfnSuper(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false) {}
-
-CWnd::~CWnd() {
-  if (m_hWnd != NULL && m_bPermanent && FromHandlePermanent(m_hWnd) == this) {
-    AfxWinTrace("afx: window %p destroyed by the destructor of its object\n", m_hWnd);
-    ::DestroyWindow(m_hWnd);
-    // WM_NCDESTROY detached us; if the window was of another thread, let go anyway.
-    if (m_hWnd != NULL) Detach();
-  }
-  m_bPostNcDestroy = false;
+    : m_hWnd(hWnd), m_pfnSuper(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false)
+{
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
-  if (cs.lpszClass == NULL) cs.lpszClass = AfxGetDefaultWndClass();
-  return TRUE;
+CWnd::~CWnd()
+{
+    if (m_hWnd != NULL && m_bPermanent && FromHandlePermanent(m_hWnd) == this)
+    {
+        AfxWinTrace("afx: window %p destroyed by the destructor of its object\n", m_hWnd);
+        ::DestroyWindow(m_hWnd);
+        // WM_NCDESTROY detached us; if the window was of another thread, let go anyway.
+        if (m_hWnd != NULL)
+            Detach();
+    }
+    m_bPostNcDestroy = false;
 }
 
-void CWnd::PreSubclassWindow() {}
-void CWnd::PostNcDestroy() {}
+BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (cs.lpszClass == NULL)
+        cs.lpszClass = AfxGetDefaultWndClass();
+    return TRUE;
+}
 
-namespace {
+void CWnd::PreSubclassWindow()
+{
+}
+void CWnd::PostNcDestroy()
+{
+}
 
-ATOM ClassAtom(HINSTANCE hInst, LPCTSTR lpszClass, WNDPROC* pProc) {
-  WNDCLASSEX wc = {};
-  wc.cbSize = sizeof(wc);
-  ATOM atom = static_cast<ATOM>(::GetClassInfoEx(hInst, lpszClass, &wc));
-  if (atom == 0) atom = static_cast<ATOM>(::GetClassInfoEx(NULL, lpszClass, &wc));
-  if (atom == 0 && hInst != ::GetModuleHandle(NULL))
-    atom = static_cast<ATOM>(::GetClassInfoEx(::GetModuleHandle(NULL), lpszClass, &wc));
-  *pProc = atom != 0 ? wc.lpfnWndProc : NULL;
-  return atom;
+namespace
+{
+
+ATOM ClassAtom(HINSTANCE hInst, LPCTSTR lpszClass, WNDPROC* pProc)
+{
+    WNDCLASSEX wc = {};
+    wc.cbSize = sizeof(wc);
+    ATOM atom = static_cast<ATOM>(::GetClassInfoEx(hInst, lpszClass, &wc));
+    if (atom == 0)
+        atom = static_cast<ATOM>(::GetClassInfoEx(NULL, lpszClass, &wc));
+    if (atom == 0 && hInst != ::GetModuleHandle(NULL))
+        atom = static_cast<ATOM>(::GetClassInfoEx(::GetModuleHandle(NULL), lpszClass, &wc));
+    *pProc = atom != 0 ? wc.lpfnWndProc : NULL;
+    return atom;
 }
 
 // Attaches the object and puts AfxWndProc in front of the window's own procedure.
-void SubclassCreated(CWnd* pWnd, HWND hWnd) {
-  pWnd->SubclassWindow(hWnd);
+void SubclassCreated(CWnd* pWnd, HWND hWnd)
+{
+    pWnd->SubclassWindow(hWnd);
 }
 
-}  // namespace
+} // namespace
 
 // During the creation of a window whose class procedure is not ours: attach the object at
 // HCBT_CREATEWND, before the window's first message. The class, parent and id must match,
 // because the system may create other windows on this thread meanwhile.
-LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
-  AFX_THREAD_STATE* st = AfxGetThreadState();
-  if (code == HCBT_CREATEWND) {
-    AFX_CREATE_FRAME* cf = st->m_pCreate;
-    HWND hWnd = reinterpret_cast<HWND>(wParam);
-    const CBT_CREATEWND* pcbt = reinterpret_cast<const CBT_CREATEWND*>(lParam);
-    if (cf != nullptr && !cf->bOwnClass && cf->pWnd != nullptr && pcbt != nullptr &&
-        pcbt->lpcs != nullptr &&
-        static_cast<ATOM>(::GetClassWord(hWnd, GCW_ATOM)) == cf->atom &&
-        pcbt->lpcs->hwndParent == cf->hWndParent &&
-        (!cf->bChild || pcbt->lpcs->hMenu == cf->hMenu) &&
-        CWnd::FromHandlePermanent(hWnd) == nullptr) {
-      CWnd* pWnd = cf->pWnd;
-      cf->pWnd = nullptr;
-      SubclassCreated(pWnd, hWnd);
+LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    AFX_THREAD_STATE* st = AfxGetThreadState();
+    if (code == HCBT_CREATEWND)
+    {
+        AFX_CREATE_FRAME* cf = st->m_pCreate;
+        HWND hWnd = reinterpret_cast<HWND>(wParam);
+        const CBT_CREATEWND* pcbt = reinterpret_cast<const CBT_CREATEWND*>(lParam);
+        if (cf != nullptr && !cf->bOwnClass && cf->pWnd != nullptr && pcbt != nullptr &&
+            pcbt->lpcs != nullptr &&
+            static_cast<ATOM>(::GetClassWord(hWnd, GCW_ATOM)) == cf->atom &&
+            pcbt->lpcs->hwndParent == cf->hWndParent &&
+            (!cf->bChild || pcbt->lpcs->hMenu == cf->hMenu) &&
+            CWnd::FromHandlePermanent(hWnd) == nullptr)
+        {
+            CWnd* pWnd = cf->pWnd;
+            cf->pWnd = nullptr;
+            SubclassCreated(pWnd, hWnd);
+        }
     }
-  }
-  return ::CallNextHookEx(st->m_hCbtHook, code, wParam, lParam);
+    return ::CallNextHookEx(st->m_hCbtHook, code, wParam, lParam);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                     int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
-                    LPVOID lpParam) {
-  if (m_hWnd != NULL) return FALSE;
-  CREATESTRUCT cs = {};
-  cs.dwExStyle = dwExStyle;
-  cs.lpszClass = lpszClassName;
-  cs.lpszName = lpszWindowName;
-  cs.style = dwStyle;
-  cs.x = x;
-  cs.y = y;
-  cs.cx = nWidth;
-  cs.cy = nHeight;
-  cs.hwndParent = hWndParent;
-  cs.hMenu = nIDorHMenu;
-  cs.hInstance = AfxGetInstanceHandle();
-  cs.lpCreateParams = lpParam;
-  if (!PreCreateWindow(cs)) {
-    PostNcDestroy();
-    return FALSE;
-  }
+                    LPVOID lpParam)
+{
+    if (m_hWnd != NULL)
+        return FALSE;
+    CREATESTRUCT cs = {};
+    cs.dwExStyle = dwExStyle;
+    cs.lpszClass = lpszClassName;
+    cs.lpszName = lpszWindowName;
+    cs.style = dwStyle;
+    cs.x = x;
+    cs.y = y;
+    cs.cx = nWidth;
+    cs.cy = nHeight;
+    cs.hwndParent = hWndParent;
+    cs.hMenu = nIDorHMenu;
+    cs.hInstance = AfxGetInstanceHandle();
+    cs.lpCreateParams = lpParam;
+    if (!PreCreateWindow(cs))
+    {
+        PostNcDestroy();
+        return FALSE;
+    }
 
-  AFX_THREAD_STATE* st = AfxGetThreadState();
-  WNDPROC classProc = NULL;
-  AFX_CREATE_FRAME cf = {};
-  cf.pWnd = this;
-  cf.atom = ClassAtom(cs.hInstance, cs.lpszClass, &classProc);
-  cf.bOwnClass = classProc == AfxWndProc;
-  cf.hWndParent = cs.hwndParent;
-  cf.hMenu = cs.hMenu;
-  cf.bChild = (cs.style & WS_CHILD) != 0;
-  cf.pPrev = st->m_pCreate;
-  st->m_pCreate = &cf;
-  bool bHooked = false;
-  if (!cf.bOwnClass && cf.atom != 0 && st->m_hCbtHook == NULL) {
-    st->m_hCbtHook = ::SetWindowsHookEx(WH_CBT, AfxCbtFilterHook, NULL, ::GetCurrentThreadId());
-    bHooked = st->m_hCbtHook != NULL;
-  }
+    AFX_THREAD_STATE* st = AfxGetThreadState();
+    WNDPROC classProc = NULL;
+    AFX_CREATE_FRAME cf = {};
+    cf.pWnd = this;
+    cf.atom = ClassAtom(cs.hInstance, cs.lpszClass, &classProc);
+    cf.bOwnClass = classProc == AfxWndProc;
+    cf.hWndParent = cs.hwndParent;
+    cf.hMenu = cs.hMenu;
+    cf.bChild = (cs.style & WS_CHILD) != 0;
+    cf.pPrev = st->m_pCreate;
+    st->m_pCreate = &cf;
+    bool bHooked = false;
+    if (!cf.bOwnClass && cf.atom != 0 && st->m_hCbtHook == NULL)
+    {
+        st->m_hCbtHook = ::SetWindowsHookEx(WH_CBT, AfxCbtFilterHook, NULL, ::GetCurrentThreadId());
+        bHooked = st->m_hCbtHook != NULL;
+    }
 
-  HWND hWnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y,
-                               cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance,
-                               cs.lpCreateParams);
+    HWND hWnd =
+        ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx,
+                         cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
 
-  st->m_pCreate = cf.pPrev;
-  if (bHooked) {
-    ::UnhookWindowsHookEx(st->m_hCbtHook);
-    st->m_hCbtHook = NULL;
-  }
-  if (hWnd == NULL) {
-    // Never attached: nothing called PostNcDestroy yet. Once attached, the window's
-    // WM_NCDESTROY did (the object may be gone), so `this` is not touched then.
-    if (cf.pWnd == this) PostNcDestroy();
-    return FALSE;
-  }
-  if (cf.pWnd == this) {
-    // The hook did not see this window (no class atom): subclass it now.
-    SubclassCreated(this, hWnd);
-  }
-  return TRUE;
+    st->m_pCreate = cf.pPrev;
+    if (bHooked)
+    {
+        ::UnhookWindowsHookEx(st->m_hCbtHook);
+        st->m_hCbtHook = NULL;
+    }
+    if (hWnd == NULL)
+    {
+        // Never attached: nothing called PostNcDestroy yet. Once attached, the window's
+        // WM_NCDESTROY did (the object may be gone), so `this` is not touched then.
+        if (cf.pWnd == this)
+            PostNcDestroy();
+        return FALSE;
+    }
+    if (cf.pWnd == this)
+    {
+        // The hook did not see this window (no class atom): subclass it now.
+        SubclassCreated(this, hWnd);
+    }
+    return TRUE;
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
-  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
-                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+{
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
+                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                  CWnd* pParentWnd, UINT nID, CCreateContext*) {
-  if (pParentWnd->GetSafeHwnd() == NULL) return FALSE;  // a child needs its parent
-  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+                  CWnd* pParentWnd, UINT nID, CCreateContext*)
+{
+    if (pParentWnd->GetSafeHwnd() == NULL)
+        return FALSE; // a child needs its parent
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 
-BOOL CWnd::DestroyWindow() {
-  HWND hWnd = m_hWnd;
-  if (hWnd == NULL) return FALSE;
-  if (FromHandlePermanent(hWnd) != this) {
-    // Not attached (a temporary or a detached object): destroy the window only.
-    m_hWnd = NULL;
+BOOL CWnd::DestroyWindow()
+{
+    HWND hWnd = m_hWnd;
+    if (hWnd == NULL)
+        return FALSE;
+    if (FromHandlePermanent(hWnd) != this)
+    {
+        // Not attached (a temporary or a detached object): destroy the window only.
+        m_hWnd = NULL;
+        return ::DestroyWindow(hWnd);
+    }
+    // PostNcDestroy may delete this object during the call: do not touch it afterwards.
     return ::DestroyWindow(hWnd);
-  }
-  // PostNcDestroy may delete this object during the call: do not touch it afterwards.
-  return ::DestroyWindow(hWnd);
 }

@@ -1,156 +1,206 @@
 // The one window procedure and the path every message takes to the object.
 #include "afxwin.h"
 
-namespace {
+namespace
+{
 
 // Pushes the current-message frame and counts the object's nesting for one call.
-struct MsgScope {
-  AFX_THREAD_STATE* st;
-  AFX_MSG_FRAME frame;
-  MsgScope(AFX_THREAD_STATE* s, HWND h, UINT m, WPARAM w, LPARAM l) : st(s) {
-    frame = {h, m, w, l, s->m_pMsgFrame};
-    s->m_pMsgFrame = &frame;
-  }
-  ~MsgScope() { st->m_pMsgFrame = frame.pPrev; }
+struct MsgScope
+{
+    AFX_THREAD_STATE* st;
+    AFX_MSG_FRAME frame;
+    MsgScope(AFX_THREAD_STATE* s, HWND h, UINT m, WPARAM w, LPARAM l) : st(s)
+    {
+        frame = {h, m, w, l, s->m_pMsgFrame};
+        s->m_pMsgFrame = &frame;
+    }
+    ~MsgScope() { st->m_pMsgFrame = frame.pPrev; }
 };
 
-}  // namespace
+} // namespace
 
-LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  AFX_THREAD_STATE* st = AfxGetThreadState();
-  LRESULT lResult = 0;
-  ++pWnd->m_nMsgDepth;
-  {
-    MsgScope scope(st, hWnd, message, wParam, lParam);
-    try {
-      lResult = pWnd->WindowProc(message, wParam, lParam);
-    } catch (...) {
-      AfxWinTrace("afx: exception in the handler of message 0x%04X of window %p\n", message, hWnd);
-      lResult = (message == WM_CREATE || message == WM_NCCREATE) ? -1 : 0;
-      if (message == WM_NCCREATE) lResult = FALSE;
+LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    AFX_THREAD_STATE* st = AfxGetThreadState();
+    LRESULT lResult = 0;
+    ++pWnd->m_nMsgDepth;
+    {
+        MsgScope scope(st, hWnd, message, wParam, lParam);
+        try
+        {
+            lResult = pWnd->WindowProc(message, wParam, lParam);
+        }
+        catch (...)
+        {
+            AfxWinTrace("afx: exception in the handler of message 0x%04X of window %p\n", message,
+                        hWnd);
+            lResult = (message == WM_CREATE || message == WM_NCCREATE) ? -1 : 0;
+            if (message == WM_NCCREATE)
+                lResult = FALSE;
+        }
+        // A handler of WM_NCDESTROY that skipped the base class still lets the object go.
+        if (message == WM_NCDESTROY && pWnd->m_hWnd == hWnd)
+            pWnd->NcDestroyed();
     }
-    // A handler of WM_NCDESTROY that skipped the base class still lets the object go.
-    if (message == WM_NCDESTROY && pWnd->m_hWnd == hWnd) pWnd->NcDestroyed();
-  }
-  if (--pWnd->m_nMsgDepth == 0 && pWnd->m_bPostNcDestroy) {
-    pWnd->m_bPostNcDestroy = false;
-    try {
-      pWnd->PostNcDestroy();  // may delete pWnd
-    } catch (...) {
-      AfxWinTrace("afx: exception in PostNcDestroy of window %p\n", hWnd);
+    if (--pWnd->m_nMsgDepth == 0 && pWnd->m_bPostNcDestroy)
+    {
+        pWnd->m_bPostNcDestroy = false;
+        try
+        {
+            pWnd->PostNcDestroy(); // may delete pWnd
+        }
+        catch (...)
+        {
+            AfxWinTrace("afx: exception in PostNcDestroy of window %p\n", hWnd);
+        }
     }
-  }
-  return lResult;
+    return lResult;
 }
 
-LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  AFX_THREAD_STATE* st = AfxGetThreadState();
-  CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-  if (pWnd == nullptr) {
-    // The first message of a window of our own class being created: take the object.
-    AFX_CREATE_FRAME* cf = st->m_pCreate;
-    if (cf != nullptr && cf->bOwnClass && cf->pWnd != nullptr) {
-      pWnd = cf->pWnd;
-      cf->pWnd = nullptr;
-      pWnd->Attach(hWnd);
-      pWnd->PreSubclassWindow();
-    } else {
-      auto it = st->m_orphanProcs.find(hWnd);
-      if (it != st->m_orphanProcs.end()) {
-        WNDPROC proc = it->second;
-        if (message == WM_NCDESTROY) st->m_orphanProcs.erase(it);
-        return ::CallWindowProc(proc, hWnd, message, wParam, lParam);
-      }
-      return ::DefWindowProc(hWnd, message, wParam, lParam);
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    AFX_THREAD_STATE* st = AfxGetThreadState();
+    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    if (pWnd == nullptr)
+    {
+        // The first message of a window of our own class being created: take the object.
+        AFX_CREATE_FRAME* cf = st->m_pCreate;
+        if (cf != nullptr && cf->bOwnClass && cf->pWnd != nullptr)
+        {
+            pWnd = cf->pWnd;
+            cf->pWnd = nullptr;
+            pWnd->Attach(hWnd);
+            pWnd->PreSubclassWindow();
+        }
+        else
+        {
+            auto it = st->m_orphanProcs.find(hWnd);
+            if (it != st->m_orphanProcs.end())
+            {
+                WNDPROC proc = it->second;
+                if (message == WM_NCDESTROY)
+                    st->m_orphanProcs.erase(it);
+                return ::CallWindowProc(proc, hWnd, message, wParam, lParam);
+            }
+            return ::DefWindowProc(hWnd, message, wParam, lParam);
+        }
     }
-  }
-  return AfxCallWndProc(pWnd, hWnd, message, wParam, lParam);
+    return AfxCallWndProc(pWnd, hWnd, message, wParam, lParam);
 }
 
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT lResult = 0;
-  if (!OnWndMsg(message, wParam, lParam, &lResult)) lResult = DefWindowProc(message, wParam, lParam);
-  return lResult;
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = 0;
+    if (!OnWndMsg(message, wParam, lParam, &lResult))
+        lResult = DefWindowProc(message, wParam, lParam);
+    return lResult;
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_pfnSuper != NULL) return ::CallWindowProc(m_pfnSuper, m_hWnd, message, wParam, lParam);
-  return ::DefWindowProc(m_hWnd, message, wParam, lParam);
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_pfnSuper != NULL)
+        return ::CallWindowProc(m_pfnSuper, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 
-BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  LRESULT lResult = 0;
-  BOOL bHandled;
-  if (message == WM_COMMAND) {
-    bHandled = OnCommand(wParam, lParam);
-    lResult = 1;
-  } else if (message == WM_NOTIFY) {
-    // The header is a pointer, which only a sender on this thread can hand us (another
-    // thread or process cannot, and the system does not carry it across): others get the
-    // default processing, their pointer is never read.
-    bHandled = lParam != 0 && ::InSendMessageEx(NULL) == ISMEX_NOSEND &&
-               OnNotify(wParam, lParam, &lResult);
-  } else {
-    bHandled = AfxDispatchMessageMap(message, wParam, lParam, &lResult);
-  }
-  if (bHandled && pResult != nullptr) *pResult = lResult;
-  return bHandled;
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    LRESULT lResult = 0;
+    BOOL bHandled;
+    if (message == WM_COMMAND)
+    {
+        bHandled = OnCommand(wParam, lParam);
+        lResult = 1;
+    }
+    else if (message == WM_NOTIFY)
+    {
+        // The header is a pointer, which only a sender on this thread can hand us (another
+        // thread or process cannot, and the system does not carry it across): others get the
+        // default processing, their pointer is never read.
+        bHandled = lParam != 0 && ::InSendMessageEx(NULL) == ISMEX_NOSEND &&
+                   OnNotify(wParam, lParam, &lResult);
+    }
+    else
+    {
+        bHandled = AfxDispatchMessageMap(message, wParam, lParam, &lResult);
+    }
+    if (bHandled && pResult != nullptr)
+        *pResult = lResult;
+    return bHandled;
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  UINT nID = LOWORD(wParam);
-  HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
-  int nCode = HIWORD(wParam);
-  if (hWndCtrl != NULL) {
-    // The control's own object sees its notification first.
-    if (ReflectMsg(hWndCtrl, WM_COMMAND, wParam, lParam, nullptr)) return TRUE;
-  } else {
-    nCode = CN_COMMAND;  // menu item or accelerator
-  }
-  if (nID == 0) return FALSE;
-  LRESULT lResult = 0;
-  if (hWndCtrl != NULL)
-    return AfxDispatchMessageMap(WM_COMMAND, MAKEWPARAM(nID, nCode), lParam, &lResult);
-  return OnCmdMsg(nID, nCode, nullptr, nullptr);
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT nID = LOWORD(wParam);
+    HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
+    int nCode = HIWORD(wParam);
+    if (hWndCtrl != NULL)
+    {
+        // The control's own object sees its notification first.
+        if (ReflectMsg(hWndCtrl, WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
+    }
+    else
+    {
+        nCode = CN_COMMAND; // menu item or accelerator
+    }
+    if (nID == 0)
+        return FALSE;
+    LRESULT lResult = 0;
+    if (hWndCtrl != NULL)
+        return AfxDispatchMessageMap(WM_COMMAND, MAKEWPARAM(nID, nCode), lParam, &lResult);
+    return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }
 
-BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
-  if (pNMHDR->hwndFrom != NULL && ReflectMsg(pNMHDR->hwndFrom, WM_NOTIFY, wParam, lParam, pResult))
-    return TRUE;
-  return AfxDispatchMessageMap(WM_NOTIFY, wParam, lParam, pResult);
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
+    if (pNMHDR->hwndFrom != NULL &&
+        ReflectMsg(pNMHDR->hwndFrom, WM_NOTIFY, wParam, lParam, pResult))
+        return TRUE;
+    return AfxDispatchMessageMap(WM_NOTIFY, wParam, lParam, pResult);
 }
 
-LRESULT CWnd::Default() {
-  const AFX_MSG_FRAME* f = AfxGetThreadState()->m_pMsgFrame;
-  if (f == nullptr || f->hWnd != m_hWnd || m_hWnd == NULL) return 0;
-  return DefWindowProc(f->message, f->wParam, f->lParam);
+LRESULT CWnd::Default()
+{
+    const AFX_MSG_FRAME* f = AfxGetThreadState()->m_pMsgFrame;
+    if (f == nullptr || f->hWnd != m_hWnd || m_hWnd == NULL)
+        return 0;
+    return DefWindowProc(f->message, f->wParam, f->lParam);
 }
 
 // Let go of the window: default processing of WM_NCDESTROY has run (or runs in the caller).
-void CWnd::NcDestroyed() {
-  HWND hWnd = m_hWnd;
-  if (hWnd == NULL) return;
-  if (m_pfnSuper != NULL) {
-    // Put back the procedure we replaced, but only if we are still on top.
-    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hWnd, GWLP_WNDPROC)) == AfxWndProc)
-      ::SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    m_pfnSuper = NULL;
-  }
-  AFX_THREAD_STATE* st = AfxGetThreadState();
-  auto it = st->m_permanentMap.find(hWnd);
-  if (it != st->m_permanentMap.end() && it->second == this) st->m_permanentMap.erase(it);
-  st->m_orphanProcs.erase(hWnd);
-  m_bPermanent = false;
-  m_hWnd = NULL;
-  CWinThread* pThread = AfxGetThread();
-  if (pThread != nullptr) {
-    if (pThread->m_pMainWnd == this) {
-      // The main window is gone: the application ends.
-      pThread->m_pMainWnd = nullptr;
-      if (AfxGetApp() == pThread) ::PostQuitMessage(0);
+void CWnd::NcDestroyed()
+{
+    HWND hWnd = m_hWnd;
+    if (hWnd == NULL)
+        return;
+    if (m_pfnSuper != NULL)
+    {
+        // Put back the procedure we replaced, but only if we are still on top.
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hWnd, GWLP_WNDPROC)) == AfxWndProc)
+            ::SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        m_pfnSuper = NULL;
     }
-    if (pThread->m_pActiveWnd == this) pThread->m_pActiveWnd = nullptr;
-  }
-  m_bPostNcDestroy = true;
+    AFX_THREAD_STATE* st = AfxGetThreadState();
+    auto it = st->m_permanentMap.find(hWnd);
+    if (it != st->m_permanentMap.end() && it->second == this)
+        st->m_permanentMap.erase(it);
+    st->m_orphanProcs.erase(hWnd);
+    m_bPermanent = false;
+    m_hWnd = NULL;
+    CWinThread* pThread = AfxGetThread();
+    if (pThread != nullptr)
+    {
+        if (pThread->m_pMainWnd == this)
+        {
+            // The main window is gone: the application ends.
+            pThread->m_pMainWnd = nullptr;
+            if (AfxGetApp() == pThread)
+                ::PostQuitMessage(0);
+        }
+        if (pThread->m_pActiveWnd == this)
+            pThread->m_pActiveWnd = nullptr;
+    }
+    m_bPostNcDestroy = true;
 }

@@ -5,11 +5,16 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
-CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE) {}
+CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE)
+{
+}
 
-CFile::CFile(HANDLE hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE) {}
+CFile::CFile(HANDLE hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE)
+{
+}
 
-CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE)
+CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags)
+    : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE)
 {
     CFileException e;
     if (!Open(lpszFileName, nOpenFlags, &e))
@@ -63,7 +68,7 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     case shareDenyWrite: dwShareMode = FILE_SHARE_READ; break;
     case shareDenyRead: dwShareMode = FILE_SHARE_WRITE; break;
     case shareDenyNone: dwShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    default: dwShareMode = 0; break;  // compatibility mode is exclusive
+    default: dwShareMode = 0; break; // compatibility mode is exclusive
     }
 
     SECURITY_ATTRIBUTES sa;

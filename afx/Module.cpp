@@ -3,7 +3,8 @@
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-namespace {
+namespace
+{
 
 HINSTANCE volatile g_hInstance = NULL;
 HINSTANCE volatile g_hResource = NULL;

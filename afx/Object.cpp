@@ -4,19 +4,24 @@
 #include <stdio.h>
 
 // The root class has no base.
-const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), 0xFFFF, NULL, NULL};
+const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), 0xFFFF,
+                                             NULL, NULL};
 
-namespace {
+namespace
+{
 
 // Classes registered by IMPLEMENT_DYNAMIC & co. A fixed list filled during static
 // initialization (single-threaded) and only read afterwards.
 struct ClassList
 {
-    enum { kMax = 1024 };
+    enum
+    {
+        kMax = 1024
+    };
     const CRuntimeClass* classes[kMax];
     int count;
 };
-ClassList g_classList;  // zero-initialized before any constructor runs
+ClassList g_classList; // zero-initialized before any constructor runs
 
 } // namespace
 
@@ -64,10 +69,18 @@ CRuntimeClass* CObject::GetRuntimeClass() const
     return RUNTIME_CLASS(CObject);
 }
 
-CObject::~CObject() {}
-void CObject::Serialize(CArchive& /*ar*/) {}
-void CObject::AssertValid() const {}
-void CObject::Dump(CDumpContext& /*dc*/) const {}
+CObject::~CObject()
+{
+}
+void CObject::Serialize(CArchive& /*ar*/)
+{
+}
+void CObject::AssertValid() const
+{
+}
+void CObject::Dump(CDumpContext& /*dc*/) const
+{
+}
 
 BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const
 {
@@ -84,7 +97,8 @@ BOOL CObject::IsSerializable() const
 BOOL AFXAPI AfxAssertFailedLine(LPCSTR lpszFileName, int nLine)
 {
     char sz[512];
-    _snprintf(sz, sizeof(sz) - 1, "Assertion failed: %s(%d)\n", lpszFileName ? lpszFileName : "?", nLine);
+    _snprintf(sz, sizeof(sz) - 1, "Assertion failed: %s(%d)\n", lpszFileName ? lpszFileName : "?",
+              nLine);
     sz[sizeof(sz) - 1] = 0;
     ::OutputDebugStringA(sz);
     return ::IsDebuggerPresent();

@@ -5,7 +5,8 @@
 #include <map>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 const UINT WM_SOCKET_NOTIFY = WM_USER + 0x7A1;
 const char kSinkClass[] = "PexaSocketSink";
@@ -25,8 +26,10 @@ thread_local SocketThreadState t_state;
 
 LRESULT CALLBACK SinkProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_SOCKET_NOTIFY) {
-        CAsyncSocket::DispatchNotify((SOCKET)wParam, WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+    if (msg == WM_SOCKET_NOTIFY)
+    {
+        CAsyncSocket::DispatchNotify((SOCKET)wParam, WSAGETSELECTEVENT(lParam),
+                                     WSAGETSELECTERROR(lParam));
         return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -37,13 +40,15 @@ HWND SinkWindow()
     if (t_state.hSink && IsWindow(t_state.hSink))
         return t_state.hSink;
     static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = SinkProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = kSinkClass;
-        RegisterClassA(&wc);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       WNDCLASSA wc = {};
+                       wc.lpfnWndProc = SinkProc;
+                       wc.hInstance = GetModuleHandleA(NULL);
+                       wc.lpszClassName = kSinkClass;
+                       RegisterClassA(&wc);
+                   });
     t_state.hSink = CreateWindowExA(0, kSinkClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
                                     GetModuleHandleA(NULL), NULL);
     return t_state.hSink;
@@ -54,14 +59,17 @@ bool FillAddress(LPCSTR host, UINT port, sockaddr_in* sa)
     memset(sa, 0, sizeof(*sa));
     sa->sin_family = AF_INET;
     sa->sin_port = htons((u_short)port);
-    if (host == NULL || *host == 0) {
+    if (host == NULL || *host == 0)
+    {
         sa->sin_addr.s_addr = htonl(INADDR_ANY);
         return true;
     }
     unsigned long a = inet_addr(host);
-    if (a == INADDR_NONE) {
+    if (a == INADDR_NONE)
+    {
         hostent* he = gethostbyname(host);
-        if (he == NULL || he->h_addrtype != AF_INET || he->h_addr_list[0] == NULL) {
+        if (he == NULL || he->h_addrtype != AF_INET || he->h_addr_list[0] == NULL)
+        {
             WSASetLastError(WSAEINVAL);
             return false;
         }
@@ -79,7 +87,8 @@ BOOL AfxSocketInit(WSADATA* lpwsaData)
     static bool started = false;
     static WSADATA data;
     std::lock_guard<std::mutex> lock(m);
-    if (!started) {
+    if (!started)
+    {
         if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
             return FALSE;
         started = true;
@@ -89,7 +98,9 @@ BOOL AfxSocketInit(WSADATA* lpwsaData)
     return TRUE;
 }
 
-CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET), m_dwOwnerThread(0) {}
+CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET), m_dwOwnerThread(0)
+{
+}
 
 CAsyncSocket::~CAsyncSocket()
 {
@@ -107,7 +118,8 @@ void CAsyncSocket::Unregister()
 {
     if (m_hSocket == INVALID_SOCKET)
         return;
-    if (m_dwOwnerThread == GetCurrentThreadId()) {
+    if (m_dwOwnerThread == GetCurrentThreadId())
+    {
         auto it = t_state.map.find(m_hSocket);
         if (it != t_state.map.end() && it->second == this)
             t_state.map.erase(it);
@@ -124,9 +136,11 @@ void CAsyncSocket::DispatchNotify(SOCKET hSocket, long lEvent, int nError)
 {
     CAsyncSocket* p = FromHandle(hSocket);
     if (p == NULL)
-        return;   // closed or detached meanwhile: a stale notification
-    switch (lEvent) {
-    case FD_READ: {
+        return; // closed or detached meanwhile: a stale notification
+    switch (lEvent)
+    {
+    case FD_READ:
+    {
         // Winsock posts FD_READ again after each recv while data remains.
         p->OnReceive(nError);
         break;
@@ -135,17 +149,19 @@ void CAsyncSocket::DispatchNotify(SOCKET hSocket, long lEvent, int nError)
     case FD_OOB: p->OnOutOfBandData(nError); break;
     case FD_ACCEPT: p->OnAccept(nError); break;
     case FD_CONNECT: p->OnConnect(nError); break;
-    case FD_CLOSE: {
+    case FD_CLOSE:
+    {
         // The peer may have sent its last bytes just before closing: let the object read
         // them while reading makes progress, then report the close.
         DWORD avail = 0, before = 0;
-        for (int guard = 0; guard < 100000; ++guard) {
+        for (int guard = 0; guard < 100000; ++guard)
+        {
             if (FromHandle(hSocket) != p)
                 return;
             if (ioctlsocket(hSocket, FIONREAD, (u_long*)&avail) != 0 || avail == 0)
                 break;
             if (guard > 0 && avail >= before)
-                break;   // the object is not reading (delivery off): stop here
+                break; // the object is not reading (delivery off): stop here
             before = avail;
             p->OnReceive(0);
         }
@@ -162,13 +178,15 @@ BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent, LPCSTR
     SOCKET s = socket(AF_INET, nSocketType, 0);
     if (s == INVALID_SOCKET)
         return FALSE;
-    if (!Attach(s, lEvent)) {
+    if (!Attach(s, lEvent))
+    {
         int e = WSAGetLastError();
         closesocket(s);
         WSASetLastError(e);
         return FALSE;
     }
-    if (!Bind(nSocketPort, lpszSocketAddress)) {
+    if (!Bind(nSocketPort, lpszSocketAddress))
+    {
         int e = WSAGetLastError();
         Close();
         WSASetLastError(e);
@@ -183,7 +201,8 @@ BOOL CAsyncSocket::Attach(SOCKET hSocket, long lEvent)
         return FALSE;
     m_hSocket = hSocket;
     Register();
-    if (!AsyncSelect(lEvent)) {
+    if (!AsyncSelect(lEvent))
+    {
         Unregister();
         m_hSocket = INVALID_SOCKET;
         return FALSE;
@@ -194,7 +213,8 @@ BOOL CAsyncSocket::Attach(SOCKET hSocket, long lEvent)
 SOCKET CAsyncSocket::Detach()
 {
     SOCKET s = m_hSocket;
-    if (s != INVALID_SOCKET) {
+    if (s != INVALID_SOCKET)
+    {
         if (SinkWindow())
             WSAAsyncSelect(s, SinkWindow(), 0, 0);
         Unregister();
@@ -206,7 +226,8 @@ SOCKET CAsyncSocket::Detach()
 BOOL CAsyncSocket::AsyncSelect(long lEvent)
 {
     HWND h = SinkWindow();
-    if (h == NULL) {
+    if (h == NULL)
+    {
         WSASetLastError(WSAENOBUFS);
         return FALSE;
     }
@@ -218,14 +239,17 @@ BOOL CAsyncSocket::IOCtl(long lCommand, DWORD* lpArgument)
     return ioctlsocket(m_hSocket, lCommand, (u_long*)lpArgument) != SOCKET_ERROR;
 }
 
-BOOL CAsyncSocket::SetSockOpt(int nOptionName, const void* lpOptionValue, int nOptionLen, int nLevel)
+BOOL CAsyncSocket::SetSockOpt(int nOptionName, const void* lpOptionValue, int nOptionLen,
+                              int nLevel)
 {
-    return setsockopt(m_hSocket, nLevel, nOptionName, (const char*)lpOptionValue, nOptionLen) != SOCKET_ERROR;
+    return setsockopt(m_hSocket, nLevel, nOptionName, (const char*)lpOptionValue, nOptionLen) !=
+           SOCKET_ERROR;
 }
 
 BOOL CAsyncSocket::GetSockOpt(int nOptionName, void* lpOptionValue, int* lpOptionLen, int nLevel)
 {
-    return getsockopt(m_hSocket, nLevel, nOptionName, (char*)lpOptionValue, lpOptionLen) != SOCKET_ERROR;
+    return getsockopt(m_hSocket, nLevel, nOptionName, (char*)lpOptionValue, lpOptionLen) !=
+           SOCKET_ERROR;
 }
 
 BOOL CAsyncSocket::GetSockName(SOCKADDR* lpSockAddr, int* lpSockAddrLen)
@@ -266,7 +290,8 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr, 
     SOCKET s = accept(m_hSocket, lpSockAddr, lpSockAddrLen);
     if (s == INVALID_SOCKET)
         return FALSE;
-    if (!rConnectedSocket.Attach(s)) {
+    if (!rConnectedSocket.Attach(s))
+    {
         closesocket(s);
         return FALSE;
     }
@@ -293,7 +318,7 @@ void CAsyncSocket::Close()
     SOCKET s = m_hSocket;
     Unregister();
     m_hSocket = INVALID_SOCKET;
-    closesocket(s);   // also cancels the WSAAsyncSelect registration
+    closesocket(s); // also cancels the WSAAsyncSelect registration
 }
 
 int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags)
@@ -306,28 +331,47 @@ int CAsyncSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
     return send(m_hSocket, (const char*)lpBuf, nBufLen, nFlags);
 }
 
-void CAsyncSocket::OnReceive(int) {}
-void CAsyncSocket::OnSend(int) {}
-void CAsyncSocket::OnOutOfBandData(int) {}
-void CAsyncSocket::OnAccept(int) {}
-void CAsyncSocket::OnConnect(int) {}
-void CAsyncSocket::OnClose(int) {}
+void CAsyncSocket::OnReceive(int)
+{
+}
+void CAsyncSocket::OnSend(int)
+{
+}
+void CAsyncSocket::OnOutOfBandData(int)
+{
+}
+void CAsyncSocket::OnAccept(int)
+{
+}
+void CAsyncSocket::OnConnect(int)
+{
+}
+void CAsyncSocket::OnClose(int)
+{
+}
 
-CSocket::CSocket() : m_nSendTimeout(30000) {}
-CSocket::~CSocket() {}
+CSocket::CSocket() : m_nSendTimeout(30000)
+{
+}
+CSocket::~CSocket()
+{
+}
 
 int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
 {
-    if (m_hSocket == INVALID_SOCKET) {
+    if (m_hSocket == INVALID_SOCKET)
+    {
         WSASetLastError(WSAENOTSOCK);
         return SOCKET_ERROR;
     }
     const char* p = (const char*)lpBuf;
     int left = nBufLen;
     DWORD lastProgress = GetTickCount();
-    while (left > 0) {
+    while (left > 0)
+    {
         int n = send(m_hSocket, p, left, nFlags);
-        if (n > 0) {
+        if (n > 0)
+        {
             p += n;
             left -= n;
             lastProgress = GetTickCount();
@@ -336,7 +380,8 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
         int e = WSAGetLastError();
         if (n == SOCKET_ERROR && e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
             return SOCKET_ERROR;
-        if (GetTickCount() - lastProgress >= m_nSendTimeout) {
+        if (GetTickCount() - lastProgress >= m_nSendTimeout)
+        {
             WSASetLastError(WSAETIMEDOUT);
             return SOCKET_ERROR;
         }

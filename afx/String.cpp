@@ -5,7 +5,8 @@
 #include <stdlib.h>
 #include <limits.h>
 
-namespace {
+namespace
+{
 
 // The shared empty string: header {length 0, capacity 0} followed by the NUL. Never written.
 struct EmptyData
@@ -15,7 +16,10 @@ struct EmptyData
     char chNul[4];
 };
 EmptyData g_emptyData = {0, 0, {0, 0, 0, 0}};
-char* EmptyChars() { return g_emptyData.chNul; }
+char* EmptyChars()
+{
+    return g_emptyData.chNul;
+}
 
 struct LeadTable
 {
@@ -33,7 +37,10 @@ const LeadTable& Leads()
     return table;
 }
 
-inline bool IsLead(char ch) { return Leads().lead[static_cast<unsigned char>(ch)]; }
+inline bool IsLead(char ch)
+{
+    return Leads().lead[static_cast<unsigned char>(ch)];
+}
 
 // Length in bytes of the character at p (0 at the terminator, 2 for a complete pair).
 inline int CharLen(const char* p)
@@ -50,7 +57,7 @@ bool CharInSet(const char* p, int len, const char* set)
 {
     if (set == NULL)
         return false;
-    for (const char* q = set; *q; )
+    for (const char* q = set; *q;)
     {
         int qlen = CharLen(q);
         if (qlen == len && memcmp(p, q, len) == 0)
@@ -93,7 +100,9 @@ LPCSTR AfxCharNext(LPCSTR p)
 // ---------------------------------------------------------------------------------------------
 // Storage
 
-CString::CString() : m_pszData(EmptyChars()) {}
+CString::CString() : m_pszData(EmptyChars())
+{
+}
 
 CString::CString(const CString& src) : m_pszData(EmptyChars())
 {
@@ -120,7 +129,9 @@ CString::CString(LPCSTR pch, int nLength) : m_pszData(EmptyChars())
     AssignCopy(pch, nLength);
 }
 
-CString::CString(const unsigned char* psz) : CString(reinterpret_cast<LPCSTR>(psz)) {}
+CString::CString(const unsigned char* psz) : CString(reinterpret_cast<LPCSTR>(psz))
+{
+}
 
 CString::CString(char ch, int nRepeat) : m_pszData(EmptyChars())
 {
@@ -189,7 +200,7 @@ void CString::Reserve(int nLength)
 void CString::SetLengthInternal(int nLength)
 {
     if (m_pszData == EmptyChars())
-        return;  // only ever 0 here
+        return; // only ever 0 here
     Header()->nDataLength = nLength;
     m_pszData[nLength] = 0;
 }
@@ -263,10 +274,26 @@ CString& CString::operator=(char ch)
     return *this;
 }
 
-CString& CString::operator+=(const CString& src) { Append(src); return *this; }
-CString& CString::operator+=(LPCSTR psz) { Append(psz); return *this; }
-CString& CString::operator+=(char ch) { AppendChar(ch); return *this; }
-CString& CString::operator+=(LPCWSTR psz) { Append(CString(psz)); return *this; }
+CString& CString::operator+=(const CString& src)
+{
+    Append(src);
+    return *this;
+}
+CString& CString::operator+=(LPCSTR psz)
+{
+    Append(psz);
+    return *this;
+}
+CString& CString::operator+=(char ch)
+{
+    AppendChar(ch);
+    return *this;
+}
+CString& CString::operator+=(LPCWSTR psz)
+{
+    Append(CString(psz));
+    return *this;
+}
 
 void CString::Empty()
 {
@@ -318,9 +345,18 @@ void CString::Append(LPCSTR pch, int nLength)
     SetLengthInternal(nOld + nLength);
 }
 
-void CString::Append(LPCSTR psz) { Append(psz, SafeLen(psz)); }
-void CString::Append(const CString& src) { Append(src.m_pszData, src.GetLength()); }
-void CString::AppendChar(char ch) { Append(&ch, 1); }
+void CString::Append(LPCSTR psz)
+{
+    Append(psz, SafeLen(psz));
+}
+void CString::Append(const CString& src)
+{
+    Append(src.m_pszData, src.GetLength());
+}
+void CString::AppendChar(char ch)
+{
+    Append(&ch, 1);
+}
 
 void CString::Truncate(int nNewLength)
 {
@@ -381,7 +417,9 @@ int CString::Collate(LPCSTR psz) const
 
 int CString::CollateNoCase(LPCSTR psz) const
 {
-    return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, m_pszData, -1, psz ? psz : "", -1) - CSTR_EQUAL;
+    return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, m_pszData, -1, psz ? psz : "",
+                            -1) -
+           CSTR_EQUAL;
 }
 
 CString operator+(const CString& a, const CString& b)
@@ -522,7 +560,7 @@ CString CString::Tokenize(LPCSTR pszTokens, int& iStart) const
 
 CString& CString::MakeUpper()
 {
-    for (char* p = m_pszData; *p; )
+    for (char* p = m_pszData; *p;)
     {
         int n = CharLen(p);
         if (n == 1 && *p >= 'a' && *p <= 'z')
@@ -534,7 +572,7 @@ CString& CString::MakeUpper()
 
 CString& CString::MakeLower()
 {
-    for (char* p = m_pszData; *p; )
+    for (char* p = m_pszData; *p;)
     {
         int n = CharLen(p);
         if (n == 1 && *p >= 'A' && *p <= 'Z')
@@ -551,7 +589,7 @@ CString& CString::MakeReverse()
         return *this;
     CString tmp(m_pszData, nLen);
     char* out = m_pszData + nLen;
-    for (const char* p = tmp.m_pszData; *p; )
+    for (const char* p = tmp.m_pszData; *p;)
     {
         int n = CharLen(p);
         out -= n;
@@ -566,7 +604,7 @@ int CString::Replace(char chOld, char chNew)
     if (chOld == chNew || chOld == 0)
         return 0;
     int nCount = 0;
-    for (char* p = m_pszData; *p; )
+    for (char* p = m_pszData; *p;)
     {
         int n = CharLen(p);
         if (n == 1 && *p == chOld)
@@ -587,7 +625,7 @@ int CString::Replace(LPCSTR pszOld, LPCSTR pszNew)
     int nOldLen = SafeLen(pszOld);
     if (nOldLen == 0)
         return 0;
-    CString strNew(pszNew);  // a copy, in case it points into this string
+    CString strNew(pszNew); // a copy, in case it points into this string
     CString strOld(pszOld);
     CString result;
     int nCount = 0;
@@ -622,7 +660,7 @@ int CString::Remove(char chRemove)
         return 0;
     char* out = m_pszData;
     int nCount = 0;
-    for (const char* p = m_pszData; *p; )
+    for (const char* p = m_pszData; *p;)
     {
         int n = CharLen(p);
         if (n == 1 && *p == chRemove)
@@ -678,14 +716,14 @@ int CString::Delete(int nIndex, int nCount)
     return nLen - nCount;
 }
 
-namespace {
+namespace
+{
 
 // Where trailing characters matching the predicate begin (the text's end when none match).
-template <class Pred>
-const char* TrailStart(const char* s, Pred match)
+template <class Pred> const char* TrailStart(const char* s, Pred match)
 {
     const char* pLast = NULL;
-    for (const char* p = s; *p; )
+    for (const char* p = s; *p;)
     {
         int n = CharLen(p);
         if (match(p, n))
@@ -702,8 +740,7 @@ const char* TrailStart(const char* s, Pred match)
     return pLast;
 }
 
-template <class Pred>
-const char* LeadEnd(const char* s, Pred match)
+template <class Pred> const char* LeadEnd(const char* s, Pred match)
 {
     const char* p = s;
     while (*p && match(p, CharLen(p)))
@@ -715,7 +752,8 @@ const char* LeadEnd(const char* s, Pred match)
 
 CString& CString::TrimRight()
 {
-    const char* p = TrailStart(m_pszData, [](const char* q, int n) { return n == 1 && IsSpaceByte(*q); });
+    const char* p =
+        TrailStart(m_pszData, [](const char* q, int n) { return n == 1 && IsSpaceByte(*q); });
     if (p != NULL)
         SetLengthInternal(static_cast<int>(p - m_pszData));
     return *this;
@@ -723,7 +761,8 @@ CString& CString::TrimRight()
 
 CString& CString::TrimRight(char chTarget)
 {
-    const char* p = TrailStart(m_pszData, [chTarget](const char* q, int n) { return n == 1 && *q == chTarget; });
+    const char* p = TrailStart(m_pszData, [chTarget](const char* q, int n)
+                               { return n == 1 && *q == chTarget; });
     if (p != NULL)
         SetLengthInternal(static_cast<int>(p - m_pszData));
     return *this;
@@ -733,7 +772,8 @@ CString& CString::TrimRight(LPCSTR pszTargets)
 {
     if (pszTargets == NULL || *pszTargets == 0)
         return *this;
-    const char* p = TrailStart(m_pszData, [pszTargets](const char* q, int n) { return CharInSet(q, n, pszTargets); });
+    const char* p = TrailStart(m_pszData, [pszTargets](const char* q, int n)
+                               { return CharInSet(q, n, pszTargets); });
     if (p != NULL)
         SetLengthInternal(static_cast<int>(p - m_pszData));
     return *this;
@@ -741,13 +781,15 @@ CString& CString::TrimRight(LPCSTR pszTargets)
 
 CString& CString::TrimLeft()
 {
-    const char* p = LeadEnd(m_pszData, [](const char* q, int n) { return n == 1 && IsSpaceByte(*q); });
+    const char* p =
+        LeadEnd(m_pszData, [](const char* q, int n) { return n == 1 && IsSpaceByte(*q); });
     return Delete(0, static_cast<int>(p - m_pszData)), *this;
 }
 
 CString& CString::TrimLeft(char chTarget)
 {
-    const char* p = LeadEnd(m_pszData, [chTarget](const char* q, int n) { return n == 1 && *q == chTarget; });
+    const char* p =
+        LeadEnd(m_pszData, [chTarget](const char* q, int n) { return n == 1 && *q == chTarget; });
     return Delete(0, static_cast<int>(p - m_pszData)), *this;
 }
 
@@ -755,13 +797,23 @@ CString& CString::TrimLeft(LPCSTR pszTargets)
 {
     if (pszTargets == NULL || *pszTargets == 0)
         return *this;
-    const char* p = LeadEnd(m_pszData, [pszTargets](const char* q, int n) { return CharInSet(q, n, pszTargets); });
+    const char* p = LeadEnd(m_pszData, [pszTargets](const char* q, int n)
+                            { return CharInSet(q, n, pszTargets); });
     return Delete(0, static_cast<int>(p - m_pszData)), *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char chTarget) { return TrimRight(chTarget).TrimLeft(chTarget); }
-CString& CString::Trim(LPCSTR pszTargets) { return TrimRight(pszTargets).TrimLeft(pszTargets); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char chTarget)
+{
+    return TrimRight(chTarget).TrimLeft(chTarget);
+}
+CString& CString::Trim(LPCSTR pszTargets)
+{
+    return TrimRight(pszTargets).TrimLeft(pszTargets);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Searching
@@ -772,7 +824,7 @@ int CString::Find(char ch, int nStart) const
         nStart = 0;
     if (ch == 0 || nStart >= GetLength())
         return -1;
-    for (const char* p = m_pszData + nStart; *p; )
+    for (const char* p = m_pszData + nStart; *p;)
     {
         int n = CharLen(p);
         if (n == 1 && *p == ch)
@@ -804,7 +856,7 @@ int CString::ReverseFind(char ch) const
     if (ch == 0)
         return -1;
     int nFound = -1;
-    for (const char* p = m_pszData; *p; )
+    for (const char* p = m_pszData; *p;)
     {
         int n = CharLen(p);
         if (n == 1 && *p == ch)
@@ -816,7 +868,7 @@ int CString::ReverseFind(char ch) const
 
 int CString::FindOneOf(LPCSTR pszCharSet) const
 {
-    for (const char* p = m_pszData; *p; )
+    for (const char* p = m_pszData; *p;)
     {
         int n = CharLen(p);
         if (CharInSet(p, n, pszCharSet))
@@ -973,7 +1025,7 @@ LPSTR CString::GetBuffer(int nMinBufLength)
 {
     if (nMinBufLength < GetLength())
         nMinBufLength = GetLength();
-    Reserve(nMinBufLength);  // never hands out the shared empty string
+    Reserve(nMinBufLength); // never hands out the shared empty string
     return m_pszData;
 }
 

@@ -7,7 +7,9 @@ IMPLEMENT_DYNAMIC(CEvent, CSyncObject)
 IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
 IMPLEMENT_DYNAMIC(CSemaphore, CSyncObject)
 
-CSyncObject::CSyncObject(LPCSTR /*pstrName*/) : m_hObject(NULL) {}
+CSyncObject::CSyncObject(LPCSTR /*pstrName*/) : m_hObject(NULL)
+{
+}
 
 CSyncObject::~CSyncObject()
 {
@@ -73,7 +75,8 @@ BOOL CCriticalSection::Unlock()
 
 // ---------------------------------------------------------------------------------------------
 
-CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
+CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCSTR lpszName,
+               LPSECURITY_ATTRIBUTES lpsaAttribute)
     : CSyncObject(lpszName)
 {
     m_hObject = ::CreateEventA(lpsaAttribute, bManualReset, bInitiallyOwn, lpszName);
@@ -81,10 +84,22 @@ CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCSTR lpszName, LPSECURIT
         AfxThrowMemoryException();
 }
 
-BOOL CEvent::SetEvent() { return ::SetEvent(m_hObject); }
-BOOL CEvent::PulseEvent() { return ::PulseEvent(m_hObject); }
-BOOL CEvent::ResetEvent() { return ::ResetEvent(m_hObject); }
-BOOL CEvent::Unlock() { return TRUE; }
+BOOL CEvent::SetEvent()
+{
+    return ::SetEvent(m_hObject);
+}
+BOOL CEvent::PulseEvent()
+{
+    return ::PulseEvent(m_hObject);
+}
+BOOL CEvent::ResetEvent()
+{
+    return ::ResetEvent(m_hObject);
+}
+BOOL CEvent::Unlock()
+{
+    return TRUE;
+}
 
 CMutex::CMutex(BOOL bInitiallyOwn, LPCSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
     : CSyncObject(lpszName)
@@ -94,9 +109,13 @@ CMutex::CMutex(BOOL bInitiallyOwn, LPCSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAt
         AfxThrowMemoryException();
 }
 
-BOOL CMutex::Unlock() { return ::ReleaseMutex(m_hObject); }
+BOOL CMutex::Unlock()
+{
+    return ::ReleaseMutex(m_hObject);
+}
 
-CSemaphore::CSemaphore(LONG lInitialCount, LONG lMaxCount, LPCSTR pstrName, LPSECURITY_ATTRIBUTES lpsaAttributes)
+CSemaphore::CSemaphore(LONG lInitialCount, LONG lMaxCount, LPCSTR pstrName,
+                       LPSECURITY_ATTRIBUTES lpsaAttributes)
     : CSyncObject(pstrName)
 {
     m_hObject = ::CreateSemaphoreA(lpsaAttributes, lInitialCount, lMaxCount, pstrName);
@@ -104,7 +123,10 @@ CSemaphore::CSemaphore(LONG lInitialCount, LONG lMaxCount, LPCSTR pstrName, LPSE
         AfxThrowMemoryException();
 }
 
-BOOL CSemaphore::Unlock() { return Unlock(1, NULL); }
+BOOL CSemaphore::Unlock()
+{
+    return Unlock(1, NULL);
+}
 
 BOOL CSemaphore::Unlock(LONG lCount, LPLONG lprevCount)
 {
@@ -162,7 +184,7 @@ CMultiLock::CMultiLock(CSyncObject* ppObjects[], DWORD dwCount, BOOL bInitialLoc
     {
         ASSERT(ppObjects[i] != NULL && ppObjects[i]->m_hObject != NULL);
         if (ppObjects[i] == NULL || ppObjects[i]->m_hObject == NULL)
-            continue;  // nothing to wait on (e.g. a critical section)
+            continue; // nothing to wait on (e.g. a critical section)
         m_ppObjectArray[m_dwCount] = ppObjects[i];
         m_pHandleArray[m_dwCount] = ppObjects[i]->m_hObject;
         m_bLockedArray[m_dwCount] = FALSE;
@@ -181,9 +203,11 @@ DWORD CMultiLock::Lock(DWORD dwTimeOut, BOOL bWaitForAll, DWORD dwWakeMask)
 {
     if (m_dwCount == 0)
         return WAIT_FAILED;
-    DWORD dwResult = dwWakeMask != 0
-        ? ::MsgWaitForMultipleObjects(m_dwCount, m_pHandleArray, bWaitForAll, dwTimeOut, dwWakeMask)
-        : ::WaitForMultipleObjects(m_dwCount, m_pHandleArray, bWaitForAll, dwTimeOut);
+    DWORD dwResult =
+        dwWakeMask != 0
+            ? ::MsgWaitForMultipleObjects(m_dwCount, m_pHandleArray, bWaitForAll, dwTimeOut,
+                                          dwWakeMask)
+            : ::WaitForMultipleObjects(m_dwCount, m_pHandleArray, bWaitForAll, dwTimeOut);
     DWORD dwIndex = m_dwCount;
     if (dwResult >= WAIT_OBJECT_0 && dwResult < WAIT_OBJECT_0 + m_dwCount)
         dwIndex = dwResult - WAIT_OBJECT_0;

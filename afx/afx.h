@@ -45,8 +45,12 @@ BOOL AFXAPI AfxAssertFailedLine(LPCSTR lpszFileName, int nLine);
 void AFX_CDECL AfxTrace(LPCSTR lpszFormat, ...);
 
 #ifdef _DEBUG
-#define ASSERT(f) \
-    do { if (!(f) && AfxAssertFailedLine(__FILE__, __LINE__)) ::DebugBreak(); } while (0)
+#define ASSERT(f)                                                                                  \
+    do                                                                                             \
+    {                                                                                              \
+        if (!(f) && AfxAssertFailedLine(__FILE__, __LINE__))                                       \
+            ::DebugBreak();                                                                        \
+    } while (0)
 #define VERIFY(f) ASSERT(f)
 #define TRACE(...) AfxTrace(__VA_ARGS__)
 #else
@@ -83,7 +87,7 @@ struct CRuntimeClass
     LPCSTR m_lpszClassName;
     int m_nObjectSize;
     UINT m_wSchema;
-    CObject* (AFXAPI* m_pfnCreateObject)();
+    CObject*(AFXAPI* m_pfnCreateObject)();
     const CRuntimeClass* m_pBaseClass;
 
     CObject* CreateObject() const;
@@ -101,33 +105,42 @@ struct AFX_CLASSINIT
 
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
-#define DECLARE_DYNAMIC(class_name) \
-public: \
-    static const CRuntimeClass class##class_name; \
+#define DECLARE_DYNAMIC(class_name)                                                                \
+public:                                                                                            \
+    static const CRuntimeClass class##class_name;                                                  \
     virtual CRuntimeClass* GetRuntimeClass() const;
 
-#define DECLARE_DYNCREATE(class_name) \
-    DECLARE_DYNAMIC(class_name) \
+#define DECLARE_DYNCREATE(class_name)                                                              \
+    DECLARE_DYNAMIC(class_name)                                                                    \
     static CObject* AFXAPI CreateObject();
 
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew) \
-    const CRuntimeClass class_name::class##class_name = { \
-        #class_name, static_cast<int>(sizeof(class class_name)), wSchema, pfnNew, \
-        RUNTIME_CLASS(base_class_name) }; \
-    static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name); \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                       \
+    const CRuntimeClass class_name::class##class_name = {                                          \
+        #class_name, static_cast<int>(sizeof(class class_name)), wSchema, pfnNew,                  \
+        RUNTIME_CLASS(base_class_name)};                                                           \
+    static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);                 \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                             \
+    {                                                                                              \
+        return RUNTIME_CLASS(class_name);                                                          \
+    }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, NULL)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
-    CObject* AFXAPI class_name::CreateObject() { return new class_name; } \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                           \
+    CObject* AFXAPI class_name::CreateObject()                                                     \
+    {                                                                                              \
+        return new class_name;                                                                     \
+    }                                                                                              \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema) \
-    CObject* AFXAPI class_name::CreateObject() { return new class_name; } \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                     \
+    CObject* AFXAPI class_name::CreateObject()                                                     \
+    {                                                                                              \
+        return new class_name;                                                                     \
+    }                                                                                              \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)
 
 // The root of the class tree. Objects are not copyable (as in MFC).
@@ -234,11 +247,11 @@ void AFXAPI AfxThrowInvalidArgException();
 void AFXAPI AfxThrowFileException(int cause, LONG lOsError = -1, LPCSTR lpszFileName = NULL);
 
 #define TRY try
-#define CATCH(class_name, e) catch (class_name* e)
-#define AND_CATCH(class_name, e) catch (class_name* e)
+#define CATCH(class_name, e) catch (class_name * e)
+#define AND_CATCH(class_name, e) catch (class_name * e)
 #define END_CATCH
-#define CATCH_ALL(e) catch (CException* e)
-#define AND_CATCH_ALL(e) catch (CException* e)
+#define CATCH_ALL(e) catch (CException * e)
+#define AND_CATCH_ALL(e) catch (CException * e)
 #define END_CATCH_ALL
 #define THROW(e) throw e
 #define THROW_LAST() throw
@@ -271,7 +284,12 @@ public:
         osRandomAccess = 0x40000,
         osSequentialScan = 0x80000
     };
-    enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
+    enum SeekPosition
+    {
+        begin = 0x0,
+        current = 0x1,
+        end = 0x2
+    };
 
     static const HANDLE hFileNull;
 

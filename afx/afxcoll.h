@@ -4,13 +4,27 @@
 
 #include "afxtempl.h"
 
-class CByteArray : public CArray<BYTE, BYTE> {};
-class CWordArray : public CArray<WORD, WORD> {};
-class CDWordArray : public CArray<DWORD, DWORD> {};
-class CUIntArray : public CArray<UINT, UINT> {};
-class CPtrArray : public CArray<void*, void*> {};
-class CObArray : public CArray<CObject*, CObject*> {};
-class CStringArray : public CArray<CString, const CString&> {};
+class CByteArray : public CArray<BYTE, BYTE>
+{
+};
+class CWordArray : public CArray<WORD, WORD>
+{
+};
+class CDWordArray : public CArray<DWORD, DWORD>
+{
+};
+class CUIntArray : public CArray<UINT, UINT>
+{
+};
+class CPtrArray : public CArray<void*, void*>
+{
+};
+class CObArray : public CArray<CObject*, CObject*>
+{
+};
+class CStringArray : public CArray<CString, const CString&>
+{
+};
 
 class CPtrList : public CList<void*, void*>
 {
@@ -46,22 +60,34 @@ public:
 class CMapWordToOb : public CMap<WORD, WORD, CObject*, CObject*>
 {
 public:
-    explicit CMapWordToOb(INT_PTR nBlockSize = 10) : CMap<WORD, WORD, CObject*, CObject*>(nBlockSize) {}
+    explicit CMapWordToOb(INT_PTR nBlockSize = 10)
+        : CMap<WORD, WORD, CObject*, CObject*>(nBlockSize)
+    {
+    }
 };
 class CMapStringToPtr : public CMap<CString, LPCSTR, void*, void*>
 {
 public:
-    explicit CMapStringToPtr(INT_PTR nBlockSize = 10) : CMap<CString, LPCSTR, void*, void*>(nBlockSize) {}
+    explicit CMapStringToPtr(INT_PTR nBlockSize = 10)
+        : CMap<CString, LPCSTR, void*, void*>(nBlockSize)
+    {
+    }
 };
 class CMapStringToOb : public CMap<CString, LPCSTR, CObject*, CObject*>
 {
 public:
-    explicit CMapStringToOb(INT_PTR nBlockSize = 10) : CMap<CString, LPCSTR, CObject*, CObject*>(nBlockSize) {}
+    explicit CMapStringToOb(INT_PTR nBlockSize = 10)
+        : CMap<CString, LPCSTR, CObject*, CObject*>(nBlockSize)
+    {
+    }
 };
 class CMapStringToString : public CMap<CString, LPCSTR, CString, LPCSTR>
 {
 public:
-    explicit CMapStringToString(INT_PTR nBlockSize = 10) : CMap<CString, LPCSTR, CString, LPCSTR>(nBlockSize) {}
+    explicit CMapStringToString(INT_PTR nBlockSize = 10)
+        : CMap<CString, LPCSTR, CString, LPCSTR>(nBlockSize)
+    {
+    }
 };
 
 #endif

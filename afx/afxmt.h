@@ -112,7 +112,10 @@ public:
     BOOL IsLocked(DWORD dwItem);
 
 protected:
-    enum { kMaxObjects = MAXIMUM_WAIT_OBJECTS };
+    enum
+    {
+        kMaxObjects = MAXIMUM_WAIT_OBJECTS
+    };
     CSyncObject* m_ppObjectArray[kMaxObjects];
     HANDLE m_pHandleArray[kMaxObjects];
     BOOL m_bLockedArray[kMaxObjects];

@@ -38,19 +38,22 @@ public:
     BOOL Attach(SOCKET hSocket, long lEvent = FD_ALL_EVENTS_AFX);
     // Gives the handle back without closing it (notifications off).
     SOCKET Detach();
-    static CAsyncSocket* FromHandle(SOCKET hSocket);   // this thread's object, or NULL
+    static CAsyncSocket* FromHandle(SOCKET hSocket); // this thread's object, or NULL
 
     BOOL AsyncSelect(long lEvent = FD_ALL_EVENTS_AFX);
     BOOL IOCtl(long lCommand, DWORD* lpArgument);
-    BOOL SetSockOpt(int nOptionName, const void* lpOptionValue, int nOptionLen, int nLevel = SOL_SOCKET);
-    BOOL GetSockOpt(int nOptionName, void* lpOptionValue, int* lpOptionLen, int nLevel = SOL_SOCKET);
+    BOOL SetSockOpt(int nOptionName, const void* lpOptionValue, int nOptionLen,
+                    int nLevel = SOL_SOCKET);
+    BOOL GetSockOpt(int nOptionName, void* lpOptionValue, int* lpOptionLen,
+                    int nLevel = SOL_SOCKET);
     BOOL GetSockName(SOCKADDR* lpSockAddr, int* lpSockAddrLen);
     BOOL GetPeerName(SOCKADDR* lpSockAddr, int* lpSockAddrLen);
     BOOL ShutDown(int nHow = 1 /* sends */);
     BOOL Bind(UINT nSocketPort, LPCSTR lpszSocketAddress = NULL);
     BOOL Bind(const SOCKADDR* lpSockAddr, int nSockAddrLen);
     BOOL Listen(int nConnectionBacklog = 5);
-    virtual BOOL Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr = NULL, int* lpSockAddrLen = NULL);
+    virtual BOOL Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr = NULL,
+                        int* lpSockAddrLen = NULL);
     // Starts a connect; FALSE with WSAEWOULDBLOCK means it is under way (OnConnect follows).
     BOOL Connect(LPCSTR lpszHostAddress, UINT nHostPort);
     BOOL Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen);

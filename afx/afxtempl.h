@@ -25,22 +25,19 @@ typedef __POSITION* POSITION;
 // ---------------------------------------------------------------------------------------------
 // Element helpers (overridable per type, as in MFC)
 
-template <class TYPE>
-inline void AFXAPI ConstructElements(TYPE* pElements, INT_PTR nCount)
+template <class TYPE> inline void AFXAPI ConstructElements(TYPE* pElements, INT_PTR nCount)
 {
     for (; nCount--; ++pElements)
         ::new (static_cast<void*>(pElements)) TYPE();
 }
 
-template <class TYPE>
-inline void AFXAPI DestructElements(TYPE* pElements, INT_PTR nCount)
+template <class TYPE> inline void AFXAPI DestructElements(TYPE* pElements, INT_PTR nCount)
 {
     for (; nCount--; ++pElements)
         pElements->~TYPE();
 }
 
-template <class TYPE>
-inline void AFXAPI CopyElements(TYPE* pDest, const TYPE* pSrc, INT_PTR nCount)
+template <class TYPE> inline void AFXAPI CopyElements(TYPE* pDest, const TYPE* pSrc, INT_PTR nCount)
 {
     while (nCount--)
         *pDest++ = *pSrc++;
@@ -54,8 +51,7 @@ inline BOOL AFXAPI CompareElements(const TYPE* pElement1, const ARG_TYPE* pEleme
 
 // Hash of a map key. Numbers and pointers hash as themselves; strings by their bytes. A map
 // with another key type needs its own HashKey overload.
-template <class ARG_KEY>
-inline UINT AFXAPI HashKey(ARG_KEY key)
+template <class ARG_KEY> inline UINT AFXAPI HashKey(ARG_KEY key)
 {
     return static_cast<UINT>((DWORD_PTR)key >> 4);
 }
@@ -69,20 +65,27 @@ inline UINT AFXAPI HashKeyString(LPCSTR key)
     return nHash;
 }
 
-template <>
-inline UINT AFXAPI HashKey<LPCSTR>(LPCSTR key) { return HashKeyString(key); }
-template <>
-inline UINT AFXAPI HashKey<LPSTR>(LPSTR key) { return HashKeyString(key); }
-template <>
-inline UINT AFXAPI HashKey<const CString&>(const CString& key) { return HashKeyString(key); }
-template <>
-inline UINT AFXAPI HashKey<CString>(CString key) { return HashKeyString(key); }
+template <> inline UINT AFXAPI HashKey<LPCSTR>(LPCSTR key)
+{
+    return HashKeyString(key);
+}
+template <> inline UINT AFXAPI HashKey<LPSTR>(LPSTR key)
+{
+    return HashKeyString(key);
+}
+template <> inline UINT AFXAPI HashKey<const CString&>(const CString& key)
+{
+    return HashKeyString(key);
+}
+template <> inline UINT AFXAPI HashKey<CString>(CString key)
+{
+    return HashKeyString(key);
+}
 
 // ---------------------------------------------------------------------------------------------
 // CArray
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray : public CObject
+template <class TYPE, class ARG_TYPE = const TYPE&> class CArray : public CObject
 {
 public:
     CArray() : m_pData(NULL), m_nSize(0), m_nMaxSize(0), m_nGrowBy(-1) {}
@@ -148,16 +151,32 @@ public:
         m_nSize = m_nMaxSize = 0;
     }
 
-    const TYPE& GetAt(INT_PTR nIndex) const { CheckIndex(nIndex); return m_pData[nIndex]; }
-    TYPE& GetAt(INT_PTR nIndex) { CheckIndex(nIndex); return m_pData[nIndex]; }
+    const TYPE& GetAt(INT_PTR nIndex) const
+    {
+        CheckIndex(nIndex);
+        return m_pData[nIndex];
+    }
+    TYPE& GetAt(INT_PTR nIndex)
+    {
+        CheckIndex(nIndex);
+        return m_pData[nIndex];
+    }
     void SetAt(INT_PTR nIndex, ARG_TYPE newElement)
     {
         ASSERT(nIndex >= 0 && nIndex < m_nSize);
         if (nIndex >= 0 && nIndex < m_nSize)
             m_pData[nIndex] = newElement;
     }
-    const TYPE& ElementAt(INT_PTR nIndex) const { CheckIndex(nIndex); return m_pData[nIndex]; }
-    TYPE& ElementAt(INT_PTR nIndex) { CheckIndex(nIndex); return m_pData[nIndex]; }
+    const TYPE& ElementAt(INT_PTR nIndex) const
+    {
+        CheckIndex(nIndex);
+        return m_pData[nIndex];
+    }
+    TYPE& ElementAt(INT_PTR nIndex)
+    {
+        CheckIndex(nIndex);
+        return m_pData[nIndex];
+    }
     const TYPE& operator[](INT_PTR nIndex) const { return GetAt(nIndex); }
     TYPE& operator[](INT_PTR nIndex) { return GetAt(nIndex); }
     const TYPE* GetData() const { return m_pData; }
@@ -171,7 +190,7 @@ public:
             return;
         if (nIndex >= m_nSize)
         {
-            TYPE copy(newElement);  // newElement may be one of our own elements
+            TYPE copy(newElement); // newElement may be one of our own elements
             SetSize(nIndex + 1);
             m_pData[nIndex] = std::move(copy);
         }
@@ -214,7 +233,7 @@ public:
         ASSERT(nIndex >= 0 && nCount > 0);
         if (nIndex < 0 || nCount <= 0)
             return;
-        TYPE copy(newElement);  // newElement may be one of our own elements
+        TYPE copy(newElement); // newElement may be one of our own elements
         OpenGap(nIndex, nCount);
         for (INT_PTR i = 0; i < nCount; ++i)
             m_pData[nIndex + i] = copy;
@@ -295,8 +314,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // CList: a doubly linked list; a POSITION is a node.
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CList : public CObject
+template <class TYPE, class ARG_TYPE = const TYPE&> class CList : public CObject
 {
 protected:
     struct CNode
@@ -345,14 +363,14 @@ public:
             return;
         CList copy;
         copy.AddTail(pNewList);
-        for (POSITION pos = copy.GetTailPosition(); pos != NULL; )
+        for (POSITION pos = copy.GetTailPosition(); pos != NULL;)
             AddHead(copy.GetPrev(pos));
     }
     void AddTail(CList* pNewList)
     {
         if (pNewList == NULL)
             return;
-        INT_PTR n = pNewList->GetCount();  // a list appended to itself is appended once
+        INT_PTR n = pNewList->GetCount(); // a list appended to itself is appended once
         CNode* pNode = pNewList->m_pNodeHead;
         for (INT_PTR i = 0; i < n; ++i, pNode = pNode->pNext)
             AddTail(pNode->data);
@@ -497,7 +515,7 @@ private:
     {
         if (pNode == NULL)
         {
-            ASSERT(FALSE);  // empty list
+            ASSERT(FALSE); // empty list
             AfxThrowInvalidArgException();
         }
         return pNode;
@@ -547,8 +565,7 @@ private:
 // CMap: a chained hash table. Iteration (GetStartPosition/GetNextAssoc) visits every
 // association once in an unspecified order.
 
-template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
-class CMap : public CObject
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE> class CMap : public CObject
 {
 public:
     class CPair
@@ -571,8 +588,7 @@ protected:
     };
 
 public:
-    explicit CMap(INT_PTR nBlockSize = 10)
-        : m_pHashTable(NULL), m_nHashTableSize(17), m_nCount(0)
+    explicit CMap(INT_PTR nBlockSize = 10) : m_pHashTable(NULL), m_nHashTableSize(17), m_nCount(0)
     {
         (void)nBlockSize;
     }
@@ -660,10 +676,7 @@ public:
         m_nCount = 0;
     }
 
-    POSITION GetStartPosition() const
-    {
-        return m_nCount == 0 ? NULL : BEFORE_START_POSITION;
-    }
+    POSITION GetStartPosition() const { return m_nCount == 0 ? NULL : BEFORE_START_POSITION; }
     void GetNextAssoc(POSITION& rNextPosition, KEY& rKey, VALUE& rValue) const
     {
         CAssoc* pAssoc = reinterpret_cast<CAssoc*>(rNextPosition);
@@ -678,7 +691,10 @@ public:
         rValue = pAssoc->value;
         rNextPosition = reinterpret_cast<POSITION>(NextAssoc(pAssoc));
     }
-    const CPair* PGetFirstAssoc() const { return NextAssoc(reinterpret_cast<CAssoc*>(BEFORE_START_POSITION)); }
+    const CPair* PGetFirstAssoc() const
+    {
+        return NextAssoc(reinterpret_cast<CAssoc*>(BEFORE_START_POSITION));
+    }
     CPair* PGetFirstAssoc() { return NextAssoc(reinterpret_cast<CAssoc*>(BEFORE_START_POSITION)); }
     const CPair* PGetNextAssoc(const CPair* pAssoc) const
     {
@@ -721,7 +737,8 @@ protected:
         nHash = HashKey<ARG_KEY>(key);
         if (m_pHashTable == NULL)
             return NULL;
-        for (CAssoc* pAssoc = m_pHashTable[nHash % m_nHashTableSize]; pAssoc != NULL; pAssoc = pAssoc->pNext)
+        for (CAssoc* pAssoc = m_pHashTable[nHash % m_nHashTableSize]; pAssoc != NULL;
+             pAssoc = pAssoc->pNext)
             if (pAssoc->nHashValue == nHash && CompareElements(&pAssoc->key, &key))
                 return pAssoc;
         return NULL;
@@ -796,22 +813,26 @@ private:
 };
 
 // Pointer-type wrappers: MFC's typed collections over pointer bases.
-template <class BASE_CLASS, class TYPE>
-class CTypedPtrArray : public BASE_CLASS
+template <class BASE_CLASS, class TYPE> class CTypedPtrArray : public BASE_CLASS
 {
 public:
     TYPE GetAt(INT_PTR nIndex) const { return static_cast<TYPE>(BASE_CLASS::GetAt(nIndex)); }
-    TYPE& ElementAt(INT_PTR nIndex) { return reinterpret_cast<TYPE&>(BASE_CLASS::ElementAt(nIndex)); }
+    TYPE& ElementAt(INT_PTR nIndex)
+    {
+        return reinterpret_cast<TYPE&>(BASE_CLASS::ElementAt(nIndex));
+    }
     void SetAt(INT_PTR nIndex, TYPE ptr) { BASE_CLASS::SetAt(nIndex, ptr); }
     void SetAtGrow(INT_PTR nIndex, TYPE newElement) { BASE_CLASS::SetAtGrow(nIndex, newElement); }
     INT_PTR Add(TYPE newElement) { return BASE_CLASS::Add(newElement); }
-    void InsertAt(INT_PTR nIndex, TYPE newElement, INT_PTR nCount = 1) { BASE_CLASS::InsertAt(nIndex, newElement, nCount); }
+    void InsertAt(INT_PTR nIndex, TYPE newElement, INT_PTR nCount = 1)
+    {
+        BASE_CLASS::InsertAt(nIndex, newElement, nCount);
+    }
     TYPE operator[](INT_PTR nIndex) const { return GetAt(nIndex); }
     TYPE& operator[](INT_PTR nIndex) { return ElementAt(nIndex); }
 };
 
-template <class BASE_CLASS, class TYPE>
-class CTypedPtrList : public BASE_CLASS
+template <class BASE_CLASS, class TYPE> class CTypedPtrList : public BASE_CLASS
 {
 public:
     explicit CTypedPtrList(INT_PTR nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
@@ -821,10 +842,22 @@ public:
     TYPE GetTail() const { return static_cast<TYPE>(BASE_CLASS::GetTail()); }
     TYPE RemoveHead() { return static_cast<TYPE>(BASE_CLASS::RemoveHead()); }
     TYPE RemoveTail() { return static_cast<TYPE>(BASE_CLASS::RemoveTail()); }
-    TYPE& GetNext(POSITION& rPosition) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetNext(rPosition)); }
-    TYPE GetNext(POSITION& rPosition) const { return static_cast<TYPE>(BASE_CLASS::GetNext(rPosition)); }
-    TYPE& GetPrev(POSITION& rPosition) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetPrev(rPosition)); }
-    TYPE GetPrev(POSITION& rPosition) const { return static_cast<TYPE>(BASE_CLASS::GetPrev(rPosition)); }
+    TYPE& GetNext(POSITION& rPosition)
+    {
+        return reinterpret_cast<TYPE&>(BASE_CLASS::GetNext(rPosition));
+    }
+    TYPE GetNext(POSITION& rPosition) const
+    {
+        return static_cast<TYPE>(BASE_CLASS::GetNext(rPosition));
+    }
+    TYPE& GetPrev(POSITION& rPosition)
+    {
+        return reinterpret_cast<TYPE&>(BASE_CLASS::GetPrev(rPosition));
+    }
+    TYPE GetPrev(POSITION& rPosition) const
+    {
+        return static_cast<TYPE>(BASE_CLASS::GetPrev(rPosition));
+    }
     TYPE& GetAt(POSITION position) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetAt(position)); }
     TYPE GetAt(POSITION position) const { return static_cast<TYPE>(BASE_CLASS::GetAt(position)); }
     void SetAt(POSITION pos, TYPE newElement) { BASE_CLASS::SetAt(pos, newElement); }

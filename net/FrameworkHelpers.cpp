@@ -12,7 +12,8 @@
 #include "net/MessageHeader.h"
 #include "net/RegRead.h"
 
-namespace {
+namespace
+{
 
 HMBoxDialogFn g_pfnBoxDialog = NULL;
 HMODULE g_hThemeRes = NULL;
@@ -57,17 +58,21 @@ BOOL InitGamePaths(LPCSTR product, BOOL sharedTheme, const HM_ROOM_REC* roomReco
     snprintf(g.iniPath, MAX_PATH, "%s\\%s.ini", g.programFolder, product);
     lstrcpynA(g.product, product, sizeof(g.product));
     std::string room = roomRecord ? GetRoomPath(roomRecord) : std::string();
-    if (sharedTheme) {
+    if (sharedTheme)
+    {
         std::string lower = folder, game = std::string("game\\") + product;
         for (char& c : lower)
             c = (char)tolower((BYTE)c);
         for (char& c : game)
             c = (char)tolower((BYTE)c);
         size_t at = lower.find(game);
-        std::string base = (at == std::string::npos ? folder + "\\" : folder.substr(0, at)) + "Game\\Share\\";
+        std::string base =
+            (at == std::string::npos ? folder + "\\" : folder.substr(0, at)) + "Game\\Share\\";
         snprintf(g.themeFolder, MAX_PATH, "%sTheme\\share\\", base.c_str());
         snprintf(g.themeFile, MAX_PATH, "%sTheme\\%s.thm", base.c_str(), product);
-    } else {
+    }
+    else
+    {
         const std::string& base = room.empty() ? folder : room;
         snprintf(g.themeFolder, MAX_PATH, "%s\\Theme\\", base.c_str());
         snprintf(g.themeFile, MAX_PATH, "%s\\%s.thm", base.c_str(), product);
@@ -158,13 +163,16 @@ static int ShowBox(LPCSTR text, UINT type, UINT countdown, char** entered)
 {
     if (entered)
         *entered = NULL;
-    if (g_pfnBoxDialog) {
+    if (g_pfnBoxDialog)
+    {
         CString f1, f2;
         int r = g_pfnBoxDialog(text, type, countdown, entered != NULL, &f1, &f2);
-        if (entered && (!f1.IsEmpty() || !f2.IsEmpty())) {
+        if (entered && (!f1.IsEmpty() || !f2.IsEmpty()))
+        {
             size_t n = f1.GetLength() + f2.GetLength() + 1;
             char* p = (char*)malloc(n);
-            if (p) {
+            if (p)
+            {
                 snprintf(p, n, "%s%s", (LPCSTR)f1, (LPCSTR)f2);
                 *entered = p;
             }
@@ -224,8 +232,10 @@ BOOL LoadCodePageDll()
         return FALSE;
     s.tranCodePage = GetProcAddress(s.module, "TranCodePage");
     s.tranDatCodePage = GetProcAddress(s.module, "TranDatCodePage");
-    s.tranStrCodePage = FunctionFrom<TranStrCodePageFn>(GetProcAddress(s.module, "TranStrCodePage"));
-    if (!s.tranCodePage || !s.tranDatCodePage || !s.tranStrCodePage) {
+    s.tranStrCodePage =
+        FunctionFrom<TranStrCodePageFn>(GetProcAddress(s.module, "TranStrCodePage"));
+    if (!s.tranCodePage || !s.tranDatCodePage || !s.tranStrCodePage)
+    {
         s.tranCodePage = s.tranDatCodePage = NULL;
         s.tranStrCodePage = NULL;
         return FALSE;
@@ -239,7 +249,8 @@ static void CopyOnBoundary(LPSTR out, int outSize, LPCSTR src, int codePage)
     if (outSize <= 0)
         return;
     int i = 0;
-    while (src[i]) {
+    while (src[i])
+    {
         BYTE c = (BYTE)src[i];
         int w = 1;
         if (codePage == CP_UTF8)
@@ -257,12 +268,14 @@ static void CopyOnBoundary(LPSTR out, int outSize, LPCSTR src, int codePage)
     out[i] = 0;
 }
 
-BOOL ConvertCodePage(LPSTR out, int outSize, LPCSTR in, int toCodePage, int fromCodePage, int replacement)
+BOOL ConvertCodePage(LPSTR out, int outSize, LPCSTR in, int toCodePage, int fromCodePage,
+                     int replacement)
 {
     if (out == NULL || outSize <= 0 || in == NULL)
         return FALSE;
     const CodePageState& s = GetCodePageState();
-    if (s.tranStrCodePage == NULL) {
+    if (s.tranStrCodePage == NULL)
+    {
         CopyOnBoundary(out, outSize, in, fromCodePage);
         return FALSE;
     }
@@ -292,13 +305,15 @@ COLORREF GetProfileColor(LPCSTR section, LPCSTR key, COLORREF def, LPCSTR file)
         return def;
     if (strlen(buf) < 2)
         return (COLORREF)atoi(buf);
-    if (strchr(buf, ',') == NULL) {
+    if (strchr(buf, ',') == NULL)
+    {
         unsigned long v = (unsigned long)ParseNumber(buf);
         return (COLORREF)(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
     }
     int c[3] = {0, 0, 0};
     const char* p = buf;
-    for (int i = 0; i < 3 && p; ++i) {
+    for (int i = 0; i < 3 && p; ++i)
+    {
         c[i] = atoi(p);
         p = strchr(p, ',');
         if (p)
@@ -337,8 +352,14 @@ HBITMAP CreateDib32(HDC dc, int width, int height, BITMAPINFO* info, void** bits
     return h;
 }
 
-int GetScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
-int GetScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+int GetScreenWidth()
+{
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int GetScreenHeight()
+{
+    return GetSystemMetrics(SM_CYSCREEN);
+}
 
 BOOL LoadThemeResDll(LPCSTR product)
 {
@@ -348,7 +369,8 @@ BOOL LoadThemeResDll(LPCSTR product)
     FreeThemeResDll();
     if (mode == 0)
         return TRUE;
-    if (mode == 1) {
+    if (mode == 1)
+    {
         char path[MAX_PATH];
         snprintf(path, sizeof(path), "%s\\%s_thm.dll", g.programFolder, product);
         g_hThemeRes = LoadLibraryExA(path, NULL, LOAD_LIBRARY_AS_DATAFILE);

@@ -59,10 +59,11 @@ HWND GetMainWindowHandle();
 
 
 // ---- code pages ----
-typedef int (__cdecl* TranStrCodePageFn)(LPCSTR src, LPSTR dst, int fromCp, int toCp, int replacement);
+typedef int(__cdecl* TranStrCodePageFn)(LPCSTR src, LPSTR dst, int fromCp, int toCp,
+                                        int replacement);
 struct CodePageState
 {
-    int platformCodePage;   // 936 unless string 29936 names another
+    int platformCodePage; // 936 unless string 29936 names another
     HMODULE module;
     FARPROC tranCodePage;
     FARPROC tranDatCodePage;
@@ -72,7 +73,8 @@ CodePageState& GetCodePageState();
 BOOL LoadCodePageDll();
 // Converts into out (capacity outSize bytes, always terminated, cut on a character
 // boundary). TRUE when the converter ran; otherwise the text is copied.
-BOOL ConvertCodePage(LPSTR out, int outSize, LPCSTR in, int toCodePage, int fromCodePage, int replacement);
+BOOL ConvertCodePage(LPSTR out, int outSize, LPCSTR in, int toCodePage, int fromCodePage,
+                     int replacement);
 
 int GetIdleSeconds();
 COLORREF GetProfileColor(LPCSTR section, LPCSTR key, COLORREF def, LPCSTR file);

@@ -10,10 +10,10 @@
 #include "net/RegRead.h"
 
 CHMBrimProxySocket::CHMBrimProxySocket()
-    : m_bPort80Mode(FALSE), m_bOtherProxy(FALSE), m_nGamePort(0), m_nRelayPort(80), m_bRelayInUse(FALSE),
-      m_pLog(NULL), m_bScrambled(TRUE), m_nConnectCase(0), m_bLastCancelled(FALSE), m_hSpeedStop(NULL),
-      m_nRouteChoice(0), m_nRoomCounter(0), m_hSpeedWnd(NULL), m_nLastStatTime(0), m_bCompareAllowed(TRUE),
-      m_nLastSample(0)
+    : m_bPort80Mode(FALSE), m_bOtherProxy(FALSE), m_nGamePort(0), m_nRelayPort(80),
+      m_bRelayInUse(FALSE), m_pLog(NULL), m_bScrambled(TRUE), m_nConnectCase(0),
+      m_bLastCancelled(FALSE), m_hSpeedStop(NULL), m_nRouteChoice(0), m_nRoomCounter(0),
+      m_hSpeedWnd(NULL), m_nLastStatTime(0), m_bCompareAllowed(TRUE), m_nLastSample(0)
 {
     for (int& v : m_Speed)
         v = -1;
@@ -57,13 +57,16 @@ void CHMBrimProxySocket::Init()
     v = 0;
     m_bOtherProxy = RegGetDword(kRegProxyKey, "ProxyEnable", &v) && v;
     std::string data = DataPath();
-    if (m_pLog) {
+    if (m_pLog)
+    {
         fclose(m_pLog);
         m_pLog = NULL;
     }
-    if (!m_strShare.empty() && (int)GetPrivateProfileIntA("Debug", "log", 0, data.c_str()) > 0) {
+    if (!m_strShare.empty() && (int)GetPrivateProfileIntA("Debug", "log", 0, data.c_str()) > 0)
+    {
         m_pLog = fopen((m_strShare + "BrimProxy.log").c_str(), "a");
-        if (m_pLog) {
+        if (m_pLog)
+        {
             fprintf(m_pLog, "%s\n", std::string(85, '-').c_str());
             fflush(m_pLog);
         }
@@ -95,7 +98,8 @@ std::string CHMBrimProxySocket::DataName(LPCSTR plain) const
     static const char hex[] = "0123456789ABCDEF";
     BYTE mask = GetNetSettings().relayNameMask;
     std::string out;
-    for (const BYTE* p = (const BYTE*)plain; *p; ++p) {
+    for (const BYTE* p = (const BYTE*)plain; *p; ++p)
+    {
         BYTE b = *p ^ mask;
         out += hex[b >> 4];
         out += hex[b & 15];
@@ -106,12 +110,13 @@ std::string CHMBrimProxySocket::DataName(LPCSTR plain) const
 BOOL CHMBrimProxySocket::GetUseBrimNet()
 {
     if (m_strShare.empty())
-        return TRUE;   // no platform folder: nothing to read or create
+        return TRUE; // no platform folder: nothing to read or create
     std::string data = DataPath();
     std::string sec = DataName("Setting"), key = DataName("UseBrimNet");
     char val[16];
     GetPrivateProfileStringA(sec.c_str(), key.c_str(), "\x01", val, sizeof(val), data.c_str());
-    if (strcmp(val, "\x01") == 0) {
+    if (strcmp(val, "\x01") == 0)
+    {
         WritePrivateProfileStringA(sec.c_str(), key.c_str(), "1", data.c_str());
         return TRUE;
     }
@@ -120,8 +125,8 @@ BOOL CHMBrimProxySocket::GetUseBrimNet()
 
 BOOL CHMBrimProxySocket::SetUseBrimNet(BOOL on)
 {
-    return WritePrivateProfileStringA(DataName("Setting").c_str(), DataName("UseBrimNet").c_str(), on ? "1" : "0",
-                                      DataPath().c_str());
+    return WritePrivateProfileStringA(DataName("Setting").c_str(), DataName("UseBrimNet").c_str(),
+                                      on ? "1" : "0", DataPath().c_str());
 }
 
 BOOL CHMBrimProxySocket::IsServerListed(LPCSTR host, UINT port)
@@ -132,7 +137,8 @@ BOOL CHMBrimProxySocket::IsServerListed(LPCSTR host, UINT port)
     snprintf(sec, sizeof(sec), "%lu", (unsigned long)port);
     char h[40];
     lstrcpynA(h, host, sizeof(h));
-    GetPrivateProfileStringA(DataName(sec).c_str(), DataName(h).c_str(), "", val, sizeof(val), DataPath().c_str());
+    GetPrivateProfileStringA(DataName(sec).c_str(), DataName(h).c_str(), "", val, sizeof(val),
+                             DataPath().c_str());
     return val[0] != 0;
 }
 
@@ -142,8 +148,8 @@ BOOL CHMBrimProxySocket::SetServerListed(LPCSTR host, UINT port, BOOL listed)
     snprintf(sec, sizeof(sec), "%lu", (unsigned long)port);
     char h[40];
     lstrcpynA(h, host, sizeof(h));
-    return WritePrivateProfileStringA(DataName(sec).c_str(), DataName(h).c_str(), listed ? "1" : NULL,
-                                      DataPath().c_str());
+    return WritePrivateProfileStringA(DataName(sec).c_str(), DataName(h).c_str(),
+                                      listed ? "1" : NULL, DataPath().c_str());
 }
 
 BOOL CHMBrimProxySocket::FindRelay(UINT port)
@@ -152,11 +158,14 @@ BOOL CHMBrimProxySocket::FindRelay(UINT port)
     if (m_strShare.empty())
         return FALSE;
     std::string lang = LangRscPath();
-    if (m_bPort80Mode) {
-        GetPrivateProfileStringA("BrimProxy", "80PortIP", "", m_szRelayAddr, sizeof(m_szRelayAddr), lang.c_str());
+    if (m_bPort80Mode)
+    {
+        GetPrivateProfileStringA("BrimProxy", "80PortIP", "", m_szRelayAddr, sizeof(m_szRelayAddr),
+                                 lang.c_str());
         return m_szRelayAddr[0] != 0;
     }
-    for (int i = 1; i <= 499; ++i) {
+    for (int i = 1; i <= 499; ++i)
+    {
         char key[8], line[1025];
         snprintf(key, sizeof(key), "%d", i);
         GetPrivateProfileStringA("BrimProxy", key, "\x01", line, sizeof(line), lang.c_str());
@@ -165,9 +174,11 @@ BOOL CHMBrimProxySocket::FindRelay(UINT port)
         char* save = NULL;
         char* first = line[0] == ';' ? NULL : strtok_r(line, ";", &save);
         if (first == NULL || *first == 0)
-            continue;   // no relay address on this line
-        for (char* item = strtok_r(NULL, ";", &save); item; item = strtok_r(NULL, ";", &save)) {
-            if ((UINT)atoi(item) == port) {
+            continue; // no relay address on this line
+        for (char* item = strtok_r(NULL, ";", &save); item; item = strtok_r(NULL, ";", &save))
+        {
+            if ((UINT)atoi(item) == port)
+            {
                 lstrcpynA(m_szRelayAddr, first, sizeof(m_szRelayAddr));
                 return TRUE;
             }
@@ -179,21 +190,25 @@ BOOL CHMBrimProxySocket::FindRelay(UINT port)
 BOOL CHMBrimProxySocket::Connect(LPCSTR host, UINT port, BOOL showErrors)
 {
     RelayLog("[连接]客户端创建连接，%s:%d", host, port);
-    if (m_bOtherProxy) {
+    if (m_bOtherProxy)
+    {
         RelayLog("[连接]当前使用了其它代理服务器，互联代理不启用。");
         m_nConnectCase = 1;
         return DirectConnect(host, port, showErrors);
     }
     RelayLog("[连接]当前没有使用其它代理服务器");
-    if (m_bPort80Mode) {
+    if (m_bPort80Mode)
+    {
         RelayLog("[连接]当前使用了突破防火墙功能，Port=%d", port);
-        if (!FindRelay(port)) {
+        if (!FindRelay(port))
+        {
             RelayLog("[连接]当前使用了破突防火墙功能，但配置中没有找到对应的互联代理IP地址");
             m_nConnectCase = 2;
             return DirectConnect(host, port, showErrors);
         }
         RelayLog("[连接]找到互联代理的IP地址：%s", m_szRelayAddr);
-        if (port == 80) {
+        if (port == 80)
+        {
             RelayLog("[连接]当前使用了破突防火墙功能，但GameList中配置还是使用了80端口");
             m_nConnectCase = 3;
             return RelayConnect(host, port, showErrors, FALSE);
@@ -203,24 +218,28 @@ BOOL CHMBrimProxySocket::Connect(LPCSTR host, UINT port, BOOL showErrors)
         return RelayConnect(host, port, showErrors, TRUE);
     }
     RelayLog("[连接]当前没有使用突破防火墙功能");
-    if (!GetUseBrimNet()) {
+    if (!GetUseBrimNet())
+    {
         RelayLog("[连接]当前手动禁用了互联代理功能");
         m_nConnectCase = 5;
         return DirectConnect(host, port, showErrors);
     }
     RelayLog("[连接]当前没有手动禁用互联代理功能");
-    if (!FindRelay(port)) {
+    if (!FindRelay(port))
+    {
         RelayLog("[连接]当前游戏没有配置支持互联代理，%s:%d", host, port);
         m_nConnectCase = 6;
         return DirectConnect(host, port, showErrors);
     }
     RelayLog("[连接]当前游戏配置了支持互联代理");
-    if (!IsServerListed(host, port)) {
+    if (!IsServerListed(host, port))
+    {
         RelayLog("[连接]游戏配置了支持互联代理，但此台游戏服务器不支持，%s:%d", host, port);
         m_nConnectCase = 7;
         if (DirectConnect(host, port, FALSE))
             return TRUE;
-        if (m_bLastCancelled) {
+        if (m_bLastCancelled)
+        {
             RelayLog("[连接]手动取消了与游戏服务器直连操作，%s:%d", host, port);
             return FALSE;
         }
@@ -242,7 +261,8 @@ BOOL CHMBrimProxySocket::DirectConnect(LPCSTR host, UINT port, BOOL showErrors)
     m_bRelayInUse = FALSE;
     RelayLog("[连接]当前使用直连方式连接 GSIP:%s:%d", host, port);
     BOOL ok = CHMSocket::Connect(host, port, showErrors);
-    RelayLog(ok ? "[连接]直连方式连接成功 GSIP:%s:%d" : "[连接]直连方式连接失败 GSIP:%s:%d", host, port);
+    RelayLog(ok ? "[连接]直连方式连接成功 GSIP:%s:%d" : "[连接]直连方式连接失败 GSIP:%s:%d", host,
+             port);
     return ok;
 }
 
@@ -254,7 +274,8 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     SetP80Header(-1, 0);
     BOOL oldShow = m_bShowErrors;
     UINT oldTimeout = SetTimeoutMillis(10000 < m_nTimeoutMs ? 10000 : m_nTimeoutMs);
-    auto fallBack = [&]() {
+    auto fallBack = [&]()
+    {
         if (m_pCancelFlag)
             *m_pCancelFlag = 0;
         SetP80Header(0, 0);
@@ -262,9 +283,12 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
         m_bShowErrors = oldShow;
         return DirectConnect(host, port, showErrors);
     };
-    if (!CHMSocket::Connect(m_szRelayAddr, m_nRelayPort, FALSE)) {
-        if (m_bLastCancelled) {
-            RelayLog("[连接]手动取消了与互联代理服务器连接操作，%s:%d", m_szRelayAddr, m_nRelayPort);
+    if (!CHMSocket::Connect(m_szRelayAddr, m_nRelayPort, FALSE))
+    {
+        if (m_bLastCancelled)
+        {
+            RelayLog("[连接]手动取消了与互联代理服务器连接操作，%s:%d", m_szRelayAddr,
+                     m_nRelayPort);
             SetTimeoutMillis(oldTimeout);
             return FALSE;
         }
@@ -278,16 +302,21 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     UINT target = mapped > 0 ? (UINT)mapped : port;
     // The relay's credentials are read for this exchange only and cleared right after it.
     std::string lang = LangRscPath();
-    GetPrivateProfileStringA("BrimProxy", "BrimUser", "", m_szRelayUser, sizeof(m_szRelayUser), lang.c_str());
-    GetPrivateProfileStringA("BrimProxy", "BrimPwd", "", m_szRelayPassword, sizeof(m_szRelayPassword), lang.c_str());
+    GetPrivateProfileStringA("BrimProxy", "BrimUser", "", m_szRelayUser, sizeof(m_szRelayUser),
+                             lang.c_str());
+    GetPrivateProfileStringA("BrimProxy", "BrimPwd", "", m_szRelayPassword,
+                             sizeof(m_szRelayPassword), lang.c_str());
     BOOL exchanged = Socks5Exchange(host, target, m_szRelayUser, m_szRelayPassword);
     SecureZeroMemory(m_szRelayUser, sizeof(m_szRelayUser));
     SecureZeroMemory(m_szRelayPassword, sizeof(m_szRelayPassword));
-    if (!exchanged) {
+    if (!exchanged)
+    {
         BOOL cancelled = m_bCancelled;
         CHMSocket::Close();
-        if (cancelled) {
-            RelayLog("[连接]手动取消了向互联代理服务发送Socket5消息操作，%s:%d", m_szRelayAddr, m_nRelayPort);
+        if (cancelled)
+        {
+            RelayLog("[连接]手动取消了向互联代理服务发送Socket5消息操作，%s:%d", m_szRelayAddr,
+                     m_nRelayPort);
             SetTimeoutMillis(oldTimeout);
             m_bShowErrors = oldShow;
             return FALSE;
@@ -299,18 +328,20 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     RelayLog("[连接]Socket5代理协议发送成功 %s:%d", m_szRelayAddr, m_nRelayPort);
     m_bShowErrors = oldShow;
     SetTimeoutMillis(oldTimeout);
-    if (sendP80Header && mapped > 0) {
+    if (sendP80Header && mapped > 0)
+    {
         DWORD body[2] = {port, 0};
         MessageHeader* m = AllocMessage(0x663, body, sizeof(body));
-        if (m) {
+        if (m)
+        {
             SendPacket(m, NULL, 0);
             FreeMessage(m);
         }
         RelayLog("[连接]发送了P80服务使用的消息头%d", port);
     }
     m_bRelayInUse = TRUE;
-    RelayLog("[连接]当前使用互联代理连接 GSIP:%s:%d WPIP:%s:%d", m_szGameHost, m_nGamePort, m_szRelayAddr,
-             m_nRelayPort);
+    RelayLog("[连接]当前使用互联代理连接 GSIP:%s:%d WPIP:%s:%d", m_szGameHost, m_nGamePort,
+             m_szRelayAddr, m_nRelayPort);
     return TRUE;
 }
 

@@ -34,8 +34,8 @@ public:
 
     // The background comparison of the relay and the direct route (not started by the
     // table client). Parameters below their minimums are raised to them.
-    void SetSpeedParams(BOOL enable, int threshold, int roomCount, int directCount, int testInterval,
-                        int statInterval);
+    void SetSpeedParams(BOOL enable, int threshold, int roomCount, int directCount,
+                        int testInterval, int statInterval);
     void OnRoomSpeed(int value);
     // One measurement of the route not in use (run by the speed window on the GUI thread);
     // the sample in units of 10 ms, or -1 when the route failed.
@@ -75,7 +75,8 @@ protected:
     void StopSpeedThread();
     void AddSample(std::vector<std::pair<int, DWORD>>& samples, int value, int keep);
     static LRESULT CALLBACK SpeedWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    int m_Speed[5];   // threshold, room samples, route samples, test interval (s), statistics interval (s)
+    int m_Speed
+        [5]; // threshold, room samples, route samples, test interval (s), statistics interval (s)
     std::vector<std::pair<int, DWORD>> m_RoomSamples;
     std::vector<std::pair<int, DWORD>> m_RouteSamples;
     std::thread m_SpeedThread;

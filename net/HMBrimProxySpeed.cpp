@@ -9,7 +9,8 @@
 #include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 
-namespace {
+namespace
+{
 
 const UINT WM_SPEED_TICK = 0x4D4;
 const char kSpeedClass[] = "BrimProxyWnd";
@@ -18,7 +19,8 @@ const char kSpeedClass[] = "BrimProxyWnd";
 
 LRESULT CALLBACK CHMBrimProxySocket::SpeedWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_SPEED_TICK) {
+    if (msg == WM_SPEED_TICK)
+    {
         CHMBrimProxySocket* self = (CHMBrimProxySocket*)GetWindowLongPtrA(hWnd, GWLP_USERDATA);
         if (self)
             self->OnSpeedTick();
@@ -51,14 +53,15 @@ void CHMBrimProxySocket::AddSample(std::vector<std::pair<int, DWORD>>& samples, 
     if (keep < 1)
         keep = 1;
     DWORD now = HMGetTickCount();
-    if ((int)samples.size() < keep) {
+    if ((int)samples.size() < keep)
+    {
         samples.push_back({value, now});
         return;
     }
-    auto oldest = std::min_element(samples.begin(), samples.end(),
-                                   [](const std::pair<int, DWORD>& a, const std::pair<int, DWORD>& b) {
-                                       return a.second < b.second;
-                                   });
+    auto oldest =
+        std::min_element(samples.begin(), samples.end(),
+                         [](const std::pair<int, DWORD>& a, const std::pair<int, DWORD>& b)
+                         { return a.second < b.second; });
     *oldest = {value, now};
 }
 
@@ -68,7 +71,8 @@ int CHMBrimProxySocket::AverageOf(const std::vector<std::pair<int, DWORD>>& samp
         return -1;
     long long sum = 0;
     int lo = samples[0].first, hi = samples[0].first;
-    for (const auto& s : samples) {
+    for (const auto& s : samples)
+    {
         sum += s.first;
         lo = std::min(lo, s.first);
         hi = std::max(hi, s.first);
@@ -78,15 +82,16 @@ int CHMBrimProxySocket::AverageOf(const std::vector<std::pair<int, DWORD>>& samp
     return (int)(sum / (long long)samples.size());
 }
 
-void CHMBrimProxySocket::SetSpeedParams(BOOL enable, int threshold, int roomCount, int directCount, int testInterval,
-                                        int statInterval)
+void CHMBrimProxySocket::SetSpeedParams(BOOL enable, int threshold, int roomCount, int directCount,
+                                        int testInterval, int statInterval)
 {
     if (m_nConnectCase == 1 || m_nConnectCase == 5 || m_szGameHost[0] == 0)
         return;
     RelayLog("[设置]Room设置测速参数");
     m_RoomSamples.clear();
     m_RouteSamples.clear();
-    if (!enable) {
+    if (!enable)
+    {
         RelayLog("[设置]游戏服务器设置了下次登录禁用互联代理标志，则本次不进行任何测速操作");
         SetServerListed(m_szGameHost, m_nGamePort, FALSE);
         return;
@@ -98,25 +103,28 @@ void CHMBrimProxySocket::SetSpeedParams(BOOL enable, int threshold, int roomCoun
     m_Speed[4] = std::max(statInterval, 300);
     const char* keys[5] = {"valve", "roomavg", "gsavg", "gstick", "sendstat"};
     std::string data = DataPath();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
+    {
         int v = (int)GetPrivateProfileIntA("Debug", keys[i], -1, data.c_str());
-        if (v > 0) {
+        if (v > 0)
+        {
             m_Speed[i] = v;
             RelayLog("[设置]Debug %s=%d", keys[i], v);
         }
     }
-    RelayLog("[设置]测速参数：Valve=%d, RoomAvgCnt=%d, GSAvgCnt=%d, GSTestTick=%d, nSendStat=%d", m_Speed[0], m_Speed[1],
-             m_Speed[2], m_Speed[3], m_Speed[4]);
+    RelayLog("[设置]测速参数：Valve=%d, RoomAvgCnt=%d, GSAvgCnt=%d, GSTestTick=%d, nSendStat=%d",
+             m_Speed[0], m_Speed[1], m_Speed[2], m_Speed[3], m_Speed[4]);
     if (!m_bRelayInUse)
         return;
-    if (m_hSpeedWnd == NULL) {
+    if (m_hSpeedWnd == NULL)
+    {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = SpeedWndProc;
         wc.hInstance = GetModuleHandleA(NULL);
         wc.lpszClassName = kSpeedClass;
         RegisterClassA(&wc);
-        m_hSpeedWnd = CreateWindowExA(0, kSpeedClass, kSpeedClass, 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
-                                      GetModuleHandleA(NULL), NULL);
+        m_hSpeedWnd = CreateWindowExA(0, kSpeedClass, kSpeedClass, 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                      NULL, GetModuleHandleA(NULL), NULL);
         if (m_hSpeedWnd)
             SetWindowLongPtrA(m_hSpeedWnd, GWLP_USERDATA, (LONG_PTR)this);
     }
@@ -127,10 +135,12 @@ void CHMBrimProxySocket::SetSpeedParams(BOOL enable, int threshold, int roomCoun
     HWND wnd = m_hSpeedWnd;
     HANDLE stop = m_hSpeedStop;
     DWORD period = (DWORD)m_Speed[3] * 1000;
-    m_SpeedThread = std::thread([wnd, stop, period] {
-        while (WaitForSingleObject(stop, period) == WAIT_TIMEOUT)
-            PostMessageA(wnd, WM_SPEED_TICK, 0, 0);
-    });
+    m_SpeedThread = std::thread(
+        [wnd, stop, period]
+        {
+            while (WaitForSingleObject(stop, period) == WAIT_TIMEOUT)
+                PostMessageA(wnd, WM_SPEED_TICK, 0, 0);
+        });
 }
 
 int CHMBrimProxySocket::MeasureOtherRoute()
@@ -142,25 +152,32 @@ int CHMBrimProxySocket::MeasureOtherRoute()
     probe.SetTimeoutMillis(10000);
     BOOL ok;
     int mapped = GetP80Port(m_nGamePort);
-    if (m_bRelayInUse) {
+    if (m_bRelayInUse)
+    {
         probe.SetP80Header(0, 0);
         ok = probe.Connect(m_szGameHost, m_nGamePort, FALSE);
-    } else {
+    }
+    else
+    {
         probe.SetP80Header(-1, 0);
         ok = probe.Connect(m_szRelayAddr, m_nRelayPort, FALSE);
-        if (ok) {
+        if (ok)
+        {
             std::string lang = LangRscPath();
             char user[64], pass[64];
             GetPrivateProfileStringA("BrimProxy", "BrimUser", "", user, sizeof(user), lang.c_str());
             GetPrivateProfileStringA("BrimProxy", "BrimPwd", "", pass, sizeof(pass), lang.c_str());
             probe.SetShowErrors(FALSE);
-            ok = probe.Socks5Exchange(m_szGameHost, mapped > 0 ? (UINT)mapped : m_nGamePort, user, pass);
+            ok = probe.Socks5Exchange(m_szGameHost, mapped > 0 ? (UINT)mapped : m_nGamePort, user,
+                                      pass);
             SecureZeroMemory(user, sizeof(user));
             SecureZeroMemory(pass, sizeof(pass));
-            if (ok && mapped > 0) {
+            if (ok && mapped > 0)
+            {
                 DWORD body[2] = {m_nGamePort, 0};
                 MessageHeader* h = AllocMessage(0x663, body, sizeof(body));
-                if (h) {
+                if (h)
+                {
                     probe.SendPacket(h, NULL, 0);
                     FreeMessage(h);
                 }
@@ -168,13 +185,15 @@ int CHMBrimProxySocket::MeasureOtherRoute()
         }
     }
     int sample = -1;
-    for (int i = 0; ok && i < 2; ++i) {
+    for (int i = 0; ok && i < 2; ++i)
+    {
         DWORD body[2] = {(DWORD)m_nLastSample, HMGetTickCount()};
         MessageHeader* h = AllocMessage(0x110, body, sizeof(body));
         MessageHeader* reply = NULL;
         ok = h && probe.SendPacket(h, &reply, 0x110) && reply && reply->length >= 8;
         FreeMessage(h);
-        if (ok) {
+        if (ok)
+        {
             DWORD echoed;
             memcpy(&echoed, MsgBody(reply) + 4, 4);
             sample = (int)((HMGetTickCount() - echoed) / 10);
@@ -195,21 +214,29 @@ void CHMBrimProxySocket::OnRoomSpeed(int value)
     AddSample(m_RoomSamples, value, m_Speed[1]);
     int room = AverageOf(m_RoomSamples);
     int other = AverageOf(m_RouteSamples);
-    bool compare = m_bRelayInUse || m_nConnectCase == 3 || m_nConnectCase == 4 || m_nConnectCase == 7 ||
-                   m_nConnectCase == 8 || m_nConnectCase == 9;
-    if (compare && room > m_Speed[0] && other > 0 && other < room) {
-        if (m_bRelayInUse) {
-            RelayLog("[切换]直连比互联代理快（%d < %d），下次使用直连 %s:%d", other, room, m_szGameHost, m_nGamePort);
+    bool compare = m_bRelayInUse || m_nConnectCase == 3 || m_nConnectCase == 4 ||
+                   m_nConnectCase == 7 || m_nConnectCase == 8 || m_nConnectCase == 9;
+    if (compare && room > m_Speed[0] && other > 0 && other < room)
+    {
+        if (m_bRelayInUse)
+        {
+            RelayLog("[切换]直连比互联代理快（%d < %d），下次使用直连 %s:%d", other, room,
+                     m_szGameHost, m_nGamePort);
             SetServerListed(m_szGameHost, m_nGamePort, FALSE);
             m_nRouteChoice = 2;
-        } else {
-            RelayLog("[切换]互联代理比直连快（%d < %d），下次使用互联代理 %s:%d", other, room, m_szGameHost, m_nGamePort);
+        }
+        else
+        {
+            RelayLog("[切换]互联代理比直连快（%d < %d），下次使用互联代理 %s:%d", other, room,
+                     m_szGameHost, m_nGamePort);
             SetServerListed(m_szGameHost, m_nGamePort, TRUE);
             m_nRouteChoice = 1;
         }
     }
     DWORD now = HMGetTickCount() / 1000;
-    if (m_Speed[4] > 0 && IsOpen() && (m_nLastStatTime == 0 || now - m_nLastStatTime >= (DWORD)m_Speed[4])) {
+    if (m_Speed[4] > 0 && IsOpen() &&
+        (m_nLastStatTime == 0 || now - m_nLastStatTime >= (DWORD)m_Speed[4]))
+    {
         m_nLastStatTime = now;
         int relay = m_bRelayInUse ? room : other, direct = m_bRelayInUse ? other : room;
         BYTE body[8];
@@ -218,7 +245,8 @@ void CHMBrimProxySocket::OnRoomSpeed(int value)
         memcpy(body + 2, &d16, 2);
         memcpy(body + 4, &m_nConnectCase, 4);
         MessageHeader* h = AllocMessage(0x1A9, body, sizeof(body));
-        if (h) {
+        if (h)
+        {
             SendPacket(h, NULL, 0);
             FreeMessage(h);
         }

@@ -12,7 +12,7 @@ public:
     CLcgRandom();
     virtual ~CLcgRandom() {}
     void SetSeed(DWORD value) { m_state = value; }
-    int Next();                        // 0-32767
+    int Next(); // 0-32767
     int NextBelow(int n) { return n > 0 ? Next() % n : 0; }
 
 private:

@@ -9,7 +9,8 @@
 #include "core/text/Log.h"
 #include "net/RegRead.h"
 
-namespace {
+namespace
+{
 
 const char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
@@ -18,7 +19,8 @@ bool ResolveIPv4(LPCSTR host, DWORD* addr)
     if (host == NULL || *host == 0)
         return false;
     unsigned long a = inet_addr(host);
-    if (a != INADDR_NONE) {
+    if (a != INADDR_NONE)
+    {
         *addr = a;
         return true;
     }
@@ -37,7 +39,8 @@ bool ParseDottedPort(const std::string& text, sockaddr_in* out)
         return false;
     std::string host = text.substr(0, colon);
     int dots = 0;
-    for (char c : host) {
+    for (char c : host)
+    {
         if (c == '.')
             ++dots;
         else if (c < '0' || c > '9')
@@ -62,8 +65,8 @@ bool ParseDottedPort(const std::string& text, sockaddr_in* out)
 
 CHMHttpTunnel::CHMHttpTunnel()
     : m_nLastError(0), m_hRecv(INVALID_SOCKET), m_hSend(INVALID_SOCKET), m_hPipe(INVALID_SOCKET),
-      m_bUseProxy(FALSE), m_bSystemProxy(FALSE), m_bPipeMode(FALSE), m_nReadTimeout(60), m_nReadTimeoutMs(0),
-      m_bAborted(false)
+      m_bUseProxy(FALSE), m_bSystemProxy(FALSE), m_bPipeMode(FALSE), m_nReadTimeout(60),
+      m_nReadTimeoutMs(0), m_bAborted(false)
 {
     memset(&m_ServerAddr, 0, sizeof(m_ServerAddr));
     memset(&m_ProxyAddr, 0, sizeof(m_ProxyAddr));
@@ -83,7 +86,8 @@ void CHMHttpTunnel::OnClose(int)
 void CHMHttpTunnel::CloseSocket(SOCKET* slot)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (*slot != INVALID_SOCKET) {
+    if (*slot != INVALID_SOCKET)
+    {
         closesocket(*slot);
         *slot = INVALID_SOCKET;
     }
@@ -100,7 +104,8 @@ void CHMHttpTunnel::Close()
     m_szHost[0] = m_szSerial[0] = m_szRedirect[0] = 0;
     m_nLastError = 0;
     m_bPipeMode = FALSE;
-    if (!m_strAuth.empty()) {
+    if (!m_strAuth.empty())
+    {
         SecureZeroMemory(&m_strAuth[0], m_strAuth.size());
         m_strAuth.clear();
     }
@@ -111,8 +116,10 @@ void CHMHttpTunnel::Abort()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_bAborted = true;
-    for (SOCKET* s : {&m_hRecv, &m_hSend, &m_hPipe}) {
-        if (*s != INVALID_SOCKET) {
+    for (SOCKET* s : {&m_hRecv, &m_hSend, &m_hPipe})
+    {
+        if (*s != INVALID_SOCKET)
+        {
             closesocket(*s);
             *s = INVALID_SOCKET;
         }
@@ -124,11 +131,14 @@ int CHMHttpTunnel::Send(const void* bytes, int length, int flags)
     SOCKET s = m_bPipeMode ? m_hPipe : m_hSend;
     const char* p = (const char*)bytes;
     int left = length;
-    while (left > 0) {
+    while (left > 0)
+    {
         int n = send(s, p, left, flags);
-        if (n == SOCKET_ERROR) {
+        if (n == SOCKET_ERROR)
+        {
             int e = WSAGetLastError();
-            if (e == WSAEWOULDBLOCK) {
+            if (e == WSAEWOULDBLOCK)
+            {
                 fd_set wr;
                 FD_ZERO(&wr);
                 FD_SET(s, &wr);
@@ -150,19 +160,23 @@ std::string CHMHttpTunnel::Base64(const std::string& in)
     static const char tbl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
+    for (; i + 2 < in.size(); i += 3)
+    {
         unsigned v = ((BYTE)in[i] << 16) | ((BYTE)in[i + 1] << 8) | (BYTE)in[i + 2];
         out += tbl[v >> 18];
         out += tbl[(v >> 12) & 63];
         out += tbl[(v >> 6) & 63];
         out += tbl[v & 63];
     }
-    if (i + 1 == in.size()) {
+    if (i + 1 == in.size())
+    {
         unsigned v = (BYTE)in[i] << 16;
         out += tbl[v >> 18];
         out += tbl[(v >> 12) & 63];
         out += "==";
-    } else if (i + 2 == in.size()) {
+    }
+    else if (i + 2 == in.size())
+    {
         unsigned v = ((BYTE)in[i] << 16) | ((BYTE)in[i + 1] << 8);
         out += tbl[v >> 18];
         out += tbl[(v >> 12) & 63];
@@ -182,13 +196,15 @@ void CHMHttpTunnel::SetHostText()
         snprintf(m_szHost, sizeof(m_szHost), "%u.%u.%u.%u:%d", a[0], a[1], a[2], a[3], port);
 }
 
-BOOL CHMHttpTunnel::SetupAddresses(const sockaddr_in& server, LPCSTR proxyHost, DWORD proxyPort, BOOL explicitProxy)
+BOOL CHMHttpTunnel::SetupAddresses(const sockaddr_in& server, LPCSTR proxyHost, DWORD proxyPort,
+                                   BOOL explicitProxy)
 {
     m_ServerAddr = server;
     SetHostText();
     m_bUseProxy = FALSE;
     memset(&m_ProxyAddr, 0, sizeof(m_ProxyAddr));
-    if (explicitProxy) {
+    if (explicitProxy)
+    {
         DWORD a;
         if (!ResolveIPv4(proxyHost, &a))
             return FALSE;
@@ -201,7 +217,8 @@ BOOL CHMHttpTunnel::SetupAddresses(const sockaddr_in& server, LPCSTR proxyHost, 
     DWORD sysEnable = 0;
     char sysProxy[64];
     if (m_bSystemProxy && RegGetDword(kInternetSettings, "ProxyEnable", &sysEnable) && sysEnable &&
-        RegGetString(kInternetSettings, "ProxyServer", sysProxy, sizeof(sysProxy))) {
+        RegGetString(kInternetSettings, "ProxyServer", sysProxy, sizeof(sysProxy)))
+    {
         if (!ParseDottedPort(sysProxy, &m_ProxyAddr))
             return FALSE;
         m_bUseProxy = TRUE;
@@ -222,7 +239,8 @@ BOOL CHMHttpTunnel::IsConfigured(BOOL* use)
     char server[100] = "", proxy[100] = "";
     DWORD serverPort = 0, proxyPort = 0;
     sockaddr_in sa = {};
-    if (ok) {
+    if (ok)
+    {
         ok = RegGetString(kRegProxyKey, "TransServer", server, sizeof(server)) && server[0] &&
              RegGetDword(kRegProxyKey, "TransServerPort", &serverPort) && serverPort;
         DWORD a = 0;
@@ -235,18 +253,22 @@ BOOL CHMHttpTunnel::IsConfigured(BOOL* use)
     if (ok && type == 2)
         ok = RegGetString(kRegProxyKey, "HttpProxyServer", proxy, sizeof(proxy)) &&
              RegGetDword(kRegProxyKey, "HttpProxyPort", &proxyPort);
-    if (ok) {
+    if (ok)
+    {
         m_bSystemProxy = (type == 1);
         ok = SetupAddresses(sa, proxy, proxyPort, type == 2);
     }
     char user[64] = "", pass[64] = "";
     {
         if (RegGetString(kRegProxyKey, "HttpProxyUser", user, sizeof(user)) && user[0] &&
-            RegGetString(kRegProxyKey, "HttpProxyPass", pass, sizeof(pass)) && pass[0]) {
+            RegGetString(kRegProxyKey, "HttpProxyPass", pass, sizeof(pass)) && pass[0])
+        {
             std::string plain = std::string(user) + ":" + pass;
             m_strAuth = "Proxy-Authorization: Basic " + Base64(plain);
             SecureZeroMemory(&plain[0], plain.size());
-        } else {
+        }
+        else
+        {
             m_strAuth.clear();
         }
     }
@@ -265,13 +287,15 @@ SOCKET CHMHttpTunnel::OpenTo(const sockaddr_in& addr, SOCKET* slot)
         return INVALID_SOCKET;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_bAborted) {
+        if (m_bAborted)
+        {
             closesocket(s);
             return INVALID_SOCKET;
         }
         *slot = s;
     }
-    if (connect(s, (const sockaddr*)&addr, sizeof(addr)) == SOCKET_ERROR) {
+    if (connect(s, (const sockaddr*)&addr, sizeof(addr)) == SOCKET_ERROR)
+    {
         m_nLastError = WSAGetLastError();
         CloseSocket(slot);
         return INVALID_SOCKET;
@@ -281,9 +305,11 @@ SOCKET CHMHttpTunnel::OpenTo(const sockaddr_in& addr, SOCKET* slot)
 
 BOOL CHMHttpTunnel::SendAllRaw(SOCKET s, const char* p, int n)
 {
-    while (n > 0) {
+    while (n > 0)
+    {
         int r = send(s, p, n, 0);
-        if (r == SOCKET_ERROR || r == 0) {
+        if (r == SOCKET_ERROR || r == 0)
+        {
             m_nLastError = WSAGetLastError();
             return FALSE;
         }
@@ -296,7 +322,8 @@ BOOL CHMHttpTunnel::SendAllRaw(SOCKET s, const char* p, int n)
 int CHMHttpTunnel::ReadExact(SOCKET s, void* buffer, int n)
 {
     int got = 0;
-    while (got < n) {
+    while (got < n)
+    {
         int r = recv(s, (char*)buffer + got, n - got, 0);
         if (r == SOCKET_ERROR)
             return -1;
@@ -312,7 +339,8 @@ int CHMHttpTunnel::ReadHead(SOCKET s, std::string* head)
     head->clear();
     DWORD timeoutMs = m_nReadTimeoutMs ? m_nReadTimeoutMs : m_nReadTimeout * 1000;
     DWORD start = GetTickCount();
-    auto waitReadable = [&]() -> bool {
+    auto waitReadable = [&]() -> bool
+    {
         DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs)
             return false;
@@ -326,7 +354,8 @@ int CHMHttpTunnel::ReadHead(SOCKET s, std::string* head)
     // The first four bytes, however the proxy splits them.
     char c4[4];
     int got = 0;
-    while (got < 4) {
+    while (got < 4)
+    {
         if (!waitReadable())
             return -1;
         int r = recv(s, c4 + got, 4 - got, 0);
@@ -335,9 +364,11 @@ int CHMHttpTunnel::ReadHead(SOCKET s, std::string* head)
         got += r;
     }
     head->assign(c4, 4);
-    for (;;) {
+    for (;;)
+    {
         size_t n = head->size();
-        if ((n >= 4 && head->compare(n - 4, 4, "\r\n\r\n") == 0) || (n >= 2 && head->compare(n - 2, 2, "\n\n") == 0))
+        if ((n >= 4 && head->compare(n - 4, 4, "\r\n\r\n") == 0) ||
+            (n >= 2 && head->compare(n - 2, 2, "\n\n") == 0))
             break;
         if (n >= 1024)
             return -1;
@@ -362,13 +393,16 @@ std::string CHMHttpTunnel::HeaderValue(const std::string& head, const char* name
 {
     std::string key = std::string(name) + ":";
     size_t pos = 0;
-    while ((pos = head.find(key, pos)) != std::string::npos) {
-        if (pos == 0 || head[pos - 1] == '\n') {
+    while ((pos = head.find(key, pos)) != std::string::npos)
+    {
+        if (pos == 0 || head[pos - 1] == '\n')
+        {
             size_t v = pos + key.size();
             if (v < head.size() && head[v] == ' ')
                 ++v;
             size_t end = head.find_first_of("\r\n", v);
-            std::string val = head.substr(v, end == std::string::npos ? std::string::npos : end - v);
+            std::string val =
+                head.substr(v, end == std::string::npos ? std::string::npos : end - v);
             if (val.size() > 127)
                 val.resize(127);
             return val;
@@ -381,11 +415,13 @@ std::string CHMHttpTunnel::HeaderValue(const std::string& head, const char* name
 std::string CHMHttpTunnel::OptionalLines() const
 {
     std::string s;
-    if (m_szRedirect[0]) {
+    if (m_szRedirect[0])
+    {
         s += m_szRedirect;
         s += "\r\n";
     }
-    if (!m_strAuth.empty()) {
+    if (!m_strAuth.empty())
+    {
         s += m_strAuth;
         s += "\r\n";
     }
@@ -399,19 +435,21 @@ int CHMHttpTunnel::GetExchange(const sockaddr_in& target)
     if (s == INVALID_SOCKET)
         return 0;
     DWORD ip;
-    memcpy(&ip, &target.sin_addr.s_addr, 4);   // network-order bytes read as a little-endian number
-    unsigned port = target.sin_port;           // likewise for the two port bytes
+    memcpy(&ip, &target.sin_addr.s_addr, 4); // network-order bytes read as a little-endian number
+    unsigned port = target.sin_port;         // likewise for the two port bytes
     char req[1024];
-    snprintf(req, sizeof(req),
-             "GET /default.asp?SERIALNO=%s&METHOD=%s&USERID=%s&SERVERIP=%u&SERVERPORT=%d HTTP/1.0\r\n"
-             "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
-             "USERAGENT: HMHTTPCLIENT\r\nCache-Control: no-cache, max-age=0\r\nHost: %s\r\n"
-             "Connection: keep-alive\r\n",
-             "", "CONNECT", "", (unsigned)ip, (int)port, m_szHost);
+    snprintf(
+        req, sizeof(req),
+        "GET /default.asp?SERIALNO=%s&METHOD=%s&USERID=%s&SERVERIP=%u&SERVERPORT=%d HTTP/1.0\r\n"
+        "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
+        "USERAGENT: HMHTTPCLIENT\r\nCache-Control: no-cache, max-age=0\r\nHost: %s\r\n"
+        "Connection: keep-alive\r\n",
+        "", "CONNECT", "", (unsigned)ip, (int)port, m_szHost);
     std::string all = std::string(req) + OptionalLines() + "\r\n";
     BOOL sent = SendAllRaw(s, all.data(), (int)all.size());
     SecureZeroMemory(&all[0], all.size());
-    if (!sent) {
+    if (!sent)
+    {
         CloseSocket(&m_hRecv);
         return 0;
     }
@@ -419,12 +457,14 @@ int CHMHttpTunnel::GetExchange(const sockaddr_in& target)
     int status = ReadHead(s, &head);
     while (status == 100)
         status = ReadHead(s, &head);
-    if (status == 302) {
+    if (status == 302)
+    {
         std::string loc = HeaderValue(head, "Location");
         std::string route = HeaderValue(head, "Redirect-Route");
         CloseSocket(&m_hRecv);
         sockaddr_in next;
-        if (loc.empty() || !ParseDottedPort(loc, &next)) {
+        if (loc.empty() || !ParseDottedPort(loc, &next))
+        {
             g_Log.Log("【CHMHttpTunnel::Connect】redirect without a usable address");
             return 0;
         }
@@ -433,9 +473,11 @@ int CHMHttpTunnel::GetExchange(const sockaddr_in& target)
         SetHostText();
         return 2;
     }
-    if (status == 200) {
+    if (status == 200)
+    {
         std::string serial = HeaderValue(head, "SERIALNO");
-        if (!serial.empty()) {
+        if (!serial.empty())
+        {
             lstrcpynA(m_szSerial, serial.c_str(), sizeof(m_szSerial));
             return 1;
         }
@@ -451,15 +493,17 @@ BOOL CHMHttpTunnel::PostOpening()
     if (s == INVALID_SOCKET)
         return FALSE;
     char req[1024];
-    snprintf(req, sizeof(req),
-             "POST /default.asp HTTP/1.0\r\nUSERAGENT: HMHTTPCLIENT\r\nMETHOD: SEND\r\nSERIALNO: %s\r\n"
-             "Host: %s\r\nContent-Length: %u\r\nProxy-Connection: Keep-Alive\r\n"
-             "Cache-Control: no-cache, max-age=0\r\nContent-Type: application/octet-stream\r\n",
-             m_szSerial, m_szHost, 1073741824u);
+    snprintf(
+        req, sizeof(req),
+        "POST /default.asp HTTP/1.0\r\nUSERAGENT: HMHTTPCLIENT\r\nMETHOD: SEND\r\nSERIALNO: %s\r\n"
+        "Host: %s\r\nContent-Length: %u\r\nProxy-Connection: Keep-Alive\r\n"
+        "Cache-Control: no-cache, max-age=0\r\nContent-Type: application/octet-stream\r\n",
+        m_szSerial, m_szHost, 1073741824u);
     std::string all = std::string(req) + (m_strAuth.empty() ? "" : m_strAuth + "\r\n") + "\r\n";
     BOOL sent = SendAllRaw(s, all.data(), (int)all.size());
     SecureZeroMemory(&all[0], all.size());
-    if (!sent) {
+    if (!sent)
+    {
         CloseSocket(&m_hSend);
         return FALSE;
     }
@@ -468,9 +512,11 @@ BOOL CHMHttpTunnel::PostOpening()
 
 SOCKET CHMHttpTunnel::Connect(const sockaddr_in& target)
 {
-    if (m_bUseProxy) {
+    if (m_bUseProxy)
+    {
         SOCKET s = OpenTo(m_ProxyAddr, &m_hPipe);
-        if (s != INVALID_SOCKET) {
+        if (s != INVALID_SOCKET)
+        {
             const BYTE* a = (const BYTE*)&target.sin_addr.s_addr;
             char req[512];
             snprintf(req, sizeof(req),
@@ -481,7 +527,8 @@ SOCKET CHMHttpTunnel::Connect(const sockaddr_in& target)
             BOOL sent = SendAllRaw(s, all.data(), (int)all.size());
             SecureZeroMemory(&all[0], all.size());
             std::string head;
-            if (sent && ReadHead(s, &head) == 200) {
+            if (sent && ReadHead(s, &head) == 200)
+            {
                 m_bPipeMode = TRUE;
                 return s;
             }
@@ -493,7 +540,8 @@ SOCKET CHMHttpTunnel::Connect(const sockaddr_in& target)
         r = GetExchange(target);
     if (r != 1)
         return INVALID_SOCKET;
-    if (!PostOpening()) {
+    if (!PostOpening())
+    {
         CloseSocket(&m_hRecv);
         return INVALID_SOCKET;
     }

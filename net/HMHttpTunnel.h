@@ -48,14 +48,15 @@ private:
     // Reads a response head: status code, or -1 on a failure or time-out.
     int ReadHead(SOCKET s, std::string* head);
     static std::string HeaderValue(const std::string& head, const char* name);
-    int GetExchange(const sockaddr_in& target);   // 1 ok, 0 failed, 2 redirected
+    int GetExchange(const sockaddr_in& target); // 1 ok, 0 failed, 2 redirected
     BOOL PostOpening();
-    BOOL SetupAddresses(const sockaddr_in& server, LPCSTR proxyHost, DWORD proxyPort, BOOL explicitProxy);
+    BOOL SetupAddresses(const sockaddr_in& server, LPCSTR proxyHost, DWORD proxyPort,
+                        BOOL explicitProxy);
     void SetHostText();
     void CloseSocket(SOCKET* slot);
     std::string OptionalLines() const;
 
-    std::mutex m_lock;   // guards the three socket fields against Abort
+    std::mutex m_lock; // guards the three socket fields against Abort
     SOCKET m_hRecv;
     SOCKET m_hSend;
     SOCKET m_hPipe;
@@ -69,6 +70,6 @@ private:
     std::string m_strAuth;
     char m_szRedirect[128];
     DWORD m_nReadTimeout;
-    DWORD m_nReadTimeoutMs;   // when nonzero, replaces m_nReadTimeout
+    DWORD m_nReadTimeoutMs; // when nonzero, replaces m_nReadTimeout
     bool m_bAborted;
 };

@@ -11,9 +11,10 @@
 #include "net/FrameworkHelpers.h"
 #include "net/NetSettings.h"
 
-namespace {
+namespace
+{
 
-typedef int (__cdecl* ZipFn)(BYTE* dst, DWORD* dstLen, const BYTE* src, DWORD srcLen);
+typedef int(__cdecl* ZipFn)(BYTE* dst, DWORD* dstLen, const BYTE* src, DWORD srcLen);
 ZipFn g_pfnCompress = NULL;
 ZipFn g_pfnUncompress = NULL;
 
@@ -37,7 +38,7 @@ MessageHeader* AllocMessage(DWORD id, const void* body, DWORD bodyLength, DWORD 
         memcpy((BYTE*)m + hs, body ? body : "", body ? bodyLength : 0);
     if (body == NULL && bodyLength)
         memset((BYTE*)m + hs, 0, bodyLength);
-    ((BYTE*)m)[hs + bodyLength] = 0;   // a terminator after the body (not counted)
+    ((BYTE*)m)[hs + bodyLength] = 0; // a terminator after the body (not counted)
     return m;
 }
 
@@ -48,20 +49,24 @@ void FreeMessage(MessageHeader* msg)
 
 BOOL LoadZipDll()
 {
-    static CRITICAL_SECTION* cs = [] {
+    static CRITICAL_SECTION* cs = []
+    {
         CRITICAL_SECTION* c = new CRITICAL_SECTION;
         InitializeCriticalSection(c);
         return c;
     }();
     EnterCriticalSection(cs);
     BOOL ok = g_pfnCompress && g_pfnUncompress;
-    if (!ok) {
+    if (!ok)
+    {
         HMODULE h = LoadProgramDll("ROZiz.dll");
-        if (h) {
+        if (h)
+        {
             g_pfnCompress = FunctionFrom<ZipFn>(GetProcAddress(h, "compress"));
             g_pfnUncompress = FunctionFrom<ZipFn>(GetProcAddress(h, "uncompress"));
             ok = g_pfnCompress && g_pfnUncompress;
-            if (!ok) {
+            if (!ok)
+            {
                 g_pfnCompress = g_pfnUncompress = NULL;
                 FreeLibrary(h);
             }
@@ -77,9 +82,9 @@ CHMSocket::CHMSocket()
       m_bWebNotices(TRUE), m_nUserCount(0), m_pUserRecords(NULL), m_nBlock1Len(0), m_pBlock1(NULL),
       m_nBlock2Len(0), m_pBlock2(NULL), m_dwLoginStatus(0), m_bLoginStatusHigh(FALSE),
       m_pfnTextBox(NULL), m_pfnIdBox(NULL), m_pfnProgress(NULL), m_bShowErrors(TRUE),
-      m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(GetNetSettings().waitTimeoutMs), m_pCancelFlag(NULL),
-      m_bCancelled(FALSE), m_bReceiveEnabled(TRUE), m_bDataPending(FALSE), m_nPauseCount(0),
-      m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
+      m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(GetNetSettings().waitTimeoutMs),
+      m_pCancelFlag(NULL), m_bCancelled(FALSE), m_bReceiveEnabled(TRUE), m_bDataPending(FALSE),
+      m_nPauseCount(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
       m_bSendTransform(FALSE), m_bRecvTransform(FALSE), m_dwSendState(0), m_dwRecvState(0),
       m_pSendCode(NULL), m_pRecvCode(NULL), m_bPumpDuringWaits(TRUE), m_bTunnelling(FALSE),
       m_nWaitsInProgress(0), m_bProgressDialog(TRUE), m_pWebNotice(NULL), m_bProxyEnabled(FALSE),
@@ -177,11 +182,13 @@ DWORD* CHMSocket::SetCancelFlag(DWORD* flag)
 void CHMSocket::PumpWaitMessages()
 {
     MSG msg;
-    if (!PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+    if (!PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+    {
         Sleep(1);
         return;
     }
-    if (msg.message == WM_QUIT) {
+    if (msg.message == WM_QUIT)
+    {
         // Leave the quit for the application's own loop.
         PostQuitMessage((int)msg.wParam);
         m_bCancelled = TRUE;
@@ -196,13 +203,16 @@ void CHMSocket::PumpWaitMessages()
 
 BOOL CHMSocket::WaitStep(DWORD& startTick, BOOL pump)
 {
-    if (HMGetTickCount() - startTick >= m_nTimeoutMs) {
-        if (!m_bShowErrors) {
+    if (HMGetTickCount() - startTick >= m_nTimeoutMs)
+    {
+        if (!m_bShowErrors)
+        {
             m_nLastError = WSAETIMEDOUT;
             return FALSE;
         }
         int answer = ReportId(29910, MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDYES) {
+        if (answer != IDYES)
+        {
             if (m_pCancelFlag)
                 *m_pCancelFlag = 1;
             m_bCancelled = TRUE;
@@ -211,19 +221,24 @@ BOOL CHMSocket::WaitStep(DWORD& startTick, BOOL pump)
         }
         startTick = HMGetTickCount();
     }
-    if (m_pCancelFlag && *m_pCancelFlag) {
+    if (m_pCancelFlag && *m_pCancelFlag)
+    {
         m_bCancelled = TRUE;
         m_nLastError = HMS_ERR_CANCELLED;
         return FALSE;
     }
-    if (pump) {
+    if (pump)
+    {
         BOOL before = m_bCancelled;
         PumpWaitMessages();
-        if (m_bCancelled && !before) {
-            m_nLastError = HMS_ERR_CANCELLED;   // the application is quitting
+        if (m_bCancelled && !before)
+        {
+            m_nLastError = HMS_ERR_CANCELLED; // the application is quitting
             return FALSE;
         }
-    } else {
+    }
+    else
+    {
         Sleep(10);
     }
     return TRUE;
@@ -234,7 +249,8 @@ void CHMSocket::ResetWaitSlots()
     m_hSocket = INVALID_SOCKET;
     m_nLastError = HMS_ERR_RESET;
     m_bCancelled = FALSE;
-    for (WaitSlot& s : m_Slots) {
+    for (WaitSlot& s : m_Slots)
+    {
         FreeMessage(s.result);
         memset(&s, 0, sizeof(s));
     }
@@ -267,10 +283,13 @@ BOOL CHMSocket::SendPacket(const MessageHeader* msg, MessageHeader** replyOut, D
 {
     if ((m_hSocket == INVALID_SOCKET && !m_bTunnelling) || m_bLoginPending)
         return FALSE;
-    if (msg) {
+    if (msg)
+    {
         unsigned long long size = MsgTotalSize(msg);
-        if (size > MSG_MAX_SIZE) {
-            g_Log.Log("【CHMSocket::SendPacket】message 0x%08X of %I64u bytes is too large", msg->id, size);
+        if (size > MSG_MAX_SIZE)
+        {
+            g_Log.Log("【CHMSocket::SendPacket】message 0x%08X of %I64u bytes is too large",
+                      msg->id, size);
             ReportId(29674, MB_ICONINFORMATION);
             return FALSE;
         }
@@ -283,13 +302,16 @@ BOOL CHMSocket::SendPacket(const MessageHeader* msg, MessageHeader** replyOut, D
 
     DWORD wanted = replyId ? replyId : ((msg ? msg->id : 0) | MSG_REPLY_BIT);
     int slot = -1;
-    for (int i = 0; i < 10; ++i) {
-        if (!m_Slots[i].active) {
+    for (int i = 0; i < 10; ++i)
+    {
+        if (!m_Slots[i].active)
+        {
             slot = i;
             break;
         }
     }
-    if (slot < 0) {
+    if (slot < 0)
+    {
         g_Log.Log("【CHMSocket::SendPacket】all reply waits are busy");
         OnClose(m_nLastError);
         return FALSE;
@@ -306,14 +328,17 @@ BOOL CHMSocket::SendPacket(const MessageHeader* msg, MessageHeader** replyOut, D
 
     ++m_nWaitsInProgress;
     DWORD start = HMGetTickCount();
-    while (!m_Slots[slot].done) {
-        if (m_hSocket == INVALID_SOCKET && !m_bTunnelling) {
+    while (!m_Slots[slot].done)
+    {
+        if (m_hSocket == INVALID_SOCKET && !m_bTunnelling)
+        {
             m_Slots[slot].active = 0;
             m_bLoginPending = FALSE;
             --m_nWaitsInProgress;
             return FALSE;
         }
-        if (!WaitStep(start, TRUE)) {
+        if (!WaitStep(start, TRUE))
+        {
             m_Slots[slot].active = 0;
             m_bLoginPending = FALSE;
             --m_nWaitsInProgress;
@@ -344,9 +369,11 @@ int CHMSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
 {
     const void* data = lpBuf;
     BYTE* copy = NULL;
-    if (m_bSendTransform && m_pSendCode && nBufLen > 0) {
+    if (m_bSendTransform && m_pSendCode && nBufLen > 0)
+    {
         copy = (BYTE*)malloc(nBufLen);
-        if (copy == NULL) {
+        if (copy == NULL)
+        {
             OnClose(-1);
             return 0;
         }
@@ -359,7 +386,8 @@ int CHMSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
         r = m_Tunnel.Send(data, nBufLen, nFlags);
     else
         r = CSocket::Send(data, nBufLen, nFlags);
-    if (copy) {
+    if (copy)
+    {
         SecureZeroMemory(copy, nBufLen);
         free(copy);
     }
@@ -388,18 +416,21 @@ DWORD CHMSocket::GetReadableCount()
 void CHMSocket::OnReceive(int nErrorCode)
 {
     m_nLastError = nErrorCode;
-    if (nErrorCode != 0) {
+    if (nErrorCode != 0)
+    {
         OnClose(nErrorCode);
         return;
     }
-    if (!m_bReceiveEnabled || m_nPauseCount > 0) {
+    if (!m_bReceiveEnabled || m_nPauseCount > 0)
+    {
         m_bDataPending = TRUE;
         return;
     }
     if (m_hSocket == INVALID_SOCKET)
         return;
     DWORD avail = GetReadableCount();
-    if (avail == 0) {
+    if (avail == 0)
+    {
         AsyncSelect(0);
         AsyncSelect(kAllEvents);
         return;
@@ -407,18 +438,25 @@ void CHMSocket::OnReceive(int nErrorCode)
 
     // Never read past the message being assembled.
     DWORD want;
-    if (m_nRecvFill < 8) {
+    if (m_nRecvFill < 8)
+    {
         want = 8;
-    } else {
+    }
+    else
+    {
         const MessageHeader* h = (const MessageHeader*)m_pRecvBuf;
         DWORD hs = MsgHeaderSize(h->id);
-        if (m_nRecvFill < hs) {
+        if (m_nRecvFill < hs)
+        {
             want = hs;
-        } else {
+        }
+        else
+        {
             unsigned long long total = (unsigned long long)hs + h->length;
-            if (total > MSG_MAX_SIZE) {
-                g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing", h->id,
-                          h->length);
+            if (total > MSG_MAX_SIZE)
+            {
+                g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing",
+                          h->id, h->length);
                 OnClose(WSAECONNABORTED);
                 return;
             }
@@ -427,17 +465,20 @@ void CHMSocket::OnReceive(int nErrorCode)
     }
 
     BYTE* grown = (BYTE*)realloc(m_pRecvBuf, want + 1);
-    if (grown == NULL) {
+    if (grown == NULL)
+    {
         OnClose(m_nLastError);
         return;
     }
     m_pRecvBuf = grown;
     int r = Receive(m_pRecvBuf + m_nRecvFill, (int)(want - m_nRecvFill), 0);
-    if (r == 0) {
+    if (r == 0)
+    {
         OnClose(WSAGetLastError());
         return;
     }
-    if (r == SOCKET_ERROR) {
+    if (r == SOCKET_ERROR)
+    {
         int e = WSAGetLastError();
         if (e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
             OnClose(e);
@@ -451,8 +492,10 @@ void CHMSocket::OnReceive(int nErrorCode)
     if (m_nRecvFill < hs)
         return;
     unsigned long long total = (unsigned long long)hs + h->length;
-    if (total > MSG_MAX_SIZE) {
-        g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing", h->id, h->length);
+    if (total > MSG_MAX_SIZE)
+    {
+        g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing", h->id,
+                  h->length);
         OnClose(WSAECONNABORTED);
         return;
     }
@@ -462,9 +505,11 @@ void CHMSocket::OnReceive(int nErrorCode)
     // A whole message.
     m_pRecvBuf[total] = 0;
     MessageHeader* msg = h;
-    if ((h->id & MSG_COMPRESSED_BIT) && h->id != MSG_REFUSAL_ID) {
+    if ((h->id & MSG_COMPRESSED_BIT) && h->id != MSG_REFUSAL_ID)
+    {
         msg = DecompressPacket(h);
-        if (msg == NULL) {
+        if (msg == NULL)
+        {
             OnClose(m_nLastError ? m_nLastError : WSAECONNABORTED);
             return;
         }
@@ -473,10 +518,13 @@ void CHMSocket::OnReceive(int nErrorCode)
     m_pRecvBuf = NULL;
     m_nRecvFill = 0;
 
-    for (WaitSlot& s : m_Slots) {
-        if (s.active && s.wantedId == msg->id) {
+    for (WaitSlot& s : m_Slots)
+    {
+        if (s.active && s.wantedId == msg->id)
+        {
             s.done = 1;
-            if (s.wantData) {
+            if (s.wantData)
+            {
                 FreeMessage(s.result);
                 s.result = msg;
                 return;
@@ -484,9 +532,12 @@ void CHMSocket::OnReceive(int nErrorCode)
         }
     }
 
-    try {
+    try
+    {
         OnPacket(msg);
-    } catch (...) {
+    }
+    catch (...)
+    {
         g_Log.Log("[exception] CHMSocket::OnReceive() message 0x%08X", msg->id);
         ExitProcess(0);
     }
@@ -496,17 +547,21 @@ void CHMSocket::OnReceive(int nErrorCode)
 MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
 {
     DWORD hs = MsgHeaderSize(msg->id);
-    if (msg->length < 4) {
+    if (msg->length < 4)
+    {
         g_Log.Log("【CHMSocket::DecompressPacket】compressed body of %u bytes", msg->length);
         return NULL;
     }
     DWORD announced;
     memcpy(&announced, (const BYTE*)msg + hs, 4);
-    if ((unsigned long long)hs + announced > MSG_MAX_SIZE) {
-        g_Log.Log("【CHMSocket::DecompressPacket】message 0x%08X would expand to %u bytes", msg->id, announced);
+    if ((unsigned long long)hs + announced > MSG_MAX_SIZE)
+    {
+        g_Log.Log("【CHMSocket::DecompressPacket】message 0x%08X would expand to %u bytes", msg->id,
+                  announced);
         return NULL;
     }
-    if (!LoadZipDll()) {
+    if (!LoadZipDll())
+    {
         g_Log.Log("【CHMSocket::DecompressPacket】ROZiz.dll not available");
         return NULL;
     }
@@ -515,9 +570,11 @@ MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
         return NULL;
     DWORD dstLen = announced;
     int r = g_pfnUncompress((BYTE*)out + hs, &dstLen, (const BYTE*)msg + hs + 4, msg->length - 4);
-    if (r != 0 || dstLen != announced) {
-        g_Log.Log("【CHMSocket::DecompressPacket】message 0x%08X: expansion failed (%d, %u of %u bytes)", msg->id,
-                  r, dstLen, announced);
+    if (r != 0 || dstLen != announced)
+    {
+        g_Log.Log(
+            "【CHMSocket::DecompressPacket】message 0x%08X: expansion failed (%d, %u of %u bytes)",
+            msg->id, r, dstLen, announced);
         free(out);
         return NULL;
     }
@@ -538,7 +595,8 @@ MessageHeader* CHMSocket::CompressPacket(const MessageHeader* msg)
         return NULL;
     DWORD cap = msg->length;
     int r = g_pfnCompress((BYTE*)out + hs + 4, &cap, MsgBody(msg), msg->length);
-    if (r != 0) {
+    if (r != 0)
+    {
         free(out);
         return NULL;
     }
@@ -558,7 +616,8 @@ void CHMSocket::ReArm()
         return;
     if (m_hSocket != INVALID_SOCKET)
         AsyncSelect(kAllEvents);
-    if (m_bDataPending) {
+    if (m_bDataPending)
+    {
         m_bDataPending = FALSE;
         OnReceive(0);
     }
@@ -602,7 +661,8 @@ void CHMSocket::Close()
     m_bMayClose = TRUE;
     m_bClosing = TRUE;
     StopConnectWorker();
-    if (m_bTunnelling) {
+    if (m_bTunnelling)
+    {
         if (m_hSocket != INVALID_SOCKET)
             Detach();
         m_Tunnel.Close();
@@ -611,7 +671,8 @@ void CHMSocket::Close()
     CSocket::Close();
     ResetWaitSlots();
     m_bClosing = FALSE;
-    if (m_pWebNotice) {
+    if (m_pWebNotice)
+    {
         delete m_pWebNotice;
         m_pWebNotice = NULL;
     }
@@ -619,7 +680,8 @@ void CHMSocket::Close()
 
 void CHMSocket::OnClose(int nErrorCode)
 {
-    if (m_bProcessRegistered) {
+    if (m_bProcessRegistered)
+    {
         char path[MAX_PATH];
         GetModuleFileNameA(NULL, path, MAX_PATH);
         const char* name = strrchr(path, '\\');
@@ -629,7 +691,8 @@ void CHMSocket::OnClose(int nErrorCode)
     m_Tunnel.OnClose(nErrorCode);
     m_bMayClose = TRUE;
     m_nLastError = nErrorCode;
-    if (!m_bClosing) {
+    if (!m_bClosing)
+    {
         CSocket::OnClose(nErrorCode);
         Close();
         m_nLastError = nErrorCode;
@@ -642,7 +705,8 @@ void CHMSocket::ShowSocketError(int code)
     if (!m_bShowErrors || m_bCancelled)
         return;
     UINT id;
-    switch (code) {
+    switch (code)
+    {
     case 0:
     case WSAECONNRESET: id = 29900; break;
     case WSAECONNREFUSED: id = 29901; break;

@@ -69,7 +69,7 @@ typedef int (*HMIdBoxFn)(UINT stringId, UINT type, int countdown);
 // Called by the login with the string id to show while it connects (0: done, close it).
 typedef void (*HMProgressFn)(UINT stringId);
 // A server-installed stream transform: transforms count bytes in place.
-typedef void (__cdecl* HMTransformFn)(BYTE* buffer, int count, DWORD* state);
+typedef void(__cdecl* HMTransformFn)(BYTE* buffer, int count, DWORD* state);
 
 struct WaitSlot
 {
@@ -139,7 +139,10 @@ public:
     DWORD GetReceiveFill() const { return m_nRecvFill; }
     void SetPumpDuringWaits(BOOL on) { m_bPumpDuringWaits = on; }
     int GetWaitsInProgress() const { return m_nWaitsInProgress; }
-    BOOL WaitOnly(const MessageHeader* msg, DWORD replyId) { return !SendPacket(msg, HMS_WAIT_ONLY, replyId); }
+    BOOL WaitOnly(const MessageHeader* msg, DWORD replyId)
+    {
+        return !SendPacket(msg, HMS_WAIT_ONLY, replyId);
+    }
     BOOL CancelConnect();
 
     BOOL IsOpen() const { return m_hSocket != INVALID_SOCKET || m_bTunnelling; }
@@ -151,8 +154,8 @@ public:
 
     // ---- login, keep-alive and platform messages ----
     BOOL LoginFromLaunch();
-    BOOL Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DWORD* outLen1, BYTE** outBlock1,
-               DWORD* outLen2, BYTE** outBlock2);
+    BOOL Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DWORD* outLen1,
+               BYTE** outBlock1, DWORD* outLen2, BYTE** outBlock2);
     int SendKeepAlive();
     int SendClientReady();
     int Leave();
@@ -171,8 +174,16 @@ public:
     void ShowSocketError(int code);
     void ShutdownSocket();
     static BOOL SocketInit();
-    void SetP80Header(int port, DWORD value) { m_nP80Port = port; m_dwP80Value = value; }
-    int SetTunnelAllowed(BOOL on) { m_bTunnelAllowed = on; return 1; }
+    void SetP80Header(int port, DWORD value)
+    {
+        m_nP80Port = port;
+        m_dwP80Value = value;
+    }
+    int SetTunnelAllowed(BOOL on)
+    {
+        m_bTunnelAllowed = on;
+        return 1;
+    }
 
 public:
     // Words the frame and the game subclass read.

@@ -11,7 +11,8 @@
 #include "net/FrameworkHelpers.h"
 #include "net/RegRead.h"
 
-namespace {
+namespace
+{
 
 WSADATA g_wsaData;
 
@@ -29,7 +30,7 @@ struct ConnectJob
     std::mutex lock;
     SOCKET sock = INVALID_SOCKET;
     bool abandoned = false;
-    std::atomic<int> state{1};   // 0 failed, 1 running, 2 connected
+    std::atomic<int> state{1}; // 0 failed, 1 running, 2 connected
     std::atomic<int> error{0};
     std::string host;
     UINT port = 0;
@@ -67,36 +68,45 @@ DWORD ResolveHostAddress(LPCSTR host)
 // The connect worker's body.
 void ConnectThreadProc(std::shared_ptr<ConnectJob> job)
 {
-    if (job->tunnel) {
+    if (job->tunnel)
+    {
         SOCKET s = job->tunnelObj->Connect(job->target);
-        if (s != INVALID_SOCKET) {
+        if (s != INVALID_SOCKET)
+        {
             job->sock = s;
             job->state = 2;
-        } else {
-            job->error = job->tunnelObj->m_nLastError ? (int)job->tunnelObj->m_nLastError : WSAECONNREFUSED;
+        }
+        else
+        {
+            job->error =
+                job->tunnelObj->m_nLastError ? (int)job->tunnelObj->m_nLastError : WSAECONNREFUSED;
             job->state = 0;
         }
         return;
     }
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s == INVALID_SOCKET) {
+    if (s == INVALID_SOCKET)
+    {
         job->error = WSAGetLastError();
         job->state = 0;
         return;
     }
     {
         std::lock_guard<std::mutex> g(job->lock);
-        if (job->abandoned) {
+        if (job->abandoned)
+        {
             closesocket(s);
             job->state = 0;
             return;
         }
         job->sock = s;
     }
-    auto fail = [&](int e) {
+    auto fail = [&](int e)
+    {
         job->error = e;
         std::lock_guard<std::mutex> g(job->lock);
-        if (job->sock != INVALID_SOCKET) {
+        if (job->sock != INVALID_SOCKET)
+        {
             closesocket(job->sock);
             job->sock = INVALID_SOCKET;
         }
@@ -104,14 +114,17 @@ void ConnectThreadProc(std::shared_ptr<ConnectJob> job)
     };
     sockaddr_in any = {};
     any.sin_family = AF_INET;
-    if (bind(s, (sockaddr*)&any, sizeof(any)) == SOCKET_ERROR) {
+    if (bind(s, (sockaddr*)&any, sizeof(any)) == SOCKET_ERROR)
+    {
         fail(WSAGetLastError());
         return;
     }
     DWORD a = inet_addr(job->host.c_str());
-    if (a == INADDR_NONE) {
+    if (a == INADDR_NONE)
+    {
         hostent* he = gethostbyname(job->host.c_str());
-        if (he == NULL || he->h_addrtype != AF_INET || he->h_addr_list[0] == NULL) {
+        if (he == NULL || he->h_addrtype != AF_INET || he->h_addr_list[0] == NULL)
+        {
             int e = WSAGetLastError();
             fail(e ? e : WSAHOST_NOT_FOUND);
             return;
@@ -122,7 +135,8 @@ void ConnectThreadProc(std::shared_ptr<ConnectJob> job)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = a;
     to.sin_port = htons((u_short)job->port);
-    if (connect(s, (sockaddr*)&to, sizeof(to)) == SOCKET_ERROR) {
+    if (connect(s, (sockaddr*)&to, sizeof(to)) == SOCKET_ERROR)
+    {
         int e = WSAGetLastError();
         fail(job->proxy ? HMS_ERR_SOCKS_UNREACHABLE : e);
         return;
@@ -139,8 +153,9 @@ void CHMSocket::StopConnectWorker()
     {
         std::lock_guard<std::mutex> g(job->lock);
         job->abandoned = true;
-        if (!job->tunnel && job->state == 1 && job->sock != INVALID_SOCKET) {
-            closesocket(job->sock);   // ends a blocking connect at once
+        if (!job->tunnel && job->state == 1 && job->sock != INVALID_SOCKET)
+        {
+            closesocket(job->sock); // ends a blocking connect at once
             job->sock = INVALID_SOCKET;
         }
     }
@@ -171,8 +186,11 @@ void CHMSocket::LoadProxySettings()
     char server[40] = "";
     bool ok = RegGetDword(kRegProxyKey, "ProxyEnable", &enable) &&
               RegGetString(kRegProxyKey, "SocksServer", server, sizeof(server)) &&
-              RegGetDword(kRegProxyKey, "SocksPort", &port) && RegGetDword(kRegProxyKey, "SocksVersion", &version);
-    if (!ok || enable == 0 || server[0] == 0 || port == 0 || (version != 4 && version != 5 && version != 1)) {
+              RegGetDword(kRegProxyKey, "SocksPort", &port) &&
+              RegGetDword(kRegProxyKey, "SocksVersion", &version);
+    if (!ok || enable == 0 || server[0] == 0 || port == 0 ||
+        (version != 4 && version != 5 && version != 1))
+    {
         m_szSocksServer[0] = 0;
         m_nSocksPort = m_nSocksVersion = 0;
         return;
@@ -197,7 +215,8 @@ BOOL CHMSocket::Connect(LPCSTR host, UINT port, BOOL showErrors)
         m_nP80Port = GetP80Port(port);
 
     BOOL tunnelUse = FALSE;
-    if (m_Tunnel.IsConfigured(&tunnelUse) && tunnelUse) {
+    if (m_Tunnel.IsConfigured(&tunnelUse) && tunnelUse)
+    {
         if (m_bTunnelAllowed)
             m_bTunnelling = TRUE;
         else
@@ -206,9 +225,11 @@ BOOL CHMSocket::Connect(LPCSTR host, UINT port, BOOL showErrors)
     UINT servicePort = m_nP80Port > 0 ? (UINT)m_nP80Port : port;
 
     auto job = std::make_shared<ConnectJob>();
-    if (m_bTunnelling) {
+    if (m_bTunnelling)
+    {
         DWORD a = ResolveHostAddress(host);
-        if (a == INADDR_NONE) {
+        if (a == INADDR_NONE)
+        {
             m_bTunnelling = FALSE;
             m_Tunnel.Close();
             m_bConnecting = FALSE;
@@ -219,35 +240,45 @@ BOOL CHMSocket::Connect(LPCSTR host, UINT port, BOOL showErrors)
         job->target.sin_family = AF_INET;
         job->target.sin_addr.s_addr = a;
         job->target.sin_port = htons((u_short)servicePort);
-    } else if (m_bProxyEnabled && m_nSocksVersion != 1) {
+    }
+    else if (m_bProxyEnabled && m_nSocksVersion != 1)
+    {
         job->host = m_szSocksServer;
         job->port = m_nSocksPort;
         job->proxy = true;
-    } else {
+    }
+    else
+    {
         job->host = host ? host : "";
         job->port = servicePort;
     }
 
     BOOL oldShow = m_bShowErrors;
     m_bShowErrors = showErrors;
-    auto finish = [&](BOOL result) {
+    auto finish = [&](BOOL result)
+    {
         m_bShowErrors = oldShow;
         m_bConnecting = FALSE;
         return result;
     };
 
     m_pJob = job;
-    try {
+    try
+    {
         job->worker = std::thread(ConnectThreadProc, job);
-    } catch (...) {
+    }
+    catch (...)
+    {
         m_pJob.reset();
         OnClose(m_nLastError);
         return finish(FALSE);
     }
 
     DWORD start = HMGetTickCount();
-    while (job->state == 1) {
-        if (!WaitStep(start, m_bPumpDuringWaits)) {
+    while (job->state == 1)
+    {
+        if (!WaitStep(start, m_bPumpDuringWaits))
+        {
             StopConnectWorker();
             OnClose(m_nLastError);
             return finish(FALSE);
@@ -256,38 +287,45 @@ BOOL CHMSocket::Connect(LPCSTR host, UINT port, BOOL showErrors)
     if (job->worker.joinable())
         job->worker.join();
     m_pJob.reset();
-    if (job->state != 2) {
+    if (job->state != 2)
+    {
         m_nLastError = job->error;
         OnClose(m_nLastError);
         return finish(FALSE);
     }
     SOCKET s = job->sock;
-    if (LOBYTE(GetSocketLayerData().wHighVersion) >= 2) {
+    if (LOBYTE(GetSocketLayerData().wHighVersion) >= 2)
+    {
         linger lg = {1, 5};
         setsockopt(s, SOL_SOCKET, SO_LINGER, (const char*)&lg, sizeof(lg));
     }
-    if (!Attach(s, FD_ALL_EVENTS_AFX)) {
+    if (!Attach(s, FD_ALL_EVENTS_AFX))
+    {
         int e = WSAGetLastError();
         if (!m_bTunnelling)
             closesocket(s);
         OnClose(e);
         return finish(FALSE);
     }
-    if (!m_bTunnelling && m_bProxyEnabled && m_nSocksVersion != 1) {
+    if (!m_bTunnelling && m_bProxyEnabled && m_nSocksVersion != 1)
+    {
         BOOL ok = m_nSocksVersion == 4 ? Socks4Handshake(host, port) : Socks5Handshake(host, port);
-        SecureZeroMemory(m_szProxyUser, sizeof(m_szProxyUser));   // read again at the next connect
+        SecureZeroMemory(m_szProxyUser, sizeof(m_szProxyUser)); // read again at the next connect
         SecureZeroMemory(m_szProxyPassword, sizeof(m_szProxyPassword));
-        if (!ok) {
+        if (!ok)
+        {
             if (!m_bCancelled)
                 m_nLastError = HMS_ERR_PROXY_FAILED;
             OnClose(m_nLastError);
             return finish(FALSE);
         }
     }
-    if (m_nP80Port > 0) {
+    if (m_nP80Port > 0)
+    {
         DWORD body[2] = {port, m_dwP80Value};
         MessageHeader* m = AllocMessage(0x663, body, sizeof(body));
-        if (m) {
+        if (m)
+        {
             SendPacket(m, NULL, 0);
             FreeMessage(m);
         }
@@ -306,13 +344,16 @@ BOOL CHMSocket::ReceiveExact(void* buffer, int length, int flags)
     DWORD start = HMGetTickCount();
     int got = 0;
     BOOL ok = TRUE;
-    while (got < length) {
-        if (!WaitStep(start, TRUE) || m_hSocket == INVALID_SOCKET) {
+    while (got < length)
+    {
+        if (!WaitStep(start, TRUE) || m_hSocket == INVALID_SOCKET)
+        {
             ok = FALSE;
             break;
         }
         int r = Receive((char*)buffer + got, length - got, flags);
-        if (r == SOCKET_ERROR) {
+        if (r == SOCKET_ERROR)
+        {
             int e = WSAGetLastError();
             if (e == WSAEWOULDBLOCK || e == WSAEINPROGRESS)
                 continue;
@@ -320,7 +361,8 @@ BOOL CHMSocket::ReceiveExact(void* buffer, int length, int flags)
             ok = FALSE;
             break;
         }
-        if (r == 0) {
+        if (r == 0)
+        {
             // The proxy closed the connection: nothing more will come.
             m_nLastError = HMS_ERR_PROXY_FAILED;
             ok = FALSE;
@@ -356,7 +398,8 @@ BOOL CHMSocket::Socks4Handshake(LPCSTR host, UINT port)
         user[0] = 0;
     req += user;
     req += (char)0;
-    if (!dotted) {
+    if (!dotted)
+    {
         req += host ? host : "";
         req += (char)0;
     }
@@ -382,7 +425,8 @@ BOOL CHMSocket::Socks5Exchange(LPCSTR host, UINT port, LPCSTR user, LPCSTR passw
     BYTE r2[2];
     if (!ReceiveExact(r2, 2, 0))
         return FALSE;
-    if (r2[1] == 2) {
+    if (r2[1] == 2)
+    {
         size_t ul = strlen(user), pl = strlen(password);
         if (ul > 255 || pl > 255)
             return FALSE;
@@ -396,15 +440,20 @@ BOOL CHMSocket::Socks5Exchange(LPCSTR host, UINT port, LPCSTR user, LPCSTR passw
         SecureZeroMemory(&auth[0], auth.size());
         if (!sent || !ReceiveExact(r2, 2, 0) || r2[1] != 0)
             return FALSE;
-    } else if (r2[1] != 0) {
+    }
+    else if (r2[1] != 0)
+    {
         return FALSE;
     }
     std::string req("\x05\x01\x00", 3);
-    if (IsDotted(host)) {
+    if (IsDotted(host))
+    {
         req += (char)1;
         DWORD a = inet_addr(host);
         req.append((const char*)&a, 4);
-    } else {
+    }
+    else
+    {
         size_t hl = host ? strlen(host) : 0;
         if (hl > 255)
             return FALSE;
@@ -421,16 +470,23 @@ BOOL CHMSocket::Socks5Exchange(LPCSTR host, UINT port, LPCSTR user, LPCSTR passw
     if (!ReceiveExact(head, 4, 0))
         return FALSE;
     int addrLen;
-    if (head[3] == 1) {
+    if (head[3] == 1)
+    {
         addrLen = 4;
-    } else if (head[3] == 4) {
+    }
+    else if (head[3] == 4)
+    {
         addrLen = 16;
-    } else if (head[3] == 3) {
+    }
+    else if (head[3] == 3)
+    {
         BYTE l;
         if (!ReceiveExact(&l, 1, 0))
             return FALSE;
         addrLen = l;
-    } else {
+    }
+    else
+    {
         return FALSE;
     }
     BYTE rest[258];
@@ -441,7 +497,8 @@ BOOL CHMSocket::Socks5Exchange(LPCSTR host, UINT port, LPCSTR user, LPCSTR passw
 
 void CHMSocket::ShutdownSocket()
 {
-    if (LOBYTE(GetSocketLayerData().wHighVersion) < 2) {
+    if (LOBYTE(GetSocketLayerData().wHighVersion) < 2)
+    {
         Sleep(2000);
         return;
     }
@@ -461,13 +518,18 @@ int GetP80Port(UINT port)
         c = (char)tolower((BYTE)c);
     std::string file;
     size_t share = lower.rfind("\\share");
-    if (share != std::string::npos) {
+    if (share != std::string::npos)
+    {
         file = folder.substr(0, share) + "\\Share\\LangRsc.ini";
-    } else {
-        size_t slash = folder.rfind('\\');
-        file = (slash == std::string::npos ? folder : folder.substr(0, slash)) + "\\Share\\LangRsc.ini";
     }
-    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    else
+    {
+        size_t slash = folder.rfind('\\');
+        file = (slash == std::string::npos ? folder : folder.substr(0, slash)) +
+               "\\Share\\LangRsc.ini";
+    }
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
         std::string shared = GetSharedFolder();
         if (shared.empty())
             return 0;

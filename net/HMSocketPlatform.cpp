@@ -17,7 +17,8 @@
 
 WORD g_wLoginChatValue = 2;
 
-namespace {
+namespace
+{
 
 HMWebNoticeFactory g_pfnWebNotice = NULL;
 HMChatAliveFn g_pfnChatAlive = NULL;
@@ -55,13 +56,19 @@ void SendCloseToMainWindow()
 
 } // namespace
 
-void SetWebNoticeFactory(HMWebNoticeFactory factory) { g_pfnWebNotice = factory; }
+void SetWebNoticeFactory(HMWebNoticeFactory factory)
+{
+    g_pfnWebNotice = factory;
+}
 void SetChatHooks(HMChatAliveFn alive, HMChatUserValueFn userValue)
 {
     g_pfnChatAlive = alive;
     g_pfnChatUserValue = userValue;
 }
-void SetFlyTextHook(HMFlyTextFn fn) { g_pfnFlyText = fn; }
+void SetFlyTextHook(HMFlyTextFn fn)
+{
+    g_pfnFlyText = fn;
+}
 
 LPCSTR CHMSocket::OwnName() const
 {
@@ -76,7 +83,8 @@ void CHMSocket::ShowFlyText(LPCSTR text)
 
 int CHMSocket::SetOption(int option, int value)
 {
-    if (option == 1) {
+    if (option == 1)
+    {
         m_bProgressDialog = value != 0;
         return m_bProgressDialog;
     }
@@ -98,28 +106,32 @@ void CHMSocket::FreeLoginCopies()
 BOOL CHMSocket::LoginFromLaunch()
 {
     int argc = GetLaunchArgCount();
-    if (argc == 14 || argc == 15) {
-        if (!ParseLaunchArgs()) {
+    if (argc == 14 || argc == 15)
+    {
+        if (!ParseLaunchArgs())
+        {
             if (m_bShowErrors)
                 ReportId(29912, MB_ICONERROR);
             return FALSE;
         }
     }
     // The stored seat is already 0-based (the parser takes the lobby's 1 off once).
-    return Login(&g_LaunchInfo, &m_nUserCount, &m_pUserRecords, &m_nBlock1Len, &m_pBlock1, &m_nBlock2Len,
-                 &m_pBlock2);
+    return Login(&g_LaunchInfo, &m_nUserCount, &m_pUserRecords, &m_nBlock1Len, &m_pBlock1,
+                 &m_nBlock2Len, &m_pBlock2);
 }
 
-BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DWORD* outLen1, BYTE** outBlock1,
-                      DWORD* outLen2, BYTE** outBlock2)
+BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DWORD* outLen1,
+                      BYTE** outBlock1, DWORD* outLen2, BYTE** outBlock2)
 {
     HCURSOR oldCursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
-    auto progress = [&](UINT id) {
+    auto progress = [&](UINT id)
+    {
         if (m_bProgressDialog && m_pfnProgress)
             m_pfnProgress(id);
     };
     progress(29908);
-    if (!Connect(launch->serverHost, launch->serverPort, TRUE)) {
+    if (!Connect(launch->serverHost, launch->serverPort, TRUE))
+    {
         progress(0);
         SetCursor(oldCursor);
         return FALSE;
@@ -138,7 +150,8 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
     body[104] = 3;
     MessageHeader* req = AllocMessage(0x200, body, sizeof(body));
     SecureZeroMemory(body, sizeof(body));
-    if (req == NULL) {
+    if (req == NULL)
+    {
         SetCursor(oldCursor);
         return FALSE;
     }
@@ -146,7 +159,8 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
     BOOL sent = SendPacket(req, &reply, 0);
     SecureZeroMemory(req, MsgHeaderSize(req->id) + req->length);
     FreeMessage(req);
-    if (!sent || reply == NULL) {
+    if (!sent || reply == NULL)
+    {
         SetCursor(oldCursor);
         return FALSE;
     }
@@ -154,7 +168,8 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
 
     BOOL result = FALSE;
     DWORD status = reply->status;
-    if ((status & 0xFF) == 1) {
+    if ((status & 0xFF) == 1)
+    {
         CMsgReader r(reply);
         WORD n = r.U16();
         WORD kept = r.U16();
@@ -166,37 +181,48 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
         ok = ok && r.ok() && r.Skip(len1);
         DWORD len2 = 0;
         const BYTE* b2 = NULL;
-        if (ok && r.left() >= 4) {
+        if (ok && r.left() >= 4)
+        {
             len2 = r.U32();
             b2 = r.here();
             ok = r.Skip(len2);
         }
-        if (!ok) {
-            g_Log.Log("【CHMSocket::Login】login reply of %u bytes does not hold its records and blocks", reply->length);
+        if (!ok)
+        {
+            g_Log.Log(
+                "【CHMSocket::Login】login reply of %u bytes does not hold its records and blocks",
+                reply->length);
             Close();
             if (m_bShowErrors)
                 ReportId(29914, MB_ICONERROR);
-        } else {
+        }
+        else
+        {
             BYTE* recCopy = (BYTE*)malloc(recBytes + 1);
             BYTE* b1Copy = (BYTE*)malloc(len1 + 1);
             BYTE* b2Copy = (BYTE*)malloc(len2 + 1);
-            if (!recCopy || !b1Copy || !b2Copy) {
+            if (!recCopy || !b1Copy || !b2Copy)
+            {
                 free(recCopy);
                 free(b1Copy);
                 free(b2Copy);
                 Close();
-            } else {
+            }
+            else
+            {
                 memcpy(recCopy, recs, recBytes);
                 memcpy(b1Copy, b1, len1);
                 if (len2)
                     memcpy(b2Copy, b2, len2);
                 const CodePageState& cp = GetCodePageState();
-                for (WORD i = 0; i < n; ++i) {
+                for (WORD i = 0; i < n; ++i)
+                {
                     BYTE* rec = recCopy + 48 * i;
                     DWORD w;
                     memcpy(&w, rec, 4);
                     int recCp = (int)(w >> 16);
-                    if (recCp != 0 && cp.tranStrCodePage && recCp != cp.platformCodePage) {
+                    if (recCp != 0 && cp.tranStrCodePage && recCp != cp.platformCodePage)
+                    {
                         char src[25], dst[24];
                         memcpy(src, rec + 24, 24);
                         src[24] = 0;
@@ -205,14 +231,17 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
                         memcpy(rec + 24, dst, strlen(dst));
                         w &= 0xFFFF;
                         memcpy(rec, &w, 4);
-                    } else if (recCp != 0 && cp.tranStrCodePage) {
+                    }
+                    else if (recCp != 0 && cp.tranStrCodePage)
+                    {
                         w &= 0xFFFF;
                         memcpy(rec, &w, 4);
                     }
                 }
                 if (outRecords != &m_pUserRecords)
                     FreeLoginCopies();
-                else {
+                else
+                {
                     free(*outRecords);
                     free(*outBlock1);
                     free(*outBlock2);
@@ -229,7 +258,9 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
                 result = TRUE;
             }
         }
-    } else {
+    }
+    else
+    {
         Close();
         if (m_bShowErrors)
             ReportId((status & 0xFF) == 4 ? 29915 : 29914, MB_ICONERROR);
@@ -249,8 +280,14 @@ static int SendEmpty(CHMSocket* s, DWORD id)
     return s->SendPacket(&m, NULL, 0);
 }
 
-int CHMSocket::SendKeepAlive() { return SendEmpty(this, 0x201); }
-int CHMSocket::SendClientReady() { return SendEmpty(this, 0x208); }
+int CHMSocket::SendKeepAlive()
+{
+    return SendEmpty(this, 0x201);
+}
+int CHMSocket::SendClientReady()
+{
+    return SendEmpty(this, 0x208);
+}
 
 int CHMSocket::Leave()
 {
@@ -275,11 +312,15 @@ int CHMSocket::SendTrusteeQuit()
     MessageHeader* reply = NULL;
     BOOL ok = SendPacket(req, &reply, 0x8000021A);
     FreeMessage(req);
-    if (ok && reply) {
+    if (ok && reply)
+    {
         OnTrusteeQuitMessage(reply);
-    } else {
+    }
+    else
+    {
         MessageHeader* local = AllocMessage(0x8000021A, name, sizeof(name), 0);
-        if (local) {
+        if (local)
+        {
             OnTrusteeQuitMessage(local);
             FreeMessage(local);
         }
@@ -299,20 +340,21 @@ int CHMSocket::SendResultAction(int kind, DWORD value)
 BOOL CHMSocket::OnPacket(MessageHeader* msg)
 {
     DWORD len = msg->length;
-    auto tooShort = [&](DWORD need) {
+    auto tooShort = [&](DWORD need)
+    {
         if (len >= need)
             return false;
-        g_Log.Log("【CHMSocket::OnPacket】message 0x%08X: body of %u bytes, %u needed; dropped", msg->id, len, need);
+        g_Log.Log("【CHMSocket::OnPacket】message 0x%08X: body of %u bytes, %u needed; dropped",
+                  msg->id, len, need);
         return true;
     };
-    switch (msg->id) {
+    switch (msg->id)
+    {
     case 0x160:
         if (!tooShort(16))
             OnInstallTransforms(msg);
         return TRUE;
-    case 0x1A1:
-        OnRegisterProcess(msg);
-        return TRUE;
+    case 0x1A1: OnRegisterProcess(msg); return TRUE;
     case 0x225:
         if (!tooShort(28))
             OnOpenUrl(msg);
@@ -333,9 +375,7 @@ BOOL CHMSocket::OnPacket(MessageHeader* msg)
         if (!tooShort(16) && len != 16)
             OnServerBox(msg);
         return TRUE;
-    case 0x231:
-        OnLocalAddress(msg);
-        return TRUE;
+    case 0x231: OnLocalAddress(msg); return TRUE;
     case 0x234:
         if (!tooShort(12))
             OnTextBox(msg);
@@ -348,30 +388,17 @@ BOOL CHMSocket::OnPacket(MessageHeader* msg)
         if (!tooShort(648) && m_bWebNotices)
             OnNotice(msg);
         return TRUE;
-    case 0x80000219:
-        OnServerClosing();
-        return TRUE;
-    case 0x8000021A:
-        OnTrusteeQuitMessage(msg);
-        return TRUE;
+    case 0x80000219: OnServerClosing(); return TRUE;
+    case 0x8000021A: OnTrusteeQuitMessage(msg); return TRUE;
     case 0x8000021B:
         if (!tooShort(4))
             OnTrusteeMessage(msg);
         return TRUE;
-    case 0x8000021C:
-        m_dwTrusteeOption = msg->status;
-        return TRUE;
-    case 0x80000233:
-        OnUserValues(msg);
-        return TRUE;
-    case 0x80000202:
-        OnLeaveReply(msg);
-        return FALSE;
-    case MSG_REFUSAL_ID:
-        OnRefusal(msg);
-        return FALSE;
-    default:
-        return FALSE;
+    case 0x8000021C: m_dwTrusteeOption = msg->status; return TRUE;
+    case 0x80000233: OnUserValues(msg); return TRUE;
+    case 0x80000202: OnLeaveReply(msg); return FALSE;
+    case MSG_REFUSAL_ID: OnRefusal(msg); return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -379,9 +406,11 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
 {
     CMsgReader r(msg);
     DWORD sendState = r.U32(), recvState = r.U32(), l1 = r.U32(), l2 = r.U32();
-    if (l1 == 0 || l2 == 0 || (unsigned long long)l1 + l2 > r.left()) {
-        g_Log.Log("【CHMSocket::OnInstallTransforms】code blocks of %u and %u bytes in a body of %u; closing", l1, l2,
-                  msg->length);
+    if (l1 == 0 || l2 == 0 || (unsigned long long)l1 + l2 > r.left())
+    {
+        g_Log.Log("【CHMSocket::OnInstallTransforms】code blocks of %u and %u bytes in a body of "
+                  "%u; closing",
+                  l1, l2, msg->length);
         OnClose(-1);
         return;
     }
@@ -395,18 +424,22 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
     for (const std::string& a : GetNetSettings().allowedTransforms)
         if (lstrcmpiA(a.c_str(), digest.c_str()) == 0)
             allowed = true;
-    if (!allowed) {
-        g_Log.Log("【CHMSocket::OnInstallTransforms】stream transforms %s are not allowed; closing", digest.c_str());
+    if (!allowed)
+    {
+        g_Log.Log("【CHMSocket::OnInstallTransforms】stream transforms %s are not allowed; closing",
+                  digest.c_str());
         OnClose(-1);
         return;
     }
-    auto place = [](const BYTE* code, DWORD n) -> BYTE* {
+    auto place = [](const BYTE* code, DWORD n) -> BYTE*
+    {
         BYTE* p = (BYTE*)VirtualAlloc(NULL, n, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
         if (p == NULL)
             return NULL;
         memcpy(p, code, n);
         DWORD old;
-        if (!VirtualProtect(p, n, PAGE_EXECUTE_READ, &old)) {
+        if (!VirtualProtect(p, n, PAGE_EXECUTE_READ, &old))
+        {
             VirtualFree(p, 0, MEM_RELEASE);
             return NULL;
         }
@@ -415,7 +448,8 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
     };
     BYTE* c1 = place(b1, l1);
     BYTE* c2 = c1 ? place(b2, l2) : NULL;
-    if (c1 == NULL || c2 == NULL) {
+    if (c1 == NULL || c2 == NULL)
+    {
         if (c1)
             VirtualFree(c1, 0, MEM_RELEASE);
         OnClose(-1);
@@ -432,8 +466,9 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
 int CHMSocket::RegisterProcessId(LPCSTR exeName, DWORD processId, BOOL on)
 {
     HKEY h;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\Share\\Settings\\MPID", 0, NULL, 0,
-                        KEY_WRITE, NULL, &h, NULL) == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\Share\\Settings\\MPID", 0,
+                        NULL, 0, KEY_WRITE, NULL, &h, NULL) == ERROR_SUCCESS)
+    {
         if (on)
             RegSetValueExA(h, exeName, 0, REG_DWORD, (const BYTE*)&processId, sizeof(processId));
         else
@@ -458,50 +493,66 @@ void CHMSocket::OnRegisterProcess(MessageHeader*)
 void CHMSocket::OnOpenUrl(MessageHeader* msg)
 {
     CMsgReader r(msg);
-    DWORD textId = r.U32(), boxType = r.U32(), confirm = r.U32(), noPage = r.U32(), closeFlag = r.U32(),
-          allowClose = r.U32(), areaLen = r.U32();
-    if (areaLen > r.left()) {
-        g_Log.Log("【CHMSocket::OnOpenUrl】text area of %u bytes in a body of %u; dropped", areaLen, msg->length);
+    DWORD textId = r.U32(), boxType = r.U32(), confirm = r.U32(), noPage = r.U32(),
+          closeFlag = r.U32(), allowClose = r.U32(), areaLen = r.U32();
+    if (areaLen > r.left())
+    {
+        g_Log.Log("【CHMSocket::OnOpenUrl】text area of %u bytes in a body of %u; dropped", areaLen,
+                  msg->length);
         return;
     }
     const BYTE* area = r.here();
     r.Skip(areaLen);
     DWORD codePage = r.left() >= 4 ? r.U32() : 936;
     std::string text, address;
-    if (textId == 0) {
+    if (textId == 0)
+    {
         text = CMsgReader::CString0(area, areaLen);
         size_t used = text.size() < areaLen ? text.size() + 1 : areaLen;
         address = CMsgReader::CString0(area + used, areaLen - used);
-    } else {
+    }
+    else
+    {
         address = CMsgReader::CString0(area, areaLen);
     }
     bool cancelled = false;
-    if (textId != 0xFFFFFFFF) {
+    if (textId != 0xFFFFFFFF)
+    {
         std::string shown;
-        if (textId == 0) {
+        if (textId == 0)
+        {
             const CodePageState& cp = GetCodePageState();
-            if (cp.tranStrCodePage && (int)codePage != cp.platformCodePage) {
+            if (cp.tranStrCodePage && (int)codePage != cp.platformCodePage)
+            {
                 std::vector<char> out(text.size() * 2 + 16);
-                ConvertCodePage(out.data(), (int)out.size(), text.c_str(), cp.platformCodePage, (int)codePage, 0x5F5F);
+                ConvertCodePage(out.data(), (int)out.size(), text.c_str(), cp.platformCodePage,
+                                (int)codePage, 0x5F5F);
                 shown = out.data();
-            } else {
+            }
+            else
+            {
                 shown = text;
             }
-        } else {
+        }
+        else
+        {
             shown = (LPCSTR)GetLangRscString((int)textId);
         }
         int answer = MessageBoxText(shown.c_str(), boxType, 0);
         cancelled = (DWORD)answer != confirm;
     }
-    if (!cancelled && noPage != 0xFFFFFFFF && !address.empty()) {
+    if (!cancelled && noPage != 0xFFFFFFFF && !address.empty())
+    {
         if (!OpenUrl(address.c_str()))
             g_Log.Log("【CHMSocket::OnOpenUrl】address refused");
     }
-    if (closeFlag && IsOpen()) {
+    if (closeFlag && IsOpen())
+    {
         m_nCloseReason = HMS_CLOSE_URL;
         OnClose(-1);
     }
-    if (allowClose) {
+    if (allowClose)
+    {
         m_bMayClose = TRUE;
         m_bServerClosing = TRUE;
         OnUrlClose(0);
@@ -532,7 +583,8 @@ void CHMSocket::OnServerBox(MessageHeader* msg)
     if (!typed.empty())
         body.append(typed.c_str(), typed.size() + 1);
     MessageHeader* answer = AllocMessage(0x80000230, body.data(), (DWORD)body.size(), 0);
-    if (answer) {
+    if (answer)
+    {
         SendPacket(answer, NULL, 0);
         FreeMessage(answer);
     }
@@ -546,7 +598,8 @@ void CHMSocket::OnLocalAddress(MessageHeader*)
         return;
     DWORD body[2] = {sa.sin_addr.s_addr, sa.sin_port};
     MessageHeader* answer = AllocMessage(0x80000231, body, sizeof(body), 0);
-    if (answer) {
+    if (answer)
+    {
         SendPacket(answer, NULL, 0);
         FreeMessage(answer);
     }
@@ -582,14 +635,16 @@ void CHMSocket::OnNotice(MessageHeader* msg)
     if (address.empty())
         return;
     char checked[URL_MAX_LENGTH + 16];
-    if (!NormalizeUrl(address.c_str(), checked, sizeof(checked))) {
+    if (!NormalizeUrl(address.c_str(), checked, sizeof(checked)))
+    {
         g_Log.Log("【CHMSocket::OnNotice】address refused");
         return;
     }
     DisableReceive();
     if (m_pWebNotice == NULL && g_pfnWebNotice)
         m_pWebNotice = g_pfnWebNotice(GetMainWindowHandle());
-    if (m_pWebNotice) {
+    if (m_pWebNotice)
+    {
         m_pWebNotice->Open(a, b);
         m_pWebNotice->SetTitle(title.c_str());
         m_pWebNotice->Navigate(checked);
@@ -604,7 +659,8 @@ void CHMSocket::OnUserValues(MessageHeader* msg)
     DWORD count = msg->length / 28;
     std::string lines = LoadStr(29945);
     bool chat = m_pChat && g_pfnChatAlive && g_pfnChatUserValue && g_pfnChatAlive(m_pChat);
-    for (DWORD i = 0; i < count; ++i) {
+    for (DWORD i = 0; i < count; ++i)
+    {
         std::string name = r.Text(20);
         long a = (long)r.U32();
         long b = (long)r.U32();
@@ -632,7 +688,8 @@ void CHMSocket::OnTrusteeMessage(MessageHeader* msg)
     WORD kind = r.U16(), extra = r.U16();
     std::string name = BodyName(msg, 4);
     DisableReceive();
-    if (msg->status != 1) {
+    if (msg->status != 1)
+    {
         if (kind == 1)
             MessageBoxId(29940, 0, 5);
         else if (extra == 0)
@@ -640,21 +697,35 @@ void CHMSocket::OnTrusteeMessage(MessageHeader* msg)
         else
             MessageBoxText(Format(LoadStr(29942).c_str(), (int)(extra >> 8)).c_str(), 0, 5);
         OnTrusteeState(msg);
-    } else {
+    }
+    else
+    {
         OnTrusteeState(msg);
-        if (lstrcmpiA(name.c_str(), OwnName()) == 0) {
-            if (IsMainWindowVisible()) {
+        if (lstrcmpiA(name.c_str(), OwnName()) == 0)
+        {
+            if (IsMainWindowVisible())
+            {
                 UINT id = kind == 1 ? 29943 : kind == 2 ? 29946 : 29947;
                 int countdown = (kind == 1 || kind == 2) ? 0 : 5;
-                MessageBoxText(Format(LoadStr(id).c_str(), (int)(extra & 0xFF), (int)(extra >> 8)).c_str(),
-                               MB_ICONINFORMATION, countdown);
+                MessageBoxText(
+                    Format(LoadStr(id).c_str(), (int)(extra & 0xFF), (int)(extra >> 8)).c_str(),
+                    MB_ICONINFORMATION, countdown);
             }
-        } else if (kind == 0) {
+        }
+        else if (kind == 0)
+        {
             ShowFlyText(Format("[%s] 解除了托管状态", name.c_str()).c_str());
-        } else if (kind == 2) {
-            ShowFlyText(Format("[%s] 因为超时进入了托管状态，现在由服务器暂时代他玩...", name.c_str()).c_str());
-        } else {
-            ShowFlyText(Format("[%s] 进入了托管状态，现在由服务器暂时代他玩...", name.c_str()).c_str());
+        }
+        else if (kind == 2)
+        {
+            ShowFlyText(
+                Format("[%s] 因为超时进入了托管状态，现在由服务器暂时代他玩...", name.c_str())
+                    .c_str());
+        }
+        else
+        {
+            ShowFlyText(
+                Format("[%s] 进入了托管状态，现在由服务器暂时代他玩...", name.c_str()).c_str());
         }
     }
     EnableReceive();
@@ -664,14 +735,19 @@ void CHMSocket::OnTrusteeQuitMessage(MessageHeader* msg)
 {
     std::string name = BodyName(msg, 0);
     DisableReceive();
-    if (lstrcmpiA(name.c_str(), OwnName()) != 0) {
+    if (lstrcmpiA(name.c_str(), OwnName()) != 0)
+    {
         ShowFlyText(Format("[%s] 托管退出了游戏", name.c_str()).c_str());
         OnTrusteeQuit(msg);
-    } else if (msg->status == 1) {
+    }
+    else if (msg->status == 1)
+    {
         m_bLeftByTrusteeQuit = TRUE;
         Close();
         SendCloseToMainWindow();
-    } else {
+    }
+    else
+    {
         MessageBoxId(29944, 0, 5);
     }
     EnableReceive();
@@ -691,13 +767,18 @@ void CHMSocket::OnPlayerBack(MessageHeader* msg)
     EnableReceive();
 }
 
-void CHMSocket::OnTrusteeState(MessageHeader*) {}
-void CHMSocket::OnTrusteeQuit(MessageHeader*) {}
+void CHMSocket::OnTrusteeState(MessageHeader*)
+{
+}
+void CHMSocket::OnTrusteeQuit(MessageHeader*)
+{
+}
 
 void CHMSocket::CloseWithReason(UINT stringId, const std::string& arg, bool formatted, DWORD reason)
 {
     m_nCloseReason = reason;
-    std::string text = formatted ? Format(LoadStr(stringId).c_str(), arg.c_str()) : LoadStr(stringId);
+    std::string text =
+        formatted ? Format(LoadStr(stringId).c_str(), arg.c_str()) : LoadStr(stringId);
     Close();
     if (m_bShowErrors)
         ReportText(text.c_str(), MB_ICONERROR);
@@ -707,7 +788,8 @@ void CHMSocket::CloseWithReason(UINT stringId, const std::string& arg, bool form
 void CHMSocket::OnRefusal(MessageHeader* msg)
 {
     std::string text = BodyName(msg, 0);
-    switch (msg->status) {
+    switch (msg->status)
+    {
     case 1: CloseWithReason(29920, text, true, HMS_CLOSE_REFUSED_1); break;
     case 2: CloseWithReason(29917, text, false, HMS_CLOSE_REFUSED_2); break;
     case 4:

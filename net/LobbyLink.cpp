@@ -9,7 +9,8 @@
 #include "net/MessageHeader.h"
 #include "net/MsgReader.h"
 
-namespace {
+namespace
+{
 
 HANDLE g_hRoomMap = NULL;
 HM_ROOM_REC* g_pRoomRec = NULL;
@@ -24,8 +25,8 @@ std::string Lower(std::string s)
 std::string ProcessImagePath(DWORD pid)
 {
     typedef BOOL(WINAPI * QueryFn)(HANDLE, DWORD, LPSTR, PDWORD);
-    static QueryFn query =
-        FunctionFrom<QueryFn>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA"));
+    static QueryFn query = FunctionFrom<QueryFn>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA"));
     if (query == NULL)
         return std::string();
     HANDLE h = OpenProcess(0x1000 /* PROCESS_QUERY_LIMITED_INFORMATION */, FALSE, pid);
@@ -60,7 +61,8 @@ BOOL OpenRoomRec()
     if (g_hRoomMap == NULL)
         return FALSE;
     g_pRoomRec = (HM_ROOM_REC*)MapViewOfFile(g_hRoomMap, FILE_MAP_WRITE, 0, 0, sizeof(HM_ROOM_REC));
-    if (g_pRoomRec == NULL) {
+    if (g_pRoomRec == NULL)
+    {
         CloseHandle(g_hRoomMap);
         g_hRoomMap = NULL;
         return FALSE;
@@ -103,14 +105,16 @@ void PostLobbyNotify()
 BOOL SendLobbyCopyData(LPCSTR name, DWORD value, WPARAM wParam)
 {
     bool opened = false;
-    if (g_pRoomRec == NULL) {
+    if (g_pRoomRec == NULL)
+    {
         if (!OpenRoomRec())
             return FALSE;
         opened = true;
     }
     BOOL sent = FALSE;
     HWND w = LobbyWindow();
-    if (w) {
+    if (w)
+    {
         BYTE rec[40];
         memset(rec, 0, sizeof(rec));
         lstrcpynA((char*)rec, name ? name : "", 32);
@@ -133,7 +137,8 @@ BOOL IsPlatformWindow(HWND hWnd)
     if (shared.empty() || hWnd == NULL)
         return FALSE;
     size_t slash = shared.rfind('\\');
-    std::string platform = Lower(slash == std::string::npos ? shared : shared.substr(0, slash)) + "\\";
+    std::string platform =
+        Lower(slash == std::string::npos ? shared : shared.substr(0, slash)) + "\\";
     DWORD pid = 0;
     GetWindowThreadProcessId(hWnd, &pid);
     if (pid == 0)
@@ -151,7 +156,8 @@ HWND FindLobbySwitchWindow()
 // ---------------------------------------------------------------------------------------
 // File types, path macros and registry values of games
 
-namespace {
+namespace
+{
 
 const char kGameKey[] = "Software\\Hollowmere\\Game\\";
 
@@ -183,8 +189,8 @@ std::string GameFolder(LPCSTR game)
 
 } // namespace
 
-BOOL RegisterFileType(LPCSTR suffix, LPCSTR game, LPCSTR description, LPCSTR extension, int iconIndex, BOOL withPrint,
-                      BOOL withPrintTo)
+BOOL RegisterFileType(LPCSTR suffix, LPCSTR game, LPCSTR description, LPCSTR extension,
+                      int iconIndex, BOOL withPrint, BOOL withPrintTo)
 {
     std::string type = std::string("Hollowmere.") + suffix;
     std::string folder = GameFolder(game);
@@ -193,16 +199,17 @@ BOOL RegisterFileType(LPCSTR suffix, LPCSTR game, LPCSTR description, LPCSTR ext
     // The first form runs the game through the platform's launcher, the second the game's own
     // program; both quote the document.
     std::string shared = GetSharedFolder();
-    std::string program = !shared.empty() ? "\"" + shared + "\\run.exe\" " + game : "\"" + folder + "\\" + game + "\"";
+    std::string program = !shared.empty() ? "\"" + shared + "\\run.exe\" " + game
+                                          : "\"" + folder + "\\" + game + "\"";
     if (!RegString(HKEY_CLASSES_ROOT, type, NULL, description) ||
         !RegString(HKEY_CLASSES_ROOT, type + "\\DefaultIcon", NULL, icon) ||
         !RegString(HKEY_CLASSES_ROOT, type + "\\Shell\\Open\\Command", NULL, program + " \"%1\""))
         return FALSE;
-    if (withPrint && !RegString(HKEY_CLASSES_ROOT, type + "\\Shell\\Print\\Command", NULL, program + " /p \"%1\""))
+    if (withPrint && !RegString(HKEY_CLASSES_ROOT, type + "\\Shell\\Print\\Command", NULL,
+                                program + " /p \"%1\""))
         return FALSE;
-    if (withPrintTo &&
-        !RegString(HKEY_CLASSES_ROOT, type + "\\Shell\\PrintTo\\Command", NULL,
-                   program + " /pt \"%1\" \"%2\" \"%3\" \"%4\""))
+    if (withPrintTo && !RegString(HKEY_CLASSES_ROOT, type + "\\Shell\\PrintTo\\Command", NULL,
+                                  program + " /pt \"%1\" \"%2\" \"%3\" \"%4\""))
         return FALSE;
     return RegString(HKEY_CLASSES_ROOT, extension, NULL, type) ? TRUE : FALSE;
 }
@@ -217,17 +224,27 @@ BOOL ExpandPathMacros(char* text, int size)
     std::string shared = GetSharedFolder();
     char game[MAX_PATH] = "";
     GetGameFilePath(GetGamePaths().product, "", game, sizeof(game));
-    struct Macro { const char* name; std::string value; } macros[] = {
-        {"%system%", sys}, {"%Windows%", win}, {"%Room%", shared}, {"%game%", game}, {"%advert%", shared + "\\Advert"}};
-    for (const Macro& m : macros) {
+    struct Macro
+    {
+        const char* name;
+        std::string value;
+    } macros[] = {{"%system%", sys},
+                  {"%Windows%", win},
+                  {"%Room%", shared},
+                  {"%game%", game},
+                  {"%advert%", shared + "\\Advert"}};
+    for (const Macro& m : macros)
+    {
         if (StrStrNoCase(text, m.name))
             return StrReplaceNoCase(text, (size_t)size, m.name, m.value.c_str());
     }
     // "%LRC...%": a key of section "WorldPath" of the platform's language file.
     char* start = StrStrNoCase(text, "%LRC");
-    if (start) {
+    if (start)
+    {
         char* end = strchr(start + 1, '%');
-        if (end && end - start - 1 <= 63) {
+        if (end && end - start - 1 <= 63)
+        {
             std::string name(start + 1, end - start - 1), macro = "%" + name + "%";
             char value[MAX_PATH];
             GetPrivateProfileStringA("WorldPath", name.c_str(), "", value, sizeof(value),
@@ -258,7 +275,8 @@ BOOL RegReadGameValue(LPCSTR game, LPCSTR value, void* buffer, DWORD size, DWORD
         return FALSE;
     memset(buffer, 0, size);
     HKEY h;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kGameKey) + game).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kGameKey) + game).c_str(), 0, KEY_READ, &h) !=
+        ERROR_SUCCESS)
         return FALSE;
     DWORD n = size;
     LONG r = RegQueryValueExA(h, value, NULL, type, (BYTE*)buffer, &n);
@@ -271,14 +289,24 @@ BOOL RegWriteGameString(LPCSTR game, LPCSTR value, LPCSTR text)
     return RegString(HKEY_CURRENT_USER, std::string(kGameKey) + game, value, text ? text : "");
 }
 
-int FrameworkReserved1() { return 0; }
-int FrameworkReserved2() { return 0; }
-int FrameworkReserved3() { return 0; }
+int FrameworkReserved1()
+{
+    return 0;
+}
+int FrameworkReserved2()
+{
+    return 0;
+}
+int FrameworkReserved3()
+{
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------
 // Portrait icons, advertising texts and drawing helpers
 
-namespace {
+namespace
+{
 
 typedef HICON(__cdecl* GetIconFn)(int index);
 
@@ -326,7 +354,8 @@ CString GetAdvertText(const BYTE* message, DWORD* value)
     if (id != 0x205 && id != 0x206 && id != 0x207)
         return CString();
     size_t total = (size_t)MsgTotalSize(h);
-    auto u32At = [&](size_t off) -> DWORD {
+    auto u32At = [&](size_t off) -> DWORD
+    {
         DWORD v = 0;
         if (off + 4 <= total)
             memcpy(&v, message + off, 4);
@@ -335,7 +364,8 @@ CString GetAdvertText(const BYTE* message, DWORD* value)
     if (id == 0x207 && value)
         *value = u32At(52);
     DWORD file = u32At(48);
-    if (file) {
+    if (file)
+    {
         char key[32], buf[1024];
         snprintf(key, sizeof(key), "File%u", (unsigned)file);
         GetPrivateProfileStringA("FileAdvert", key, "", buf, sizeof(buf),
@@ -347,13 +377,15 @@ CString GetAdvertText(const BYTE* message, DWORD* value)
     return CString(CMsgReader::CString0(message + 8, total - 8).c_str());
 }
 
-BOOL DrawTransparent(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, COLORREF key)
+BOOL DrawTransparent(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy,
+                     COLORREF key)
 {
     HDC mem = CreateCompatibleDC(dst);
     HBITMAP copy = CreateCompatibleBitmap(dst, width, height);
     HDC maskDC = CreateCompatibleDC(dst);
     HBITMAP mask = CreateBitmap(width, height, 1, 1, NULL);
-    if (!mem || !copy || !maskDC || !mask) {
+    if (!mem || !copy || !maskDC || !mask)
+    {
         if (mask)
             DeleteObject(mask);
         if (maskDC)
@@ -368,7 +400,7 @@ BOOL DrawTransparent(HDC dst, int x, int y, int width, int height, HDC src, int 
     HGDIOBJ oldMask = SelectObject(maskDC, mask);
     BitBlt(mem, 0, 0, width, height, dst, x, y, SRCCOPY);
     COLORREF oldBk = SetBkColor(src, key);
-    BitBlt(maskDC, 0, 0, width, height, src, sx, sy, SRCCOPY);   // key colour -> 1
+    BitBlt(maskDC, 0, 0, width, height, src, sx, sy, SRCCOPY); // key colour -> 1
     SetBkColor(src, oldBk);
     COLORREF oldBk2 = SetBkColor(mem, RGB(255, 255, 255));
     COLORREF oldText = SetTextColor(mem, RGB(0, 0, 0));
@@ -398,7 +430,8 @@ BOOL BlendDC(HDC dst, int x, int y, int width, int height, HDC src, int sx, int 
     HBITMAP sb = CreateDib32(dst, w, height, NULL, &sbits);
     HDC dm = CreateCompatibleDC(dst), sm = CreateCompatibleDC(dst);
     BOOL ok = db && sb && dm && sm;
-    if (ok) {
+    if (ok)
+    {
         HGDIOBJ od = SelectObject(dm, db), os = SelectObject(sm, sb);
         BitBlt(dm, 0, 0, width, height, dst, x, y, SRCCOPY);
         BitBlt(sm, 0, 0, width, height, src, sx, sy, SRCCOPY);
@@ -450,7 +483,8 @@ CString FitTextEllipsis(HDC dc, LPCSTR text, int width, int extra)
     SIZE dots;
     GetTextExtentPoint32A(dc, "...", 3, &dots);
     int best = 0;
-    for (int n = 1; n <= len && n < (int)sizeof(s_buf) - 4; ++n) {
+    for (int n = 1; n <= len && n < (int)sizeof(s_buf) - 4; ++n)
+    {
         GetTextExtentPoint32A(dc, text, n, &sz);
         if (sz.cx + extra + dots.cx > width)
             break;

@@ -30,13 +30,14 @@ HWND FindLobbySwitchWindow();
 // (the parent of its shared folder).
 BOOL IsPlatformWindow(HWND hWnd);
 
-BOOL RegisterFileType(LPCSTR suffix, LPCSTR game, LPCSTR description, LPCSTR extension, int iconIndex,
-                      BOOL withPrint, BOOL withPrintTo);
+BOOL RegisterFileType(LPCSTR suffix, LPCSTR game, LPCSTR description, LPCSTR extension,
+                      int iconIndex, BOOL withPrint, BOOL withPrintTo);
 BOOL ExpandPathMacros(char* text, int size);
 BOOL DrawPortraitIcon(HDC dc, int x, int y, int index);
 HICON GetPortraitIcon(int index);
 CString GetAdvertText(const BYTE* message, DWORD* value);
-BOOL DrawTransparent(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, COLORREF key);
+BOOL DrawTransparent(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy,
+                     COLORREF key);
 BOOL BlendDC(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, int percent);
 HFONT CreateTextFont();
 class CFont;

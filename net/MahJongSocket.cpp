@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-namespace {
+namespace
+{
 
 void ClearEntry(SocketHandlerEntry& e)
 {
@@ -14,7 +15,8 @@ void ClearEntry(SocketHandlerEntry& e)
 
 } // namespace
 
-CMahJongSocket::CMahJongSocket() : m_pOwner(NULL), m_nWatched(0), m_bAlsoBaseOffline(FALSE), m_bAlsoBaseBack(FALSE)
+CMahJongSocket::CMahJongSocket()
+    : m_pOwner(NULL), m_nWatched(0), m_bAlsoBaseOffline(FALSE), m_bAlsoBaseBack(FALSE)
 {
     memset(m_WatchedIds, 0, sizeof(m_WatchedIds));
     ClearHandlers();
@@ -74,8 +76,10 @@ BOOL CMahJongSocket::OnPacket(MessageHeader* msg)
 {
     if (CHMSocket::OnPacket(msg))
         return TRUE;
-    for (int k = 0; k < m_nWatched; ++k) {
-        if (m_WatchedIds[k] == msg->id && m_Handlers[k].fn) {
+    for (int k = 0; k < m_nWatched; ++k)
+    {
+        if (m_WatchedIds[k] == msg->id && m_Handlers[k].fn)
+        {
             DisableReceive();
             Call(m_Handlers[k], (DWORD_PTR)msg);
             EnableReceive();
@@ -101,7 +105,8 @@ void CMahJongSocket::OnUrlClose(int code)
 
 void CMahJongSocket::OnPlayerOffline(MessageHeader* msg)
 {
-    if (m_Handlers[HMSH_PLAYER_OFFLINE].fn == NULL || m_pOwner == NULL) {
+    if (m_Handlers[HMSH_PLAYER_OFFLINE].fn == NULL || m_pOwner == NULL)
+    {
         CHMBrimProxySocket::OnPlayerOffline(msg);
         return;
     }
@@ -112,7 +117,8 @@ void CMahJongSocket::OnPlayerOffline(MessageHeader* msg)
 
 void CMahJongSocket::OnPlayerBack(MessageHeader* msg)
 {
-    if (m_Handlers[HMSH_PLAYER_BACK].fn == NULL || m_pOwner == NULL) {
+    if (m_Handlers[HMSH_PLAYER_BACK].fn == NULL || m_pOwner == NULL)
+    {
         CHMBrimProxySocket::OnPlayerBack(msg);
         return;
     }

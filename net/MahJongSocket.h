@@ -15,8 +15,8 @@ struct SocketHandlerEntry
 {
     HMSocketHandlerFn fn;
     LONG_PTR adjust;
-    DWORD reserved;   // 0
-    DWORD unused;     // -1
+    DWORD reserved; // 0
+    DWORD unused;   // -1
 };
 
 // Thunks that turn member functions into handler entries.
@@ -25,8 +25,7 @@ void HMMessageThunk(void* object, DWORD_PTR argument)
 {
     (static_cast<T*>(object)->*M)(reinterpret_cast<MessageHeader*>(argument));
 }
-template <class T, void (T::*M)(DWORD)>
-void HMCodeThunk(void* object, DWORD_PTR argument)
+template <class T, void (T::*M)(DWORD)> void HMCodeThunk(void* object, DWORD_PTR argument)
 {
     (static_cast<T*>(object)->*M)((DWORD)argument);
 }

@@ -10,9 +10,14 @@
 class CMsgReader
 {
 public:
-    CMsgReader(const void* data, size_t size) : m_p((const BYTE*)data), m_size(size), m_pos(0), m_ok(true) {}
+    CMsgReader(const void* data, size_t size)
+        : m_p((const BYTE*)data), m_size(size), m_pos(0), m_ok(true)
+    {
+    }
     explicit CMsgReader(const MessageHeader* msg)
-        : m_p(MsgBody(msg)), m_size(msg->length), m_pos(0), m_ok(true) {}
+        : m_p(MsgBody(msg)), m_size(msg->length), m_pos(0), m_ok(true)
+    {
+    }
 
     bool ok() const { return m_ok; }
     size_t pos() const { return m_pos; }
@@ -22,7 +27,11 @@ public:
 
     bool Seek(size_t pos)
     {
-        if (pos > m_size) { m_ok = false; return false; }
+        if (pos > m_size)
+        {
+            m_ok = false;
+            return false;
+        }
         m_pos = pos;
         return true;
     }
@@ -48,7 +57,8 @@ public:
     }
     bool Bytes(void* out, size_t n)
     {
-        if (n > left()) {
+        if (n > left())
+        {
             memset(out, 0, n);
             m_pos = m_size;
             m_ok = false;

@@ -17,12 +17,16 @@ void LoadNetSettings(LPCSTR iniPath)
     GetPrivateProfileStringA("Network", "TransformSHA256", "", buf, sizeof(buf), iniPath);
     s.allowedTransforms.clear();
     std::string cur;
-    for (const char* p = buf;; ++p) {
+    for (const char* p = buf;; ++p)
+    {
         char c = *p;
         bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (hex) {
+        if (hex)
+        {
             cur += (char)((c >= 'A' && c <= 'F') ? c - 'A' + 'a' : c);
-        } else {
+        }
+        else
+        {
             if (cur.size() == 64)
                 s.allowedTransforms.push_back(cur);
             cur.clear();
@@ -33,6 +37,8 @@ void LoadNetSettings(LPCSTR iniPath)
     UINT ms = GetPrivateProfileIntA("Network", "WaitTimeoutMs", (int)s.waitTimeoutMs, iniPath);
     if (ms >= 100)
         s.waitTimeoutMs = ms;
-    s.relayNameMask = (BYTE)GetPrivateProfileIntA("Network", "RelayNameMask", s.relayNameMask, iniPath);
-    s.desKeyUsesMix = GetPrivateProfileIntA("Network", "DesKeyUsesMix", s.desKeyUsesMix, iniPath) != 0;
+    s.relayNameMask =
+        (BYTE)GetPrivateProfileIntA("Network", "RelayNameMask", s.relayNameMask, iniPath);
+    s.desKeyUsesMix =
+        GetPrivateProfileIntA("Network", "DesKeyUsesMix", s.desKeyUsesMix, iniPath) != 0;
 }

@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-namespace {
+namespace
+{
 
 const uint32_t K[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -14,7 +15,10 @@ const uint32_t K[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline uint32_t Rotr(uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
 
 } // namespace
 
@@ -29,14 +33,18 @@ void CSha256::Block(const uint8_t* p)
 {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
-        w[i] = (uint32_t)p[4 * i] << 24 | (uint32_t)p[4 * i + 1] << 16 | (uint32_t)p[4 * i + 2] << 8 | p[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
+        w[i] = (uint32_t)p[4 * i] << 24 | (uint32_t)p[4 * i + 1] << 16 |
+               (uint32_t)p[4 * i + 2] << 8 | p[4 * i + 3];
+    for (int i = 16; i < 64; ++i)
+    {
         uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    uint32_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3], e = m_h[4], f = m_h[5], g = m_h[6], h = m_h[7];
-    for (int i = 0; i < 64; ++i) {
+    uint32_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3], e = m_h[4], f = m_h[5], g = m_h[6],
+             h = m_h[7];
+    for (int i = 0; i < 64; ++i)
+    {
         uint32_t S1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
         uint32_t ch = (e & f) ^ (~e & g);
         uint32_t t1 = h + S1 + ch + K[i] + w[i];
@@ -52,21 +60,29 @@ void CSha256::Block(const uint8_t* p)
         b = a;
         a = t1 + t2;
     }
-    m_h[0] += a; m_h[1] += b; m_h[2] += c; m_h[3] += d;
-    m_h[4] += e; m_h[5] += f; m_h[6] += g; m_h[7] += h;
+    m_h[0] += a;
+    m_h[1] += b;
+    m_h[2] += c;
+    m_h[3] += d;
+    m_h[4] += e;
+    m_h[5] += f;
+    m_h[6] += g;
+    m_h[7] += h;
 }
 
 void CSha256::Update(const void* data, size_t length)
 {
     const uint8_t* p = (const uint8_t*)data;
     m_bits += (uint64_t)length * 8;
-    while (length > 0) {
+    while (length > 0)
+    {
         size_t n = 64 - m_fill < length ? 64 - m_fill : length;
         memcpy(m_buf + m_fill, p, n);
         m_fill += n;
         p += n;
         length -= n;
-        if (m_fill == 64) {
+        if (m_fill == 64)
+        {
             Block(m_buf);
             m_fill = 0;
         }
@@ -85,7 +101,8 @@ void CSha256::Final(uint8_t digest[32])
     for (int i = 0; i < 8; ++i)
         len[i] = (uint8_t)(bits >> (56 - 8 * i));
     Update(len, 8);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8; ++i)
+    {
         digest[4 * i] = (uint8_t)(m_h[i] >> 24);
         digest[4 * i + 1] = (uint8_t)(m_h[i] >> 16);
         digest[4 * i + 2] = (uint8_t)(m_h[i] >> 8);
@@ -99,7 +116,8 @@ std::string CSha256::HexFinal()
     Final(d);
     static const char hex[] = "0123456789abcdef";
     std::string s;
-    for (uint8_t b : d) {
+    for (uint8_t b : d)
+    {
         s += hex[b >> 4];
         s += hex[b & 15];
     }

@@ -84,7 +84,7 @@ bool CHandSplitter::TryChow(int nParent, int s, const StoneInfo* pStones, int n,
             continue;
         if (hLeft == 0)
             return false;
-        StoneInfo w = pStones[n + hLeft - 1];     // the last remaining wild stone
+        StoneInfo w = pStones[n + hLeft - 1]; // the last remaining wild stone
         --hLeft;
         w.nKind = f.nKind;
         w.nRank = r - s + place;
@@ -113,7 +113,7 @@ bool CHandSplitter::TryPong(int nParent, const StoneInfo* pStones, int n, int h)
     }
     int need = 3 - used;
     if (need > h)
-        return false;                       // not enough wild stones: the branch fails
+        return false; // not enough wild stones: the branch fails
     for (int k = 0; k < need; ++k)
     {
         StoneInfo w = pStones[n + h - 1 - k];
@@ -153,7 +153,7 @@ bool CHandSplitter::WildTriples(int t, const StoneInfo* pWild, int h)
     node.stones[1] = pWild[1];
     node.stones[2] = pWild[2];
     memset(&node.stones[3], 0, sizeof node.stones[3]);
-    if (h - 3 >= 3)                          // more wild stones than one triple holds
+    if (h - 3 >= 3) // more wild stones than one triple holds
         return WildTriples(4 * t + 1, pWild + 3, h - 3);
     AddLeaf(t);
     return true;

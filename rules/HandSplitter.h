@@ -12,7 +12,11 @@ class CPublicJudge;
 class CHandSplitter
 {
 public:
-    enum { NODES = 341, LEAVES = 256 };
+    enum
+    {
+        NODES = 341,
+        LEAVES = 256
+    };
 
     CHandSplitter() : m_nLeafCount(0) {}
     virtual ~CHandSplitter() {}

@@ -9,8 +9,8 @@
 
 enum
 {
-    STONE_NONE = 0xCCCC,          // placeholder stone: no tile
-    STONE_FACE_COPY = 0xF,        // copy of the engine's own face stones
+    STONE_NONE = 0xCCCC,   // placeholder stone: no tile
+    STONE_FACE_COPY = 0xF, // copy of the engine's own face stones
     HAND_MAX_STONES = 14,
     HAND_MAX_MELDS = 6,
     HAND_MAX_FLOWERS = 8,
@@ -23,10 +23,10 @@ enum MeldType
     MELD_CHOW = 1,
     MELD_PONG = 2,
     MELD_PAIR = 3,
-    MELD_KONG = 4,            // exposed kong
+    MELD_KONG = 4, // exposed kong
     MELD_CONCEALED_KONG = 5,
-    MELD_KNITTED = 6,         // r, r + 3, r + 6 of one suit
-    MELD_WILD_TRIPLE = 7,     // three wild stones whose meld is still to be chosen
+    MELD_KNITTED = 6,     // r, r + 3, r + 6 of one suit
+    MELD_WILD_TRIPLE = 7, // three wild stones whose meld is still to be chosen
     MELD_WIND_SET = 8,
 };
 
@@ -76,17 +76,17 @@ struct MeldInfo
 
 struct HandInfo
 {
-    StoneInfo stones[HAND_MAX_STONES];   // stone 0 completes the hand
+    StoneInfo stones[HAND_MAX_STONES]; // stone 0 completes the hand
     int32_t nStoneCount;
-    MeldInfo melds[HAND_MAX_MELDS];      // declared melds
+    MeldInfo melds[HAND_MAX_MELDS]; // declared melds
     int32_t nMeldCount;
     StoneInfo flowers[HAND_MAX_FLOWERS];
     int32_t nFlowerCount;
     int32_t nExposedKongs;
     int32_t nConcealedKongs;
-    int32_t nFlags;                      // WinFlags
+    int32_t nFlags; // WinFlags
     int32_t nRule;
-    int32_t nPrevailingWind;             // (wind + 0x30) << 4
+    int32_t nPrevailingWind; // (wind + 0x30) << 4
     int32_t nSeatWind;
 };
 
@@ -95,9 +95,9 @@ struct WinInfo
     int32_t reserved0[2];
     int32_t nPoints;
     int32_t fans[FAN_COUNT];
-    int32_t nKind;                       // WinKind
-    MeldInfo melds[HAND_MAX_MELDS];      // declared melds, then the arranged ones (pair last)
-    StoneInfo stones[HAND_MAX_STONES];   // arranged concealed stones
+    int32_t nKind;                     // WinKind
+    MeldInfo melds[HAND_MAX_MELDS];    // declared melds, then the arranged ones (pair last)
+    StoneInfo stones[HAND_MAX_STONES]; // arranged concealed stones
     int32_t nGroupCount;
     int32_t nWinCode;
     int32_t reserved1[24];
@@ -111,9 +111,9 @@ struct WinInfo
 
 struct TingInfo
 {
-    int32_t nDiscard;                    // STONE_NONE when the hand had nothing to discard
+    int32_t nDiscard; // STONE_NONE when the hand had nothing to discard
     int32_t nCount;
-    int32_t faces[TILE_FACE_COUNT][2];   // {face code, points}
+    int32_t faces[TILE_FACE_COUNT][2]; // {face code, points}
 };
 
 struct FanItem
@@ -125,15 +125,15 @@ struct FanItem
 
 struct StonesRelation
 {
-    int32_t nHun;                        // wild stones
-    int32_t nKinds;                      // kinds present, concealed stones and declared melds
+    int32_t nHun;   // wild stones
+    int32_t nKinds; // kinds present, concealed stones and declared melds
     int32_t kindCount[5];
     int32_t faceCount[35];
     int32_t nConcealedKinds;
     int32_t concealedKindCount[5];
-    int32_t nConcealedFaces;             // distinct faces among the concealed stones
+    int32_t nConcealedFaces; // distinct faces among the concealed stones
     int32_t concealedFaceCount[35];
-    int32_t nNoChow;                     // 1 until a declared chow is seen
+    int32_t nNoChow; // 1 until a declared chow is seen
 };
 
 static_assert(sizeof(StoneInfo) == 3 * 4, "StoneInfo is 3 words");

@@ -552,7 +552,7 @@ int CMahJongObj::StepTail(int nPos) const
 {
     if (nPos % 2 == 0)
         return nPos + 1 < m_nWallSize ? nPos + 1 : 0;
-    return Mod(nPos - 3, m_nWallSize);   // position 1 wraps to the size - 2
+    return Mod(nPos - 3, m_nWallSize); // position 1 wraps to the size - 2
 }
 
 int CMahJongObj::CountWallTiles() const
@@ -609,7 +609,8 @@ CMahJongTile* CMahJongObj::TakeWallTile(BOOL bFromHead, int n)
     int p = GetWallIndex(bFromHead, n);
     if (p < 0)
     {
-        g_Log.Log("【CMahJongObj::TakeWallTile】no wall tile %d from the %s", n, bFromHead ? "head" : "tail");
+        g_Log.Log("【CMahJongObj::TakeWallTile】no wall tile %d from the %s", n,
+                  bFromHead ? "head" : "tail");
         return NULL;
     }
     const int size = m_nWallSize;
@@ -645,13 +646,11 @@ CMahJongTile* CMahJongObj::TakeWallTile(BOOL bFromHead, int n)
         {
         case 3:
         case 4:
-            m_nLastTileMark = Mod(m_nWallTail - (even ? 25 : 26) - 2 * m_nExposedKongs - 4 * m_nConcealedKongs, size);
+            m_nLastTileMark = Mod(
+                m_nWallTail - (even ? 25 : 26) - 2 * m_nExposedKongs - 4 * m_nConcealedKongs, size);
             break;
-        case 5:
-            m_nLastTileMark = Mod(m_nWallTail - (even ? 11 : 12), size);
-            break;
-        default:
-            break;
+        case 5: m_nLastTileMark = Mod(m_nWallTail - (even ? 11 : 12), size); break;
+        default: break;
         }
         if (!m_pWall[m_nLastTileMark])
             m_nWallExhausted = 1;

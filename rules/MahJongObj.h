@@ -27,13 +27,13 @@ enum
 // Set-up record: the eight body words of the game-opening message, then three of the frame's.
 struct MahJongInitParam
 {
-    int32_t nGameKind;        // 1-6: wall geometry and rule mode
+    int32_t nGameKind; // 1-6: wall geometry and rule mode
     int32_t nWord1;
-    int32_t nPlayers;         // 4
-    int32_t nTileSet;         // 0x01 characters .. 0x40 seasons
+    int32_t nPlayers; // 4
+    int32_t nTileSet; // 0x01 characters .. 0x40 seasons
     int32_t words4to7[4];
-    int32_t nJudgeOption;     // given to CPublicJudge::SetJudgeMode
-    void* pSend;              // the table frame's send interface, kept for the client
+    int32_t nJudgeOption; // given to CPublicJudge::SetJudgeMode
+    void* pSend;          // the table frame's send interface, kept for the client
     int32_t nReserved;
 };
 

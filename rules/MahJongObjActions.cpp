@@ -124,7 +124,8 @@ CMahJongTile* CMahJongObj::PlayerChangeFlower(const int* pMsg)
     CMahJongTile* t = TakeHandTile(p, code, TRUE);
     if (!t)
     {
-        g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) not in the hand", (unsigned)code);
+        g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) not in the hand",
+                  (unsigned)code);
         return NULL;
     }
     ClearGangState();
@@ -215,7 +216,8 @@ CMahJongTile* CMahJongObj::PlayerDiscardTile(const int* pMsg)
         {
             bool same = true;
             for (size_t i = n - 3; i < n; ++i)
-                same = same && TileSameFace(m_FirstDiscards[i]->m_nCode, m_FirstDiscards[n - 4]->m_nCode);
+                same = same &&
+                       TileSameFace(m_FirstDiscards[i]->m_nCode, m_FirstDiscards[n - 4]->m_nCode);
             if (same)
                 ++m_nFirstDiscardCount;
             else
@@ -285,7 +287,8 @@ bool CMahJongObj::TakeClaimTiles(CMahJongPlayer* p, const int* pMsg, CMahJongTil
     }
     if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
     {
-        g_Log.Log("【CMahJongObj::%s】%s of chair %d does not fit its hand", pszMethod, pszWhat, p->m_nChair);
+        g_Log.Log("【CMahJongObj::%s】%s of chair %d does not fit its hand", pszMethod, pszWhat,
+                  p->m_nChair);
         return false;
     }
     for (int i = 0; i < 3; ++i)
@@ -357,7 +360,8 @@ CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTile
         // adds the tile to the player's pong
         if (!p->HasPeng(code >> 8 & 0xF, code >> 4 & 0xF) || !HandHolds(p, &code, 1))
         {
-            g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d has no pong for tile(0x%03X)", chair, (unsigned)code);
+            g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d has no pong for tile(0x%03X)", chair,
+                      (unsigned)code);
             return NULL;
         }
         CMahJongTile* t = TakeHandTile(p, code, FALSE);
@@ -374,7 +378,8 @@ CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTile
         for (int i = 0; i < 4; ++i)
             if (!ValidCode(codes[i]))
             {
-                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused", (unsigned)codes[i]);
+                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused",
+                          (unsigned)codes[i]);
                 return NULL;
             }
         if (!HandHolds(p, codes, 4))
@@ -403,7 +408,8 @@ CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTile
         {
             if (!ValidCode(codes[i]))
             {
-                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused", (unsigned)codes[i]);
+                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused",
+                          (unsigned)codes[i]);
                 return NULL;
             }
             if (TileSameTile(codes[i], code))
@@ -413,7 +419,8 @@ CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTile
         }
         if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
         {
-            g_Log.Log("【CMahJongObj::PlayerGangTile】kong of chair %d does not fit its hand", chair);
+            g_Log.Log("【CMahJongObj::PlayerGangTile】kong of chair %d does not fit its hand",
+                      chair);
             return NULL;
         }
         for (int i = 0; i < 4; ++i)
@@ -436,7 +443,7 @@ CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTile
     }
     for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
         m_nFirstTurn[i] = 0;
-    if ((flags & 2) || !(flags & 1))     // a concealed kong keeps the player's own turn
+    if ((flags & 2) || !(flags & 1)) // a concealed kong keeps the player's own turn
         m_nOwnTurn[chair] = 0;
     m_nLastDrawKind = 0;
     return result;
@@ -575,7 +582,8 @@ int CMahJongObj::WinMode(int w, int f, int t) const
     if (m_nWallExhausted || (m_Param.nGameKind == 6 && m_nKind6End))
         bits |= WINF_LAST_WALL_TILE;
     const CMahJongPlayer* p = m_pPlayers[w];
-    const bool restricted = m_pJudge && (m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) && p->m_nTingWinRestriction;
+    const bool restricted = m_pJudge && (m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) &&
+                            p->m_nTingWinRestriction;
     if (w == f)
         bits |= restricted ? WINF_RESTRICTED_SELF : WINF_SELF_DRAWN;
     if (m_nFirstTurn[w])
@@ -594,8 +602,8 @@ int CMahJongObj::WinMode(int w, int f, int t) const
 
 BOOL CMahJongObj::IsSelfDrawOnly(int nChair) const
 {
-    if (!m_pJudge || !(m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) || !IsValidChair(nChair) ||
-        !m_pPlayers[nChair])
+    if (!m_pJudge || !(m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) ||
+        !IsValidChair(nChair) || !m_pPlayers[nChair])
         return FALSE;
     return m_pPlayers[nChair]->m_nTingWinRestriction != 0;
 }

@@ -45,7 +45,9 @@ CMahJongPlayer::CMahJongPlayer(int nChair, int nCount)
     m_nHandKnown = 0;
 }
 
-CMahJongPlayer::~CMahJongPlayer() {}
+CMahJongPlayer::~CMahJongPlayer()
+{
+}
 
 void CMahJongPlayer::ResetAll()
 {
@@ -271,8 +273,8 @@ CMahJongTile* CMahJongPlayer::HasPeng(unsigned nKind, unsigned nRank)
 CMahJongTile* CMahJongPlayer::HasGang(unsigned nKind, unsigned nRank)
 {
     for (int m = 0; m < m_nMeldCount; ++m)
-        if ((m_nMeldTypes[m] == MELD_KONG || m_nMeldTypes[m] == MELD_CONCEALED_KONG) && m_pMelds[m][0] &&
-            m_pMelds[m][0]->IsFace(nKind, nRank))
+        if ((m_nMeldTypes[m] == MELD_KONG || m_nMeldTypes[m] == MELD_CONCEALED_KONG) &&
+            m_pMelds[m][0] && m_pMelds[m][0]->IsFace(nKind, nRank))
             return m_pMelds[m][0];
     return NULL;
 }
@@ -298,7 +300,8 @@ CMahJongTile* CMahJongPlayer::GetOneFlowerTile()
 CMahJongTile* CMahJongPlayer::GetOneHonorTile()
 {
     for (int i = 0; i < m_nHandCount; ++i)
-        if (m_pHand[i] && (m_pHand[i]->m_nKind == TILE_WINDS || m_pHand[i]->m_nKind == TILE_DRAGONS))
+        if (m_pHand[i] &&
+            (m_pHand[i]->m_nKind == TILE_WINDS || m_pHand[i]->m_nKind == TILE_DRAGONS))
             return m_pHand[i];
     return NULL;
 }
@@ -424,7 +427,8 @@ BOOL CMahJongPlayer::AddFlowerTile(CMahJongTile* pTile)
     Guard lock(m_Lock);
     if (m_nFlowerCount >= PLAYER_MAX_FLOWERS)
     {
-        g_Log.Log("【CMahJongPlayer::AddFlowerTile】chair %d: flowers full, tile refused", m_nChair);
+        g_Log.Log("【CMahJongPlayer::AddFlowerTile】chair %d: flowers full, tile refused",
+                  m_nChair);
         return FALSE;
     }
     m_pFlowers[m_nFlowerCount++] = pTile;
@@ -539,9 +543,9 @@ CMahJongTile* CMahJongPlayer::SortHandTile()
     if (m_nHandKnown)
     {
         Guard lock(m_Lock);
-        std::stable_sort(m_pHand, m_pHand + m_nHandCount, [](const CMahJongTile* a, const CMahJongTile* b) {
-            return CompareTile(a, b) < 0;
-        });
+        std::stable_sort(m_pHand, m_pHand + m_nHandCount,
+                         [](const CMahJongTile* a, const CMahJongTile* b)
+                         { return CompareTile(a, b) < 0; });
     }
     if (m_nHandCount % 3 == 2)
         return m_pDrawnTile = m_pHand[m_nHandCount - 1];

@@ -107,18 +107,27 @@ public:
     int GetMeldCount() const { return m_nMeldCount; }
     int GetDiscardCount() const { return m_nDiscardCount; }
     int GetFlowerCount() const { return m_nFlowerCount; }
-    CMahJongTile* GetHandTile(int i) const { return i >= 0 && i < m_nHandCount ? m_pHand[i] : NULL; }
-    CMahJongTile* GetDiscard(int i) const { return i >= 0 && i < m_nDiscardCount ? m_pDiscards[i] : NULL; }
-    CMahJongTile* GetFlower(int i) const { return i >= 0 && i < m_nFlowerCount ? m_pFlowers[i] : NULL; }
+    CMahJongTile* GetHandTile(int i) const
+    {
+        return i >= 0 && i < m_nHandCount ? m_pHand[i] : NULL;
+    }
+    CMahJongTile* GetDiscard(int i) const
+    {
+        return i >= 0 && i < m_nDiscardCount ? m_pDiscards[i] : NULL;
+    }
+    CMahJongTile* GetFlower(int i) const
+    {
+        return i >= 0 && i < m_nFlowerCount ? m_pFlowers[i] : NULL;
+    }
 
     char m_szName[PLAYER_NAME_SIZE];
     char m_szSecondName[PLAYER_NAME_SIZE];
-    int m_nUserWordA;               // voice word
+    int m_nUserWordA; // voice word
     int m_nUserWordD;
     int m_nChair;
     int m_nSeat;
-    int m_nSeatWind;                // 0 east .. 3 north; -1 until winds are dealt
-    unsigned m_nClaimMask;          // bytes: chow, pong, kong, win; each a set of chair bits
+    int m_nSeatWind;       // 0 east .. 3 north; -1 until winds are dealt
+    unsigned m_nClaimMask; // bytes: chow, pong, kong, win; each a set of chair bits
     CMahJongTile* m_pHand[PLAYER_MAX_HAND];
     int m_nHandCount;
     CMahJongTile* m_pDrawnTile;

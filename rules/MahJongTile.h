@@ -25,7 +25,10 @@ public:
     BOOL IsHun() const;
     BOOL IsFlower() const { return m_nKind == TILE_FLOWERS || m_nKind == TILE_SEASONS; }
     BOOL IsSameTile(int nCode) const { return TileSameTile(m_nCode, nCode); }
-    BOOL IsFace(unsigned nKind, unsigned nRank) const { return m_nKind == nKind && m_nRank == nRank; }
+    BOOL IsFace(unsigned nKind, unsigned nRank) const
+    {
+        return m_nKind == nKind && m_nRank == nRank;
+    }
     void MakeName();
 
     int GetCode() const { return m_nCode; }
@@ -42,8 +45,8 @@ public:
     unsigned m_nRank;
     char m_szShortName[TILE_SHORT_NAME_SIZE];
     char m_szLongName[TILE_LONG_NAME_SIZE];
-    int m_nOwnHun;      // a wild face for this tile alone (result displays); 0 = the game's
-    int m_nMarked;      // display mark of a wall tile
+    int m_nOwnHun; // a wild face for this tile alone (result displays); 0 = the game's
+    int m_nMarked; // display mark of a wall tile
 
 private:
     void Clear();

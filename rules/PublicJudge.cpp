@@ -14,15 +14,19 @@ namespace
 // Points per fan for modes 3-6; -1 leaves the fan as it is.
 const signed char kModePoints[4][FAN_COUNT] = {
     // 0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36
-    {8, 6, 4, 4, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, -1, -1, 6, 4, 1, 1, 1, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    {6, 5, 4, 3, 3, -1, 2, 2, 2, 2, 2, 2, -1, -1, 1, -1, 2, 2, 4, 3, 2, 2, 1, -1, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    {-1, -1, -1, 5, 2, 2, 2, 2, 2, -1, -1, -1, -1, 1, -1, 1, -1, -1, 6, 5, -1, -1, 1, -1, -1, 5, -1, -1, -1, 1, 1, 2, 2, 3, 3, 2, 1},
-    {-1, -1, 4, 2, 2, 2, 2, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 2, -1, 1, -1, -1, 2, 2, 2, 2, -1, 1, 1, 1, 1, 1, 1, -1},
+    {8, 6, 4, 4, 3, 2, 2,  2,  2,  2,  2,  2,  2,  2,  1,  1,  -1, -1, 6,
+     4, 1, 1, 1, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {6, 5, 4, 3, 3,  -1, 2,  2,  2,  2,  2,  2,  -1, -1, 1,  -1, 2,  2, 4,
+     3, 2, 2, 1, -1, 2,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {-1, -1, -1, 5, 2,  2,  2, 2,  2,  -1, -1, -1, -1, 1, -1, 1, -1, -1, 6,
+     5,  -1, -1, 1, -1, -1, 5, -1, -1, -1, 1,  1,  2,  2, 3,  3, 2,  1},
+    {-1, -1, 4,  2, 2,  2,  2, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2,
+     2,  2,  -1, 1, -1, -1, 2, 2, 2,  2,  -1, 1,  1,  1,  1,  1,  1,  -1},
 };
 
 const char* const kFanNames[14] = {
-    "天和", "地和", "8花", "字一色", "乱风向", "清碰", "清一色",
-    "混碰", "混一色大吊车", "碰碰胡大吊车", "大吊车", "杠开", "碰碰胡", "混一色",
+    "天和", "地和",         "8花",          "字一色", "乱风向", "清碰",   "清一色",
+    "混碰", "混一色大吊车", "碰碰胡大吊车", "大吊车", "杠开",   "碰碰胡", "混一色",
 };
 
 // A small reader of the fan table file: [section] lines and key=value lines, names compared
@@ -68,7 +72,8 @@ struct IniFile
             {
                 const char* close = (const char*)memchr(a, ']', b - a);
                 size_t len = close ? (size_t)(close - a - 1) : 0;
-                inSection = close && len == strlen(pszSection) && strncasecmp(a + 1, pszSection, len) == 0;
+                inSection =
+                    close && len == strlen(pszSection) && strncasecmp(a + 1, pszSection, len) == 0;
             }
             else if (inSection && a < b)
             {
@@ -115,7 +120,8 @@ const char* CPublicJudge::GetFanFilePath()
 CPublicJudge::CPublicJudge(int nRule)
     : m_nAllHonoursMark(0), m_nDragonPongMark(0), m_nWindPongMark(0), m_nRuleFlags(0),
       m_nRule(nRule), m_nMode(2), m_nOption(0), m_nHunCode(JUDGE_NO_HUN), m_nFanCount(0),
-      m_nStoneLimit(0), m_nGroupLimit(0), m_pHand(NULL), m_nRuleOption(0), m_nClaimMark(0), m_nRecordFan(0)
+      m_nStoneLimit(0), m_nGroupLimit(0), m_pHand(NULL), m_nRuleOption(0), m_nClaimMark(0),
+      m_nRecordFan(0)
 {
     memset(&m_Relation, 0, sizeof m_Relation);
     memset(&m_WinRelation, 0, sizeof m_WinRelation);
@@ -125,16 +131,18 @@ CPublicJudge::CPublicJudge(int nRule)
     memset(m_FaceStones, 0, sizeof m_FaceStones);
 }
 
-CPublicJudge::~CPublicJudge() {}
+CPublicJudge::~CPublicJudge()
+{
+}
 
 BOOL CPublicJudge::Init()
 {
     typedef int (CPublicJudge::*Check)(WinInfo*);
     static const Check kChecks[FAN_COUNT] = {
-        &CPublicJudge::CheckFan0, &CPublicJudge::CheckFan1, &CPublicJudge::CheckFan2,
-        &CPublicJudge::CheckFan3, &CPublicJudge::CheckFan4, &CPublicJudge::CheckFan5,
-        &CPublicJudge::CheckFan6, &CPublicJudge::CheckFan7, &CPublicJudge::CheckFan8,
-        &CPublicJudge::CheckFan9, &CPublicJudge::CheckFan10, &CPublicJudge::CheckFan11,
+        &CPublicJudge::CheckFan0,  &CPublicJudge::CheckFan1,  &CPublicJudge::CheckFan2,
+        &CPublicJudge::CheckFan3,  &CPublicJudge::CheckFan4,  &CPublicJudge::CheckFan5,
+        &CPublicJudge::CheckFan6,  &CPublicJudge::CheckFan7,  &CPublicJudge::CheckFan8,
+        &CPublicJudge::CheckFan9,  &CPublicJudge::CheckFan10, &CPublicJudge::CheckFan11,
         &CPublicJudge::CheckFan12, &CPublicJudge::CheckFan13, &CPublicJudge::CheckFan14,
         &CPublicJudge::CheckFan15, &CPublicJudge::CheckFan16, &CPublicJudge::CheckFan17,
         &CPublicJudge::CheckFan18, &CPublicJudge::CheckFan19, &CPublicJudge::CheckFan20,
@@ -305,7 +313,8 @@ void CPublicJudge::TakeFace(StoneInfo* pStone, int nFace, BOOL bCount)
 
 bool CPublicJudge::ValidStone(const StoneInfo* p) const
 {
-    return p->nKind >= 0 && p->nKind <= 4 && p->nRank >= 0 && p->nRank <= TileMaxRank((unsigned)p->nKind);
+    return p->nKind >= 0 && p->nKind <= 4 && p->nRank >= 0 &&
+           p->nRank <= TileMaxRank((unsigned)p->nKind);
 }
 
 void CPublicJudge::SortStones(StoneInfo* pStones, int n)

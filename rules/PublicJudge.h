@@ -25,17 +25,18 @@ struct FanEntry
 struct WinStatistics
 {
     int nChows;
-    int nPongs;                       // pongs and kongs
-    int chows[3][7];                  // per suit and first rank
-    int pongs[TILE_FACE_COUNT];       // pongs and kongs per face
+    int nPongs;                 // pongs and kongs
+    int chows[3][7];            // per suit and first rank
+    int pongs[TILE_FACE_COUNT]; // pongs and kongs per face
 };
 
 enum
 {
-    JUDGE_FLAG_NEED_258 = 0x200,      // a four-melds-and-a-pair win needs a 2, 5 or 8 of a suit
-    JUDGE_FLAG_SELF_DRAW_ONE = 0x400, // mode 3: fan 12 scores 1 (and ready players may be restricted)
+    JUDGE_FLAG_NEED_258 = 0x200, // a four-melds-and-a-pair win needs a 2, 5 or 8 of a suit
+    JUDGE_FLAG_SELF_DRAW_ONE =
+        0x400, // mode 3: fan 12 scores 1 (and ready players may be restricted)
     JUDGE_NO_HUN = 65535,
-    JUDGE_FAN_LISTS = 54,             // 9 modes x 6 colours
+    JUDGE_FAN_LISTS = 54, // 9 modes x 6 colours
 };
 
 // Meld option flags of GetMeldOptions.
@@ -45,7 +46,7 @@ enum
     MELDOPT_PONG = 0x2,
     MELDOPT_KONG = 0x4,
     MELDOPT_WIND_SET = 0x80,
-    MELDOPT_MAX = 16,                 // more than any hand can offer at once
+    MELDOPT_MAX = 16, // more than any hand can offer at once
 };
 
 class CPublicJudge
@@ -67,7 +68,8 @@ public:
     virtual int GetFangfengOptions(HandInfo* pHand, MeldInfo* pOut);
     virtual void SortStones(StoneInfo* pStones, int n);
     virtual void GetStonesRelation(const StoneInfo* pStones, int n, StonesRelation* pRel);
-    virtual void GetWinRelation(const MeldInfo* pMelds, WinStatistics* pStats, StonesRelation* pRel);
+    virtual void GetWinRelation(const MeldInfo* pMelds, WinStatistics* pStats,
+                                StonesRelation* pRel);
 
     // Rule words and modes.
     BOOL LoadFans(const char* pszPath);
@@ -84,7 +86,10 @@ public:
     int GetRule() const { return m_nRule; }
     int GetOption() const { return m_nOption; }
     int GetHun() const { return m_nHunCode; }
-    int GetFanPoints(int nFan) const { return nFan >= 0 && nFan < FAN_COUNT ? m_Fans[nFan].nPoints : 0; }
+    int GetFanPoints(int nFan) const
+    {
+        return nFan >= 0 && nFan < FAN_COUNT ? m_Fans[nFan].nPoints : 0;
+    }
     const std::vector<int>& GetFanList(int nMode, int nColour) const;
     void SetClaimMark(int nMark) { m_nClaimMark = nMark; }
 
@@ -120,7 +125,8 @@ public:
     static BOOL IsPongType(const MeldInfo* pMeld);
     static BOOL IsTerminalPong(const MeldInfo* pMeld);
     static int GetMeldCodes(const MeldInfo* pMeld, int* pCodes);
-    BOOL UseStone(const StoneInfo* pStone, const HandInfo* pHand, int* pUsed, int* pUsedCount) const;
+    BOOL UseStone(const StoneInfo* pStone, const HandInfo* pHand, int* pUsed,
+                  int* pUsedCount) const;
     BOOL ValidWinInfo(HandInfo* pHand, WinInfo* pWin);
     // Checks a received arrangement and scores it: 0 / 1 as EnumerateFans, 2 when it is not valid.
     int CheckWinInfo(HandInfo* pHand, WinInfo* pWin);
@@ -139,18 +145,42 @@ public:
 
 protected:
     // Fan checks (count, 0 = not shown) and the one record operation of fans 0-28.
-    int CheckFan0(WinInfo* w); int CheckFan1(WinInfo* w); int CheckFan2(WinInfo* w);
-    int CheckFan3(WinInfo* w); int CheckFan4(WinInfo* w); int CheckFan5(WinInfo* w);
-    int CheckFan6(WinInfo* w); int CheckFan7(WinInfo* w); int CheckFan8(WinInfo* w);
-    int CheckFan9(WinInfo* w); int CheckFan10(WinInfo* w); int CheckFan11(WinInfo* w);
-    int CheckFan12(WinInfo* w); int CheckFan13(WinInfo* w); int CheckFan14(WinInfo* w);
-    int CheckFan15(WinInfo* w); int CheckFan16(WinInfo* w); int CheckFan17(WinInfo* w);
-    int CheckFan18(WinInfo* w); int CheckFan19(WinInfo* w); int CheckFan20(WinInfo* w);
-    int CheckFan21(WinInfo* w); int CheckFan22(WinInfo* w); int CheckFan23(WinInfo* w);
-    int CheckFan24(WinInfo* w); int CheckFan25(WinInfo* w); int CheckFan26(WinInfo* w);
-    int CheckFan27(WinInfo* w); int CheckFan28(WinInfo* w); int CheckFan29(WinInfo* w);
-    int CheckFan30(WinInfo* w); int CheckFan31(WinInfo* w); int CheckFan32(WinInfo* w);
-    int CheckFan33(WinInfo* w); int CheckFan34(WinInfo* w); int CheckFan35(WinInfo* w);
+    int CheckFan0(WinInfo* w);
+    int CheckFan1(WinInfo* w);
+    int CheckFan2(WinInfo* w);
+    int CheckFan3(WinInfo* w);
+    int CheckFan4(WinInfo* w);
+    int CheckFan5(WinInfo* w);
+    int CheckFan6(WinInfo* w);
+    int CheckFan7(WinInfo* w);
+    int CheckFan8(WinInfo* w);
+    int CheckFan9(WinInfo* w);
+    int CheckFan10(WinInfo* w);
+    int CheckFan11(WinInfo* w);
+    int CheckFan12(WinInfo* w);
+    int CheckFan13(WinInfo* w);
+    int CheckFan14(WinInfo* w);
+    int CheckFan15(WinInfo* w);
+    int CheckFan16(WinInfo* w);
+    int CheckFan17(WinInfo* w);
+    int CheckFan18(WinInfo* w);
+    int CheckFan19(WinInfo* w);
+    int CheckFan20(WinInfo* w);
+    int CheckFan21(WinInfo* w);
+    int CheckFan22(WinInfo* w);
+    int CheckFan23(WinInfo* w);
+    int CheckFan24(WinInfo* w);
+    int CheckFan25(WinInfo* w);
+    int CheckFan26(WinInfo* w);
+    int CheckFan27(WinInfo* w);
+    int CheckFan28(WinInfo* w);
+    int CheckFan29(WinInfo* w);
+    int CheckFan30(WinInfo* w);
+    int CheckFan31(WinInfo* w);
+    int CheckFan32(WinInfo* w);
+    int CheckFan33(WinInfo* w);
+    int CheckFan34(WinInfo* w);
+    int CheckFan35(WinInfo* w);
     int CheckFan36(WinInfo* w);
     int RecordFan(WinInfo* w, FanItemList* pList);
 
@@ -184,5 +214,5 @@ protected:
     StoneInfo m_FaceStones[TILE_FACE_COUNT];
     int m_nRuleOption;
     int m_nClaimMark;
-    int m_nRecordFan;      // fan whose line RecordFan appends
+    int m_nRecordFan; // fan whose line RecordFan appends
 };

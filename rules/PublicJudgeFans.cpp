@@ -30,7 +30,8 @@ int Clamp(int v, int lo, int hi)
 }
 }
 
-void CPublicJudge::GetWinRelation(const MeldInfo* pMelds, WinStatistics* pStats, StonesRelation* pRel)
+void CPublicJudge::GetWinRelation(const MeldInfo* pMelds, WinStatistics* pStats,
+                                  StonesRelation* pRel)
 {
     memset(pStats, 0, sizeof *pStats);
     memset(pRel, 0, sizeof *pRel);
@@ -84,8 +85,7 @@ void CPublicJudge::GetWinRelation(const MeldInfo* pMelds, WinStatistics* pStats,
             AddKind(*pRel, s0.nKind, 2);
             pRel->faceCount[f] += 2;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     pRel->nNoChow = m_Relation.nNoChow;
@@ -164,7 +164,8 @@ bool CPublicJudge::OtherChowStarts(const WinInfo* pWin, int nSkipMeld, int nSuit
     for (int g = Clamp(pWin->nDeclaredMelds, 0, 5); g < 5; ++g)
     {
         const MeldInfo& m = pWin->melds[g];
-        if (g != nSkipMeld && m.nType == MELD_CHOW && m.stones[0].nKind == nSuit && m.stones[0].nRank == nRank)
+        if (g != nSkipMeld && m.nType == MELD_CHOW && m.stones[0].nKind == nSuit &&
+            m.stones[0].nRank == nRank)
             return true;
     }
     return false;
@@ -174,7 +175,7 @@ int CPublicJudge::CountHonourPongs(WinInfo* pWin, int nKind, int* pMark)
 {
     int code = m_pHand ? m_pHand->stones[0].nCode : 0;
     int n = 0;
-    for (int g = 0; g < HAND_MAX_MELDS; ++g)    // only meld entries that exist
+    for (int g = 0; g < HAND_MAX_MELDS; ++g) // only meld entries that exist
     {
         const MeldInfo& m = pWin->melds[g];
         if (m.nType != MELD_PONG || m.stones[0].nKind != nKind)
@@ -203,12 +204,14 @@ static int DeclaredKongs(const WinInfo* w, int nType, int nKindLo, int nKindHi)
 
 int CPublicJudge::CheckFan0(WinInfo* w)
 {
-    return m_nMode != 5 && m_nMode != 6 && w->nKind == WIN_SEVEN_PAIRS && QuadFaces(m_WinRelation) == 3;
+    return m_nMode != 5 && m_nMode != 6 && w->nKind == WIN_SEVEN_PAIRS &&
+           QuadFaces(m_WinRelation) == 3;
 }
 
 int CPublicJudge::CheckFan1(WinInfo* w)
 {
-    return m_nMode != 5 && m_nMode != 6 && w->nKind == WIN_SEVEN_PAIRS && QuadFaces(m_WinRelation) == 2;
+    return m_nMode != 5 && m_nMode != 6 && w->nKind == WIN_SEVEN_PAIRS &&
+           QuadFaces(m_WinRelation) == 2;
 }
 
 int CPublicJudge::CheckFan2(WinInfo* w)
@@ -232,7 +235,10 @@ int CPublicJudge::CheckFan3(WinInfo*)
     return r.nKinds == 1 && r.kindCount[3] == 0 && r.kindCount[4] == 0;
 }
 
-int CPublicJudge::CheckFan4(WinInfo* w) { return w->nKind == WIN_SEVEN_PAIRS; }
+int CPublicJudge::CheckFan4(WinInfo* w)
+{
+    return w->nKind == WIN_SEVEN_PAIRS;
+}
 
 int CPublicJudge::CheckFan5(WinInfo*)
 {
@@ -245,9 +251,15 @@ int CPublicJudge::CheckFan5(WinInfo*)
     return 0;
 }
 
-int CPublicJudge::CheckFan6(WinInfo*) { return m_pHand && (m_pHand->nFlags & WINF_KONG_REPLACEMENT); }
+int CPublicJudge::CheckFan6(WinInfo*)
+{
+    return m_pHand && (m_pHand->nFlags & WINF_KONG_REPLACEMENT);
+}
 
-int CPublicJudge::CheckFan7(WinInfo* w) { return IsMeldKind(w->nKind) && m_WinStats.nPongs == 4; }
+int CPublicJudge::CheckFan7(WinInfo* w)
+{
+    return IsMeldKind(w->nKind) && m_WinStats.nPongs == 4;
+}
 
 int CPublicJudge::CheckFan8(WinInfo*)
 {
@@ -273,7 +285,10 @@ int CPublicJudge::CheckFan10(WinInfo* w)
     return 1;
 }
 
-int CPublicJudge::CheckFan11(WinInfo*) { return 0; }
+int CPublicJudge::CheckFan11(WinInfo*)
+{
+    return 0;
+}
 
 int CPublicJudge::CheckFan12(WinInfo* w)
 {
@@ -285,7 +300,10 @@ int CPublicJudge::CheckFan13(WinInfo* w)
     return m_nMode != 4 && m_nMode != 5 && m_nMode != 6 && w->nKind == WIN_THIRTEEN_ORPHANS;
 }
 
-int CPublicJudge::CheckFan14(WinInfo*) { return 0; }
+int CPublicJudge::CheckFan14(WinInfo*)
+{
+    return 0;
+}
 
 int CPublicJudge::CheckFan15(WinInfo*)
 {
@@ -294,8 +312,8 @@ int CPublicJudge::CheckFan15(WinInfo*)
 
 int CPublicJudge::CheckFan16(WinInfo* w)
 {
-    if (m_nMode != 4 || w->nKind == WIN_SEVEN_PAIRS || w->nKind == WIN_THIRTEEN_ORPHANS || !m_pHand ||
-        (m_pHand->nFlags & WINF_BANKER_FIRST))
+    if (m_nMode != 4 || w->nKind == WIN_SEVEN_PAIRS || w->nKind == WIN_THIRTEEN_ORPHANS ||
+        !m_pHand || (m_pHand->nFlags & WINF_BANKER_FIRST))
         return 0;
     int g, place;
     if (!FindWinningStone(w, &g, &place) || w->melds[g].nType != MELD_CHOW)
@@ -310,8 +328,8 @@ int CPublicJudge::CheckFan16(WinInfo* w)
 
 int CPublicJudge::CheckFan17(WinInfo* w)
 {
-    if (m_nMode != 4 || w->nKind == WIN_SEVEN_PAIRS || w->nKind == WIN_THIRTEEN_ORPHANS || !m_pHand ||
-        (m_pHand->nFlags & WINF_BANKER_FIRST))
+    if (m_nMode != 4 || w->nKind == WIN_SEVEN_PAIRS || w->nKind == WIN_THIRTEEN_ORPHANS ||
+        !m_pHand || (m_pHand->nFlags & WINF_BANKER_FIRST))
         return 0;
     int g, place;
     if (!FindWinningStone(w, &g, &place) || w->melds[g].nType != MELD_CHOW || place != 1)
@@ -320,16 +338,28 @@ int CPublicJudge::CheckFan17(WinInfo* w)
     return !OtherChowStarts(w, g, suit, r - 2) && !OtherChowStarts(w, g, suit, r);
 }
 
-int CPublicJudge::CheckFan18(WinInfo* w) { return (w->nFlags & WINF_BANKER_FIRST) != 0; }
-int CPublicJudge::CheckFan19(WinInfo* w) { return (w->nFlags & WINF_FIRST_SELF) != 0; }
-int CPublicJudge::CheckFan20(WinInfo* w) { return m_nMode != 5 && (w->nFlags & WINF_LAST_WALL_TILE); }
+int CPublicJudge::CheckFan18(WinInfo* w)
+{
+    return (w->nFlags & WINF_BANKER_FIRST) != 0;
+}
+int CPublicJudge::CheckFan19(WinInfo* w)
+{
+    return (w->nFlags & WINF_FIRST_SELF) != 0;
+}
+int CPublicJudge::CheckFan20(WinInfo* w)
+{
+    return m_nMode != 5 && (w->nFlags & WINF_LAST_WALL_TILE);
+}
 
 int CPublicJudge::CheckFan21(WinInfo* w)
 {
     return m_nMode != 5 && m_nMode != 6 && (w->nFlags & WINF_BANKER);
 }
 
-int CPublicJudge::CheckFan22(WinInfo*) { return 1; }
+int CPublicJudge::CheckFan22(WinInfo*)
+{
+    return 1;
+}
 
 int CPublicJudge::CheckFan23(WinInfo* w)
 {
@@ -337,13 +367,16 @@ int CPublicJudge::CheckFan23(WinInfo* w)
         return 0;
     if (m_nMode == 5)
     {
-        w->nMode5Mark = 1;      // noted, scores nothing and excludes nothing
+        w->nMode5Mark = 1; // noted, scores nothing and excludes nothing
         return 0;
     }
     return 1;
 }
 
-int CPublicJudge::CheckFan24(WinInfo* w) { return m_nMode == 4 && (w->nFlags & WINF_TING); }
+int CPublicJudge::CheckFan24(WinInfo* w)
+{
+    return m_nMode == 4 && (w->nFlags & WINF_TING);
+}
 
 int CPublicJudge::CheckFan25(WinInfo* w)
 {
@@ -391,16 +424,46 @@ int CPublicJudge::CheckFan26(WinInfo* w)
     return any;
 }
 
-int CPublicJudge::CheckFan27(WinInfo* w) { return m_nMode == 6 && w->nKind == WIN_UNRELATED; }
-int CPublicJudge::CheckFan28(WinInfo* w) { return m_nMode == 6 && (w->nFlags & WINF_TING2); }
-int CPublicJudge::CheckFan29(WinInfo* w) { return CountHonourPongs(w, TILE_WINDS, &m_nWindPongMark); }
-int CPublicJudge::CheckFan30(WinInfo* w) { return DeclaredKongs(w, MELD_KONG, 0, 2); }
-int CPublicJudge::CheckFan31(WinInfo* w) { return DeclaredKongs(w, MELD_CONCEALED_KONG, 0, 2); }
-int CPublicJudge::CheckFan32(WinInfo* w) { return DeclaredKongs(w, MELD_KONG, 3, 3); }
-int CPublicJudge::CheckFan33(WinInfo* w) { return DeclaredKongs(w, MELD_CONCEALED_KONG, 3, 3); }
-int CPublicJudge::CheckFan34(WinInfo* w) { return DeclaredKongs(w, MELD_CONCEALED_KONG, 4, 4); }
-int CPublicJudge::CheckFan35(WinInfo* w) { return DeclaredKongs(w, MELD_KONG, 4, 4); }
-int CPublicJudge::CheckFan36(WinInfo* w) { return CountHonourPongs(w, TILE_DRAGONS, &m_nDragonPongMark); }
+int CPublicJudge::CheckFan27(WinInfo* w)
+{
+    return m_nMode == 6 && w->nKind == WIN_UNRELATED;
+}
+int CPublicJudge::CheckFan28(WinInfo* w)
+{
+    return m_nMode == 6 && (w->nFlags & WINF_TING2);
+}
+int CPublicJudge::CheckFan29(WinInfo* w)
+{
+    return CountHonourPongs(w, TILE_WINDS, &m_nWindPongMark);
+}
+int CPublicJudge::CheckFan30(WinInfo* w)
+{
+    return DeclaredKongs(w, MELD_KONG, 0, 2);
+}
+int CPublicJudge::CheckFan31(WinInfo* w)
+{
+    return DeclaredKongs(w, MELD_CONCEALED_KONG, 0, 2);
+}
+int CPublicJudge::CheckFan32(WinInfo* w)
+{
+    return DeclaredKongs(w, MELD_KONG, 3, 3);
+}
+int CPublicJudge::CheckFan33(WinInfo* w)
+{
+    return DeclaredKongs(w, MELD_CONCEALED_KONG, 3, 3);
+}
+int CPublicJudge::CheckFan34(WinInfo* w)
+{
+    return DeclaredKongs(w, MELD_CONCEALED_KONG, 4, 4);
+}
+int CPublicJudge::CheckFan35(WinInfo* w)
+{
+    return DeclaredKongs(w, MELD_KONG, 4, 4);
+}
+int CPublicJudge::CheckFan36(WinInfo* w)
+{
+    return CountHonourPongs(w, TILE_DRAGONS, &m_nDragonPongMark);
+}
 
 int CPublicJudge::RecordFan(WinInfo*, FanItemList* pList)
 {
@@ -424,10 +487,43 @@ bool CPublicJudge::ApplyFan(WinInfo* w, int nFan, bool bMultiply)
     else
         w->nPoints += m_Fans[nFan].nPoints;
     static const signed char kExcludes[FAN_COUNT][6] = {
-        {1, 2, 4, 16, 17, -1}, {2, 4, 16, 17, -1}, {4, 16, 17, -1}, {8, -1}, {16, 17, -1}, {-1},
-        {12, -1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
-        {10, 12, 21, 22, -1}, {10, 12, 22, -1}, {12, 22, -1}, {-1}, {-1}, {22, 24, -1}, {-1},
-        {8, -1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
+        {1, 2, 4, 16, 17, -1},
+        {2, 4, 16, 17, -1},
+        {4, 16, 17, -1},
+        {8, -1},
+        {16, 17, -1},
+        {-1},
+        {12, -1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {10, 12, 21, 22, -1},
+        {10, 12, 22, -1},
+        {12, 22, -1},
+        {-1},
+        {-1},
+        {22, 24, -1},
+        {-1},
+        {8, -1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
+        {-1},
     };
     for (int i = 0; kExcludes[nFan][i] >= 0; ++i)
         m_Enable[kExcludes[nFan][i]] = 0;
@@ -452,10 +548,12 @@ int CPublicJudge::EnumerateFans(WinInfo* pWin)
         pWin->nPoints = 1;
 
     static const signed char kFirst[][2] = {
-        {18, 1}, {19, 1}, {20, 1}, {21, 0}, {10, 0}, {15, 0}, {6, 1}, {12, 0}, {23, 0}, {24, 0}, {28, 1},
+        {18, 1}, {19, 1}, {20, 1}, {21, 0}, {10, 0}, {15, 0},
+        {6, 1},  {12, 0}, {23, 0}, {24, 0}, {28, 1},
     };
     static const signed char kSecond[][2] = {
-        {26, 1}, {0, 0}, {1, 0}, {2, 1}, {4, 1}, {16, 0}, {17, 0}, {3, 1}, {5, 1}, {7, 1}, {8, 0}, {9, 0}, {25, 1},
+        {26, 1}, {0, 0}, {1, 0}, {2, 1}, {4, 1}, {16, 0}, {17, 0},
+        {3, 1},  {5, 1}, {7, 1}, {8, 0}, {9, 0}, {25, 1},
     };
     bool done = false;
     for (const auto& f : kFirst)

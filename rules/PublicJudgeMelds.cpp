@@ -68,7 +68,7 @@ int CPublicJudge::GetChiOptions(HandInfo* pHand, MeldInfo* pOut)
     const StoneInfo& t = pHand->stones[0];
     if (IsHun(&t) || !ValidStone(&t) || t.nKind >= 3)
         return 0;
-    const StoneInfo* at[5] = {NULL, NULL, &t, NULL, NULL};    // ranks t - 2 .. t + 2
+    const StoneInfo* at[5] = {NULL, NULL, &t, NULL, NULL}; // ranks t - 2 .. t + 2
     for (int i = 1; i < count; ++i)
     {
         const StoneInfo& s = pHand->stones[i];
@@ -128,7 +128,8 @@ int CPublicJudge::GetGangOptions(HandInfo* pHand, MeldInfo* pOut)
                 more[found++] = &pHand->stones[j];
         if (found == 3)
         {
-            MakeMeld(&pOut[n++], self ? MELD_CONCEALED_KONG : MELD_KONG, &c, more[0], more[1], more[2]);
+            MakeMeld(&pOut[n++], self ? MELD_CONCEALED_KONG : MELD_KONG, &c, more[0], more[1],
+                     more[2]);
             continue;
         }
         if (!self)
@@ -138,7 +139,8 @@ int CPublicJudge::GetGangOptions(HandInfo* pHand, MeldInfo* pOut)
             const MeldInfo& meld = pHand->melds[m];
             if (meld.nType == MELD_PONG && SameFace(meld.stones[0], c))
             {
-                MakeMeld(&pOut[n++], MELD_KONG, &c, &meld.stones[0], &meld.stones[1], &meld.stones[2]);
+                MakeMeld(&pOut[n++], MELD_KONG, &c, &meld.stones[0], &meld.stones[1],
+                         &meld.stones[2]);
                 break;
             }
         }
@@ -181,8 +183,8 @@ int CPublicJudge::GetFangfengOptions(HandInfo* pHand, MeldInfo* pOut)
 BOOL CPublicJudge::IsChow(const MeldInfo* m) const
 {
     const StoneInfo* s = m->stones;
-    return ValidStone(&s[0]) && s[0].nKind < 3 && s[1].nKind == s[0].nKind && s[2].nKind == s[0].nKind &&
-           s[1].nRank == s[0].nRank + 1 && s[2].nRank == s[0].nRank + 2;
+    return ValidStone(&s[0]) && s[0].nKind < 3 && s[1].nKind == s[0].nKind &&
+           s[2].nKind == s[0].nKind && s[1].nRank == s[0].nRank + 1 && s[2].nRank == s[0].nRank + 2;
 }
 
 BOOL CPublicJudge::IsPong(const MeldInfo* m) const
@@ -204,8 +206,8 @@ BOOL CPublicJudge::IsPair(const MeldInfo* m) const
 BOOL CPublicJudge::IsKnitted(const MeldInfo* m) const
 {
     const StoneInfo* s = m->stones;
-    return ValidStone(&s[0]) && s[0].nKind < 3 && s[1].nKind == s[0].nKind && s[2].nKind == s[0].nKind &&
-           s[1].nRank == s[0].nRank + 3 && s[2].nRank == s[0].nRank + 6;
+    return ValidStone(&s[0]) && s[0].nKind < 3 && s[1].nKind == s[0].nKind &&
+           s[2].nKind == s[0].nKind && s[1].nRank == s[0].nRank + 3 && s[2].nRank == s[0].nRank + 6;
 }
 
 BOOL CPublicJudge::IsWindSet(const MeldInfo* m) const
@@ -242,7 +244,8 @@ int CPublicJudge::GetMeldCodes(const MeldInfo* m, int* pCodes)
     return n;
 }
 
-BOOL CPublicJudge::UseStone(const StoneInfo* p, const HandInfo* pHand, int* pUsed, int* pUsedCount) const
+BOOL CPublicJudge::UseStone(const StoneInfo* p, const HandInfo* pHand, int* pUsed,
+                            int* pUsedCount) const
 {
     if (!p || p->nCode == 0 || !pHand || !pUsed || !pUsedCount)
         return FALSE;
@@ -287,11 +290,18 @@ BOOL CPublicJudge::ValidWinInfo(HandInfo* pHand, WinInfo* pWin)
             {
             case MELD_CHOW: ok = IsChow(&m); break;
             case MELD_PONG: ok = IsPong(&m); break;
-            case MELD_PAIR: ok = IsPair(&m); stones = 2; break;
+            case MELD_PAIR:
+                ok = IsPair(&m);
+                stones = 2;
+                break;
             case MELD_KONG:
-            case MELD_CONCEALED_KONG: ok = IsKong(&m); stones = 4; break;
+            case MELD_CONCEALED_KONG:
+                ok = IsKong(&m);
+                stones = 4;
+                break;
             case MELD_KNITTED:
-                ok = IsKnitted(&m) && !knitSuit[m.stones[0].nKind] && !knitClass[m.stones[0].nRank % 3];
+                ok = IsKnitted(&m) && !knitSuit[m.stones[0].nKind] &&
+                     !knitClass[m.stones[0].nRank % 3];
                 if (ok)
                     knitSuit[m.stones[0].nKind] = knitClass[m.stones[0].nRank % 3] = true;
                 break;
@@ -319,10 +329,12 @@ BOOL CPublicJudge::ValidWinInfo(HandInfo* pHand, WinInfo* pWin)
                 return FALSE;
             s[i] = pWin->stones[i];
         }
-        for (int i = 1; i < 14; ++i)        // by face index
+        for (int i = 1; i < 14; ++i) // by face index
             for (int j = i; j > 0 && FaceIndex(&s[j - 1]) > FaceIndex(&s[j]); --j)
             {
-                StoneInfo t = s[j]; s[j] = s[j - 1]; s[j - 1] = t;
+                StoneInfo t = s[j];
+                s[j] = s[j - 1];
+                s[j - 1] = t;
             }
         int count[TILE_FACE_COUNT] = {0};
         for (int i = 0; i < 14; ++i)
@@ -388,8 +400,7 @@ BOOL CPublicJudge::ValidWinInfo(HandInfo* pHand, WinInfo* pWin)
             }
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -21,7 +21,7 @@ struct CurrentHand
 
 int Combine(int a, int b)
 {
-    return a < b ? a : b;      // 0 beats 1 beats 2
+    return a < b ? a : b; // 0 beats 1 beats 2
 }
 
 bool Is258(const StoneInfo& s)
@@ -54,7 +54,8 @@ void FaceCounts(const StoneInfo* s, int n, int* counts)
 }
 }
 
-bool CPublicJudge::Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest, int nBestResult) const
+bool CPublicJudge::Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest,
+                          int nBestResult) const
 {
     if (nCandResult == 0)
         return nBestResult != 0 || pCand->nPoints > pBest->nPoints;
@@ -72,7 +73,9 @@ bool CPublicJudge::Hand258(const StoneInfo* pStones, int n) const
     for (int i = 0; i < m; ++i)
     {
         const MeldInfo& meld = m_pHand->melds[i];
-        int stones = meld.nType == MELD_PAIR ? 2 : (meld.nType == MELD_KONG || meld.nType == MELD_CONCEALED_KONG ? 4 : 3);
+        int stones = meld.nType == MELD_PAIR
+                         ? 2
+                         : (meld.nType == MELD_KONG || meld.nType == MELD_CONCEALED_KONG ? 4 : 3);
         for (int k = 0; k < stones; ++k)
             if (Is258(meld.stones[k]))
                 return true;
@@ -116,12 +119,14 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
 
         int result = 2, best = 2;
         WinInfo work;
-        auto fresh = [&]() {
+        auto fresh = [&]()
+        {
             memset(&work, 0, sizeof work);
             memcpy(work.melds, pHand->melds, m * sizeof(MeldInfo));
             work.nDeclaredMelds = m;
         };
-        auto offer = [&](int r) {
+        auto offer = [&](int r)
+        {
             if (Better(&work, r, pWin, best))
             {
                 *pWin = work;
@@ -248,7 +253,7 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
         best = ScoreSevenPairs(s, &work, pWin, best);
     else
     {
-        for (int k = w + 4; k < n + h; ++k)      // more wild stones than two pairs: face 0
+        for (int k = w + 4; k < n + h; ++k) // more wild stones than two pairs: face 0
             TakeFace(&s[k], 0, FALSE);
         int second = left >= 4 ? TILE_FACE_COUNT : 1;
         for (int a = 0; a < TILE_FACE_COUNT; ++a)
@@ -415,8 +420,8 @@ int CPublicJudge::EnumerateJong(const StoneInfo* pStones, int n, int h, int (*pP
     while (i < n)
     {
         int j = i + 1;
-        while (j < n && pStones[j].nKind == pStones[i].nKind && pStones[j].nRank == pStones[i].nRank &&
-               (!only258 || Is258(pStones[j])))
+        while (j < n && pStones[j].nKind == pStones[i].nKind &&
+               pStones[j].nRank == pStones[i].nRank && (!only258 || Is258(pStones[j])))
             ++j;
         if (j - i >= 2)
         {
@@ -530,7 +535,8 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
         MeldInfo* pair = pairAt >= 0 ? &pWin->melds[pairAt] : NULL;
         const bool wildPair = pair && IsHun(&pair->stones[0]) && IsHun(&pair->stones[1]);
         MeldInfo* triple = nMelds < HAND_MAX_MELDS && pWin->melds[nMelds].nType == MELD_WILD_TRIPLE
-                               ? &pWin->melds[nMelds] : NULL;
+                               ? &pWin->melds[nMelds]
+                               : NULL;
         if (!wildPair && !triple)
             return EnumerateFans(pWin);
 
@@ -541,11 +547,14 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
         // once, by its first face in the order of the full search: the best arrangement and
         // its record are the ones the full search finds.
         static const int kPairFaces[] = {0, 9, 18, 27, 31};
-        static const int kTripleChoices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                             21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
+        static const int kTripleChoices[] = {
+            0,  1,      2,      3,      4,       5,       6,       7,       8,      9,
+            10, 11,     12,     13,     14,      15,      16,      17,      18,     19,
+            20, 21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
         nLine = 1;
         const int pairFaces = wildPair ? (int)(sizeof kPairFaces / sizeof kPairFaces[0]) : 1;
-        const int tripleChoices = triple ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0]) : 1;
+        const int tripleChoices =
+            triple ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0]) : 1;
         WinInfo best;
         int bestResult = 2, result = 1;
         for (int p = 0; p < pairFaces; ++p)
@@ -608,14 +617,16 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
             return 2;
         pList->clear();
         int count = pHand->nStoneCount;
-        if (count < 1 || count > HAND_MAX_STONES || pHand->nMeldCount < 0 || pHand->nMeldCount > HAND_MAX_MELDS)
+        if (count < 1 || count > HAND_MAX_STONES || pHand->nMeldCount < 0 ||
+            pHand->nMeldCount > HAND_MAX_MELDS)
             return 2;
-        HandInfo hand = *pHand;         // the caller's record stays as it was
+        HandInfo hand = *pHand; // the caller's record stays as it was
         int result = 2;
         WinInfo win;
         TingInfo ting;
 
-        auto tryFaces = [&](int discardCode) {
+        auto tryFaces = [&](int discardCode)
+        {
             memset(&ting, 0, sizeof ting);
             ting.nDiscard = discardCode;
             for (int f = 0; f < TILE_FACE_COUNT; ++f)

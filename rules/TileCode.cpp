@@ -93,5 +93,11 @@ static bool MakeName(TileCode code, char* buf, int size, bool withCode)
     return true;
 }
 
-bool TileShortName(TileCode code, char* buf, int size) { return MakeName(code, buf, size, false); }
-bool TileLongName(TileCode code, char* buf, int size) { return MakeName(code, buf, size, true); }
+bool TileShortName(TileCode code, char* buf, int size)
+{
+    return MakeName(code, buf, size, false);
+}
+bool TileLongName(TileCode code, char* buf, int size)
+{
+    return MakeName(code, buf, size, true);
+}

@@ -23,14 +23,23 @@ enum TileKind
 
 enum
 {
-    TILE_FACE_COUNT = 34,      // characters 0-8, bamboo 9-17, dots 18-26, winds 27-30, dragons 31-33
+    TILE_FACE_COUNT = 34, // characters 0-8, bamboo 9-17, dots 18-26, winds 27-30, dragons 31-33
     TILE_SHORT_NAME_SIZE = 8,
     TILE_LONG_NAME_SIZE = 16,
 };
 
-inline unsigned TileKindOf(TileCode code) { return ((unsigned)code >> 8) & 0xF; }
-inline unsigned TileRankOf(TileCode code) { return ((unsigned)code >> 4) & 0xF; }
-inline unsigned TileCopyOf(TileCode code) { return (unsigned)code & 0xF; }
+inline unsigned TileKindOf(TileCode code)
+{
+    return ((unsigned)code >> 8) & 0xF;
+}
+inline unsigned TileRankOf(TileCode code)
+{
+    return ((unsigned)code >> 4) & 0xF;
+}
+inline unsigned TileCopyOf(TileCode code)
+{
+    return (unsigned)code & 0xF;
+}
 
 // Highest rank of a kind, or -1 for a kind that does not exist.
 int TileMaxRank(unsigned kind);
@@ -38,11 +47,21 @@ int TileMaxRank(unsigned kind);
 // Splits a code. Copy 0 writes nothing and fails; otherwise kind and rank are written and the
 // result says whether they name a face (copies 1-15 all pass).
 bool TileParseCode(TileCode code, unsigned* kind, unsigned* rank);
-inline bool TileIsValid(TileCode code) { unsigned k, r; return TileParseCode(code, &k, &r); }
+inline bool TileIsValid(TileCode code)
+{
+    unsigned k, r;
+    return TileParseCode(code, &k, &r);
+}
 
 // Same face: the codes agree outside the copy bits. Same tile: the low 16 bits agree.
-inline bool TileSameFace(TileCode a, TileCode b) { return ((a ^ b) & 0xFF0) == 0; }
-inline bool TileSameTile(TileCode a, TileCode b) { return ((a ^ b) & 0xFFFF) == 0; }
+inline bool TileSameFace(TileCode a, TileCode b)
+{
+    return ((a ^ b) & 0xFF0) == 0;
+}
+inline bool TileSameTile(TileCode a, TileCode b)
+{
+    return ((a ^ b) & 0xFFFF) == 0;
+}
 
 // Face index 0-33 of kind and rank, -1 when they name no face of kinds 0-4.
 int TileFaceIndexOf(unsigned kind, unsigned rank);

@@ -8,18 +8,18 @@
 
 struct AppSettings
 {
-    DWORD Watchable;          // others may watch
-    DWORD EnableSound;        // sounds on
-    DWORD EnableAnimate;      // animations on (off: every animation plays one frame)
-    char SnapshotPath[260];   // screenshot folder
-    DWORD ThemeSound;         // theme sounds and seat-effect voices
-    DWORD Language;           // voice set used when ListenMode is on
-    DWORD ListenMode;         // voices follow Language
-    DWORD ShowItemTip;        // item tips
-    DWORD ShowFlash;          // flashing
-    DWORD SkinBack;           // table skin number, 0-3
-    DWORD SkinTile;           // tile set number, 0-3
-    DWORD ShowHelpTip;        // welcome tip at start
+    DWORD Watchable;        // others may watch
+    DWORD EnableSound;      // sounds on
+    DWORD EnableAnimate;    // animations on (off: every animation plays one frame)
+    char SnapshotPath[260]; // screenshot folder
+    DWORD ThemeSound;       // theme sounds and seat-effect voices
+    DWORD Language;         // voice set used when ListenMode is on
+    DWORD ListenMode;       // voices follow Language
+    DWORD ShowItemTip;      // item tips
+    DWORD ShowFlash;        // flashing
+    DWORD SkinBack;         // table skin number, 0-3
+    DWORD SkinTile;         // tile set number, 0-3
+    DWORD ShowHelpTip;      // welcome tip at start
 };
 
 static_assert(sizeof(AppSettings) == 304, "the settings block is 304 bytes");

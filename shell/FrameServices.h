@@ -63,7 +63,8 @@ public:
     virtual CMahJongSocket* GetSocket() = 0;
     // The registry profile of the game (section and entry under the profile key).
     virtual UINT GetProfileInt(const char* section, const char* entry, int defaultValue) = 0;
-    virtual CString GetProfileString(const char* section, const char* entry, const char* defaultValue) = 0;
+    virtual CString GetProfileString(const char* section, const char* entry,
+                                     const char* defaultValue) = 0;
     virtual BOOL WriteProfileString(const char* section, const char* entry, const char* value) = 0;
     // Switches the profile name the three calls above use; returns the previous one.
     virtual CString SetProfileName(const char* name) = 0;
@@ -142,7 +143,8 @@ protected:
     ~IFrameServices() {}
 };
 
-namespace frame_services_detail {
+namespace frame_services_detail
+{
 inline IFrameServices* volatile g_pFrameServices = nullptr;
 }
 

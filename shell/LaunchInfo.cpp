@@ -9,7 +9,8 @@
 
 LaunchInfo g_LaunchInfo;
 
-namespace {
+namespace
+{
 
 // The command line split as the C runtime would, in the ANSI code page.
 std::vector<std::string> CommandLineArgs()
@@ -19,7 +20,8 @@ std::vector<std::string> CommandLineArgs()
     LPWSTR* w = CommandLineToArgvW(GetCommandLineW(), &n);
     if (w == NULL)
         return args;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         int len = WideCharToMultiByte(CP_ACP, 0, w[i], -1, NULL, 0, NULL, NULL);
         std::string s(len > 0 ? len - 1 : 0, '\0');
         if (len > 1)
@@ -39,7 +41,8 @@ void CopyText(char* dst, int width, const char* src)
 
 BOOL ParseLaunchArgsFrom(int argc, char** argv, LaunchInfo* out)
 {
-    if (argc == 14 || argc == 15) {
+    if (argc == 14 || argc == 15)
+    {
         LaunchInfo r;
         memset(&r, 0, sizeof(r));
         r.seat = (DWORD)(atol(argv[1]) - 1);
@@ -59,12 +62,14 @@ BOOL ParseLaunchArgsFrom(int argc, char** argv, LaunchInfo* out)
         *out = r;
         return TRUE;
     }
-    if (argc == 2) {
+    if (argc == 2)
+    {
         HANDLE h = OpenFileMappingA(FILE_MAP_READ, FALSE, argv[1]);
         if (h == NULL)
             return FALSE;
         void* view = MapViewOfFile(h, FILE_MAP_READ, 0, 0, sizeof(LaunchInfo));
-        if (view == NULL) {
+        if (view == NULL)
+        {
             CloseHandle(h);
             return FALSE;
         }

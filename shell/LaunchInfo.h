@@ -7,21 +7,21 @@
 #pragma pack(push, 1)
 struct LaunchInfo
 {
-    DWORD seat;               // stored 0-based: 0-3 a player's chair, 4-7 an onlooker behind chair seat & 3
-    char userName[20];        // argument 2
-    char text3[20];           // argument 3: second identity text
-    char loginText[40];       // argument 4
-    WORD loginNumber;         // argument 5
-    char chatChannel[40];     // argument 6
-    char serverHost[40];      // argument 7
-    WORD serverPort;          // argument 8
-    char longText[256];       // argument 9
-    char chatHost[40];        // argument 10
-    WORD chatPort;            // argument 11
-    char chatIdText[16];      // argument 12
+    DWORD seat; // stored 0-based: 0-3 a player's chair, 4-7 an onlooker behind chair seat & 3
+    char userName[20];    // argument 2
+    char text3[20];       // argument 3: second identity text
+    char loginText[40];   // argument 4
+    WORD loginNumber;     // argument 5
+    char chatChannel[40]; // argument 6
+    char serverHost[40];  // argument 7
+    WORD serverPort;      // argument 8
+    char longText[256];   // argument 9
+    char chatHost[40];    // argument 10
+    WORD chatPort;        // argument 11
+    char chatIdText[16];  // argument 12
     BYTE pad[2];
-    DWORD chatIdNumber;       // argument 13
-    DWORD noStartSound;       // argument 14 (0 when only thirteen are given)
+    DWORD chatIdNumber; // argument 13
+    DWORD noStartSound; // argument 14 (0 when only thirteen are given)
     BYTE reserved[4];
 };
 #pragma pack(pop)

@@ -25,7 +25,8 @@ BOOL CByteBuffer::Reserve(UINT32 n)
     if ((unsigned long long)m_nSize + n <= m_nCapacity)
         return TRUE;
     unsigned long long want = (unsigned long long)m_nSize + m_nGrowStep + n;
-    if (want > 0x7FFFFFFFull) {
+    if (want > 0x7FFFFFFFull)
+    {
         want = (unsigned long long)m_nSize + n;
         if (want > 0x7FFFFFFFull)
             return FALSE;
@@ -51,7 +52,8 @@ BOOL CByteBuffer::Append(const void* data, UINT32 n)
 
 BOOL CByteBuffer::AppendText(const char* text, UINT32 n)
 {
-    if (!text) {
+    if (!text)
+    {
         static const char nul = 0;
         return Append(&nul, 1);
     }
@@ -70,7 +72,8 @@ BOOL CByteBuffer::Read(void* dst, UINT32 n)
 
 void CByteBuffer::Consume(UINT32 n)
 {
-    if (n >= m_nSize) {
+    if (n >= m_nSize)
+    {
         Clear(FALSE);
         return;
     }
@@ -81,7 +84,8 @@ void CByteBuffer::Consume(UINT32 n)
 void CByteBuffer::Clear(BOOL force)
 {
     m_nSize = 0;
-    if (force || (m_nKeepLimit != 0 && m_nCapacity >= m_nKeepLimit)) {
+    if (force || (m_nKeepLimit != 0 && m_nCapacity >= m_nKeepLimit))
+    {
         free(m_pData);
         m_pData = NULL;
         m_nCapacity = 0;

@@ -5,7 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 struct Piece
 {
@@ -16,7 +17,8 @@ struct Piece
 // Length of a piece; -1 (or, when anyNegative, any negative) means text with its NUL.
 BOOL PieceLength(const void* data, long long n, BOOL anyNegative, UINT32* out)
 {
-    if (n == -1 || (anyNegative && n < 0)) {
+    if (n == -1 || (anyNegative && n < 0))
+    {
         if (!data)
             return FALSE;
         *out = (UINT32)strlen((const char*)data) + 1;
@@ -30,8 +32,8 @@ BOOL PieceLength(const void* data, long long n, BOOL anyNegative, UINT32* out)
     return TRUE;
 }
 
-BOOL AppendPieces(BYTE** buffer, UINT32* length, UINT32* capacity, const Piece* pieces,
-                  int count, UINT32 growStep)
+BOOL AppendPieces(BYTE** buffer, UINT32* length, UINT32* capacity, const Piece* pieces, int count,
+                  UINT32 growStep)
 {
     if (!buffer || !length || !capacity)
         return FALSE;
@@ -41,7 +43,8 @@ BOOL AppendPieces(BYTE** buffer, UINT32* length, UINT32* capacity, const Piece* 
     if (total == 0)
         return TRUE;
     unsigned long long need = (unsigned long long)*length + total;
-    if (need > *capacity) {
+    if (need > *capacity)
+    {
         unsigned long long grow = need + growStep;
         if (grow > 0x7FFFFFFFull)
             return FALSE;
@@ -51,8 +54,10 @@ BOOL AppendPieces(BYTE** buffer, UINT32* length, UINT32* capacity, const Piece* 
         *buffer = p;
         *capacity = (UINT32)grow;
     }
-    for (int i = 0; i < count; ++i) {
-        if (pieces[i].n) {
+    for (int i = 0; i < count; ++i)
+    {
+        if (pieces[i].n)
+        {
             memcpy(*buffer + *length, pieces[i].data, pieces[i].n);
             *length += pieces[i].n;
         }
@@ -75,7 +80,7 @@ BOOL AppendPiece(BYTE** buffer, UINT32* length, UINT32* capacity, const void* da
 BOOL AppendTwoPieces(BYTE** buffer, UINT32* length, UINT32* capacity, const void* d1, int n1,
                      const void* d2, int n2, UINT32 growStep)
 {
-    Piece p[2] = { { d1, 0 }, { d2, 0 } };
+    Piece p[2] = {{d1, 0}, {d2, 0}};
     if (!PieceLength(d1, n1, FALSE, &p[0].n) || !PieceLength(d2, n2, FALSE, &p[1].n))
         return FALSE;
     return AppendPieces(buffer, length, capacity, p, 2, growStep);
@@ -84,7 +89,7 @@ BOOL AppendTwoPieces(BYTE** buffer, UINT32* length, UINT32* capacity, const void
 BOOL AppendThreePieces(BYTE** buffer, UINT32* length, UINT32* capacity, const void* d1, int n1,
                        const void* d2, int n2, const void* d3, int n3, UINT32 growStep)
 {
-    Piece p[3] = { { d1, 0 }, { d2, 0 }, { d3, 0 } };
+    Piece p[3] = {{d1, 0}, {d2, 0}, {d3, 0}};
     if (!PieceLength(d1, n1, FALSE, &p[0].n) || !PieceLength(d2, n2, FALSE, &p[1].n) ||
         !PieceLength(d3, n3, FALSE, &p[2].n))
         return FALSE;
@@ -95,7 +100,7 @@ BOOL AppendFourPieces(BYTE** buffer, UINT32* length, UINT32* capacity, const voi
                       const void* d2, int n2, const void* d3, int n3, const void* d4, int n4,
                       UINT32 growStep)
 {
-    Piece p[4] = { { d1, 0 }, { d2, 0 }, { d3, 0 }, { d4, 0 } };
+    Piece p[4] = {{d1, 0}, {d2, 0}, {d3, 0}, {d4, 0}};
     if (!PieceLength(d1, n1, FALSE, &p[0].n) || !PieceLength(d2, n2, FALSE, &p[1].n) ||
         !PieceLength(d3, n3, FALSE, &p[2].n) || !PieceLength(d4, n4, FALSE, &p[3].n))
         return FALSE;
@@ -108,7 +113,8 @@ BYTE* ConcatPieces(UINT_PTR* list)
         return NULL;
     CByteBuffer buffer;
     buffer.SetGrowth(256, 0);
-    for (UINT_PTR* pair = list + 1; pair[0] != 0; pair += 2) {
+    for (UINT_PTR* pair = list + 1; pair[0] != 0; pair += 2)
+    {
         const void* data = (const void*)pair[1];
         UINT32 n = 0;
         if (!PieceLength(data, (long long)(INT_PTR)pair[0], TRUE, &n))
@@ -128,7 +134,8 @@ UINT32 CopyPieces(void* dst, ...)
     va_start(args, dst);
     UINT32 total = 0;
     BYTE* out = (BYTE*)dst;
-    for (;;) {
+    for (;;)
+    {
         int n = va_arg(args, int);
         if (n == 0)
             break;
@@ -136,7 +143,8 @@ UINT32 CopyPieces(void* dst, ...)
         UINT32 len = 0;
         if (!PieceLength(data, n, TRUE, &len))
             break;
-        if (len) {
+        if (len)
+        {
             memcpy(out + total, data, len);
             total += len;
         }

@@ -22,7 +22,8 @@ CCompressDll::~CCompressDll()
     DeleteCriticalSection(&m_lock);
 }
 
-namespace {
+namespace
+{
 
 // The folder of the program's executable, without the trailing separator.
 BOOL ProgramFolder(char* out, size_t size)
@@ -32,8 +33,10 @@ BOOL ProgramFolder(char* out, size_t size)
     if (n == 0 || n >= MAX_PATH)
         return FALSE;
     char* cut = NULL;
-    for (char* p = exe; *p; ++p) {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1]) {
+    for (char* p = exe; *p; ++p)
+    {
+        if (IsDBCSLeadByte((BYTE)*p) && p[1])
+        {
             ++p;
             continue;
         }
@@ -58,31 +61,41 @@ BOOL CCompressDll::Load()
     if (m_bFailed)
         return FALSE;
     EnterCriticalSection(&m_lock);
-    if (!m_bLoaded && !m_bFailed) {
+    if (!m_bLoaded && !m_bFailed)
+    {
         char folder[MAX_PATH];
         char path[MAX_PATH];
         BOOL ok = FALSE;
-        if (m_szFolder[0]) {
+        if (m_szFolder[0])
+        {
             strcpy(folder, m_szFolder);
             ok = TRUE;
-        } else {
+        }
+        else
+        {
             ok = ProgramFolder(folder, sizeof(folder));
         }
         if (ok)
             ok = _snprintf(path, MAX_PATH, "%s\\%s", folder, kFileName) > 0 &&
                  strlen(folder) + 1 + strlen(kFileName) < MAX_PATH;
         HMODULE h = ok ? LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH) : NULL;
-        if (!h) {
+        if (!h)
+        {
             InterlockedExchange(&m_bFailed, 1);
-        } else {
+        }
+        else
+        {
             m_pfnCompress = (PFN_HM_ZIPCompress)GetProcAddress(h, "HM_ZIPCompress");
             m_pfnUncompress = (PFN_HM_ZIPUncompress)GetProcAddress(h, "HM_ZIPUncompress");
-            if (!m_pfnCompress || !m_pfnUncompress) {
+            if (!m_pfnCompress || !m_pfnUncompress)
+            {
                 m_pfnCompress = NULL;
                 m_pfnUncompress = NULL;
                 FreeLibrary(h);
                 InterlockedExchange(&m_bFailed, 1);
-            } else {
+            }
+            else
+            {
                 m_hModule = h;
                 InterlockedExchange(&m_bLoaded, 1);
             }
@@ -142,7 +155,8 @@ BYTE* CompressBuffer(const void* data, UINT32* size, int level, UINT32 reserve)
     if (!out)
         return NULL;
     UINT32 n = ZipCompress(out + reserve + 4, (UINT32)capacity, data, srcLength, level);
-    if (n == 0 || n > capacity) {
+    if (n == 0 || n > capacity)
+    {
         free(out);
         return NULL;
     }
@@ -160,15 +174,16 @@ BYTE* UncompressBuffer(const void* stored, UINT32* size, UINT32 maxExpanded)
     if (!stored || !size || *size <= 4)
         return NULL;
     const BYTE* in = (const BYTE*)stored;
-    UINT32 expected = (UINT32)in[0] | ((UINT32)in[1] << 8) | ((UINT32)in[2] << 16) |
-                      ((UINT32)in[3] << 24);
+    UINT32 expected =
+        (UINT32)in[0] | ((UINT32)in[1] << 8) | ((UINT32)in[2] << 16) | ((UINT32)in[3] << 24);
     if (expected == 0 || expected > maxExpanded)
         return NULL;
     BYTE* out = (BYTE*)malloc(expected);
     if (!out)
         return NULL;
     UINT32 n = ZipUncompress(out, expected, in + 4, *size - 4);
-    if (n != expected) {
+    if (n != expected)
+    {
         free(out);
         return NULL;
     }

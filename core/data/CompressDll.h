@@ -7,16 +7,16 @@
 #include <windows.h>
 
 typedef UINT32(WINAPI* PFN_HM_ZIPCompress)(void* dst, UINT32 dstCapacity, const void* src,
-                                          UINT32 srcLength, int level);
+                                           UINT32 srcLength, int level);
 typedef UINT32(WINAPI* PFN_HM_ZIPUncompress)(void* dst, UINT32 dstCapacity, const void* src,
-                                            UINT32 srcLength);
+                                             UINT32 srcLength);
 
 // One loader of the library. The process uses one (GetCompressDll); tests may make their own
 // for another folder. A failed load or look-up is final for the loader: it never retries.
 class CCompressDll
 {
 public:
-    static const char* const kFileName;   // "DIVededaze.dll"
+    static const char* const kFileName; // "DIVededaze.dll"
 
     // folder NULL or empty: the folder of the program's executable.
     explicit CCompressDll(const char* folder = NULL);

@@ -8,7 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 const UINT32 kStreamGrowStep = 1024;
 
@@ -23,7 +24,8 @@ struct Stream
 
 BOOL Put(Stream& s, const void* d1, int n1, const void* d2 = NULL, int n2 = 0)
 {
-    if (s.measureOnly) {
+    if (s.measureOnly)
+    {
         s.measured += (UINT32)n1 + (UINT32)n2;
         return TRUE;
     }
@@ -35,15 +37,16 @@ BOOL PackFile(Stream& s, const char* path, const WIN32_FIND_DATAA& fd)
     static const BYTE tag = 0x01;
     if (!Put(s, &tag, 1, fd.cFileName, (int)strlen(fd.cFileName) + 1))
         return FALSE;
-    if (s.measureOnly) {
+    if (s.measureOnly)
+    {
         s.measured += 4 + (unsigned long long)fd.nFileSizeLow;
         return TRUE;
     }
     UINT32 size = 0;
     BYTE* bytes = fd.nFileSizeHigh ? NULL : ReadFileAlloc(path, &size, 0, 1, 0, 0);
     if (!bytes)
-        size = 0;   // an unreadable file is packed empty
-    BYTE len[4] = { (BYTE)size, (BYTE)(size >> 8), (BYTE)(size >> 16), (BYTE)(size >> 24) };
+        size = 0; // an unreadable file is packed empty
+    BYTE len[4] = {(BYTE)size, (BYTE)(size >> 8), (BYTE)(size >> 16), (BYTE)(size >> 24)};
     BOOL ok = Put(s, len, 4, bytes, (int)size);
     free(bytes);
     return ok;
@@ -57,27 +60,34 @@ BOOL PackRecords(Stream& s, const char* folder, int depth)
     sprintf(spec, "%s\\*", folder);
     WIN32_FIND_DATAA fd;
     HANDLE find = FindFirstFileA(spec, &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
             if (!strcmp(fd.cFileName, ".") || !strcmp(fd.cFileName, ".."))
                 continue;
             char child[MAX_PATH];
-            if (strlen(folder) + 1 + strlen(fd.cFileName) >= MAX_PATH) {
+            if (strlen(folder) + 1 + strlen(fd.cFileName) >= MAX_PATH)
+            {
                 FindClose(find);
                 return FALSE;
             }
             sprintf(child, "%s\\%s", folder, fd.cFileName);
             BOOL ok;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
                 if (fd.cFileName[0] == '.' || (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                     continue;
                 static const BYTE tag = 0x00;
                 ok = Put(s, &tag, 1, fd.cFileName, (int)strlen(fd.cFileName) + 1) &&
                      PackRecords(s, child, depth + 1);
-            } else {
+            }
+            else
+            {
                 ok = PackFile(s, child, fd);
             }
-            if (!ok) {
+            if (!ok)
+            {
                 FindClose(find);
                 return FALSE;
             }
@@ -96,7 +106,8 @@ BOOL IsSafeComponent(const char* name)
     if (HMFindFirstOf(name, "\\/:*?\"<>|"))
         return FALSE;
     const char* last = NULL;
-    for (const char* p = name; *p; p = HMNextChar(p)) {
+    for (const char* p = name; *p; p = HMNextChar(p))
+    {
         if ((BYTE)*p < 0x20)
             return FALSE;
         last = p;
@@ -105,10 +116,11 @@ BOOL IsSafeComponent(const char* name)
     if (*last == '.' || *last == ' ')
         return FALSE;
     // Device names open devices, not files.
-    static const char* const devices[] = { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     char base[16];
     size_t n = 0;
-    while (name[n] && name[n] != '.' && n < sizeof(base) - 1) {
+    while (name[n] && name[n] != '.' && n < sizeof(base) - 1)
+    {
         base[n] = name[n];
         ++n;
     }
@@ -169,7 +181,8 @@ BOOL UnpackRecords(Reader& r, const char* folder, int depth)
 {
     if (depth > kArchiveMaxDepth)
         return FALSE;
-    while (r.p < r.end) {
+    while (r.p < r.end)
+    {
         BYTE tag = *r.p++;
         if (tag == 0x02)
             return TRUE;
@@ -179,7 +192,8 @@ BOOL UnpackRecords(Reader& r, const char* folder, int depth)
         char path[MAX_PATH];
         if (!name || !IsSafeComponent(name) || !Join(path, folder, name))
             return FALSE;
-        if (tag == 0x00) {
+        if (tag == 0x00)
+        {
             if (!MakeDirPath(path) || !UnpackRecords(r, path, depth + 1))
                 return FALSE;
             continue;
@@ -194,7 +208,7 @@ BOOL UnpackRecords(Reader& r, const char* folder, int depth)
             return FALSE;
         r.p += length;
     }
-    return FALSE;   // the data ended inside a folder
+    return FALSE; // the data ended inside a folder
 }
 
 } // namespace
@@ -213,23 +227,26 @@ BYTE* PackFolder(const char* folder, UINT32* size, BOOL sizeOnly, int level)
     if (!DirectoryExists(root))
         return NULL;
 
-    Stream measure = { NULL, 0, 0, TRUE, 0 };
+    Stream measure = {NULL, 0, 0, TRUE, 0};
     if (!PackRecords(measure, root, 0) || measure.measured + 1 > 0x7FFFFFFFull)
         return NULL;
-    if (sizeOnly) {
+    if (sizeOnly)
+    {
         *size = (UINT32)measure.measured + 1;
         return NULL;
     }
 
-    Stream s = { NULL, 0, 0, FALSE, 0 };
+    Stream s = {NULL, 0, 0, FALSE, 0};
     static const BYTE lead = kArchivePlain;
-    if (!Put(s, &lead, 1) || !PackRecords(s, root, 0)) {
+    if (!Put(s, &lead, 1) || !PackRecords(s, root, 0))
+    {
         free(s.data);
         return NULL;
     }
     UINT32 streamLength = s.length - 1;
     BYTE* packed = CompressBuffer(s.data + 1, &streamLength, level, 1);
-    if (packed) {
+    if (packed)
+    {
         free(s.data);
         packed[0] = (BYTE)level;
         *size = streamLength + 1;
@@ -248,8 +265,9 @@ BOOL UnpackFolder(const char* folder, const BYTE* data, UINT32 size)
     RemoveTrailingBackslash(root);
 
     BYTE* expanded = NULL;
-    Reader r = { data + 1, data + size };
-    if (data[0] != kArchivePlain) {
+    Reader r = {data + 1, data + size};
+    if (data[0] != kArchivePlain)
+    {
         UINT32 n = size - 1;
         expanded = UncompressBuffer(data + 1, &n);
         if (!expanded)

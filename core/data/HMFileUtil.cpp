@@ -6,7 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 BOOL CopyPath(char* dst, const char* src)
 {
@@ -33,7 +34,8 @@ void GetModuleDir(char* buffer)
         return;
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) {
+    if (n == 0 || n >= MAX_PATH)
+    {
         buffer[0] = 0;
         return;
     }
@@ -49,7 +51,8 @@ BOOL GetModuleFolder(char* buffer, HMODULE module)
         return FALSE;
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(module, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) {
+    if (n == 0 || n >= MAX_PATH)
+    {
         buffer[0] = 0;
         return TRUE;
     }
@@ -79,7 +82,8 @@ void MakeAbsolutePath(char* path)
 BOOL SetCurrentFolder(const char* path)
 {
     char dir[MAX_PATH];
-    if (!path || !*path) {
+    if (!path || !*path)
+    {
         GetModuleDir(dir);
         path = dir;
     }
@@ -192,7 +196,8 @@ void RemoveTrailingBackslash(char* path)
         path[strlen(path) - 1] = 0;
 }
 
-namespace {
+namespace
+{
 
 void InsertStamp(char* fileName, BOOL withDay)
 {
@@ -238,7 +243,8 @@ BOOL MakeDirPath(const char* path)
         return FALSE;
     // A UNC path starts at its share: \\server\share cannot be created.
     char* start = work;
-    if (work[0] == '\\' && work[1] == '\\') {
+    if (work[0] == '\\' && work[1] == '\\')
+    {
         int skipped = 0;
         char* p = work + 2;
         for (; *p; p = const_cast<char*>(HMNextChar(p)))
@@ -246,7 +252,8 @@ BOOL MakeDirPath(const char* path)
                 break;
         start = p;
     }
-    for (char* p = start;; p = const_cast<char*>(HMNextChar(p))) {
+    for (char* p = start;; p = const_cast<char*>(HMNextChar(p)))
+    {
         BOOL end = (*p == 0);
         BOOL sep = !end && *p == '\\' && !(IsDBCSLeadByte((BYTE)*p) && p[1]);
         if (!end && !sep)
@@ -254,7 +261,8 @@ BOOL MakeDirPath(const char* path)
         char saved = *p;
         *p = 0;
         BOOL skip = (p == work) || (p[-1] == ':' && p - work == 2);
-        if (!skip && !IsFolder(work)) {
+        if (!skip && !IsFolder(work))
+        {
             if (!CreateDirectoryA(work, NULL) && !IsFolder(work))
                 return FALSE;
         }
@@ -274,8 +282,8 @@ HANDLE OpenOrCreateFile(const char* path)
 {
     if (!path || !*path)
         return INVALID_HANDLE_VALUE;
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PATH_NOT_FOUND)
         return h;
     char folder[MAX_PATH];
@@ -287,8 +295,8 @@ HANDLE OpenOrCreateFile(const char* path)
 
 // --- reading and writing whole files ----------------------------------------------------------
 
-BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tailRoom,
-                    UINT32 offset, UINT32 maxLength)
+BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tailRoom, UINT32 offset,
+                    UINT32 maxLength)
 {
     if (size)
         *size = 0;
@@ -300,7 +308,8 @@ BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tail
         return NULL;
     BYTE* buffer = NULL;
     LARGE_INTEGER length;
-    if (GetFileSizeEx(h, &length) && (unsigned long long)length.QuadPart > offset) {
+    if (GetFileSizeEx(h, &length) && (unsigned long long)length.QuadPart > offset)
+    {
         unsigned long long left = (unsigned long long)length.QuadPart - offset;
         unsigned long long count = (maxLength && left >= maxLength) ? maxLength : left;
         if (tailRoom < 1)
@@ -308,15 +317,18 @@ BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tail
         unsigned long long total = (unsigned long long)headRoom + count + tailRoom;
         LARGE_INTEGER pos;
         pos.QuadPart = offset;
-        if (total <= 0x7FFFFFFFull && SetFilePointerEx(h, pos, NULL, FILE_BEGIN)) {
+        if (total <= 0x7FFFFFFFull && SetFilePointerEx(h, pos, NULL, FILE_BEGIN))
+        {
             buffer = (BYTE*)malloc((size_t)total);
             DWORD got = 0;
-            if (buffer && ReadFile(h, buffer + headRoom, (DWORD)count, &got, NULL) &&
-                got == count) {
+            if (buffer && ReadFile(h, buffer + headRoom, (DWORD)count, &got, NULL) && got == count)
+            {
                 memset(buffer + headRoom + count, 0, tailRoom);
                 if (size)
                     *size = (UINT32)count;
-            } else {
+            }
+            else
+            {
                 free(buffer);
                 buffer = NULL;
             }
@@ -348,10 +360,11 @@ BOOL WriteWholeFile(const char* path, const void* data, UINT32 length)
     char temp[MAX_PATH];
     if (!GetTempFileNameA(folder, "hm", 0, temp))
         return FALSE;
-    HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           NULL);
+    HANDLE h =
+        CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     BOOL ok = FALSE;
-    if (h != INVALID_HANDLE_VALUE) {
+    if (h != INVALID_HANDLE_VALUE)
+    {
         DWORD written = 0;
         ok = (length == 0 || (WriteFile(h, data, length, &written, NULL) && written == length));
         ok = ok && FlushFileBuffers(h);
@@ -386,7 +399,8 @@ BOOL FileChecksum(const char* path, DWORD* value)
         return FALSE;
     UINT32 size = 0;
     BYTE* data = ReadFileAlloc(path, &size, 0, 1, 0, 0);
-    if (!data) {
+    if (!data)
+    {
         // An empty file reads as nothing: its checksum is that of no bytes.
         if (!path || GetFileSizeByName(path) != 0 || !FileExists(path))
             return FALSE;
@@ -400,7 +414,8 @@ BOOL FileChecksum(const char* path, DWORD* value)
 
 // --- deleting, moving, searching --------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 BOOL DeleteTreeImpl(const char* path, BOOL skipDot, int depth)
 {
@@ -418,20 +433,24 @@ BOOL DeleteTreeImpl(const char* path, BOOL skipDot, int depth)
         return FALSE;
     WIN32_FIND_DATAA fd;
     HANDLE find = FindFirstFileA(pattern, &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
             if (!strcmp(fd.cFileName, ".") || !strcmp(fd.cFileName, ".."))
                 continue;
             BOOL isDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             if (isDir && skipDot && fd.cFileName[0] == '.')
                 continue;
             char child[MAX_PATH];
-            if (strlen(path) + 1 + strlen(fd.cFileName) >= MAX_PATH) {
+            if (strlen(path) + 1 + strlen(fd.cFileName) >= MAX_PATH)
+            {
                 FindClose(find);
                 return FALSE;
             }
             sprintf(child, "%s\\%s", path, fd.cFileName);
-            if (!DeleteTreeImpl(child, skipDot, depth + 1)) {
+            if (!DeleteTreeImpl(child, skipDot, depth + 1))
+            {
                 FindClose(find);
                 return FALSE;
             }
@@ -464,7 +483,8 @@ BOOL MoveToNewExtension(const char* source, const char* text, BOOL append)
     char target[MAX_PATH];
     if (!CopyPath(target, source))
         return FALSE;
-    if (!append) {
+    if (!append)
+    {
         char* dot = const_cast<char*>(HMFindFirstOf(GetFileNamePart(target), "."));
         if (dot)
             *dot = 0;
@@ -474,12 +494,12 @@ BOOL MoveToNewExtension(const char* source, const char* text, BOOL append)
     strcat(target, text);
     if (!lstrcmpiA(target, source))
         return TRUE;
-    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
-               ? TRUE
-               : FALSE;
+    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ? TRUE
+                                                                                          : FALSE;
 }
 
-namespace {
+namespace
+{
 
 // -1: stopped by the callback; 0: failed; 1: done.
 int SearchFilesImpl(const char* folder, SEARCHFILESPROC callback, const char* pattern,
@@ -489,25 +509,30 @@ int SearchFilesImpl(const char* folder, SEARCHFILESPROC callback, const char* pa
         return 0;
     char spec[MAX_PATH];
     WIN32_FIND_DATAA fd;
-    if (recurse) {
+    if (recurse)
+    {
         if (strlen(folder) + 2 >= MAX_PATH)
             return 0;
         sprintf(spec, "%s\\*", folder);
         HANDLE find = FindFirstFileA(spec, &fd);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
+        if (find != INVALID_HANDLE_VALUE)
+        {
+            do
+            {
                 if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || fd.cFileName[0] == '.')
                     continue;
                 if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                     continue;
                 char child[MAX_PATH];
-                if (strlen(folder) + 1 + strlen(fd.cFileName) >= MAX_PATH) {
+                if (strlen(folder) + 1 + strlen(fd.cFileName) >= MAX_PATH)
+                {
                     FindClose(find);
                     return 0;
                 }
                 sprintf(child, "%s\\%s", folder, fd.cFileName);
                 int r = SearchFilesImpl(child, callback, pattern, userData, recurse, depth + 1);
-                if (r != 1) {
+                if (r != 1)
+                {
                     FindClose(find);
                     return r;
                 }
@@ -519,11 +544,14 @@ int SearchFilesImpl(const char* folder, SEARCHFILESPROC callback, const char* pa
         return 0;
     sprintf(spec, "%s\\%s", folder, pattern);
     HANDLE find = FindFirstFileA(spec, &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
-            if (!callback(folder, &fd, userData)) {
+            if (!callback(folder, &fd, userData))
+            {
                 FindClose(find);
                 return -1;
             }
@@ -535,8 +563,8 @@ int SearchFilesImpl(const char* folder, SEARCHFILESPROC callback, const char* pa
 
 } // namespace
 
-BOOL SearchFiles(const char* folder, SEARCHFILESPROC callback, const char* pattern,
-                 void* userData, BOOL recurse)
+BOOL SearchFiles(const char* folder, SEARCHFILESPROC callback, const char* pattern, void* userData,
+                 BOOL recurse)
 {
     if (!folder || !*folder || !callback)
         return FALSE;
@@ -558,7 +586,8 @@ BOOL RotateLogFile(const char* path)
     char from[MAX_PATH], to[MAX_PATH];
     sprintf(to, "%s.%d", base, 9);
     DeleteFileA(to);
-    for (int i = 8; i >= 1; --i) {
+    for (int i = 8; i >= 1; --i)
+    {
         sprintf(from, "%s.%d", base, i);
         sprintf(to, "%s.%d", base, i + 1);
         MoveFileA(from, to);

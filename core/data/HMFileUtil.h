@@ -55,8 +55,8 @@ HANDLE OpenOrCreateFile(const char* path);
 // offset to the end, into a new malloc'd buffer at position headRoom, followed by at least one
 // NUL byte of tail room. NULL when the file cannot be opened, is shorter than offset or nothing
 // is left to read.
-BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tailRoom,
-                    UINT32 offset, UINT32 maxLength);
+BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tailRoom, UINT32 offset,
+                    UINT32 maxLength);
 // Writes the data to a temporary file beside the target and renames it into place; the old
 // file stays as it was on any failure (also when it is read-only).
 BOOL WriteWholeFile(const char* path, const void* data, UINT32 length);
@@ -77,8 +77,8 @@ BOOL MoveToNewExtension(const char* source, const char* text, BOOL append);
 typedef BOOL (*SEARCHFILESPROC)(const char* folder, WIN32_FIND_DATAA* found, void* userData);
 // Calls callback for each file matching pattern (NULL: every file); sub-folders first when
 // recurse. A callback result of 0 stops the search, which still succeeds.
-BOOL SearchFiles(const char* folder, SEARCHFILESPROC callback, const char* pattern,
-                 void* userData, BOOL recurse);
+BOOL SearchFiles(const char* folder, SEARCHFILESPROC callback, const char* pattern, void* userData,
+                 BOOL recurse);
 // Keeps nine generations: path.9 deleted, path.8 -> path.9, ..., path -> path.1.
 BOOL RotateLogFile(const char* path);
 

@@ -9,7 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 class Guard
 {
@@ -55,19 +56,23 @@ int FillNames(const std::vector<const std::string*>& names, char* buffer, int si
 {
     int room = size, written = 0;
     char* out = buffer;
-    for (const std::string* name : names) {
-        if (room == 2) {
+    for (const std::string* name : names)
+    {
+        if (room == 2)
+        {
             out[0] = out[1] = 0;
             return written + 2;
         }
-        if (room == 1) {
+        if (room == 1)
+        {
             out[0] = 0;
             return written + 1;
         }
         if (room == 0)
             return written;
         int len = (int)name->size();
-        if (room < len + 2) {
+        if (room < len + 2)
+        {
             out[0] = out[1] = 0;
             return written + 2;
         }
@@ -119,7 +124,8 @@ void CHMIniFile::Close()
 {
     Guard guard(&m_lock);
     if (!Save())
-        g_Log.Log("【CHMIniFile::Close】changes not saved to %s", m_szPath[0] ? m_szPath : "(no file)");
+        g_Log.Log("【CHMIniFile::Close】changes not saved to %s",
+                  m_szPath[0] ? m_szPath : "(no file)");
     Clear();
     if (!m_passPhrase.empty())
         SecureZeroMemory(&m_passPhrase[0], m_passPhrase.size());
@@ -133,7 +139,7 @@ BOOL CHMIniFile::LoadFile(const char* path, BOOL encipher, const char* passPhras
 {
     if (!path || !*path || strlen(path) >= MAX_PATH)
         return FALSE;
-    Guard guard(&m_lock);   // the load and the remembered path change together
+    Guard guard(&m_lock); // the load and the remembered path change together
     HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL,
                            create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
@@ -142,15 +148,17 @@ BOOL CHMIniFile::LoadFile(const char* path, BOOL encipher, const char* passPhras
     BYTE* data = NULL;
     DWORD got = 0;
     BOOL ok = GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFF00;
-    if (ok) {
+    if (ok)
+    {
         data = (BYTE*)malloc((size_t)size.QuadPart + 4);
-        ok = data && (size.QuadPart == 0 ||
-                      (ReadFile(h, data, (DWORD)size.QuadPart, &got, NULL) && got == size.QuadPart));
+        ok = data && (size.QuadPart == 0 || (ReadFile(h, data, (DWORD)size.QuadPart, &got, NULL) &&
+                                             got == size.QuadPart));
     }
     CloseHandle(h);
     if (ok)
         ok = LoadFromMemory(data, got, encipher, passPhrase);
-    if (data) {
+    if (data)
+    {
         SecureZeroMemory(data, got);
         free(data);
     }
@@ -164,7 +172,7 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
 {
     Guard guard(&m_lock);
     m_bLoaded = FALSE;
-    Close();   // writes nothing: the document no longer counts as loaded
+    Close(); // writes nothing: the document no longer counts as loaded
     m_bModified = FALSE;
 
     const char* phrase = (passPhrase && *passPhrase) ? passPhrase : GetDefaultPassPhrase();
@@ -172,21 +180,27 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
         return FALSE;
 
     std::vector<char> work;
-    try {
-        if (data && size > 0) {
+    try
+    {
+        if (data && size > 0)
+        {
             work.assign(size + 4, 0);
             memcpy(&work[0], data, size);
-        } else {
+        }
+        else
+        {
             size = 0;
             work.assign(4, 0);
         }
         char* text = &work[0];
         UINT length = size;
         bool enciphered = false;
-        if (size >= 4) {
+        if (size >= 4)
+        {
             const BYTE* b = (const BYTE*)text;
             UINT32 magic = b[0] | (b[1] << 8) | (b[2] << 16) | ((UINT32)b[3] << 24);
-            if (magic == kMagic) {
+            if (magic == kMagic)
+            {
                 enciphered = true;
                 text += 4;
                 length -= 4;
@@ -197,9 +211,11 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
 
         m_passPhrase = phrase;
         m_hasPassPhrase = true;
-        if (enciphered) {
+        if (enciphered)
+        {
             CRc6Cipher cipher;
-            if (!KeyCipher(cipher, m_passPhrase)) {
+            if (!KeyCipher(cipher, m_passPhrase))
+            {
                 SecureZeroMemory(&work[0], work.size());
                 return FALSE;
             }
@@ -208,7 +224,8 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
         m_bEncipher = encipher ? TRUE : FALSE;
 
         // A NUL inside the text: a wrong pass phrase, or not a text at all.
-        if (memchr(text, 0, length)) {
+        if (memchr(text, 0, length))
+        {
             SecureZeroMemory(&work[0], work.size());
             return FALSE;
         }
@@ -217,11 +234,13 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
         Section* current = NULL;
         char* end = text + length;
         char* line = text;
-        while (line < end) {
+        while (line < end)
+        {
             char* stop = line;
             while (stop < end && *stop != '\r' && *stop != '\n')
                 ++stop;
-            if (stop - line >= (ptrdiff_t)kMaxLine) {
+            if (stop - line >= (ptrdiff_t)kMaxLine)
+            {
                 m_bLoaded = FALSE;
                 SecureZeroMemory(&work[0], work.size());
                 return FALSE;
@@ -232,7 +251,9 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
         }
         SecureZeroMemory(&work[0], work.size());
         return TRUE;
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         if (!work.empty())
             SecureZeroMemory(&work[0], work.size());
         Clear();
@@ -244,7 +265,8 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
 CHMIniFile::Section* CHMIniFile::FindSection(const char* name)
 {
     bool nameless = IsNameless(name);
-    for (auto& s : m_sections) {
+    for (auto& s : m_sections)
+    {
         if (nameless ? !s->named : (s->named && !_stricmp(s->name.c_str(), name)))
             return s.get();
     }
@@ -269,7 +291,8 @@ void CHMIniFile::ParseLine(char* line, Section*& current)
     if (!*p || *p == ';')
         return;
 
-    if (*p == '[') {
+    if (*p == '[')
+    {
         const char* close = HMFindFirstOf(p + 1, "]");
         if (!close)
             return;
@@ -277,7 +300,8 @@ void CHMIniFile::ParseLine(char* line, Section*& current)
         if (name.empty())
             return;
         Section* s = FindSection(name.c_str());
-        if (!s) {
+        if (!s)
+        {
             std::unique_ptr<Section> added(new Section);
             added->name = name;
             added->named = true;
@@ -298,9 +322,11 @@ void CHMIniFile::ParseLine(char* line, Section*& current)
         return;
 
     Section* target = current;
-    if (!target) {
+    if (!target)
+    {
         target = FindSection(NULL);
-        if (!target) {
+        if (!target)
+        {
             std::unique_ptr<Section> added(new Section);
             added->named = false;
             target = added.get();
@@ -308,7 +334,8 @@ void CHMIniFile::ParseLine(char* line, Section*& current)
         }
     }
     Key* k = FindKey(target, key.c_str());
-    if (k) {
+    if (k)
+    {
         k->value = value;
         k->hasValue = true;
         return;
@@ -324,8 +351,10 @@ std::string CHMIniFile::BuildText() const
 {
     std::string text;
     text.reserve(10240);
-    auto keys = [&text](const Section& s) {
-        for (const auto& k : s.keys) {
+    auto keys = [&text](const Section& s)
+    {
+        for (const auto& k : s.keys)
+        {
             if (!k->hasValue)
                 continue;
             text += k->name;
@@ -337,7 +366,8 @@ std::string CHMIniFile::BuildText() const
     for (const auto& s : m_sections)
         if (!s->named)
             keys(*s);
-    for (const auto& s : m_sections) {
+    for (const auto& s : m_sections)
+    {
         if (!s->named)
             continue;
         text += "\r\n[";
@@ -351,7 +381,8 @@ std::string CHMIniFile::BuildText() const
 BOOL CHMIniFile::Save(const char* path, const BOOL* pEncipher, const char* passPhrase)
 {
     Guard guard(&m_lock);
-    if (!m_bModified || !m_bLoaded) {
+    if (!m_bModified || !m_bLoaded)
+    {
         m_bModified = FALSE;
         return TRUE;
     }
@@ -361,20 +392,24 @@ BOOL CHMIniFile::Save(const char* path, const BOOL* pEncipher, const char* passP
 
     BOOL encipher = m_bEncipher;
     std::string phrase = m_passPhrase;
-    if (pEncipher) {
+    if (pEncipher)
+    {
         encipher = *pEncipher ? TRUE : FALSE;
         if (passPhrase && *passPhrase)
             phrase = passPhrase;
     }
 
     BOOL ok = FALSE;
-    try {
+    try
+    {
         std::string text = BuildText();
         std::vector<BYTE> out;
         CRc6Cipher cipher;
-        if (!encipher || KeyCipher(cipher, phrase)) {
+        if (!encipher || KeyCipher(cipher, phrase))
+        {
             out.reserve(text.size() + 4);
-            if (encipher) {
+            if (encipher)
+            {
                 UINT32 magic = kMagic;
                 for (int i = 0; i < 4; ++i)
                     out.push_back((BYTE)(magic >> (8 * i)));
@@ -386,7 +421,9 @@ BOOL CHMIniFile::Save(const char* path, const BOOL* pEncipher, const char* passP
                 cipher.Encrypt(&out[4], (int)(out.size() - 4));
             ok = WriteWholeFile(target, out.empty() ? NULL : &out[0], (UINT32)out.size());
         }
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         ok = FALSE;
     }
     if (!phrase.empty())
@@ -414,15 +451,21 @@ int CHMIniFile::GetString(const char* section, const char* key, const char* def,
     Guard guard(&m_lock);
     Key* k = FindKey(FindSection(section), key);
     const char* text;
-    if (k) {
-        if (!k->hasValue) {
+    if (k)
+    {
+        if (!k->hasValue)
+        {
             buffer[0] = 0;
             return 1;
         }
         text = k->value.c_str();
-    } else if (def) {
+    }
+    else if (def)
+    {
         text = def;
-    } else {
+    }
+    else
+    {
         return 0;
     }
     size_t n = strlen(text);
@@ -450,15 +493,20 @@ void CHMIniFile::WriteString(const char* section, const char* key, const char* v
         return;
     Guard guard(&m_lock);
     m_bModified = TRUE;
-    try {
+    try
+    {
         Section* s = FindSection(section);
-        if (!s) {
+        if (!s)
+        {
             std::unique_ptr<Section> added(new Section);
-            if (IsNameless(section)) {
+            if (IsNameless(section))
+            {
                 added->named = false;
                 s = added.get();
                 m_sections.insert(m_sections.begin(), std::move(added));
-            } else {
+            }
+            else
+            {
                 if (strlen(section) > kMaxName)
                     return;
                 added->named = true;
@@ -468,21 +516,27 @@ void CHMIniFile::WriteString(const char* section, const char* key, const char* v
             }
         }
         Key* k = FindKey(s, key);
-        if (!k) {
+        if (!k)
+        {
             std::unique_ptr<Key> added(new Key);
             added->name = key;
             added->hasValue = false;
             k = added.get();
             s->keys.push_back(std::move(added));
         }
-        if (strlen(value) > kMaxLine) {
+        if (strlen(value) > kMaxLine)
+        {
             k->value.clear();
             k->hasValue = false;
-        } else {
+        }
+        else
+        {
             k->value = value;
             k->hasValue = true;
         }
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
     }
 }
 
@@ -497,8 +551,10 @@ BOOL CHMIniFile::DeleteSection(const char* section)
 {
     Guard guard(&m_lock);
     bool nameless = IsNameless(section);
-    for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
-        if (nameless ? !(*it)->named : ((*it)->named && !_stricmp((*it)->name.c_str(), section))) {
+    for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
+    {
+        if (nameless ? !(*it)->named : ((*it)->named && !_stricmp((*it)->name.c_str(), section)))
+        {
             m_sections.erase(it);
             m_bModified = TRUE;
             break;
@@ -513,9 +569,12 @@ BOOL CHMIniFile::DeleteKey(const char* section, const char* key)
         return FALSE;
     Guard guard(&m_lock);
     Section* s = FindSection(section);
-    if (s) {
-        for (auto it = s->keys.begin(); it != s->keys.end(); ++it) {
-            if (!_stricmp((*it)->name.c_str(), key)) {
+    if (s)
+    {
+        for (auto it = s->keys.begin(); it != s->keys.end(); ++it)
+        {
+            if (!_stricmp((*it)->name.c_str(), key))
+            {
                 s->keys.erase(it);
                 m_bModified = TRUE;
                 break;

@@ -11,8 +11,14 @@
 class CHMIniFile
 {
 public:
-    enum { kMagic = 0xED02BE01, kMaxLine = 8191, kMaxName = 8192, kMinPassPhrase = 4,
-           kMaxPassPhrase = 35 };
+    enum
+    {
+        kMagic = 0xED02BE01,
+        kMaxLine = 8191,
+        kMaxName = 8192,
+        kMinPassPhrase = 4,
+        kMaxPassPhrase = 35
+    };
 
     CHMIniFile();
     virtual ~CHMIniFile();

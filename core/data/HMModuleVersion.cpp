@@ -4,7 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 const char kDefaultPlatformKey[] = "Share";
 int s_moduleAnchor;
@@ -28,7 +29,8 @@ void ParseVersionText(const char* text, WORD version[4])
     lstrcpynA(work, text, sizeof(work));
     char sep = strchr(work, '.') ? '.' : ',';
     char* p = work;
-    for (int i = 0; i < 4 && p; ++i) {
+    for (int i = 0; i < 4 && p; ++i)
+    {
         version[i] = (WORD)atoi(p);
         p = strchr(p, sep);
         if (p)
@@ -55,7 +57,7 @@ BOOL GetSharedFolder(const char* platformKey, char* buffer)
     RegCloseKey(h);
     if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0)
         return FALSE;
-    value[size < MAX_PATH ? size : MAX_PATH] = 0;   // stored without a NUL, or at full length
+    value[size < MAX_PATH ? size : MAX_PATH] = 0; // stored without a NUL, or at full length
     if (!value[0] || strlen(value) >= MAX_PATH)
         return FALSE;
     strcpy(buffer, value);
@@ -85,11 +87,14 @@ BOOL CHMModuleVersion::Load(const char* path)
 {
     Clear();
     char file[MAX_PATH];
-    if (!path || !*path) {
+    if (!path || !*path)
+    {
         DWORD n = GetModuleFileNameA(GetThisModuleHandle(), file, MAX_PATH);
         if (n == 0 || n >= MAX_PATH)
             return FALSE;
-    } else {
+    }
+    else
+    {
         if (strlen(path) >= MAX_PATH)
             return FALSE;
         strcpy(file, path);
@@ -105,7 +110,8 @@ BOOL CHMModuleVersion::Load(const char* path)
     UINT infoSize = 0;
     if (!GetFileVersionInfoA(file, 0, size, block) ||
         !VerQueryValueA(block, "\\", (void**)&info, &infoSize) || !info ||
-        infoSize < sizeof(VS_FIXEDFILEINFO)) {
+        infoSize < sizeof(VS_FIXEDFILEINFO))
+    {
         free(block);
         return FALSE;
     }
@@ -137,7 +143,8 @@ const char* CHMModuleVersion::QueryString(const char* name, WORD language, WORD 
 {
     if (!m_pBlock || !name || strlen(name) > 128)
         return NULL;
-    if (language == 0xFFFF || codePage == 0xFFFF) {
+    if (language == 0xFFFF || codePage == 0xFFFF)
+    {
         WORD* translation = NULL;
         UINT size = 0;
         if (!VerQueryValueA(m_pBlock, "\\VarFileInfo\\Translation", (void**)&translation, &size) ||
@@ -159,7 +166,8 @@ BOOL CHMModuleVersion::IsAtLeast(const char* versionText) const
 {
     WORD other[4];
     ParseVersionText(versionText, other);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         if (m_version[i] != other[i])
             return m_version[i] > other[i];
     }

@@ -8,7 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 BOOL ReadDefaultValue(HKEY root, const char* subKey, char* out, DWORD size)
 {
@@ -42,10 +43,11 @@ BOOL LaunchMailClient()
         return FALSE;
 
     // Split at double quotes into up to three pieces.
-    char pieces[3][1024] = { "", "", "" };
+    char pieces[3][1024] = {"", "", ""};
     int count = 0;
     const char* p = expanded;
-    while (*p && count < 3) {
+    while (*p && count < 3)
+    {
         while (*p == '"' || *p == ' ')
             ++p;
         if (!*p)
@@ -89,7 +91,8 @@ int ShowMessageBoxIndirect(HWND owner, const char* text, const char* caption, UI
     params.lpszText = text;
     params.lpszCaption = caption;
     params.dwStyle = style;
-    if (iconId) {
+    if (iconId)
+    {
         params.dwStyle |= MB_USERICON;
         params.lpszIcon = MAKEINTRESOURCEA(iconId);
     }
@@ -109,12 +112,12 @@ HBITMAP BmpToDIBSection(const void* data, UINT32 size)
     return BmpFileToDibSection(data, size);
 }
 
-HBITMAP LoadBmpAsDIBSection(HMODULE module, const char* nameOrPath, const char* type,
-                            WORD language)
+HBITMAP LoadBmpAsDIBSection(HMODULE module, const char* nameOrPath, const char* type, WORD language)
 {
     if (!nameOrPath)
         return NULL;
-    if (!module) {
+    if (!module)
+    {
         UINT32 size = 0;
         BYTE* data = ReadFileAlloc(nameOrPath, &size, 0, 1, 0, 0);
         if (!data)

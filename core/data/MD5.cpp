@@ -3,9 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
-inline UINT32 Rotl(UINT32 x, int n) { return (x << n) | (x >> (32 - n)); }
+inline UINT32 Rotl(UINT32 x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 const UINT32 kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -19,17 +23,17 @@ const UINT32 kSine[64] = {
 };
 
 const int kShift[64] = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-    5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-    6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
+    7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+    14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+    4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21,
 };
 
-const BYTE kPadding[64] = { 0x80 };
+const BYTE kPadding[64] = {0x80};
 
 void EncodeLE(BYTE* out, const UINT32* in, int words)
 {
-    for (int i = 0; i < words; ++i) {
+    for (int i = 0; i < words; ++i)
+    {
         out[4 * i] = (BYTE)in[i];
         out[4 * i + 1] = (BYTE)(in[i] >> 8);
         out[4 * i + 2] = (BYTE)(in[i] >> 16);
@@ -47,19 +51,27 @@ void MD5Transform(UINT32 state[4], const BYTE block[64])
                ((UINT32)block[4 * i + 2] << 16) | ((UINT32)block[4 * i + 3] << 24);
 
     UINT32 a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 64; ++i)
+    {
         UINT32 f;
         int g;
-        if (i < 16) {
+        if (i < 16)
+        {
             f = (b & c) | (~b & d);
             g = i;
-        } else if (i < 32) {
+        }
+        else if (i < 32)
+        {
             f = (b & d) | (c & ~d);
             g = (5 * i + 1) & 15;
-        } else if (i < 48) {
+        }
+        else if (i < 48)
+        {
             f = b ^ c ^ d;
             g = (3 * i + 5) & 15;
-        } else {
+        }
+        else
+        {
             f = c ^ (b | ~d);
             g = (7 * i) & 15;
         }
@@ -97,7 +109,8 @@ void MD5Update(MD5_CTX* ctx, const void* data, UINT length)
 
     UINT partLen = 64 - index;
     UINT i = 0;
-    if (length >= partLen) {
+    if (length >= partLen)
+    {
         memcpy(&ctx->buffer[index], in, partLen);
         MD5Transform(ctx->state, ctx->buffer);
         for (i = partLen; i + 63 < length; i += 64)
@@ -133,7 +146,9 @@ CMD5::CMD5(const char* text) : CMD5()
     SetText(text);
 }
 
-CMD5::~CMD5() {}
+CMD5::~CMD5()
+{
+}
 
 BOOL CMD5::SetText(const char* text)
 {
@@ -166,11 +181,13 @@ int MD5File(const char* path, BYTE digest[16])
     MD5Init(&ctx);
     BYTE piece[1024];
     int result = 0;
-    for (;;) {
+    for (;;)
+    {
         size_t n = fread(piece, 1, sizeof(piece), f);
         if (n > 0)
             MD5Update(&ctx, piece, (UINT)n);
-        if (n < sizeof(piece)) {
+        if (n < sizeof(piece))
+        {
             if (ferror(f))
                 result = -2;
             break;

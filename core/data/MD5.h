@@ -7,7 +7,7 @@
 struct MD5_CTX
 {
     UINT32 state[4];
-    UINT32 count[2];   // bit count, low word first
+    UINT32 count[2]; // bit count, low word first
     BYTE buffer[64];
 };
 

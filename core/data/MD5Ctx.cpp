@@ -13,7 +13,9 @@ CMD5Ctx::CMD5Ctx()
     m_state[3] = 0x10325476;
 }
 
-CMD5Ctx::~CMD5Ctx() {}
+CMD5Ctx::~CMD5Ctx()
+{
+}
 
 void CMD5Ctx::Update(const void* data, UINT length)
 {
@@ -25,7 +27,8 @@ void CMD5Ctx::Update(const void* data, UINT length)
     m_count[0] = low;
     m_count[1] += (UINT32)length >> 29;
 
-    while (length > 0) {
+    while (length > 0)
+    {
         UINT take = 64 - used;
         if (take > length)
             take = length;
@@ -33,7 +36,8 @@ void CMD5Ctx::Update(const void* data, UINT length)
         used += take;
         in += take;
         length -= take;
-        if (used == 64) {
+        if (used == 64)
+        {
             MD5Transform(m_state, m_buffer);
             used = 0;
         }
@@ -42,11 +46,11 @@ void CMD5Ctx::Update(const void* data, UINT length)
 
 void CMD5Ctx::Final(BYTE digest[16])
 {
-    UINT32 count[2] = { m_count[0], m_count[1] };
+    UINT32 count[2] = {m_count[0], m_count[1]};
     BYTE bits[8];
     for (int i = 0; i < 8; ++i)
         bits[i] = (BYTE)(count[i / 4] >> (8 * (i % 4)));
-    static const BYTE pad[64] = { 0x80 };
+    static const BYTE pad[64] = {0x80};
     UINT used = (m_count[0] >> 3) & 0x3F;
     Update(pad, used < 56 ? 56 - used : 120 - used);
     Update(bits, 8);

@@ -12,9 +12,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
-const char kMagic[4] = { 'H', 'M', 'S', 0 };
+const char kMagic[4] = {'H', 'M', 'S', 0};
 const char kUnnamed[] = "未命名";
 const UINT32 kCopyChunk = 64 * 1024;
 // Entries end below this offset: every position and size fits a signed 32-bit value.
@@ -81,7 +82,8 @@ BOOL CopyBytes(int from, long long fromOffset, int to, long long toOffset, unsig
         return FALSE;
     BOOL ok = _lseeki64(from, fromOffset, SEEK_SET) == fromOffset &&
               _lseeki64(to, toOffset, SEEK_SET) == toOffset;
-    while (ok && count > 0) {
+    while (ok && count > 0)
+    {
         UINT32 n = count > kCopyChunk ? kCopyChunk : (UINT32)count;
         ok = _read(from, piece, n) == (int)n && _write(to, piece, n) == (int)n;
         count -= n;
@@ -126,7 +128,7 @@ void CODResPackage::StampTime()
     ULARGE_INTEGER t;
     t.LowPart = ft.dwLowDateTime;
     t.HighPart = ft.dwHighDateTime;
-    const unsigned long long kEpoch = 94353120000000000ull;   // 1899-12-30 in 100 ns units
+    const unsigned long long kEpoch = 94353120000000000ull; // 1899-12-30 in 100 ns units
     double days = ((double)t.QuadPart - (double)kEpoch) / 864000000000.0;
     memcpy(m_header + 136, &days, 8);
 }
@@ -164,23 +166,26 @@ void CODResPackage::Close()
 BOOL CODResPackage::Open(const char* path, BOOL writable)
 {
     char own[MAX_PATH];
-    if (!path || !*path || strlen(path) > (size_t)kMaxName) {
+    if (!path || !*path || strlen(path) > (size_t)kMaxName)
+    {
         Close();
         return FALSE;
     }
-    strcpy(own, path);   // path may be our own m_szPath, which Close clears
+    strcpy(own, path); // path may be our own m_szPath, which Close clears
     Close();
     strcpy(m_szPath, own);
     m_bReadOnly = writable ? FALSE : TRUE;
     m_hFile = _open(own, _O_BINARY | (writable ? _O_RDWR : _O_RDONLY));
-    if (m_hFile == -1) {
+    if (m_hFile == -1)
+    {
         char bak[MAX_PATH];
         if (AppendSuffix(bak, own, ".bak") && FileExists(bak) && MoveFileA(bak, own))
             return Open(own, TRUE);
     }
     if (m_hFile == -1)
         m_hFile = _open(own, _O_BINARY | _O_RDWR | _O_CREAT, _S_IREAD | _S_IWRITE);
-    if (m_hFile == -1) {
+    if (m_hFile == -1)
+    {
         Close();
         return FALSE;
     }
@@ -190,43 +195,53 @@ BOOL CODResPackage::Open(const char* path, BOOL writable)
 BOOL CODResPackage::ReadHeader()
 {
     long long length = FileLength();
-    if (length == 0) {
-        if (m_bReadOnly) {
+    if (length == 0)
+    {
+        if (m_bReadOnly)
+        {
             Close();
             return FALSE;
         }
         ResetHeader();
         StampTime();
-        if (!WriteBlock(m_hFile, m_header, kHeaderSize, 0)) {
+        if (!WriteBlock(m_hFile, m_header, kHeaderSize, 0))
+        {
             Close();
             return FALSE;
         }
         return TRUE;
     }
     BYTE head[kOldHeaderSize];
-    if (_lseek(m_hFile, 0, SEEK_SET) != 0 || _read(m_hFile, head, kOldHeaderSize) != kOldHeaderSize ||
-        memcmp(head, kMagic, 4) != 0) {
+    if (_lseek(m_hFile, 0, SEEK_SET) != 0 ||
+        _read(m_hFile, head, kOldHeaderSize) != kOldHeaderSize || memcmp(head, kMagic, 4) != 0)
+    {
         Close();
         return FALSE;
     }
     memcpy(m_header, head, kOldHeaderSize);
     m_header[4 + kDescriptionSize - 1] = 0;
     UINT32 version = GetVersion();
-    if (version == kOldVersion) {
+    if (version == kOldVersion)
+    {
         StampTime();
         m_bReadOnly = TRUE;
-    } else if (version == kVersion) {
-        if (_read(m_hFile, m_header + kOldHeaderSize, 8) != 8) {
+    }
+    else if (version == kVersion)
+    {
+        if (_read(m_hFile, m_header + kOldHeaderSize, 8) != 8)
+        {
             Close();
             return FALSE;
         }
-    } else {
+    }
+    else
+    {
         Close();
         return FALSE;
     }
     BYTE flag;
     if (_read(m_hFile, &flag, 1) != 1)
-        return TRUE;   // no flag byte: a package without entries
+        return TRUE; // no flag byte: a package without entries
     m_writeFlag = flag;
     ScanEntries(FirstEntryOffset());
     return TRUE;
@@ -240,7 +255,8 @@ void CODResPackage::ScanEntries(UINT32 first)
         limit = kMaxPackageLength;
     unsigned long long pos = first;
     BYTE head[kHeadSize];
-    for (;;) {
+    for (;;)
+    {
         if (pos + kHeadSize > limit || !ReadHead((UINT32)pos, head))
             break;
         HeadSizes s = ReadSizes(head);
@@ -248,19 +264,23 @@ void CODResPackage::ScanEntries(UINT32 first)
             break;
         unsigned long long end = pos + kHeadSize + (unsigned long long)s.stored + s.extra;
         if (end > limit)
-            break;   // an incomplete entry
+            break; // an incomplete entry
         IndexRecord rec;
         HeadName(head, rec.name);
         rec.offset = (UINT32)pos;
         rec.status = head[0];
-        try {
+        try
+        {
             m_index.push_back(rec);
-        } catch (const std::bad_alloc&) {
+        }
+        catch (const std::bad_alloc&)
+        {
             break;
         }
         pos = end;
     }
-    if ((long long)pos < length) {
+    if ((long long)pos < length)
+    {
         g_Log.Log("【CODResPackage::Open】%s: incomplete or damaged entry at %u of %lld bytes%s",
                   m_szPath, (UINT32)pos, length, m_bReadOnly ? "" : ", cut back");
         if (!m_bReadOnly)
@@ -308,7 +328,8 @@ BOOL CODResPackage::ReadEntry(const char* name, BYTE** data, UINT32* size, BYTE*
     *data = NULL;
     *size = 0;
     BOOL wantExtra = extra && extraSize;
-    if (wantExtra) {
+    if (wantExtra)
+    {
         *extra = NULL;
         *extraSize = 0;
     }
@@ -327,16 +348,19 @@ BOOL CODResPackage::ReadEntry(const char* name, BYTE** data, UINT32* size, BYTE*
     if (!bytes)
         return FALSE;
     UINT32 n = (UINT32)s.stored;
-    if (s.compressed) {
+    if (s.compressed)
+    {
         BYTE* expanded = UncompressBuffer(bytes, &n);
         free(bytes);
         if (!expanded)
             return FALSE;
         bytes = expanded;
     }
-    if (wantExtra && s.extra > 0 && dataEnd + s.extra <= (unsigned long long)FileLength()) {
+    if (wantExtra && s.extra > 0 && dataEnd + s.extra <= (unsigned long long)FileLength())
+    {
         BYTE* e = ReadBlock(m_hFile, s.extra, (long)dataEnd);
-        if (e) {
+        if (e)
+        {
             *extra = e;
             *extraSize = s.extra;
         }
@@ -369,10 +393,12 @@ BOOL CODResPackage::WriteEntry(const char* name, const void* data, UINT32 size, 
     UINT32 payloadSize = size;
     UINT32 compressed = 0;
     BYTE* packed = NULL;
-    if (compress) {
+    if (compress)
+    {
         UINT32 n = size;
         packed = CompressBuffer(data, &n, -1, 0);
-        if (packed && n < size) {
+        if (packed && n < size)
+        {
             payload = packed;
             payloadSize = n;
             compressed = 1;
@@ -384,7 +410,8 @@ BOOL CODResPackage::WriteEntry(const char* name, const void* data, UINT32 size, 
     if (start < (long long)FirstEntryOffset())
         start = FirstEntryOffset();
     unsigned long long end = (unsigned long long)start + kHeadSize + payloadSize + extraLength;
-    if (end > kMaxPackageLength || payloadSize > 0x7FFFFFFFu || extraLength > 0x7FFFFFFFu) {
+    if (end > kMaxPackageLength || payloadSize > 0x7FFFFFFFu || extraLength > 0x7FFFFFFFu)
+    {
         free(packed);
         return FALSE;
     }
@@ -407,24 +434,30 @@ BOOL CODResPackage::WriteEntry(const char* name, const void* data, UINT32 size, 
     if (ok)
         ok = ReadHead((UINT32)start, check) && memcmp(check, head, kHeadSize) == 0 &&
              (old < 0 || _commit(m_hFile) == 0);
-    if (ok) {
-        try {
+    if (ok)
+    {
+        try
+        {
             IndexRecord rec;
             strcpy(rec.name, name);
             rec.offset = (UINT32)start;
             rec.status = kLive;
             m_index.push_back(rec);
-        } catch (const std::bad_alloc&) {
+        }
+        catch (const std::bad_alloc&)
+        {
             ok = FALSE;
         }
     }
-    if (!ok) {
+    if (!ok)
+    {
         _chsize(m_hFile, (long)start);
         SetWriteFlag(0);
         free(packed);
         return FALSE;
     }
-    if (old >= 0) {
+    if (old >= 0)
+    {
         static const BYTE deleted = kDeleted;
         if (WriteBlock(m_hFile, &deleted, 1, (long)m_index[old].offset))
             m_index[old].status = kDeleted;
@@ -444,9 +477,11 @@ BOOL CODResPackage::AddFile(const char* name, const char* filePath, int replace,
     if (!data)
         return FALSE;
     BYTE* extra = NULL;
-    if (extraFilePath) {
+    if (extraFilePath)
+    {
         extra = ReadFileAlloc(extraFilePath, &extraSize, 0, 1, 0, 0);
-        if (!extra || extraSize == 0) {
+        if (!extra || extraSize == 0)
+        {
             free(data);
             free(extra);
             return FALSE;
@@ -481,7 +516,8 @@ BOOL CODResPackage::SetDescription(const char* text)
     memset(field, 0, sizeof(field));
     // At most 127 bytes, never half a double-byte character.
     const char* p = text;
-    while (*p) {
+    while (*p)
+    {
         const char* next = HMNextChar(p);
         if (next - text > kDescriptionSize - 1)
             break;
@@ -515,7 +551,8 @@ BOOL CODResPackage::CopyTo(const char* path)
     std::vector<IndexRecord> moved;
     unsigned long long out = kHeaderSize + 1;
     long long length = FileLength();
-    for (size_t i = 0; ok && i < m_index.size(); ++i) {
+    for (size_t i = 0; ok && i < m_index.size(); ++i)
+    {
         if (m_index[i].status != kLive)
             continue;
         BYTE head[kHeadSize];
@@ -523,22 +560,27 @@ BOOL CODResPackage::CopyTo(const char* path)
         if (!ok)
             break;
         HeadSizes s = ReadSizes(head);
-        unsigned long long total = kHeadSize + (unsigned long long)(s.stored > 0 ? s.stored : 0) + s.extra;
+        unsigned long long total =
+            kHeadSize + (unsigned long long)(s.stored > 0 ? s.stored : 0) + s.extra;
         ok = s.stored > 0 && m_index[i].offset + total <= (unsigned long long)length &&
              out + total <= kMaxPackageLength &&
              CopyBytes(m_hFile, m_index[i].offset, target, (long long)out, total);
         if (!ok)
             break;
         // A negative extra size is written as 0, as it was read.
-        if ((int)GetU32(head + 272) < 0) {
+        if ((int)GetU32(head + 272) < 0)
+        {
             BYTE z[4] = {};
             ok = WriteBlock(target, z, 4, (long)(out + 272));
         }
         IndexRecord rec = m_index[i];
         rec.offset = (UINT32)out;
-        try {
+        try
+        {
             moved.push_back(rec);
-        } catch (const std::bad_alloc&) {
+        }
+        catch (const std::bad_alloc&)
+        {
             ok = FALSE;
         }
         out += total;
@@ -546,7 +588,8 @@ BOOL CODResPackage::CopyTo(const char* path)
     if (ok)
         ok = _chsize(target, (long)out) == 0 && WriteBlock(target, &zero, 1, kHeaderSize) &&
              _commit(target) == 0;
-    if (!ok) {
+    if (!ok)
+    {
         _close(target);
         DeleteFileA(path);
         return FALSE;
@@ -596,7 +639,7 @@ BOOL CODResPackage::Compact()
     Close();
     BOOL moved = MoveFileExA(bak, pkg, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!moved)
-        DeleteFileA(bak);   // the package itself is untouched
+        DeleteFileA(bak); // the package itself is untouched
     BOOL opened = Open(pkg, TRUE);
     return moved && opened;
 }
@@ -609,14 +652,16 @@ POSITION CODResPackage::GetFirstEntryPosition() const
 ODResEntryInfo* CODResPackage::GetNextEntryInfo(POSITION& position) const
 {
     size_t i = (size_t)(UINT_PTR)position;
-    if (i == 0 || !IsOpen()) {
+    if (i == 0 || !IsOpen())
+    {
         position = NULL;
         return NULL;
     }
     --i;
     while (i < m_index.size() && m_index[i].status != kLive)
         ++i;
-    if (i >= m_index.size()) {
+    if (i >= m_index.size())
+    {
         position = NULL;
         return NULL;
     }
@@ -639,7 +684,8 @@ BYTE* CODResPackage::ReadBlock(int file, UINT32 size, long offset)
 {
     if (file == -1)
         return NULL;
-    if (size == 0) {
+    if (size == 0)
+    {
         long long length = _filelengthi64(file);
         if (length <= 0 || length > 0x7FFFFFFF)
             return NULL;
@@ -653,7 +699,8 @@ BYTE* CODResPackage::ReadBlock(int file, UINT32 size, long offset)
     BYTE* buffer = (BYTE*)malloc(size);
     if (!buffer)
         return NULL;
-    if (_read(file, buffer, size) != (int)size) {
+    if (_read(file, buffer, size) != (int)size)
+    {
         free(buffer);
         return NULL;
     }

@@ -27,10 +27,18 @@ struct ODResEntryInfo
 class CODResPackage
 {
 public:
-    enum {
-        kHeaderSize = 144, kOldHeaderSize = 136, kHeadSize = 276, kNameField = 263,
-        kMaxName = MAX_PATH - 1, kDescriptionSize = 128, kVersion = 257, kOldVersion = 1,
-        kLive = 0, kDeleted = 3
+    enum
+    {
+        kHeaderSize = 144,
+        kOldHeaderSize = 136,
+        kHeadSize = 276,
+        kNameField = 263,
+        kMaxName = MAX_PATH - 1,
+        kDescriptionSize = 128,
+        kVersion = 257,
+        kOldVersion = 1,
+        kLive = 0,
+        kDeleted = 3
     };
 
     CODResPackage();

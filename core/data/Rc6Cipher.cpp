@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-namespace {
+namespace
+{
 
 const UINT32 kP32 = 0xB7E15163;
 const UINT32 kQ32 = 0x9E3779B9;
@@ -93,7 +94,8 @@ BOOL CRc6Cipher::SetKey(const void* key, UINT bits)
     UINT32 A = 0, B = 0;
     UINT i = 0, j = 0;
     UINT steps = 3 * (words > (UINT)kRoundKeys ? words : (UINT)kRoundKeys);
-    for (UINT s = 0; s < steps; ++s) {
+    for (UINT s = 0; s < steps; ++s)
+    {
         A = S[i] = Rotl(S[i] + A + B, 3);
         B = L[j] = Rotl(L[j] + A + B, A + B);
         i = (i + 1) % kRoundKeys;
@@ -112,7 +114,8 @@ void CRc6Cipher::EncryptBlock(BYTE block[16]) const
     UINT32 A = LoadLE(block), B = LoadLE(block + 4), C = LoadLE(block + 8), D = LoadLE(block + 12);
     B += S[0];
     D += S[1];
-    for (int r = 1; r <= kRounds; ++r) {
+    for (int r = 1; r <= kRounds; ++r)
+    {
         UINT32 t = Rotl(B * (2 * B + 1), 5);
         UINT32 u = Rotl(D * (2 * D + 1), 5);
         A = Rotl(A ^ t, u) + S[2 * r];
@@ -137,7 +140,8 @@ void CRc6Cipher::DecryptBlock(BYTE block[16]) const
     UINT32 A = LoadLE(block), B = LoadLE(block + 4), C = LoadLE(block + 8), D = LoadLE(block + 12);
     C -= S[2 * kRounds + 3];
     A -= S[2 * kRounds + 2];
-    for (int r = kRounds; r >= 1; --r) {
+    for (int r = kRounds; r >= 1; --r)
+    {
         UINT32 x = D;
         D = C;
         C = B;
@@ -198,8 +202,10 @@ UINT32 Crc32Update(const void* data, UINT length, UINT32 crc)
 {
     static UINT32 table[256];
     static volatile LONG ready = 0;
-    if (!ready) {
-        for (UINT32 n = 0; n < 256; ++n) {
+    if (!ready)
+    {
+        for (UINT32 n = 0; n < 256; ++n)
+        {
             UINT32 c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;

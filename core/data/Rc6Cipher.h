@@ -8,8 +8,14 @@
 class CRc6Cipher
 {
 public:
-    enum { kBlockSize = 16, kRounds = 20, kRoundKeys = 2 * kRounds + 4, kMinKeyBytes = 4,
-           kMaxKeyWords = 8 };
+    enum
+    {
+        kBlockSize = 16,
+        kRounds = 20,
+        kRoundKeys = 2 * kRounds + 4,
+        kMinKeyBytes = 4,
+        kMaxKeyWords = 8
+    };
 
     CRc6Cipher();
     virtual ~CRc6Cipher();

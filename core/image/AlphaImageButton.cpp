@@ -12,16 +12,18 @@ using namespace Gdiplus::DllExports;
 
 BOOL AnsiToWide(const char* source, wchar_t* target, int targetSize)
 {
-    if (!source || !target || targetSize <= 0) return FALSE;
+    if (!source || !target || targetSize <= 0)
+        return FALSE;
     int need = MultiByteToWideChar(CP_ACP, 0, source, -1, NULL, 0);
-    if (need <= 0 || targetSize < need) return FALSE;
+    if (need <= 0 || targetSize < need)
+        return FALSE;
     return MultiByteToWideChar(CP_ACP, 0, source, -1, target, targetSize) > 0;
 }
 
 CAlphaImageButton::CAlphaImageButton()
-    : m_token(0), m_bRelinking(0), m_hParent(NULL), m_hNotify(NULL), m_nId(0), m_nLayout(0), m_nResourceId(0),
-      m_pImage(NULL), m_hImageData(NULL), m_nImageWidth(0), m_nImageHeight(0), m_nCells(0), m_nState(0), m_bCheck(FALSE),
-      m_bVisible(TRUE), m_bEnabled(TRUE)
+    : m_token(0), m_bRelinking(0), m_hParent(NULL), m_hNotify(NULL), m_nId(0), m_nLayout(0),
+      m_nResourceId(0), m_pImage(NULL), m_hImageData(NULL), m_nImageWidth(0), m_nImageHeight(0),
+      m_nCells(0), m_nState(0), m_bCheck(FALSE), m_bVisible(TRUE), m_bEnabled(TRUE)
 {
     SetRectEmpty(&m_rcButton);
     SetRectEmpty(&m_rcSource);
@@ -32,21 +34,25 @@ CAlphaImageButton::CAlphaImageButton()
     in.DebugEventCallback = NULL;
     in.SuppressBackgroundThread = FALSE;
     in.SuppressExternalCodecs = FALSE;
-    if (GdiplusStartup(&m_token, &in, NULL) != Ok) m_token = 0;
+    if (GdiplusStartup(&m_token, &in, NULL) != Ok)
+        m_token = 0;
 }
 
 CAlphaImageButton::~CAlphaImageButton()
 {
     UnlinkAll();
     FreeImage();
-    if (m_token) GdiplusShutdown(m_token);
+    if (m_token)
+        GdiplusShutdown(m_token);
 }
 
 void CAlphaImageButton::FreeImage()
 {
-    if (m_pImage) GdipDisposeImage((GpImage*)m_pImage);
+    if (m_pImage)
+        GdipDisposeImage((GpImage*)m_pImage);
     m_pImage = NULL;
-    if (m_hImageData) GlobalFree(m_hImageData);
+    if (m_hImageData)
+        GlobalFree(m_hImageData);
     m_hImageData = NULL;
 }
 
@@ -59,7 +65,8 @@ void CAlphaImageButton::SetImage(LPCSTR pathOrType, int cellCount, int resourceI
 
 void CAlphaImageButton::SetRect(const RECT* rect, HWND parent, UINT id, int layout, HWND notify)
 {
-    if (rect) m_rcButton = *rect;
+    if (rect)
+        m_rcButton = *rect;
     m_hParent = parent;
     m_nId = id;
     m_nLayout = layout;
@@ -69,18 +76,26 @@ void CAlphaImageButton::SetRect(const RECT* rect, HWND parent, UINT id, int layo
 int CAlphaImageButton::Load()
 {
     FreeImage();
-    if (!m_token) return -1;
+    if (!m_token)
+        return -1;
     void* image = NULL;
-    if (m_nResourceId == 0) {
-        if (!PathFileExistsA(m_szPath)) return -1;
+    if (m_nResourceId == 0)
+    {
+        if (!PathFileExistsA(m_szPath))
+            return -1;
         wchar_t wide[260];
-        if (!AnsiToWide(m_szPath, wide, 260)) return -1;
+        if (!AnsiToWide(m_szPath, wide, 260))
+            return -1;
         GpBitmap* bmp = NULL;
-        if (GdipCreateBitmapFromFile(wide, &bmp) == Ok) image = bmp;
-    } else {
+        if (GdipCreateBitmapFromFile(wide, &bmp) == Ok)
+            image = bmp;
+    }
+    else
+    {
         LoadFromResource(m_nResourceId, m_szPath, &image);
     }
-    if (!image) return -1;
+    if (!image)
+        return -1;
     m_pImage = image;
     UINT w = 0, h = 0;
     GdipGetImageWidth((GpImage*)image, &w);
@@ -95,32 +110,40 @@ int CAlphaImageButton::Load()
 
 BOOL CAlphaImageButton::LoadFromResource(int id, LPCSTR type, void** image)
 {
-    if (!image) return FALSE;
+    if (!image)
+        return FALSE;
     *image = NULL;
     HMODULE mod = AfxGetResourceHandle();
     HRSRC res = FindResourceA(mod, MAKEINTRESOURCEA(id), type);
-    if (!res) return FALSE;
+    if (!res)
+        return FALSE;
     DWORD size = SizeofResource(mod, res);
     HGLOBAL g = LoadResource(mod, res);
     const void* p = g ? LockResource(g) : NULL;
-    if (!p || !size) return FALSE;
+    if (!p || !size)
+        return FALSE;
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
-    if (!block) return FALSE;
+    if (!block)
+        return FALSE;
     memcpy((void*)block, p, size);
     IStream* stream = NULL;
-    if (FAILED(CreateStreamOnHGlobal(block, FALSE, &stream))) {
+    if (FAILED(CreateStreamOnHGlobal(block, FALSE, &stream)))
+    {
         GlobalFree(block);
         return FALSE;
     }
     GpBitmap* bmp = NULL;
-    if (GdipCreateBitmapFromStream(stream, &bmp) != Ok) bmp = NULL;
+    if (GdipCreateBitmapFromStream(stream, &bmp) != Ok)
+        bmp = NULL;
     stream->Release();
-    if (!bmp) {
+    if (!bmp)
+    {
         GlobalFree(block);
         return FALSE;
     }
     // The block stays allocated for the life of the image.
-    if (m_hImageData) GlobalFree(m_hImageData);
+    if (m_hImageData)
+        GlobalFree(m_hImageData);
     m_hImageData = block;
     *image = bmp;
     return TRUE;
@@ -128,18 +151,21 @@ BOOL CAlphaImageButton::LoadFromResource(int id, LPCSTR type, void** image)
 
 void CAlphaImageButton::Draw(void* graphics)
 {
-    if (!m_bVisible || !m_pImage || !graphics) return;
+    if (!m_bVisible || !m_pImage || !graphics)
+        return;
     int state = m_bEnabled ? m_nState : 4;
     int n = m_nCells >= 1 ? m_nCells : 1;
     int w = m_nImageWidth / n, h = m_nImageHeight;
     int base = 0, cells = n;
-    if ((m_nLayout == 1 || m_nLayout == 2) && n >= 2) {
+    if ((m_nLayout == 1 || m_nLayout == 2) && n >= 2)
+    {
         int half = n / 2;
         cells = half;
         base = m_bCheck ? 0 : half * w;
     }
     int x;
-    switch (state) {
+    switch (state)
+    {
     case 1: x = cells > 1 ? base + w : base + (cells - 1) * w; break;
     case 3: x = cells > 2 ? base + 2 * w : base + (cells - 1) * w; break;
     case 4: x = cells > 3 ? base + 3 * w : base; break;
@@ -147,37 +173,46 @@ void CAlphaImageButton::Draw(void* graphics)
     }
     ::SetRect(&m_rcSource, x, 0, x + w, h);
     ::SetRect(&m_rcDest, m_rcButton.left, m_rcButton.top, m_rcButton.left + w, m_rcButton.top + h);
-    GdipDrawImageRectRect((GpGraphics*)graphics, (GpImage*)m_pImage, (REAL)m_rcDest.left, (REAL)m_rcDest.top, (REAL)w,
-                          (REAL)h, (REAL)x, 0, (REAL)w, (REAL)h, UnitPixel, NULL, NULL, NULL);
+    GdipDrawImageRectRect((GpGraphics*)graphics, (GpImage*)m_pImage, (REAL)m_rcDest.left,
+                          (REAL)m_rcDest.top, (REAL)w, (REAL)h, (REAL)x, 0, (REAL)w, (REAL)h,
+                          UnitPixel, NULL, NULL, NULL);
 }
 
 BOOL CAlphaImageButton::IsTransparentAt(int x, int y)
 {
-    if (!m_pImage) return FALSE;
+    if (!m_pImage)
+        return FALSE;
     ARGB c = 0;
     int ix = x + m_rcSource.left - m_rcDest.left, iy = y + m_rcSource.top - m_rcDest.top;
-    if (GdipBitmapGetPixel((GpBitmap*)m_pImage, ix, iy, &c) != Ok) return FALSE;
+    if (GdipBitmapGetPixel((GpBitmap*)m_pImage, ix, iy, &c) != Ok)
+        return FALSE;
     return (c >> 24) == 0;
 }
 
 bool CAlphaImageButton::Inside(int x, int y)
 {
-    POINT pt = { x, y };
+    POINT pt = {x, y};
     return PtInRect(&m_rcButton, pt) && !IsTransparentAt(x, y);
 }
 
-BOOL CAlphaImageButton::HitTest(const POINT* pt) { return pt && Inside(pt->x, pt->y); }
+BOOL CAlphaImageButton::HitTest(const POINT* pt)
+{
+    return pt && Inside(pt->x, pt->y);
+}
 
 void CAlphaImageButton::Notify()
 {
-    if (m_nId && m_hNotify) SendMessageA(m_hNotify, WM_COMMAND, m_nId & 0xFFFF, (LPARAM)m_hParent);
+    if (m_nId && m_hNotify)
+        SendMessageA(m_hNotify, WM_COMMAND, m_nId & 0xFFFF, (LPARAM)m_hParent);
 }
 
 BOOL CAlphaImageButton::OnMouse(UINT flags, int x, int y)
 {
     int before = m_nState;
-    if (!Inside(x, y)) m_nState = 0;
-    else m_nState = flags == MK_LBUTTON ? 3 : 1;
+    if (!Inside(x, y))
+        m_nState = 0;
+    else
+        m_nState = flags == MK_LBUTTON ? 3 : 1;
     return (m_bVisible && m_bEnabled) ? m_nState != before : FALSE;
 }
 
@@ -192,18 +227,26 @@ BOOL CAlphaImageButton::OnLButtonUp(UINT, int x, int y)
 {
     int before = m_nState;
     bool active = m_bVisible && m_bEnabled;
-    if (!Inside(x, y)) {
+    if (!Inside(x, y))
+    {
         m_nState = 0;
         return active ? before != 0 : FALSE;
     }
-    if (m_nState == 1) return FALSE;
-    if (m_nState == 3 && active) {
-        if (m_nLayout == 0) {
+    if (m_nState == 1)
+        return FALSE;
+    if (m_nState == 3 && active)
+    {
+        if (m_nLayout == 0)
+        {
             Notify();
-        } else if (m_nLayout == 1) {
+        }
+        else if (m_nLayout == 1)
+        {
             m_bCheck = !m_bCheck;
             Notify();
-        } else if (m_nLayout == 2 && !m_bCheck) {
+        }
+        else if (m_nLayout == 2 && !m_bCheck)
+        {
             SetCheck(TRUE);
             Notify();
         }
@@ -215,27 +258,36 @@ BOOL CAlphaImageButton::OnLButtonUp(UINT, int x, int y)
 void CAlphaImageButton::SetCheck(BOOL check)
 {
     m_bCheck = check;
-    if (!check) return;
-    for (INT_PTR i = 0; i < m_peers.GetSize(); ++i) {
+    if (!check)
+        return;
+    for (INT_PTR i = 0; i < m_peers.GetSize(); ++i)
+    {
         CAlphaImageButton* p = (CAlphaImageButton*)m_peers[i];
-        if (p && p != this) p->SetCheck(FALSE);
+        if (p && p != this)
+            p->SetCheck(FALSE);
     }
 }
 
 void CAlphaImageButton::AddPeer(CAlphaImageButton* peer)
 {
-    if (!peer) return;
+    if (!peer)
+        return;
     m_peers.Add(peer);
-    if (m_bRelinking) return;
-    for (INT_PTR i = 0; i < m_peers.GetSize(); ++i) {
+    if (m_bRelinking)
+        return;
+    for (INT_PTR i = 0; i < m_peers.GetSize(); ++i)
+    {
         CAlphaImageButton* m = (CAlphaImageButton*)m_peers[i];
-        if (!m || m == this) continue;
+        if (!m || m == this)
+            continue;
         m->m_peers.RemoveAll();
         m->m_bRelinking = 1;
         m->AddPeer(this);
-        for (INT_PTR j = 0; j < m_peers.GetSize(); ++j) {
+        for (INT_PTR j = 0; j < m_peers.GetSize(); ++j)
+        {
             CAlphaImageButton* o = (CAlphaImageButton*)m_peers[j];
-            if (o != m) m->AddPeer(o);
+            if (o != m)
+                m->AddPeer(o);
         }
         m->m_bRelinking = 0;
     }
@@ -244,14 +296,17 @@ void CAlphaImageButton::AddPeer(CAlphaImageButton* peer)
 void CAlphaImageButton::RemovePeer(CAlphaImageButton* peer)
 {
     for (INT_PTR i = m_peers.GetSize() - 1; i >= 0; --i)
-        if (m_peers[i] == peer) m_peers.RemoveAt(i);
+        if (m_peers[i] == peer)
+            m_peers.RemoveAt(i);
 }
 
 void CAlphaImageButton::UnlinkAll()
 {
-    for (INT_PTR i = 0; i < m_peers.GetSize(); ++i) {
+    for (INT_PTR i = 0; i < m_peers.GetSize(); ++i)
+    {
         CAlphaImageButton* p = (CAlphaImageButton*)m_peers[i];
-        if (p && p != this) p->RemovePeer(this);
+        if (p && p != this)
+            p->RemovePeer(this);
     }
     m_peers.RemoveAll();
 }

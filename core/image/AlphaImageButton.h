@@ -7,9 +7,12 @@
 #include "afxcoll.h"
 
 class CAlphaImageButton;
-class CImagePeerArray : public CPtrArray {};
+class CImagePeerArray : public CPtrArray
+{
+};
 
-namespace Gdiplus {
+namespace Gdiplus
+{
 class GpGraphics;
 }
 struct AlphaImageBitmap;

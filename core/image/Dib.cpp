@@ -5,21 +5,27 @@
 #include <cstring>
 
 CDib::CDib()
-    : m_pBlock(NULL), m_nRowSize(0), m_nPaletteEntries(0), m_hSection(NULL), m_hMemDC(NULL), m_pSectionBits(NULL),
-      m_hOldBitmap(NULL)
+    : m_pBlock(NULL), m_nRowSize(0), m_nPaletteEntries(0), m_hSection(NULL), m_hMemDC(NULL),
+      m_pSectionBits(NULL), m_hOldBitmap(NULL)
 {
     memset(&m_header, 0, sizeof m_header);
 }
 
-CDib::~CDib() { Free(); }
+CDib::~CDib()
+{
+    Free();
+}
 
 void CDib::Free()
 {
-    if (m_hMemDC) {
-        if (m_hOldBitmap) SelectObject(m_hMemDC, m_hOldBitmap);
+    if (m_hMemDC)
+    {
+        if (m_hOldBitmap)
+            SelectObject(m_hMemDC, m_hOldBitmap);
         DeleteDC(m_hMemDC);
     }
-    if (m_hSection) DeleteObject(m_hSection);
+    if (m_hSection)
+        DeleteObject(m_hSection);
     free(m_pBlock);
     m_pBlock = NULL;
     memset(&m_header, 0, sizeof m_header);
@@ -34,15 +40,19 @@ void CDib::Free()
 BYTE* CDib::Create(int width, int height, int bitCount)
 {
     Free();
-    if (width <= 0 || height <= 0) return NULL;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    if (width <= 0 || height <= 0)
+        return NULL;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+        bitCount != 32)
         return NULL;
     unsigned long long row = (((unsigned long long)bitCount * width + 31) >> 5) << 2;
     unsigned long long image = row * height;
-    if (image > 256ull * 1024 * 1024) return NULL;
+    if (image > 256ull * 1024 * 1024)
+        return NULL;
     UINT entries = bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
     BYTE* block = (BYTE*)malloc(sizeof(BITMAPINFOHEADER) + entries * 4 + (size_t)image);
-    if (!block) return NULL;
+    if (!block)
+        return NULL;
     m_header.biSize = sizeof(BITMAPINFOHEADER);
     m_header.biWidth = width;
     m_header.biHeight = height;
@@ -62,38 +72,55 @@ UINT CDib::GetSize() const
     return m_pBlock ? m_header.biSize + GetPaletteSize() + m_header.biSizeImage : 0;
 }
 
-UINT CDib::GetPaletteSize() const { return m_nPaletteEntries * 4; }
+UINT CDib::GetPaletteSize() const
+{
+    return m_nPaletteEntries * 4;
+}
 
-BYTE* CDib::GetBits() const { return m_pBlock ? m_pBlock + m_header.biSize + GetPaletteSize() : NULL; }
+BYTE* CDib::GetBits() const
+{
+    return m_pBlock ? m_pBlock + m_header.biSize + GetPaletteSize() : NULL;
+}
 
-RGBQUAD* CDib::GetPalette() const { return m_pBlock && m_nPaletteEntries ? (RGBQUAD*)(m_pBlock + m_header.biSize) : NULL; }
+RGBQUAD* CDib::GetPalette() const
+{
+    return m_pBlock && m_nPaletteEntries ? (RGBQUAD*)(m_pBlock + m_header.biSize) : NULL;
+}
 
 void CDib::Clear(BYTE value)
 {
-    if (m_pBlock) memset(GetBits(), value, m_header.biSizeImage);
+    if (m_pBlock)
+        memset(GetBits(), value, m_header.biSizeImage);
 }
 
 // Writes the index of one pixel inside its byte: 8 bits a whole byte, 4 bits a nibble (high
 // nibble first), 1 bit a single bit (most significant first).
 void CDib::SetPixelIndex(int x, int y, BYTE index)
 {
-    if (!m_pBlock || !m_nPaletteEntries || x < 0 || y < 0 || x >= m_header.biWidth || y >= m_header.biHeight) return;
+    if (!m_pBlock || !m_nPaletteEntries || x < 0 || y < 0 || x >= m_header.biWidth ||
+        y >= m_header.biHeight)
+        return;
     BYTE* row = GetBits() + (size_t)(m_header.biHeight - y - 1) * m_nRowSize;
-    switch (m_header.biBitCount) {
-    case 8:
-        row[x] = index;
-        break;
-    case 4: {
+    switch (m_header.biBitCount)
+    {
+    case 8: row[x] = index; break;
+    case 4:
+    {
         BYTE& b = row[x >> 1];
-        if (x & 1) b = (BYTE)((b & 0xF0) | (index & 0x0F));
-        else b = (BYTE)((b & 0x0F) | ((index & 0x0F) << 4));
+        if (x & 1)
+            b = (BYTE)((b & 0xF0) | (index & 0x0F));
+        else
+            b = (BYTE)((b & 0x0F) | ((index & 0x0F) << 4));
         break;
     }
-    case 1: {
+    case 1:
+    {
         BYTE& b = row[x >> 3];
         BYTE bit = (BYTE)(0x80 >> (x & 7));
-        if (index & 1) b |= bit;
-        else b &= (BYTE)~bit;
+        if (index & 1)
+            b |= bit;
+        else
+            b &= (BYTE)~bit;
         break;
     }
     }
@@ -101,9 +128,12 @@ void CDib::SetPixelIndex(int x, int y, BYTE index)
 
 BYTE CDib::GetPixelIndex(int x, int y) const
 {
-    if (!m_pBlock || !m_nPaletteEntries || x < 0 || y < 0 || x >= m_header.biWidth || y >= m_header.biHeight) return 0;
+    if (!m_pBlock || !m_nPaletteEntries || x < 0 || y < 0 || x >= m_header.biWidth ||
+        y >= m_header.biHeight)
+        return 0;
     const BYTE* row = GetBits() + (size_t)(m_header.biHeight - y - 1) * m_nRowSize;
-    switch (m_header.biBitCount) {
+    switch (m_header.biBitCount)
+    {
     case 8: return row[x];
     case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
@@ -114,7 +144,8 @@ BYTE CDib::GetPixelIndex(int x, int y) const
 void CDib::SetPaletteIndex(UINT index, BYTE red, BYTE green, BYTE blue)
 {
     RGBQUAD* pal = GetPalette();
-    if (!pal || index >= m_nPaletteEntries) return;
+    if (!pal || index >= m_nPaletteEntries)
+        return;
     pal[index].rgbRed = red;
     pal[index].rgbGreen = green;
     pal[index].rgbBlue = blue;
@@ -124,8 +155,10 @@ void CDib::SetPaletteIndex(UINT index, BYTE red, BYTE green, BYTE blue)
 void CDib::SetGrayPalette()
 {
     RGBQUAD* pal = GetPalette();
-    if (!pal) return;
-    for (UINT i = 0; i < m_nPaletteEntries; ++i) {
+    if (!pal)
+        return;
+    for (UINT i = 0; i < m_nPaletteEntries; ++i)
+    {
         pal[i].rgbRed = pal[i].rgbGreen = pal[i].rgbBlue = (BYTE)i;
         pal[i].rgbReserved = 0;
     }
@@ -137,11 +170,15 @@ void CDib::SetGrayPalette()
 void CDib::BlendPalette(COLORREF color, int percent)
 {
     RGBQUAD* pal = GetPalette();
-    if (!pal) return;
-    if (percent > 100) percent = 100;
-    if (percent < 0) percent = 0;
+    if (!pal)
+        return;
+    if (percent > 100)
+        percent = 100;
+    if (percent < 0)
+        percent = 0;
     int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
-    for (UINT i = 0; i < m_nPaletteEntries; ++i) {
+    for (UINT i = 0; i < m_nPaletteEntries; ++i)
+    {
         pal[i].rgbRed = (BYTE)((pal[i].rgbRed * (100 - percent) + r * percent) / 100);
         pal[i].rgbGreen = (BYTE)((pal[i].rgbGreen * (100 - percent) + g * percent) / 100);
         pal[i].rgbBlue = (BYTE)((pal[i].rgbBlue * (100 - percent) + b * percent) / 100);
@@ -150,18 +187,24 @@ void CDib::BlendPalette(COLORREF color, int percent)
 
 BYTE* CDib::Clone(const CDib& other)
 {
-    if (&other == this || !other.m_pBlock) return NULL;
-    if (!Create(other.GetWidth(), other.GetHeight(), other.GetBitCount())) return NULL;
+    if (&other == this || !other.m_pBlock)
+        return NULL;
+    if (!Create(other.GetWidth(), other.GetHeight(), other.GetBitCount()))
+        return NULL;
     memcpy(m_pBlock, other.m_pBlock, GetSize());
     return m_pBlock;
 }
 
 bool CDib::MakeSection(HDC hdc)
 {
-    if (m_hSection) return true;
-    if (!m_pBlock) return false;
-    m_hSection = CreateDIBSection(hdc, (const BITMAPINFO*)m_pBlock, DIB_RGB_COLORS, &m_pSectionBits, NULL, 0);
-    if (m_hSection && !m_pSectionBits) {
+    if (m_hSection)
+        return true;
+    if (!m_pBlock)
+        return false;
+    m_hSection = CreateDIBSection(hdc, (const BITMAPINFO*)m_pBlock, DIB_RGB_COLORS, &m_pSectionBits,
+                                  NULL, 0);
+    if (m_hSection && !m_pSectionBits)
+    {
         DeleteObject(m_hSection);
         m_hSection = NULL;
     }
@@ -170,10 +213,13 @@ bool CDib::MakeSection(HDC hdc)
 
 void CDib::Draw(HDC hdc, int x, int y)
 {
-    if (!m_pBlock || !hdc || !MakeSection(hdc)) return;
-    if (!m_hMemDC) {
+    if (!m_pBlock || !hdc || !MakeSection(hdc))
+        return;
+    if (!m_hMemDC)
+    {
         m_hMemDC = CreateCompatibleDC(hdc);
-        if (!m_hMemDC) return;
+        if (!m_hMemDC)
+            return;
         m_hOldBitmap = SelectObject(m_hMemDC, m_hSection);
     }
     GdiFlush();
@@ -183,13 +229,16 @@ void CDib::Draw(HDC hdc, int x, int y)
 
 void CDib::CopyFromDC(HDC hdc, int x, int y)
 {
-    if (!m_pBlock || !hdc || !MakeSection(hdc)) return;
+    if (!m_pBlock || !hdc || !MakeSection(hdc))
+        return;
     HDC mem = m_hMemDC ? m_hMemDC : CreateCompatibleDC(hdc);
-    if (!mem) return;
+    if (!mem)
+        return;
     HGDIOBJ old = m_hMemDC ? NULL : SelectObject(mem, m_hSection);
     BitBlt(mem, 0, 0, m_header.biWidth, m_header.biHeight, hdc, x, y, SRCCOPY);
     GdiFlush();
-    if (!m_hMemDC) {
+    if (!m_hMemDC)
+    {
         SelectObject(mem, old);
         DeleteDC(mem);
     }
@@ -197,24 +246,28 @@ void CDib::CopyFromDC(HDC hdc, int x, int y)
 
 BOOL CDib::Save(LPCSTR path) const
 {
-    if (!path || !*path || !m_pBlock) return FALSE;
-    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE) return FALSE;
+    if (!path || !*path || !m_pBlock)
+        return FALSE;
+    HANDLE f =
+        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return FALSE;
     BITMAPFILEHEADER fh;
     memset(&fh, 0, sizeof fh);
     fh.bfType = 0x4D42;
     fh.bfSize = GetSize() + sizeof fh;
     fh.bfOffBits = sizeof fh + m_header.biSize + GetPaletteSize();
     DWORD n1 = 0, n2 = 0;
-    BOOL ok = WriteFile(f, &fh, sizeof fh, &n1, NULL) && n1 == sizeof fh && WriteFile(f, m_pBlock, GetSize(), &n2, NULL) &&
-              n2 == GetSize();
+    BOOL ok = WriteFile(f, &fh, sizeof fh, &n1, NULL) && n1 == sizeof fh &&
+              WriteFile(f, m_pBlock, GetSize(), &n2, NULL) && n2 == GetSize();
     CloseHandle(f);
     return ok;
 }
 
 RGBQUAD* RgbToQuad(RGBQUAD* out, COLORREF color)
 {
-    if (!out) return NULL;
+    if (!out)
+        return NULL;
     out->rgbRed = GetRValue(color);
     out->rgbGreen = GetGValue(color);
     out->rgbBlue = GetBValue(color);

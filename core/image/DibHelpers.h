@@ -27,17 +27,22 @@ BOOL CheckBmpFile(const void* data, UINT size);
 HBITMAP BmpFileToDibSection(const void* data, UINT size);
 
 BOOL GetBitmapSize(HBITMAP hBitmap, int* width, int* height);
-BOOL CopyBitmapToBitmap(HBITMAP hDst, HBITMAP hSrc, HPALETTE hPalette, const RECT* srcRect, const RECT* dstRect);
+BOOL CopyBitmapToBitmap(HBITMAP hDst, HBITMAP hSrc, HPALETTE hPalette, const RECT* srcRect,
+                        const RECT* dstRect);
 HBITMAP LoadBitmapFromFile(HINSTANCE hInstance, LPCSTR path);
 
 // Drawing.
 BOOL DrawBitmap(HDC hdc, HBITMAP hBitmap, int x, int y);
 BOOL DrawBitmapStretched(HDC hdc, HBITMAP hBitmap, RECT dst);
-void DrawBitmapInRect(HDC hdc, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src, int unused);
-void DrawBitmapInRect(CDC* pDC, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src, int unused);
+void DrawBitmapInRect(HDC hdc, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src,
+                      int unused);
+void DrawBitmapInRect(CDC* pDC, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src,
+                      int unused);
 // The name the windows use for DrawBitmapInRect.
-void DrawBitmapToRect(CDC* pDC, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src, int unused);
-BOOL DrawBitmapTransparent(HBITMAP hBitmap, COLORREF key, int mode, HDC hdc, int x, int y, int cx, int cy, BOOL grey);
+void DrawBitmapToRect(CDC* pDC, const RECT* dst, HBITMAP hBitmap, int style, const RECT* src,
+                      int unused);
+BOOL DrawBitmapTransparent(HBITMAP hBitmap, COLORREF key, int mode, HDC hdc, int x, int y, int cx,
+                           int cy, BOOL grey);
 void DrawGreyMasked(HDC target, int x, int y, int cx, int cy, HDC source);
 void DrawGreyMasked(CDC* target, int x, int y, int cx, int cy, CDC* source);
 
@@ -49,4 +54,5 @@ HBITMAP GetClipboardBitmap();
 UINT LoadDialogTemplate(void** out, HMODULE hModule, LPCSTR name);
 UINT LoadStringOrDialog(void** out, HMODULE hModule, LPCSTR name, BOOL isString, WORD language);
 HCURSOR LoadAniCursor(WORD id);
-HIMAGELIST CreateImageListFromStrip(HBITMAP hStrip, int cellWidth, COLORREF maskColor, BOOL maskFromPixel);
+HIMAGELIST CreateImageListFromStrip(HBITMAP hStrip, int cellWidth, COLORREF maskColor,
+                                    BOOL maskFromPixel);

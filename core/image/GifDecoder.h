@@ -6,8 +6,9 @@
 // The raw frame record handed out by CGifDecoder::GetNextRawFrameData (14 fields: 56 bytes in
 // the 32-bit program, where handles and pointers are 32 bits). The record and its pixel buffer
 // are allocated with malloc; the palette is a GDI object.
-struct GifRawFrame {
-    DWORD size;          // sizeof(GifRawFrame)
+struct GifRawFrame
+{
+    DWORD size; // sizeof(GifRawFrame)
     DWORD left;
     DWORD top;
     DWORD width;
@@ -15,11 +16,11 @@ struct GifRawFrame {
     DWORD stride;
     DWORD transparent;
     DWORD transIndex;
-    DWORD delay;         // ms, 50 when the image gave 0
+    DWORD delay; // ms, 50 when the image gave 0
     DWORD disposal;
-    DWORD bufferSize;    // height * stride
+    DWORD bufferSize; // height * stride
     DWORD paletteEntries;
-    HPALETTE palette;    // the frame's own local palette, or NULL
+    HPALETTE palette; // the frame's own local palette, or NULL
     BYTE* pixels;
 };
 
@@ -37,8 +38,9 @@ public:
     BOOL GetImageSize(UINT* width, UINT* height, COLORREF* background);
     int GetGlobalColorIndexTotal(int* backgroundIndex);
     BOOL GetGlobalColorIndexData(BYTE* buffer, int length);
-    int GetNextImage(int* left, int* top, int* width, int* height, HBITMAP* bitmap, int* transparent,
-                     COLORREF* transColor, HPALETTE* palette, int* disposal, int* delay);
+    int GetNextImage(int* left, int* top, int* width, int* height, HBITMAP* bitmap,
+                     int* transparent, COLORREF* transColor, HPALETTE* palette, int* disposal,
+                     int* delay);
     GifRawFrame* GetNextRawFrameData();
     HBITMAP CreateCurrentBmp();
     void Reset();

@@ -8,7 +8,8 @@
 #include "core/image/HMGifHandle.h"
 #include "core/image/HMMemBitmap.h"
 
-struct AnimImageItem {
+struct AnimImageItem
+{
     int width;
     int height;
     int x;
@@ -16,7 +17,7 @@ struct AnimImageItem {
     WORD companion;
     WORD key;
     int colorCount;
-    WORD* globalPalette;               // 256 entries, RGB565
+    WORD* globalPalette; // 256 entries, RGB565
     int frameCount;
     int currentFrame;
     std::vector<GifFrameRecord*> frames;
@@ -70,7 +71,8 @@ private:
     CHMAnimImage& operator=(const CHMAnimImage&);
 
     void ComposeInto(WORD* buffer, UINT stride, int bufW, int bufH, int which, int offX, int offY);
-    void ComposeItem(AnimImageItem* item, bool first, WORD* buffer, UINT stride, int bufW, int bufH, int offX, int offY);
+    void ComposeItem(AnimImageItem* item, bool first, WORD* buffer, UINT stride, int bufW, int bufH,
+                     int offX, int offY);
 
     int m_nWidth;
     int m_nHeight;

@@ -18,9 +18,12 @@ public:
     BOOL LoadFromModule(HMODULE module, LPCSTR name, BOOL dib);
     BOOL LoadFile(LPCSTR path, BOOL dib, DWORD offset, DWORD size);
     BOOL LoadPictureFile(LPCSTR path);
-    BOOL Draw(CDC* pDC, int x, int y, int cx, int cy, int style, const POINT* src, const POINT* mask, const SIZE* size);
-    BOOL DrawAt(CDC* pDC, int x, int y, int style, const POINT* src, const POINT* mask, const SIZE* size);
-    BOOL DrawInRect(CDC* pDC, const RECT* rect, int style, const POINT* src, const POINT* mask, const SIZE* size);
+    BOOL Draw(CDC* pDC, int x, int y, int cx, int cy, int style, const POINT* src,
+              const POINT* mask, const SIZE* size);
+    BOOL DrawAt(CDC* pDC, int x, int y, int style, const POINT* src, const POINT* mask,
+                const SIZE* size);
+    BOOL DrawInRect(CDC* pDC, const RECT* rect, int style, const POINT* src, const POINT* mask,
+                    const SIZE* size);
     BOOL GetSize(SIZE* size) const;
     int RealizePalette(CWnd* pWnd, CDC* pDC, BOOL forceBackground);
     int RealizePalette(CDC* pDC, BOOL forceBackground);

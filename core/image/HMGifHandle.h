@@ -5,7 +5,8 @@
 
 // The frame record the codec DLL hands over (the first 56 bytes), extended by the program's
 // own RGB565 copy of the frame's local palette.
-struct GifFrameRecord {
+struct GifFrameRecord
+{
     DWORD size;
     DWORD x;
     DWORD y;
@@ -41,8 +42,9 @@ public:
     int GetGlobalColorIndexTotal(WORD* companion);
     int GetGlobalColorIndexData(BYTE* buffer, int bytes);
     GifFrameRecord* GetNextRawFrameData();
-    int GetNextImage(int* left, int* top, int* width, int* height, HBITMAP* bitmap, int* transparent,
-                     COLORREF* transColor, HPALETTE* palette, int* disposal, int* delay);
+    int GetNextImage(int* left, int* top, int* width, int* height, HBITMAP* bitmap,
+                     int* transparent, COLORREF* transColor, HPALETTE* palette, int* disposal,
+                     int* delay);
     HBITMAP CreateCurrentBmp();
     void Reset();
     void Close();

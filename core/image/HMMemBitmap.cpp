@@ -19,7 +19,8 @@ COLORREF Rgb565ToColorRef(WORD v)
     return RGB((r5 << 3) | (r5 >> 2), (g6 << 2) | (g6 >> 4), (b5 << 3) | (b5 >> 2));
 }
 
-namespace {
+namespace
+{
 
 // Largest pixel buffer accepted (bytes); guards the size arithmetic against outside sizes.
 const unsigned long long kMaxPixelBytes = 256ull * 1024 * 1024;
@@ -30,14 +31,18 @@ bool IntersectR(RECT* out, const RECT& a, const RECT& b)
     out->top = std::max(a.top, b.top);
     out->right = std::min(a.right, b.right);
     out->bottom = std::min(a.bottom, b.bottom);
-    if (out->left >= out->right || out->top >= out->bottom) {
+    if (out->left >= out->right || out->top >= out->bottom)
+    {
         SetRectEmpty(out);
         return false;
     }
     return true;
 }
 
-bool IsEmptyR(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool IsEmptyR(const RECT& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 } // namespace
 
@@ -47,40 +52,49 @@ bool HMClipCopy(const RECT* srcRectIn, int srcW, int srcH, int x, int y, int dst
                 POINT origin, const RECT& clip, RECT* outSrc, POINT* outDst)
 {
     RECT src;
-    if (srcRectIn) src = *srcRectIn;
-    else SetRect(&src, 0, 0, srcW, srcH);
+    if (srcRectIn)
+        src = *srcRectIn;
+    else
+        SetRect(&src, 0, 0, srcW, srcH);
     // 1. destination rectangle of the source rectangle's size, offset by the origin
-    RECT dst = { x + origin.x, y + origin.y, x + origin.x + (src.right - src.left),
-                 y + origin.y + (src.bottom - src.top) };
+    RECT dst = {x + origin.x, y + origin.y, x + origin.x + (src.right - src.left),
+                y + origin.y + (src.bottom - src.top)};
     // 2. source against its bounds
-    RECT srcBounds = { 0, 0, srcW, srcH };
+    RECT srcBounds = {0, 0, srcW, srcH};
     RECT s2;
-    if (!IntersectR(&s2, src, srcBounds)) return false;
+    if (!IntersectR(&s2, src, srcBounds))
+        return false;
     // 3. destination must meet its bounds; then follows the source's movement
-    RECT dstBounds = { 0, 0, dstW, dstH };
+    RECT dstBounds = {0, 0, dstW, dstH};
     RECT tmp;
-    if (!IntersectR(&tmp, dst, dstBounds)) return false;
+    if (!IntersectR(&tmp, dst, dstBounds))
+        return false;
     dst.left += s2.left - src.left;
     dst.top += s2.top - src.top;
     dst.right += s2.right - src.right;
     dst.bottom += s2.bottom - src.bottom;
     // 4. destination against bounds and clip rectangle
     RECT d2;
-    if (!IntersectR(&d2, dst, dstBounds)) return false;
-    if (!IsEmptyR(clip)) {
+    if (!IntersectR(&d2, dst, dstBounds))
+        return false;
+    if (!IsEmptyR(clip))
+    {
         RECT d3;
-        if (!IntersectR(&d3, d2, clip)) return false;
+        if (!IntersectR(&d3, d2, clip))
+            return false;
         d2 = d3;
     }
     // 5. source follows the destination's movement
-    RECT s3 = { s2.left + (d2.left - dst.left), s2.top + (d2.top - dst.top),
-                s2.right + (d2.right - dst.right), s2.bottom + (d2.bottom - dst.bottom) };
+    RECT s3 = {s2.left + (d2.left - dst.left), s2.top + (d2.top - dst.top),
+               s2.right + (d2.right - dst.right), s2.bottom + (d2.bottom - dst.bottom)};
     RECT s4;
-    if (!IntersectR(&s4, s3, srcBounds)) return false;
+    if (!IntersectR(&s4, s3, srcBounds))
+        return false;
     // Never let the two sizes differ.
     int w = std::min(s4.right - s4.left, d2.right - d2.left);
     int h = std::min(s4.bottom - s4.top, d2.bottom - d2.top);
-    if (w <= 0 || h <= 0) return false;
+    if (w <= 0 || h <= 0)
+        return false;
     SetRect(outSrc, s4.left, s4.top, s4.left + w, s4.top + h);
     outDst->x = d2.left;
     outDst->y = d2.top;
@@ -105,9 +119,12 @@ CHMMemBitmap::~CHMMemBitmap()
 
 void CHMMemBitmap::FreeHandOut()
 {
-    if (!m_hDC) return;
-    if (m_hOldBitmap) SelectObject(m_hDC, m_hOldBitmap);
-    if (m_hSection) DeleteObject(m_hSection);
+    if (!m_hDC)
+        return;
+    if (m_hOldBitmap)
+        SelectObject(m_hDC, m_hOldBitmap);
+    if (m_hSection)
+        DeleteObject(m_hSection);
     DeleteDC(m_hDC);
     m_hDC = NULL;
     m_hOldBitmap = NULL;
@@ -118,13 +135,16 @@ void CHMMemBitmap::FreeHandOut()
 BOOL CHMMemBitmap::Create(int width, int height)
 {
     Destroy();
-    if (width <= 0 || height <= 0) return FALSE;
+    if (width <= 0 || height <= 0)
+        return FALSE;
     unsigned long long stride = ((unsigned long long)width * 2 + 3) & ~3ull;
     unsigned long long bytes = stride * (unsigned long long)height;
-    if (bytes > kMaxPixelBytes) return FALSE;
+    if (bytes > kMaxPixelBytes)
+        return FALSE;
     BITMAPINFO* info = (BITMAPINFO*)calloc(1, sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD));
     WORD* bits = (WORD*)malloc((size_t)bytes);
-    if (!info || !bits) {
+    if (!info || !bits)
+    {
         free(info);
         free(bits);
         return FALSE;
@@ -165,10 +185,12 @@ void CHMMemBitmap::Destroy()
 void CHMMemBitmap::SetClipRect(const RECT* rect)
 {
     SetRectEmpty(&m_rcClip);
-    if (!rect) return;
-    RECT r = { std::max(rect->left, (LONG)0), std::max(rect->top, (LONG)0),
-               std::min(rect->right, (LONG)m_nWidth), std::min(rect->bottom, (LONG)m_nHeight) };
-    if (!IsEmptyR(r)) m_rcClip = r;
+    if (!rect)
+        return;
+    RECT r = {std::max(rect->left, (LONG)0), std::max(rect->top, (LONG)0),
+              std::min(rect->right, (LONG)m_nWidth), std::min(rect->bottom, (LONG)m_nHeight)};
+    if (!IsEmptyR(r))
+        m_rcClip = r;
 }
 
 void CHMMemBitmap::SetTransparentColor(COLORREF color)
@@ -183,29 +205,37 @@ void CHMMemBitmap::SetTransparentColor565(WORD value)
     m_nKeyMode = 1;
 }
 
-void CHMMemBitmap::SetTransparentTopLeft() { m_nKeyMode = 2; }
+void CHMMemBitmap::SetTransparentTopLeft()
+{
+    m_nKeyMode = 2;
+}
 
 void CHMMemBitmap::SetTransparentColorAt(int x, int y)
 {
-    if (!m_pBits || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return;
+    if (!m_pBits || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return;
     m_clrKey = GetPixel(x, y);
     m_nKeyMode = 1;
 }
 
 BOOL CHMMemBitmap::GetTransparentColor(COLORREF* color) const
 {
-    if (m_nKeyMode == 0) return FALSE;
-    if (color) *color = (m_nKeyMode == 1) ? m_clrKey : GetPixel(0, 0);
+    if (m_nKeyMode == 0)
+        return FALSE;
+    if (color)
+        *color = (m_nKeyMode == 1) ? m_clrKey : GetPixel(0, 0);
     return TRUE;
 }
 
 BOOL CHMMemBitmap::GetKey565(WORD* key) const
 {
-    if (m_nKeyMode == 1) {
+    if (m_nKeyMode == 1)
+    {
         *key = ColorRefTo565(m_clrKey);
         return TRUE;
     }
-    if (m_nKeyMode == 2) {
+    if (m_nKeyMode == 2)
+    {
         *key = GetPixel565(0, 0);
         return TRUE;
     }
@@ -214,45 +244,55 @@ BOOL CHMMemBitmap::GetKey565(WORD* key) const
 
 WORD CHMMemBitmap::GetPixel565(int x, int y) const
 {
-    if (!m_pBits || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return 0;
+    if (!m_pBits || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return 0;
     return *(const WORD*)((const BYTE*)m_pBits + (size_t)y * m_nStride + 2 * (size_t)x);
 }
 
 COLORREF CHMMemBitmap::GetPixel(int x, int y) const
 {
-    if (!m_pBits || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return 0;
+    if (!m_pBits || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return 0;
     return Rgb565ToColorRef(GetPixel565(x, y));
 }
 
 void CHMMemBitmap::FillRect(int x, int y, int cx, int cy, WORD value)
 {
-    if (!m_pBits) return;
+    if (!m_pBits)
+        return;
     long long l = (long long)x + m_ptOrigin.x, t = (long long)y + m_ptOrigin.y;
     long long r = l + cx, b = t + cy;
     l = std::max(l, 0ll);
     t = std::max(t, 0ll);
     r = std::min(r, (long long)m_nWidth);
     b = std::min(b, (long long)m_nHeight);
-    if (l >= r || t >= b) return;
-    for (long long row = t; row < b; ++row) {
+    if (l >= r || t >= b)
+        return;
+    for (long long row = t; row < b; ++row)
+    {
         WORD* p = (WORD*)((BYTE*)m_pBits + row * m_nStride) + l;
-        for (long long i = l; i < r; ++i) *p++ = value;
+        for (long long i = l; i < r; ++i)
+            *p++ = value;
     }
 }
 
 void CHMMemBitmap::ReplaceColor(WORD oldValue, WORD newValue)
 {
-    if (!m_pBits) return;
-    for (int row = 0; row < m_nHeight; ++row) {
+    if (!m_pBits)
+        return;
+    for (int row = 0; row < m_nHeight; ++row)
+    {
         WORD* p = (WORD*)((BYTE*)m_pBits + (size_t)row * m_nStride);
         for (int i = 0; i < m_nWidth; ++i)
-            if (p[i] == oldValue) p[i] = newValue;
+            if (p[i] == oldValue)
+                p[i] = newValue;
     }
 }
 
 BOOL CHMMemBitmap::CopyFrom(const CHMMemBitmap* src, const RECT* srcRect, int x, int y)
 {
-    if (!src || !src->m_pBits || !m_pBits) return FALSE;
+    if (!src || !src->m_pBits || !m_pBits)
+        return FALSE;
     RECT s;
     POINT d;
     if (!HMClipCopy(srcRect, src->m_nWidth, src->m_nHeight, x, y, m_nWidth, m_nHeight, m_ptOrigin,
@@ -260,9 +300,11 @@ BOOL CHMMemBitmap::CopyFrom(const CHMMemBitmap* src, const RECT* srcRect, int x,
         return TRUE;
     int w = s.right - s.left, h = s.bottom - s.top;
     bool sameRowsUpward = (src == this) && d.y > s.top;
-    for (int i = 0; i < h; ++i) {
+    for (int i = 0; i < h; ++i)
+    {
         int row = sameRowsUpward ? h - 1 - i : i;
-        const BYTE* sp = (const BYTE*)src->m_pBits + (size_t)(s.top + row) * src->m_nStride + 2 * (size_t)s.left;
+        const BYTE* sp =
+            (const BYTE*)src->m_pBits + (size_t)(s.top + row) * src->m_nStride + 2 * (size_t)s.left;
         BYTE* dp = (BYTE*)m_pBits + (size_t)(d.y + row) * m_nStride + 2 * (size_t)d.x;
         memmove(dp, sp, 2 * (size_t)w);
     }
@@ -271,9 +313,11 @@ BOOL CHMMemBitmap::CopyFrom(const CHMMemBitmap* src, const RECT* srcRect, int x,
 
 BOOL CHMMemBitmap::CopyTransparentFrom(const CHMMemBitmap* src, const RECT* srcRect, int x, int y)
 {
-    if (!src || !src->m_pBits || !m_pBits) return FALSE;
+    if (!src || !src->m_pBits || !m_pBits)
+        return FALSE;
     WORD key;
-    if (!src->GetKey565(&key)) return CopyFrom(src, srcRect, x, y);
+    if (!src->GetKey565(&key))
+        return CopyFrom(src, srcRect, x, y);
     RECT s;
     POINT d;
     if (!HMClipCopy(srcRect, src->m_nWidth, src->m_nHeight, x, y, m_nWidth, m_nHeight, m_ptOrigin,
@@ -282,16 +326,24 @@ BOOL CHMMemBitmap::CopyTransparentFrom(const CHMMemBitmap* src, const RECT* srcR
     int w = s.right - s.left, h = s.bottom - s.top;
     bool upward = (src == this) && d.y > s.top;
     bool leftward = (src == this) && d.x > s.left;
-    for (int i = 0; i < h; ++i) {
+    for (int i = 0; i < h; ++i)
+    {
         int row = upward ? h - 1 - i : i;
-        const WORD* sp = (const WORD*)((const BYTE*)src->m_pBits + (size_t)(s.top + row) * src->m_nStride) + s.left;
+        const WORD* sp =
+            (const WORD*)((const BYTE*)src->m_pBits + (size_t)(s.top + row) * src->m_nStride) +
+            s.left;
         WORD* dp = (WORD*)((BYTE*)m_pBits + (size_t)(d.y + row) * m_nStride) + d.x;
-        if (leftward) {
+        if (leftward)
+        {
             for (int c = w - 1; c >= 0; --c)
-                if (sp[c] != key) dp[c] = sp[c];
-        } else {
+                if (sp[c] != key)
+                    dp[c] = sp[c];
+        }
+        else
+        {
             for (int c = 0; c < w; ++c)
-                if (sp[c] != key) dp[c] = sp[c];
+                if (sp[c] != key)
+                    dp[c] = sp[c];
         }
     }
     return TRUE;
@@ -299,7 +351,8 @@ BOOL CHMMemBitmap::CopyTransparentFrom(const CHMMemBitmap* src, const RECT* srcR
 
 BOOL CHMMemBitmap::Draw(HDC hdc, const RECT* srcRect, int x, int y)
 {
-    if (!m_pBits || !hdc) return FALSE;
+    if (!m_pBits || !hdc)
+        return FALSE;
     RECT s;
     POINT d;
     if (!HMClipCopy(srcRect, m_nWidth, m_nHeight, x, y, 65535, 65535, m_ptOrigin, m_rcClip, &s, &d))
@@ -313,8 +366,10 @@ BOOL CHMMemBitmap::Draw(HDC hdc, const RECT* srcRect, int x, int y)
 
 BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
 {
-    if (!m_pBits || !hdc) return FALSE;
-    if (m_nKeyMode == 0) return Draw(hdc, srcRect, x, y);
+    if (!m_pBits || !hdc)
+        return FALSE;
+    if (m_nKeyMode == 0)
+        return Draw(hdc, srcRect, x, y);
     RECT s;
     POINT d;
     if (!HMClipCopy(srcRect, m_nWidth, m_nHeight, x, y, 65535, 65535, m_ptOrigin, m_rcClip, &s, &d))
@@ -323,15 +378,19 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
     WORD key = 0;
     GetKey565(&key);
 
-    if (GetDeviceCaps(hdc, BITSPIXEL) == 16) {
+    if (GetDeviceCaps(hdc, BITSPIXEL) == 16)
+    {
         void* bits = NULL;
         HBITMAP sec = CreateDibSection(w, h, 16, &bits);
-        if (!sec || !bits) {
-            if (sec) DeleteObject(sec);
+        if (!sec || !bits)
+        {
+            if (sec)
+                DeleteObject(sec);
             return FALSE;
         }
         HDC mem = CreateCompatibleDC(hdc);
-        if (!mem) {
+        if (!mem)
+        {
             DeleteObject(sec);
             return FALSE;
         }
@@ -340,11 +399,14 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
         BitBlt(mem, 0, 0, w, h, hdc, d.x, d.y, SRCCOPY);
         GdiFlush();
         size_t rowBytes = ((size_t)w * 2 + 3) & ~(size_t)3;
-        for (int r = 0; r < h; ++r) {
-            const WORD* sp = (const WORD*)((const BYTE*)m_pBits + (size_t)(s.top + r) * m_nStride) + s.left;
+        for (int r = 0; r < h; ++r)
+        {
+            const WORD* sp =
+                (const WORD*)((const BYTE*)m_pBits + (size_t)(s.top + r) * m_nStride) + s.left;
             WORD* dp = (WORD*)((BYTE*)bits + (size_t)r * rowBytes);
             for (int c = 0; c < w; ++c)
-                if (sp[c] != key) dp[c] = sp[c];
+                if (sp[c] != key)
+                    dp[c] = sp[c];
         }
         BitBlt(hdc, d.x, d.y, w, h, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
@@ -361,14 +423,19 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
     HDC maskDC = CreateCompatibleDC(hdc);
     HBITMAP img = CreateCompatibleBitmap(hdc, m_nWidth, m_nHeight);
     HBITMAP mask = CreateBitmap(m_nWidth, m_nHeight, 1, 1, NULL);
-    if (imgDC && maskDC && img && mask) {
+    if (imgDC && maskDC && img && mask)
+    {
         HGDIOBJ oldImg = SelectObject(imgDC, img);
         HGDIOBJ oldMask = SelectObject(maskDC, mask);
-        SetDIBitsToDevice(imgDC, 0, 0, m_nWidth, m_nHeight, 0, 0, 0, m_nHeight, m_pBits, m_pInfo, DIB_RGB_COLORS);
+        SetDIBitsToDevice(imgDC, 0, 0, m_nWidth, m_nHeight, 0, 0, 0, m_nHeight, m_pBits, m_pInfo,
+                          DIB_RGB_COLORS);
         COLORREF rendered;
-        if (m_nKeyMode == 2) {
+        if (m_nKeyMode == 2)
+        {
             rendered = ::GetPixel(imgDC, 0, 0);
-        } else {
+        }
+        else
+        {
             // The key as the device renders it: the first exact match in the visible part, else
             // the nearest value.
             rendered = m_clrKey;
@@ -383,22 +450,29 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
             DWORD* px = (DWORD*)malloc((size_t)w * h * 4);
             HDC partDC = CreateCompatibleDC(hdc);
             HBITMAP part = CreateCompatibleBitmap(hdc, w, h);
-            if (px && partDC && part) {
+            if (px && partDC && part)
+            {
                 HGDIOBJ oldPart = SelectObject(partDC, part);
                 BitBlt(partDC, 0, 0, w, h, imgDC, s.left, s.top, SRCCOPY);
                 SelectObject(partDC, oldPart);
-                if (GetDIBits(imgDC, part, 0, h, px, &bi, DIB_RGB_COLORS) == h) {
+                if (GetDIBits(imgDC, part, 0, h, px, &bi, DIB_RGB_COLORS) == h)
+                {
                     DWORD best = 0xFFFFFFFFu;
                     bool found = false;
-                    for (size_t i = 0, n = (size_t)w * h; i < n && !found; ++i) {
+                    for (size_t i = 0, n = (size_t)w * h; i < n && !found; ++i)
+                    {
                         DWORD v = px[i];
                         COLORREF c = RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-                        if (c == m_clrKey) {
+                        if (c == m_clrKey)
+                        {
                             rendered = c;
                             found = true;
-                        } else {
+                        }
+                        else
+                        {
                             DWORD diff = c > m_clrKey ? c - m_clrKey : m_clrKey - c;
-                            if (diff < best) {
+                            if (diff < best)
+                            {
                                 best = diff;
                                 rendered = c;
                             }
@@ -406,8 +480,10 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
                     }
                 }
             }
-            if (part) DeleteObject(part);
-            if (partDC) DeleteDC(partDC);
+            if (part)
+                DeleteObject(part);
+            if (partDC)
+                DeleteDC(partDC);
             free(px);
         }
         SetBkColor(imgDC, rendered);
@@ -421,10 +497,14 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
         SelectObject(imgDC, oldImg);
         ok = TRUE;
     }
-    if (mask) DeleteObject(mask);
-    if (img) DeleteObject(img);
-    if (maskDC) DeleteDC(maskDC);
-    if (imgDC) DeleteDC(imgDC);
+    if (mask)
+        DeleteObject(mask);
+    if (img)
+        DeleteObject(img);
+    if (maskDC)
+        DeleteDC(maskDC);
+    if (imgDC)
+        DeleteDC(imgDC);
     SetBkColor(hdc, oldBk);
     SetTextColor(hdc, oldText);
     return ok;
@@ -432,23 +512,29 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
 
 HBITMAP CHMMemBitmap::CreateHBitmap()
 {
-    if (!m_pBits) return NULL;
+    if (!m_pBits)
+        return NULL;
     HDC screen = ::GetDC(NULL);
-    if (!screen) return NULL;
+    if (!screen)
+        return NULL;
     HBITMAP bmp = CreateCompatibleBitmap(screen, m_nWidth, m_nHeight);
     HDC mem = CreateCompatibleDC(screen);
     ::ReleaseDC(NULL, screen);
-    if (!bmp || !mem) {
-        if (bmp) DeleteObject(bmp);
-        if (mem) DeleteDC(mem);
+    if (!bmp || !mem)
+    {
+        if (bmp)
+            DeleteObject(bmp);
+        if (mem)
+            DeleteDC(mem);
         return NULL;
     }
     HGDIOBJ old = SelectObject(mem, bmp);
-    int lines = SetDIBitsToDevice(mem, 0, 0, m_nWidth, m_nHeight, 0, 0, 0, m_nHeight, m_pBits, m_pInfo,
-                                  DIB_RGB_COLORS);
+    int lines = SetDIBitsToDevice(mem, 0, 0, m_nWidth, m_nHeight, 0, 0, 0, m_nHeight, m_pBits,
+                                  m_pInfo, DIB_RGB_COLORS);
     SelectObject(mem, old);
     DeleteDC(mem);
-    if (lines != m_nHeight) {
+    if (lines != m_nHeight)
+    {
         DeleteObject(bmp);
         return NULL;
     }
@@ -458,29 +544,40 @@ HBITMAP CHMMemBitmap::CreateHBitmap()
 BOOL CHMMemBitmap::CreateFromBitmap(HBITMAP hBitmap)
 {
     BITMAP bm;
-    if (!hBitmap || GetObjectA(hBitmap, sizeof bm, &bm) == 0) return FALSE;
-    if (!Create(bm.bmWidth, bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight)) return FALSE;
+    if (!hBitmap || GetObjectA(hBitmap, sizeof bm, &bm) == 0)
+        return FALSE;
+    if (!Create(bm.bmWidth, bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight))
+        return FALSE;
     HDC screen = GetWindowDC(NULL);
-    if (!screen) return FALSE;
+    if (!screen)
+        return FALSE;
     void* secBits = NULL;
     HBITMAP sec = CreateDIBSection(screen, m_pInfo, DIB_RGB_COLORS, &secBits, NULL, 0);
     HDC srcDC = CreateCompatibleDC(screen);
     HDC dstDC = CreateCompatibleDC(screen);
     BOOL ok = FALSE;
-    if (sec && secBits && srcDC && dstDC) {
+    if (sec && secBits && srcDC && dstDC)
+    {
         HGDIOBJ o1 = SelectObject(srcDC, hBitmap);
         HGDIOBJ o2 = SelectObject(dstDC, sec);
-        if (o1 && o2) {
+        if (o1 && o2)
+        {
             ok = BitBlt(dstDC, 0, 0, m_nWidth, m_nHeight, srcDC, 0, 0, SRCCOPY);
             GdiFlush();
-            if (ok) memcpy(m_pBits, secBits, (size_t)m_nStride * m_nHeight);
+            if (ok)
+                memcpy(m_pBits, secBits, (size_t)m_nStride * m_nHeight);
         }
-        if (o1) SelectObject(srcDC, o1);
-        if (o2) SelectObject(dstDC, o2);
+        if (o1)
+            SelectObject(srcDC, o1);
+        if (o2)
+            SelectObject(dstDC, o2);
     }
-    if (srcDC) DeleteDC(srcDC);
-    if (dstDC) DeleteDC(dstDC);
-    if (sec) DeleteObject(sec);
+    if (srcDC)
+        DeleteDC(srcDC);
+    if (dstDC)
+        DeleteDC(dstDC);
+    if (sec)
+        DeleteObject(sec);
     ::ReleaseDC(NULL, screen);
     return ok;
 }
@@ -488,7 +585,8 @@ BOOL CHMMemBitmap::CreateFromBitmap(HBITMAP hBitmap)
 BOOL CHMMemBitmap::LoadBitmapFile(HINSTANCE hInstance, LPCSTR fileName)
 {
     HBITMAP bmp = LoadBitmapFromFile(hInstance, fileName);
-    if (!bmp) return FALSE;
+    if (!bmp)
+        return FALSE;
     BOOL ok = CreateFromBitmap(bmp);
     DeleteObject(bmp);
     return ok;
@@ -497,7 +595,8 @@ BOOL CHMMemBitmap::LoadBitmapFile(HINSTANCE hInstance, LPCSTR fileName)
 BOOL CHMMemBitmap::CreateFromImageData(const void* data, UINT size)
 {
     HBITMAP bmp = DecodeImageToBitmap(data, size);
-    if (!bmp) return FALSE;
+    if (!bmp)
+        return FALSE;
     BOOL ok = CreateFromBitmap(bmp);
     DeleteObject(bmp);
     return ok;
@@ -506,29 +605,40 @@ BOOL CHMMemBitmap::CreateFromImageData(const void* data, UINT size)
 BOOL CHMMemBitmap::LoadImage(HMODULE hModule, LPCSTR name, LPCSTR type, WORD language)
 {
     HBITMAP bmp = LoadImageBitmap(hModule, name, type, language);
-    if (!bmp) return FALSE;
+    if (!bmp)
+        return FALSE;
     BOOL ok = CreateFromBitmap(bmp);
     DeleteObject(bmp);
     return ok;
 }
 
-BOOL CHMMemBitmap::LoadImageFile(LPCSTR path) { return LoadImage(NULL, path, NULL, 0); }
+BOOL CHMMemBitmap::LoadImageFile(LPCSTR path)
+{
+    return LoadImage(NULL, path, NULL, 0);
+}
 
 HDC CHMMemBitmap::GetDC()
 {
-    if (m_hDC) {
-        OutputDebugStringA("\r\nError:在没有释放先前GetDC得到的句柄情况下又调用了CHMMemBitmap的GetDC()\r\n");
+    if (m_hDC)
+    {
+        OutputDebugStringA(
+            "\r\nError:在没有释放先前GetDC得到的句柄情况下又调用了CHMMemBitmap的GetDC()\r\n");
         return NULL;
     }
-    if (!m_pBits) return NULL;
+    if (!m_pBits)
+        return NULL;
     HDC screen = ::GetDC(NULL);
     HDC mem = CreateCompatibleDC(screen);
-    if (screen) ::ReleaseDC(NULL, screen);
-    if (!mem) return NULL;
+    if (screen)
+        ::ReleaseDC(NULL, screen);
+    if (!mem)
+        return NULL;
     void* bits = NULL;
     HBITMAP sec = CreateDibSection(m_nWidth, m_nHeight, 16, &bits);
-    if (!sec || !bits) {
-        if (sec) DeleteObject(sec);
+    if (!sec || !bits)
+    {
+        if (sec)
+            DeleteObject(sec);
         DeleteDC(mem);
         return NULL;
     }
@@ -545,9 +655,12 @@ HDC CHMMemBitmap::GetDC()
 
 BOOL CHMMemBitmap::ReleaseDC(HDC hdc)
 {
-    if (!m_hDC) return FALSE;
-    if (hdc != m_hDC) {
-        OutputDebugStringA("\r\nError:在CHMMemBitmap的ReleaseDC中释放的HDC与开始分配的句柄不同\r\n");
+    if (!m_hDC)
+        return FALSE;
+    if (hdc != m_hDC)
+    {
+        OutputDebugStringA(
+            "\r\nError:在CHMMemBitmap的ReleaseDC中释放的HDC与开始分配的句柄不同\r\n");
         return FALSE;
     }
     HGDIOBJ back = SelectObject(m_hDC, m_hOldBitmap);

@@ -24,7 +24,11 @@ public:
     const BITMAPINFO* GetHeader() const { return m_pInfo; }
     void SetClipRect(const RECT* rect);
     const RECT& GetClipRect() const { return m_rcClip; }
-    void SetOrigin(int x, int y) { m_ptOrigin.x = x; m_ptOrigin.y = y; }
+    void SetOrigin(int x, int y)
+    {
+        m_ptOrigin.x = x;
+        m_ptOrigin.y = y;
+    }
     POINT GetOrigin() const { return m_ptOrigin; }
 
     // Key colour
@@ -66,11 +70,13 @@ public:
     // Blends (this bitmap is the destination)
     BOOL Blend(const CHMMemBitmap* src, const RECT* srcRect, int x, int y, int alpha);
     BOOL BlendTransparent(const CHMMemBitmap* src, const RECT* srcRect, int x, int y, int alpha);
-    BOOL BlendWithAlphaMap(const CHMMemBitmap* alphaMap, const CHMMemBitmap* src, const RECT* srcRect, int x, int y);
+    BOOL BlendWithAlphaMap(const CHMMemBitmap* alphaMap, const CHMMemBitmap* src,
+                           const RECT* srcRect, int x, int y);
     BOOL AddSaturate(const CHMMemBitmap* src, const RECT* srcRect, int x, int y);
     BOOL AddSaturateTransparent(const CHMMemBitmap* src, const RECT* srcRect, int x, int y);
     BOOL AddScaled(const CHMMemBitmap* src, const RECT* srcRect, int x, int y, int alpha);
-    BOOL AddScaledTransparent(const CHMMemBitmap* src, const RECT* srcRect, int x, int y, int alpha);
+    BOOL AddScaledTransparent(const CHMMemBitmap* src, const RECT* srcRect, int x, int y,
+                              int alpha);
 
     // Whole-bitmap operations
     BOOL Tint(COLORREF color, const RECT* rect, int alpha, BOOL honourKey);
@@ -86,15 +92,23 @@ public:
     BOOL RotateHalf(const CHMMemBitmap* src, const RECT* srcRect, int x, int y);
     BOOL MirrorHorizontal(const CHMMemBitmap* src, const RECT* srcRect, int x, int y);
     BOOL FlipVertical(const CHMMemBitmap* src, const RECT* srcRect, int x, int y);
-    BOOL Rotate(double degrees, const CHMMemBitmap* src, const RECT* srcRect, int x, int y, COLORREF background);
-    BOOL RotateByShear(double degrees, const CHMMemBitmap* src, const RECT* srcRect, int x, int y, COLORREF background);
+    BOOL Rotate(double degrees, const CHMMemBitmap* src, const RECT* srcRect, int x, int y,
+                COLORREF background);
+    BOOL RotateByShear(double degrees, const CHMMemBitmap* src, const RECT* srcRect, int x, int y,
+                       COLORREF background);
 
 private:
     CHMMemBitmap(const CHMMemBitmap&);
     CHMMemBitmap& operator=(const CHMMemBitmap&);
 
-    enum BlendKind { BK_BLEND, BK_ADDSAT, BK_ADDSCALED };
-    BOOL BlendCommon(const CHMMemBitmap* src, const RECT* srcRect, int x, int y, int alpha, BlendKind kind, BOOL useKey);
+    enum BlendKind
+    {
+        BK_BLEND,
+        BK_ADDSAT,
+        BK_ADDSCALED
+    };
+    BOOL BlendCommon(const CHMMemBitmap* src, const RECT* srcRect, int x, int y, int alpha,
+                     BlendKind kind, BOOL useKey);
     BOOL TurnedCopy(const CHMMemBitmap* src, const RECT* srcRect, int x, int y, int kind);
     void FreeHandOut();
 
@@ -111,9 +125,10 @@ public:
     POINT m_ptOrigin;
     COLORREF m_clrKey;
     int m_nKeyMode;
+
 private:
-    HBITMAP m_hSection;       // the hand-out's DIB section
-    int m_nSectionWidth;      // size of the bitmap when the context was handed out
+    HBITMAP m_hSection;  // the hand-out's DIB section
+    int m_nSectionWidth; // size of the bitmap when the context was handed out
     int m_nSectionHeight;
 };
 

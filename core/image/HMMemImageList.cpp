@@ -7,7 +7,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 
 HBITMAP TealCell(int w, int h, HDC* memOut, HGDIOBJ* oldOut)
@@ -16,14 +17,17 @@ HBITMAP TealCell(int w, int h, HDC* memOut, HGDIOBJ* oldOut)
     HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
     HDC mem = CreateCompatibleDC(screen);
     ReleaseDC(NULL, screen);
-    if (!bmp || !mem) {
-        if (bmp) DeleteObject(bmp);
-        if (mem) DeleteDC(mem);
+    if (!bmp || !mem)
+    {
+        if (bmp)
+            DeleteObject(bmp);
+        if (mem)
+            DeleteDC(mem);
         return NULL;
     }
     *oldOut = SelectObject(mem, bmp);
     HBRUSH br = CreateSolidBrush(0x808000);
-    RECT r = { 0, 0, w, h };
+    RECT r = {0, 0, w, h};
     FillRect(mem, &r, br);
     DeleteObject(br);
     *memOut = mem;
@@ -38,11 +42,15 @@ CHMMemImageList::CHMMemImageList()
 {
 }
 
-CHMMemImageList::~CHMMemImageList() { Clear(); }
+CHMMemImageList::~CHMMemImageList()
+{
+    Clear();
+}
 
 void CHMMemImageList::Clear()
 {
-    if (m_pStrip) {
+    if (m_pStrip)
+    {
         m_pStrip->Destroy();
         delete m_pStrip;
     }
@@ -53,15 +61,20 @@ void CHMMemImageList::Clear()
 BOOL CHMMemImageList::Create(int cellWidth, int cellHeight, int capacity, int growBy)
 {
     Clear();
-    if (cellWidth < 1 || cellHeight < 1) return FALSE;
+    if (cellWidth < 1 || cellHeight < 1)
+        return FALSE;
     m_nCellWidth = cellWidth;
     m_nCellHeight = cellHeight;
-    if (capacity < 0) capacity = 0;
+    if (capacity < 0)
+        capacity = 0;
     m_nGrowBy = growBy < 1 ? 10 : growBy;
     m_nCount = 0;
-    if (capacity > 0) {
+    if (capacity > 0)
+    {
         m_pStrip = new (std::nothrow) CHMMemBitmap;
-        if (!m_pStrip || (long long)capacity * cellWidth > 0x7FFFFFFF || !m_pStrip->Create(capacity * cellWidth, cellHeight)) {
+        if (!m_pStrip || (long long)capacity * cellWidth > 0x7FFFFFFF ||
+            !m_pStrip->Create(capacity * cellWidth, cellHeight))
+        {
             Clear();
             return FALSE;
         }
@@ -74,11 +87,14 @@ BOOL CHMMemImageList::Create(int cellWidth, int cellHeight, int capacity, int gr
 BOOL CHMMemImageList::CreateFromStrip(int cellWidth, const CHMMemBitmap* strip)
 {
     Clear();
-    if (!strip || !strip->GetBits() || cellWidth < 1) return FALSE;
+    if (!strip || !strip->GetBits() || cellWidth < 1)
+        return FALSE;
     int n = strip->GetWidth() / cellWidth;
-    if (n < 1) return FALSE;
-    if (!Create(cellWidth, strip->GetHeight(), n, 10)) return FALSE;
-    RECT r = { 0, 0, n * cellWidth, strip->GetHeight() };
+    if (n < 1)
+        return FALSE;
+    if (!Create(cellWidth, strip->GetHeight(), n, 10))
+        return FALSE;
+    RECT r = {0, 0, n * cellWidth, strip->GetHeight()};
     m_pStrip->CopyFrom(strip, &r, 0, 0);
     m_nCount = n;
     return TRUE;
@@ -87,45 +103,59 @@ BOOL CHMMemImageList::CreateFromStrip(int cellWidth, const CHMMemBitmap* strip)
 BOOL CHMMemImageList::LoadFromImageList(HIMAGELIST list)
 {
     Clear();
-    if (!list) return FALSE;
+    if (!list)
+        return FALSE;
     int n = ImageList_GetImageCount(list);
     IMAGEINFO info;
-    if (n <= 0 || !ImageList_GetImageInfo(list, 0, &info)) return TRUE;
+    if (n <= 0 || !ImageList_GetImageInfo(list, 0, &info))
+        return TRUE;
     int w = info.rcImage.right - info.rcImage.left, h = info.rcImage.bottom - info.rcImage.top;
-    if (!Create(w, h, n, 10)) return FALSE;
-    for (int i = 0; i < n; ++i) {
+    if (!Create(w, h, n, 10))
+        return FALSE;
+    for (int i = 0; i < n; ++i)
+    {
         HICON icon = ImageList_GetIcon(list, i, ILD_NORMAL);
         int added = icon ? AddIcon(icon) : -1;
-        if (icon) DestroyIcon(icon);
-        if (added < 0) {
+        if (icon)
+            DestroyIcon(icon);
+        if (added < 0)
+        {
             Clear();
             return FALSE;
         }
     }
-    if (m_pStrip) m_pStrip->SetTransparentTopLeft();
+    if (m_pStrip)
+        m_pStrip->SetTransparentTopLeft();
     return TRUE;
 }
 
 int CHMMemImageList::AddMemBitmap(CHMMemBitmap* image, BOOL useKey, COLORREF key)
 {
-    if (!image || !image->GetBits() || m_nCellWidth < 1) return -1;
-    if (m_nCount >= m_nCapacity) {
+    if (!image || !image->GetBits() || m_nCellWidth < 1)
+        return -1;
+    if (m_nCount >= m_nCapacity)
+    {
         int grow = m_nGrowBy < 1 ? 10 : m_nGrowBy;
         CHMMemBitmap* bigger = new (std::nothrow) CHMMemBitmap;
         long long width = (long long)(m_nCapacity + grow) * m_nCellWidth;
-        if (!bigger || width > 0x7FFFFFFF || !bigger->Create((int)width, m_nCellHeight)) {
+        if (!bigger || width > 0x7FFFFFFF || !bigger->Create((int)width, m_nCellHeight))
+        {
             delete bigger;
             return -1;
         }
         bigger->FillRect(0, 0, (int)width, m_nCellHeight, 0);
-        if (m_pStrip) {
-            if (!bigger->CopyFrom(m_pStrip, NULL, 0, 0)) {
+        if (m_pStrip)
+        {
+            if (!bigger->CopyFrom(m_pStrip, NULL, 0, 0))
+            {
                 delete bigger;
                 return -1;
             }
             COLORREF k;
-            if (m_pStrip->GetKeyMode() == 2) bigger->SetTransparentTopLeft();
-            else if (m_pStrip->GetTransparentColor(&k)) bigger->SetTransparentColor(k);
+            if (m_pStrip->GetKeyMode() == 2)
+                bigger->SetTransparentTopLeft();
+            else if (m_pStrip->GetTransparentColor(&k))
+                bigger->SetTransparentColor(k);
             m_pStrip->Destroy();
             delete m_pStrip;
         }
@@ -134,8 +164,9 @@ int CHMMemImageList::AddMemBitmap(CHMMemBitmap* image, BOOL useKey, COLORREF key
     }
     WORD imageKey = useKey ? ColorRefTo565(key) : image->GetPixel565(0, 0);
     COLORREF stripKey;
-    if (m_pStrip->GetTransparentColor(&stripKey)) image->ReplaceColor(imageKey, ColorRefTo565(stripKey));
-    RECT cell = { 0, 0, m_nCellWidth, m_nCellHeight };
+    if (m_pStrip->GetTransparentColor(&stripKey))
+        image->ReplaceColor(imageKey, ColorRefTo565(stripKey));
+    RECT cell = {0, 0, m_nCellWidth, m_nCellHeight};
     m_pStrip->CopyFrom(image, &cell, m_nCount * m_nCellWidth, 0);
     return m_nCount++;
 }
@@ -143,32 +174,39 @@ int CHMMemImageList::AddMemBitmap(CHMMemBitmap* image, BOOL useKey, COLORREF key
 int CHMMemImageList::AddBitmap(HBITMAP bitmap, BOOL useKey, COLORREF key)
 {
     CHMMemBitmap tmp;
-    if (!tmp.CreateFromBitmap(bitmap)) return -1;
+    if (!tmp.CreateFromBitmap(bitmap))
+        return -1;
     return AddMemBitmap(&tmp, useKey, key);
 }
 
 int CHMMemImageList::AddIcon(HICON icon)
 {
     ICONINFO ii;
-    if (!icon || m_nCellWidth < 1 || !GetIconInfo(icon, &ii)) return -1;
+    if (!icon || m_nCellWidth < 1 || !GetIconInfo(icon, &ii))
+        return -1;
     int w = m_nCellWidth, h = m_nCellHeight;
     HDC mem = NULL;
     HGDIOBJ old = NULL;
     HBITMAP cell = TealCell(w, h, &mem, &old);
     int result = -1;
-    if (cell) {
+    if (cell)
+    {
         HDC src = CreateCompatibleDC(mem);
         // Opaque when no mask pixel inside the cell is set.
         bool opaque = true;
         HGDIOBJ os = SelectObject(src, ii.hbmMask);
         for (int y = 0; y < h && opaque; ++y)
             for (int x = 0; x < w && opaque; ++x)
-                if ((GetPixel(src, x, y) & 0xFFFFFF) != 0) opaque = false;
+                if ((GetPixel(src, x, y) & 0xFFFFFF) != 0)
+                    opaque = false;
         BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCAND);
-        if (ii.hbmColor) {
+        if (ii.hbmColor)
+        {
             SelectObject(src, ii.hbmColor);
             BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCPAINT);
-        } else {
+        }
+        else
+        {
             BitBlt(mem, 0, 0, w, h, src, 0, h, SRCINVERT); // monochrome icon: XOR half below
         }
         SelectObject(src, os);
@@ -178,16 +216,20 @@ int CHMMemImageList::AddIcon(HICON icon)
         result = AddBitmap(cell, opaque ? TRUE : FALSE, 0x808000);
         DeleteObject(cell);
     }
-    if (ii.hbmColor) DeleteObject(ii.hbmColor);
-    if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    if (ii.hbmColor)
+        DeleteObject(ii.hbmColor);
+    if (ii.hbmMask)
+        DeleteObject(ii.hbmMask);
     return result;
 }
 
 BOOL CHMMemImageList::Remove(int index)
 {
-    if (!m_pStrip || index < 0 || index >= m_nCount) return FALSE;
-    if (index < m_nCount - 1) {
-        RECT later = { (index + 1) * m_nCellWidth, 0, m_nCount * m_nCellWidth, m_nCellHeight };
+    if (!m_pStrip || index < 0 || index >= m_nCount)
+        return FALSE;
+    if (index < m_nCount - 1)
+    {
+        RECT later = {(index + 1) * m_nCellWidth, 0, m_nCount * m_nCellWidth, m_nCellHeight};
         POINT o = m_pStrip->GetOrigin();
         RECT clip = m_pStrip->GetClipRect();
         m_pStrip->SetOrigin(0, 0);
@@ -202,22 +244,27 @@ BOOL CHMMemImageList::Remove(int index)
 
 HBITMAP CHMMemImageList::GetBitmap(int index)
 {
-    if (!m_pStrip || index < 0 || index >= m_nCount) return NULL;
+    if (!m_pStrip || index < 0 || index >= m_nCount)
+        return NULL;
     HDC screen = GetDC(NULL);
     HBITMAP bmp = CreateCompatibleBitmap(screen, m_nCellWidth, m_nCellHeight);
     HDC mem = CreateCompatibleDC(screen);
     ReleaseDC(NULL, screen);
-    if (!bmp || !mem) {
-        if (bmp) DeleteObject(bmp);
-        if (mem) DeleteDC(mem);
+    if (!bmp || !mem)
+    {
+        if (bmp)
+            DeleteObject(bmp);
+        if (mem)
+            DeleteDC(mem);
         return NULL;
     }
     HGDIOBJ old = SelectObject(mem, bmp);
-    RECT cell = { index * m_nCellWidth, 0, (index + 1) * m_nCellWidth, m_nCellHeight };
+    RECT cell = {index * m_nCellWidth, 0, (index + 1) * m_nCellWidth, m_nCellHeight};
     BOOL ok = m_pStrip->Draw(mem, &cell, 0, 0);
     SelectObject(mem, old);
     DeleteDC(mem);
-    if (!ok) {
+    if (!ok)
+    {
         DeleteObject(bmp);
         return NULL;
     }
@@ -226,39 +273,51 @@ HBITMAP CHMMemImageList::GetBitmap(int index)
 
 BOOL CHMMemImageList::SetTransparentColor(COLORREF color)
 {
-    if (m_pStrip) m_pStrip->SetTransparentColor(color);
+    if (m_pStrip)
+        m_pStrip->SetTransparentColor(color);
     return TRUE;
 }
 
 BOOL CHMMemImageList::SetTransparentTopLeft()
 {
-    if (m_pStrip) m_pStrip->SetTransparentTopLeft();
+    if (m_pStrip)
+        m_pStrip->SetTransparentTopLeft();
     return TRUE;
 }
 
 BOOL CHMMemImageList::DrawImage(HDC hdc, int index, int x, int y, int style)
 {
-    if (!m_pStrip || index < 0 || index >= m_nCount || !hdc) return FALSE;
+    if (!m_pStrip || index < 0 || index >= m_nCount || !hdc)
+        return FALSE;
     int cx = index * m_nCellWidth;
-    RECT cell = { cx, 0, cx + m_nCellWidth, m_nCellHeight };
-    if (style & 1) {
+    RECT cell = {cx, 0, cx + m_nCellWidth, m_nCellHeight};
+    if (style & 1)
+    {
         WORD target = ColorRefTo565(0x808000);
-        WORD tl = m_pStrip->GetPixel565(cx, 0), tr = m_pStrip->GetPixel565(cx + m_nCellWidth - 1, 0);
+        WORD tl = m_pStrip->GetPixel565(cx, 0),
+             tr = m_pStrip->GetPixel565(cx + m_nCellWidth - 1, 0);
         int dl = abs((int)tl - (int)target), dr = abs((int)tr - (int)target);
         bool left = dl <= dr;
         m_pStrip->SetTransparentColorAt(left ? cx : cx + m_nCellWidth - 1, 0);
         CHMMemBitmap tmp;
-        if (!tmp.Create(m_nCellWidth, m_nCellHeight)) return FALSE;
+        if (!tmp.Create(m_nCellWidth, m_nCellHeight))
+            return FALSE;
         tmp.CopyFrom(m_pStrip, &cell, 0, 0);
-        if (left) tmp.SetTransparentTopLeft();
-        else tmp.SetTransparentColor(Rgb565ToColorRef(tr));
-        if (style & 2) tmp.Tint(m_clrHighlight, NULL, 150, TRUE);
-        else if (style & 4) tmp.Tint(m_clrHighlight, NULL, 220, TRUE);
+        if (left)
+            tmp.SetTransparentTopLeft();
+        else
+            tmp.SetTransparentColor(Rgb565ToColorRef(tr));
+        if (style & 2)
+            tmp.Tint(m_clrHighlight, NULL, 150, TRUE);
+        else if (style & 4)
+            tmp.Tint(m_clrHighlight, NULL, 220, TRUE);
         return tmp.DrawTransparent(hdc, NULL, x, y);
     }
-    if (!(style & 6)) return m_pStrip->Draw(hdc, &cell, x, y);
+    if (!(style & 6))
+        return m_pStrip->Draw(hdc, &cell, x, y);
     CHMMemBitmap tmp;
-    if (!tmp.Create(m_nCellWidth, m_nCellHeight)) return FALSE;
+    if (!tmp.Create(m_nCellWidth, m_nCellHeight))
+        return FALSE;
     tmp.FillRect(0, 0, m_nCellWidth, m_nCellHeight, ColorRefTo565(m_clrHighlight));
     tmp.Blend(m_pStrip, &cell, 0, 0, (style & 2) ? 25 : 50);
     return tmp.Draw(hdc, NULL, x, y);
@@ -267,12 +326,14 @@ BOOL CHMMemImageList::DrawImage(HDC hdc, int index, int x, int y, int style)
 HBITMAP GetImageListBitmap(HIMAGELIST list, int index)
 {
     IMAGEINFO info;
-    if (!list || !ImageList_GetImageInfo(list, index, &info)) return NULL;
+    if (!list || !ImageList_GetImageInfo(list, index, &info))
+        return NULL;
     int w = info.rcImage.right - info.rcImage.left, h = info.rcImage.bottom - info.rcImage.top;
     HDC mem = NULL;
     HGDIOBJ old = NULL;
     HBITMAP bmp = TealCell(w, h, &mem, &old);
-    if (!bmp) return NULL;
+    if (!bmp)
+        return NULL;
     ImageList_Draw(list, index, mem, 0, 0, ILD_TRANSPARENT);
     SelectObject(mem, old);
     DeleteDC(mem);

@@ -19,8 +19,7 @@ public:
     BOOL CreateFromStrip(int cellWidth, const CHMMemBitmap* strip);
     BOOL LoadFromImageList(HIMAGELIST list);
     // Any image-list object that holds its handle in m_hImageList (MFC's CImageList).
-    template <class ImageList>
-    BOOL LoadFromImageList(ImageList* list)
+    template <class ImageList> BOOL LoadFromImageList(ImageList* list)
     {
         return list ? LoadFromImageList(list->m_hImageList) : FALSE;
     }
@@ -52,13 +51,13 @@ private:
     int m_nCount;
     int m_nCellWidth;
     int m_nCellHeight;
+
 public:
     COLORREF m_clrHighlight;
 };
 
 HBITMAP GetImageListBitmap(HIMAGELIST list, int index);
-template <class ImageList>
-HBITMAP GetImageListBitmap(ImageList* list, int index)
+template <class ImageList> HBITMAP GetImageListBitmap(ImageList* list, int index)
 {
     return list ? GetImageListBitmap(list->m_hImageList, index) : NULL;
 }

@@ -6,15 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 #pragma pack(push, 1)
-struct IconDirEntry {
+struct IconDirEntry
+{
     BYTE width, height, colors, reserved;
     WORD planes, bitCount;
     DWORD bytes, offset;
 };
-struct GroupEntry {
+struct GroupEntry
+{
     BYTE width, height, colors, reserved;
     WORD planes, bitCount;
     DWORD bytes;
@@ -24,7 +27,8 @@ struct GroupEntry {
 
 UINT TableEntries(const BITMAPINFOHEADER* h)
 {
-    if (h->biClrUsed) return h->biClrUsed;
+    if (h->biClrUsed)
+        return h->biClrUsed;
     return h->biBitCount <= 8 ? (1u << h->biBitCount) : 0;
 }
 
@@ -44,11 +48,13 @@ bool ReadAll(HANDLE f, void* p, DWORD n)
 bool IconImage(HICON hIcon, IconDirEntry* entry, std::vector<BYTE>* image)
 {
     ICONINFO ii;
-    if (!hIcon || !GetIconInfo(hIcon, &ii)) return false;
+    if (!hIcon || !GetIconInfo(hIcon, &ii))
+        return false;
     bool ok = false;
     BITMAPINFO *ci = NULL, *mi = NULL;
     void *cb = NULL, *mb = NULL;
-    if (ii.hbmColor && GetBitmapDIB(ii.hbmColor, &ci, &cb) && GetBitmapDIB(ii.hbmMask, &mi, &mb)) {
+    if (ii.hbmColor && GetBitmapDIB(ii.hbmColor, &ci, &cb) && GetBitmapDIB(ii.hbmMask, &mi, &mb))
+    {
         BITMAPINFOHEADER h = ci->bmiHeader;
         UINT table = TableEntries(&h) * 4;
         UINT colourBits = h.biSizeImage, maskBits = mi->bmiHeader.biSizeImage;
@@ -74,8 +80,10 @@ bool IconImage(HICON hIcon, IconDirEntry* entry, std::vector<BYTE>* image)
     free(cb);
     free(mi);
     free(mb);
-    if (ii.hbmColor) DeleteObject(ii.hbmColor);
-    if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    if (ii.hbmColor)
+        DeleteObject(ii.hbmColor);
+    if (ii.hbmMask)
+        DeleteObject(ii.hbmMask);
     return ok;
 }
 
@@ -83,14 +91,20 @@ bool IconImage(HICON hIcon, IconDirEntry* entry, std::vector<BYTE>* image)
 
 BOOL GetBitmapDIB(HBITMAP hBitmap, BITMAPINFO** info, void** bits)
 {
-    if (info) *info = NULL;
-    if (bits) *bits = NULL;
+    if (info)
+        *info = NULL;
+    if (bits)
+        *bits = NULL;
     BITMAP bm;
-    if (!info || !hBitmap || !GetObjectA(hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return FALSE;
+    if (!info || !hBitmap || !GetObjectA(hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 ||
+        bm.bmHeight <= 0)
+        return FALSE;
     int depth = bm.bmPlanes * bm.bmBitsPixel;
     UINT entries = depth <= 8 ? (1u << depth) : 0;
-    BITMAPINFO* bi = (BITMAPINFO*)calloc(1, sizeof(BITMAPINFOHEADER) + (entries + 3) * sizeof(RGBQUAD));
-    if (!bi) return FALSE;
+    BITMAPINFO* bi =
+        (BITMAPINFO*)calloc(1, sizeof(BITMAPINFOHEADER) + (entries + 3) * sizeof(RGBQUAD));
+    if (!bi)
+        return FALSE;
     bi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi->bmiHeader.biWidth = bm.bmWidth;
     bi->bmiHeader.biHeight = bm.bmHeight;
@@ -98,25 +112,31 @@ BOOL GetBitmapDIB(HBITMAP hBitmap, BITMAPINFO** info, void** bits)
     bi->bmiHeader.biBitCount = (WORD)depth;
     bi->bmiHeader.biCompression = BI_RGB;
     HDC dc = CreateDCA("DISPLAY", NULL, NULL, NULL);
-    if (!dc) {
+    if (!dc)
+    {
         free(bi);
         return FALSE;
     }
     BOOL ok = GetDIBits(dc, hBitmap, 0, bm.bmHeight, NULL, bi, DIB_RGB_COLORS) != 0;
-    if (ok) {
+    if (ok)
+    {
         bi->bmiHeader.biCompression = BI_RGB;
         bi->bmiHeader.biBitCount = (WORD)depth;
         bi->bmiHeader.biClrUsed = 0;
         bi->bmiHeader.biSizeImage = ((bm.bmWidth * depth + 31) / 32) * 4 * bm.bmHeight;
-        if (bits) {
+        if (bits)
+        {
             void* b = malloc(bi->bmiHeader.biSizeImage);
             ok = b && GetDIBits(dc, hBitmap, 0, bm.bmHeight, b, bi, DIB_RGB_COLORS) == bm.bmHeight;
-            if (ok) *bits = b;
-            else free(b);
+            if (ok)
+                *bits = b;
+            else
+                free(b);
         }
     }
     DeleteDC(dc);
-    if (!ok) {
+    if (!ok)
+    {
         free(bi);
         return FALSE;
     }
@@ -126,31 +146,40 @@ BOOL GetBitmapDIB(HBITMAP hBitmap, BITMAPINFO** info, void** bits)
 
 HICON CreateIconFromIcoData(const BYTE* data, UINT size)
 {
-    if (!data || size < 6 + sizeof(IconDirEntry)) return NULL;
+    if (!data || size < 6 + sizeof(IconDirEntry))
+        return NULL;
     WORD reserved, type, count;
     memcpy(&reserved, data, 2);
     memcpy(&type, data + 2, 2);
     memcpy(&count, data + 4, 2);
-    if (reserved != 0 || type != 1 || count == 0) return NULL;
+    if (reserved != 0 || type != 1 || count == 0)
+        return NULL;
     IconDirEntry e;
     memcpy(&e, data + 6, sizeof e);
-    if (e.offset > size || e.bytes > size - e.offset || e.bytes < 40) return NULL;
+    if (e.offset > size || e.bytes > size - e.offset || e.bytes < 40)
+        return NULL;
     const BYTE* img = data + e.offset;
     int w, h, bits;
-    if (memcmp(img, "\x89PNG", 4) == 0) {
+    if (memcmp(img, "\x89PNG", 4) == 0)
+    {
         w = e.width ? e.width : 256;
         h = e.height ? e.height : 256;
         bits = 32;
-    } else {
+    }
+    else
+    {
         BITMAPINFOHEADER bh;
         memcpy(&bh, img, sizeof bh);
         w = bh.biWidth;
         h = bh.biHeight / 2;
         bits = bh.biBitCount;
-        if (bh.biSize < 40 || w <= 0 || h <= 0 || w > 1024 || h > 1024) return NULL;
+        if (bh.biSize < 40 || w <= 0 || h <= 0 || w > 1024 || h > 1024)
+            return NULL;
     }
-    HICON icon = CreateIconFromResourceEx((PBYTE)img, e.bytes, TRUE, 0x30000, w, h, LR_DEFAULTCOLOR);
-    if (!icon && bits != 16) icon = CreateIconFromResource((PBYTE)img, e.bytes, TRUE, 0x30000);
+    HICON icon =
+        CreateIconFromResourceEx((PBYTE)img, e.bytes, TRUE, 0x30000, w, h, LR_DEFAULTCOLOR);
+    if (!icon && bits != 16)
+        icon = CreateIconFromResource((PBYTE)img, e.bytes, TRUE, 0x30000);
     return icon;
 }
 
@@ -158,56 +187,73 @@ BOOL SaveIconToNewFile(HICON hIcon, LPCSTR path)
 {
     IconDirEntry e;
     std::vector<BYTE> image;
-    if (!path || !IconImage(hIcon, &e, &image)) return FALSE;
+    if (!path || !IconImage(hIcon, &e, &image))
+        return FALSE;
     e.offset = 6 + sizeof e;
-    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE) return FALSE;
-    WORD head[3] = { 0, 1, 1 };
-    bool ok = WriteAll(f, head, 6) && WriteAll(f, &e, sizeof e) && WriteAll(f, image.data(), (DWORD)image.size());
+    HANDLE f =
+        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return FALSE;
+    WORD head[3] = {0, 1, 1};
+    bool ok = WriteAll(f, head, 6) && WriteAll(f, &e, sizeof e) &&
+              WriteAll(f, image.data(), (DWORD)image.size());
     CloseHandle(f);
     return ok;
 }
 
 BOOL SaveIconToFile(HICON hIcon, LPCSTR path, BOOL append)
 {
-    if (!append) return SaveIconToNewFile(hIcon, path);
+    if (!append)
+        return SaveIconToNewFile(hIcon, path);
     IconDirEntry e;
     std::vector<BYTE> image;
-    if (!path || !IconImage(hIcon, &e, &image)) return FALSE;
-    HANDLE f = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE) return FALSE;
+    if (!path || !IconImage(hIcon, &e, &image))
+        return FALSE;
+    HANDLE f = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return FALSE;
     bool ok = true;
     DWORD size = GetFileSize(f, NULL);
     std::vector<IconDirEntry> entries;
     std::vector<BYTE> images;
-    if (size != INVALID_FILE_SIZE && size > 6) {
+    if (size != INVALID_FILE_SIZE && size > 6)
+    {
         WORD head[3];
         ok = ReadAll(f, head, 6);
-        if (ok && head[2] > 0) {
+        if (ok && head[2] > 0)
+        {
             DWORD dirBytes = 6 + (DWORD)head[2] * sizeof(IconDirEntry);
             ok = dirBytes <= size;
-            if (ok) {
+            if (ok)
+            {
                 entries.resize(head[2]);
                 ok = ReadAll(f, entries.data(), head[2] * sizeof(IconDirEntry));
             }
-            if (ok) {
+            if (ok)
+            {
                 images.resize(size - dirBytes);
                 ok = ReadAll(f, images.data(), (DWORD)images.size());
             }
-        } else if (ok) {
+        }
+        else if (ok)
+        {
             images.resize(size - 6);
             ok = ReadAll(f, images.data(), (DWORD)images.size());
         }
     }
-    if (ok && entries.size() >= 0xFFFF) ok = false;
-    if (ok) {
-        for (auto& old : entries) old.offset += sizeof(IconDirEntry);
+    if (ok && entries.size() >= 0xFFFF)
+        ok = false;
+    if (ok)
+    {
+        for (auto& old : entries)
+            old.offset += sizeof(IconDirEntry);
         e.offset = entries.empty() ? 6 + sizeof e : entries.back().offset + entries.back().bytes;
-        WORD head[3] = { 0, 1, (WORD)(entries.size() + 1) };
+        WORD head[3] = {0, 1, (WORD)(entries.size() + 1)};
         ok = SetFilePointer(f, 0, NULL, FILE_BEGIN) == 0 && WriteAll(f, head, 6) &&
-             WriteAll(f, entries.data(), (DWORD)(entries.size() * sizeof(IconDirEntry))) && WriteAll(f, &e, sizeof e) &&
-             WriteAll(f, images.data(), (DWORD)images.size()) && WriteAll(f, image.data(), (DWORD)image.size()) &&
-             SetEndOfFile(f);
+             WriteAll(f, entries.data(), (DWORD)(entries.size() * sizeof(IconDirEntry))) &&
+             WriteAll(f, &e, sizeof e) && WriteAll(f, images.data(), (DWORD)images.size()) &&
+             WriteAll(f, image.data(), (DWORD)image.size()) && SetEndOfFile(f);
     }
     CloseHandle(f);
     return ok;
@@ -216,22 +262,28 @@ BOOL SaveIconToFile(HICON hIcon, LPCSTR path, BOOL append)
 HICON CreateGreyIcon(HICON hIcon)
 {
     ICONINFO ii;
-    if (!hIcon || !GetIconInfo(hIcon, &ii)) return NULL;
+    if (!hIcon || !GetIconInfo(hIcon, &ii))
+        return NULL;
     HICON result = NULL;
     BITMAP bm;
-    if (ii.hbmColor && GetObjectA(ii.hbmColor, sizeof bm, &bm)) {
+    if (ii.hbmColor && GetObjectA(ii.hbmColor, sizeof bm, &bm))
+    {
         int w = bm.bmWidth, h = bm.bmHeight;
         HDC screen = GetDC(NULL);
         HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
         HBITMAP grey = CreateBitmap(w, h, bm.bmPlanes, bm.bmBitsPixel, NULL);
-        if (src && dst && grey) {
+        if (src && dst && grey)
+        {
             HGDIOBJ os = SelectObject(src, ii.hbmColor), od = SelectObject(dst, grey);
             PatBlt(dst, 0, 0, w, h, BLACKNESS);
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
+                for (int x = 0; x < w; ++x)
+                {
                     COLORREF c = GetPixel(src, x, y);
-                    if ((c & 0xFFFFFF) == 0) continue;
-                    int g = (int)(0.587 * GetGValue(c) + 0.114 * GetBValue(c) + 0.299 * GetRValue(c));
+                    if ((c & 0xFFFFFF) == 0)
+                        continue;
+                    int g =
+                        (int)(0.587 * GetGValue(c) + 0.114 * GetBValue(c) + 0.299 * GetRValue(c));
                     SetPixel(dst, x, y, RGB(g, g, g));
                 }
             SelectObject(src, os);
@@ -241,33 +293,43 @@ HICON CreateGreyIcon(HICON hIcon)
             gi.hbmColor = grey;
             result = CreateIconIndirect(&gi);
         }
-        if (grey) DeleteObject(grey);
-        if (src) DeleteDC(src);
-        if (dst) DeleteDC(dst);
+        if (grey)
+            DeleteObject(grey);
+        if (src)
+            DeleteDC(src);
+        if (dst)
+            DeleteDC(dst);
         ReleaseDC(NULL, screen);
     }
-    if (ii.hbmColor) DeleteObject(ii.hbmColor);
-    if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    if (ii.hbmColor)
+        DeleteObject(ii.hbmColor);
+    if (ii.hbmMask)
+        DeleteObject(ii.hbmMask);
     return result;
 }
 
 BOOL ExtractIconGroupToFile(LPCSTR modulePath, LPCSTR groupName, LPCSTR outPath)
 {
-    if (!modulePath || !groupName || !outPath) return FALSE;
+    if (!modulePath || !groupName || !outPath)
+        return FALSE;
     HMODULE mod = LoadLibraryExA(modulePath, NULL, LOAD_LIBRARY_AS_DATAFILE);
-    if (!mod) return FALSE;
+    if (!mod)
+        return FALSE;
     BOOL ok = FALSE;
     HRSRC grp = FindResourceA(mod, groupName, RT_GROUP_ICON);
     DWORD gsize = grp ? SizeofResource(mod, grp) : 0;
     HGLOBAL gg = grp ? LoadResource(mod, grp) : NULL;
     const BYTE* g = gg ? (const BYTE*)LockResource(gg) : NULL;
     WORD count = 0;
-    if (g && gsize >= 6) memcpy(&count, g + 4, 2);
-    if (g && count > 0 && gsize >= 6 + (DWORD)count * sizeof(GroupEntry)) {
+    if (g && gsize >= 6)
+        memcpy(&count, g + 4, 2);
+    if (g && count > 0 && gsize >= 6 + (DWORD)count * sizeof(GroupEntry))
+    {
         std::vector<const BYTE*> imgs(count);
         std::vector<DWORD> sizes(count);
         bool found = true;
-        for (WORD i = 0; i < count && found; ++i) {
+        for (WORD i = 0; i < count && found; ++i)
+        {
             GroupEntry ge;
             memcpy(&ge, g + 6 + i * sizeof ge, sizeof ge);
             HRSRC r = FindResourceA(mod, MAKEINTRESOURCEA(ge.id), RT_ICON);
@@ -276,12 +338,16 @@ BOOL ExtractIconGroupToFile(LPCSTR modulePath, LPCSTR groupName, LPCSTR outPath)
             sizes[i] = r ? SizeofResource(mod, r) : 0;
             found = imgs[i] && sizes[i];
         }
-        if (found) {
-            HANDLE f = CreateFileA(outPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-            if (f != INVALID_HANDLE_VALUE) {
+        if (found)
+        {
+            HANDLE f = CreateFileA(outPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, NULL);
+            if (f != INVALID_HANDLE_VALUE)
+            {
                 bool w = WriteAll(f, g, 6);
                 DWORD offset = 6 + 16 * (DWORD)count;
-                for (WORD i = 0; i < count && w; ++i) {
+                for (WORD i = 0; i < count && w; ++i)
+                {
                     IconDirEntry e;
                     memcpy(&e, g + 6 + i * sizeof(GroupEntry), 12);
                     e.bytes = sizes[i]; // the image as it is written
@@ -289,7 +355,8 @@ BOOL ExtractIconGroupToFile(LPCSTR modulePath, LPCSTR groupName, LPCSTR outPath)
                     offset += sizes[i];
                     w = WriteAll(f, &e, sizeof e);
                 }
-                for (WORD i = 0; i < count && w; ++i) w = WriteAll(f, imgs[i], sizes[i]);
+                for (WORD i = 0; i < count && w; ++i)
+                    w = WriteAll(f, imgs[i], sizes[i]);
                 CloseHandle(f);
                 ok = w;
             }
@@ -302,16 +369,23 @@ BOOL ExtractIconGroupToFile(LPCSTR modulePath, LPCSTR groupName, LPCSTR outPath)
 BOOL CALLBACK EnumIconGroupNameProc(HMODULE, LPCSTR, LPSTR name, LONG_PTR list)
 {
     IconGroupNameList* names = (IconGroupNameList*)list;
-    if (!names) return TRUE;
-    try {
-        if (IS_INTRESOURCE(name)) {
+    if (!names)
+        return TRUE;
+    try
+    {
+        if (IS_INTRESOURCE(name))
+        {
             char buf[16];
             wsprintfA(buf, "#%u", (unsigned)(UINT_PTR)name);
             names->push_back(buf);
-        } else {
+        }
+        else
+        {
             names->push_back(name);
         }
-    } catch (...) {
+    }
+    catch (...)
+    {
         return FALSE;
     }
     return TRUE;
@@ -319,43 +393,51 @@ BOOL CALLBACK EnumIconGroupNameProc(HMODULE, LPCSTR, LPSTR name, LONG_PTR list)
 
 BOOL ExtractIconGroupByIndex(LPCSTR modulePath, int index, LPCSTR outPath)
 {
-    if (!modulePath || index < 0) return FALSE;
+    if (!modulePath || index < 0)
+        return FALSE;
     HMODULE mod = LoadLibraryExA(modulePath, NULL, LOAD_LIBRARY_AS_DATAFILE);
-    if (!mod) return FALSE;
+    if (!mod)
+        return FALSE;
     IconGroupNameList names;
-    EnumResourceNamesA(mod, RT_GROUP_ICON, (ENUMRESNAMEPROCA)EnumIconGroupNameProc, (LONG_PTR)&names);
+    EnumResourceNamesA(mod, RT_GROUP_ICON, (ENUMRESNAMEPROCA)EnumIconGroupNameProc,
+                       (LONG_PTR)&names);
     FreeLibrary(mod);
-    if (index >= (int)names.size()) return FALSE;
+    if (index >= (int)names.size())
+        return FALSE;
     return ExtractIconGroupToFile(modulePath, names[index].c_str(), outPath);
 }
 
 HICON CreateIconFromBitmap16(HBITMAP hBitmap)
 {
     BITMAP bm;
-    if (!hBitmap || !GetObjectA(hBitmap, sizeof bm, &bm) || bm.bmBitsPixel != 16 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+    if (!hBitmap || !GetObjectA(hBitmap, sizeof bm, &bm) || bm.bmBitsPixel != 16 ||
+        bm.bmWidth <= 0 || bm.bmHeight <= 0)
         return NULL;
     int w = bm.bmWidth, h = bm.bmHeight;
     void *cbits = NULL, *mbits = NULL;
     HBITMAP colour = CreateDibSection(w, h, 16, &cbits);
     HBITMAP mask = CreateDibSection(w, h, 1, &mbits);
     HICON icon = NULL;
-    if (colour && mask && cbits && mbits && CopyBitmapToBitmap(colour, hBitmap, NULL, NULL, NULL)) {
+    if (colour && mask && cbits && mbits && CopyBitmapToBitmap(colour, hBitmap, NULL, NULL, NULL))
+    {
         // The mask's colour table must be black and white.
         HDC mem = CreateCompatibleDC(NULL);
         HGDIOBJ old = SelectObject(mem, mask);
-        RGBQUAD bw[2] = { { 0, 0, 0, 0 }, { 255, 255, 255, 0 } };
+        RGBQUAD bw[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
         SetDIBColorTable(mem, 0, 2, bw);
         SelectObject(mem, old);
         DeleteDC(mem);
         GdiFlush();
         size_t crow = ((size_t)w * 2 + 3) & ~(size_t)3, mrow = (((size_t)w + 31) / 32) * 4;
         WORD key = *(WORD*)cbits;
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h; ++y)
+        {
             WORD* c = (WORD*)((BYTE*)cbits + y * crow);
             BYTE* m = (BYTE*)mbits + y * mrow;
             memset(m, 0, mrow);
             for (int x = 0; x < w; ++x)
-                if (c[x] == key) {
+                if (c[x] == key)
+                {
                     m[x >> 3] |= (BYTE)(0x80 >> (x & 7));
                     c[x] = 0;
                 }
@@ -368,7 +450,9 @@ HICON CreateIconFromBitmap16(HBITMAP hBitmap)
         ii.hbmColor = colour;
         icon = CreateIconIndirect(&ii);
     }
-    if (colour) DeleteObject(colour);
-    if (mask) DeleteObject(mask);
+    if (colour)
+        DeleteObject(colour);
+    if (mask)
+        DeleteObject(mask);
     return icon;
 }

@@ -6,14 +6,16 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 const UINT kMaxImageFile = 64u * 1024 * 1024;
 
 char g_codecFolder[MAX_PATH];
 
 // One codec DLL: module, failed flag, lock, and its exports looked up together.
-struct CodecDll {
+struct CodecDll
+{
     const char* fileName;
     const char* const* names;
     int count;
@@ -25,39 +27,56 @@ struct CodecDll {
 
     void EnsureLock()
     {
-        if (lockState == 2) return;
-        if (InterlockedCompareExchange(&lockState, 1, 0) == 0) {
+        if (lockState == 2)
+            return;
+        if (InterlockedCompareExchange(&lockState, 1, 0) == 0)
+        {
             InitializeCriticalSection(&lock);
             InterlockedExchange(&lockState, 2);
-        } else {
-            while (lockState != 2) Sleep(0);
+        }
+        else
+        {
+            while (lockState != 2)
+                Sleep(0);
         }
     }
 
     BOOL Load()
     {
-        if (module) return TRUE;
-        if (failed) return FALSE;
+        if (module)
+            return TRUE;
+        if (failed)
+            return FALSE;
         EnsureLock();
         EnterCriticalSection(&lock);
         BOOL ok = FALSE;
-        if (module) ok = TRUE;
-        else if (!failed) {
+        if (module)
+            ok = TRUE;
+        else if (!failed)
+        {
             char path[MAX_PATH * 2];
             GetCodecDllPath(fileName, path, sizeof path);
             HMODULE h = LoadLibraryA(path);
-            if (!h) {
+            if (!h)
+            {
                 InterlockedExchange(&failed, 1);
-            } else {
+            }
+            else
+            {
                 bool all = true;
-                for (int i = 0; i < count; ++i) {
+                for (int i = 0; i < count; ++i)
+                {
                     procs[i] = GetProcAddress(h, names[i]);
-                    if (!procs[i]) all = false;
+                    if (!procs[i])
+                        all = false;
                 }
-                if (!all) {
+                if (!all)
+                {
                     FreeLibrary(h);
                     InterlockedExchange(&failed, 1);
-                } else {
+                }
+                else
+                {
                     module = h;
                     ok = TRUE;
                 }
@@ -68,24 +87,26 @@ struct CodecDll {
     }
 };
 
-const char* const kJpgNames[] = { "LoadJpgFromMem", "WriteDibToJpeg", "LoadJpgFileImageData",
-                                  "LoadJpgImageDataFromMem", "LoadJpgFile", "WriteBitmapToJpeg",
-                                  "WriteDibToJpegMEM", "GetPointerFromHandleLock", "UnLockDataHandle",
-                                  "FreeDataHandle" };
+const char* const kJpgNames[] = {
+    "LoadJpgFromMem",   "WriteDibToJpeg",    "LoadJpgFileImageData", "LoadJpgImageDataFromMem",
+    "LoadJpgFile",      "WriteBitmapToJpeg", "WriteDibToJpegMEM",    "GetPointerFromHandleLock",
+    "UnLockDataHandle", "FreeDataHandle"};
 FARPROC g_jpgProcs[10];
-CodecDll g_jpg = { "DIZID.dll", kJpgNames, 10, g_jpgProcs, NULL, 0, {}, 0 };
+CodecDll g_jpg = {"DIZID.dll", kJpgNames, 10, g_jpgProcs, NULL, 0, {}, 0};
 
-const char* const kPngNames[] = { "LoadPNGFromMem", "LoadPNGFile", "WriteBmpToPNGMem", "WriteBmpToPNGFile",
-                                  "WriteImageDataToPNGMem" };
+const char* const kPngNames[] = {"LoadPNGFromMem", "LoadPNGFile", "WriteBmpToPNGMem",
+                                 "WriteBmpToPNGFile", "WriteImageDataToPNGMem"};
 FARPROC g_pngProcs[5];
-CodecDll g_png = { "DORED.dll", kPngNames, 5, g_pngProcs, NULL, 0, {}, 0 };
+CodecDll g_png = {"DORED.dll", kPngNames, 5, g_pngProcs, NULL, 0, {}, 0};
 
 typedef int(WINAPI* PFN_LoadFromMem)(const void*, UINT, HBITMAP*, HPALETTE*, int*, int*);
 typedef int(WINAPI* PFN_WriteDibToJpeg)(HGLOBAL, LPCSTR, int);
 typedef int(WINAPI* PFN_LoadJpgFileImageData)(LPCSTR, HGLOBAL*, int*, int*, int*, int*, int, void*);
-typedef int(WINAPI* PFN_LoadJpgImageDataFromMem)(const void*, UINT, HGLOBAL*, int*, int*, int*, int*, int, void*);
+typedef int(WINAPI* PFN_LoadJpgImageDataFromMem)(const void*, UINT, HGLOBAL*, int*, int*, int*,
+                                                 int*, int, void*);
 typedef int(WINAPI* PFN_LoadFile)(LPCSTR, HBITMAP*, HPALETTE*, int*, int*);
-typedef int(WINAPI* PFN_WriteBitmapToJpeg)(HBITMAP, HPALETTE, LPCSTR, int, int, void*, void*, void*);
+typedef int(WINAPI* PFN_WriteBitmapToJpeg)(HBITMAP, HPALETTE, LPCSTR, int, int, void*, void*,
+                                           void*);
 typedef int(WINAPI* PFN_WriteDibToJpegMEM)(HGLOBAL, int, HGLOBAL*);
 typedef void*(WINAPI* PFN_GetPointer)(HGLOBAL);
 typedef int(WINAPI* PFN_Handle)(HGLOBAL);
@@ -96,20 +117,29 @@ typedef int(WINAPI* PFN_WriteImageDataToPNGMem)(const void*, int, int, int, int,
 // A decoded bitmap with an optional palette becomes a screen-compatible bitmap.
 HBITMAP FinishDecoded(HBITMAP bmp, HPALETTE pal, int width, int height)
 {
-    if (!bmp) {
-        if (pal) DeleteObject(pal);
+    if (!bmp)
+    {
+        if (pal)
+            DeleteObject(pal);
         return NULL;
     }
-    if (!pal) return bmp;
+    if (!pal)
+        return bmp;
     HBITMAP result = bmp;
     HDC screen = GetDC(NULL);
-    HBITMAP compat = (screen && width > 0 && height > 0) ? CreateCompatibleBitmap(screen, width, height) : NULL;
-    if (screen) ReleaseDC(NULL, screen);
-    if (compat) {
-        if (CopyBitmapToBitmap(compat, bmp, pal, NULL, NULL)) {
+    HBITMAP compat =
+        (screen && width > 0 && height > 0) ? CreateCompatibleBitmap(screen, width, height) : NULL;
+    if (screen)
+        ReleaseDC(NULL, screen);
+    if (compat)
+    {
+        if (CopyBitmapToBitmap(compat, bmp, pal, NULL, NULL))
+        {
             DeleteObject(bmp);
             result = compat;
-        } else {
+        }
+        else
+        {
             DeleteObject(compat);
         }
     }
@@ -127,109 +157,147 @@ void SetCodecDllFolder(LPCSTR folder)
 void GetCodecDllPath(LPCSTR fileName, char* path, UINT size)
 {
     char folder[MAX_PATH];
-    if (g_codecFolder[0]) {
+    if (g_codecFolder[0])
+    {
         lstrcpynA(folder, g_codecFolder, sizeof folder);
-    } else {
+    }
+    else
+    {
         // DLLs are loaded by full path from the program's own folder.
         DWORD n = GetModuleFileNameA(NULL, folder, sizeof folder);
-        if (n == 0 || n >= sizeof folder) folder[0] = 0;
+        if (n == 0 || n >= sizeof folder)
+            folder[0] = 0;
         char* slash = strrchr(folder, '\\');
-        if (slash) *slash = 0;
-        else folder[0] = 0;
+        if (slash)
+            *slash = 0;
+        else
+            folder[0] = 0;
     }
     wsprintfA(path, "%s\\%s", folder, fileName);
     (void)size;
 }
 
-BOOL LoadJpgDll() { return g_jpg.Load(); }
-BOOL LoadPngDll() { return g_png.Load(); }
-
-int LoadJpgFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
+BOOL LoadJpgDll()
 {
-    if (!LoadJpgDll()) return 0;
+    return g_jpg.Load();
+}
+BOOL LoadPngDll()
+{
+    return g_png.Load();
+}
+
+int LoadJpgFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width,
+                   int* height)
+{
+    if (!LoadJpgDll())
+        return 0;
     return ((PFN_LoadFromMem)g_jpgProcs[0])(data, size, bitmap, palette, width, height);
 }
 int WriteDibToJpeg(HGLOBAL dib, LPCSTR path, int quality)
 {
-    if (!LoadJpgDll()) return 0;
+    if (!LoadJpgDll())
+        return 0;
     return ((PFN_WriteDibToJpeg)g_jpgProcs[1])(dib, path, quality);
 }
-int LoadJpgFileImageData(LPCSTR path, HGLOBAL* data, int* w, int* h, int* bpp, int* stride, int flags, void* r)
+int LoadJpgFileImageData(LPCSTR path, HGLOBAL* data, int* w, int* h, int* bpp, int* stride,
+                         int flags, void* r)
 {
-    if (!LoadJpgDll()) return 0;
+    if (!LoadJpgDll())
+        return 0;
     return ((PFN_LoadJpgFileImageData)g_jpgProcs[2])(path, data, w, h, bpp, stride, flags, r);
 }
-int LoadJpgImageDataFromMem(const void* src, UINT size, HGLOBAL* data, int* w, int* h, int* bpp, int* stride,
-                            int flags, void* r)
+int LoadJpgImageDataFromMem(const void* src, UINT size, HGLOBAL* data, int* w, int* h, int* bpp,
+                            int* stride, int flags, void* r)
 {
-    if (!LoadJpgDll()) return 0;
-    return ((PFN_LoadJpgImageDataFromMem)g_jpgProcs[3])(src, size, data, w, h, bpp, stride, flags, r);
+    if (!LoadJpgDll())
+        return 0;
+    return ((PFN_LoadJpgImageDataFromMem)g_jpgProcs[3])(src, size, data, w, h, bpp, stride, flags,
+                                                        r);
 }
 int LoadJpgFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
 {
-    if (!LoadJpgDll()) return 0;
+    if (!LoadJpgDll())
+        return 0;
     return ((PFN_LoadFile)g_jpgProcs[4])(path, bitmap, palette, width, height);
 }
-int WriteBitmapToJpeg(HBITMAP bitmap, HPALETTE palette, LPCSTR path, int quality, int flags, void* r1, void* r2,
-                      void* r3)
+int WriteBitmapToJpeg(HBITMAP bitmap, HPALETTE palette, LPCSTR path, int quality, int flags,
+                      void* r1, void* r2, void* r3)
 {
-    if (!LoadJpgDll()) return 0;
-    return ((PFN_WriteBitmapToJpeg)g_jpgProcs[5])(bitmap, palette, path, quality, flags, r1, r2, r3);
+    if (!LoadJpgDll())
+        return 0;
+    return ((PFN_WriteBitmapToJpeg)g_jpgProcs[5])(bitmap, palette, path, quality, flags, r1, r2,
+                                                  r3);
 }
 int WriteDibToJpegMEM(HGLOBAL dib, int quality, HGLOBAL* out)
 {
-    if (!LoadJpgDll()) return 0;
+    if (!LoadJpgDll())
+        return 0;
     return ((PFN_WriteDibToJpegMEM)g_jpgProcs[6])(dib, quality, out);
 }
 void* GetPointerFromHandleLock(HGLOBAL handle)
 {
-    if (!LoadJpgDll()) return NULL;
+    if (!LoadJpgDll())
+        return NULL;
     return ((PFN_GetPointer)g_jpgProcs[7])(handle);
 }
 int UnLockDataHandle(HGLOBAL handle)
 {
-    if (!LoadJpgDll()) return 0;
+    if (!LoadJpgDll())
+        return 0;
     return ((PFN_Handle)g_jpgProcs[8])(handle);
 }
 int FreeDataHandle(HGLOBAL handle)
 {
-    if (!LoadJpgDll()) return 0;
+    if (!LoadJpgDll())
+        return 0;
     return ((PFN_Handle)g_jpgProcs[9])(handle);
 }
 
-int LoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
+int LoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width,
+                   int* height)
 {
-    if (!LoadPngDll()) return 0;
+    if (!LoadPngDll())
+        return 0;
     return ((PFN_LoadFromMem)g_pngProcs[0])(data, size, bitmap, palette, width, height);
 }
 int LoadPNGFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height)
 {
-    if (!LoadPngDll()) return 0;
+    if (!LoadPngDll())
+        return 0;
     return ((PFN_LoadFile)g_pngProcs[1])(path, bitmap, palette, width, height);
 }
 int WriteBmpToPNGMem(HBITMAP bitmap, HGLOBAL* out)
 {
-    if (!LoadPngDll()) return 0;
+    if (!LoadPngDll())
+        return 0;
     return ((PFN_WriteBmpToPNGMem)g_pngProcs[2])(bitmap, out);
 }
 int WriteBmpToPNGFile(HBITMAP bitmap, LPCSTR path)
 {
-    if (!LoadPngDll()) return 0;
+    if (!LoadPngDll())
+        return 0;
     return ((PFN_WriteBmpToPNGFile)g_pngProcs[3])(bitmap, path);
 }
-int WriteImageDataToPNGMem(const void* pixels, int width, int height, int stride, int bpp, HGLOBAL* out, int flags)
+int WriteImageDataToPNGMem(const void* pixels, int width, int height, int stride, int bpp,
+                           HGLOBAL* out, int flags)
 {
-    if (!LoadPngDll()) return 0;
-    return ((PFN_WriteImageDataToPNGMem)g_pngProcs[4])(pixels, width, height, stride, bpp, out, flags);
+    if (!LoadPngDll())
+        return 0;
+    return ((PFN_WriteImageDataToPNGMem)g_pngProcs[4])(pixels, width, height, stride, bpp, out,
+                                                       flags);
 }
 
 ImageKind RecogniseImageKind(const void* data, UINT size)
 {
-    if (!data || size < 6) return IMAGE_KIND_NONE;
+    if (!data || size < 6)
+        return IMAGE_KIND_NONE;
     const BYTE* p = (const BYTE*)data;
-    if (memcmp(p, "GIF87a", 6) == 0 || memcmp(p, "GIF89a", 6) == 0) return IMAGE_KIND_GIF;
-    if (memcmp(p + 1, "PNG\r\n", 5) == 0) return IMAGE_KIND_PNG;
-    if (p[0] == 'B' && p[1] == 'M') return IMAGE_KIND_BMP;
+    if (memcmp(p, "GIF87a", 6) == 0 || memcmp(p, "GIF89a", 6) == 0)
+        return IMAGE_KIND_GIF;
+    if (memcmp(p + 1, "PNG\r\n", 5) == 0)
+        return IMAGE_KIND_PNG;
+    if (p[0] == 'B' && p[1] == 'M')
+        return IMAGE_KIND_BMP;
     return IMAGE_KIND_JPEG;
 }
 
@@ -239,35 +307,46 @@ HBITMAP DecodeImageToBitmap(const void* data, UINT size)
     HBITMAP bmp = NULL;
     HPALETTE pal = NULL;
     int w = 0, h = 0;
-    switch (kind) {
-    case IMAGE_KIND_NONE:
-        return NULL;
-    case IMAGE_KIND_BMP:
-        return BmpFileToDibSection(data, size);
-    case IMAGE_KIND_GIF: {
+    switch (kind)
+    {
+    case IMAGE_KIND_NONE: return NULL;
+    case IMAGE_KIND_BMP: return BmpFileToDibSection(data, size);
+    case IMAGE_KIND_GIF:
+    {
         CHMGifHandle gif;
-        if (gif.LoadFromMem(data, size, 1) != 0) return NULL;
+        if (gif.LoadFromMem(data, size, 1) != 0)
+            return NULL;
         int x = 0, y = 0, transparent = 0, disposal = 0, delay = 0;
         COLORREF tcolor = 0;
-        if (gif.GetNextImage(&x, &y, &w, &h, &bmp, &transparent, &tcolor, &pal, &disposal, &delay) != 1) {
-            if (bmp) DeleteObject(bmp);
-            if (pal) DeleteObject(pal);
+        if (gif.GetNextImage(&x, &y, &w, &h, &bmp, &transparent, &tcolor, &pal, &disposal,
+                             &delay) != 1)
+        {
+            if (bmp)
+                DeleteObject(bmp);
+            if (pal)
+                DeleteObject(pal);
             return NULL;
         }
         gif.Close();
         return FinishDecoded(bmp, pal, w, h);
     }
     case IMAGE_KIND_PNG:
-        if (!LoadPNGFromMem(data, size, &bmp, &pal, &w, &h)) {
-            if (bmp) DeleteObject(bmp);
-            if (pal) DeleteObject(pal);
+        if (!LoadPNGFromMem(data, size, &bmp, &pal, &w, &h))
+        {
+            if (bmp)
+                DeleteObject(bmp);
+            if (pal)
+                DeleteObject(pal);
             return NULL;
         }
         return FinishDecoded(bmp, pal, w, h);
     case IMAGE_KIND_JPEG:
-        if (!LoadJpgFromMem(data, size, &bmp, &pal, &w, &h)) {
-            if (bmp) DeleteObject(bmp);
-            if (pal) DeleteObject(pal);
+        if (!LoadJpgFromMem(data, size, &bmp, &pal, &w, &h))
+        {
+            if (bmp)
+                DeleteObject(bmp);
+            if (pal)
+                DeleteObject(pal);
             return NULL;
         }
         return FinishDecoded(bmp, pal, w, h);
@@ -279,24 +358,30 @@ BOOL ReadWholeFile(LPCSTR path, BYTE** data, UINT* size)
 {
     *data = NULL;
     *size = 0;
-    if (!path) return FALSE;
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE) return FALSE;
+    if (!path)
+        return FALSE;
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return FALSE;
     DWORD high = 0;
     DWORD len = GetFileSize(f, &high);
-    if (len == INVALID_FILE_SIZE || high != 0 || len == 0 || len > kMaxImageFile) {
+    if (len == INVALID_FILE_SIZE || high != 0 || len == 0 || len > kMaxImageFile)
+    {
         CloseHandle(f);
         return FALSE;
     }
     BYTE* buf = new (std::nothrow) BYTE[len];
-    if (!buf) {
+    if (!buf)
+    {
         CloseHandle(f);
         return FALSE;
     }
     DWORD got = 0;
     BOOL ok = ReadFile(f, buf, len, &got, NULL) && got == len;
     CloseHandle(f);
-    if (!ok) {
+    if (!ok)
+    {
         delete[] buf;
         return FALSE;
     }
@@ -309,25 +394,29 @@ const void* FindResourceBytes(HMODULE hModule, LPCSTR name, LPCSTR type, WORD la
 {
     *size = 0;
     HRSRC res = FindResourceExA(hModule, type, name, language);
-    if (!res) return NULL;
+    if (!res)
+        return NULL;
     DWORD n = SizeofResource(hModule, res);
     HGLOBAL g = LoadResource(hModule, res);
     const void* p = g ? LockResource(g) : NULL;
-    if (!p || n == 0) return NULL;
+    if (!p || n == 0)
+        return NULL;
     *size = n;
     return p;
 }
 
 HBITMAP LoadImageBitmap(HMODULE hModule, LPCSTR name, LPCSTR type, WORD language)
 {
-    if (hModule) {
+    if (hModule)
+    {
         UINT size;
         const void* p = FindResourceBytes(hModule, name, type, language, &size);
         return p ? DecodeImageToBitmap(p, size) : NULL;
     }
     BYTE* data;
     UINT size;
-    if (!ReadWholeFile(name, &data, &size)) return NULL;
+    if (!ReadWholeFile(name, &data, &size))
+        return NULL;
     HBITMAP bmp = DecodeImageToBitmap(data, size);
     delete[] data;
     return bmp;

@@ -4,7 +4,14 @@
 #include <windows.h>
 
 // Kinds recognised from the first six bytes.
-enum ImageKind { IMAGE_KIND_NONE = 0, IMAGE_KIND_GIF, IMAGE_KIND_PNG, IMAGE_KIND_BMP, IMAGE_KIND_JPEG };
+enum ImageKind
+{
+    IMAGE_KIND_NONE = 0,
+    IMAGE_KIND_GIF,
+    IMAGE_KIND_PNG,
+    IMAGE_KIND_BMP,
+    IMAGE_KIND_JPEG
+};
 ImageKind RecogniseImageKind(const void* data, UINT size);
 
 HBITMAP DecodeImageToBitmap(const void* data, UINT size);
@@ -25,23 +32,25 @@ BOOL LoadJpgDll();
 BOOL LoadPngDll();
 
 // One wrapper per export; each returns 0 when the DLL or an export is not available.
-int LoadJpgFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height);
+int LoadJpgFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width,
+                   int* height);
 int WriteDibToJpeg(HGLOBAL dib, LPCSTR path, int quality);
-int LoadJpgFileImageData(LPCSTR path, HGLOBAL* data, int* width, int* height, int* bitsPerPixel, int* stride,
-                         int flags, void* reserved);
-int LoadJpgImageDataFromMem(const void* src, UINT size, HGLOBAL* data, int* width, int* height, int* bitsPerPixel,
-                            int* stride, int flags, void* reserved);
+int LoadJpgFileImageData(LPCSTR path, HGLOBAL* data, int* width, int* height, int* bitsPerPixel,
+                         int* stride, int flags, void* reserved);
+int LoadJpgImageDataFromMem(const void* src, UINT size, HGLOBAL* data, int* width, int* height,
+                            int* bitsPerPixel, int* stride, int flags, void* reserved);
 int LoadJpgFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height);
-int WriteBitmapToJpeg(HBITMAP bitmap, HPALETTE palette, LPCSTR path, int quality, int flags, void* r1, void* r2,
-                      void* r3);
+int WriteBitmapToJpeg(HBITMAP bitmap, HPALETTE palette, LPCSTR path, int quality, int flags,
+                      void* r1, void* r2, void* r3);
 int WriteDibToJpegMEM(HGLOBAL dib, int quality, HGLOBAL* out);
 void* GetPointerFromHandleLock(HGLOBAL handle);
 int UnLockDataHandle(HGLOBAL handle);
 int FreeDataHandle(HGLOBAL handle);
 
-int LoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height);
+int LoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width,
+                   int* height);
 int LoadPNGFile(LPCSTR path, HBITMAP* bitmap, HPALETTE* palette, int* width, int* height);
 int WriteBmpToPNGMem(HBITMAP bitmap, HGLOBAL* out);
 int WriteBmpToPNGFile(HBITMAP bitmap, LPCSTR path);
-int WriteImageDataToPNGMem(const void* pixels, int width, int height, int stride, int bitsPerPixel, HGLOBAL* out,
-                           int flags);
+int WriteImageDataToPNGMem(const void* pixels, int width, int height, int stride, int bitsPerPixel,
+                           HGLOBAL* out, int flags);

@@ -5,7 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 // The next number after non-digits; 0 when none is left.
 int ReadNext(const char*& p)
@@ -54,20 +55,23 @@ int FullYear(int year)
 DWORD Pack(const struct tm& t)
 {
     return ((DWORD)(t.tm_year + 1900 - 1999) & 0xFF) << 24 | ((DWORD)(t.tm_mon + 1) & 0x3F) << 18 |
-           ((DWORD)t.tm_mday & 0x3F) << 12 | ((DWORD)t.tm_hour & 0x3F) << 6 | ((DWORD)t.tm_min & 0x3F);
+           ((DWORD)t.tm_mday & 0x3F) << 12 | ((DWORD)t.tm_hour & 0x3F) << 6 |
+           ((DWORD)t.tm_min & 0x3F);
 }
 
 DWORD ToDecimal(const struct tm& t)
 {
     DWORD year = (DWORD)((t.tm_year + 1900) % 100);
-    return (((year * 100 + (DWORD)(t.tm_mon + 1)) * 100 + (DWORD)t.tm_mday) * 100 + (DWORD)t.tm_hour) * 100 +
+    return (((year * 100 + (DWORD)(t.tm_mon + 1)) * 100 + (DWORD)t.tm_mday) * 100 +
+            (DWORD)t.tm_hour) *
+               100 +
            (DWORD)t.tm_min;
 }
 
 void FormatTm(char* buffer, const struct tm& t)
 {
-    snprintf(buffer, DATE_TEXT_SIZE, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-             t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    snprintf(buffer, DATE_TEXT_SIZE, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
+             t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 } // namespace
@@ -91,7 +95,8 @@ void FormatTime(char* buffer, size_t size, time_t t, const char* format)
     if (!format || !LocalTime(t, &local))
         return;
     size_t used = 0;
-    auto append = [&](const char* text) {
+    auto append = [&](const char* text)
+    {
         size_t n = strlen(text);
         if (used + n > size - 1)
             n = size - 1 - used;
@@ -99,20 +104,29 @@ void FormatTime(char* buffer, size_t size, time_t t, const char* format)
         used += n;
         buffer[used] = '\0';
     };
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') {
+    for (const char* p = format; *p; ++p)
+    {
+        if (*p != '%')
+        {
             char one[2] = {*p, '\0'};
             append(one);
             continue;
         }
         char field[8] = "";
-        switch (p[1]) {
-        case 'D': case 'd': snprintf(field, sizeof(field), "%02d", local.tm_mday); break;
-        case 'H': case 'h': snprintf(field, sizeof(field), "%02d", local.tm_hour); break;
-        case 'I': case 'i': snprintf(field, sizeof(field), "%02d", local.tm_min); break;
-        case 'M': case 'm': snprintf(field, sizeof(field), "%02d", local.tm_mon + 1); break;
-        case 'S': case 's': snprintf(field, sizeof(field), "%02d", local.tm_sec); break;
-        case 'Y': case 'y': snprintf(field, sizeof(field), "%04d", local.tm_year + 1900); break;
+        switch (p[1])
+        {
+        case 'D':
+        case 'd': snprintf(field, sizeof(field), "%02d", local.tm_mday); break;
+        case 'H':
+        case 'h': snprintf(field, sizeof(field), "%02d", local.tm_hour); break;
+        case 'I':
+        case 'i': snprintf(field, sizeof(field), "%02d", local.tm_min); break;
+        case 'M':
+        case 'm': snprintf(field, sizeof(field), "%02d", local.tm_mon + 1); break;
+        case 'S':
+        case 's': snprintf(field, sizeof(field), "%02d", local.tm_sec); break;
+        case 'Y':
+        case 'y': snprintf(field, sizeof(field), "%04d", local.tm_year + 1900); break;
         case '%': strcpy(field, "%"); break;
         default: break;
         }
@@ -127,7 +141,8 @@ void TextToTm(const char* text, struct tm* out)
 {
     if (!out)
         return;
-    if (!text || !*text) {
+    if (!text || !*text)
+    {
         Now(out);
         return;
     }
@@ -154,8 +169,8 @@ void UnpackDateTime(DWORD packed, struct tm* out)
 {
     if (!out)
         return;
-    SetFields(out, (int)(packed >> 24) + 1999, (int)((packed >> 18) & 0x3F), (int)((packed >> 12) & 0x3F),
-              (int)((packed >> 6) & 0x3F), (int)(packed & 0x3F), 0);
+    SetFields(out, (int)(packed >> 24) + 1999, (int)((packed >> 18) & 0x3F),
+              (int)((packed >> 12) & 0x3F), (int)((packed >> 6) & 0x3F), (int)(packed & 0x3F), 0);
 }
 
 void PackedToText(char* buffer, DWORD packed)
@@ -247,7 +262,8 @@ time_t DateHourToTime(DWORD d)
     if (d == 0)
         return 0;
     struct tm t;
-    SetFields(&t, (int)(d / 1000000u), (int)(d / 10000u % 100), (int)(d / 100u % 100), (int)(d % 100), 0, 0);
+    SetFields(&t, (int)(d / 1000000u), (int)(d / 10000u % 100), (int)(d / 100u % 100),
+              (int)(d % 100), 0, 0);
     return mktime(&t);
 }
 

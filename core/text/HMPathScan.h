@@ -16,11 +16,13 @@ inline const char* HMNextChar(const char* p)
 inline const char* HMFindLastOf(const char* text, const char* set)
 {
     const char* found = NULL;
-    for (const char* p = text; *p; p = HMNextChar(p)) {
+    for (const char* p = text; *p; p = HMNextChar(p))
+    {
         if (MbCharLength(p) == 2)
             continue;
         for (const char* s = set; *s; ++s)
-            if (*p == *s) {
+            if (*p == *s)
+            {
                 found = p;
                 break;
             }
@@ -36,7 +38,8 @@ inline char* HMFindLastOf(char* text, const char* set)
 // The first character of text that is one of the single-byte characters in set; NULL if none.
 inline const char* HMFindFirstOf(const char* text, const char* set)
 {
-    for (const char* p = text; *p; p = HMNextChar(p)) {
+    for (const char* p = text; *p; p = HMNextChar(p))
+    {
         if (MbCharLength(p) == 2)
             continue;
         for (const char* s = set; *s; ++s)

@@ -16,9 +16,12 @@ HMSeedSource SetRandomSeedSource(HMSeedSource source)
 CHMRandom::CHMRandom()
 {
     HMSeedSource source = s_seedSource;
-    if (source) {
+    if (source)
+    {
         m_dwSeed = source();
-    } else {
+    }
+    else
+    {
         DWORD seconds = (DWORD)time(NULL);
         DWORD ticks = HMGetTickCount();
         DWORD stamp = (DWORD)__builtin_ia32_rdtsc();

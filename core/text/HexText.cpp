@@ -7,7 +7,8 @@ void BytesToHex(char* buffer, const void* data, int n)
     static const char digits[] = "0123456789ABCDEF";
     const unsigned char* bytes = (const unsigned char*)data;
     int i = 0;
-    for (; bytes && i < n; ++i) {
+    for (; bytes && i < n; ++i)
+    {
         buffer[2 * i] = digits[bytes[i] >> 4];
         buffer[2 * i + 1] = digits[bytes[i] & 15];
     }
@@ -36,7 +37,8 @@ BOOL HexToBytes(void* destination, const char* text, int length)
     if (!destination || !text || length < 0 || length % 2 != 0)
         return FALSE;
     unsigned char* out = (unsigned char*)destination;
-    for (int i = 0; i < length; i += 2) {
+    for (int i = 0; i < length; i += 2)
+    {
         int hi = DigitOrMinus(text[i]);
         int lo = hi < 0 ? -1 : DigitOrMinus(text[i + 1]);
         if (hi < 0 || lo < 0)

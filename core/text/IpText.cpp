@@ -10,8 +10,8 @@ void IpToText(DWORD address, char* buffer)
 {
     if (!buffer)
         return;
-    snprintf(buffer, IP_TEXT_SIZE, "%d.%d.%d.%d", (int)(address & 0xFF), (int)((address >> 8) & 0xFF),
-             (int)((address >> 16) & 0xFF), (int)(address >> 24));
+    snprintf(buffer, IP_TEXT_SIZE, "%d.%d.%d.%d", (int)(address & 0xFF),
+             (int)((address >> 8) & 0xFF), (int)((address >> 16) & 0xFF), (int)(address >> 24));
 }
 
 DWORD TextToIp(DWORD* address, const char* text)
@@ -44,7 +44,8 @@ DWORD ParseDottedQuad(const char* text)
     while (*p && !IsDigit(*p) && *p != ',')
         ++p;
     DWORD result = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         DWORD number = 0;
         while (IsDigit(*p))
             number = number * 10 + (DWORD)(*p++ - '0');

@@ -9,8 +9,8 @@ const int IP_TEXT_SIZE = 16;
 // A "host:port" (or "host port") entry.
 struct HostPortEntry
 {
-    char szHost[40];   // the host text, at most 39 characters
-    DWORD dwAddress;   // inet_addr of the host text (INADDR_NONE for a name)
+    char szHost[40]; // the host text, at most 39 characters
+    DWORD dwAddress; // inet_addr of the host text (INADDR_NONE for a name)
     int nPort;
 };
 

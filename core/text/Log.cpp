@@ -11,10 +11,11 @@ CLog g_Log{CLog::GlobalTag()};
 int g_nLogIndent = 0;
 CMemLog g_MemLog;
 
-namespace {
+namespace
+{
 
-const int LOG_TEXT_SIZE = 4096;   // formatted text: at most 4,095 characters
-const int LOG_PIECE_SIZE = 1024;  // one piece handed to WriteLine
+const int LOG_TEXT_SIZE = 4096;  // formatted text: at most 4,095 characters
+const int LOG_PIECE_SIZE = 1024; // one piece handed to WriteLine
 const int LOG_MAX_INDENT = 63;
 
 const char CONTINUATION[LOG_CONTINUATION_BLANKS + 1] = "                                   ";
@@ -40,8 +41,10 @@ void UnlockDefaultPath()
 void DropDanglingLead(char* text)
 {
     char* p = text;
-    while (*p) {
-        if (MbIsLeadByte((unsigned char)p[0]) && p[1] == '\0') {
+    while (*p)
+    {
+        if (MbIsLeadByte((unsigned char)p[0]) && p[1] == '\0')
+        {
             *p = '\0';
             return;
         }
@@ -53,7 +56,8 @@ void DropDanglingLead(char* text)
 // inside a double-byte character.
 void FormatCut(char* buffer, int size, const char* format, va_list args)
 {
-    if (!format) {
+    if (!format)
+    {
         buffer[0] = '\0';
         return;
     }
@@ -84,7 +88,8 @@ public:
     void Put(const char* text, int count)
     {
         int i = 0;
-        while (i < count) {
+        while (i < count)
+        {
             int n = (MbIsLeadByte((unsigned char)text[i]) && i + 1 < count) ? 2 : 1;
             if (m_len + n > LOG_PIECE_SIZE - 1)
                 Flush();
@@ -156,13 +161,16 @@ void BuildStandardLogPath(char* buffer, size_t size)
     if (!buffer || size == 0)
         return;
     char folder[MAX_PATH] = "";
-    if (SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_PERSONAL, NULL, 0, folder)) && folder[0]) {
+    if (SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_PERSONAL, NULL, 0, folder)) && folder[0])
+    {
         char sub[MAX_PATH];
         int n = snprintf(sub, sizeof(sub), "%s\\tarnwick", folder);
-        if (n > 0 && n < (int)sizeof(sub)) {
+        if (n > 0 && n < (int)sizeof(sub))
+        {
             CreateDirectoryA(sub, NULL);
             n = snprintf(folder, sizeof(folder), "%s\\PEXA", sub);
-            if (n > 0 && n < (int)sizeof(folder)) {
+            if (n > 0 && n < (int)sizeof(folder))
+            {
                 CreateDirectoryA(folder, NULL);
                 n = snprintf(buffer, size, "%s\\PEXA.log", folder);
                 if (n > 0 && (size_t)n < size)
@@ -179,7 +187,8 @@ void BuildStandardLogPath(char* buffer, size_t size)
 CLog::CLog(const char* path)
     : m_szPath{}, m_pFile(NULL), m_bDefaultPath(true), m_bGlobal(false), m_lockState(2), m_cs{}
 {
-    if (path && path[0] && strlen(path) < sizeof(m_szPath)) {
+    if (path && path[0] && strlen(path) < sizeof(m_szPath))
+    {
         strcpy(m_szPath, path);
         m_bDefaultPath = false;
     }
@@ -188,13 +197,15 @@ CLog::CLog(const char* path)
 
 CLog::~CLog()
 {
-    if (m_bGlobal) {
+    if (m_bGlobal)
+    {
         // The program-wide logger outlives every other object: callers may still log from
         // their own destructors at exit. Its stream is flushed after every piece and the C
         // runtime closes it when the process ends.
         return;
     }
-    if (m_pFile) {
+    if (m_pFile)
+    {
         fclose(m_pFile);
         m_pFile = NULL;
     }
@@ -203,11 +214,15 @@ CLog::~CLog()
 
 void CLog::Lock()
 {
-    if (m_lockState != 2) {
-        if (InterlockedCompareExchange(&m_lockState, 1, 0) == 0) {
+    if (m_lockState != 2)
+    {
+        if (InterlockedCompareExchange(&m_lockState, 1, 0) == 0)
+        {
             InitializeCriticalSection(&m_cs);
             InterlockedExchange(&m_lockState, 2);
-        } else {
+        }
+        else
+        {
             while (m_lockState != 2)
                 Sleep(0);
         }
@@ -254,18 +269,22 @@ void CLog::WriteMessageLines(const char* text, const char* indentation)
 {
     PieceWriter pieces(this);
     const char* line = text;
-    for (;;) {
+    for (;;)
+    {
         const char* end = line;
         while (*end && *end != '\n')
             end = MbNext(end);
         pieces.Put(indentation);
         pieces.Put(line, (int)(end - line));
         pieces.Put("\n", 1);
-        if (*end == '\n') {
+        if (*end == '\n')
+        {
             pieces.Put(CONTINUATION, LOG_CONTINUATION_BLANKS);
             pieces.Flush();
             line = end + 1;
-        } else {
+        }
+        else
+        {
             pieces.Flush();
             break;
         }
@@ -280,9 +299,11 @@ int CLog::LogHex(const char* title, const void* data, int length)
     Lock();
     Log("%s(%d):", title ? title : "", length);
     const unsigned char* bytes = (const unsigned char*)data;
-    if (bytes) {
+    if (bytes)
+    {
         int done = 0;
-        while (length - done >= 8) {
+        while (length - done >= 8)
+        {
             WriteHexLine(bytes + done, 8, indentation);
             done += 8;
         }
@@ -302,7 +323,8 @@ void CLog::WriteHexLine(const unsigned char* data, int count, const char* indent
     memset(field, ' ', 34);
     field[34] = '\0';
     static const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         unsigned char b = data[i];
         field[3 * i] = digits[b >> 4];
         field[3 * i + 1] = digits[b & 15];
@@ -327,17 +349,21 @@ int CLog::Write(const char* text)
         return 0;
     int result = 1;
     Lock();
-    if (!m_pFile) {
+    if (!m_pFile)
+    {
         // A logger on the default path looks it up again until a file opens.
         if (m_bDefaultPath)
             GetDefaultLogPath(m_szPath, sizeof(m_szPath));
         if (m_szPath[0])
             m_pFile = fopen(m_szPath, "a+");
     }
-    if (m_pFile) {
+    if (m_pFile)
+    {
         fputs(text, m_pFile);
         fflush(m_pFile);
-    } else {
+    }
+    else
+    {
         result = 0;
     }
     Unlock();

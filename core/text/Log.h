@@ -54,7 +54,9 @@ public:
 
     // The one program-wide logger. It is usable from the first call of the process, also
     // from constructors of other static objects, and stays usable until the process ends.
-    struct GlobalTag {};
+    struct GlobalTag
+    {
+    };
     constexpr explicit CLog(GlobalTag) noexcept
         : m_szPath{}, m_pFile(NULL), m_bDefaultPath(true), m_bGlobal(true), m_lockState(0), m_cs{}
     {

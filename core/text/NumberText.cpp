@@ -6,7 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 bool IsDigit(char c)
 {
@@ -73,7 +74,8 @@ const char* ReadListNumber(const char* text, int* value, bool skipAfter)
         *value = atoi(p);
     while (*p && !IsListSeparator(*p))
         p = MbNext(p);
-    if (skipAfter) {
+    if (skipAfter)
+    {
         while (IsListSeparator(*p))
             ++p;
     }
@@ -140,12 +142,16 @@ const char* NextToken(const char* text, char* buffer, size_t size)
         ++p;
     bool room = buffer && size > 0;
     size_t copied = 0;
-    while (*p && !IsTokenSeparator(*p)) {
+    while (*p && !IsTokenSeparator(*p))
+    {
         int n = MbCharLength(p);
-        if (room && copied + n <= size - 1) {
+        if (room && copied + n <= size - 1)
+        {
             memcpy(buffer + copied, p, n);
             copied += n;
-        } else {
+        }
+        else
+        {
             room = false; // a cut token keeps whole characters
         }
         p += n;
@@ -167,15 +173,19 @@ int SplitText(char separator, const char* text, int count, size_t pieceSize, ...
     va_start(args, pieceSize);
     int pieces = 0;
     const char* start = text;
-    for (;;) {
+    for (;;)
+    {
         const char* end = start;
         while (*end && *end != separator)
             end = MbNext(end);
-        if (pieces < count) {
+        if (pieces < count)
+        {
             char* out = va_arg(args, char*);
-            if (out && pieceSize > 0) {
+            if (out && pieceSize > 0)
+            {
                 size_t n = end - start;
-                if (n > pieceSize - 1) {
+                if (n > pieceSize - 1)
+                {
                     n = pieceSize - 1;
                     // never end a cut piece with half of a double-byte character
                     const char* q = start;

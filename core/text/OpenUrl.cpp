@@ -5,7 +5,8 @@
 #include <shellapi.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 volatile UrlOpener s_opener = NULL;
 
@@ -26,8 +27,10 @@ void LogRefused(const char* url, const char* reason)
 {
     char shown[128];
     size_t n = 0;
-    if (url) {
-        for (; url[n] && n < sizeof(shown) - 1; ++n) {
+    if (url)
+    {
+        for (; url[n] && n < sizeof(shown) - 1; ++n)
+        {
             unsigned char c = (unsigned char)url[n];
             shown[n] = (c < 0x20 || c == 0x7F) ? '?' : (char)c;
         }
@@ -49,7 +52,8 @@ BOOL NormalizeUrl(const char* url, char* buffer, size_t size)
     size_t length = strnlen(url, URL_MAX_LENGTH + 1);
     if (length == 0 || length > URL_MAX_LENGTH)
         return FALSE;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < length; ++i)
+    {
         unsigned char c = (unsigned char)url[i];
         if (c < 0x20 || c == 0x7F)
             return FALSE;
@@ -61,10 +65,13 @@ BOOL NormalizeUrl(const char* url, char* buffer, size_t size)
         rest = url + 7;
     else if (StartsWithNoCase(url, "https://"))
         rest = url + 8;
-    else if (StartsWithNoCase(url, "www.")) {
+    else if (StartsWithNoCase(url, "www."))
+    {
         scheme = "http://";
         rest = url;
-    } else {
+    }
+    else
+    {
         return FALSE;
     }
 
@@ -85,7 +92,8 @@ BOOL NormalizeUrl(const char* url, char* buffer, size_t size)
 BOOL OpenUrl(const char* url, HWND owner)
 {
     char checked[URL_MAX_LENGTH + 16];
-    if (!NormalizeUrl(url, checked, sizeof(checked))) {
+    if (!NormalizeUrl(url, checked, sizeof(checked)))
+    {
         LogRefused(url, "not an http or https address");
         return FALSE;
     }

@@ -3,7 +3,8 @@
 #include <psapi.h>
 #include <stdio.h>
 
-namespace {
+namespace
+{
 
 typedef BOOL(WINAPI* GetMemoryInfoFn)(HANDLE, PPROCESS_MEMORY_COUNTERS, DWORD);
 
@@ -13,10 +14,12 @@ GetMemoryInfoFn FindGetMemoryInfo()
     // full path in the system folder.
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     FARPROC fn = kernel ? GetProcAddress(kernel, "K32GetProcessMemoryInfo") : NULL;
-    if (!fn) {
+    if (!fn)
+    {
         char path[MAX_PATH];
         UINT n = GetSystemDirectoryA(path, sizeof(path));
-        if (n > 0 && n < sizeof(path) - 12) {
+        if (n > 0 && n < sizeof(path) - 12)
+        {
             lstrcatA(path, "\\psapi.dll");
             HMODULE psapi = LoadLibraryA(path);
             fn = psapi ? GetProcAddress(psapi, "GetProcessMemoryInfo") : NULL;

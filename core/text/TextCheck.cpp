@@ -7,8 +7,10 @@ BOOL TabsToBlanks(char* text)
     if (!text)
         return FALSE;
     BOOL found = FALSE;
-    for (char* p = text; *p; p = MbNext(p)) {
-        if (*p == '\t') {
+    for (char* p = text; *p; p = MbNext(p))
+    {
+        if (*p == '\t')
+        {
             *p = ' ';
             found = TRUE;
         }
@@ -21,7 +23,8 @@ BOOL IsShortCleanText(const char* text)
     if (!text)
         return FALSE;
     int bytes = 0;
-    for (const char* p = text; *p;) {
+    for (const char* p = text; *p;)
+    {
         unsigned char c = (unsigned char)*p;
         if (c < 32 || c == '\'')
             return FALSE;
@@ -40,16 +43,19 @@ BOOL CleanTextLength(char* text, int minLength, int maxLength)
         return FALSE;
     int kept = 0;
     char* p = text;
-    while (*p) {
+    while (*p)
+    {
         unsigned char c = (unsigned char)*p;
         if (c == '\'')
             return FALSE;
-        if (MbIsLeadByte(c) && p[1] == '\0') {
+        if (MbIsLeadByte(c) && p[1] == '\0')
+        {
             *p = '\0'; // lead byte without its trail byte
             break;
         }
         int n = MbCharLength(p);
-        if (kept + n >= maxLength) {
+        if (kept + n >= maxLength)
+        {
             *p = '\0';
             break;
         }
@@ -66,7 +72,8 @@ BOOL IsPlainAsciiName(const char* text)
     if (!text)
         return FALSE;
     int n = 0;
-    for (const char* p = text; *p; ++p, ++n) {
+    for (const char* p = text; *p; ++p, ++n)
+    {
         unsigned char c = (unsigned char)*p;
         if (c < 32 || c > 127 || c == '\'')
             return FALSE;
@@ -88,7 +95,8 @@ int DisplayWidth(const char* text)
     if (!text)
         return 0;
     int width = 0;
-    for (const char* p = text; *p;) {
+    for (const char* p = text; *p;)
+    {
         int n = MbCharLength(p);
         width += n;
         p += n;

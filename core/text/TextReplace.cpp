@@ -7,28 +7,34 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 // Length of word when it matches at t, else 0.
 size_t MatchAt(const char* t, const char* w, bool noCase)
 {
     const char* start = t;
-    while (*w) {
+    while (*w)
+    {
         if (!*t)
             return 0;
         int wl = MbCharLength(w);
         int tl = MbCharLength(t);
         if (wl != tl)
             return 0;
-        if (wl == 1) {
+        if (wl == 1)
+        {
             unsigned char a = (unsigned char)*t, b = (unsigned char)*w;
-            if (noCase) {
+            if (noCase)
+            {
                 a = AsciiUpper(a);
                 b = AsciiUpper(b);
             }
             if (a != b)
                 return 0;
-        } else if (t[0] != w[0] || t[1] != w[1]) {
+        }
+        else if (t[0] != w[0] || t[1] != w[1])
+        {
             return 0;
         }
         t += wl;
@@ -43,14 +49,16 @@ char* Find(const char* text, const char* word, bool noCase)
         return NULL;
     if (!*word)
         return const_cast<char*>(text);
-    for (const char* p = text; *p; p = MbNext(p)) {
+    for (const char* p = text; *p; p = MbNext(p))
+    {
         if (MatchAt(p, word, noCase))
             return const_cast<char*>(p);
     }
     return NULL;
 }
 
-BOOL Replace(char* buffer, size_t size, const char* word, const char* replacement, bool noCase, bool all)
+BOOL Replace(char* buffer, size_t size, const char* word, const char* replacement, bool noCase,
+             bool all)
 {
     if (!buffer || size == 0 || !word || !*word || !replacement)
         return FALSE;
@@ -62,13 +70,17 @@ BOOL Replace(char* buffer, size_t size, const char* word, const char* replacemen
     result.reserve(length + 16);
     int replaced = 0;
     const char* p = buffer;
-    while (*p) {
+    while (*p)
+    {
         size_t matched = (all || replaced == 0) ? MatchAt(p, word, noCase) : 0;
-        if (matched) {
+        if (matched)
+        {
             result += replacement;
             p += matched;
             ++replaced;
-        } else {
+        }
+        else
+        {
             const char* next = MbNext(p);
             result.append(p, next - p);
             p = next;
@@ -76,7 +88,8 @@ BOOL Replace(char* buffer, size_t size, const char* word, const char* replacemen
     }
     if (replaced == 0)
         return FALSE;
-    if (result.size() + 1 > size) {
+    if (result.size() + 1 > size)
+    {
         g_Log.Log("【TextReplace】result of %d bytes does not fit the buffer of %d bytes",
                   (int)result.size(), (int)size);
         return FALSE;

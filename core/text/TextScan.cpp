@@ -4,12 +4,14 @@
 
 #include <string.h>
 
-namespace {
+namespace
+{
 
 // The first character c at a character start, or NULL.
 const char* FindChar(const char* text, char c)
 {
-    for (const char* p = text; *p; p = MbNext(p)) {
+    for (const char* p = text; *p; p = MbNext(p))
+    {
         if (*p == c && MbCharLength(p) == 1)
             return p;
     }
@@ -22,7 +24,8 @@ bool InSet(const char* p, const char* set)
     if (!set)
         return false;
     int n = MbCharLength(p);
-    for (const char* s = set; *s; s = MbNext(s)) {
+    for (const char* s = set; *s; s = MbNext(s))
+    {
         if (MbCharLength(s) != n)
             continue;
         if (s[0] == p[0] && (n == 1 || s[1] == p[1]))
@@ -32,13 +35,13 @@ bool InSet(const char* p, const char* set)
 }
 
 // Cuts the text after its last character that does not match.
-template <typename Match>
-char* TrimRight(char* text, Match matches)
+template <typename Match> char* TrimRight(char* text, Match matches)
 {
     if (!text)
         return text;
     char* keepEnd = text;
-    for (char* p = text; *p;) {
+    for (char* p = text; *p;)
+    {
         char* next = MbNext(p);
         if (!matches(p))
             keepEnd = next;
@@ -100,19 +103,23 @@ static char* Between(char* text, char open, char close, bool closeRequired)
     if (!text)
         return NULL;
     char* start = text;
-    if (open) {
+    if (open)
+    {
         const char* at = FindChar(text, open);
         if (!at || at[1] == '\0')
             return NULL;
         start = const_cast<char*>(at) + 1;
     }
-    if (close) {
+    if (close)
+    {
         char* end = const_cast<char*>(FindChar(start, close));
         if (end)
             *end = '\0';
         else if (closeRequired)
             return NULL;
-    } else if (closeRequired) {
+    }
+    else if (closeRequired)
+    {
         return NULL;
     }
     return start;

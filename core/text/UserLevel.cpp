@@ -1,6 +1,7 @@
 #include "core/text/UserLevel.h"
 
-namespace {
+namespace
+{
 
 // Lower bounds in days of levels 1 to 12.
 const int DAY_BOUNDS[] = {1, 300, 610, 930, 1260, 1600, 1950, 2310, 2680, 3060, 3450, 3850};
@@ -62,7 +63,8 @@ int LevelFromPoints(int points)
         return 0;
     if (points < 500)
         return 1;
-    for (int level = 2; level <= 19; ++level) {
+    for (int level = 2; level <= 19; ++level)
+    {
         if (points < PointsForLevel(level + 1))
             return level;
     }

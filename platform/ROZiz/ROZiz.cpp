@@ -14,14 +14,15 @@ static void CallLog(const char* fn, unsigned long srcLen, int result, unsigned l
     if (n == 0 || n >= sizeof(path))
         return;
     FILE* f = fopen(path, "a");
-    if (f) {
+    if (f)
+    {
         fprintf(f, "ROZiz %s %lu -> %d %lu\n", fn, srcLen, result, outLen);
         fclose(f);
     }
 }
 
-extern "C" int __cdecl RozCompress(unsigned char* dst, unsigned long* dstLen, const unsigned char* src,
-                                   unsigned long srcLen)
+extern "C" int __cdecl RozCompress(unsigned char* dst, unsigned long* dstLen,
+                                   const unsigned char* src, unsigned long srcLen)
 {
     if (dst == NULL || dstLen == NULL || (src == NULL && srcLen))
         return Z_STREAM_ERROR;
@@ -42,8 +43,8 @@ extern "C" int __cdecl RozCompress(unsigned char* dst, unsigned long* dstLen, co
     return result;
 }
 
-extern "C" int __cdecl RozUncompress(unsigned char* dst, unsigned long* dstLen, const unsigned char* src,
-                                     unsigned long srcLen)
+extern "C" int __cdecl RozUncompress(unsigned char* dst, unsigned long* dstLen,
+                                     const unsigned char* src, unsigned long srcLen)
 {
     if (dst == NULL || dstLen == NULL || (src == NULL && srcLen))
         return Z_STREAM_ERROR;

@@ -20,7 +20,8 @@ static void CallLog(const char* fn, int from, int to, int result)
     if (n == 0 || n >= sizeof(path))
         return;
     FILE* f = fopen(path, "a");
-    if (f) {
+    if (f)
+    {
         fprintf(f, "txmapper %s %d %d -> %d\n", fn, from, to, result);
         fclose(f);
     }
@@ -45,7 +46,8 @@ static std::string Convert(const char* src, int srcLen, int from, int to, int re
     return out;
 }
 
-extern "C" int __cdecl TranStrCodePage(const char* src, char* dst, int from, int to, int replacement)
+extern "C" int __cdecl TranStrCodePage(const char* src, char* dst, int from, int to,
+                                       int replacement)
 {
     if (src == NULL || dst == NULL)
         return 0;
@@ -71,7 +73,8 @@ extern "C" int __cdecl TranCodePage(char* text, int capacity, int from, int to)
     return (int)out.size();
 }
 
-extern "C" int __cdecl TranDatCodePage(const void* src, int srcLen, void* dst, int capacity, int from, int to)
+extern "C" int __cdecl TranDatCodePage(const void* src, int srcLen, void* dst, int capacity,
+                                       int from, int to)
 {
     if (src == NULL || dst == NULL || capacity <= 0)
         return 0;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-template <class ARRAY>
-std::vector<int> Contents(const ARRAY& a)
+template <class ARRAY> std::vector<int> Contents(const ARRAY& a)
 {
     std::vector<int> v;
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
@@ -30,22 +30,129 @@ struct ArrayCase
 TEST(CArray, GrowInsertRemoveTable)
 {
     const ArrayCase cases[] = {
-        {"add", [](CUIntArray& a) { a.Add(1); a.Add(2); a.Add(3); }, {1, 2, 3}},
-        {"grow zero-fills", [](CUIntArray& a) { a.Add(7); a.SetSize(4, 2); }, {7, 0, 0, 0}},
-        {"shrink", [](CUIntArray& a) { a.SetSize(5); a[4] = 9; a.SetSize(2); a.SetSize(5); }, {0, 0, 0, 0, 0}},
-        {"insert middle", [](CUIntArray& a) { a.Add(1); a.Add(4); a.InsertAt(1, 2, 2); }, {1, 2, 2, 4}},
-        {"insert front", [](CUIntArray& a) { a.Add(1); a.InsertAt(0, 0u); }, {0, 1}},
-        {"insert past end grows", [](CUIntArray& a) { a.Add(1); a.InsertAt(3, 5); }, {1, 0, 0, 5}},
-        {"insert negative ignored", [](CUIntArray& a) { a.Add(1); a.InsertAt(-1, 5); }, {1}},
-        {"insert zero count ignored", [](CUIntArray& a) { a.Add(1); a.InsertAt(0, 5, 0); }, {1}},
-        {"remove middle", [](CUIntArray& a) { for (int i = 0; i < 6; ++i) a.Add(i); a.RemoveAt(1, 3); }, {0, 4, 5}},
-        {"remove last", [](CUIntArray& a) { a.Add(1); a.Add(2); a.RemoveAt(a.GetUpperBound()); }, {1}},
-        {"remove past end ignored", [](CUIntArray& a) { a.Add(1); a.Add(2); a.RemoveAt(1, 2); }, {1, 2}},
-        {"remove negative ignored", [](CUIntArray& a) { a.Add(1); a.RemoveAt(-1); }, {1}},
-        {"set outside ignored", [](CUIntArray& a) { a.Add(1); a.SetAt(1, 5); a.SetAt(-1, 5); }, {1}},
-        {"set at grow", [](CUIntArray& a) { a.SetAtGrow(2, 8); a.SetAtGrow(0, 1); }, {1, 0, 8}},
-        {"remove all", [](CUIntArray& a) { a.Add(1); a.RemoveAll(); a.Add(2); }, {2}},
-        {"grow by one, many adds", [](CUIntArray& a) { a.SetSize(0, 1); for (int i = 0; i < 300; ++i) a.Add(i); a.RemoveAt(2, 297); }, {0, 1, 299}},
+        {"add",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.Add(2);
+             a.Add(3);
+         },
+         {1, 2, 3}},
+        {"grow zero-fills",
+         [](CUIntArray& a)
+         {
+             a.Add(7);
+             a.SetSize(4, 2);
+         },
+         {7, 0, 0, 0}},
+        {"shrink",
+         [](CUIntArray& a)
+         {
+             a.SetSize(5);
+             a[4] = 9;
+             a.SetSize(2);
+             a.SetSize(5);
+         },
+         {0, 0, 0, 0, 0}},
+        {"insert middle",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.Add(4);
+             a.InsertAt(1, 2, 2);
+         },
+         {1, 2, 2, 4}},
+        {"insert front",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.InsertAt(0, 0u);
+         },
+         {0, 1}},
+        {"insert past end grows",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.InsertAt(3, 5);
+         },
+         {1, 0, 0, 5}},
+        {"insert negative ignored",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.InsertAt(-1, 5);
+         },
+         {1}},
+        {"insert zero count ignored",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.InsertAt(0, 5, 0);
+         },
+         {1}},
+        {"remove middle",
+         [](CUIntArray& a)
+         {
+             for (int i = 0; i < 6; ++i)
+                 a.Add(i);
+             a.RemoveAt(1, 3);
+         },
+         {0, 4, 5}},
+        {"remove last",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.Add(2);
+             a.RemoveAt(a.GetUpperBound());
+         },
+         {1}},
+        {"remove past end ignored",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.Add(2);
+             a.RemoveAt(1, 2);
+         },
+         {1, 2}},
+        {"remove negative ignored",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.RemoveAt(-1);
+         },
+         {1}},
+        {"set outside ignored",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.SetAt(1, 5);
+             a.SetAt(-1, 5);
+         },
+         {1}},
+        {"set at grow",
+         [](CUIntArray& a)
+         {
+             a.SetAtGrow(2, 8);
+             a.SetAtGrow(0, 1);
+         },
+         {1, 0, 8}},
+        {"remove all",
+         [](CUIntArray& a)
+         {
+             a.Add(1);
+             a.RemoveAll();
+             a.Add(2);
+         },
+         {2}},
+        {"grow by one, many adds",
+         [](CUIntArray& a)
+         {
+             a.SetSize(0, 1);
+             for (int i = 0; i < 300; ++i)
+                 a.Add(i);
+             a.RemoveAt(2, 297);
+         },
+         {0, 1, 299}},
     };
     for (const ArrayCase& c : cases)
     {
@@ -62,7 +169,8 @@ TEST(CArray, BadIndexThrowsInvalidArgument)
 {
     CDWordArray a;
     a.Add(5);
-    for (INT_PTR index : {static_cast<INT_PTR>(-1), static_cast<INT_PTR>(1), static_cast<INT_PTR>(1000)})
+    for (INT_PTR index :
+         {static_cast<INT_PTR>(-1), static_cast<INT_PTR>(1), static_cast<INT_PTR>(1000)})
     {
         bool thrown = false;
         try
@@ -119,10 +227,10 @@ TEST(CArray, NewElementsStartZeroed)
 TEST(CArray, StringElementsSurviveGrowthAndSelfReferences)
 {
     CStringArray a;
-    a.SetSize(0, 1);  // reallocate on every add
+    a.SetSize(0, 1); // reallocate on every add
     a.Add("first");
     for (int i = 0; i < 200; ++i)
-        a.Add(a[0]);  // the argument lives in the storage being replaced
+        a.Add(a[0]); // the argument lives in the storage being replaced
     ASSERT_EQ(201, a.GetSize());
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
         ASSERT_EQ(CString("first"), a[i]);
@@ -143,7 +251,7 @@ TEST(CArray, StringElementsSurviveGrowthAndSelfReferences)
     EXPECT_EQ(2, a.Append(b));
     EXPECT_EQ(4, a.GetSize());
 
-    CArray<std::string, const std::string&> s;  // a type that must be moved, never copied bitwise
+    CArray<std::string, const std::string&> s; // a type that must be moved, never copied bitwise
     for (int i = 0; i < 100; ++i)
         s.InsertAt(0, std::string(30, static_cast<char>('a' + i % 26)));
     s.RemoveAt(0, 99);
@@ -166,20 +274,18 @@ TEST(CArray, PointerArraysAndData)
     EXPECT_EQ(4, bytes.GetSize());
 }
 
-template <class LIST>
-std::vector<int> Forward(const LIST& l)
+template <class LIST> std::vector<int> Forward(const LIST& l)
 {
     std::vector<int> v;
-    for (POSITION pos = l.GetHeadPosition(); pos != NULL; )
+    for (POSITION pos = l.GetHeadPosition(); pos != NULL;)
         v.push_back(l.GetNext(pos));
     return v;
 }
 
-template <class LIST>
-std::vector<int> Backward(const LIST& l)
+template <class LIST> std::vector<int> Backward(const LIST& l)
 {
     std::vector<int> v;
-    for (POSITION pos = l.GetTailPosition(); pos != NULL; )
+    for (POSITION pos = l.GetTailPosition(); pos != NULL;)
         v.push_back(l.GetPrev(pos));
     return v;
 }
@@ -194,45 +300,93 @@ struct ListCase
 TEST(CList, OperationsTable)
 {
     const ListCase cases[] = {
-        {"add head and tail", [](CList<int, int>& l) { l.AddTail(2); l.AddHead(1); l.AddTail(3); }, {1, 2, 3}},
-        {"insert before and after", [](CList<int, int>& l) {
+        {"add head and tail",
+         [](CList<int, int>& l)
+         {
+             l.AddTail(2);
+             l.AddHead(1);
+             l.AddTail(3);
+         },
+         {1, 2, 3}},
+        {"insert before and after",
+         [](CList<int, int>& l)
+         {
              POSITION p = l.AddTail(2);
              l.InsertBefore(p, 1);
              l.InsertAfter(p, 3);
              l.InsertAfter(l.GetTailPosition(), 4);
              l.InsertBefore(l.GetHeadPosition(), 0);
-         }, {0, 1, 2, 3, 4}},
-        {"insert with NULL position", [](CList<int, int>& l) { l.InsertBefore(NULL, 2); l.InsertBefore(NULL, 1); l.InsertAfter(NULL, 3); }, {1, 2, 3}},
-        {"remove head, tail, middle", [](CList<int, int>& l) {
-             for (int i = 0; i < 5; ++i) l.AddTail(i);
+         },
+         {0, 1, 2, 3, 4}},
+        {"insert with NULL position",
+         [](CList<int, int>& l)
+         {
+             l.InsertBefore(NULL, 2);
+             l.InsertBefore(NULL, 1);
+             l.InsertAfter(NULL, 3);
+         },
+         {1, 2, 3}},
+        {"remove head, tail, middle",
+         [](CList<int, int>& l)
+         {
+             for (int i = 0; i < 5; ++i)
+                 l.AddTail(i);
              EXPECT_EQ(0, l.RemoveHead());
              EXPECT_EQ(4, l.RemoveTail());
              l.RemoveAt(l.FindIndex(1));
-         }, {1, 3}},
-        {"remove only element", [](CList<int, int>& l) { l.AddTail(1); l.RemoveAt(l.GetHeadPosition()); l.AddTail(2); }, {2}},
-        {"set at", [](CList<int, int>& l) { l.AddTail(1); l.AddTail(2); l.SetAt(l.Find(2), 5); }, {1, 5}},
-        {"find after", [](CList<int, int>& l) {
-             l.AddTail(7); l.AddTail(8); l.AddTail(7);
+         },
+         {1, 3}},
+        {"remove only element",
+         [](CList<int, int>& l)
+         {
+             l.AddTail(1);
+             l.RemoveAt(l.GetHeadPosition());
+             l.AddTail(2);
+         },
+         {2}},
+        {"set at",
+         [](CList<int, int>& l)
+         {
+             l.AddTail(1);
+             l.AddTail(2);
+             l.SetAt(l.Find(2), 5);
+         },
+         {1, 5}},
+        {"find after",
+         [](CList<int, int>& l)
+         {
+             l.AddTail(7);
+             l.AddTail(8);
+             l.AddTail(7);
              POSITION first = l.Find(7);
              POSITION second = l.Find(7, first);
              EXPECT_EQ(l.GetTailPosition(), second);
              EXPECT_EQ(NULL, l.Find(7, second));
              EXPECT_EQ(NULL, l.Find(9));
              l.SetAt(second, 9);
-         }, {7, 8, 9}},
-        {"move to head and tail", [](CList<int, int>& l) {
-             for (int i = 0; i < 4; ++i) l.AddTail(i);
+         },
+         {7, 8, 9}},
+        {"move to head and tail",
+         [](CList<int, int>& l)
+         {
+             for (int i = 0; i < 4; ++i)
+                 l.AddTail(i);
              l.MoveToHead(l.FindIndex(2));
              l.MoveToTail(l.FindIndex(1));
-         }, {2, 1, 3, 0}},
-        {"append lists", [](CList<int, int>& l) {
+         },
+         {2, 1, 3, 0}},
+        {"append lists",
+         [](CList<int, int>& l)
+         {
              CList<int, int> other;
-             other.AddTail(3); other.AddTail(4);
+             other.AddTail(3);
+             other.AddTail(4);
              l.AddTail(2);
              l.AddTail(&other);
              l.AddHead(&other);
              l.AddTail(&l);
-         }, {3, 4, 2, 3, 4, 3, 4, 2, 3, 4}},
+         },
+         {3, 4, 2, 3, 4, 3, 4, 2, 3, 4}},
     };
     for (const ListCase& c : cases)
     {
@@ -278,8 +432,7 @@ TEST(CList, IndexesAndEmptyListAccess)
     EXPECT_EQ(p.GetHeadPosition(), p.Find(&x));
 }
 
-template <class MAP, class K, class V>
-std::map<K, V> Entries(const MAP& m)
+template <class MAP, class K, class V> std::map<K, V> Entries(const MAP& m)
 {
     std::map<K, V> out;
     POSITION pos = m.GetStartPosition();
@@ -316,7 +469,7 @@ TEST(CMap, LookupSetRemoveAndIterate)
     }
     m[5] += "five";
     model[5] += "five";
-    m.InitHashTable(7);  // re-spreads what the map holds
+    m.InitHashTable(7); // re-spreads what the map holds
     EXPECT_EQ(7u, m.GetHashTableSize());
     ASSERT_EQ(static_cast<INT_PTR>(model.size()), m.GetCount());
 
@@ -351,7 +504,7 @@ TEST(CMap, StringKeysAndNewValuesStartZero)
     EXPECT_FALSE(m.Lookup("西", p));
     m.SetAt("北", &a);
     m.RemoveKey("北");
-    EXPECT_EQ(NULL, m["西"]);  // added with a zero value (in storage just freed)
+    EXPECT_EQ(NULL, m["西"]); // added with a zero value (in storage just freed)
     EXPECT_EQ(3, m.GetCount());
     EXPECT_TRUE(m.RemoveKey(CString("东")));
 

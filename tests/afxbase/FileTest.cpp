@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class CFileTest : public testing::Test
 {
@@ -53,7 +54,7 @@ TEST_F(CFileTest, WriteSeekReadRoundTrip)
     BYTE back[3100] = {0};
     EXPECT_EQ(3000u, f.Read(back, sizeof(back)));
     EXPECT_EQ(0, memcmp(data, back, 3000));
-    EXPECT_EQ(0u, f.Read(back, 10));  // at the end
+    EXPECT_EQ(0u, f.Read(back, 10)); // at the end
 
     EXPECT_EQ(2990u, f.Seek(-10, CFile::end));
     EXPECT_EQ(10u, f.Read(back, 100));
@@ -103,7 +104,8 @@ TEST_F(CFileTest, FailuresReportCauses)
     EXPECT_EQ(CFileException::badPath, e.m_cause);
 
     EXPECT_FALSE(f.Open("", CFile::modeRead, &e));
-    EXPECT_FALSE(f.Open(m_dir + "x", CFile::modeWrite | CFile::modeReadWrite | CFile::modeCreate, &e));
+    EXPECT_FALSE(
+        f.Open(m_dir + "x", CFile::modeWrite | CFile::modeReadWrite | CFile::modeCreate, &e));
 
     // Exclusive (compatibility) mode keeps other openers out.
     CFile first;

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct PairCase
 {
@@ -13,18 +14,12 @@ struct PairCase
 
 // Overlapping, nested, touching, disjoint, empty, inverted and full-side cuts.
 const PairCase kPairs[] = {
-    {CRect(0, 0, 10, 10), CRect(5, 5, 15, 15)},
-    {CRect(0, 0, 10, 10), CRect(2, 2, 4, 4)},
-    {CRect(0, 0, 10, 10), CRect(10, 0, 20, 10)},
-    {CRect(0, 0, 10, 10), CRect(20, 20, 30, 30)},
-    {CRect(0, 0, 0, 10), CRect(0, 0, 5, 5)},
-    {CRect(0, 0, 10, 10), CRect(3, 3, 3, 8)},
-    {CRect(10, 10, 0, 0), CRect(0, 0, 5, 5)},
-    {CRect(0, 0, 10, 10), CRect(-5, -5, 4, 20)},
-    {CRect(0, 0, 10, 10), CRect(-5, 6, 20, 20)},
-    {CRect(0, 0, 10, 10), CRect(-1, -1, 11, 11)},
-    {CRect(0, 0, 10, 10), CRect(0, 0, 10, 10)},
-    {CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)},
+    {CRect(0, 0, 10, 10), CRect(5, 5, 15, 15)},  {CRect(0, 0, 10, 10), CRect(2, 2, 4, 4)},
+    {CRect(0, 0, 10, 10), CRect(10, 0, 20, 10)}, {CRect(0, 0, 10, 10), CRect(20, 20, 30, 30)},
+    {CRect(0, 0, 0, 10), CRect(0, 0, 5, 5)},     {CRect(0, 0, 10, 10), CRect(3, 3, 3, 8)},
+    {CRect(10, 10, 0, 0), CRect(0, 0, 5, 5)},    {CRect(0, 0, 10, 10), CRect(-5, -5, 4, 20)},
+    {CRect(0, 0, 10, 10), CRect(-5, 6, 20, 20)}, {CRect(0, 0, 10, 10), CRect(-1, -1, 11, 11)},
+    {CRect(0, 0, 10, 10), CRect(0, 0, 10, 10)},  {CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)},
 };
 
 TEST(CRect, SetOperationsMatchWin32)
@@ -58,13 +53,13 @@ TEST(CRect, KnownResults)
     CRect r;
     EXPECT_TRUE(r.IntersectRect(CRect(0, 0, 10, 10), CRect(5, 5, 15, 15)));
     EXPECT_EQ(CRect(5, 5, 10, 10), r);
-    EXPECT_FALSE(r.IntersectRect(CRect(0, 0, 10, 10), CRect(10, 0, 20, 10)));  // touching
+    EXPECT_FALSE(r.IntersectRect(CRect(0, 0, 10, 10), CRect(10, 0, 20, 10))); // touching
     EXPECT_TRUE(r.IsRectNull());
     EXPECT_TRUE(r.SubtractRect(CRect(0, 0, 10, 10), CRect(-5, -5, 4, 20)));
     EXPECT_EQ(CRect(4, 0, 10, 10), r);
-    EXPECT_TRUE(r.SubtractRect(CRect(0, 0, 10, 10), CRect(2, 2, 4, 4)));  // a hole: unchanged
+    EXPECT_TRUE(r.SubtractRect(CRect(0, 0, 10, 10), CRect(2, 2, 4, 4))); // a hole: unchanged
     EXPECT_EQ(CRect(0, 0, 10, 10), r);
-    EXPECT_TRUE(r.UnionRect(CRect(0, 0, 0, 10), CRect(1, 2, 3, 4)));  // empty input ignored
+    EXPECT_TRUE(r.UnionRect(CRect(0, 0, 0, 10), CRect(1, 2, 3, 4))); // empty input ignored
     EXPECT_EQ(CRect(1, 2, 3, 4), r);
 }
 
@@ -78,27 +73,142 @@ TEST(CRect, MembersTable)
         CRect expected;
     };
     const Case cases[] = {
-        {"Inflate xy", [](CRect r) { r.InflateRect(2, 3); return r; }, CRect(10, 10, 20, 20), CRect(8, 7, 22, 23)},
-        {"Inflate sides", [](CRect r) { r.InflateRect(1, 2, 3, 4); return r; }, CRect(10, 10, 20, 20), CRect(9, 8, 23, 24)},
-        {"Inflate by rect", [](CRect r) { r.InflateRect(CRect(1, 2, 3, 4)); return r; }, CRect(10, 10, 20, 20), CRect(9, 8, 23, 24)},
-        {"Deflate size", [](CRect r) { r.DeflateRect(CSize(2, 3)); return r; }, CRect(10, 10, 20, 20), CRect(12, 13, 18, 17)},
-        {"Deflate sides", [](CRect r) { r.DeflateRect(1, 2, 3, 4); return r; }, CRect(10, 10, 20, 20), CRect(11, 12, 17, 16)},
-        {"Offset", [](CRect r) { r.OffsetRect(-5, 7); return r; }, CRect(10, 10, 20, 20), CRect(5, 17, 15, 27)},
-        {"Offset point", [](CRect r) { r.OffsetRect(CPoint(1, 1)); return r; }, CRect(0, 0, 1, 1), CRect(1, 1, 2, 2)},
-        {"Normalize", [](CRect r) { r.NormalizeRect(); return r; }, CRect(20, 30, 10, 5), CRect(10, 5, 20, 30)},
-        {"MoveToXY", [](CRect r) { r.MoveToXY(100, 200); return r; }, CRect(10, 10, 20, 30), CRect(100, 200, 110, 220)},
-        {"SetRect points", [](CRect r) { r.SetRect(CPoint(1, 2), CPoint(3, 4)); return r; }, CRect(), CRect(1, 2, 3, 4)},
-        {"SetRectEmpty", [](CRect r) { r.SetRectEmpty(); return r; }, CRect(1, 2, 3, 4), CRect()},
-        {"TopLeft ref", [](CRect r) { r.TopLeft() = CPoint(0, 1); return r; }, CRect(5, 5, 9, 9), CRect(0, 1, 9, 9)},
-        {"BottomRight ref", [](CRect r) { r.BottomRight().Offset(1, 1); return r; }, CRect(5, 5, 9, 9), CRect(5, 5, 10, 10)},
-        {"+= point", [](CRect r) { r += CPoint(1, 2); return r; }, CRect(0, 0, 1, 1), CRect(1, 2, 2, 3)},
-        {"-= size", [](CRect r) { r -= CSize(1, 2); return r; }, CRect(0, 0, 1, 1), CRect(-1, -2, 0, -1)},
-        {"+= rect inflates", [](CRect r) { r += CRect(1, 1, 1, 1); return r; }, CRect(5, 5, 6, 6), CRect(4, 4, 7, 7)},
-        {"-= rect deflates", [](CRect r) { r -= CRect(1, 1, 1, 1); return r; }, CRect(4, 4, 7, 7), CRect(5, 5, 6, 6)},
-        {"&=", [](CRect r) { r &= CRect(5, 5, 50, 50); return r; }, CRect(0, 0, 10, 10), CRect(5, 5, 10, 10)},
-        {"|=", [](CRect r) { r |= CRect(5, 5, 50, 50); return r; }, CRect(0, 0, 10, 10), CRect(0, 0, 50, 50)},
+        {"Inflate xy",
+         [](CRect r)
+         {
+             r.InflateRect(2, 3);
+             return r;
+         },
+         CRect(10, 10, 20, 20), CRect(8, 7, 22, 23)},
+        {"Inflate sides",
+         [](CRect r)
+         {
+             r.InflateRect(1, 2, 3, 4);
+             return r;
+         },
+         CRect(10, 10, 20, 20), CRect(9, 8, 23, 24)},
+        {"Inflate by rect",
+         [](CRect r)
+         {
+             r.InflateRect(CRect(1, 2, 3, 4));
+             return r;
+         },
+         CRect(10, 10, 20, 20), CRect(9, 8, 23, 24)},
+        {"Deflate size",
+         [](CRect r)
+         {
+             r.DeflateRect(CSize(2, 3));
+             return r;
+         },
+         CRect(10, 10, 20, 20), CRect(12, 13, 18, 17)},
+        {"Deflate sides",
+         [](CRect r)
+         {
+             r.DeflateRect(1, 2, 3, 4);
+             return r;
+         },
+         CRect(10, 10, 20, 20), CRect(11, 12, 17, 16)},
+        {"Offset",
+         [](CRect r)
+         {
+             r.OffsetRect(-5, 7);
+             return r;
+         },
+         CRect(10, 10, 20, 20), CRect(5, 17, 15, 27)},
+        {"Offset point",
+         [](CRect r)
+         {
+             r.OffsetRect(CPoint(1, 1));
+             return r;
+         },
+         CRect(0, 0, 1, 1), CRect(1, 1, 2, 2)},
+        {"Normalize",
+         [](CRect r)
+         {
+             r.NormalizeRect();
+             return r;
+         },
+         CRect(20, 30, 10, 5), CRect(10, 5, 20, 30)},
+        {"MoveToXY",
+         [](CRect r)
+         {
+             r.MoveToXY(100, 200);
+             return r;
+         },
+         CRect(10, 10, 20, 30), CRect(100, 200, 110, 220)},
+        {"SetRect points",
+         [](CRect r)
+         {
+             r.SetRect(CPoint(1, 2), CPoint(3, 4));
+             return r;
+         },
+         CRect(), CRect(1, 2, 3, 4)},
+        {"SetRectEmpty",
+         [](CRect r)
+         {
+             r.SetRectEmpty();
+             return r;
+         },
+         CRect(1, 2, 3, 4), CRect()},
+        {"TopLeft ref",
+         [](CRect r)
+         {
+             r.TopLeft() = CPoint(0, 1);
+             return r;
+         },
+         CRect(5, 5, 9, 9), CRect(0, 1, 9, 9)},
+        {"BottomRight ref",
+         [](CRect r)
+         {
+             r.BottomRight().Offset(1, 1);
+             return r;
+         },
+         CRect(5, 5, 9, 9), CRect(5, 5, 10, 10)},
+        {"+= point",
+         [](CRect r)
+         {
+             r += CPoint(1, 2);
+             return r;
+         },
+         CRect(0, 0, 1, 1), CRect(1, 2, 2, 3)},
+        {"-= size",
+         [](CRect r)
+         {
+             r -= CSize(1, 2);
+             return r;
+         },
+         CRect(0, 0, 1, 1), CRect(-1, -2, 0, -1)},
+        {"+= rect inflates",
+         [](CRect r)
+         {
+             r += CRect(1, 1, 1, 1);
+             return r;
+         },
+         CRect(5, 5, 6, 6), CRect(4, 4, 7, 7)},
+        {"-= rect deflates",
+         [](CRect r)
+         {
+             r -= CRect(1, 1, 1, 1);
+             return r;
+         },
+         CRect(4, 4, 7, 7), CRect(5, 5, 6, 6)},
+        {"&=",
+         [](CRect r)
+         {
+             r &= CRect(5, 5, 50, 50);
+             return r;
+         },
+         CRect(0, 0, 10, 10), CRect(5, 5, 10, 10)},
+        {"|=",
+         [](CRect r)
+         {
+             r |= CRect(5, 5, 50, 50);
+             return r;
+         },
+         CRect(0, 0, 10, 10), CRect(0, 0, 50, 50)},
         {"+ point", [](CRect r) { return r + CPoint(3, 3); }, CRect(0, 0, 1, 1), CRect(3, 3, 4, 4)},
-        {"- size", [](CRect r) { return r - CSize(3, 3); }, CRect(0, 0, 1, 1), CRect(-3, -3, -2, -2)},
+        {"- size", [](CRect r) { return r - CSize(3, 3); }, CRect(0, 0, 1, 1),
+         CRect(-3, -3, -2, -2)},
         {"MulDiv", [](CRect r) { return r.MulDiv(3, 2); }, CRect(2, 4, 6, 8), CRect(3, 6, 9, 12)},
     };
     for (const Case& c : cases)
@@ -123,8 +233,9 @@ TEST(CRect, QueriesAndConversions)
         CPoint pt;
         bool inside;
     };
-    const PtCase points[] = {{CPoint(10, 20), true}, {CPoint(29, 59), true}, {CPoint(30, 40), false},
-                             {CPoint(20, 60), false}, {CPoint(9, 40), false}, {CPoint(20, 19), false}};
+    const PtCase points[] = {{CPoint(10, 20), true},  {CPoint(29, 59), true},
+                             {CPoint(30, 40), false}, {CPoint(20, 60), false},
+                             {CPoint(9, 40), false},  {CPoint(20, 19), false}};
     for (const PtCase& p : points)
     {
         EXPECT_EQ(p.inside, r.PtInRect(p.pt) != FALSE) << p.pt.x << "," << p.pt.y;

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 class CShape : public CObject
 {
@@ -67,7 +68,7 @@ TEST(CObject, CreateByClassOrName)
     ASSERT_TRUE(made->IsKindOf(RUNTIME_CLASS(CTileShape)));
     EXPECT_EQ(11, static_cast<CTileShape*>(made.get())->m_nCode);
 
-    EXPECT_TRUE(RUNTIME_CLASS(CShape)->CreateObject() == NULL);  // not creatable
+    EXPECT_TRUE(RUNTIME_CLASS(CShape)->CreateObject() == NULL); // not creatable
     EXPECT_EQ(RUNTIME_CLASS(CTileShape), CRuntimeClass::FromName("CTileShape"));
     EXPECT_EQ(RUNTIME_CLASS(CObject), CRuntimeClass::FromName("CObject"));
     EXPECT_TRUE(CRuntimeClass::FromName("CNoSuchClass") == NULL);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // GBK characters whose trail byte is an ASCII character: 0x81 0x5C ('\\') and 0xB0 0x61 ('a').
 #define DB_BACKSLASH "\x81\x5C"
@@ -66,7 +67,7 @@ TEST(CStringGbk, CharacterSearchSkipsTrailBytes)
 TEST(CStringGbk, SubstringAndSetSearchSkipTrailBytes)
 {
     CString s(DB_BACKSLASH "abc\\abc");
-    EXPECT_EQ(5, s.Find("\\abc"));  // not at 1, inside the first character
+    EXPECT_EQ(5, s.Find("\\abc")); // not at 1, inside the first character
     EXPECT_EQ(-1, s.Find("\\abc", 6));
     EXPECT_EQ(2, s.Find("abc"));
     EXPECT_EQ(6, s.Find("abc", 3));
@@ -74,7 +75,8 @@ TEST(CStringGbk, SubstringAndSetSearchSkipTrailBytes)
     EXPECT_EQ(5, s.FindOneOf("\\"));
     EXPECT_EQ(CString(DB_BACKSLASH "abc"), s.SpanExcluding("\\"));
     EXPECT_EQ(CString(), CString(DB_BACKSLASH).SpanIncluding("\\\x81"));
-    EXPECT_EQ(CString(DB_BACKSLASH DB_BACKSLASH), CString(DB_BACKSLASH DB_BACKSLASH "x").SpanIncluding(DB_BACKSLASH));
+    EXPECT_EQ(CString(DB_BACKSLASH DB_BACKSLASH),
+              CString(DB_BACKSLASH DB_BACKSLASH "x").SpanIncluding(DB_BACKSLASH));
 }
 
 TEST(CStringGbk, EditingLeavesDoubleByteCharactersWhole)
@@ -87,16 +89,40 @@ TEST(CStringGbk, EditingLeavesDoubleByteCharactersWhole)
         const char* expected;
     };
     const Case cases[] = {
-        {"Replace char", [](CString s) { s.Replace('\\', '/'); return s; }, "a\\" DB_BACKSLASH "\\", "a/" DB_BACKSLASH "/"},
-        {"Replace text", [](CString s) { s.Replace("\\", "\\\\"); return s; }, DB_BACKSLASH "\\", DB_BACKSLASH "\\\\"},
-        {"Remove", [](CString s) { s.Remove('\\'); return s; }, "\\" DB_BACKSLASH "\\", DB_BACKSLASH},
-        {"TrimRight char", [](CString s) { return s.TrimRight('\\'); }, "x" DB_BACKSLASH "\\\\", "x" DB_BACKSLASH},
-        {"TrimRight set", [](CString s) { return s.TrimRight("\\/"); }, "x" DB_BACKSLASH, "x" DB_BACKSLASH},
-        {"TrimLeft set", [](CString s) { return s.TrimLeft("\\"); }, DB_BACKSLASH "x", DB_BACKSLASH "x"},
-        {"TrimLeft double-byte", [](CString s) { return s.TrimLeft(DB_BACKSLASH); }, DB_BACKSLASH DB_BACKSLASH "x", "x"},
-        {"MakeUpper", [](CString s) { return s.MakeUpper(); }, "ab" DB_TRAIL_A "z\xA3\xE1", "AB" DB_TRAIL_A "Z\xA3\xE1"},
+        {"Replace char",
+         [](CString s)
+         {
+             s.Replace('\\', '/');
+             return s;
+         },
+         "a\\" DB_BACKSLASH "\\", "a/" DB_BACKSLASH "/"},
+        {"Replace text",
+         [](CString s)
+         {
+             s.Replace("\\", "\\\\");
+             return s;
+         },
+         DB_BACKSLASH "\\", DB_BACKSLASH "\\\\"},
+        {"Remove",
+         [](CString s)
+         {
+             s.Remove('\\');
+             return s;
+         },
+         "\\" DB_BACKSLASH "\\", DB_BACKSLASH},
+        {"TrimRight char", [](CString s) { return s.TrimRight('\\'); }, "x" DB_BACKSLASH "\\\\",
+         "x" DB_BACKSLASH},
+        {"TrimRight set", [](CString s) { return s.TrimRight("\\/"); }, "x" DB_BACKSLASH,
+         "x" DB_BACKSLASH},
+        {"TrimLeft set", [](CString s) { return s.TrimLeft("\\"); }, DB_BACKSLASH "x",
+         DB_BACKSLASH "x"},
+        {"TrimLeft double-byte", [](CString s) { return s.TrimLeft(DB_BACKSLASH); },
+         DB_BACKSLASH DB_BACKSLASH "x", "x"},
+        {"MakeUpper", [](CString s) { return s.MakeUpper(); }, "ab" DB_TRAIL_A "z\xA3\xE1",
+         "AB" DB_TRAIL_A "Z\xA3\xE1"},
         {"MakeLower", [](CString s) { return s.MakeLower(); }, "AB\xB0\x41Z", "ab\xB0\x41z"},
-        {"MakeReverse", [](CString s) { return s.MakeReverse(); }, "a" DB_BACKSLASH "b", "b" DB_BACKSLASH "a"},
+        {"MakeReverse", [](CString s) { return s.MakeReverse(); }, "a" DB_BACKSLASH "b",
+         "b" DB_BACKSLASH "a"},
     };
     for (const Case& c : cases)
     {
@@ -139,9 +165,18 @@ TEST(CString, ExtractionClampsOutOfRangeArguments)
         const char* expected;
     };
     const Case cases[] = {
-        {s.Mid(3), "3456789"}, {s.Mid(3, 2), "34"}, {s.Mid(-2, 3), "012"}, {s.Mid(8, 10), "89"},
-        {s.Mid(12), ""}, {s.Mid(2, -1), ""}, {s.Left(3), "012"}, {s.Left(-1), ""},
-        {s.Left(50), "0123456789"}, {s.Right(2), "89"}, {s.Right(50), "0123456789"}, {s.Right(-3), ""},
+        {s.Mid(3), "3456789"},
+        {s.Mid(3, 2), "34"},
+        {s.Mid(-2, 3), "012"},
+        {s.Mid(8, 10), "89"},
+        {s.Mid(12), ""},
+        {s.Mid(2, -1), ""},
+        {s.Left(3), "012"},
+        {s.Left(-1), ""},
+        {s.Left(50), "0123456789"},
+        {s.Right(2), "89"},
+        {s.Right(50), "0123456789"},
+        {s.Right(-3), ""},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
         EXPECT_EQ(CString(cases[i].expected), cases[i].got) << "case " << i;
@@ -161,22 +196,118 @@ TEST(CString, InPlaceEdits)
         {"Trim all blank", [](CString s) { return s.Trim(); }, " \t ", ""},
         {"TrimLeft char", [](CString s) { return s.TrimLeft('0'); }, "0070", "70"},
         {"Trim set", [](CString s) { return s.Trim("[]"); }, "[[a]]", "a"},
-        {"Insert", [](CString s) { s.Insert(1, "xy"); return s; }, "ab", "axyb"},
-        {"Insert past end", [](CString s) { s.Insert(10, '!'); return s; }, "ab", "ab!"},
-        {"Insert negative", [](CString s) { s.Insert(-3, '!'); return s; }, "ab", "!ab"},
-        {"Delete", [](CString s) { s.Delete(1, 2); return s; }, "abcd", "ad"},
-        {"Delete past end", [](CString s) { s.Delete(2, 100); return s; }, "abcd", "ab"},
-        {"Delete outside", [](CString s) { s.Delete(7); return s; }, "abcd", "abcd"},
-        {"Replace growing", [](CString s) { s.Replace("a", "aa"); return s; }, "banana", "baanaanaa"},
-        {"Replace shrinking", [](CString s) { s.Replace("an", ""); return s; }, "banana", "ba"},
-        {"Replace empty pattern", [](CString s) { s.Replace("", "x"); return s; }, "ab", "ab"},
-        {"Replace by NULL", [](CString s) { s.Replace("b", NULL); return s; }, "abc", "ac"},
-        {"SetAt", [](CString s) { s.SetAt(1, 'X'); return s; }, "abc", "aXc"},
-        {"SetAt outside", [](CString s) { s.SetAt(3, 'X'); return s; }, "abc", "abc"},
-        {"Append self", [](CString s) { s += s; return s; }, "ab", "abab"},
-        {"Append own middle", [](CString s) { s.Append(s.GetString() + 1); return s; }, "abc", "abcbc"},
-        {"Assign own tail", [](CString s) { s = s.GetString() + 2; return s; }, "abcd", "cd"},
-        {"Truncate", [](CString s) { s.Truncate(2); return s; }, "abcd", "ab"},
+        {"Insert",
+         [](CString s)
+         {
+             s.Insert(1, "xy");
+             return s;
+         },
+         "ab", "axyb"},
+        {"Insert past end",
+         [](CString s)
+         {
+             s.Insert(10, '!');
+             return s;
+         },
+         "ab", "ab!"},
+        {"Insert negative",
+         [](CString s)
+         {
+             s.Insert(-3, '!');
+             return s;
+         },
+         "ab", "!ab"},
+        {"Delete",
+         [](CString s)
+         {
+             s.Delete(1, 2);
+             return s;
+         },
+         "abcd", "ad"},
+        {"Delete past end",
+         [](CString s)
+         {
+             s.Delete(2, 100);
+             return s;
+         },
+         "abcd", "ab"},
+        {"Delete outside",
+         [](CString s)
+         {
+             s.Delete(7);
+             return s;
+         },
+         "abcd", "abcd"},
+        {"Replace growing",
+         [](CString s)
+         {
+             s.Replace("a", "aa");
+             return s;
+         },
+         "banana", "baanaanaa"},
+        {"Replace shrinking",
+         [](CString s)
+         {
+             s.Replace("an", "");
+             return s;
+         },
+         "banana", "ba"},
+        {"Replace empty pattern",
+         [](CString s)
+         {
+             s.Replace("", "x");
+             return s;
+         },
+         "ab", "ab"},
+        {"Replace by NULL",
+         [](CString s)
+         {
+             s.Replace("b", NULL);
+             return s;
+         },
+         "abc", "ac"},
+        {"SetAt",
+         [](CString s)
+         {
+             s.SetAt(1, 'X');
+             return s;
+         },
+         "abc", "aXc"},
+        {"SetAt outside",
+         [](CString s)
+         {
+             s.SetAt(3, 'X');
+             return s;
+         },
+         "abc", "abc"},
+        {"Append self",
+         [](CString s)
+         {
+             s += s;
+             return s;
+         },
+         "ab", "abab"},
+        {"Append own middle",
+         [](CString s)
+         {
+             s.Append(s.GetString() + 1);
+             return s;
+         },
+         "abc", "abcbc"},
+        {"Assign own tail",
+         [](CString s)
+         {
+             s = s.GetString() + 2;
+             return s;
+         },
+         "abcd", "cd"},
+        {"Truncate",
+         [](CString s)
+         {
+             s.Truncate(2);
+             return s;
+         },
+         "abcd", "ab"},
     };
     for (const Case& c : cases)
     {
@@ -220,7 +351,7 @@ TEST(CString, OperatorsAndComparisons)
 
     CString moved(std::move(a));
     EXPECT_EQ(CString("ab"), moved);
-    EXPECT_TRUE(a.IsEmpty());  // a moved-from string is empty and usable
+    EXPECT_TRUE(a.IsEmpty()); // a moved-from string is empty and usable
     a = "z";
     EXPECT_EQ(CString("z"), a);
 }
@@ -234,7 +365,8 @@ TEST(CString, FormatHandlesLongTextsAndRuntimeFormats)
     EXPECT_EQ(static_cast<int>(longText.size()) + 5, s.GetLength());
     EXPECT_EQ(CString("尾|42]"), s.Right(6));
 
-    s.Format("%I64d %05.1f %-3s|%c %x", static_cast<__int64>(-12345678901LL), 3.14159, "ab", 'Q', 255u);
+    s.Format("%I64d %05.1f %-3s|%c %x", static_cast<__int64>(-12345678901LL), 3.14159, "ab", 'Q',
+             255u);
     EXPECT_EQ(CString("-12345678901 003.1 ab |Q ff"), s);
 
     s.AppendFormat(" %s", "麻将");
@@ -267,7 +399,7 @@ TEST(CString, BufferAccess)
 
     p = s.GetBuffer(4);
     memcpy(p, "ab\0cd", 5);
-    s.ReleaseBuffer(5);  // an explicit length keeps embedded NULs
+    s.ReleaseBuffer(5); // an explicit length keeps embedded NULs
     EXPECT_EQ(5, s.GetLength());
 
     CString e;
@@ -298,7 +430,8 @@ class CStringResources : public testing::Test
 protected:
     void SetUp() override
     {
-        m_hModule = ::LoadLibraryExA(ProgramFolder() + "afxbase_strings.dll", NULL, LOAD_LIBRARY_AS_DATAFILE);
+        m_hModule = ::LoadLibraryExA(ProgramFolder() + "afxbase_strings.dll", NULL,
+                                     LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_TRUE(m_hModule != NULL);
     }
     void TearDown() override

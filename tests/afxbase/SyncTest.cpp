@@ -6,11 +6,11 @@
 
 #include <process.h>
 
-namespace {
+namespace
+{
 
 // Runs a function on another thread and waits for it (no sleeping, no timing).
-template <class F>
-void RunOnThread(F f)
+template <class F> void RunOnThread(F f)
 {
     struct Thunk
     {
@@ -29,10 +29,12 @@ void RunOnThread(F f)
 BOOL TryFromOtherThread(CSyncObject* pObject)
 {
     BOOL bLocked = FALSE;
-    RunOnThread([&] {
-        CSingleLock lock(pObject);
-        bLocked = lock.Lock(0);
-    });
+    RunOnThread(
+        [&]
+        {
+            CSingleLock lock(pObject);
+            bLocked = lock.Lock(0);
+        });
     return bLocked;
 }
 
@@ -44,8 +46,8 @@ TEST(CCriticalSection, ReentrantForOwnerExclusiveForOthers)
         EXPECT_TRUE(outer.IsLocked());
         {
             CSingleLock inner(&cs);
-            EXPECT_TRUE(inner.Lock(0));  // the owner enters again
-            EXPECT_TRUE(inner.Lock());   // a held lock is not taken twice
+            EXPECT_TRUE(inner.Lock(0)); // the owner enters again
+            EXPECT_TRUE(inner.Lock());  // a held lock is not taken twice
             EXPECT_FALSE(TryFromOtherThread(&cs));
         }
         // The inner lock is gone, the outer one still holds.
@@ -121,7 +123,7 @@ TEST(KernelSyncObjects, EventMutexSemaphore)
     EXPECT_FALSE(autoReset.Lock(0));
     autoReset.SetEvent();
     EXPECT_TRUE(autoReset.Lock(0));
-    EXPECT_FALSE(autoReset.Lock(0));  // consumed
+    EXPECT_FALSE(autoReset.Lock(0)); // consumed
 
     CEvent manual(TRUE, TRUE);
     EXPECT_TRUE(manual.Lock(0));

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-namespace wintest {
+namespace wintest
+{
 
-struct BoxCall {
-  HWND owner;
-  std::string text;
-  std::string caption;
-  UINT type;
+struct BoxCall
+{
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
 };
 
 // Every box of the program is recorded here and answered with NextBoxAnswer().
@@ -22,12 +24,13 @@ int& NextBoxAnswer();
 void Pump();
 
 // A plain top-level window of our own class, hidden.
-class CHostWnd : public CWnd {
- public:
-  BOOL CreateHost(DWORD dwStyle = WS_OVERLAPPED, int cx = 300, int cy = 200);
+class CHostWnd : public CWnd
+{
+public:
+    BOOL CreateHost(DWORD dwStyle = WS_OVERLAPPED, int cx = 300, int cy = 200);
 };
 
 // A window class registered with the system's default procedure (not ours).
 LPCTSTR ForeignClass();
 
-}  // namespace wintest
+} // namespace wintest

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const std::string BLANKS35(35, ' ');
 
@@ -40,7 +41,8 @@ std::vector<std::string> FileLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start < bytes.size()) {
+    while (start < bytes.size())
+    {
         size_t end = bytes.find("\r\n", start);
         EXPECT_NE(end, std::string::npos) << "last line has no CR LF";
         if (end == std::string::npos)
@@ -68,8 +70,13 @@ std::string WithoutPrefix(const std::string& line)
 // Bytes appended to a file since a given size.
 struct FileTail
 {
-    explicit FileTail(const std::string& path) : m_path(path), m_start(ReadFileBytes(path).size()) {}
-    std::vector<std::string> Lines() const { return FileLines(ReadFileBytes(m_path).substr(m_start)); }
+    explicit FileTail(const std::string& path) : m_path(path), m_start(ReadFileBytes(path).size())
+    {
+    }
+    std::vector<std::string> Lines() const
+    {
+        return FileLines(ReadFileBytes(m_path).substr(m_start));
+    }
     std::string m_path;
     size_t m_start;
 };
@@ -83,7 +90,8 @@ struct IndentGuard
 
 TEST(Log, LineShapes)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int indent;
         std::vector<std::string> lines; // first without its prefix
@@ -97,14 +105,16 @@ TEST(Log, LineShapes)
         {"ends in feed\n", 0, {"ends in feed", BLANKS35}},
         {"a\n\nb", 0, {"a", BLANKS35, BLANKS35 + "b"}},
         {"kept %d %s verbatim", 0, {"kept %d %s verbatim"}},
-        {"【CMainFrame::SendMsg】发送消息(0x%08X)失败！\n第二行", 0,
+        {"【CMainFrame::SendMsg】发送消息(0x%08X)失败！\n第二行",
+         0,
          {"【CMainFrame::SendMsg】发送消息(0x%08X)失败！", BLANKS35 + "第二行"}},
         {"x\ny", 8, {in8 + "x", BLANKS35 + in8 + "y"}},
         {"capped", 100, {in63 + "capped"}},
         {"negative", -4, {"negative"}},
     };
     TempFolder folder;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::string path = folder.File("shapes.log");
         DeleteFileA(path.c_str());
         {
@@ -143,7 +153,8 @@ TEST(Log, PrefixShape)
     t.wMinute = 8;
     t.wSecond = 9;
     t.wMilliseconds = 10;
-    struct Case {
+    struct Case
+    {
         DWORD pid, tid;
         const char* prefix;
     };
@@ -153,7 +164,8 @@ TEST(Log, PrefixShape)
         {12345, 42, "[2024-03-05 07:08:09:010 12345:0042]"},
         {12345, 678901, "[2024-03-05 07:08:09:010 12345:678901]"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char buf[256];
         int n = FormatLogPrefix(buf, sizeof(buf), t, c.pid, c.tid);
         EXPECT_STREQ(buf, c.prefix);
@@ -200,7 +212,8 @@ TEST(Log, LongLinesAreSplitAcrossPieces)
     mem.Log("%s", text.c_str());
 
     std::string joined;
-    for (int i = 1; i < mem.GetCount(); ++i) { // piece 0 is the prefix
+    for (int i = 1; i < mem.GetCount(); ++i)
+    { // piece 0 is the prefix
         std::string piece = mem.GetAt(i);
         EXPECT_LE(piece.size(), 1023u);
         joined += piece;
@@ -209,11 +222,13 @@ TEST(Log, LongLinesAreSplitAcrossPieces)
     EXPECT_EQ(joined, in12 + lines[0] + "\n" + BLANKS35 + in12 + lines[1] + "\n" + BLANKS35 + in12 +
                           lines[2] + "\n");
     // Every piece holds whole characters: none ends with a lead byte.
-    for (int i = 1; i < mem.GetCount(); ++i) {
+    for (int i = 1; i < mem.GetCount(); ++i)
+    {
         std::string piece = mem.GetAt(i);
         size_t pos = 0;
         bool danglingLead = false;
-        while (pos < piece.size()) {
+        while (pos < piece.size())
+        {
             bool lead = (unsigned char)piece[pos] >= 0x81;
             danglingLead = lead && pos + 1 == piece.size();
             pos += lead ? 2 : 1;
@@ -233,7 +248,8 @@ TEST(Log, LongLinesAreSplitAcrossPieces)
 TEST(Log, HexDump)
 {
     const unsigned char bytes[] = {'A', 'B', 0x00, 0xFF, 'z', ' ', 0x7F, '~', 0x10};
-    struct Case {
+    struct Case
+    {
         int length;
         std::vector<std::string> dump;
     };
@@ -242,10 +258,13 @@ TEST(Log, HexDump)
         // hex pairs at columns 3i, the character at column 26 + i, 34 columns in all
         {2, {"41 42" + std::string(21, ' ') + "AB" + std::string(6, ' ')}},
         {8, {"41 42 00 FF 7A 20 7F 7E   AB..z .~"}},
-        {9, {"41 42 00 FF 7A 20 7F 7E   AB..z .~", "10" + std::string(24, ' ') + "." + std::string(7, ' ')}},
+        {9,
+         {"41 42 00 FF 7A 20 7F 7E   AB..z .~",
+          "10" + std::string(24, ' ') + "." + std::string(7, ' ')}},
     };
     TempFolder folder;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::string path = folder.File("hex.log");
         DeleteFileA(path.c_str());
         {
@@ -265,7 +284,8 @@ TEST(Log, HexDump)
 TEST(Log, DefaultPathIsLookedUpUntilAFileOpens)
 {
     TempFolder folder;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string unusable; // default path while the first line is logged
         std::string usable;   // default path afterwards (after making its folder)
@@ -273,15 +293,18 @@ TEST(Log, DefaultPathIsLookedUpUntilAFileOpens)
     };
     const Case cases[] = {
         {"unset", "", folder.File("late.log"), ""},
-        {"missing folder", folder.File("later\\x.log"), folder.File("later\\x.log"), folder.File("later")},
+        {"missing folder", folder.File("later\\x.log"), folder.File("later\\x.log"),
+         folder.File("later")},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SetDefaultLogPath(c.unusable.c_str());
         {
             CLog log(NULL);
             EXPECT_EQ(log.Log("dropped"), 1) << c.name;
             EXPECT_EQ(log.Write("piece"), 0) << c.name;
-            if (!c.folderToMake.empty()) {
+            if (!c.folderToMake.empty())
+            {
                 EXPECT_FALSE(FileExists(c.usable)) << c.name;
                 ASSERT_TRUE(CreateDirectoryA(c.folderToMake.c_str(), NULL)) << c.name;
             }
@@ -335,11 +358,15 @@ TEST(Log, NestedScopesIndentAndReportElapsedTime)
     EXPECT_EQ(g_nLogIndent, 0);
     std::vector<std::string> lines = tail.Lines();
     const std::vector<std::string> expected = {
-        "outer 1", "{", "    inner", "    {", "        deep", BLANKS35 + "        second",
-        "    } // 20", "    middle", "} // 26", "after",
+        "outer 1",      "{",
+        "    inner",    "    {",
+        "        deep", BLANKS35 + "        second",
+        "    } // 20",  "    middle",
+        "} // 26",      "after",
     };
     ASSERT_EQ(lines.size(), expected.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
         if (expected[i].compare(0, 35, BLANKS35) == 0)
             EXPECT_EQ(lines[i], expected[i]);
         else
@@ -381,11 +408,14 @@ TEST(Log, ThreadsNeverInterleave)
     const int threads = 8, messages = 150;
     FileTail tail(GlobalLogEnvironment::s_path);
     std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([t] {
-            for (int m = 0; m < messages; ++m)
-                g_Log.Log("T%d M%d first\nT%d M%d second\nT%d M%d third", t, m, t, m, t, m);
-        });
+    for (int t = 0; t < threads; ++t)
+    {
+        workers.emplace_back(
+            [t]
+            {
+                for (int m = 0; m < messages; ++m)
+                    g_Log.Log("T%d M%d first\nT%d M%d second\nT%d M%d third", t, m, t, m, t, m);
+            });
     }
     for (std::thread& w : workers)
         w.join();
@@ -393,7 +423,8 @@ TEST(Log, ThreadsNeverInterleave)
     std::vector<std::string> lines = tail.Lines();
     ASSERT_EQ(lines.size(), (size_t)threads * messages * 3);
     std::vector<int> next(threads, 0);
-    for (size_t i = 0; i < lines.size(); i += 3) {
+    for (size_t i = 0; i < lines.size(); i += 3)
+    {
         int t = -1, m = -1;
         ASSERT_EQ(sscanf(WithoutPrefix(lines[i]).c_str(), "T%d M%d first", &t, &m), 2) << lines[i];
         ASSERT_TRUE(t >= 0 && t < threads);

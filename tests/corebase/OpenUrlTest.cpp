@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> s_opened;
 BOOL s_openerResult = TRUE;
@@ -29,7 +30,8 @@ TEST(OpenUrl, OnlyAbsoluteWebAddressesAreOpened)
 {
     const std::string site = "http://example.com/"; // 19 characters
     const std::string fits = site + std::string(URL_MAX_LENGTH - site.size(), 'a');
-    struct Case {
+    struct Case
+    {
         std::string url;
         std::string opened; // empty: refused
     };
@@ -63,12 +65,16 @@ TEST(OpenUrl, OnlyAbsoluteWebAddressesAreOpened)
         {"explorer.exe http://example.com", ""},
     };
     OpenerGuard guard;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         s_opened.clear();
         EXPECT_EQ(OpenUrl(c.url.c_str()), c.opened.empty() ? FALSE : TRUE) << c.url;
-        if (c.opened.empty()) {
+        if (c.opened.empty())
+        {
             EXPECT_TRUE(s_opened.empty()) << c.url;
-        } else {
+        }
+        else
+        {
             ASSERT_EQ(s_opened.size(), 1u) << c.url;
             EXPECT_EQ(s_opened[0], c.opened);
         }

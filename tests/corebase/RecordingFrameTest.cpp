@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Builds a message in a buffer that is overwritten right after the call, as senders do.
 std::vector<DWORD> Message(DWORD id, std::vector<DWORD> body, DWORD status = 0)
@@ -32,7 +33,8 @@ TEST(RecordingFrame, RecordsCallsAndCopiesMessages)
         std::fill(discard.begin(), discard.end(), 0xEEEEEEEE);
         std::vector<DWORD> pass = Message(0x8000B014, {2, 18}, 5);
         frame.sendResult = FALSE;
-        EXPECT_FALSE(static_cast<IFrameSender*>(services)->SendMsg((const MessageHeader*)pass.data(), 0));
+        EXPECT_FALSE(
+            static_cast<IFrameSender*>(services)->SendMsg((const MessageHeader*)pass.data(), 0));
         services->ShowButton(1, TRUE);
         services->Invalidate(LAYER_MIDDLE);
         services->PlaySound(6, 31, -1, 0, 0);
@@ -45,11 +47,12 @@ TEST(RecordingFrame, RecordsCallsAndCopiesMessages)
     }
     EXPECT_EQ(GetFrameServices(), nullptr);
 
-    EXPECT_EQ(frame.Texts(), (std::vector<std::string>{
-                                 "SendRequest(0xB016, 16)", "SendMsg(0x8000B014, 8, 0)", "ShowButton(1, 1)",
-                                 "Invalidate(0x40000000)", "PlaySound(6, 31, -1, 0, 0)",
-                                 "SetPopupText(1, 0, \"ready\")", "ShowClaimChoices(2)",
-                                 "WriteProfileString(\"Settings\\History=a,b\")"}));
+    EXPECT_EQ(frame.Texts(),
+              (std::vector<std::string>{"SendRequest(0xB016, 16)", "SendMsg(0x8000B014, 8, 0)",
+                                        "ShowButton(1, 1)", "Invalidate(0x40000000)",
+                                        "PlaySound(6, 31, -1, 0, 0)",
+                                        "SetPopupText(1, 0, \"ready\")", "ShowClaimChoices(2)",
+                                        "WriteProfileString(\"Settings\\History=a,b\")"}));
     CRecordingFrame::Call sent = frame.Last("SendRequest");
     EXPECT_EQ(CRecordingFrame::MessageId(sent), 0xB016u);
     EXPECT_EQ(CRecordingFrame::MessageBody(sent).size(), 16u);
@@ -69,14 +72,18 @@ TEST(RecordingFrame, RecordsFromSeveralThreads)
 {
     CRecordingFrame frame;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&frame, t] {
-            for (int i = 0; i < 500; ++i) {
-                std::vector<DWORD> m = Message(0xB0A2, {(DWORD)t, (DWORD)i});
-                frame.SendToServer((const MessageHeader*)m.data());
-                frame.PlaySound(t, i, -1, 0, 0);
-            }
-        });
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&frame, t]
+            {
+                for (int i = 0; i < 500; ++i)
+                {
+                    std::vector<DWORD> m = Message(0xB0A2, {(DWORD)t, (DWORD)i});
+                    frame.SendToServer((const MessageHeader*)m.data());
+                    frame.PlaySound(t, i, -1, 0, 0);
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();

@@ -4,14 +4,17 @@
 
 #include <stdio.h>
 
-namespace {
+namespace
+{
 
 void RemoveTree(const std::string& path)
 {
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
+    if (h != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
             std::string name = found.cFileName;
             if (name == "." || name == "..")
                 continue;

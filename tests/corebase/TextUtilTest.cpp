@@ -24,7 +24,8 @@
 // GBK characters whose trail byte is an ASCII character (compiled as GBK):
 //   乗 = 81 5C ('\')   乤 = 81 61 ('a')   丄 = 81 41 ('A')   亅 = 81 7C ('|')   乚 = 81 5D (']')
 
-namespace {
+namespace
+{
 
 DWORD SeedOne()
 {
@@ -50,7 +51,8 @@ TEST(TextUtil, KnownValues)
     SetRandomSeedSource(previous);
     double half = 0.5, below = 0.49, top = 4294967294.4, over = 4294967294.5, negative = -3;
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         DWORD got, expected;
     };
@@ -62,7 +64,8 @@ TEST(TextUtil, KnownValues)
         {"Rand 5th after seed 1", RandAfter(1, 5), 11656},
         {"Rand seeded by the seed source", firstFromSource, 346},
         {"ParseDottedQuad 192.168.1.2", ParseDottedQuad("192.168.1.2"), 0xC0A80102},
-        {"ParseDottedQuad skips to digits, wraps 300", ParseDottedQuad("ip = 10.0.0.300"), 0x0A00002C},
+        {"ParseDottedQuad skips to digits, wraps 300", ParseDottedQuad("ip = 10.0.0.300"),
+         0x0A00002C},
         {"ParseDottedQuad missing numbers", ParseDottedQuad("1.2"), 0x01020000},
         {"ParseDottedQuad empty", ParseDottedQuad(""), 0},
         {"HashText", HashText("ABCDE"), 0x41424389},
@@ -113,7 +116,8 @@ TEST(TextUtil, KnownValues)
 
     CHMRandom random;
     random.SetSeed(7);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100; ++i)
+    {
         int n = random.Next(6);
         EXPECT_TRUE(n >= 0 && n < 6);
     }
@@ -126,7 +130,8 @@ TEST(TextUtil, NumberLists)
     int value = -1;
     const char* p = text;
     const char* last = NULL;
-    while ((p = ParseNextNumber(p, &value)) != NULL) {
+    while ((p = ParseNextNumber(p, &value)) != NULL)
+    {
         values.push_back(value);
         last = p;
     }
@@ -150,7 +155,8 @@ TEST(TextUtil, NumberLists)
 
 TEST(TextUtil, TokensAndSplitting)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         size_t size;
         const char* token;
@@ -161,15 +167,17 @@ TEST(TextUtil, TokensAndSplitting)
         {"\t,x", 16, "x", ""},
         {"", 16, "", ""},
         {"toolongtoken next", 5, "tool", "next"},
-        {"中文字 next", 6, "中文", "next"},  // a cut token keeps whole characters
+        {"中文字 next", 6, "中文", "next"}, // a cut token keeps whole characters
         {"中文字 next", 7, "中文字", "next"},
         {"word", 0, nullptr, ""}, // no buffer: nothing written
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char buffer[32];
         memset(buffer, 'Z', sizeof(buffer));
         const char* rest = NextToken(c.text, c.size ? buffer : nullptr, c.size);
-        if (c.token) {
+        if (c.token)
+        {
             EXPECT_STREQ(buffer, c.token) << c.text;
         }
         EXPECT_STREQ(rest, c.rest) << c.text;
@@ -191,11 +199,20 @@ TEST(TextUtil, TokensAndSplitting)
     EXPECT_EQ(SplitText('|', huge.c_str(), 1, sizeof(a), a), 0);
 }
 
-enum ReplaceKind { NO_CASE, ALL_NO_CASE, FIRST, ALL, FIRST_NO_CASE, ALL_NO_CASE_UPPER };
+enum ReplaceKind
+{
+    NO_CASE,
+    ALL_NO_CASE,
+    FIRST,
+    ALL,
+    FIRST_NO_CASE,
+    ALL_NO_CASE_UPPER
+};
 
 BOOL CallReplace(ReplaceKind kind, char* buffer, size_t size, const char* word, const char* with)
 {
-    switch (kind) {
+    switch (kind)
+    {
     case NO_CASE: return StrReplaceNoCase(buffer, size, word, with);
     case ALL_NO_CASE: return ReplaceAllNoCase(buffer, size, word, with);
     case FIRST: return ReplaceFirst(buffer, size, word, with);
@@ -208,7 +225,8 @@ BOOL CallReplace(ReplaceKind kind, char* buffer, size_t size, const char* word, 
 
 TEST(TextUtil, SearchAndReplace)
 {
-    struct Case {
+    struct Case
+    {
         ReplaceKind kind;
         const char* text;
         size_t size;
@@ -222,8 +240,8 @@ TEST(TextUtil, SearchAndReplace)
         {ALL_NO_CASE, "AB-ab", 32, "ab", "xaby", TRUE, "xaby-xaby"}, // one pass, no loop
         {ALL_NO_CASE, "aaa", 32, "A", "aa", TRUE, "aaaaaa"},
         {ALL_NO_CASE_UPPER, "%path%\\x", 32, "%PATH%", "C:\\g", TRUE, "C:\\g\\x"},
-        {ALL_NO_CASE, "abab", 7, "ab", "abc", TRUE, "abcabc"},    // exactly fits
-        {ALL_NO_CASE, "abab", 6, "ab", "abc", FALSE, "abab"},     // would overflow: unchanged
+        {ALL_NO_CASE, "abab", 7, "ab", "abc", TRUE, "abcabc"}, // exactly fits
+        {ALL_NO_CASE, "abab", 6, "ab", "abc", FALSE, "abab"},  // would overflow: unchanged
         {FIRST, "a-a", 32, "a", "b", TRUE, "b-a"},
         {ALL, "aAa", 32, "a", "x", TRUE, "xAx"},
         {ALL, "aaa", 32, "a", "", TRUE, ""},
@@ -236,10 +254,12 @@ TEST(TextUtil, SearchAndReplace)
         {ALL, "乗\\", 32, "\\", "/", TRUE, "乗/"},
         {NO_CASE, "中文AB中文", 32, "ab中", "-", TRUE, "中文-文"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char buffer[64];
         strcpy(buffer, c.text);
-        EXPECT_EQ(CallReplace(c.kind, buffer, c.size, c.word, c.with), c.result) << c.text << " " << c.word;
+        EXPECT_EQ(CallReplace(c.kind, buffer, c.size, c.word, c.with), c.result)
+            << c.text << " " << c.word;
         EXPECT_STREQ(buffer, c.after) << c.text << " " << c.word;
     }
 
@@ -251,7 +271,8 @@ TEST(TextUtil, SearchAndReplace)
     EXPECT_EQ(FindNoCase("abc", "abcd"), nullptr);
     EXPECT_EQ(StrStrNoCase(nullptr, "a"), nullptr);
 
-    struct Insert {
+    struct Insert
+    {
         const char* text;
         size_t size;
         int position;
@@ -260,17 +281,16 @@ TEST(TextUtil, SearchAndReplace)
         const char* after;
     };
     const Insert inserts[] = {
-        {"abc", 16, 1, "XY", TRUE, "aXYbc"},
-        {"abc", 16, 3, "!", TRUE, "abc!"},
-        {"abc", 16, 4, "!", FALSE, "abc"},
-        {"abc", 16, 2, "", TRUE, "abc"},
-        {"abc", 5, 0, "XY", FALSE, "abc"},
-        {"abc", 6, 0, "XY", TRUE, "XYabc"},
+        {"abc", 16, 1, "XY", TRUE, "aXYbc"}, {"abc", 16, 3, "!", TRUE, "abc!"},
+        {"abc", 16, 4, "!", FALSE, "abc"},   {"abc", 16, 2, "", TRUE, "abc"},
+        {"abc", 5, 0, "XY", FALSE, "abc"},   {"abc", 6, 0, "XY", TRUE, "XYabc"},
     };
-    for (const Insert& c : inserts) {
+    for (const Insert& c : inserts)
+    {
         char buffer[16];
         strcpy(buffer, c.text);
-        EXPECT_EQ(InsertText(buffer, c.size, c.position, c.insert), c.result) << c.position << c.insert;
+        EXPECT_EQ(InsertText(buffer, c.size, c.position, c.insert), c.result)
+            << c.position << c.insert;
         EXPECT_STREQ(buffer, c.after);
     }
 }
@@ -279,29 +299,40 @@ TEST(TextUtil, SearchAndReplace)
 // trail byte may be '\', ']', '|' or a letter.
 TEST(TextUtil, ScanningStepsOverDoubleByteCharacters)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string (*run)(char* text);
         const char* text;
         const char* result;
     };
     const Case cases[] = {
-        {"TrimRightChar", [](char* t) { return std::string(TrimRightChar(t, '\\')); }, "C:\\游戏\\乗\\\\", "C:\\游戏\\乗"},
-        {"TrimRightChar all", [](char* t) { return std::string(TrimRightChar(t, ' ')); }, "   ", ""},
+        {"TrimRightChar", [](char* t) { return std::string(TrimRightChar(t, '\\')); },
+         "C:\\游戏\\乗\\\\", "C:\\游戏\\乗"},
+        {"TrimRightChar all", [](char* t) { return std::string(TrimRightChar(t, ' ')); }, "   ",
+         ""},
         {"CutAtChar", [](char* t) { return std::string(CutAtChar(t, '\\')); }, "乗乗\\x", "乗乗"},
-        {"SkipPastChar", [](char* t) { return std::string(SkipPastChar(t, '\\')); }, "乗a\\file.ini", "file.ini"},
+        {"SkipPastChar", [](char* t) { return std::string(SkipPastChar(t, '\\')); },
+         "乗a\\file.ini", "file.ini"},
         {"SkipPastChar none", [](char* t) { return std::string(SkipPastChar(t, '\\')); }, "乗", ""},
         {"SkipChar", [](char* t) { return std::string(SkipChar(t, ' ')); }, "  x ", "x "},
         {"SkipSet", [](char* t) { return std::string(SkipSet(t, " \t　")); }, " \t　 key", "key"},
         {"SkipSet wide", [](char* t) { return std::string(SkipSet(t, "乗")); }, "\\x", "\\x"},
-        {"TrimRightSet", [](char* t) { return std::string(TrimRightSet(t, " \r\n")); }, "value \r\n", "value"},
-        {"TrimRightSet trail", [](char* t) { return std::string(TrimRightSet(t, "]\\")); }, "乚乗]", "乚乗"},
-        {"TextBetween", [](char* t) { return std::string(TextBetween(t, '[', ']')); }, " [乚节] x", "乚节"},
-        {"TextBetween no close", [](char* t) { return std::string(TextBetween(t, '[', ']')); }, "[abc", "abc"},
-        {"TextBetween no open", [](char* t) { return std::string(TextBetween(t, 0, '=')); }, "key=v", "key"},
-        {"TextInBrackets", [](char* t) { return std::string(TextInBrackets(t, '[', ']')); }, "[乚]", "乚"},
+        {"TrimRightSet", [](char* t) { return std::string(TrimRightSet(t, " \r\n")); },
+         "value \r\n", "value"},
+        {"TrimRightSet trail", [](char* t) { return std::string(TrimRightSet(t, "]\\")); }, "乚乗]",
+         "乚乗"},
+        {"TextBetween", [](char* t) { return std::string(TextBetween(t, '[', ']')); }, " [乚节] x",
+         "乚节"},
+        {"TextBetween no close", [](char* t) { return std::string(TextBetween(t, '[', ']')); },
+         "[abc", "abc"},
+        {"TextBetween no open", [](char* t) { return std::string(TextBetween(t, 0, '=')); },
+         "key=v", "key"},
+        {"TextInBrackets", [](char* t) { return std::string(TextInBrackets(t, '[', ']')); }, "[乚]",
+         "乚"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char buffer[64];
         strcpy(buffer, c.text);
         EXPECT_EQ(c.run(buffer), c.result) << c.name;
@@ -323,7 +354,8 @@ TEST(TextUtil, ScanningStepsOverDoubleByteCharacters)
 
 TEST(TextUtil, TextChecks)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         BOOL shortClean, plainName, plainOrWide;
         int width;
@@ -338,14 +370,16 @@ TEST(TextUtil, TextChecks)
         {"01234567890123456789", FALSE, FALSE, FALSE, 20},
         {"abc\x81", FALSE, FALSE, FALSE, 4},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(IsShortCleanText(c.text), c.shortClean) << c.text;
         EXPECT_EQ(IsPlainAsciiName(c.text), c.plainName) << c.text;
         EXPECT_EQ(IsPlainAsciiOrWide(c.text), c.plainOrWide) << c.text;
         EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
     }
 
-    struct Clean {
+    struct Clean
+    {
         const char* text;
         int minLength, maxLength;
         BOOL result;
@@ -354,17 +388,19 @@ TEST(TextUtil, TextChecks)
     const Clean cleans[] = {
         {"a\tb\nc", 1, 32, TRUE, "a b c"},
         {"abcdef", 1, 4, TRUE, "abc"},
-        {"ab中文", 1, 4, TRUE, "ab"},       // the double-byte character goes whole
+        {"ab中文", 1, 4, TRUE, "ab"}, // the double-byte character goes whole
         {"ab中文", 1, 5, TRUE, "ab中"},
         {"ab", 3, 32, FALSE, "ab"},
         {"a'b", 0, 32, FALSE, nullptr},
-        {"ab\x81", 0, 32, TRUE, "ab"},    // lead byte without trail byte cut off
+        {"ab\x81", 0, 32, TRUE, "ab"}, // lead byte without trail byte cut off
     };
-    for (const Clean& c : cleans) {
+    for (const Clean& c : cleans)
+    {
         char buffer[32];
         strcpy(buffer, c.text);
         EXPECT_EQ(CleanTextLength(buffer, c.minLength, c.maxLength), c.result) << c.text;
-        if (c.after) {
+        if (c.after)
+        {
             EXPECT_STREQ(buffer, c.after) << c.text;
         }
     }
@@ -403,7 +439,8 @@ TEST(TextUtil, DatesAndPackedValues)
     EXPECT_EQ(t.tm_hour, 7);
     EXPECT_EQ(t.tm_min, 8);
 
-    struct Add {
+    struct Add
+    {
         const char* from;
         int seconds;
         const char* to;
@@ -413,7 +450,8 @@ TEST(TextUtil, DatesAndPackedValues)
         {"2024-02-29 23:59", 60, "2024-03-01 00:00:00"},
         {"2024-01-01 00:00", -60, "2023-12-31 23:59:00"},
     };
-    for (const Add& a : adds) {
+    for (const Add& a : adds)
+    {
         PackedToText(text, AddSecondsToPacked(TextToPacked(a.from), a.seconds));
         EXPECT_STREQ(text, a.to) << a.from;
     }
@@ -444,21 +482,26 @@ TEST(TextUtil, DatesAndPackedValues)
 
 TEST(TextUtil, LevelTables)
 {
-    const int dayCases[][2] = {{-5, 0}, {0, 0}, {1, 1}, {299, 1}, {300, 2}, {609, 2}, {610, 3}, {3849, 11}, {3850, 12}, {99999, 12}};
+    const int dayCases[][2] = {{-5, 0},  {0, 0},   {1, 1},     {299, 1},   {300, 2},
+                               {609, 2}, {610, 3}, {3849, 11}, {3850, 12}, {99999, 12}};
     for (const auto& c : dayCases)
         EXPECT_EQ(LevelFromDays(c[0]), c[1]) << c[0];
-    for (int level = 2; level <= 12; ++level) {
+    for (int level = 2; level <= 12; ++level)
+    {
         EXPECT_EQ(LevelFromDays(DaysForLevel(level)), level);
         EXPECT_EQ(LevelFromDays(DaysForLevel(level) - 1), level - 1);
     }
     EXPECT_EQ(DaysForLevel(1), 0);
     EXPECT_EQ(DaysForLevel(13), 0);
 
-    const int stepCases[][2] = {{0, 5}, {929, 5}, {930, 10}, {1949, 10}, {1950, 15}, {3059, 15}, {3060, 20}};
+    const int stepCases[][2] = {{0, 5},     {929, 5},   {930, 10}, {1949, 10},
+                                {1950, 15}, {3059, 15}, {3060, 20}};
     for (const auto& c : stepCases)
         EXPECT_EQ(StepFromDays(c[0]), c[1]) << c[0];
 
-    const int pointCases[][2] = {{-1, 0}, {0, 0}, {1, 1}, {499, 1}, {500, 2}, {999, 2}, {1000, 3}, {131071999, 19}, {131072000, 20}, {0x7FFFFFFF, 20}};
+    const int pointCases[][2] = {{-1, 0},         {0, 0},          {1, 1},    {499, 1},
+                                 {500, 2},        {999, 2},        {1000, 3}, {131071999, 19},
+                                 {131072000, 20}, {0x7FFFFFFF, 20}};
     for (const auto& c : pointCases)
         EXPECT_EQ(LevelFromPoints(c[0]), c[1]) << c[0];
     EXPECT_EQ(PointsForLevel(2), 500);
@@ -474,7 +517,8 @@ TEST(TextUtil, LevelTables)
 
 TEST(TextUtil, HostPortAndProfileValues)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         BOOL ok;
         const char* host;
@@ -489,10 +533,12 @@ TEST(TextUtil, HostPortAndProfileValues)
         {"a-very-long-host-name-that-does-not-fit-in-forty.example.com:1", TRUE,
          "a-very-long-host-name-that-does-not-fit", 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         HostPortEntry entry = {};
         EXPECT_EQ(ParseHostPort(c.text, &entry), c.ok) << c.text;
-        if (c.ok) {
+        if (c.ok)
+        {
             EXPECT_STREQ(entry.szHost, c.host);
             EXPECT_EQ(entry.nPort, c.port);
         }

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace ref_rc6 {
+namespace ref_rc6
+{
 
-const uint8_t kTailMask = 0xA7;   // the file format's tail mask byte
-const uint32_t kMagic[4] = { 0x01, 0xBE, 0x02, 0xED };
+const uint8_t kTailMask = 0xA7; // the file format's tail mask byte
+const uint32_t kMagic[4] = {0x01, 0xBE, 0x02, 0xED};
 
 struct Key
 {
@@ -37,7 +38,8 @@ inline Key Schedule(const std::string& k)
     uint32_t A = 0, B = 0;
     size_t i = 0, j = 0;
     size_t v = 3 * (c > 44 ? c : 44);
-    while (v--) {
+    while (v--)
+    {
         A = key.S[i] = rol(key.S[i] + A + B, 3);
         B = L[j] = rol(L[j] + A + B, A + B);
         i = (i + 1) % 44;
@@ -50,10 +52,12 @@ inline void Block(const Key& key, uint8_t* b)
 {
     uint32_t r[4];
     for (int w = 0; w < 4; ++w)
-        r[w] = b[4 * w] | (b[4 * w + 1] << 8) | (b[4 * w + 2] << 16) | ((uint32_t)b[4 * w + 3] << 24);
+        r[w] =
+            b[4 * w] | (b[4 * w + 1] << 8) | (b[4 * w + 2] << 16) | ((uint32_t)b[4 * w + 3] << 24);
     r[1] += key.S[0];
     r[3] += key.S[1];
-    for (int i = 1; i <= 20; ++i) {
+    for (int i = 1; i <= 20; ++i)
+    {
         uint32_t t = rol(r[1] * (2 * r[1] + 1), 5);
         uint32_t u = rol(r[3] * (2 * r[3] + 1), 5);
         r[0] = rol(r[0] ^ t, u) + key.S[2 * i];

@@ -9,14 +9,15 @@
 #include "core/data/HMFileUtil.h"
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 typedef std::vector<BYTE> Bytes;
 
 // Record stream builder for hand-made archives.
 struct Archive
 {
-    Bytes b{ kArchivePlain };
+    Bytes b{kArchivePlain};
     Archive& Dir(const std::string& name)
     {
         b.push_back(0x00);
@@ -49,14 +50,18 @@ void Collect(const std::string& folder, const std::string& rel, std::set<std::st
     HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return;
-    do {
+    do
+    {
         std::string name = fd.cFileName;
         if (name == "." || name == "..")
             continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        {
             out.insert(rel + name + "\\");
             Collect(folder + "\\" + name, rel + name + "\\", out);
-        } else {
+        }
+        else
+        {
             out.insert(rel + name + "=" + AsString(ReadAll(folder + "\\" + name)));
         }
     } while (FindNextFileA(h, &fd));
@@ -89,7 +94,7 @@ TEST(FolderArchive, EmptyFolderAndMissingFolder)
 TEST(FolderArchive, RoundTripPlainAndCompressed)
 {
     TempDir src;
-    const std::string gbk = "乗";  // trail byte 0x5C
+    const std::string gbk = "乗"; // trail byte 0x5C
     MakeDirPath((src / ("sub" + gbk + "\\deeper")).c_str());
     MakeDirPath((src / "empty").c_str());
     MakeDirPath((src / ".svn").c_str());
@@ -102,7 +107,8 @@ TEST(FolderArchive, RoundTripPlainAndCompressed)
     want.erase(".svn\\");
     want.erase(".svn\\skipped=no");
 
-    for (int level : { -2, 9 }) {
+    for (int level : {-2, 9})
+    {
         SCOPED_TRACE(level);
         UINT32 measured = 0, size = 0;
         EXPECT_EQ(nullptr, PackFolder(src.Path().c_str(), &measured, TRUE, level));
@@ -140,32 +146,33 @@ TEST(FolderArchive, HostileArchivesWriteNothingOutside)
         Bytes data;
     };
     std::vector<Case> cases;
-    cases.push_back({ "parent name", Archive().File("..", "x").End().b });
-    cases.push_back({ "dot name", Archive().Dir(".").File("x", "x").End().End().b });
-    cases.push_back({ "parent folder", Archive().Dir("..").File("escaped", "x").End().End().b });
-    cases.push_back({ "backslash", Archive().File("..\\escaped", "x").End().b });
-    cases.push_back({ "slash", Archive().File("../escaped", "x").End().b });
-    cases.push_back({ "drive", Archive().File("C:escaped", "x").End().b });
-    cases.push_back({ "trailing dots", Archive().File("...", "x").End().b });
-    cases.push_back({ "device", Archive().File("con.txt", "x").End().b });
-    cases.push_back({ "empty name", Archive().File("", "x").End().b });
-    cases.push_back({ "length past the end", Archive().File("big", "xy", 1000).End().b });
-    cases.push_back({ "length wraps", Archive().File("big", "xy", 0xFFFFFFF0).End().b });
-    cases.push_back({ "unknown record", Bytes{ kArchivePlain, 0x07 } });
-    cases.push_back({ "name not terminated", Bytes{ kArchivePlain, 0x01, 'a', 'b' } });
-    cases.push_back({ "cut in the length", Bytes{ kArchivePlain, 0x01, 'a', 0, 5, 0 } });
-    cases.push_back({ "no end of folder", Archive().File("a", "x").b });
+    cases.push_back({"parent name", Archive().File("..", "x").End().b});
+    cases.push_back({"dot name", Archive().Dir(".").File("x", "x").End().End().b});
+    cases.push_back({"parent folder", Archive().Dir("..").File("escaped", "x").End().End().b});
+    cases.push_back({"backslash", Archive().File("..\\escaped", "x").End().b});
+    cases.push_back({"slash", Archive().File("../escaped", "x").End().b});
+    cases.push_back({"drive", Archive().File("C:escaped", "x").End().b});
+    cases.push_back({"trailing dots", Archive().File("...", "x").End().b});
+    cases.push_back({"device", Archive().File("con.txt", "x").End().b});
+    cases.push_back({"empty name", Archive().File("", "x").End().b});
+    cases.push_back({"length past the end", Archive().File("big", "xy", 1000).End().b});
+    cases.push_back({"length wraps", Archive().File("big", "xy", 0xFFFFFFF0).End().b});
+    cases.push_back({"unknown record", Bytes{kArchivePlain, 0x07}});
+    cases.push_back({"name not terminated", Bytes{kArchivePlain, 0x01, 'a', 'b'}});
+    cases.push_back({"cut in the length", Bytes{kArchivePlain, 0x01, 'a', 0, 5, 0}});
+    cases.push_back({"no end of folder", Archive().File("a", "x").b});
     Archive deep;
     for (int i = 0; i < 40; ++i)
         deep.Dir("d");
     for (int i = 0; i <= 40; ++i)
         deep.End();
-    cases.push_back({ "nesting too deep", deep.b });
+    cases.push_back({"nesting too deep", deep.b});
     Bytes notStored = Archive().File("a", "x").End().b;
-    notStored[0] = 0x09;   // claims to be compressed
-    cases.push_back({ "not a stored form", notStored });
+    notStored[0] = 0x09; // claims to be compressed
+    cases.push_back({"not a stored form", notStored});
 
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         TempDir tmp;
         std::string target = tmp / "target";

@@ -10,7 +10,8 @@
 #include "core/data/HMFileUtil.h"
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 std::vector<BYTE> Text(size_t n)
 {
@@ -72,18 +73,19 @@ TEST(CompressDll, StoredFormRoundTrip)
         bool compressed;
     };
     const Case cases[] = {
-        { 100, -1, 0, false },   // at most 100 bytes: never compressed
-        { 101, -1, 0, true },
-        { 5000, 9, 0, true },
-        { 5000, -1, 1, true },   // one byte left free for the caller
-        { 5000, -2, 0, false },  // no compression wanted
+        {100, -1, 0, false}, // at most 100 bytes: never compressed
+        {101, -1, 0, true},   {5000, 9, 0, true},
+        {5000, -1, 1, true},  // one byte left free for the caller
+        {5000, -2, 0, false}, // no compression wanted
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.size << " level " << c.level);
         std::vector<BYTE> in = Text(c.size);
         UINT32 size = (UINT32)in.size();
         BYTE* stored = CompressBuffer(&in[0], &size, c.level, c.reserve);
-        if (!c.compressed) {
+        if (!c.compressed)
+        {
             EXPECT_EQ(nullptr, stored);
             EXPECT_EQ(c.size, size);
             continue;
@@ -112,24 +114,26 @@ TEST(CompressDll, DamagedStoredFormIsRefused)
     struct Case
     {
         const char* what;
-        UINT32 header;   // 0: keep
-        UINT32 length;   // bytes handed over
+        UINT32 header; // 0: keep
+        UINT32 length; // bytes handed over
         UINT32 cap;
     };
     const Case cases[] = {
-        { "shorter than its header", 0, 3, kDefaultMaxExpanded },
-        { "header only", 0, 4, kDefaultMaxExpanded },
-        { "header says more", 3001, size, kDefaultMaxExpanded },
-        { "header says less", 2999, size, kDefaultMaxExpanded },
-        { "header says 0", 0xFFFFFFFF, size, kDefaultMaxExpanded },
-        { "header beyond the cap", 0x7FFFFFFF, size, kDefaultMaxExpanded },
-        { "expansion beyond a given cap", 0, size, 2999 },
-        { "stream cut short", 0, size - 5, kDefaultMaxExpanded },
+        {"shorter than its header", 0, 3, kDefaultMaxExpanded},
+        {"header only", 0, 4, kDefaultMaxExpanded},
+        {"header says more", 3001, size, kDefaultMaxExpanded},
+        {"header says less", 2999, size, kDefaultMaxExpanded},
+        {"header says 0", 0xFFFFFFFF, size, kDefaultMaxExpanded},
+        {"header beyond the cap", 0x7FFFFFFF, size, kDefaultMaxExpanded},
+        {"expansion beyond a given cap", 0, size, 2999},
+        {"stream cut short", 0, size - 5, kDefaultMaxExpanded},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         std::vector<BYTE> bad = good;
-        if (c.header) {
+        if (c.header)
+        {
             UINT32 h = c.header == 0xFFFFFFFF ? 0 : c.header;
             memcpy(&bad[0], &h, 4);
         }
@@ -144,7 +148,7 @@ TEST(ByteBuffer, AppendReadAndKeepLimit)
 {
     CByteBuffer buf;
     EXPECT_TRUE(buf.Append("hello", 5));
-    EXPECT_TRUE(buf.AppendText(NULL, 0));  // a single NUL
+    EXPECT_TRUE(buf.AppendText(NULL, 0)); // a single NUL
     EXPECT_EQ(6u, buf.GetSize());
     EXPECT_EQ(5u + 256u, buf.GetCapacity());
 
@@ -190,7 +194,7 @@ TEST(BytePieces, AppendConcatCopyAndFields)
     EXPECT_EQ(0, memcmp(block, "ab\0cdefgh1234\0", 14));
     free(block);
 
-    UINT_PTR list[] = { 0, 3, (UINT_PTR) "abc", (UINT_PTR)-1, (UINT_PTR) "de", 0 };
+    UINT_PTR list[] = {0, 3, (UINT_PTR) "abc", (UINT_PTR)-1, (UINT_PTR) "de", 0};
     BYTE* joined = ConcatPieces(list);
     ASSERT_NE(nullptr, joined);
     EXPECT_EQ(6u, list[0]);
@@ -204,14 +208,14 @@ TEST(BytePieces, AppendConcatCopyAndFields)
     const char fields[] = "name\0-42\0";
     char text[4];
     const char* p = ReadTextField(fields, text, sizeof(text));
-    EXPECT_STREQ("na", text);  // at most size - 2 characters
+    EXPECT_STREQ("na", text); // at most size - 2 characters
     int value = 0;
     p = ReadIntField(p, &value);
     EXPECT_EQ(-42, value);
     EXPECT_EQ(fields + sizeof(fields) - 1, p);
     EXPECT_EQ(nullptr, ReadTextField(fields, text, 0));
 
-    const BYTE raw[] = { 0x78, 0x56, 0x34, 0x12 };
+    const BYTE raw[] = {0x78, 0x56, 0x34, 0x12};
     UINT32 u = 0;
     EXPECT_EQ(raw + 4, ReadU32Field(raw, &u));
     EXPECT_EQ(0x12345678u, u);

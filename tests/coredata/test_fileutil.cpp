@@ -11,7 +11,8 @@
 #include "AfxMsgBox.h"
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 // Two GBK characters whose trail byte is 0x5C ("\").
 const char kTrail5C_1[] = "乗";
@@ -24,7 +25,8 @@ std::set<std::string> Entries(const std::string& folder)
     HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return names;
-    do {
+    do
+    {
         if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, ".."))
             names.insert(fd.cFileName);
     } while (FindNextFileA(h, &fd));
@@ -48,17 +50,18 @@ TEST(FileUtil, PathTexts)
         std::string path, stripFileName, stripPath, namePart, cutLast, addSlash, removeSlash;
     };
     const Case cases[] = {
-        { "C:\\dir\\file.txt", "C:\\dir", "file.txt", "file.txt", "C:\\dir", "C:\\dir\\file.txt\\",
-          "C:\\dir\\file.txt" },
-        { "C:\\" + g1 + "\\" + g2, "C:\\" + g1, g2, g2, "C:\\" + g1, "C:\\" + g1 + "\\" + g2 + "\\",
-          "C:\\" + g1 + "\\" + g2 },
-        { "C:\\dir\\" + g1 + g2 + "\\", "C:\\dir\\" + g1 + g2, "", "", "C:\\dir\\" + g1 + g2,
-          "C:\\dir\\" + g1 + g2 + "\\", "C:\\dir\\" + g1 + g2 },
-        { "C:file", "C", "file", "C:file", "C:file", "C:file\\", "C:file" },
-        { g1 + "name", g1 + "name", g1 + "name", g1 + "name", g1 + "name", g1 + "name\\",
-          g1 + "name" },
+        {"C:\\dir\\file.txt", "C:\\dir", "file.txt", "file.txt", "C:\\dir", "C:\\dir\\file.txt\\",
+         "C:\\dir\\file.txt"},
+        {"C:\\" + g1 + "\\" + g2, "C:\\" + g1, g2, g2, "C:\\" + g1, "C:\\" + g1 + "\\" + g2 + "\\",
+         "C:\\" + g1 + "\\" + g2},
+        {"C:\\dir\\" + g1 + g2 + "\\", "C:\\dir\\" + g1 + g2, "", "", "C:\\dir\\" + g1 + g2,
+         "C:\\dir\\" + g1 + g2 + "\\", "C:\\dir\\" + g1 + g2},
+        {"C:file", "C", "file", "C:file", "C:file", "C:file\\", "C:file"},
+        {g1 + "name", g1 + "name", g1 + "name", g1 + "name", g1 + "name", g1 + "name\\",
+         g1 + "name"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.path);
         char buf[MAX_PATH];
         strcpy(buf, c.path.c_str());
@@ -154,10 +157,10 @@ TEST(FileUtil, ModuleDirInGbkFolder)
     std::string out = tmp / "dir.txt";
     SetEnvironmentVariableA("CODEDATA_MODULE_DIR_OUT", out.c_str());
     std::string cmd = "\"" + copy + "\"";
-    STARTUPINFOA si = { sizeof(si) };
+    STARTUPINFOA si = {sizeof(si)};
     PROCESS_INFORMATION pi;
-    BOOL started = CreateProcessA(copy.c_str(), &cmd[0], NULL, NULL, FALSE, CREATE_NO_WINDOW,
-                                  NULL, NULL, &si, &pi);
+    BOOL started = CreateProcessA(copy.c_str(), &cmd[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL,
+                                  NULL, &si, &pi);
     SetEnvironmentVariableA("CODEDATA_MODULE_DIR_OUT", NULL);
     ASSERT_TRUE(started);
     WaitForSingleObject(pi.hProcess, 60000);
@@ -177,10 +180,10 @@ TEST(FileUtil, MakeDirPathCreatesEachLevel)
     EXPECT_TRUE(MakeDirPath(deep.c_str()));
     EXPECT_TRUE(DirectoryExists(deep.c_str()));
     // Nothing was made at a trail byte: the temp folder holds only the first level.
-    EXPECT_EQ(std::set<std::string>({ g }), Entries(tmp.Path()));
-    EXPECT_EQ(std::set<std::string>({ "a" + std::string(kTrail5C_2) }), Entries(tmp / g));
+    EXPECT_EQ(std::set<std::string>({g}), Entries(tmp.Path()));
+    EXPECT_EQ(std::set<std::string>({"a" + std::string(kTrail5C_2)}), Entries(tmp / g));
 
-    EXPECT_TRUE(MakeDirPath(deep.c_str()));  // all there already
+    EXPECT_TRUE(MakeDirPath(deep.c_str())); // all there already
     EXPECT_TRUE(MakePath((deep + "\\c\\").c_str()));
     EXPECT_TRUE(DirectoryExists((deep + "\\c").c_str()));
 
@@ -203,12 +206,13 @@ TEST(FileUtil, ExistenceAndSize)
         UINT32 size;
     };
     const Case cases[] = {
-        { tmp / "f.txt", 1, 1, 0, 5 },
-        { tmp.Path(), 1, 0, 1, 0 },
-        { tmp / "none", 0, 0, 0, 0 },
-        { "", 0, 0, 0, 0 },
+        {tmp / "f.txt", 1, 1, 0, 5},
+        {tmp.Path(), 1, 0, 1, 0},
+        {tmp / "none", 0, 0, 0, 0},
+        {"", 0, 0, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(c.path_, PathExists(c.path.c_str()));
         EXPECT_EQ(c.file, FileExists(c.path.c_str()));
@@ -227,24 +231,26 @@ TEST(FileUtil, ReadFileAlloc)
     struct Case
     {
         UINT32 head, tail, offset, max;
-        const char* want;  // NULL: no buffer
+        const char* want; // NULL: no buffer
     };
     const Case cases[] = {
-        { 0, 0, 0, 0, "0123456789" }, { 2, 3, 0, 0, "0123456789" }, { 0, 0, 4, 0, "456789" },
-        { 0, 0, 4, 3, "456" },        { 0, 0, 8, 5, "89" },         { 0, 0, 10, 0, NULL },
-        { 0, 0, 11, 0, NULL },
+        {0, 0, 0, 0, "0123456789"}, {2, 3, 0, 0, "0123456789"}, {0, 0, 4, 0, "456789"},
+        {0, 0, 4, 3, "456"},        {0, 0, 8, 5, "89"},         {0, 0, 10, 0, NULL},
+        {0, 0, 11, 0, NULL},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.offset << "/" << c.max);
         UINT32 size = 99;
         BYTE* buf = ReadFileAlloc(path.c_str(), &size, c.head, c.tail, c.offset, c.max);
-        if (!c.want) {
+        if (!c.want)
+        {
             EXPECT_EQ(nullptr, buf);
             continue;
         }
         ASSERT_NE(nullptr, buf);
         EXPECT_EQ(strlen(c.want), size);
-        EXPECT_STREQ(c.want, (const char*)buf + c.head);  // a NUL follows the data
+        EXPECT_STREQ(c.want, (const char*)buf + c.head); // a NUL follows the data
         free(buf);
     }
     UINT32 size;
@@ -268,10 +274,10 @@ TEST(FileUtil, WriteWholeFileReplacesAtomically)
     EXPECT_EQ("old", AsString(ReadAll(path)));
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     // No temporary file is left behind.
-    EXPECT_EQ(std::set<std::string>({ "out.dat" }), Entries(tmp.Path()));
+    EXPECT_EQ(std::set<std::string>({"out.dat"}), Entries(tmp.Path()));
 
     EXPECT_FALSE(WriteWholeFile((tmp / "missing\\x").c_str(), "a", 1));
-    EXPECT_EQ(std::set<std::string>({ "out.dat" }), Entries(tmp.Path()));
+    EXPECT_EQ(std::set<std::string>({"out.dat"}), Entries(tmp.Path()));
 }
 
 TEST(FileUtil, OpenOrCreateAndAppend)
@@ -320,8 +326,9 @@ TEST(FileUtil, DeleteMoveAndRotate)
     std::string log = tmp / "app.log";
     WriteAll(log, "g0");
     EXPECT_TRUE(RotateLogFile(log.c_str()));
-    EXPECT_EQ(std::set<std::string>({ "app.log.1", "report.bak.1" }), Entries(tmp.Path()));
-    for (int i = 1; i <= 10; ++i) {
+    EXPECT_EQ(std::set<std::string>({"app.log.1", "report.bak.1"}), Entries(tmp.Path()));
+    for (int i = 1; i <= 10; ++i)
+    {
         WriteAll(log, "g" + std::to_string(i));
         EXPECT_TRUE(RotateLogFile(log.c_str()));
     }
@@ -330,7 +337,8 @@ TEST(FileUtil, DeleteMoveAndRotate)
     EXPECT_FALSE(PathExists((log + ".10").c_str()));
 }
 
-namespace {
+namespace
+{
 
 struct Seen
 {
@@ -358,18 +366,18 @@ TEST(FileUtil, SearchFiles)
     WriteAll(tmp / "s\\deep\\d.txt", "");
     WriteAll(tmp / ".hidden\\e.txt", "");
 
-    Seen seen = { {}, -1 };
+    Seen seen = {{}, -1};
     std::string withSlash = tmp.Path() + "\\";
     EXPECT_TRUE(SearchFiles(withSlash.c_str(), Collect, "*.txt", &seen, TRUE));
-    EXPECT_EQ(std::set<std::string>({ tmp.Path() + "|a.txt", tmp / "s|c.txt",
-                                      tmp / "s\\deep|d.txt" }),
-              seen.files);
+    EXPECT_EQ(
+        std::set<std::string>({tmp.Path() + "|a.txt", tmp / "s|c.txt", tmp / "s\\deep|d.txt"}),
+        seen.files);
 
-    Seen flat = { {}, -1 };
+    Seen flat = {{}, -1};
     EXPECT_TRUE(SearchFiles(tmp.Path().c_str(), Collect, NULL, &flat, FALSE));
     EXPECT_EQ(2u, flat.files.size());
 
-    Seen once = { {}, 1 };
+    Seen once = {{}, 1};
     EXPECT_TRUE(SearchFiles(tmp.Path().c_str(), Collect, "*.txt", &once, TRUE));
     EXPECT_EQ(1u, once.files.size());
 
@@ -381,7 +389,7 @@ TEST(FileUtil, XorBytes)
     char text[] = "AB";
     XorBytes(text, 0, 0x20);
     EXPECT_STREQ("ab", text);
-    BYTE raw[3] = { 0, 1, 0 };
+    BYTE raw[3] = {0, 1, 0};
     XorBytes(raw, 3, 0xFF);
     EXPECT_EQ(0xFF, raw[0]);
     EXPECT_EQ(0xFE, raw[1]);
@@ -416,7 +424,7 @@ TEST(ShellUtil, BitmapFilesRegistryAndSystem)
     h->biHeight = 1;
     h->biPlanes = 1;
     h->biBitCount = 24;
-    bmp[54] = 0xFF;   // first pixel blue
+    bmp[54] = 0xFF; // first pixel blue
 
     HBITMAP b = BmpToDIBSection(&bmp[0], (UINT32)bmp.size());
     ASSERT_NE(nullptr, b);
@@ -431,7 +439,7 @@ TEST(ShellUtil, BitmapFilesRegistryAndSystem)
     ((BITMAPINFOHEADER*)&noDepth[14])->biBitCount = 0;
     EXPECT_EQ(nullptr, BmpToDIBSection(&wrongSize[0], (UINT32)wrongSize.size()));
     EXPECT_EQ(nullptr, BmpToDIBSection(&noDepth[0], (UINT32)noDepth.size()));
-    const BYTE png[] = { 0x89, 'P', 'N', 'G', 13, 10, 26, 10 };
+    const BYTE png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     EXPECT_EQ(nullptr, BmpToDIBSection(png, sizeof(png)));
 
     TempDir tmp;
@@ -463,7 +471,8 @@ TEST(ShellUtil, MessageBoxGoesThroughTheHook)
 {
     std::string seen;
     AFX_MSGBOX_HOOK previous = AfxSetMessageBoxHook(
-        [&seen](HWND, LPCTSTR text, LPCTSTR caption, UINT type) {
+        [&seen](HWND, LPCTSTR text, LPCTSTR caption, UINT type)
+        {
             seen = std::string(caption) + "|" + text + "|" + std::to_string(type & 0xF);
             return IDNO;
         });

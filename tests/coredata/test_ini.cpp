@@ -8,7 +8,8 @@
 #include "RefRc6.h"
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 std::string Get(CHMIniFile& ini, const char* section, const char* key)
 {
@@ -22,8 +23,7 @@ std::string Names(const char* buf, int n)
     return std::string(buf, n > 0 ? n : 0);
 }
 
-BOOL Load(CHMIniFile& ini, const std::string& text, BOOL encipher = FALSE,
-          const char* pass = NULL)
+BOOL Load(CHMIniFile& ini, const std::string& text, BOOL encipher = FALSE, const char* pass = NULL)
 {
     return ini.LoadFromMemory(text.data(), (UINT)text.size(), encipher, pass);
 }
@@ -38,7 +38,7 @@ TEST(IniFile, SavedTextIsExact)
     CHMIniFile ini;
     ASSERT_TRUE(ini.LoadFile(path.c_str()));
     ini.WriteString("Red", "beta", "two");
-    ini.WriteString(NULL, "alpha", "one");   // the nameless section goes first
+    ini.WriteString(NULL, "alpha", "one"); // the nameless section goes first
     ini.WriteString("Blue", "gamma", "three");
     EXPECT_TRUE(ini.IsModified());
     EXPECT_TRUE(ini.Save());
@@ -67,31 +67,32 @@ TEST(IniFile, LineRules)
         const char* text;
         const char* section;
         const char* key;
-        const char* want;   // "<none>": not present
+        const char* want; // "<none>": not present
     };
     const Case cases[] = {
-        { "[S]\r\nname = value ; note\r\n", "S", "name", "value" },
-        { "[S]\nk=\n", "S", "k", "<none>" },
-        { "[S]\n\tkey=v\n", "S", "\tkey", "v" },
-        { "[S]\n\tkey=v\n", "S", "key", "<none>" },
-        { "[Main]\na=1\n[MAIN]\nb=2\na=3\n", "main", "a", "3" },
-        { "[Main]\na=1\n[MAIN]\nb=2\n", "Main", "b", "2" },
-        { "[S]\n[broken\nk=v\n", "S", "k", "v" },            // header without "]" ignored
-        { "[S]\n[ ]\nk=v\n", "S", "k", "v" },               // empty name ignored
-        { "[S]\n=v\n", "S", "", "<none>" },
-        { "[S]\n;k=v\n", "S", ";k", "<none>" },
-        { "[S]\n   ;k=v\n", "S", "k", "<none>" },
-        { "  [ Sec ] trailing\nk=v\n", "Sec", "k", "v" },
-        { "[S]\nk=b=c\n", "S", "k", "b=c" },
-        { "[S]\rk=cr\r", "S", "k", "cr" },
-        { "k=before\n[S]\n", NULL, "k", "before" },
-        { "[S]\nk=   \n", "S", "k", "<none>" },
-        { "[S]\nk=;only a note\n", "S", "k", "<none>" },
-        { "[S]\nk v\n", "S", "k v", "<none>" },
-        { "[S]\n  key  =  spaced value  \n", "S", "key", "spaced value" },
-        { "[S]\nKey=1\nKEY=2\n", "S", "key", "2" },
+        {"[S]\r\nname = value ; note\r\n", "S", "name", "value"},
+        {"[S]\nk=\n", "S", "k", "<none>"},
+        {"[S]\n\tkey=v\n", "S", "\tkey", "v"},
+        {"[S]\n\tkey=v\n", "S", "key", "<none>"},
+        {"[Main]\na=1\n[MAIN]\nb=2\na=3\n", "main", "a", "3"},
+        {"[Main]\na=1\n[MAIN]\nb=2\n", "Main", "b", "2"},
+        {"[S]\n[broken\nk=v\n", "S", "k", "v"}, // header without "]" ignored
+        {"[S]\n[ ]\nk=v\n", "S", "k", "v"},     // empty name ignored
+        {"[S]\n=v\n", "S", "", "<none>"},
+        {"[S]\n;k=v\n", "S", ";k", "<none>"},
+        {"[S]\n   ;k=v\n", "S", "k", "<none>"},
+        {"  [ Sec ] trailing\nk=v\n", "Sec", "k", "v"},
+        {"[S]\nk=b=c\n", "S", "k", "b=c"},
+        {"[S]\rk=cr\r", "S", "k", "cr"},
+        {"k=before\n[S]\n", NULL, "k", "before"},
+        {"[S]\nk=   \n", "S", "k", "<none>"},
+        {"[S]\nk=;only a note\n", "S", "k", "<none>"},
+        {"[S]\nk v\n", "S", "k v", "<none>"},
+        {"[S]\n  key  =  spaced value  \n", "S", "key", "spaced value"},
+        {"[S]\nKey=1\nKEY=2\n", "S", "key", "2"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         CHMIniFile ini;
         ASSERT_TRUE(Load(ini, c.text));
@@ -117,14 +118,14 @@ TEST(IniFile, LongLinesAndNulBytes)
     std::string tooLong = "[S]\na=1\nk=" + std::string(8191 - 2, 'v') + "\nb=2\n";
     EXPECT_FALSE(Load(ini, tooLong));
     EXPECT_FALSE(ini.IsLoaded());
-    EXPECT_EQ("1", Get(ini, "S", "a"));   // lines before it stay parsed
+    EXPECT_EQ("1", Get(ini, "S", "a")); // lines before it stay parsed
     EXPECT_EQ("<none>", Get(ini, "S", "b"));
 
     EXPECT_FALSE(Load(ini, std::string("[S]\na=1\0\n", 10)));
     EXPECT_FALSE(ini.IsLoaded());
     EXPECT_EQ("<none>", Get(ini, "S", "a"));
 
-    EXPECT_TRUE(ini.LoadFromMemory(NULL, 0));   // no data: an empty document
+    EXPECT_TRUE(ini.LoadFromMemory(NULL, 0)); // no data: an empty document
     EXPECT_TRUE(ini.IsLoaded());
 }
 
@@ -168,11 +169,12 @@ TEST(IniFile, NameLists)
         std::string bytes;
     };
     const Case cases[] = {
-        { 5, 5, std::string("a\0b\0\0", 5) }, { 9, 5, std::string("a\0b\0\0", 5) },
-        { 4, 4, std::string("a\0\0\0", 4) },  { 3, 3, std::string("a\0\0", 3) },
-        { 2, 2, std::string("\0\0", 2) },     { 1, 0, "" },
+        {5, 5, std::string("a\0b\0\0", 5)}, {9, 5, std::string("a\0b\0\0", 5)},
+        {4, 4, std::string("a\0\0\0", 4)},  {3, 3, std::string("a\0\0", 3)},
+        {2, 2, std::string("\0\0", 2)},     {1, 0, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.size);
         char buf[16];
         memset(buf, '#', sizeof(buf));
@@ -181,9 +183,9 @@ TEST(IniFile, NameLists)
     }
     char buf[16];
     EXPECT_EQ(3, ini.GetKeyNames("A", buf, 16));
-    EXPECT_EQ(3, ini.GetKeyNames(NULL, buf, 16));   // the nameless section's keys
+    EXPECT_EQ(3, ini.GetKeyNames(NULL, buf, 16)); // the nameless section's keys
     EXPECT_EQ(Names("x\0\0", 3), Names(buf, 3));
-    EXPECT_EQ(0, ini.GetKeyNames("b", buf, 16));   // no keys
+    EXPECT_EQ(0, ini.GetKeyNames("b", buf, 16)); // no keys
     EXPECT_EQ(0, ini.GetKeyNames("zz", buf, 16));
 
     CHMIniFile empty;
@@ -206,7 +208,7 @@ TEST(IniFile, WritesAndDeletes)
     ini.WriteString("S", "x", NULL);
     ini.WriteString("S", std::string(8193, 'k').c_str(), "x");
     EXPECT_FALSE(ini.IsModified());
-    ini.WriteString(std::string(8193, 's').c_str(), "k", "x");   // marks, stores nothing
+    ini.WriteString(std::string(8193, 's').c_str(), "k", "x"); // marks, stores nothing
     EXPECT_TRUE(ini.IsModified());
     char names[64];
     EXPECT_EQ(3, ini.GetSectionNames(names, sizeof(names)));
@@ -224,7 +226,7 @@ TEST(IniFile, WritesAndDeletes)
 
     CHMIniFile again;
     ASSERT_TRUE(again.LoadFile(path.c_str()));
-    EXPECT_EQ("<none>", Get(again, "S", "empty"));   // dropped on load
+    EXPECT_EQ("<none>", Get(again, "S", "empty")); // dropped on load
     EXPECT_EQ(-5, again.GetInt("T", "n", 0));
     EXPECT_TRUE(again.DeleteSection("t"));
     EXPECT_TRUE(again.IsModified());
@@ -271,7 +273,7 @@ TEST(IniFile, SavingOverReadOnlyFileKeepsOldBytes)
         EXPECT_FALSE(ini.Save());
         EXPECT_TRUE(ini.IsModified());
         EXPECT_EQ(old, AsString(ReadAll(path)));
-    }   // Close fails the same way
+    } // Close fails the same way
     EXPECT_EQ(old, AsString(ReadAll(path)));
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -288,8 +290,9 @@ TEST(IniFile, EncipheredFileFromAnotherWriter)
         const char* pass;
         BOOL opens;
     };
-    const Case cases[] = { { NULL, TRUE }, { "KESTRAVO", TRUE }, { "KESTRAVOXY", TRUE } };
-    for (const Case& c : cases) {
+    const Case cases[] = {{NULL, TRUE}, {"KESTRAVO", TRUE}, {"KESTRAVOXY", TRUE}};
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pass ? c.pass : "(default)");
         CHMIniFile ini;
         EXPECT_EQ(c.opens, ini.LoadFile(path.c_str(), TRUE, c.pass));
@@ -317,10 +320,11 @@ TEST(IniFile, EncipheredSaveMatchesAnotherWriter)
     std::string path = dir / "out.ini";
     struct Case
     {
-        const char* text;   // 20 bytes: one block and four masked; 15: masked only
+        const char* text; // 20 bytes: one block and four masked; 15: masked only
     };
-    const Case cases[] = { { "\r\n[S]\r\nk=12345678\r\n" }, { "\r\n[S]\r\nk=123\r\n" } };
-    for (const Case& c : cases) {
+    const Case cases[] = {{"\r\n[S]\r\nk=12345678\r\n"}, {"\r\n[S]\r\nk=123\r\n"}};
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(strlen(c.text));
         CHMIniFile ini;
         ASSERT_TRUE(Load(ini, c.text));
@@ -339,7 +343,7 @@ TEST(IniFile, ReadingInOtherFormNeverRewritesTheFile)
     ASSERT_TRUE(WriteAll(plainPath, text));
     {
         CHMIniFile ini;
-        ASSERT_TRUE(ini.LoadFile(encPath.c_str(), FALSE));   // read-only use, plain asked for
+        ASSERT_TRUE(ini.LoadFile(encPath.c_str(), FALSE)); // read-only use, plain asked for
         EXPECT_FALSE(ini.IsModified());
         EXPECT_EQ("secret value", Get(ini, "S", "k"));
         ini.Close();
@@ -358,7 +362,7 @@ TEST(IniFile, ReadingInOtherFormNeverRewritesTheFile)
         EXPECT_EQ(text, AsString(ReadAll(encPath)));
         ASSERT_TRUE(ini.LoadFile(plainPath.c_str(), TRUE));
         ini.WriteString("S", "k", "secret value");
-    }   // Close saves
+    } // Close saves
     EXPECT_EQ(enciphered, AsString(ReadAll(plainPath)));
 }
 
@@ -371,15 +375,21 @@ TEST(IniFile, PassPhraseLengths)
         BOOL loads;
     };
     const Case cases[] = {
-        { "a", FALSE }, { "abc", FALSE }, { "abcd", TRUE }, { std::string(35, 'p'), TRUE },
-        { std::string(36, 'p'), FALSE }, { std::string(5000, 'p'), FALSE },
+        {"a", FALSE},
+        {"abc", FALSE},
+        {"abcd", TRUE},
+        {std::string(35, 'p'), TRUE},
+        {std::string(36, 'p'), FALSE},
+        {std::string(5000, 'p'), FALSE},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pass.size());
         std::string file = c.loads ? ref_rc6::EncipherFile(text, c.pass) : text;
         CHMIniFile ini;
         EXPECT_EQ(c.loads, Load(ini, file, TRUE, c.pass.c_str()));
-        if (c.loads) {
+        if (c.loads)
+        {
             EXPECT_EQ(std::string(40, 'v'), Get(ini, "S", "k"));
         }
     }
@@ -409,18 +419,22 @@ TEST(IniFile, SharedBetweenThreads)
     CHMIniFile ini;
     ASSERT_TRUE(Load(ini, "[S]\n"));
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&ini, t] {
-            std::string section = "T" + std::to_string(t);
-            char buf[32];
-            for (int i = 0; i < 500; ++i) {
-                ini.WriteInt(section.c_str(), "n", i);
-                ini.GetString("S", "x", "d", buf, sizeof(buf));
-                ini.GetSectionNames(buf, sizeof(buf));
-                if (i % 50 == 0)
-                    ini.DeleteSection(section.c_str());
-            }
-        });
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&ini, t]
+            {
+                std::string section = "T" + std::to_string(t);
+                char buf[32];
+                for (int i = 0; i < 500; ++i)
+                {
+                    ini.WriteInt(section.c_str(), "n", i);
+                    ini.GetString("S", "x", "d", buf, sizeof(buf));
+                    ini.GetSectionNames(buf, sizeof(buf));
+                    if (i % 50 == 0)
+                        ini.DeleteSection(section.c_str());
+                }
+            });
     }
     for (auto& th : threads)
         th.join();

@@ -6,7 +6,8 @@
 #include "core/data/MD5Ctx.h"
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 std::string Hex(const BYTE d[16])
 {
@@ -24,22 +25,23 @@ struct Vector
 
 // RFC 1321, appendix A.5.
 const Vector kVectors[] = {
-    { "", "d41d8cd98f00b204e9800998ecf8427e" },
-    { "a", "0cc175b9c0f1b6a831c399e269772661" },
-    { "abc", "900150983cd24fb0d6963f7d28e17f72" },
-    { "message digest", "f96b697d7cb7938d525a2f31aaf161d0" },
-    { "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b" },
-    { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-      "d174ab98d277d9f5a5611c2c9f419d9f" },
-    { "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-      "57edf4a22be3c955ac49da2e2107b67a" },
+    {"", "d41d8cd98f00b204e9800998ecf8427e"},
+    {"a", "0cc175b9c0f1b6a831c399e269772661"},
+    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
 } // namespace
 
 TEST(MD5, PublishedVectorsAgreeAcrossAllEntryPoints)
 {
-    for (const Vector& v : kVectors) {
+    for (const Vector& v : kVectors)
+    {
         SCOPED_TRACE(v.text);
         CMD5 md5(v.text);
         ASSERT_NE(md5.GetHex(), nullptr);
@@ -54,7 +56,8 @@ TEST(MD5, PublishedVectorsAgreeAcrossAllEntryPoints)
         MD5Init(&ctx);
         CMD5Ctx obj;
         size_t len = strlen(v.text);
-        for (size_t at = 0, step = 1; at < len; at += step, step = step * 3 % 61 + 1) {
+        for (size_t at = 0, step = 1; at < len; at += step, step = step * 3 % 61 + 1)
+        {
             size_t n = std::min(step, len - at);
             MD5Update(&ctx, v.text + at, (UINT)n);
             obj.Update(v.text + at, (UINT)n);

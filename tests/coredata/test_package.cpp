@@ -10,7 +10,8 @@
 #include "core/data/ODResPackage.h"
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 typedef std::vector<BYTE> Bytes;
 
@@ -29,17 +30,18 @@ UINT32 U32At(const Bytes& b, size_t at)
 struct Pkg
 {
     Bytes b;
-    std::vector<size_t> heads;   // offset of each entry's head
+    std::vector<size_t> heads; // offset of each entry's head
 
     explicit Pkg(UINT32 version = 257, bool flag = true, const char* desc = "test")
     {
-        const char magic[4] = { 'H', 'M', 'S', 0 };
+        const char magic[4] = {'H', 'M', 'S', 0};
         b.insert(b.end(), magic, magic + 4);
         Bytes d(128, 0);
         memcpy(&d[0], desc, strlen(desc));
         b.insert(b.end(), d.begin(), d.end());
         PutU32(b, version);
-        if (version == 257) {
+        if (version == 257)
+        {
             double date = 46000.5;
             BYTE* p = (BYTE*)&date;
             b.insert(b.end(), p, p + 8);
@@ -48,8 +50,7 @@ struct Pkg
             b.push_back(0);
     }
     Pkg& Entry(const std::string& name, const std::string& data, BYTE status = 0,
-               const std::string& extra = "", UINT32 compressed = 0,
-               UINT32 storedSize = 0xFFFFFFFF)
+               const std::string& extra = "", UINT32 compressed = 0, UINT32 storedSize = 0xFFFFFFFF)
     {
         heads.push_back(b.size());
         b.push_back(status);
@@ -84,7 +85,8 @@ std::vector<std::string> Listed(CODResPackage& pkg)
 {
     std::vector<std::string> names;
     POSITION pos = pkg.GetFirstEntryPosition();
-    while (pos) {
+    while (pos)
+    {
         ODResEntryInfo* info = pkg.GetNextEntryInfo(pos);
         if (!info)
             break;
@@ -102,7 +104,7 @@ TEST(ResPackage, HeaderOnlyAndMissingPackages)
 {
     TempDir dir;
     std::string path = dir / "h.pkg";
-    ASSERT_TRUE(Pkg(257, false).Write(path));   // 144 bytes: no flag byte
+    ASSERT_TRUE(Pkg(257, false).Write(path)); // 144 bytes: no flag byte
     CODResPackage pkg;
     EXPECT_TRUE(pkg.Open(path.c_str(), FALSE));
     EXPECT_EQ(0, pkg.CountEntries());
@@ -136,9 +138,12 @@ TEST(ResPackage, HeaderOnlyAndMissingPackages)
     shortStamp.resize(140);
     Bytes shortHeader = Pkg().b;
     shortHeader.resize(100);
-    const Bad bad[] = { { "magic", wrongMagic }, { "version", wrongVersion },
-                        { "short time stamp", shortStamp }, { "short header", shortHeader } };
-    for (const Bad& c : bad) {
+    const Bad bad[] = {{"magic", wrongMagic},
+                       {"version", wrongVersion},
+                       {"short time stamp", shortStamp},
+                       {"short header", shortHeader}};
+    for (const Bad& c : bad)
+    {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteAll(path, &c.bytes[0], c.bytes.size()));
         EXPECT_FALSE(pkg.Open(path.c_str(), TRUE));
@@ -152,16 +157,17 @@ TEST(ResPackage, ReadsLiveEntriesAndSkipsDeletedOnes)
     TempDir dir;
     std::string path = dir / "p.pkg";
     Pkg p;
-    p.Entry("Button.bmp", "BM-data", 0, "xtra").Entry("old.ini", "gone", 3).Entry("HMTheme.ini",
-                                                                                    "[a]\r\nb=1");
+    p.Entry("Button.bmp", "BM-data", 0, "xtra")
+        .Entry("old.ini", "gone", 3)
+        .Entry("HMTheme.ini", "[a]\r\nb=1");
     ASSERT_TRUE(p.Write(path));
     CODResPackage pkg;
     ASSERT_TRUE(pkg.Open(path.c_str(), FALSE));
     EXPECT_TRUE(pkg.IsReadOnly());
     EXPECT_EQ(2, pkg.CountEntries());
-    EXPECT_EQ(Names({ "Button.bmp", "HMTheme.ini" }), Listed(pkg));
+    EXPECT_EQ(Names({"Button.bmp", "HMTheme.ini"}), Listed(pkg));
     std::string extra;
-    EXPECT_EQ("BM-data", Read(pkg, "button.BMP", &extra));   // names ignore letter case
+    EXPECT_EQ("BM-data", Read(pkg, "button.BMP", &extra)); // names ignore letter case
     EXPECT_EQ("xtra", extra);
     EXPECT_EQ("[a]\r\nb=1", Read(pkg, "HMTheme.ini", &extra));
     EXPECT_EQ("<no extra>", extra);
@@ -192,17 +198,18 @@ TEST(ResPackage, IncompleteOrCorruptEntriesAreCutBack)
     struct Case
     {
         const char* what;
-        UINT32 lastStored;   // the stored size written for the last entry
+        UINT32 lastStored; // the stored size written for the last entry
         BOOL cut;
     };
     const Case cases[] = {
-        { "runs past the end", 20, TRUE },        // 10 bytes of data present
-        { "huge size", 0x7FFFFFFF, TRUE },
-        { "negative size", 0x80000000, TRUE },
-        { "size 0", 0, TRUE },
-        { "size wraps around", 0xFFFFFF00, TRUE },
+        {"runs past the end", 20, TRUE}, // 10 bytes of data present
+        {"huge size", 0x7FFFFFFF, TRUE},
+        {"negative size", 0x80000000, TRUE},
+        {"size 0", 0, TRUE},
+        {"size wraps around", 0xFFFFFF00, TRUE},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         Pkg p;
         p.Entry("first", "11111").Entry("second", "0123456789", 0, "", 0, c.lastStored);
@@ -211,13 +218,13 @@ TEST(ResPackage, IncompleteOrCorruptEntriesAreCutBack)
 
         CODResPackage pkg;
         ASSERT_TRUE(pkg.Open(path.c_str(), FALSE));
-        EXPECT_EQ(Names({ "first" }), Listed(pkg));
+        EXPECT_EQ(Names({"first"}), Listed(pkg));
         EXPECT_EQ("<none>", Read(pkg, "second"));
         pkg.Close();
-        EXPECT_EQ(p.b, ReadAll(path));   // read-only: left as it was
+        EXPECT_EQ(p.b, ReadAll(path)); // read-only: left as it was
 
         ASSERT_TRUE(pkg.Open(path.c_str(), TRUE));
-        EXPECT_EQ(Names({ "first" }), Listed(pkg));
+        EXPECT_EQ(Names({"first"}), Listed(pkg));
         pkg.Close();
         EXPECT_EQ(Bytes(p.b.begin(), p.b.begin() + firstEnd), ReadAll(path));
     }
@@ -245,7 +252,7 @@ TEST(ResPackage, NamesAreAlwaysTerminated)
     ASSERT_TRUE(p.Write(path));
     CODResPackage pkg;
     ASSERT_TRUE(pkg.Open(path.c_str(), TRUE));
-    EXPECT_EQ(Names({ std::string(259, 'n'), "next" }), Listed(pkg));
+    EXPECT_EQ(Names({std::string(259, 'n'), "next"}), Listed(pkg));
     EXPECT_EQ("data", Read(pkg, std::string(259, 'n').c_str()));
     EXPECT_FALSE(pkg.WriteEntry(std::string(260, 'w').c_str(), "x", 1, 0));
     EXPECT_TRUE(pkg.WriteEntry(std::string(259, 'w').c_str(), "x", 1, 0));
@@ -273,8 +280,8 @@ TEST(ResPackage, WriteReplaceAndDelete)
     // In the file: the old entry is marked deleted in place and the new one follows it.
     Bytes b = ReadAll(path);
     ASSERT_EQ(145u + 276 + 5 + 2 + 276 + 6, b.size());
-    EXPECT_EQ(0, b[144]);             // write flag back to 0
-    EXPECT_EQ(3, b[145]);             // old entry's status
+    EXPECT_EQ(0, b[144]); // write flag back to 0
+    EXPECT_EQ(3, b[145]); // old entry's status
     EXPECT_EQ(2u, U32At(b, 145 + 272));
     size_t second = 145 + 276 + 7;
     EXPECT_EQ(0, b[second]);
@@ -315,9 +322,10 @@ TEST(ResPackage, CompressedEntries)
         const std::string* data;
         UINT32 compressed;
     };
-    const Case cases[] = { { "text", &text, 1 }, { "noise", &noise, 0 } };
+    const Case cases[] = {{"text", &text, 1}, {"noise", &noise, 0}};
     POSITION pos = pkg.GetFirstEntryPosition();
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         ODResEntryInfo* info = pkg.GetNextEntryInfo(pos);
         ASSERT_NE(nullptr, info);
@@ -387,7 +395,7 @@ TEST(ResPackage, RecoveryFromTheBakCompanion)
     ASSERT_TRUE(p.Write(path + ".bak"));
     CODResPackage pkg;
     EXPECT_TRUE(pkg.Open(path.c_str(), FALSE));
-    EXPECT_FALSE(pkg.IsReadOnly());   // recovery opens writable
+    EXPECT_FALSE(pkg.IsReadOnly()); // recovery opens writable
     EXPECT_EQ("safe", Read(pkg, "kept"));
     EXPECT_FALSE(PathExists((path + ".bak").c_str()));
     pkg.Close();
@@ -425,10 +433,10 @@ TEST(ResPackage, OldVersionOpensReadOnlyAndUpgrades)
     EXPECT_EQ(257u, U32At(b, 132));
     EXPECT_STREQ("test", (const char*)&b[4]);
     EXPECT_EQ(0, b[144]);
-    EXPECT_STREQ("a", (const char*)&b[146]);   // first entry at offset 145
+    EXPECT_STREQ("a", (const char*)&b[146]); // first entry at offset 145
     EXPECT_EQ(145u + (276 + 5 + 2) + (276 + 4) + (276 + 1), b.size());
     EXPECT_FALSE(PathExists((path + ".bak").c_str()));
-    EXPECT_TRUE(pkg.Upgrade());   // nothing to do
+    EXPECT_TRUE(pkg.Upgrade()); // nothing to do
 }
 
 TEST(ResPackage, Compaction)
@@ -440,7 +448,7 @@ TEST(ResPackage, Compaction)
     ASSERT_TRUE(pkg.WriteEntry("one", "1111", 4, 0));
     ASSERT_TRUE(pkg.WriteEntry("two", "2222", 4, 0, "e", 1));
     Bytes before = ReadAll(path);
-    EXPECT_TRUE(pkg.Compact());   // nothing deleted: nothing done
+    EXPECT_TRUE(pkg.Compact()); // nothing deleted: nothing done
     EXPECT_EQ(before, ReadAll(path));
 
     ASSERT_TRUE(pkg.WriteEntry("one", "uno", 3, 1));
@@ -449,7 +457,7 @@ TEST(ResPackage, Compaction)
     EXPECT_TRUE(pkg.Compact());
     EXPECT_TRUE(pkg.IsOpen());
     EXPECT_FALSE(pkg.IsReadOnly());
-    EXPECT_EQ(Names({ "one", "three" }), Listed(pkg));
+    EXPECT_EQ(Names({"one", "three"}), Listed(pkg));
     EXPECT_EQ("uno", Read(pkg, "one"));
     EXPECT_EQ("3", Read(pkg, "three"));
     EXPECT_TRUE(pkg.WriteEntry("four", "4", 1, 0));
@@ -471,7 +479,8 @@ TEST(ResPackage, Compaction)
     EXPECT_EQ("5", Read(pkg, "five"));
 }
 
-namespace {
+namespace
+{
 
 // Bytes in use on the C runtime's heap.
 size_t HeapInUse()
@@ -491,12 +500,14 @@ void Exercise(const std::string& path, bool writable)
     if (!pkg.Open(path.c_str(), writable))
         return;
     pkg.CountEntries();
-    for (const std::string& name : Listed(pkg)) {
+    for (const std::string& name : Listed(pkg))
+    {
         std::string extra;
         Read(pkg, name.c_str(), &extra);
         pkg.Exists(name.c_str());
     }
-    if (writable && !pkg.IsReadOnly()) {
+    if (writable && !pkg.IsReadOnly())
+    {
         pkg.WriteEntry("added", "new data", 8, 1, "e", 1);
         pkg.DeleteEntry("a", 1);
         pkg.Compact();
@@ -525,7 +536,8 @@ TEST(ResPackage, RandomCorruptionsNeverCrashHangOrLeak)
     const Bytes good = ReadAll(valid);
     // Offsets of the size fields, to aim some corruptions at them.
     std::vector<size_t> fields;
-    for (size_t at = 145; at + 276 <= good.size();) {
+    for (size_t at = 145; at + 276 <= good.size();)
+    {
         fields.push_back(at + 264);
         fields.push_back(at + 272);
         at += 276 + U32At(good, at + 264) + U32At(good, at + 272);
@@ -533,34 +545,37 @@ TEST(ResPackage, RandomCorruptionsNeverCrashHangOrLeak)
     ASSERT_EQ(8u, fields.size());
 
     std::mt19937 rng(20261214);
-    const UINT32 extremes[] = { 0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFF00,
-                                (UINT32)good.size(), (UINT32)good.size() + 1 };
-    auto corrupt = [&](int round) {
+    const UINT32 extremes[] = {
+        0,          1,          0x7FFFFFFF,          0x80000000,
+        0xFFFFFFFF, 0xFFFFFF00, (UINT32)good.size(), (UINT32)good.size() + 1};
+    auto corrupt = [&](int round)
+    {
         Bytes b = good;
-        switch (round % 4) {
+        switch (round % 4)
+        {
         case 0:
             for (int n = 1 + rng() % 8; n > 0; --n)
                 b[rng() % b.size()] = (BYTE)rng();
             break;
-        case 1: {
+        case 1:
+        {
             size_t at = fields[rng() % fields.size()];
             UINT32 v = rng() % 2 ? extremes[rng() % 8] : (UINT32)rng();
             memcpy(&b[at], &v, 4);
             break;
         }
-        case 2:
-            b.resize(rng() % b.size());
-            break;
+        case 2: b.resize(rng() % b.size()); break;
         default:
-            b[145 + rng() % 3 * 300] = (BYTE)rng();   // status bytes and thereabouts
-            b[268 + 145] = (BYTE)rng();               // the compressed flag of the first entry
+            b[145 + rng() % 3 * 300] = (BYTE)rng(); // status bytes and thereabouts
+            b[268 + 145] = (BYTE)rng();             // the compressed flag of the first entry
             break;
         }
         return b;
     };
 
     // Warm up every path once, so that one-time allocations are not counted.
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 8; ++round)
+    {
         Bytes b = corrupt(round);
         WriteAll(path, b.empty() ? NULL : &b[0], b.size());
         Exercise(path, round % 2 == 1);
@@ -578,7 +593,8 @@ TEST(ResPackage, RandomCorruptionsNeverCrashHangOrLeak)
     DWORD handlesBefore = 0, handlesAfter = 0;
     GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
 
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 1000; ++round)
+    {
         Bytes b = corrupt(round);
         ASSERT_TRUE(WriteAll(path, b.empty() ? NULL : &b[0], b.size()));
         Exercise(path, false);

@@ -6,12 +6,14 @@
 #include "core/data/Rc6Cipher.h"
 #include "RefRc6.h"
 
-namespace {
+namespace
+{
 
 std::vector<BYTE> Hex(const char* hex)
 {
     std::vector<BYTE> out;
-    for (const char* p = hex; p[0] && p[1]; p += 2) {
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+    {
         unsigned v;
         sscanf(p, "%2x", &v);
         out.push_back((BYTE)v);
@@ -28,25 +30,26 @@ struct Vector
 
 // The test vectors published with the cipher.
 const Vector kVectors[] = {
-    { "00000000000000000000000000000000", "00000000000000000000000000000000",
-      "8fc3a53656b1f778c129df4e9848a41e" },
-    { "0123456789abcdef0112233445566778", "02132435465768798a9bacbdcedfe0f1",
-      "524e192f4715c6231f51f6367ea43f18" },
-    { "000000000000000000000000000000000000000000000000", "00000000000000000000000000000000",
-      "6cd61bcb190b30384e8a3f168690ae82" },
-    { "0123456789abcdef0112233445566778899aabbccddeeff0", "02132435465768798a9bacbdcedfe0f1",
-      "688329d019e505041e52e92af95291d4" },
-    { "0000000000000000000000000000000000000000000000000000000000000000",
-      "00000000000000000000000000000000", "8f5fbd0510d15fa893fa3fda6e857ec2" },
-    { "0123456789abcdef0112233445566778899aabbccddeeff01032547698badcfe",
-      "02132435465768798a9bacbdcedfe0f1", "c8241816f0d7e48920ad16a1674e5d48" },
+    {"00000000000000000000000000000000", "00000000000000000000000000000000",
+     "8fc3a53656b1f778c129df4e9848a41e"},
+    {"0123456789abcdef0112233445566778", "02132435465768798a9bacbdcedfe0f1",
+     "524e192f4715c6231f51f6367ea43f18"},
+    {"000000000000000000000000000000000000000000000000", "00000000000000000000000000000000",
+     "6cd61bcb190b30384e8a3f168690ae82"},
+    {"0123456789abcdef0112233445566778899aabbccddeeff0", "02132435465768798a9bacbdcedfe0f1",
+     "688329d019e505041e52e92af95291d4"},
+    {"0000000000000000000000000000000000000000000000000000000000000000",
+     "00000000000000000000000000000000", "8f5fbd0510d15fa893fa3fda6e857ec2"},
+    {"0123456789abcdef0112233445566778899aabbccddeeff01032547698badcfe",
+     "02132435465768798a9bacbdcedfe0f1", "c8241816f0d7e48920ad16a1674e5d48"},
 };
 
 } // namespace
 
 TEST(Rc6, PublishedVectors)
 {
-    for (const Vector& v : kVectors) {
+    for (const Vector& v : kVectors)
+    {
         SCOPED_TRACE(v.key);
         std::vector<BYTE> key = Hex(v.key), block = Hex(v.plain), want = Hex(v.cipher);
         CRc6Cipher c;
@@ -65,8 +68,9 @@ TEST(Rc6, BlocksAndMaskedTail)
     {
         size_t length, blocks;
     };
-    const Case cases[] = { { 20, 1 }, { 15, 0 }, { 16, 1 }, { 47, 2 }, { 1, 0 } };
-    for (const Case& c : cases) {
+    const Case cases[] = {{20, 1}, {15, 0}, {16, 1}, {47, 2}, {1, 0}};
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.length);
         std::string text(c.length, 0);
         for (size_t i = 0; i < c.length; ++i)
@@ -87,12 +91,12 @@ TEST(Rc6, BlocksAndMaskedTail)
 TEST(Rc6, KeyLengths)
 {
     CRc6Cipher c;
-    EXPECT_FALSE(c.SetKey("abc", 24));      // no whole word
+    EXPECT_FALSE(c.SetKey("abc", 24)); // no whole word
     EXPECT_FALSE(c.SetKey("", 0));
     std::string big(36, 'k');
-    EXPECT_FALSE(c.SetKey(big.data(), 36 * 8));   // nine words
+    EXPECT_FALSE(c.SetKey(big.data(), 36 * 8)); // nine words
     EXPECT_FALSE(c.IsKeySet());
-    EXPECT_TRUE(c.SetKey(big.data(), 35 * 8));    // eight words and three spare bytes
+    EXPECT_TRUE(c.SetKey(big.data(), 35 * 8)); // eight words and three spare bytes
 
     // Bytes beyond the last whole word take no part.
     BYTE a[16] = {}, b[16] = {};

@@ -6,7 +6,8 @@
 #include "core/data/HMModuleVersion.h"
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 const char kTestKey[] = "CoreDataTest";
 const char kTestKeyPath[] = "Software\\Hollowmere\\Game\\CoreDataTest";
@@ -22,8 +23,9 @@ public:
         std::string src = std::string(exeDir) + "\\coredata_fixtures\\RIDaRido.rar";
         m_copied = CopyFileA(src.c_str(), (m_dir / "RIDaRido.rar").c_str(), FALSE) != 0;
         HKEY h;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, kTestKeyPath, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL) ==
-            ERROR_SUCCESS) {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kTestKeyPath, 0, NULL, 0, KEY_WRITE, NULL, &h,
+                            NULL) == ERROR_SUCCESS)
+        {
             RegSetValueExA(h, "path", 0, REG_SZ, (const BYTE*)m_dir.Path().c_str(),
                            (DWORD)m_dir.Path().size() + 1);
             RegCloseKey(h);
@@ -59,11 +61,12 @@ TEST(ModuleVersion, ControlFileInTheSharedFolder)
         BOOL atLeast, equal;
     };
     const Case cases[] = {
-        { "2.2.0.0", 1, 1 }, { "2.1.9.9", 1, 0 }, { "2,2", 1, 1 },   { "2.2.0.1", 0, 0 },
-        { "3", 0, 0 },       { "2", 1, 0 },       { "1.99", 1, 0 },  { "2.2.0.0.9", 1, 1 },
-        { "", 1, 0 },        { "10.0", 0, 0 },
+        {"2.2.0.0", 1, 1}, {"2.1.9.9", 1, 0}, {"2,2", 1, 1},  {"2.2.0.1", 0, 0},
+        {"3", 0, 0},       {"2", 1, 0},       {"1.99", 1, 0}, {"2.2.0.0.9", 1, 1},
+        {"", 1, 0},        {"10.0", 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.atLeast, v.IsAtLeast(c.text));
         EXPECT_EQ(c.equal, v.IsEqual(c.text));
@@ -109,13 +112,13 @@ TEST(ModuleVersion, VersionTexts)
         WORD v[4];
     };
     const Case cases[] = {
-        { "3", { 3, 0, 0, 0 } },          { "2,2", { 2, 2, 0, 0 } },
-        { "1.2.3.4.5", { 1, 2, 3, 4 } },  { "1,2.3", { 1, 3, 0, 0 } },
-        { "70000.1", { 4464, 1, 0, 0 } }, { NULL, { 0, 0, 0, 0 } },
+        {"3", {3, 0, 0, 0}},     {"2,2", {2, 2, 0, 0}},        {"1.2.3.4.5", {1, 2, 3, 4}},
+        {"1,2.3", {1, 3, 0, 0}}, {"70000.1", {4464, 1, 0, 0}}, {NULL, {0, 0, 0, 0}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text ? c.text : "(null)");
-        WORD v[4] = { 9, 9, 9, 9 };
+        WORD v[4] = {9, 9, 9, 9};
         ParseVersionText(c.text, v);
         EXPECT_EQ(0, memcmp(c.v, v, sizeof(v)));
     }

@@ -11,9 +11,14 @@ static const char kReadyEvent[] = "PexaWineKeepAliveReady";
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR cmd, int)
 {
-    if (strstr(cmd, "--stop")) {
+    if (strstr(cmd, "--stop"))
+    {
         HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, kStopEvent);
-        if (stop) { SetEvent(stop); CloseHandle(stop); }
+        if (stop)
+        {
+            SetEvent(stop);
+            CloseHandle(stop);
+        }
         return 0;
     }
     HANDLE ready = CreateEventA(NULL, TRUE, FALSE, kReadyEvent);
@@ -28,11 +33,14 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR cmd, int)
     RegisterClassA(&wc);
     HWND wnd = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, inst, NULL);
     SetEvent(ready);
-    for (;;) {
+    for (;;)
+    {
         DWORD r = MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT);
-        if (r != WAIT_OBJECT_0 + 1) break;
+        if (r != WAIT_OBJECT_0 + 1)
+            break;
         MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
     }
     DestroyWindow(wnd);
     return 0;

@@ -11,10 +11,12 @@
 
 using namespace fx;
 
-namespace {
+namespace
+{
 
 // A CDC over a read-back surface (not owning it).
-struct SurfaceDC {
+struct SurfaceDC
+{
     Surface s;
     CDC dc;
     SurfaceDC(int w, int h, uint32_t fill = 0) : s(w, h, fill) { dc.Attach(s.dc); }
@@ -26,7 +28,8 @@ HBITMAP FramePicture()
 {
     Surface src(31, 30);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 31; ++x) src.bits[y * 31 + x] = x == 30 ? 0xFF0000 : (uint32_t)(x << 8 | y);
+        for (int x = 0; x < 31; ++x)
+            src.bits[y * 31 + x] = x == 30 ? 0xFF0000 : (uint32_t)(x << 8 | y);
     HBITMAP copy = (HBITMAP)CopyImage(src.bmp, IMAGE_BITMAP, 0, 0, 0);
     return copy;
 }
@@ -49,12 +52,13 @@ TEST(HMBitmap, NineSliceFrameNeverTouchesTheLastColumn)
     ASSERT_TRUE(b.GetSize(&size));
     EXPECT_EQ(31, size.cx);
     SurfaceDC t(100, 80, 0x123456);
-    RECT r = { 0, 0, 100, 80 };
+    RECT r = {0, 0, 100, 80};
     EXPECT_TRUE(b.DrawFrame(&t.dc, &r, 0, TRUE));
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 100; ++x) ASSERT_NE(0xFF0000u, t.s.At(x, y)) << x << "," << y;
-    EXPECT_EQ(0u << 8 | 0u, t.s.At(0, 0));           // top-left cell
-    EXPECT_EQ((uint32_t)(29 << 8 | 0), t.s.At(99, 0)); // top-right cell ends at column 29
+        for (int x = 0; x < 100; ++x)
+            ASSERT_NE(0xFF0000u, t.s.At(x, y)) << x << "," << y;
+    EXPECT_EQ(0u << 8 | 0u, t.s.At(0, 0));               // top-left cell
+    EXPECT_EQ((uint32_t)(29 << 8 | 0), t.s.At(99, 0));   // top-right cell ends at column 29
     EXPECT_EQ((uint32_t)(10 << 8 | 10), t.s.At(10, 10)); // centre tiles from (10, 10)
     EXPECT_EQ((uint32_t)(10 << 8 | 10), t.s.At(20, 20));
     // A picture narrower than its three cells draws nothing and returns.
@@ -68,7 +72,8 @@ TEST(HMBitmap, DrawStylesAndMasks)
 {
     CHMBitmap b;
     Surface pic(40, 10);
-    for (int i = 0; i < 400; ++i) pic.bits[i] = 0x00FF00;
+    for (int i = 0; i < 400; ++i)
+        pic.bits[i] = 0x00FF00;
     b.Attach(CopyImage(pic.bmp, IMAGE_BITMAP, 0, 0, 0));
     SurfaceDC t(100, 40, 0);
     // centred on the point: the 40-pixel cell starts at x - 20
@@ -79,9 +84,9 @@ TEST(HMBitmap, DrawStylesAndMasks)
     EXPECT_EQ(0u, t.s.At(70, 5));
     // DrawInRect clips to one more than the rectangle
     SurfaceDC u(100, 40, 0);
-    POINT o = { 0, 0 };
-    SIZE cell = { 16, 10 };
-    RECT r = { 0, 0, 10, 10 };
+    POINT o = {0, 0};
+    SIZE cell = {16, 10};
+    RECT r = {0, 0, 10, 10};
     EXPECT_TRUE(b.DrawInRect(&u.dc, &r, 0, &o, NULL, &cell));
     EXPECT_EQ(0x00FF00u, u.s.At(10, 9));
     EXPECT_EQ(0u, u.s.At(11, 9));
@@ -93,7 +98,8 @@ TEST(HMBitmap, DrawStylesAndMasks)
     // masked, no source origin: left half image, right half mask (white = transparent)
     Surface mpic(64, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 64; ++x) mpic.bits[y * 64 + x] = x < 32 ? (x < 16 ? 0x0000FF : 0) : (x < 48 ? 0 : 0xFFFFFF);
+        for (int x = 0; x < 64; ++x)
+            mpic.bits[y * 64 + x] = x < 32 ? (x < 16 ? 0x0000FF : 0) : (x < 48 ? 0 : 0xFFFFFF);
     CHMBitmap m;
     m.Attach(CopyImage(mpic.bmp, IMAGE_BITMAP, 0, 0, 0));
     SurfaceDC w(64, 4, 0x777777);
@@ -108,18 +114,19 @@ TEST(HMBitmap, DrawStylesAndMasks)
 
 TEST(HMBitmap, LoadsBmpFilesAtOffsetsAndJpegThroughThePictureLoader)
 {
-    Bytes bmp = MakeBmp24(3, 2, { 0xFF0000, 0x00FF00, 0x0000FF, 0, 0x808080, 0xFFFFFF });
+    Bytes bmp = MakeBmp24(3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0, 0x808080, 0xFFFFFF});
     Bytes padded(100, 0xAB);
     padded.insert(padded.end(), bmp.begin(), bmp.end());
     std::string path = TempPath("pexa_hmbitmap.BMP.tmp");
     WriteFile(path, padded);
     CHMBitmap b;
-    EXPECT_TRUE(b.LoadFile(path.c_str(), 1, 100, 0)); // ".BMP" anywhere in the path; offset 100 to the end
+    EXPECT_TRUE(
+        b.LoadFile(path.c_str(), 1, 100, 0)); // ".BMP" anywhere in the path; offset 100 to the end
     SIZE s;
     ASSERT_TRUE(b.GetSize(&s));
     EXPECT_EQ(3, s.cx);
     EXPECT_FALSE(b.LoadFile(path.c_str(), 1, 0, 0)); // does not start with "BM"
-    EXPECT_TRUE(b.GetSize(&s));                     // the held bitmap stays
+    EXPECT_TRUE(b.GetSize(&s));                      // the held bitmap stays
     Bytes broken = bmp;
     *(DWORD*)&broken[14 + 4] = 0x40000000; // huge width: refused, not read past
     WriteFile(path, broken);
@@ -161,8 +168,8 @@ TEST(GdiHelpers, AlphaBlendAndColourKeyedBlits)
 
     SurfaceDC src(6, 6, 0x00FF00), dst(6, 6, 0x101010);
     src.s.bits[2 * 6 + 3] = 0xFF00FF; // a colour found nowhere else
-    RECT r = { 0, 0, 6, 6 };
-    POINT key = { 3, 2 };
+    RECT r = {0, 0, 6, 6};
+    POINT key = {3, 2};
     EXPECT_TRUE(TransparentBltFromDCAt(&dst.dc, &r, &src.dc, NULL, &key));
     EXPECT_EQ(0x101010u, dst.s.At(3, 2));
     EXPECT_EQ(0x00FF00u, dst.s.At(2, 2));
@@ -172,19 +179,18 @@ TEST(GdiHelpers, AlphaBlendAndColourKeyedBlits)
 TEST(TextFit, WrapsAtLineFeedsAndMeasures)
 {
     Surface s(200, 100, 0xFFFFFF);
-    RECT r = { 0, 0, 200, 100 };
+    RECT r = {0, 0, 200, 100};
     ASSERT_TRUE(DrawTextWrapped(s.dc, "a\nb\nc", 200, &r, TRUE));
     SIZE one;
     GetTextExtentPoint32A(s.dc, "a", 1, &one);
     EXPECT_EQ(3 * one.cy, r.bottom);
     EXPECT_EQ(200, r.right);
-    RECT r2 = { 0, 0, 200, 100 };
+    RECT r2 = {0, 0, 200, 100};
     ASSERT_TRUE(DrawTextWrapped(s.dc, "ab", 200, &r2, TRUE));
     EXPECT_EQ(one.cy, r2.bottom);
     // Nothing fits in a width of 1: one character a line, and the loop ends.
-    RECT r3 = { 0, 0, 200, 100 };
+    RECT r3 = {0, 0, 200, 100};
     ASSERT_TRUE(DrawTextWrapped(s.dc, "abc", 1, &r3, TRUE));
     EXPECT_EQ(3 * one.cy, r3.bottom);
     EXPECT_TRUE(DrawTextWrapped(s.dc, NULL, 10, &r3, FALSE));
 }
-

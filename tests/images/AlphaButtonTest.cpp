@@ -9,13 +9,15 @@
 
 using namespace fx;
 
-namespace {
+namespace
+{
 
 // A strip of n cells of 4 x 4, opaque except pixel (0, 0) of every cell.
 std::string StripFile(int n)
 {
     std::vector<uint32_t> px(4 * n * 4, 0x336699FF);
-    for (int c = 0; c < n; ++c) px[c * 4] = 0x00000000;
+    for (int c = 0; c < n; ++c)
+        px[c * 4] = 0x00000000;
     Bytes png = MakePngRgba(4 * n, 4, px);
     std::string path = TempPath(("pexa_strip" + std::to_string(n) + ".png").c_str());
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
@@ -25,7 +27,8 @@ std::string StripFile(int n)
     return path;
 }
 
-struct Graphics {
+struct Graphics
+{
     Surface s;
     Gdiplus::GpGraphics* g = nullptr;
     ULONG_PTR token = 0;
@@ -52,7 +55,8 @@ int g_commands = 0;
 LPARAM g_lastParent = 0;
 LRESULT CALLBACK Recorder(HWND h, UINT m, WPARAM w, LPARAM l)
 {
-    if (m == WM_COMMAND) {
+    if (m == WM_COMMAND)
+    {
         ++g_commands;
         g_lastParent = l;
         return 0;
@@ -68,7 +72,8 @@ HWND MessageWindow()
     wc.hInstance = GetModuleHandleA(NULL);
     wc.lpszClassName = "PexaButtonRecorder";
     RegisterClassA(&wc);
-    return CreateWindowExA(0, "PexaButtonRecorder", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+    return CreateWindowExA(0, "PexaButtonRecorder", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                           wc.hInstance, NULL);
 }
 
 } // namespace
@@ -76,22 +81,26 @@ HWND MessageWindow()
 TEST(AlphaButton, CellForStateAndLayout)
 {
     Graphics g;
-    struct { int cells, layout; BOOL check; int normal, hover, pressed, disabled; } cases[] = {
-        { 5, 0, FALSE, 0, 1, 2, 3 },
-        { 2, 0, FALSE, 0, 1, 1, 0 },
-        { 8, 1, FALSE, 4, 5, 6, 7 },
-        { 8, 1, TRUE, 0, 1, 2, 3 },
-        { 1, 2, FALSE, 0, 0, 0, 0 },
+    struct
+    {
+        int cells, layout;
+        BOOL check;
+        int normal, hover, pressed, disabled;
+    } cases[] = {
+        {5, 0, FALSE, 0, 1, 2, 3}, {2, 0, FALSE, 0, 1, 1, 0}, {8, 1, FALSE, 4, 5, 6, 7},
+        {8, 1, TRUE, 0, 1, 2, 3},  {1, 2, FALSE, 0, 0, 0, 0},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases)
+    {
         std::string path = StripFile(c.cells);
         CAlphaImageButton b;
         b.SetImage(path.c_str(), c.cells, 0);
-        RECT r = { 0, 0, 0, 0 };
+        RECT r = {0, 0, 0, 0};
         b.SetRect(&r, NULL, 0, c.layout, NULL);
         ASSERT_EQ(0, b.Load()) << c.cells;
         EXPECT_EQ(4, b.GetButtonRect().right);
-        if (c.check) b.SetCheck(TRUE);
+        if (c.check)
+            b.SetCheck(TRUE);
         EXPECT_EQ(c.normal, CellDrawn(b, g)) << c.cells << "/" << c.layout;
         b.OnMouse(0, 2, 2);
         EXPECT_EQ(c.hover, CellDrawn(b, g)) << c.cells << "/" << c.layout;
@@ -114,11 +123,11 @@ TEST(AlphaButton, ClicksFollowAlphaAndVisibility)
     HWND parent = (HWND)0x1234;
     CAlphaImageButton b;
     b.SetImage(path.c_str(), 4, 0);
-    RECT r = { 10, 0, 0, 0 };
+    RECT r = {10, 0, 0, 0};
     b.SetRect(&r, parent, 77, 0, rec);
     ASSERT_EQ(0, b.Load());
     b.Draw(g.g);
-    POINT transparent = { 10, 0 }, opaque = { 12, 2 };
+    POINT transparent = {10, 0}, opaque = {12, 2};
     EXPECT_FALSE(b.HitTest(&transparent));
     EXPECT_TRUE(b.HitTest(&opaque));
     b.OnLButtonDown(MK_LBUTTON, 10, 0); // on the transparent pixel
@@ -149,8 +158,9 @@ TEST(AlphaButton, RadioGroup)
     std::string path = StripFile(8);
     HWND rec = MessageWindow();
     CAlphaImageButton a, b, c;
-    RECT r = { 0, 0, 0, 0 };
-    for (CAlphaImageButton* x : { &a, &b, &c }) {
+    RECT r = {0, 0, 0, 0};
+    for (CAlphaImageButton* x : {&a, &b, &c})
+    {
         x->SetImage(path.c_str(), 8, 0);
         x->SetRect(&r, rec, 5, 2, NULL);
         ASSERT_EQ(0, x->Load());

@@ -6,42 +6,50 @@
 
 using namespace fx;
 
-namespace {
+namespace
+{
 
 // Blends a red channel s over d with opacity a, once as the first pixel of a pair (2 x 1) and
 // once as the single last pixel of an odd row (1 x 1); returns the two results.
 std::pair<int, int> BlendRed(int s, int d, int a, bool transparentCall = false)
 {
     int out[2];
-    for (int form = 0; form < 2; ++form) {
+    for (int form = 0; form < 2; ++form)
+    {
         int w = form == 0 ? 2 : 1;
         CHMMemBitmap src, dst;
         src.Create(w, 1);
         dst.Create(w, 1);
         FillMem(src, P565(s, 0, 0));
         FillMem(dst, P565(d, 0, 0));
-        if (transparentCall) dst.BlendTransparent(&src, NULL, 0, 0, a);
-        else dst.Blend(&src, NULL, 0, 0, a);
+        if (transparentCall)
+            dst.BlendTransparent(&src, NULL, 0, 0, a);
+        else
+            dst.Blend(&src, NULL, 0, 0, a);
         out[form] = (dst.GetPixel565(0, 0) >> 11) & 31;
     }
-    return { out[0], out[1] };
+    return {out[0], out[1]};
 }
 
 } // namespace
 
 TEST(Blend, PairAndSingleRoundingTable)
 {
-    struct { int a, s, d, pair, single; } cases[] = {
-        { 0, 31, 0, 0, 0 },      // a = 0 leaves the destination
-        { 0, 0, 31, 31, 31 },
-        { 255, 31, 0, 31, 30 },  // the two forms differ
-        { 255, 0, 31, 0, 0 },
-        { 128, 31, 0, 15, 15 },  // multiples of 4 agree
-        { 3, 0, 31, 31, 30 },
-        { 256 + 128, 31, 0, 15, 15 }, // only the low 8 bits of the opacity count
-        { 64, 20, 10, 12, 12 },
+    struct
+    {
+        int a, s, d, pair, single;
+    } cases[] = {
+        {0, 31, 0, 0, 0}, // a = 0 leaves the destination
+        {0, 0, 31, 31, 31},
+        {255, 31, 0, 31, 30}, // the two forms differ
+        {255, 0, 31, 0, 0},
+        {128, 31, 0, 15, 15}, // multiples of 4 agree
+        {3, 0, 31, 31, 30},
+        {256 + 128, 31, 0, 15, 15}, // only the low 8 bits of the opacity count
+        {64, 20, 10, 12, 12},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases)
+    {
         auto r = BlendRed(c.s, c.d, c.a);
         EXPECT_EQ(c.pair, r.first) << "a=" << c.a << " s=" << c.s << " d=" << c.d;
         EXPECT_EQ(c.single, r.second) << "a=" << c.a << " s=" << c.s << " d=" << c.d;
@@ -162,31 +170,35 @@ TEST(Blend, StretchFromScalesAndEqualSizesCopy)
     EXPECT_EQ(1, dst.GetPixel565(1, 1));
     EXPECT_EQ(2, dst.GetPixel565(2, 0));
     EXPECT_EQ(4, dst.GetPixel565(3, 3));
-    RECT d = { 1, 1, 3, 3 };
+    RECT d = {1, 1, 3, 3};
     FillMem(dst, 0);
     EXPECT_TRUE(dst.StretchFrom(&src, NULL, &d));
     EXPECT_EQ(1, dst.GetPixel565(1, 1));
     EXPECT_EQ(4, dst.GetPixel565(2, 2));
     EXPECT_EQ(0, dst.GetPixel565(0, 0));
-    RECT empty = { 0, 0, 0, 0 };
+    RECT empty = {0, 0, 0, 0};
     EXPECT_FALSE(dst.StretchFrom(&src, &empty, NULL));
 }
 
-namespace {
+namespace
+{
 
 void Numbered(CHMMemBitmap& b, int w, int h)
 {
     b.Create(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.FillRect(x, y, 1, 1, (WORD)(1 + x + 16 * y));
+        for (int x = 0; x < w; ++x)
+            b.FillRect(x, y, 1, 1, (WORD)(1 + x + 16 * y));
 }
 
 bool Same(const CHMMemBitmap& a, const CHMMemBitmap& b)
 {
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
     for (int y = 0; y < a.GetHeight(); ++y)
         for (int x = 0; x < a.GetWidth(); ++x)
-            if (a.GetPixel565(x, y) != b.GetPixel565(x, y)) return false;
+            if (a.GetPixel565(x, y) != b.GetPixel565(x, y))
+                return false;
     return true;
 }
 
@@ -257,16 +269,20 @@ TEST(Turns, ShearRotationStaysInsideAndKeepsTheMiddle)
     small.Create(5, 5);
     EXPECT_TRUE(small.Rotate(-20, &src, NULL, -10, -10, RGB(0, 0, 0)));
     EXPECT_TRUE(small.RotateByShear(-40, &src, NULL, 3, 3, RGB(255, 0, 0)));
-    POINT p = { 0, 0 };
-    RECT r = { 0, 0, 21, 21 };
+    POINT p = {0, 0};
+    RECT r = {0, 0, 21, 21};
     MapRotatedPoint(0, &r, &p);
     EXPECT_EQ(0, p.x);
     EXPECT_EQ(0, p.y);
 }
 
-namespace {
+namespace
+{
 
-HBITMAP BitmapOf(const CHMMemBitmap& b) { return const_cast<CHMMemBitmap&>(b).CreateHBitmap(); }
+HBITMAP BitmapOf(const CHMMemBitmap& b)
+{
+    return const_cast<CHMMemBitmap&>(b).CreateHBitmap();
+}
 
 int RectCount(HRGN rgn)
 {
@@ -297,7 +313,7 @@ TEST(Regions, KeyRunsBecomeRectangles)
     ASSERT_NE(nullptr, r);
     RECT box;
     GetRgnBox(r, &box);
-    RECT want = { 0, 0, 1, 1 };
+    RECT want = {0, 0, 1, 1};
     EXPECT_TRUE(EqualRect(&want, &box));
     DeleteObject(r);
     DeleteObject(h);
@@ -306,7 +322,8 @@ TEST(Regions, KeyRunsBecomeRectangles)
     CHMMemBitmap runs;
     runs.Create(2 * 801, 1);
     FillMem(runs, key);
-    for (int i = 0; i < 801; ++i) runs.FillRect(2 * i + 1, 0, 1, 1, 0);
+    for (int i = 0; i < 801; ++i)
+        runs.FillRect(2 * i + 1, 0, 1, 1, 0);
     h = BitmapOf(runs);
     r = CreateRgnFromBitmapAt(h, 0, 0);
     ASSERT_NE(nullptr, r);

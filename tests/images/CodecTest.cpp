@@ -12,18 +12,23 @@ using namespace fx;
 
 TEST(Recognition, FirstBytesDecideTheKind)
 {
-    struct { Bytes data; ImageKind kind; } cases[] = {
-        { { 'G', 'I', 'F', '8', '9' }, IMAGE_KIND_NONE },            // five bytes
-        { { 'G', 'I', 'F', '8', '7', 'a' }, IMAGE_KIND_GIF },
-        { { 'G', 'I', 'F', '8', '9', 'a' }, IMAGE_KIND_GIF },
-        { { 'G', 'I', 'F', '8', '8', 'a' }, IMAGE_KIND_JPEG },        // not GIF
-        { { 0x89, 'P', 'N', 'G', 0x0D, 0x0A }, IMAGE_KIND_PNG },
-        { { 'x', 'P', 'N', 'G', 0x0D, 0x0A }, IMAGE_KIND_PNG },       // byte 0 is not examined
-        { { 'B', 'M', 0, 0, 0, 0 }, IMAGE_KIND_BMP },
-        { { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0 }, IMAGE_KIND_JPEG },
-        { { 1, 2, 3, 4, 5, 6 }, IMAGE_KIND_JPEG },
+    struct
+    {
+        Bytes data;
+        ImageKind kind;
+    } cases[] = {
+        {{'G', 'I', 'F', '8', '9'}, IMAGE_KIND_NONE}, // five bytes
+        {{'G', 'I', 'F', '8', '7', 'a'}, IMAGE_KIND_GIF},
+        {{'G', 'I', 'F', '8', '9', 'a'}, IMAGE_KIND_GIF},
+        {{'G', 'I', 'F', '8', '8', 'a'}, IMAGE_KIND_JPEG}, // not GIF
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A}, IMAGE_KIND_PNG},
+        {{'x', 'P', 'N', 'G', 0x0D, 0x0A}, IMAGE_KIND_PNG}, // byte 0 is not examined
+        {{'B', 'M', 0, 0, 0, 0}, IMAGE_KIND_BMP},
+        {{0xFF, 0xD8, 0xFF, 0xE0, 0, 0}, IMAGE_KIND_JPEG},
+        {{1, 2, 3, 4, 5, 6}, IMAGE_KIND_JPEG},
     };
-    for (auto& c : cases) EXPECT_EQ(c.kind, RecogniseImageKind(c.data.data(), (UINT)c.data.size()));
+    for (auto& c : cases)
+        EXPECT_EQ(c.kind, RecogniseImageKind(c.data.data(), (UINT)c.data.size()));
     EXPECT_EQ(nullptr, DecodeImageToBitmap("GIF89", 5));
     EXPECT_EQ(nullptr, DecodeImageToBitmap(NULL, 100));
     // not a JPEG, not anything: the JPEG decoder says no
@@ -33,28 +38,37 @@ TEST(Recognition, FirstBytesDecideTheKind)
 TEST(Recognition, JpegFrameSizeIsCheckedBeforeDecoding)
 {
     // SOI, an APP0 segment, then SOF0 with the given height and width.
-    auto jpeg = [](int h, int w, int comps) {
-        Bytes b = { 0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, (uint8_t)(8 + 3 * comps), 8 };
+    auto jpeg = [](int h, int w, int comps)
+    {
+        Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, (uint8_t)(8 + 3 * comps),
+                   8};
         b.push_back((uint8_t)(h >> 8));
         b.push_back((uint8_t)h);
         b.push_back((uint8_t)(w >> 8));
         b.push_back((uint8_t)w);
         b.push_back((uint8_t)comps);
-        for (int i = 0; i < 3 * comps; ++i) b.push_back(1);
+        for (int i = 0; i < 3 * comps; ++i)
+            b.push_back(1);
         return b;
     };
-    struct { Bytes data; BOOL ok; } cases[] = {
-        { jpeg(480, 640, 3), TRUE },
-        { jpeg(0, 640, 3), FALSE },
-        { jpeg(65535, 65535, 3), FALSE },
-        { jpeg(480, 640, 9), FALSE },
-        { Bytes{ 0xFF, 0xD8, 0xFF, 0xDA, 0, 2 }, FALSE },      // scan before any frame header
-        { Bytes{ 0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0 }, FALSE }, // segment runs past the end
+    struct
+    {
+        Bytes data;
+        BOOL ok;
+    } cases[] = {
+        {jpeg(480, 640, 3), TRUE},
+        {jpeg(0, 640, 3), FALSE},
+        {jpeg(65535, 65535, 3), FALSE},
+        {jpeg(480, 640, 9), FALSE},
+        {Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, FALSE},          // scan before any frame header
+        {Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0}, FALSE}, // segment runs past the end
     };
-    for (auto& c : cases) EXPECT_EQ(c.ok, CheckJpegHeader(c.data.data(), (UINT)c.data.size()));
+    for (auto& c : cases)
+        EXPECT_EQ(c.ok, CheckJpegHeader(c.data.data(), (UINT)c.data.size()));
 }
 
-namespace {
+namespace
+{
 
 // A packed DIB (24 bits, bottom-up) with four colour quadrants.
 HGLOBAL QuadrantDib(int w, int h)
@@ -69,7 +83,8 @@ HGLOBAL QuadrantDib(int w, int h)
     bh->biBitCount = 24;
     BYTE* bits = (BYTE*)(bh + 1);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             int top = (h - 1 - y) < h / 2, left = x < w / 2;
             uint32_t c = top ? (left ? 0xFF0000 : 0x00FF00) : (left ? 0x0000FF : 0xFFFFFF);
             BYTE* p = bits + y * row + x * 3;
@@ -93,7 +108,8 @@ Bytes FileBytes(const std::string& path)
 {
     BYTE* data;
     UINT size;
-    if (!ReadWholeFile(path.c_str(), &data, &size)) return Bytes();
+    if (!ReadWholeFile(path.c_str(), &data, &size))
+        return Bytes();
     Bytes b(data, data + size);
     delete[] data;
     return b;
@@ -137,15 +153,17 @@ TEST(Codecs, JpegScreenshotIsWrittenAndDecodesAgain)
 TEST(Codecs, PngWithAlphaDecodesToItsColours)
 {
     std::string dll = BesideProgram("DORED.dll");
-    if (GetFileAttributesA(dll.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "DORED.dll not built";
-    Bytes png = MakePngRgba(3, 2, { 0xFF0000FF, 0x00FF0080, 0x0000FF00, 0x10203040, 0xFFFFFFFF, 0x00000000 });
+    if (GetFileAttributesA(dll.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "DORED.dll not built";
+    Bytes png =
+        MakePngRgba(3, 2, {0xFF0000FF, 0x00FF0080, 0x0000FF00, 0x10203040, 0xFFFFFFFF, 0x00000000});
     HBITMAP h = DecodeImageToBitmap(png.data(), (UINT)png.size());
     ASSERT_NE(nullptr, h);
     DIBSECTION ds;
     ASSERT_EQ((int)sizeof ds, GetObjectA(h, sizeof ds, &ds));
     EXPECT_EQ(32, ds.dsBm.bmBitsPixel);
     const uint32_t* px = (const uint32_t*)ds.dsBm.bmBits;
-    EXPECT_EQ(0xFFFF0000u, px[0]);   // alpha kept in the fourth byte
+    EXPECT_EQ(0xFFFF0000u, px[0]); // alpha kept in the fourth byte
     EXPECT_EQ(0x8000FF00u, px[1]);
     EXPECT_EQ(0x000000FFu, px[2]);
     EXPECT_EQ(0x40102030u, px[3]);
@@ -159,16 +177,20 @@ TEST(Codecs, PngWithAlphaDecodesToItsColours)
     EXPECT_EQ(nullptr, DecodeImageToBitmap(broken.data(), (UINT)broken.size()));
 }
 
-namespace {
+namespace
+{
 
 DWORD g_now = 1000000;
-DWORD FakeTick() { return g_now; }
+DWORD FakeTick()
+{
+    return g_now;
+}
 
 // Three frames of 4 x 2: frame 0 fills red, frame 1 puts green at (1, 0) and is restored to the
 // key afterwards, frame 2 puts blue at (2, 1).
 Bytes ThreeFrames()
 {
-    std::vector<uint32_t> pal = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
+    std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
     GifFrame a, b, c;
     a.width = 4;
     a.height = 2;
@@ -178,7 +200,7 @@ Bytes ThreeFrames()
     b.left = 1;
     b.width = 1;
     b.height = 1;
-    b.indices = { 2 };
+    b.indices = {2};
     b.minSize = 2;
     b.delay = 10;
     b.disposal = 2;
@@ -186,10 +208,10 @@ Bytes ThreeFrames()
     c.top = 1;
     c.width = 1;
     c.height = 1;
-    c.indices = { 3 };
+    c.indices = {3};
     c.minSize = 2;
     c.delay = 10;
-    return MakeGif(4, 2, pal, { a, b, c });
+    return MakeGif(4, 2, pal, {a, b, c});
 }
 
 WORD PixelOf(HBITMAP dib, int x, int y)
@@ -231,7 +253,8 @@ TEST(AnimImage, ThreeFramesThroughTheCodecDll)
     HBITMAP f5 = anim.RenderFrame(0, 5);
     ASSERT_NE(nullptr, f5);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelOf(f2, x, y), PixelOf(f5, x, y));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(PixelOf(f2, x, y), PixelOf(f5, x, y));
     DeleteObject(f1);
     DeleteObject(f2);
     DeleteObject(f5);
@@ -267,31 +290,31 @@ TEST(AnimImage, ThreeFramesThroughTheCodecDll)
 TEST(AnimImage, ItemsOrderTransparencyAndBadFrames)
 {
     SetTickSource(FakeTick);
-    std::vector<uint32_t> pal = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
+    std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
     // Transparent index 0 (black) equals the background colour (index 0): opaque as item 0.
     GifFrame a;
     a.width = 2;
     a.height = 1;
-    a.indices = { 0, 3 };
+    a.indices = {0, 3};
     a.minSize = 2;
     a.transIndex = 0;
-    Bytes g = MakeGif(2, 1, pal, { a }, 0);
+    Bytes g = MakeGif(2, 1, pal, {a}, 0);
     CHMAnimImage set;
     set.SetSize(4, 1);
     ASSERT_TRUE(set.AddFromMemory(g.data(), (UINT)g.size(), 0, 0, 1));
     ASSERT_TRUE(set.AddFromMemory(g.data(), (UINT)g.size(), 2, 0, 1));
     std::vector<WORD> buf(4, 0x5555);
     set.Compose(buf.data(), -1);
-    EXPECT_EQ(0, buf[0]);                                   // item 0 opaque
+    EXPECT_EQ(0, buf[0]); // item 0 opaque
     EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), buf[1]);
-    EXPECT_EQ(0x5555, buf[2]);                              // later item transparent
+    EXPECT_EQ(0x5555, buf[2]); // later item transparent
     EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), buf[3]);
 
     // Insert at 0 puts it first; at 7 it is appended.
     GifFrame big = a;
     big.width = 1;
-    big.indices = { 1 };
-    Bytes g2 = MakeGif(1, 1, pal, { big });
+    big.indices = {1};
+    Bytes g2 = MakeGif(1, 1, pal, {big});
     ASSERT_TRUE(set.InsertFromMemory(0, g2.data(), (UINT)g2.size(), 0, 0, 1));
     EXPECT_EQ(1, set.GetItem(0)->width);
     ASSERT_TRUE(set.InsertFromMemory(7, g2.data(), (UINT)g2.size(), 3, 0, 1));
@@ -309,14 +332,15 @@ TEST(AnimImage, ItemsOrderTransparencyAndBadFrames)
     wide.height = 3;
     wide.indices.assign(18, 2);
     wide.minSize = 2;
-    Bytes g3 = MakeGif(4, 2, pal, { wide });
+    Bytes g3 = MakeGif(4, 2, pal, {wide});
     ASSERT_TRUE(set.AddFromMemory(g3.data(), (UINT)g3.size(), 2, 0, 1));
     Bytes noFrames = MakeGif(3, 3, pal, {});
     ASSERT_TRUE(set.AddFromMemory(noFrames.data(), (UINT)noFrames.size(), 0, 0, 1));
     EXPECT_EQ(0, set.GetFrameCount(set.GetCount() - 1));
     std::vector<WORD> guard(4 + 8, 0x7777);
     set.Compose(guard.data(), -1);
-    for (int i = 4; i < 12; ++i) EXPECT_EQ(0x7777, guard[i]);
+    for (int i = 4; i < 12; ++i)
+        EXPECT_EQ(0x7777, guard[i]);
     HBITMAP r = set.RenderFrame(set.GetCount() - 1, 3);
     EXPECT_NE(nullptr, r);
     DeleteObject(r);

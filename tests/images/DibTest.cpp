@@ -9,9 +9,13 @@ using namespace fx;
 
 TEST(Dib, SectionRowsAndDepths)
 {
-    struct { int w, h, bpp, row; } cases[] = { { 33, 2, 1, 8 }, { 5, 5, 16, 12 }, { 5, 1, 24, 16 }, { 3, 1, 32, 12 },
-                                               { 3, 1, 4, 4 },  { 9, 1, 8, 12 } };
-    for (auto& c : cases) {
+    struct
+    {
+        int w, h, bpp, row;
+    } cases[] = {{33, 2, 1, 8},  {5, 5, 16, 12}, {5, 1, 24, 16},
+                 {3, 1, 32, 12}, {3, 1, 4, 4},   {9, 1, 8, 12}};
+    for (auto& c : cases)
+    {
         void* bits = NULL;
         HBITMAP h = CreateDibSection(c.w, c.h, c.bpp, &bits);
         ASSERT_NE(nullptr, h) << c.bpp;
@@ -19,7 +23,8 @@ TEST(Dib, SectionRowsAndDepths)
         ASSERT_EQ((int)sizeof ds, GetObjectA(h, sizeof ds, &ds));
         EXPECT_EQ(c.row, ds.dsBm.bmWidthBytes) << c.w << "x" << c.bpp;
         EXPECT_EQ((DWORD)(c.row * c.h), ds.dsBmih.biSizeImage);
-        if (c.bpp == 16) {
+        if (c.bpp == 16)
+        {
             EXPECT_EQ((DWORD)BI_BITFIELDS, ds.dsBmih.biCompression);
             EXPECT_EQ(0xF800u, ds.dsBitfields[0]);
             EXPECT_EQ(0x07E0u, ds.dsBitfields[1]);
@@ -84,12 +89,13 @@ TEST(Dib, PackedDibAndBmpFile)
     GlobalFree(block);
 }
 
-namespace {
+namespace
+{
 
 Bytes Bmp1Bit33()
 {
     // 33 x 2, 1 bit: rows of 8 bytes
-    Bytes b = { 'B', 'M' };
+    Bytes b = {'B', 'M'};
     Put32(b, 14 + 40 + 8 + 16);
     Put32(b, 0);
     Put32(b, 14 + 40 + 8);
@@ -106,13 +112,14 @@ Bytes Bmp1Bit33()
     Put32(b, 0);
     Put32(b, 0x000000);
     Put32(b, 0xFFFFFF);
-    for (int i = 0; i < 16; ++i) b.push_back(i < 8 ? 0x80 : 0x00);
+    for (int i = 0; i < 16; ++i)
+        b.push_back(i < 8 ? 0x80 : 0x00);
     return b;
 }
 
 Bytes Bmp16Bitfields()
 {
-    Bytes b = { 'B', 'M' };
+    Bytes b = {'B', 'M'};
     Put32(b, 14 + 40 + 12 + 8);
     Put32(b, 0);
     Put32(b, 14 + 40 + 12);
@@ -123,11 +130,13 @@ Bytes Bmp16Bitfields()
     Put16(b, 16);
     Put32(b, BI_BITFIELDS);
     Put32(b, 8);
-    for (int i = 0; i < 4; ++i) Put32(b, 0);
+    for (int i = 0; i < 4; ++i)
+        Put32(b, 0);
     Put32(b, 0xF800);
     Put32(b, 0x07E0);
     Put32(b, 0x001F);
-    for (int i = 0; i < 4; ++i) Put16(b, 0xF800);
+    for (int i = 0; i < 4; ++i)
+        Put16(b, 0xF800);
     return b;
 }
 
@@ -135,23 +144,28 @@ Bytes Bmp16Bitfields()
 
 TEST(Dib, OneBmpCheckForEveryPath)
 {
-    Bytes ok24 = MakeBmp24(3, 2, { 0xFF0000, 0x00FF00, 0x0000FF, 0, 0x808080, 0xFFFFFF });
+    Bytes ok24 = MakeBmp24(3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0, 0x808080, 0xFFFFFF});
     Bytes ok1 = Bmp1Bit33();
     Bytes ok16 = Bmp16Bitfields();
-    struct { const char* what; Bytes data; bool valid; } cases[] = {
-        { "24-bit", ok24, true },
-        { "1-bit 33 wide", ok1, true },
-        { "16-bit masks", ok16, true },
-        { "bfSize one more", ok24, false },
-        { "bfSize one less", ok24, false },
-        { "offset past the end", ok24, false },
-        { "huge header size", ok24, false },
-        { "colour table beyond offset", ok1, false },
-        { "masks cut off", ok16, false },
-        { "rows cut off", ok24, false },
-        { "huge width", ok24, false },
-        { "zero height", ok24, false },
-        { "RLE", ok24, false },
+    struct
+    {
+        const char* what;
+        Bytes data;
+        bool valid;
+    } cases[] = {
+        {"24-bit", ok24, true},
+        {"1-bit 33 wide", ok1, true},
+        {"16-bit masks", ok16, true},
+        {"bfSize one more", ok24, false},
+        {"bfSize one less", ok24, false},
+        {"offset past the end", ok24, false},
+        {"huge header size", ok24, false},
+        {"colour table beyond offset", ok1, false},
+        {"masks cut off", ok16, false},
+        {"rows cut off", ok24, false},
+        {"huge width", ok24, false},
+        {"zero height", ok24, false},
+        {"RLE", ok24, false},
     };
     auto set32 = [](Bytes& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); };
     set32(cases[3].data, 2, (uint32_t)cases[3].data.size() + 1);
@@ -166,11 +180,13 @@ TEST(Dib, OneBmpCheckForEveryPath)
     set32(cases[10].data, 18, 0x40000000);
     set32(cases[11].data, 22, 0);
     set32(cases[12].data, 30, BI_RLE8);
-    for (auto& c : cases) {
+    for (auto& c : cases)
+    {
         EXPECT_EQ(c.valid, !!CheckBmpFile(c.data.data(), (UINT)c.data.size())) << c.what;
         HBITMAP h = DecodeImageToBitmap(c.data.data(), (UINT)c.data.size());
         EXPECT_EQ(c.valid, h != NULL) << c.what;
-        if (h) DeleteObject(h);
+        if (h)
+            DeleteObject(h);
     }
     // The decoded 24-bit picture keeps its colours and rows.
     CHMMemBitmap m;
@@ -185,29 +201,32 @@ TEST(Dib, InRectStylesTileAndNeverLoopOnTinySources)
     // 10 x 10 source whose pixel tells its position.
     Surface src(10, 10);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) src.bits[y * 10 + x] = (x << 16) | (y << 8) | 0x40;
+        for (int x = 0; x < 10; ++x)
+            src.bits[y * 10 + x] = (x << 16) | (y << 8) | 0x40;
     SelectObject(src.dc, src.old);
     Surface dst(30, 20, 0xABCDEF);
-    RECT r = { 0, 0, 25, 15 };
+    RECT r = {0, 0, 25, 15};
     DrawBitmapInRect(dst.dc, &r, src.bmp, 3, NULL, -1);
     for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 25; ++x) ASSERT_EQ((uint32_t)((x % 10) << 16 | (y % 10) << 8 | 0x40), dst.At(x, y)) << x << "," << y;
+        for (int x = 0; x < 25; ++x)
+            ASSERT_EQ((uint32_t)((x % 10) << 16 | (y % 10) << 8 | 0x40), dst.At(x, y))
+                << x << "," << y;
     EXPECT_EQ(0xABCDEFu, dst.At(25, 0));
     EXPECT_EQ(0xABCDEFu, dst.At(0, 15));
 
     // Style 4: left third, middle third tiled, right third ending at the right edge.
     Surface d4(40, 10, 0);
-    RECT r4 = { 0, 0, 31, 10 };
+    RECT r4 = {0, 0, 31, 10};
     DrawBitmapInRect(d4.dc, &r4, src.bmp, 4, NULL, -1);
-    EXPECT_EQ(0u, d4.At(0, 0) >> 16);         // left third from x 0
-    EXPECT_EQ(3u, d4.At(3, 0) >> 16);         // middle third starts at 3
-    EXPECT_EQ(8u, d4.At(30, 0) >> 16);        // right third ends at the source's third edge
+    EXPECT_EQ(0u, d4.At(0, 0) >> 16);  // left third from x 0
+    EXPECT_EQ(3u, d4.At(3, 0) >> 16);  // middle third starts at 3
+    EXPECT_EQ(8u, d4.At(30, 0) >> 16); // right third ends at the source's third edge
 
     // A source narrower than its three cells: nothing for empty cells, and no endless loop.
     Surface tiny(2, 2, 0x111111);
     SelectObject(tiny.dc, tiny.old);
     Surface d5(20, 20, 0x222222);
-    RECT r5 = { 0, 0, 20, 20 };
+    RECT r5 = {0, 0, 20, 20};
     DrawBitmapInRect(d5.dc, &r5, tiny.bmp, 5, NULL, -1);
     DrawBitmapInRect(d5.dc, &r5, tiny.bmp, 4, NULL, -1);
     EXPECT_EQ(0x222222u, d5.At(10, 10));

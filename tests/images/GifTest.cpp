@@ -6,9 +6,10 @@
 
 using namespace fx;
 
-namespace {
+namespace
+{
 
-const std::vector<uint32_t> kPal4 = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
+const std::vector<uint32_t> kPal4 = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
 
 GifFrame Frame(int w, int h, uint8_t fill = 1)
 {
@@ -20,13 +21,16 @@ GifFrame Frame(int w, int h, uint8_t fill = 1)
     return f;
 }
 
-struct Decoded {
+struct Decoded
+{
     int result = 0;
     GifRawFrame* raw = nullptr;
     ~Decoded()
     {
-        if (raw) {
-            if (raw->palette) DeleteObject(raw->palette);
+        if (raw)
+        {
+            if (raw->palette)
+                DeleteObject(raw->palette);
             free(raw->pixels);
             free(raw);
         }
@@ -38,9 +42,9 @@ struct Decoded {
 TEST(Gif, OpeningNeedsHeaderAndTables)
 {
     CGifDecoder d;
-    Bytes twelve = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0 };
+    Bytes twelve = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0};
     EXPECT_EQ(3, d.LoadFromMem(twelve.data(), 12, TRUE));
-    Bytes bare = { 4, 0, 3, 0, 0, 0, 0 }; // descriptor only, no global table
+    Bytes bare = {4, 0, 3, 0, 0, 0, 0}; // descriptor only, no global table
     ASSERT_EQ(0, d.LoadFromMem(bare.data(), 7, FALSE));
     UINT w, h;
     COLORREF bg;
@@ -48,12 +52,12 @@ TEST(Gif, OpeningNeedsHeaderAndTables)
     EXPECT_EQ(4u, w);
     EXPECT_EQ(3u, h);
     EXPECT_EQ(2, d.GetNextImage(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
-    Bytes gif88 = { 'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0 };
+    Bytes gif88 = {'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(3, d.LoadFromMem(gif88.data(), 13, TRUE));
-    Bytes shortTable = { 'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x81, 0, 0, 1, 2, 3 };
+    Bytes shortTable = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x81, 0, 0, 1, 2, 3};
     EXPECT_EQ(3, d.LoadFromMem(shortTable.data(), (UINT)shortTable.size(), TRUE));
 
-    Bytes g = MakeGif(4, 3, kPal4, { Frame(4, 3, 2) }, 3);
+    Bytes g = MakeGif(4, 3, kPal4, {Frame(4, 3, 2)}, 3);
     ASSERT_EQ(0, d.LoadFromMem(g.data(), (UINT)g.size(), TRUE));
     EXPECT_TRUE(d.GetImageSize(&w, &h, &bg));
     EXPECT_EQ(0x02000000u | RGB(0, 0, 255), bg);
@@ -73,7 +77,7 @@ TEST(Gif, FramesDelaysAndBitmaps)
     b.delay = 7;
     b.transIndex = 2;
     b.disposal = 2;
-    Bytes g = MakeGif(5, 2, kPal4, { a, b });
+    Bytes g = MakeGif(5, 2, kPal4, {a, b});
     CGifDecoder d;
     ASSERT_EQ(0, d.LoadFromMem(g.data(), (UINT)g.size(), TRUE));
     int l, t, w, h, tr, disp, delay;
@@ -109,7 +113,7 @@ TEST(Gif, FramesDelaysAndBitmaps)
     r.raw = d.GetNextRawFrameData();
     ASSERT_NE(nullptr, r.raw);
     EXPECT_EQ(sizeof(GifRawFrame), r.raw->size); // 56 in the 32-bit program
-    EXPECT_EQ(8u, r.raw->stride); // 5 pixels wide: rows of 8 bytes
+    EXPECT_EQ(8u, r.raw->stride);                // 5 pixels wide: rows of 8 bytes
     EXPECT_EQ(16u, r.raw->bufferSize);
     EXPECT_EQ(50u, r.raw->delay);
     EXPECT_EQ(nullptr, r.raw->palette); // no local palette
@@ -121,47 +125,64 @@ TEST(Gif, InterlacedRowsLandInOrder)
 {
     GifFrame f = Frame(3, 5);
     for (int r = 0; r < 5; ++r)
-        for (int x = 0; x < 3; ++x) f.indices[r * 3 + x] = (uint8_t)r;
+        for (int x = 0; x < 3; ++x)
+            f.indices[r * 3 + x] = (uint8_t)r;
     f.interlaced = true;
     f.minSize = 3;
-    Bytes g = MakeGif(3, 5, { 0, 1, 2, 3, 4, 5, 6, 7 }, { f });
+    Bytes g = MakeGif(3, 5, {0, 1, 2, 3, 4, 5, 6, 7}, {f});
     CGifDecoder d;
     ASSERT_EQ(0, d.LoadFromMem(g.data(), (UINT)g.size(), TRUE));
     Decoded r;
     r.raw = d.GetNextRawFrameData();
     ASSERT_NE(nullptr, r.raw);
-    for (int row = 0; row < 5; ++row) EXPECT_EQ(row, r.raw->pixels[row * 4 + 1]) << row;
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(row, r.raw->pixels[row * 4 + 1]) << row;
 }
 
 TEST(Gif, ExtensionsAndCodeSizes)
 {
     GifFrame f = Frame(2, 2, 3);
-    Bytes base = MakeGif(2, 2, kPal4, { f });
+    Bytes base = MakeGif(2, 2, kPal4, {f});
     size_t gce = 13 + 12; // header, screen descriptor, 4-entry table
     ASSERT_EQ(0x21, base[gce]);
-    auto withBefore = [&](const Bytes& ext) {
+    auto withBefore = [&](const Bytes& ext)
+    {
         Bytes g(base.begin(), base.begin() + gce);
         g.insert(g.end(), ext.begin(), ext.end());
         g.insert(g.end(), base.begin() + gce, base.end());
         return g;
     };
-    struct { const char* what; Bytes data; int result; } cases[] = {
-        { "plain", base, 1 },
-        { "comment", withBefore({ 0x21, 0xFE, 3, 'a', 'b', 'c', 0 }), 1 },
-        { "application", withBefore({ 0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0 }), 1 },
-        { "plain text", withBefore({ 0x21, 0x01, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 'h', 'i', 0 }), 1 },
-        { "unknown label", withBefore({ 0x21, 0x99, 0 }), 0 },
-        { "control block size 5", withBefore({ 0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0 }), 0 },
-        { "comment runs off the end", withBefore({ 0x21, 0xFE, 200, 'a' }), 0 },
+    struct
+    {
+        const char* what;
+        Bytes data;
+        int result;
+    } cases[] = {
+        {"plain", base, 1},
+        {"comment", withBefore({0x21, 0xFE, 3, 'a', 'b', 'c', 0}), 1},
+        {"application",
+         withBefore({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0,
+                     0, 0}),
+         1},
+        {"plain text",
+         withBefore({0x21, 0x01, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 'h', 'i', 0}), 1},
+        {"unknown label", withBefore({0x21, 0x99, 0}), 0},
+        {"control block size 5", withBefore({0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0}), 0},
+        {"comment runs off the end", withBefore({0x21, 0xFE, 200, 'a'}), 0},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases)
+    {
         CGifDecoder d;
         ASSERT_EQ(0, d.LoadFromMem(c.data.data(), (UINT)c.data.size(), TRUE)) << c.what;
         HBITMAP bmp = NULL;
         HPALETTE pal = NULL;
-        EXPECT_EQ(c.result, d.GetNextImage(NULL, NULL, NULL, NULL, &bmp, NULL, NULL, &pal, NULL, NULL)) << c.what;
-        if (bmp) DeleteObject(bmp);
-        if (pal) DeleteObject(pal);
+        EXPECT_EQ(c.result,
+                  d.GetNextImage(NULL, NULL, NULL, NULL, &bmp, NULL, NULL, &pal, NULL, NULL))
+            << c.what;
+        if (bmp)
+            DeleteObject(bmp);
+        if (pal)
+            DeleteObject(pal);
     }
 
     // A minimum code size of 10: the decoding ends with -20 but the frame comes back, zeroed.
@@ -170,7 +191,8 @@ TEST(Gif, ExtensionsAndCodeSizes)
     // find the LZW code size byte: right after the 10-byte image descriptor
     size_t desc = 0;
     for (size_t i = gce + 8; i < ten.size(); ++i)
-        if (ten[i] == 0x2C) {
+        if (ten[i] == 0x2C)
+        {
             desc = i;
             break;
         }
@@ -186,8 +208,9 @@ TEST(Gif, ExtensionsAndCodeSizes)
     EXPECT_EQ(0, r.raw->pixels[0]);
 
     // A code beyond the table fails the frame.
-    Bytes bad = { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
-                  0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0xCC, 0x0B, 0, 0x3B };
+    Bytes bad = {'G', 'I', 'F', '8', '9', 'a', 2,   0, 1, 0,    0x81, 0,    0,   0,
+                 0,   0,   255, 0,   0,   0,   255, 0, 0, 0,    255,  0x2C, 0,   0,
+                 0,   0,   2,   0,   1,   0,   0,   2, 2, 0xCC, 0x0B, 0,    0x3B};
     // 3-bit codes: clear (4), literal 1, then 7, beyond the next free code 6, then end (5).
     CGifDecoder d2;
     ASSERT_EQ(0, d2.LoadFromMem(bad.data(), (UINT)bad.size(), TRUE));
@@ -195,7 +218,7 @@ TEST(Gif, ExtensionsAndCodeSizes)
 
     // Width 0 fails.
     GifFrame z = Frame(1, 1);
-    Bytes zero = MakeGif(1, 1, kPal4, { z });
+    Bytes zero = MakeGif(1, 1, kPal4, {z});
     zero[desc + 5] = 0;
     CGifDecoder d3;
     ASSERT_EQ(0, d3.LoadFromMem(zero.data(), (UINT)zero.size(), TRUE));
@@ -205,18 +228,18 @@ TEST(Gif, ExtensionsAndCodeSizes)
 TEST(Gif, DecodeGifOrBmpTakesTheFirstFrameOnly)
 {
     GifFrame a = Frame(3, 3, 3), b = Frame(3, 3, 1);
-    Bytes g = MakeGif(3, 3, kPal4, { a, b });
+    Bytes g = MakeGif(3, 3, kPal4, {a, b});
     HBITMAP h = DecodeGifOrBmp(g.data(), (UINT)g.size());
     ASSERT_NE(nullptr, h);
     CHMMemBitmap m;
     ASSERT_TRUE(m.CreateFromBitmap(h));
     EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), m.GetPixel565(1, 1));
     DeleteObject(h);
-    Bytes bmp = MakeBmp24(1, 1, { 0x00FF00 });
+    Bytes bmp = MakeBmp24(1, 1, {0x00FF00});
     h = DecodeGifOrBmp(bmp.data(), (UINT)bmp.size());
     EXPECT_NE(nullptr, h);
     DeleteObject(h);
-    Bytes jpegish = { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0 };
+    Bytes jpegish = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0};
     EXPECT_EQ(nullptr, DecodeGifOrBmp(jpegish.data(), (UINT)jpegish.size()));
     std::string path = TempPath("pexa_gif_test.gif");
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);

@@ -69,14 +69,15 @@ TEST(DibObject, LayoutPaletteAndPixelIndices)
     EXPECT_EQ(0x010203u, s.At(2, 0));
 }
 
-namespace {
+namespace
+{
 
 HICON MakeIcon(int w, int h, int bpp)
 {
     void* bits = NULL;
     HBITMAP colour = CreateDibSection(w, h, bpp, &bits);
     HBITMAP mask = CreateBitmap(w, h, 1, 1, NULL);
-    ICONINFO ii = { TRUE, (DWORD)w / 2, (DWORD)h / 2, mask, colour };
+    ICONINFO ii = {TRUE, (DWORD)w / 2, (DWORD)h / 2, mask, colour};
     HICON icon = CreateIconIndirect(&ii);
     DeleteObject(colour);
     DeleteObject(mask);
@@ -99,17 +100,19 @@ TEST(Icons, FilesEntriesAndAppending)
     int bits = *(const WORD*)(e + 6);
     DWORD bytes = *(const DWORD*)(e + 8);
     EXPECT_EQ(1, *(const WORD*)(data + 4));
-    EXPECT_EQ(1, *(const WORD*)(e + 4));      // planes
-    EXPECT_EQ(0, e[2]);                        // colour count above 8 bits
+    EXPECT_EQ(1, *(const WORD*)(e + 4)); // planes
+    EXPECT_EQ(0, e[2]);                  // colour count above 8 bits
     EXPECT_EQ(40u + ((32u * bits + 31) / 32) * 4 * 32 + 128, bytes);
-    if (bits == 24) {
+    if (bits == 24)
+    {
         EXPECT_EQ(3240u, bytes);
     }
     EXPECT_EQ(22u, *(const DWORD*)(e + 12));
     EXPECT_EQ(64, *(const LONG*)(data + 22 + 8)); // doubled height
     HICON back = CreateIconFromIcoData(data, size);
     EXPECT_NE(nullptr, back);
-    if (back) DestroyIcon(back);
+    if (back)
+        DestroyIcon(back);
     Bytes cursor(data, data + size);
     cursor[2] = 2;
     EXPECT_EQ(nullptr, CreateIconFromIcoData(cursor.data(), (UINT)cursor.size()));
@@ -128,14 +131,16 @@ TEST(Icons, FilesEntriesAndAppending)
 
     HICON grey = CreateGreyIcon(icon);
     EXPECT_NE(nullptr, grey);
-    if (grey) DestroyIcon(grey);
+    if (grey)
+        DestroyIcon(grey);
     DestroyIcon(icon);
 
     // An icon from a 16-bit bitmap whose top-left colour is transparent; other depths refused.
     HBITMAP b16 = CreateDibSection(16, 16, 16, NULL);
     HICON i16 = CreateIconFromBitmap16(b16);
     EXPECT_NE(nullptr, i16);
-    if (i16) DestroyIcon(i16);
+    if (i16)
+        DestroyIcon(i16);
     DeleteObject(b16);
     HBITMAP b32 = CreateDibSection(16, 16, 32, NULL);
     EXPECT_EQ(nullptr, CreateIconFromBitmap16(b32));

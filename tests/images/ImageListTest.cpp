@@ -6,7 +6,8 @@
 
 using namespace fx;
 
-namespace {
+namespace
+{
 
 CHMMemBitmap* Cell(WORD v)
 {
@@ -34,17 +35,21 @@ TEST(ImageList, GrowsAndRemovesCells)
     EXPECT_EQ(0, AddCell(l, 100));
     EXPECT_EQ(10, l.GetCapacity());
     EXPECT_EQ(40, l.GetStrip()->GetWidth());
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(i, AddCell(l, (WORD)(100 + i)));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(i, AddCell(l, (WORD)(100 + i)));
     EXPECT_EQ(10, AddCell(l, 110)); // the eleventh
     EXPECT_EQ(20, l.GetCapacity());
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(100 + i, l.GetStrip()->GetPixel565(i * 4 + 1, 1)) << i;
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(100 + i, l.GetStrip()->GetPixel565(i * 4 + 1, 1)) << i;
 
     CHMMemImageList five;
     five.Create(4, 3, 5, 1);
-    for (int i = 0; i < 5; ++i) AddCell(five, (WORD)(200 + i));
+    for (int i = 0; i < 5; ++i)
+        AddCell(five, (WORD)(200 + i));
     EXPECT_TRUE(five.Remove(0));
     EXPECT_EQ(4, five.GetImageCount());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(201 + i, five.GetStrip()->GetPixel565(i * 4 + 3, 2));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(201 + i, five.GetStrip()->GetPixel565(i * 4 + 3, 2));
     EXPECT_FALSE(five.Remove(4));
     EXPECT_FALSE(five.Remove(-1));
 
@@ -108,7 +113,8 @@ TEST(ImageList, LoadsASystemImageList)
 {
     HIMAGELIST sys = ImageList_Create(4, 3, ILC_COLOR24 | ILC_MASK, 2, 2);
     ASSERT_NE(nullptr, sys);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         Surface b(4, 3, i == 0 ? 0xFF0000 : i == 1 ? 0x00FF00 : 0x0000FF);
         SelectObject(b.dc, b.old);
         ImageList_AddMasked(sys, b.bmp, RGB(1, 1, 1));

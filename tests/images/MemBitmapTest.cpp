@@ -8,7 +8,8 @@ using namespace fx;
 
 TEST(Rgb565, EveryValueRoundTripsAndKnownValues)
 {
-    for (unsigned v = 0; v < 65536; ++v) ASSERT_EQ(v, ColorRefTo565(Rgb565ToColorRef((WORD)v))) << v;
+    for (unsigned v = 0; v < 65536; ++v)
+        ASSERT_EQ(v, ColorRefTo565(Rgb565ToColorRef((WORD)v))) << v;
     EXPECT_EQ(0x080408u, Rgb565ToColorRef(0x0821));
     EXPECT_EQ(0xF800, ColorRefTo565(0x0000FF));
     EXPECT_EQ(0x0000FFu, Rgb565ToColorRef(0xF800));
@@ -18,8 +19,12 @@ TEST(Rgb565, EveryValueRoundTripsAndKnownValues)
 
 TEST(MemBitmap, StrideAndHeader)
 {
-    struct { int w, stride; } cases[] = { { 1, 4 }, { 3, 8 }, { 4, 8 }, { 5, 12 } };
-    for (auto& c : cases) {
+    struct
+    {
+        int w, stride;
+    } cases[] = {{1, 4}, {3, 8}, {4, 8}, {5, 12}};
+    for (auto& c : cases)
+    {
         CHMMemBitmap b;
         ASSERT_TRUE(b.Create(c.w, 2));
         EXPECT_EQ((UINT)c.stride, b.GetStride()) << c.w;
@@ -48,13 +53,18 @@ TEST(MemBitmap, ClipRectIsClampedOrEmpty)
 {
     CHMMemBitmap b;
     ASSERT_TRUE(b.Create(30, 20));
-    struct { RECT in; RECT out; } cases[] = {
-        { { -5, -5, 35, 25 }, { 0, 0, 30, 20 } },
-        { { 10, 10, 20, 20 }, { 10, 10, 20, 20 } },
-        { { 10, 10, 10, 20 }, { 0, 0, 0, 0 } },
-        { { 40, 0, 50, 10 }, { 0, 0, 0, 0 } },
+    struct
+    {
+        RECT in;
+        RECT out;
+    } cases[] = {
+        {{-5, -5, 35, 25}, {0, 0, 30, 20}},
+        {{10, 10, 20, 20}, {10, 10, 20, 20}},
+        {{10, 10, 10, 20}, {0, 0, 0, 0}},
+        {{40, 0, 50, 10}, {0, 0, 0, 0}},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases)
+    {
         b.SetClipRect(&c.in);
         EXPECT_TRUE(EqualRect(&c.out, &b.GetClipRect())) << c.in.left << "," << c.in.right;
     }
@@ -67,7 +77,8 @@ static void Numbered(CHMMemBitmap& b, int w, int h)
 {
     ASSERT_TRUE(b.Create(w, h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.FillRect(x, y, 1, 1, (WORD)(x + 64 * y + 1));
+        for (int x = 0; x < w; ++x)
+            b.FillRect(x, y, 1, 1, (WORD)(x + 64 * y + 1));
 }
 
 TEST(MemBitmap, CopiesClipAgainstBoundsClipRectAndOrigin)
@@ -86,7 +97,7 @@ TEST(MemBitmap, CopiesClipAgainstBoundsClipRectAndOrigin)
 
     // A clip rectangle limits every copy to its area.
     FillMem(dst, 0);
-    RECT clip = { 10, 10, 20, 20 };
+    RECT clip = {10, 10, 20, 20};
     dst.SetClipRect(&clip);
     EXPECT_TRUE(dst.CopyFrom(&src, NULL, 5, 5));
     EXPECT_EQ(0, dst.GetPixel565(9, 9));
@@ -97,7 +108,7 @@ TEST(MemBitmap, CopiesClipAgainstBoundsClipRectAndOrigin)
     // The origin moves every destination position.
     FillMem(dst, 0);
     dst.SetOrigin(3, 4);
-    RECT part = { 2, 2, 4, 4 };
+    RECT part = {2, 2, 4, 4};
     EXPECT_TRUE(dst.CopyFrom(&src, &part, 0, 0));
     EXPECT_EQ(src.GetPixel565(2, 2), dst.GetPixel565(3, 4));
     dst.SetOrigin(0, 0);
@@ -115,15 +126,17 @@ TEST(MemBitmap, OverlappingMovesInsideOneBitmapAreExact)
     Numbered(b, 8, 8);
     CHMMemBitmap ref;
     Numbered(ref, 8, 8);
-    RECT r = { 0, 0, 6, 6 };
+    RECT r = {0, 0, 6, 6};
     EXPECT_TRUE(b.CopyFrom(&b, &r, 1, 2)); // right and down
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) ASSERT_EQ(ref.GetPixel565(x, y), b.GetPixel565(x + 1, y + 2));
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(ref.GetPixel565(x, y), b.GetPixel565(x + 1, y + 2));
     Numbered(b, 8, 8);
-    RECT r2 = { 2, 2, 8, 8 };
+    RECT r2 = {2, 2, 8, 8};
     EXPECT_TRUE(b.CopyTransparentFrom(&b, &r2, 0, 0)); // left and up, no key: plain copy
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) ASSERT_EQ(ref.GetPixel565(x + 2, y + 2), b.GetPixel565(x, y));
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(ref.GetPixel565(x + 2, y + 2), b.GetPixel565(x, y));
 }
 
 TEST(MemBitmap, KeyModes)
@@ -218,13 +231,17 @@ TEST(MemBitmap, TransparentDrawLeavesKeyPixelsAndReadsBackExactly)
     FillMem(b, key);
     b.FillRect(1, 1, 3, 2, P565(10, 20, 30));
     b.FillRect(4, 3, 2, 2, P565(31, 63, 0));
-    for (int mode = 1; mode <= 2; ++mode) {
-        if (mode == 1) b.SetTransparentColor(RGB(0xFF, 0, 0xFF));
-        else b.SetTransparentTopLeft();
+    for (int mode = 1; mode <= 2; ++mode)
+    {
+        if (mode == 1)
+            b.SetTransparentColor(RGB(0xFF, 0, 0xFF));
+        else
+            b.SetTransparentTopLeft();
         Surface s(10, 10, 0x0A0B0C);
         EXPECT_TRUE(b.DrawTransparent(s.dc, NULL, 1, 1));
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x) {
+            for (int x = 0; x < 7; ++x)
+            {
                 WORD v = b.GetPixel565(x, y);
                 uint32_t want = v == key ? 0x0A0B0C : Rgb(Rgb565ToColorRef(v));
                 ASSERT_EQ(want, s.At(x + 1, y + 1)) << mode << " " << x << "," << y;
@@ -243,14 +260,16 @@ TEST(MemBitmap, CreateFromBitmapAndCreateHBitmapRoundTrip)
 {
     Surface s(6, 4, 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) s.bits[y * 6 + x] = (x * 40) << 16 | (y * 60) << 8 | 0x87;
+        for (int x = 0; x < 6; ++x)
+            s.bits[y * 6 + x] = (x * 40) << 16 | (y * 60) << 8 | 0x87;
     SelectObject(s.dc, s.old); // the bitmap must not be selected elsewhere
     CHMMemBitmap b;
     ASSERT_TRUE(b.CreateFromBitmap(s.bmp));
     EXPECT_EQ(6, b.GetWidth());
     EXPECT_EQ(4, b.GetHeight());
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) ASSERT_EQ(ColorRefTo565(RGB(x * 40, y * 60, 0x87)), b.GetPixel565(x, y));
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(ColorRefTo565(RGB(x * 40, y * 60, 0x87)), b.GetPixel565(x, y));
     s.old = SelectObject(s.dc, s.bmp);
 
     HBITMAP h = b.CreateHBitmap();
@@ -259,7 +278,8 @@ TEST(MemBitmap, CreateFromBitmapAndCreateHBitmapRoundTrip)
     ASSERT_TRUE(back.CreateFromBitmap(h));
     DeleteObject(h);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) ASSERT_EQ(b.GetPixel565(x, y), back.GetPixel565(x, y));
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(b.GetPixel565(x, y), back.GetPixel565(x, y));
     CHMMemBitmap empty;
     EXPECT_EQ(nullptr, empty.CreateHBitmap());
     EXPECT_FALSE(empty.CreateFromBitmap(NULL));
@@ -278,7 +298,7 @@ TEST(MemBitmap, DeviceContextHandOut)
     DeleteDC(other);
     EXPECT_EQ(0x0000FFu, Rgb(GetPixel(dc, 3, 3))); // the context shows the pixels
     HBRUSH br = CreateSolidBrush(RGB(255, 0, 0));
-    RECT r = { 2, 2, 4, 4 };
+    RECT r = {2, 2, 4, 4};
     ::FillRect(dc, &r, br);
     DeleteObject(br);
     EXPECT_TRUE(b.ReleaseDC(dc));

@@ -7,7 +7,8 @@
 #include "afxsock.h"
 #include "ScriptedServer.h"
 
-namespace {
+namespace
+{
 
 struct Events : CAsyncSocket
 {
@@ -83,11 +84,13 @@ TEST(AsyncSocket, SocketSendWritesEveryByte)
     for (size_t i = 0; i < big.size(); i += 4096)
         big[i] = (char)(i / 4096);
     std::string got;
-    ScriptedServer server([&](ServerConn& c) {
-        std::string b(big.size(), '\0');
-        if (c.ReadExact(&b[0], (int)b.size()))
-            got = b;
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            std::string b(big.size(), '\0');
+            if (c.ReadExact(&b[0], (int)b.size()))
+                got = b;
+        });
     CSocket s;
     ASSERT_TRUE(s.Create());
     if (!s.Connect("127.0.0.1", server.port()))
@@ -99,7 +102,7 @@ TEST(AsyncSocket, SocketSendWritesEveryByte)
     ASSERT_EQ(select(0, NULL, &wr, NULL, &tv), 1);
     EXPECT_EQ(s.Send(big.data(), (int)big.size()), (int)big.size());
     char b;
-    EXPECT_EQ(s.Receive(&b, 1), SOCKET_ERROR);   // nothing to read: returns at once
+    EXPECT_EQ(s.Receive(&b, 1), SOCKET_ERROR); // nothing to read: returns at once
     EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
     ASSERT_TRUE(PumpUntil([&] { return server.done(); }));
     EXPECT_TRUE(got == big);

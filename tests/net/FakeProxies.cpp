@@ -42,7 +42,8 @@ void FakeProxy::Record(const std::string& bytes)
 
 void FakeProxy::Accept()
 {
-    while (!m_stop) {
+    while (!m_stop)
+    {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(m_listen, &rd);
@@ -63,7 +64,8 @@ bool FakeProxy::ReadN(SOCKET s, std::string* out, int n)
 {
     std::string b(n, '\0');
     int got = 0;
-    while (got < n) {
+    while (got < n)
+    {
         int r = recv(s, &b[got], n - got, 0);
         if (r <= 0)
             return false;
@@ -75,7 +77,8 @@ bool FakeProxy::ReadN(SOCKET s, std::string* out, int n)
 
 bool FakeProxy::ReadHead(SOCKET s, std::string* out)
 {
-    while (out->size() < 4096) {
+    while (out->size() < 4096)
+    {
         char c;
         if (recv(s, &c, 1, 0) != 1)
             return false;
@@ -90,7 +93,8 @@ static std::string NulText(SOCKET s)
 {
     std::string t;
     char c;
-    while (recv(s, &c, 1, 0) == 1) {
+    while (recv(s, &c, 1, 0) == 1)
+    {
         t += c;
         if (c == 0)
             break;
@@ -102,7 +106,8 @@ void FakeProxy::Serve(SOCKET s)
 {
     std::string got;
     USHORT to = m_target;
-    if (m_kind == Socks4) {
+    if (m_kind == Socks4)
+    {
         if (!ReadN(s, &got, 8))
             return;
         got += NulText(s);
@@ -115,17 +120,21 @@ void FakeProxy::Serve(SOCKET s)
         if (grant != 0x5A)
             return;
         to = (USHORT)(((BYTE)got[2] << 8) | (BYTE)got[3]);
-    } else if (m_kind == Socks5) {
+    }
+    else if (m_kind == Socks5)
+    {
         if (!ReadN(s, &got, 2) || !ReadN(s, &got, (BYTE)got[1]))
             return;
-        if (closeAfterGreeting) {
+        if (closeAfterGreeting)
+        {
             Record(got);
             shutdown(s, SD_BOTH);
             return;
         }
         char m[2] = {5, (char)method};
         send(s, m, 2, 0);
-        if (method == 2) {
+        if (method == 2)
+        {
             std::string a;
             if (!ReadN(s, &a, 2) || !ReadN(s, &a, (BYTE)a[1]) || !ReadN(s, &a, 1) ||
                 !ReadN(s, &a, (BYTE)a.back()))
@@ -138,7 +147,8 @@ void FakeProxy::Serve(SOCKET s)
         if (!ReadN(s, &c, 4))
             return;
         int alen = c[3] == 1 ? 4 : c[3] == 4 ? 16 : -1;
-        if (alen < 0) {
+        if (alen < 0)
+        {
             if (!ReadN(s, &c, 1))
                 return;
             alen = (BYTE)c.back();
@@ -161,7 +171,9 @@ void FakeProxy::Serve(SOCKET s)
         send(s, reply.data(), (int)reply.size(), 0);
         if (grant != 0)
             return;
-    } else if (m_kind == HttpConnect) {
+    }
+    else if (m_kind == HttpConnect)
+    {
         if (!ReadHead(s, &got))
             return;
         Record(got);
@@ -171,21 +183,27 @@ void FakeProxy::Serve(SOCKET s)
             return;
         size_t colon = got.find(':', 8);
         to = (USHORT)atoi(got.c_str() + colon + 1);
-    } else {
+    }
+    else
+    {
         // Tunnel server: a GET (answered, redirected or accepted) or the POST that follows it.
         if (!ReadHead(s, &got))
             return;
         Record(got);
-        if (got.compare(0, 4, "GET ") == 0) {
+        if (got.compare(0, 4, "GET ") == 0)
+        {
             int n;
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 n = m_gets++;
             }
-            if (n < redirects) {
+            if (n < redirects)
+            {
                 char resp[200];
-                snprintf(resp, sizeof(resp), "HTTP/1.1 302 Moved\r\nLocation: 127.0.0.1:%u\r\nRedirect-Route: r%d\r\n\r\n",
-                         m_port, n + 1);
+                snprintf(
+                    resp, sizeof(resp),
+                    "HTTP/1.1 302 Moved\r\nLocation: 127.0.0.1:%u\r\nRedirect-Route: r%d\r\n\r\n",
+                    m_port, n + 1);
                 send(s, resp, (int)strlen(resp), 0);
                 return;
             }
@@ -195,7 +213,7 @@ void FakeProxy::Serve(SOCKET s)
             send(s, ok, (int)strlen(ok), 0);
             std::lock_guard<std::mutex> g(m_lock);
             m_tunnelGet = s;
-            return;   // the POST connection relays into this one
+            return; // the POST connection relays into this one
         }
         // POST: its body goes to the game server, the game server's bytes to the GET socket.
         SOCKET get;
@@ -206,13 +224,15 @@ void FakeProxy::Serve(SOCKET s)
         SOCKET game = ConnectLocal(m_target);
         if (game == INVALID_SOCKET || get == INVALID_SOCKET)
             return;
-        std::thread down([game, get] {
-            char buf[4096];
-            int n;
-            while ((n = recv(game, buf, sizeof(buf), 0)) > 0)
-                send(get, buf, n, 0);
-            shutdown(get, SD_BOTH);
-        });
+        std::thread down(
+            [game, get]
+            {
+                char buf[4096];
+                int n;
+                while ((n = recv(game, buf, sizeof(buf), 0)) > 0)
+                    send(get, buf, n, 0);
+                shutdown(get, SD_BOTH);
+            });
         char buf[4096];
         int n;
         while ((n = recv(s, buf, sizeof(buf), 0)) > 0)
@@ -231,9 +251,11 @@ void FakeProxy::Serve(SOCKET s)
 
 RegistryScope::~RegistryScope()
 {
-    for (auto& v : m_values) {
+    for (auto& v : m_values)
+    {
         HKEY h;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, v.first.c_str(), 0, KEY_WRITE, &h) == ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, v.first.c_str(), 0, KEY_WRITE, &h) == ERROR_SUCCESS)
+        {
             RegDeleteValueA(h, v.second.c_str());
             RegCloseKey(h);
         }

@@ -15,13 +15,19 @@
 class FakeProxy
 {
 public:
-    enum Kind { Socks4, Socks5, HttpConnect, Tunnel };
+    enum Kind
+    {
+        Socks4,
+        Socks5,
+        HttpConnect,
+        Tunnel
+    };
     // target: the port of the scripted server every accepted route is relayed to.
     FakeProxy(Kind kind, USHORT target);
     ~FakeProxy();
 
     USHORT port() const { return m_port; }
-    std::vector<std::string> exchanges();   // the bytes each connection sent before relaying
+    std::vector<std::string> exchanges(); // the bytes each connection sent before relaying
     int connections() const { return m_connections; }
 
     // SOCKS: the status byte of the reply (0x5A / 0 grant).

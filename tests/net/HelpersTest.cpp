@@ -9,7 +9,8 @@
 #include "net/RegRead.h"
 #include "shell/LaunchInfo.h"
 
-namespace {
+namespace
+{
 
 std::string TempIni(const char* name)
 {
@@ -21,7 +22,8 @@ std::string TempIni(const char* name)
 CString g_field1, g_field2;
 int AnswerFields(LPCSTR, UINT, UINT, BOOL input, CString* f1, CString* f2)
 {
-    if (input) {
+    if (input)
+    {
         *f1 = g_field1;
         *f2 = g_field2;
     }
@@ -33,17 +35,27 @@ int AnswerFields(LPCSTR, UINT, UINT, BOOL input, CString* f1, CString* f2)
 TEST(Helpers, SkinColoursAndPoints)
 {
     std::string ini = TempIni("pexa-skin-values.ini");
-    struct Case { const char* value; COLORREF want; } cases[] = {
-        {"255,0,0", RGB(255, 0, 0)}, {"0xFF0000", RGB(255, 0, 0)}, {"7", 7}, {"0,255", RGB(0, 255, 0)},
-        {"16711680", RGB(255, 0, 0)}, {"", RGB(1, 2, 3)},
+    struct Case
+    {
+        const char* value;
+        COLORREF want;
+    } cases[] = {
+        {"255,0,0", RGB(255, 0, 0)}, {"0xFF0000", RGB(255, 0, 0)}, {"7", 7},
+        {"0,255", RGB(0, 255, 0)},   {"16711680", RGB(255, 0, 0)}, {"", RGB(1, 2, 3)},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.value);
         WritePrivateProfileStringA("Colors", "c", c.value, ini.c_str());
         EXPECT_EQ(GetProfileColor("Colors", "c", RGB(1, 2, 3), ini.c_str()), c.want);
     }
-    struct PointCase { const char* value; int x, y; } points[] = {{"10,20", 10, 20}, {"5", 5, -1}, {"", -1, -1}};
-    for (const PointCase& p : points) {
+    struct PointCase
+    {
+        const char* value;
+        int x, y;
+    } points[] = {{"10,20", 10, 20}, {"5", 5, -1}, {"", -1, -1}};
+    for (const PointCase& p : points)
+    {
         SCOPED_TRACE(p.value);
         WritePrivateProfileStringA("Pos", "p", p.value, ini.c_str());
         int out[2] = {-1, -1};
@@ -82,25 +94,27 @@ TEST_F(NetTest, CodePagesConvertWithinBoundsAndLoginRecordsAreConverted)
     EXPECT_STREQ(out, "\xE4\xB8\xAD");
     char gbk[4];
     EXPECT_TRUE(ConvertCodePage(gbk, sizeof(gbk), "\xA4\xA4\xA4\xE5", 936, 950, 0x5F5F));
-    EXPECT_STREQ(gbk, "\xD6\xD0");   // "中" and not half of "文"
+    EXPECT_STREQ(gbk, "\xD6\xD0"); // "中" and not half of "文"
 
     // A user record in code page 950 is converted at login and its code page cleared.
     std::string rec950 = U32((950u << 16) | 3) + Fixed("bob", 20) + Fixed("\xA4\xA4\xA4\xE5", 24);
     std::string rec936 = U32(4) + Fixed("ann", 20) + Fixed("\xD6\xD0", 24);
-    ScriptedServer server([&](ServerConn& c) {
-        c.Expect(0x200);
-        c.Send(0x80000200, U16(2) + U16(2) + rec950 + rec936 + U32(0), 1);
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Expect(0x200);
+            c.Send(0x80000200, U16(2) + U16(2) + rec950 + rec936 + U32(0), 1);
+            c.WaitSignal(1);
+        });
     LaunchInfo li = {};
     lstrcpyA(li.serverHost, "127.0.0.1");
     li.serverPort = server.port();
-    ASSERT_TRUE(sock.Login(&li, &sock.m_nUserCount, &sock.m_pUserRecords, &sock.m_nBlock1Len, &sock.m_pBlock1,
-                           &sock.m_nBlock2Len, &sock.m_pBlock2));
+    ASSERT_TRUE(sock.Login(&li, &sock.m_nUserCount, &sock.m_pUserRecords, &sock.m_nBlock1Len,
+                           &sock.m_pBlock1, &sock.m_nBlock2Len, &sock.m_pBlock2));
     server.Signal(1);
     EXPECT_EQ(ReadU32(std::string((char*)sock.m_pUserRecords, 96), 0), 3u);
     EXPECT_STREQ((char*)sock.m_pUserRecords + 24, "\xD6\xD0\xCE\xC4");
-    EXPECT_EQ(std::string((char*)sock.m_pUserRecords + 48, 48), rec936);   // no code page: unchanged
+    EXPECT_EQ(std::string((char*)sock.m_pUserRecords + 48, 48), rec936); // no code page: unchanged
 }
 
 TEST(Helpers, PathsMacrosAndGameValues)
@@ -120,13 +134,21 @@ TEST(Helpers, PathsMacrosAndGameValues)
 
     std::string share = TempIni("pexa-macro-share");
     CreateDirectoryA(share.c_str(), NULL);
-    WritePrivateProfileStringA("WorldPath", "LRCGAMES", "E:\\games", (share + "\\LangRsc.ini").c_str());
+    WritePrivateProfileStringA("WorldPath", "LRCGAMES", "E:\\games",
+                               (share + "\\LangRsc.ini").c_str());
     RegistryScope reg;
     reg.String(kRegShareKey, "Path", share.c_str());
     reg.String("Software\\Hollowmere\\Game\\pexatest", "Path", "F:\\pexa");
-    struct Case { const char* in; const char* out; BOOL ok; } cases[] = {
-        {"%room%\\x.dat", "", TRUE}, {"%LRCGAMES%\\y", "E:\\games\\y", TRUE}, {"plain", "plain", FALSE}};
-    for (const Case& c : cases) {
+    struct Case
+    {
+        const char* in;
+        const char* out;
+        BOOL ok;
+    } cases[] = {{"%room%\\x.dat", "", TRUE},
+                 {"%LRCGAMES%\\y", "E:\\games\\y", TRUE},
+                 {"plain", "plain", FALSE}};
+    for (const Case& c : cases)
+    {
         char buf[MAX_PATH];
         lstrcpyA(buf, c.in);
         EXPECT_EQ(ExpandPathMacros(buf, sizeof(buf)), c.ok) << c.in;
@@ -161,12 +183,13 @@ TEST(Helpers, AdvertTextsByIdAndFileNumber)
 
 TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
 {
-    HWND own = CreateWindowExA(0, "STATIC", "switch window", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    HWND own = CreateWindowExA(0, "STATIC", "switch window", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                               NULL, NULL);
     ASSERT_NE(own, (HWND)NULL);
     std::string folder = GetProgramFolder();
     {
         RegistryScope reg;
-        reg.String(kRegShareKey, "Path", (folder + "\\Share").c_str());   // platform folder = ours
+        reg.String(kRegShareKey, "Path", (folder + "\\Share").c_str()); // platform folder = ours
         EXPECT_TRUE(IsPlatformWindow(own));
     }
     {
@@ -174,6 +197,6 @@ TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
         reg.String(kRegShareKey, "Path", "C:\\elsewhere\\Share");
         EXPECT_FALSE(IsPlatformWindow(own));
     }
-    EXPECT_FALSE(IsPlatformWindow(own));   // no platform folder known
+    EXPECT_FALSE(IsPlatformWindow(own)); // no platform folder known
     DestroyWindow(own);
 }

@@ -8,7 +8,8 @@
 
 #include "core/text/OpenUrl.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> g_openedUrls;
 BOOL RecordUrl(HWND, const char* url)
@@ -20,8 +21,8 @@ BOOL RecordUrl(HWND, const char* url)
 LaunchInfo LaunchFor(USHORT port, const char* seat = "1")
 {
     std::string p = std::to_string(port);
-    const char* argv[] = {"PEXA.exe", seat, "alice", "ident", "ticket", "77", "chan", "127.0.0.1",
-                          p.c_str(), "long", "chat.host", "5000", "cid", "42"};
+    const char* argv[] = {"PEXA.exe",  seat,      "alice", "ident",     "ticket", "77",  "chan",
+                          "127.0.0.1", p.c_str(), "long",  "chat.host", "5000",   "cid", "42"};
     LaunchInfo li;
     EXPECT_TRUE(ParseLaunchArgsFrom(14, (char**)argv, &li));
     return li;
@@ -36,19 +37,22 @@ std::string UserRecord(DWORD word, const std::string& name, const std::string& d
 
 TEST(LaunchRecord, ArgumentsFillTheRecordWithTheSeatZeroBased)
 {
-    const char* argv14[] = {"PEXA.exe", "1", "a-very-long-user-name-25ch", "t3", "t4", "5", "t6", "host", "4000",
-                            "t9", "chat", "6000", "cid", "99"};
+    const char* argv14[] = {"PEXA.exe", "1",    "a-very-long-user-name-25ch",
+                            "t3",       "t4",   "5",
+                            "t6",       "host", "4000",
+                            "t9",       "chat", "6000",
+                            "cid",      "99"};
     LaunchInfo li;
     ASSERT_TRUE(ParseLaunchArgsFrom(14, (char**)argv14, &li));
     EXPECT_EQ(li.seat, 0u);
-    EXPECT_STREQ(li.userName, "a-very-long-user-na");   // 19 characters kept
+    EXPECT_STREQ(li.userName, "a-very-long-user-na"); // 19 characters kept
     EXPECT_EQ(li.serverPort, 4000);
     EXPECT_STREQ(li.serverHost, "host");
     EXPECT_EQ(li.chatIdNumber, 99u);
     EXPECT_EQ(li.noStartSound, 0u);
 
-    const char* argv15[] = {"PEXA.exe", "6", "u", "t3", "t4", "5", "t6", "host", "4000", "t9", "chat", "6000", "cid",
-                            "99", "1"};
+    const char* argv15[] = {"PEXA.exe", "6",  "u",    "t3",   "t4",  "5",  "t6", "host",
+                            "4000",     "t9", "chat", "6000", "cid", "99", "1"};
     ASSERT_TRUE(ParseLaunchArgsFrom(15, (char**)argv15, &li));
     EXPECT_EQ(li.seat, 5u);
     EXPECT_EQ(li.noStartSound, 1u);
@@ -64,10 +68,11 @@ TEST(LaunchRecord, ArgumentsFillTheRecordWithTheSeatZeroBased)
 
 TEST(LaunchRecord, SharedMemoryBlockIsCopiedAndTheSeatMadeZeroBased)
 {
-    HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(LaunchInfo), "pexa-test-launch");
+    HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(LaunchInfo),
+                                  "pexa-test-launch");
     ASSERT_NE(h, (HANDLE)NULL);
     LaunchInfo* block = (LaunchInfo*)MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, sizeof(LaunchInfo));
-    memset(block, 'x', sizeof(*block));   // texts without terminators
+    memset(block, 'x', sizeof(*block)); // texts without terminators
     block->seat = 1;
     block->serverPort = 4321;
     const char* argv[] = {"PEXA.exe", "pexa-test-launch"};
@@ -84,18 +89,20 @@ TEST_F(NetTest, LoginSendsTheRequestBytesAndCopiesTheReply)
 {
     std::string records = UserRecord(0x0001, "alice", "Alice") + UserRecord(0x0002, "bob", "Bob");
     std::string reply = U16(2) + U16(9) + records + U32(3) + "abc" + U32(2) + "xy";
-    ScriptedServer server([&](ServerConn& c) {
-        c.Expect(0x200);
-        c.Send(0x80000200, reply, 1);
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Expect(0x200);
+            c.Send(0x80000200, reply, 1);
+            c.WaitSignal(1);
+        });
     LaunchInfo li = LaunchFor(server.port());
-    ASSERT_TRUE(sock.Login(&li, &sock.m_nUserCount, &sock.m_pUserRecords, &sock.m_nBlock1Len, &sock.m_pBlock1,
-                           &sock.m_nBlock2Len, &sock.m_pBlock2));
+    ASSERT_TRUE(sock.Login(&li, &sock.m_nUserCount, &sock.m_pUserRecords, &sock.m_nBlock1Len,
+                           &sock.m_pBlock1, &sock.m_nBlock2Len, &sock.m_pBlock2));
     server.Signal(1);
 
-    std::string body = Fixed("alice", 20) + Fixed("chan", 40) + Fixed("ticket", 40) + U16(77) + U16(0) +
-                       std::string("\x03\0\0\0", 4);
+    std::string body = Fixed("alice", 20) + Fixed("chan", 40) + Fixed("ticket", 40) + U16(77) +
+                       U16(0) + std::string("\x03\0\0\0", 4);
     ASSERT_FALSE(server.transcript().empty());
     EXPECT_EQ(server.transcript()[0].raw, Frame(0x200, body));
 
@@ -103,35 +110,50 @@ TEST_F(NetTest, LoginSendsTheRequestBytesAndCopiesTheReply)
     EXPECT_EQ(std::string((const char*)sock.m_pUserRecords, 96), records);
     EXPECT_EQ(std::string((const char*)sock.m_pBlock1, sock.m_nBlock1Len), "abc");
     EXPECT_EQ(std::string((const char*)sock.m_pBlock2, sock.m_nBlock2Len), "xy");
-    EXPECT_FALSE(sock.IsReceiveEnabled());   // the application switches delivery on
+    EXPECT_FALSE(sock.IsReceiveEnabled()); // the application switches delivery on
 }
 
 TEST_F(NetTest, LoginReplyShapesAndRefusals)
 {
-    struct Case { const char* name; DWORD status; std::string body; BOOL ok; UINT box; DWORD block2; } cases[] = {
-        {"ends after block 1", 1, U16(1) + U16(0) + UserRecord(1, "a", "A") + U32(2) + "zz", TRUE, 0, 0},
+    struct Case
+    {
+        const char* name;
+        DWORD status;
+        std::string body;
+        BOOL ok;
+        UINT box;
+        DWORD block2;
+    } cases[] = {
+        {"ends after block 1", 1, U16(1) + U16(0) + UserRecord(1, "a", "A") + U32(2) + "zz", TRUE,
+         0, 0},
         {"records past the body", 1, U16(3) + U16(0) + UserRecord(1, "a", "A"), FALSE, 29914, 0},
         {"block 1 past the body", 1, U16(0) + U16(0) + U32(500) + "short", FALSE, 29914, 0},
         {"refused with 4", 4, "", FALSE, 29915, 0},
         {"refused otherwise", 2, "", FALSE, 29914, 0},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         SCOPED_TRACE(k.name);
         BoxRecorder::Reset();
-        ScriptedServer server([&](ServerConn& c) {
-            c.Expect(0x200);
-            c.Send(0x80000200, k.body, k.status);
-            c.WaitSignal(1);
-        });
+        ScriptedServer server(
+            [&](ServerConn& c)
+            {
+                c.Expect(0x200);
+                c.Send(0x80000200, k.body, k.status);
+                c.WaitSignal(1);
+            });
         LaunchInfo li = LaunchFor(server.port());
         DWORD n = 0, l1 = 0, l2 = 7;
         BYTE *recs = NULL, *b1 = NULL, *b2 = NULL;
         EXPECT_EQ(sock.Login(&li, &n, &recs, &l1, &b1, &l2, &b2), k.ok);
         server.Signal(1);
-        if (k.ok) {
+        if (k.ok)
+        {
             EXPECT_EQ(l2, k.block2);
             EXPECT_TRUE(sock.IsOpen());
-        } else {
+        }
+        else
+        {
             EXPECT_FALSE(sock.IsOpen());
             ASSERT_FALSE(BoxRecorder::boxes.empty());
             EXPECT_EQ(BoxRecorder::boxes.back().id, k.box);
@@ -147,22 +169,31 @@ TEST_F(NetTest, LoginReplyShapesAndRefusals)
 TEST_F(NetTest, RefusalCodesReachTheCloseHandlerWithTheirReasonAndText)
 {
     lstrcpynA(g_LaunchInfo.userName, "alice", 20);
-    struct Case { DWORD code; std::string text; DWORD reason; std::string shown; } cases[] = {
+    struct Case
+    {
+        DWORD code;
+        std::string text;
+        DWORD reason;
+        std::string shown;
+    } cases[] = {
         {1, "full", 1, FormatRes(29920, "full")},
         {2, "x", 2, ResString(29917)},
         {4, "alice", 3, ResString(29918)},
-        {4, "%s%n", 3, FormatRes(29935, "%s%n")},   // server text is an argument, never a format
+        {4, "%s%n", 3, FormatRes(29935, "%s%n")}, // server text is an argument, never a format
         {8, "kicked", 4, FormatRes(29921, "kicked")},
         {99, "?", 0, ResString(29922)},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         SCOPED_TRACE(k.code);
         BoxRecorder::Reset();
         frame.closes.clear();
-        ScriptedServer server([&](ServerConn& c) {
-            c.Send(0xFFFFFFFF, k.text + std::string(1, '\0'), k.code);
-            c.WaitClosed();
-        });
+        ScriptedServer server(
+            [&](ServerConn& c)
+            {
+                c.Send(0xFFFFFFFF, k.text + std::string(1, '\0'), k.code);
+                c.WaitClosed();
+            });
         ASSERT_TRUE(ConnectTo(sock, server));
         ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
         EXPECT_EQ(frame.closes[0], k.reason);
@@ -174,12 +205,14 @@ TEST_F(NetTest, RefusalCodesReachTheCloseHandlerWithTheirReasonAndText)
     g_LaunchInfo.userName[0] = 0;
 }
 
-namespace {
+namespace
+{
 
 int g_boxButton = IDOK;
 int AnswerWithInput(LPCSTR, UINT, UINT, BOOL input, CString* f1, CString* f2)
 {
-    if (input) {
+    if (input)
+    {
         *f1 = "ab";
         *f2 = "cd";
     }
@@ -192,14 +225,17 @@ TEST_F(NetTest, ServerBoxAndLocalAddressAreAnsweredByteForByte)
 {
     SetMessageBoxDialog(&AnswerWithInput);
     g_boxButton = IDYES;
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0x230, U32(0xE0) + U32(MB_YESNO) + U32(0) + U32(1) + "question?" + std::string(1, '\0'));
-        c.Expect(0x80000230);
-        c.Send(0x230, U32(0xE1) + U32(0) + U32(0) + U32(0));   // exactly 16 bytes: ignored
-        c.Send(0x231, "");
-        c.Expect(0x80000231);
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x230, U32(0xE0) + U32(MB_YESNO) + U32(0) + U32(1) + "question?" +
+                              std::string(1, '\0'));
+            c.Expect(0x80000230);
+            c.Send(0x230, U32(0xE1) + U32(0) + U32(0) + U32(0)); // exactly 16 bytes: ignored
+            c.Send(0x231, "");
+            c.Expect(0x80000231);
+            c.WaitSignal(1);
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return server.transcript().size() == 2; }));
     SetMessageBoxDialog(NULL);
@@ -216,25 +252,33 @@ TEST_F(NetTest, ServerBoxAndLocalAddressAreAnsweredByteForByte)
 
 TEST_F(NetTest, WebPageRequestsGoThroughTheUrlGate)
 {
-    auto request = [](DWORD textId, DWORD confirm, DWORD closeFlag, DWORD allowClose, const std::string& area) {
-        return U32(textId) + U32(MB_OKCANCEL) + U32(confirm) + U32(0) + U32(closeFlag) + U32(allowClose) +
-               U32((DWORD)area.size()) + area;
+    auto request =
+        [](DWORD textId, DWORD confirm, DWORD closeFlag, DWORD allowClose, const std::string& area)
+    {
+        return U32(textId) + U32(MB_OKCANCEL) + U32(confirm) + U32(0) + U32(closeFlag) +
+               U32(allowClose) + U32((DWORD)area.size()) + area;
     };
     g_openedUrls.clear();
     UrlOpener oldOpener = SetUrlOpener(&RecordUrl);
     BoxRecorder::answers = {IDCANCEL};
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0x225, request(0xFFFFFFFF, 0, 0, 0, std::string("http://example.test/a\0", 22)));
-        c.Send(0x225, request(0xFFFFFFFF, 0, 0, 0, std::string("file:///c:/windows/system32/calc.exe\0", 38)));
-        c.Send(0x225, request(0, IDOK, 0, 0, std::string("read this\0http://example.test/b\0", 33)));
-        c.Send(0x225, request(0xFFFFFFFF, 0, 0, 1, std::string("https://example.test/c\0", 23)));
-        c.WaitClosed();
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x225, request(0xFFFFFFFF, 0, 0, 0, std::string("http://example.test/a\0", 22)));
+            c.Send(0x225, request(0xFFFFFFFF, 0, 0, 0,
+                                  std::string("file:///c:/windows/system32/calc.exe\0", 38)));
+            c.Send(0x225,
+                   request(0, IDOK, 0, 0, std::string("read this\0http://example.test/b\0", 33)));
+            c.Send(0x225,
+                   request(0xFFFFFFFF, 0, 0, 1, std::string("https://example.test/c\0", 23)));
+            c.WaitClosed();
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
     SetUrlOpener(oldOpener);
-    EXPECT_EQ(g_openedUrls, (std::vector<std::string>{"http://example.test/a", "https://example.test/c"}));
-    ASSERT_EQ(BoxRecorder::boxes.size(), 1u);   // the box answered Cancel kept page b shut
+    EXPECT_EQ(g_openedUrls,
+              (std::vector<std::string>{"http://example.test/a", "https://example.test/c"}));
+    ASSERT_EQ(BoxRecorder::boxes.size(), 1u); // the box answered Cancel kept page b shut
     EXPECT_EQ(BoxRecorder::boxes[0].text, "read this");
     EXPECT_EQ(frame.closes[0], (DWORD)HMS_CLOSE_URL);
     EXPECT_TRUE(sock.m_bServerClosing);
@@ -242,12 +286,14 @@ TEST_F(NetTest, WebPageRequestsGoThroughTheUrlGate)
 
 TEST_F(NetTest, LeaveSendsItsMessageAndCloses)
 {
-    ScriptedServer server([&](ServerConn& c) {
-        c.Expect(0x208);
-        c.Expect(0x201);
-        c.Expect(0x202);
-        c.WaitClosed();
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Expect(0x208);
+            c.Expect(0x201);
+            c.Expect(0x202);
+            c.WaitClosed();
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     EXPECT_TRUE(sock.SendClientReady());
     EXPECT_TRUE(sock.SendKeepAlive());
@@ -260,15 +306,17 @@ TEST_F(NetTest, LeaveSendsItsMessageAndCloses)
 
 TEST_F(NetTest, ShortPlatformMessagesAreDroppedAndOthersPassOn)
 {
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0x244, "short");                       // needs 44 bytes
-        c.Send(0x249, std::string(100, 'x'));         // needs 648 bytes
-        c.Send(0x8000021C, "", 5);                    // trustee option word
-        c.Send(0x244, Fixed("ALICE", 20) + std::string(24, '\x01'));
-        c.Send(0x22D, U32(0));
-        c.Send(0xB0A0, "game");
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x244, "short");               // needs 44 bytes
+            c.Send(0x249, std::string(100, 'x')); // needs 648 bytes
+            c.Send(0x8000021C, "", 5);            // trustee option word
+            c.Send(0x244, Fixed("ALICE", 20) + std::string(24, '\x01'));
+            c.Send(0x22D, U32(0));
+            c.Send(0xB0A0, "game");
+            c.WaitSignal(1);
+        });
     lstrcpynA(sock.m_szOwnName, "alice", 20);
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 1; }));
@@ -279,12 +327,16 @@ TEST_F(NetTest, ShortPlatformMessagesAreDroppedAndOthersPassOn)
     EXPECT_FALSE(sock.m_bMayClose);
 }
 
-namespace {
+namespace
+{
 
 struct NoticeLog : IWebNotice
 {
     static std::vector<std::string> calls;
-    void Open(DWORD a, DWORD b) override { calls.push_back("open " + std::to_string(a) + "x" + std::to_string(b)); }
+    void Open(DWORD a, DWORD b) override
+    {
+        calls.push_back("open " + std::to_string(a) + "x" + std::to_string(b));
+    }
     void SetTitle(LPCSTR t) override { calls.push_back(std::string("title ") + t); }
     BOOL Navigate(LPCSTR a) override
     {
@@ -306,35 +358,41 @@ TEST_F(NetTest, WebNoticesOpenOnlyWebAddresses)
 {
     NoticeLog::calls.clear();
     SetWebNoticeFactory(&NoticeLog::Make);
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0x249, Notice("empty", ""));
-        c.Send(0x249, Notice("local", "file:///c:/boot.ini"));
-        c.Send(0x249, Notice("news", "http://example.test/n"));
-        c.Send(0xB0A0, "after");
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x249, Notice("empty", ""));
+            c.Send(0x249, Notice("local", "file:///c:/boot.ini"));
+            c.Send(0x249, Notice("news", "http://example.test/n"));
+            c.Send(0xB0A0, "after");
+            c.WaitSignal(1);
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return !frame.messages.empty(); }));
     server.Signal(1);
-    EXPECT_EQ(NoticeLog::calls, (std::vector<std::string>{"open 640x480", "title news", "go http://example.test/n"}));
-    sock.Close();   // deletes the pop-up
+    EXPECT_EQ(NoticeLog::calls,
+              (std::vector<std::string>{"open 640x480", "title news", "go http://example.test/n"}));
+    sock.Close(); // deletes the pop-up
     SetWebNoticeFactory(NULL);
 }
 
 TEST_F(NetTest, TrusteeRepliesShowTheirStringsAndReachTheFrame)
 {
     lstrcpynA(sock.m_szOwnName, "alice", 20);
-    auto trustee = [](WORD kind, WORD extra, const char* name) { return U16(kind) + U16(extra) + name + std::string(1, '\0'); };
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0x8000021B, trustee(1, 0, "alice"), 0);
-        c.Send(0x8000021B, trustee(0, 0, "alice"), 0);
-        c.Send(0x8000021B, trustee(0, 0x0300, "alice"), 0);
-        c.Send(0x8000021B, trustee(2, 0, "bob"), 1);          // another player: the frame only
-        c.Send(0x8000021A, "bob" + std::string(1, '\0'), 1);  // another player quits
-        c.Send(0x8000021A, "alice" + std::string(1, '\0'), 2);  // own quit refused
-        c.Send(0x8000021A, "alice" + std::string(1, '\0'), 1);  // own quit granted: closes
-        c.WaitClosed();
-    });
+    auto trustee = [](WORD kind, WORD extra, const char* name)
+    { return U16(kind) + U16(extra) + name + std::string(1, '\0'); };
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x8000021B, trustee(1, 0, "alice"), 0);
+            c.Send(0x8000021B, trustee(0, 0, "alice"), 0);
+            c.Send(0x8000021B, trustee(0, 0x0300, "alice"), 0);
+            c.Send(0x8000021B, trustee(2, 0, "bob"), 1);           // another player: the frame only
+            c.Send(0x8000021A, "bob" + std::string(1, '\0'), 1);   // another player quits
+            c.Send(0x8000021A, "alice" + std::string(1, '\0'), 2); // own quit refused
+            c.Send(0x8000021A, "alice" + std::string(1, '\0'), 1); // own quit granted: closes
+            c.WaitClosed();
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return !sock.IsOpen(); }));
     std::vector<BoxRecord>& b = BoxRecorder::boxes;
@@ -357,17 +415,19 @@ TEST_F(NetTest, ProcessRegistrationLastsUntilTheConnectionCloses)
     char path[MAX_PATH];
     GetModuleFileNameA(NULL, path, MAX_PATH);
     std::string exe = strrchr(path, '\\') + 1;
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0x1A1, "");
-        c.Send(0xB0A0, "mark");
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x1A1, "");
+            c.Send(0xB0A0, "mark");
+            c.WaitSignal(1);
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return !frame.messages.empty(); }));
     DWORD pid = 0;
     ASSERT_TRUE(RegGetDword(key, exe.c_str(), &pid));
     EXPECT_EQ(pid, GetCurrentProcessId());
     server.Signal(1);
-    ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));   // the server hangs up
+    ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); })); // the server hangs up
     EXPECT_FALSE(RegGetDword(key, exe.c_str(), &pid));
 }

@@ -108,10 +108,12 @@ void NetTest::SetUpTestSuite()
     once = true;
     CHMSocket::SocketInit();
     // No test may ever leave a real box on the screen.
-    AfxSetMessageBoxHook([](HWND, LPCTSTR text, LPCTSTR, UINT) {
-        ADD_FAILURE() << "unexpected message box: " << (text ? text : "");
-        return IDOK;
-    });
+    AfxSetMessageBoxHook(
+        [](HWND, LPCTSTR text, LPCTSTR, UINT)
+        {
+            ADD_FAILURE() << "unexpected message box: " << (text ? text : "");
+            return IDOK;
+        });
     std::string dll = GetProgramFolder() + "\\PEXA_Res.dll";
     HMODULE res = LoadLibraryExA(dll.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (res)

@@ -26,7 +26,7 @@ struct BoxRecord
 struct BoxRecorder
 {
     static std::vector<BoxRecord> boxes;
-    static std::vector<int> answers;   // consumed in order; IDOK when empty
+    static std::vector<int> answers; // consumed in order; IDOK when empty
     static void Reset();
     static int Text(LPCSTR text, UINT type, int countdown);
     static int Id(UINT id, UINT type, int countdown);

@@ -7,7 +7,8 @@
 #include "net/HMHttpTunnel.h"
 #include "net/RegRead.h"
 
-namespace {
+namespace
+{
 
 std::string LocalUser()
 {
@@ -25,17 +26,20 @@ std::string PortBytes(USHORT p)
 // The scripted game server for a route test: the client's first message must be 0x201.
 ScriptedServer* KeepAliveServer(std::vector<DWORD>* firstIds = nullptr)
 {
-    return new ScriptedServer([firstIds](ServerConn& c) {
-        c.Send(0xB001, "via");
-        WireMsg m;
-        while (c.ReadMessage(&m)) {
-            if (firstIds)
-                firstIds->push_back(m.id);
-            if (m.id == 0x201)
-                break;
-        }
-        c.WaitSignal(1);
-    });
+    return new ScriptedServer(
+        [firstIds](ServerConn& c)
+        {
+            c.Send(0xB001, "via");
+            WireMsg m;
+            while (c.ReadMessage(&m))
+            {
+                if (firstIds)
+                    firstIds->push_back(m.id);
+                if (m.id == 0x201)
+                    break;
+            }
+            c.WaitSignal(1);
+        });
 }
 
 class ProxyTest : public NetTest
@@ -44,14 +48,17 @@ protected:
     // Connects, checks the route carries messages both ways.
     void ExpectWorkingRoute(ScriptedServer& server, const char* host, UINT port)
     {
-        ASSERT_TRUE(sock.Connect(host, port, TRUE)) << (BoxRecorder::boxes.empty() ? 0 : BoxRecorder::boxes[0].id);
+        ASSERT_TRUE(sock.Connect(host, port, TRUE))
+            << (BoxRecorder::boxes.empty() ? 0 : BoxRecorder::boxes[0].id);
         ASSERT_TRUE(PumpUntil([&] { return !frame.messages.empty(); }));
         EXPECT_EQ(frame.messages[0].body, "via");
         EXPECT_TRUE(sock.SendKeepAlive());
-        ASSERT_TRUE(PumpUntil([&] {
-            std::vector<WireMsg> t = server.transcript();
-            return !t.empty() && t.back().id == 0x201;
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                std::vector<WireMsg> t = server.transcript();
+                return !t.empty() && t.back().id == 0x201;
+            }));
         server.Signal(1);
     }
     RegistryScope reg;
@@ -61,8 +68,13 @@ protected:
 
 TEST_F(ProxyTest, Socks4And4aRequestsAreExact)
 {
-    struct Case { const char* host; bool name; } cases[] = {{"127.0.0.1", false}, {"game.test", true}};
-    for (const Case& k : cases) {
+    struct Case
+    {
+        const char* host;
+        bool name;
+    } cases[] = {{"127.0.0.1", false}, {"game.test", true}};
+    for (const Case& k : cases)
+    {
         SCOPED_TRACE(k.host);
         frame.messages.clear();
         std::unique_ptr<ScriptedServer> server(KeepAliveServer());
@@ -74,9 +86,10 @@ TEST_F(ProxyTest, Socks4And4aRequestsAreExact)
         reg.Dword(kRegProxyKey, "SocksVersion", 4);
         sock.Init();
         ExpectWorkingRoute(*server, k.host, server->port());
-        std::string want = std::string("\x04\x01", 2) + PortBytes(server->port()) +
-                           (k.name ? std::string("\0\0\0\x01", 4) : std::string("\x7F\0\0\x01", 4)) + LocalUser() +
-                           std::string(1, '\0') + (k.name ? std::string("game.test") + '\0' : "");
+        std::string want =
+            std::string("\x04\x01", 2) + PortBytes(server->port()) +
+            (k.name ? std::string("\0\0\0\x01", 4) : std::string("\x7F\0\0\x01", 4)) + LocalUser() +
+            std::string(1, '\0') + (k.name ? std::string("game.test") + '\0' : "");
         ASSERT_EQ(proxy.exchanges().size(), 1u);
         EXPECT_EQ(proxy.exchanges()[0], want);
         sock.Close();
@@ -85,12 +98,18 @@ TEST_F(ProxyTest, Socks4And4aRequestsAreExact)
 
 TEST_F(ProxyTest, Socks5ExchangesWithAndWithoutPasswordAndAnyReplyAddress)
 {
-    struct Case { BYTE method; BYTE replyType; std::string auth; } cases[] = {
-        {0, 4, ""},   // method 0 skips the password; an IPv6 reply address
-        {2, 3, std::string("\x01\x04user\x06secret", 13)},   // user and password; a name reply
+    struct Case
+    {
+        BYTE method;
+        BYTE replyType;
+        std::string auth;
+    } cases[] = {
+        {0, 4, ""}, // method 0 skips the password; an IPv6 reply address
+        {2, 3, std::string("\x01\x04user\x06secret", 13)}, // user and password; a name reply
         {2, 1, std::string("\x01\x04user\x06secret", 13)},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         SCOPED_TRACE((int)k.replyType);
         frame.messages.clear();
         std::unique_ptr<ScriptedServer> server(KeepAliveServer());
@@ -105,7 +124,8 @@ TEST_F(ProxyTest, Socks5ExchangesWithAndWithoutPasswordAndAnyReplyAddress)
         reg.String(kRegProxyKey, "Password", "secret");
         sock.Init();
         ExpectWorkingRoute(*server, "127.0.0.1", server->port());
-        std::string want = std::string("\x05\x02\x00\x02", 4) + k.auth + std::string("\x05\x01\x00\x01\x7F\0\0\x01", 8) +
+        std::string want = std::string("\x05\x02\x00\x02", 4) + k.auth +
+                           std::string("\x05\x01\x00\x01\x7F\0\0\x01", 8) +
                            PortBytes(server->port());
         ASSERT_EQ(proxy.exchanges().size(), 1u);
         EXPECT_EQ(proxy.exchanges()[0], want);
@@ -130,7 +150,8 @@ TEST_F(ProxyTest, HttpConnectWithBasicAuthorization)
     ExpectWorkingRoute(*server, "127.0.0.1", server->port());
     char want[300];
     snprintf(want, sizeof(want),
-             "CONNECT 127.0.0.1:%u HTTP/1.1\r\nContent-Type: text/html\r\nProxy-Connection: Keep-Alive\r\n"
+             "CONNECT 127.0.0.1:%u HTTP/1.1\r\nContent-Type: text/html\r\nProxy-Connection: "
+             "Keep-Alive\r\n"
              "Content-length: 0\r\nProxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n",
              server->port());
     ASSERT_EQ(proxy.exchanges().size(), 1u);
@@ -139,8 +160,11 @@ TEST_F(ProxyTest, HttpConnectWithBasicAuthorization)
 
 TEST(HttpTunnel, Base64PaddingAndCredentialRules)
 {
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"a:b", "YTpi"}, {"ab:c1", "YWI6YzE="}, {"user:pw", "dXNlcjpwdw=="}, {"", ""}};
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {{"a:b", "YTpi"}, {"ab:c1", "YWI6YzE="}, {"user:pw", "dXNlcjpwdw=="}, {"", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(CHMHttpTunnel::Base64(c.in), c.out);
 
@@ -156,7 +180,7 @@ TEST(HttpTunnel, Base64PaddingAndCredentialRules)
     BOOL use = FALSE;
     EXPECT_TRUE(t.IsConfigured(&use));
     EXPECT_TRUE(use);
-    EXPECT_TRUE(t.GetAuthLine().empty());   // a user name without a password gives no line
+    EXPECT_TRUE(t.GetAuthLine().empty()); // a user name without a password gives no line
 }
 
 TEST_F(ProxyTest, TunnelGetAndPostCarryTheServerNumbersAndFollowThreeRedirects)
@@ -173,19 +197,26 @@ TEST_F(ProxyTest, TunnelGetAndPostCarryTheServerNumbersAndFollowThreeRedirects)
     ExpectWorkingRoute(*server, "1.2.3.4", 4000);
 
     std::vector<std::string> ex = tunnel.exchanges();
-    ASSERT_EQ(ex.size(), 5u);   // four GETs (three redirected), one POST
+    ASSERT_EQ(ex.size(), 5u); // four GETs (three redirected), one POST
     char host[32];
     snprintf(host, sizeof(host), "127.0.0.1:%u", tunnel.port());
-    std::string get = std::string("GET /default.asp?SERIALNO=&METHOD=CONNECT&USERID=&SERVERIP=67305985&SERVERPORT=40975 HTTP/1.0\r\n"
-                                  "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
-                                  "USERAGENT: HMHTTPCLIENT\r\nCache-Control: no-cache, max-age=0\r\nHost: ") +
-                      host + "\r\nConnection: keep-alive\r\n";
+    std::string get =
+        std::string(
+            "GET /default.asp?SERIALNO=&METHOD=CONNECT&USERID=&SERVERIP=67305985&SERVERPORT=40975 "
+            "HTTP/1.0\r\n"
+            "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
+            "USERAGENT: HMHTTPCLIENT\r\nCache-Control: no-cache, max-age=0\r\nHost: ") +
+        host + "\r\nConnection: keep-alive\r\n";
     EXPECT_EQ(ex[0], get + "\r\n");
     EXPECT_EQ(ex[1], get + "Redirect-Route: r1\r\n\r\n");
     EXPECT_EQ(ex[3], get + "Redirect-Route: r3\r\n\r\n");
-    EXPECT_EQ(ex[4], std::string("POST /default.asp HTTP/1.0\r\nUSERAGENT: HMHTTPCLIENT\r\nMETHOD: SEND\r\nSERIALNO: 4242\r\nHost: ") +
-                         host + "\r\nContent-Length: 1073741824\r\nProxy-Connection: Keep-Alive\r\n"
-                                "Cache-Control: no-cache, max-age=0\r\nContent-Type: application/octet-stream\r\n\r\n");
+    EXPECT_EQ(
+        ex[4],
+        std::string("POST /default.asp HTTP/1.0\r\nUSERAGENT: HMHTTPCLIENT\r\nMETHOD: "
+                    "SEND\r\nSERIALNO: 4242\r\nHost: ") +
+            host +
+            "\r\nContent-Length: 1073741824\r\nProxy-Connection: Keep-Alive\r\n"
+            "Cache-Control: no-cache, max-age=0\r\nContent-Type: application/octet-stream\r\n\r\n");
 }
 
 TEST_F(ProxyTest, AFourthRedirectFailsTheConnect)
@@ -208,23 +239,33 @@ TEST_F(ProxyTest, ConnectErrorsShowTheirStrings)
 {
     USHORT closedPort;
     SOCKET l = ListenLocal(&closedPort);
-    closesocket(l);   // nothing listens there now
+    closesocket(l); // nothing listens there now
 
-    struct Case { const char* name; int socks; BYTE grant; bool closeEarly; const char* host; UINT box; } cases[] = {
+    struct Case
+    {
+        const char* name;
+        int socks;
+        BYTE grant;
+        bool closeEarly;
+        const char* host;
+        UINT box;
+    } cases[] = {
         {"refused", 0, 0, false, "127.0.0.1", 29901},
         {"proxy unreachable", 5, 0, false, "127.0.0.1", 29904},
         {"proxy refuses", 4, 0x5B, false, "127.0.0.1", 29905},
         {"proxy closes", 5, 0, true, "127.0.0.1", 29905},
         {"host not found", 0, 0, false, "no-such-host.invalid", 29909},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         SCOPED_TRACE(k.name);
         BoxRecorder::Reset();
         FakeProxy proxy(k.socks == 4 ? FakeProxy::Socks4 : FakeProxy::Socks5, closedPort);
         proxy.grant = k.grant;
         proxy.closeAfterGreeting = k.closeEarly;
         RegistryScope r;
-        if (k.socks) {
+        if (k.socks)
+        {
             r.Dword(kRegProxyKey, "ProxyEnable", 1);
             r.String(kRegProxyKey, "SocksServer", "127.0.0.1");
             r.Dword(kRegProxyKey, "SocksPort", k.box == 29904 ? closedPort : proxy.port());
@@ -232,7 +273,7 @@ TEST_F(ProxyTest, ConnectErrorsShowTheirStrings)
         }
         sock.Init();
         EXPECT_FALSE(sock.Connect(k.host, closedPort, TRUE));
-        ASSERT_EQ(BoxRecorder::boxes.size(), 1u);   // no waiting question first
+        ASSERT_EQ(BoxRecorder::boxes.size(), 1u); // no waiting question first
         EXPECT_EQ(BoxRecorder::boxes[0].id, k.box);
         EXPECT_EQ(BoxRecorder::boxes[0].type, (UINT)MB_ICONEXCLAMATION);
     }

@@ -2,8 +2,14 @@
 
 #include <string.h>
 
-std::string U32(DWORD v) { return std::string((const char*)&v, 4); }
-std::string U16(WORD v) { return std::string((const char*)&v, 2); }
+std::string U32(DWORD v)
+{
+    return std::string((const char*)&v, 4);
+}
+std::string U16(WORD v)
+{
+    return std::string((const char*)&v, 2);
+}
 
 std::string Fixed(const std::string& text, size_t width)
 {
@@ -49,7 +55,8 @@ SOCKET ConnectLocal(USHORT port)
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = inet_addr("127.0.0.1");
     sa.sin_port = htons(port);
-    if (connect(s, (sockaddr*)&sa, sizeof(sa)) != 0) {
+    if (connect(s, (sockaddr*)&sa, sizeof(sa)) != 0)
+    {
         closesocket(s);
         return INVALID_SOCKET;
     }
@@ -59,7 +66,8 @@ SOCKET ConnectLocal(USHORT port)
 void Relay(SOCKET a, SOCKET b)
 {
     char buf[8192];
-    for (;;) {
+    for (;;)
+    {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(a, &rd);
@@ -67,7 +75,8 @@ void Relay(SOCKET a, SOCKET b)
         timeval tv = {10, 0};
         if (select(0, &rd, NULL, NULL, &tv) <= 0)
             return;
-        for (SOCKET from : {a, b}) {
+        for (SOCKET from : {a, b})
+        {
             if (!FD_ISSET(from, &rd))
                 continue;
             SOCKET to = from == a ? b : a;
@@ -82,14 +91,18 @@ void Relay(SOCKET a, SOCKET b)
 bool PumpUntil(const std::function<bool()>& pred, DWORD guardMs)
 {
     DWORD start = GetTickCount();
-    while (!pred()) {
+    while (!pred())
+    {
         if (GetTickCount() - start > guardMs)
             return false;
         MSG msg;
-        if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+        if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
-        } else {
+        }
+        else
+        {
             Sleep(1);
         }
     }
@@ -99,7 +112,8 @@ bool PumpUntil(const std::function<bool()>& pred, DWORD guardMs)
 bool ServerConn::ReadExact(void* buffer, int n)
 {
     int got = 0;
-    while (got < n) {
+    while (got < n)
+    {
         int r = recv(m_s, (char*)buffer + got, n - got, 0);
         if (r <= 0)
             return false;
@@ -119,7 +133,8 @@ bool ServerConn::ReadMessage(WireMsg* out)
     m.id = h[0];
     m.length = h[1];
     m.raw.assign((const char*)h, 8);
-    if (m.id & 0x80000000u) {
+    if (m.id & 0x80000000u)
+    {
         if (!ReadExact(&m.status, 4))
             return false;
         m.raw += U32(m.status);
@@ -138,13 +153,17 @@ bool ServerConn::ReadMessage(WireMsg* out)
 WireMsg ServerConn::Expect(DWORD id)
 {
     WireMsg m;
-    if (!ReadMessage(&m)) {
+    if (!ReadMessage(&m))
+    {
         char e[64];
         snprintf(e, sizeof(e), "expected 0x%08lX, connection closed", (unsigned long)id);
         Error(e);
-    } else if (m.id != id) {
+    }
+    else if (m.id != id)
+    {
         char e[64];
-        snprintf(e, sizeof(e), "expected 0x%08lX, got 0x%08lX", (unsigned long)id, (unsigned long)m.id);
+        snprintf(e, sizeof(e), "expected 0x%08lX, got 0x%08lX", (unsigned long)id,
+                 (unsigned long)m.id);
         Error(e);
     }
     return m;
@@ -157,7 +176,8 @@ void ServerConn::SendRaw(const std::string& bytes, size_t chunk)
         c ^= (char)xorSend;
     if (chunk == 0)
         chunk = b.size();
-    for (size_t at = 0; at < b.size(); at += chunk) {
+    for (size_t at = 0; at < b.size(); at += chunk)
+    {
         size_t n = std::min(chunk, b.size() - at);
         send(m_s, b.data() + at, (int)n, 0);
         if (at + n < b.size())
@@ -176,12 +196,14 @@ bool ServerConn::WaitClosed()
 {
     DWORD start = GetTickCount();
     char buf[256];
-    while (GetTickCount() - start < 10000) {
+    while (GetTickCount() - start < 10000)
+    {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(m_s, &rd);
         timeval tv = {0, 100000};
-        if (select(0, &rd, NULL, NULL, &tv) == 1) {
+        if (select(0, &rd, NULL, NULL, &tv) == 1)
+        {
             int r = recv(m_s, buf, sizeof(buf), 0);
             if (r <= 0)
                 return true;
@@ -211,7 +233,8 @@ ScriptedServer::~ScriptedServer()
 void ScriptedServer::StopListening()
 {
     std::lock_guard<std::mutex> g(m_lock);
-    if (m_listen != INVALID_SOCKET) {
+    if (m_listen != INVALID_SOCKET)
+    {
         closesocket(m_listen);
         m_listen = INVALID_SOCKET;
     }
@@ -228,12 +251,14 @@ void ScriptedServer::Run(std::function<void(ServerConn&)> script)
     FD_ZERO(&rd);
     FD_SET(l, &rd);
     timeval tv = {20, 0};
-    if (select(0, &rd, NULL, NULL, &tv) != 1) {
+    if (select(0, &rd, NULL, NULL, &tv) != 1)
+    {
         m_done = true;
         return;
     }
     SOCKET s = accept(l, NULL, NULL);
-    if (s == INVALID_SOCKET) {
+    if (s == INVALID_SOCKET)
+    {
         m_done = true;
         return;
     }

@@ -19,14 +19,14 @@ struct WireMsg
     DWORD length = 0;
     DWORD status = 0;
     std::string body;
-    std::string raw;   // header and body as they came
+    std::string raw; // header and body as they came
 };
 
 // Raw bytes of a framed message.
 std::string Frame(DWORD id, const std::string& body, DWORD status = 0);
 std::string U32(DWORD v);
 std::string U16(WORD v);
-std::string Fixed(const std::string& text, size_t width);   // NUL-padded field
+std::string Fixed(const std::string& text, size_t width); // NUL-padded field
 DWORD ReadU32(const std::string& s, size_t at);
 
 class ScriptedServer;
@@ -44,7 +44,10 @@ public:
     WireMsg Expect(DWORD id);
     // Sends bytes, in pieces of `chunk` bytes (0: at once) with a pause between pieces.
     void SendRaw(const std::string& bytes, size_t chunk = 0);
-    void Send(DWORD id, const std::string& body, DWORD status = 0) { SendRaw(Frame(id, body, status)); }
+    void Send(DWORD id, const std::string& body, DWORD status = 0)
+    {
+        SendRaw(Frame(id, body, status));
+    }
     // Waits until the test raises the signal to at least n.
     void WaitSignal(int n);
     // Reads until the client closes (true) or 10 s pass (false).

@@ -7,7 +7,8 @@
 #include "net/NetSettings.h"
 #include "net/Sha256.h"
 
-namespace {
+namespace
+{
 
 std::string Compressed(DWORD id, const std::string& payload)
 {
@@ -28,22 +29,33 @@ MessageHeader* NewMsg(DWORD id, const std::string& body)
 TEST_F(NetTest, CutsTheStreamBackIntoMessagesHoweverItArrives)
 {
     std::string big(65536 - 8, 'x');
-    ScriptedServer server([&](ServerConn& c) {
-        c.SendRaw(Frame(0x8000B003, "hello", 7), 1);                     // a reply, one byte at a time
-        c.SendRaw(Frame(0xB001, ""));                                    // empty body
-        c.SendRaw(Frame(0xB002, "ab") + Frame(0xB005, "cd"));            // two in one write
-        c.SendRaw(Compressed(0xB006, std::string(300, 'z') + "end"));    // compressed body
-        c.SendRaw(Frame(0xB007, big));                                   // the largest whole message
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.SendRaw(Frame(0x8000B003, "hello", 7), 1);          // a reply, one byte at a time
+            c.SendRaw(Frame(0xB001, ""));                         // empty body
+            c.SendRaw(Frame(0xB002, "ab") + Frame(0xB005, "cd")); // two in one write
+            c.SendRaw(Compressed(0xB006, std::string(300, 'z') + "end")); // compressed body
+            c.SendRaw(Frame(0xB007, big)); // the largest whole message
+            c.WaitSignal(1);
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 6; }));
     server.Signal(1);
 
-    struct Want { DWORD id; DWORD status; std::string body; } want[] = {
-        {0x8000B003, 7, "hello"}, {0xB001, 0, ""}, {0xB002, 0, "ab"}, {0xB005, 0, "cd"},
-        {0xB006, 0, std::string(300, 'z') + "end"}, {0xB007, 0, big}};
-    for (size_t i = 0; i < 6; ++i) {
+    struct Want
+    {
+        DWORD id;
+        DWORD status;
+        std::string body;
+    } want[] = {{0x8000B003, 7, "hello"},
+                {0xB001, 0, ""},
+                {0xB002, 0, "ab"},
+                {0xB005, 0, "cd"},
+                {0xB006, 0, std::string(300, 'z') + "end"},
+                {0xB007, 0, big}};
+    for (size_t i = 0; i < 6; ++i)
+    {
         SCOPED_TRACE(i);
         EXPECT_EQ(frame.messages[i].id, want[i].id);
         EXPECT_EQ(frame.messages[i].status, want[i].status);
@@ -54,26 +66,35 @@ TEST_F(NetTest, CutsTheStreamBackIntoMessagesHoweverItArrives)
 
 TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
 {
-    struct Case { const char* name; std::string bytes; } cases[] = {
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
         {"length past the limit", U32(0xB001) + U32(65529)},
         {"wrapping length", U32(0x8000B001) + U32(0xFFFFFFF8u) + U32(0)},
         {"compressed body shorter than 4", Frame(0x4000B001, "ab")},
-        {"expands to another length", [] {
+        {"expands to another length",
+         []
+         {
              std::string s = Compressed(0xB001, "abcdef");
-             s.replace(8, 4, U32(7));   // announces 7, holds 6
+             s.replace(8, 4, U32(7)); // announces 7, holds 6
              return s;
          }()},
         {"expansion past the limit", Frame(0x4000B001, U32(70000) + std::string(20, 'q'))},
         {"not a compressed stream", Frame(0x4000B001, U32(10) + "garbage")},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         SCOPED_TRACE(k.name);
         frame.messages.clear();
         frame.closes.clear();
-        ScriptedServer server([&](ServerConn& c) {
-            c.SendRaw(k.bytes);
-            c.WaitClosed();
-        });
+        ScriptedServer server(
+            [&](ServerConn& c)
+            {
+                c.SendRaw(k.bytes);
+                c.WaitClosed();
+            });
         ASSERT_TRUE(ConnectTo(sock, server));
         ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
         EXPECT_TRUE(frame.messages.empty());
@@ -84,10 +105,12 @@ TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
 
 TEST_F(NetTest, RefusalIdIsNeverExpanded)
 {
-    ScriptedServer server([&](ServerConn& c) {
-        c.SendRaw(Frame(0xFFFFFFFF, "plain", 3));
-        c.WaitClosed();
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.SendRaw(Frame(0xFFFFFFFF, "plain", 3));
+            c.WaitClosed();
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return !frame.messages.empty(); }));
     EXPECT_EQ(frame.messages[0].body, "plain");
@@ -95,12 +118,14 @@ TEST_F(NetTest, RefusalIdIsNeverExpanded)
 
 TEST_F(NetTest, SendLimitIs65536BytesWithHeader)
 {
-    ScriptedServer server([&](ServerConn& c) {
-        WireMsg m = c.Expect(0x1001);
-        if (m.raw.size() != 65536)
-            c.Error("largest message cut");
-        c.Expect(0x201);   // the oversize one never came
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            WireMsg m = c.Expect(0x1001);
+            if (m.raw.size() != 65536)
+                c.Error("largest message cut");
+            c.Expect(0x201); // the oversize one never came
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     MessageHeader* ok = NewMsg(0x1001, std::string(65528, 'a'));
     MessageHeader* tooBig = NewMsg(0x1002, std::string(65529, 'b'));
@@ -118,10 +143,12 @@ TEST_F(NetTest, SendLimitIs65536BytesWithHeader)
 
 TEST_F(NetTest, DeliveryOffKeepsMessagesInTheSocketUntilSwitchedOn)
 {
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0xB010, "one");
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0xB010, "one");
+            c.WaitSignal(1);
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     sock.DisableReceive();
     ASSERT_TRUE(PumpUntil([&] { return sock.GetReadableCount() >= 11; }));
@@ -137,13 +164,15 @@ TEST_F(NetTest, DeliveryOffKeepsMessagesInTheSocketUntilSwitchedOn)
 
 TEST_F(NetTest, ReplyWaitsTakeTheirReplyOrOnlyNoteIt)
 {
-    ScriptedServer server([&](ServerConn& c) {
-        c.Expect(0x300);
-        c.Send(0x80000300, "taken", 1);
-        c.Expect(0x301);
-        c.Send(0x80000301, "seen", 1);
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Expect(0x300);
+            c.Send(0x80000300, "taken", 1);
+            c.Expect(0x301);
+            c.Send(0x80000301, "seen", 1);
+            c.WaitSignal(1);
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     MessageHeader* req = NewMsg(0x300, "q");
     MessageHeader* reply = NULL;
@@ -151,22 +180,24 @@ TEST_F(NetTest, ReplyWaitsTakeTheirReplyOrOnlyNoteIt)
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->status, 1u);
     EXPECT_EQ(std::string((const char*)MsgBody(reply), reply->length), "taken");
-    EXPECT_TRUE(frame.messages.empty());   // the wanted reply is not dispatched
+    EXPECT_TRUE(frame.messages.empty()); // the wanted reply is not dispatched
 
     req->id = 0x301;
     EXPECT_TRUE(sock.SendPacket(req, HMS_WAIT_ONLY, 0));
     ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 1; }));
-    EXPECT_EQ(frame.messages[0].id, 0x80000301u);   // a wait-only reply still goes on
+    EXPECT_EQ(frame.messages[0].id, 0x80000301u); // a wait-only reply still goes on
     FreeMessage(req);
     server.Signal(1);
 }
 
 TEST_F(NetTest, TimeOutQuestionYesWaitsAgainNoCloses)
 {
-    ScriptedServer server([&](ServerConn& c) {
-        c.Expect(0x302);
-        c.WaitClosed();   // never answers
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Expect(0x302);
+            c.WaitClosed(); // never answers
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     sock.SetTimeoutMillis(3000);
     FakeTicks ticks(500);
@@ -175,8 +206,9 @@ TEST_F(NetTest, TimeOutQuestionYesWaitsAgainNoCloses)
     MessageHeader* reply = NULL;
     EXPECT_FALSE(sock.SendPacket(req, &reply, 0));
     FreeMessage(req);
-    ASSERT_EQ(BoxRecorder::boxes.size(), 3u);   // asked twice, then told it timed out
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(BoxRecorder::boxes.size(), 3u); // asked twice, then told it timed out
+    for (int i = 0; i < 2; ++i)
+    {
         EXPECT_EQ(BoxRecorder::boxes[i].id, 29910u);
         EXPECT_EQ(BoxRecorder::boxes[i].type, (UINT)(MB_YESNO | MB_ICONQUESTION));
     }
@@ -191,23 +223,29 @@ TEST_F(NetTest, AllowListedStreamTransformsRunBothWays)
     // xor each byte of (buffer, count) with the low byte of *state.
 #ifdef _WIN64
     // rcx buffer, edx count, r8 state
-    const std::string code("\x41\x8A\x00\x85\xD2\x7E\x09\x30\x01\x48\xFF\xC1\xFF\xCA\x75\xF7\xC3", 17);
+    const std::string code("\x41\x8A\x00\x85\xD2\x7E\x09\x30\x01\x48\xFF\xC1\xFF\xCA\x75\xF7\xC3",
+                           17);
 #else
-    const std::string code("\x8B\x4C\x24\x08\x8B\x54\x24\x04\x8B\x44\x24\x0C\x8A\x00\x85\xC9\x7E\x06"
-                           "\x30\x02\x42\x49\x75\xFA\xC3", 25);
+    const std::string code(
+        "\x8B\x4C\x24\x08\x8B\x54\x24\x04\x8B\x44\x24\x0C\x8A\x00\x85\xC9\x7E\x06"
+        "\x30\x02\x42\x49\x75\xFA\xC3",
+        25);
 #endif
     CSha256 sha;
     sha.Update(code.data(), code.size());
     sha.Update(code.data(), code.size());
     GetNetSettings().allowedTransforms = {sha.HexFinal()};
 
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0x160, U32(0x5A) + U32(0x5A) + U32((DWORD)code.size()) + U32((DWORD)code.size()) + code + code);
-        c.xorSend = c.xorRecv = 0x5A;
-        c.Send(0xB030, "secret");
-        c.Expect(0x201);
-        c.WaitSignal(1);
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x160, U32(0x5A) + U32(0x5A) + U32((DWORD)code.size()) +
+                              U32((DWORD)code.size()) + code + code);
+            c.xorSend = c.xorRecv = 0x5A;
+            c.Send(0xB030, "secret");
+            c.Expect(0x201);
+            c.WaitSignal(1);
+        });
     ASSERT_TRUE(ConnectTo(sock, server));
     ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 1; }));
     EXPECT_EQ(frame.messages[0].id, 0xB030u);
@@ -222,20 +260,27 @@ TEST_F(NetTest, AllowListedStreamTransformsRunBothWays)
 
 TEST_F(NetTest, UnknownStreamTransformsCloseWithoutRunning)
 {
-    const std::string trap("\x0F\x0B\xC3", 3);   // ud2: executing it would end the test program
-    struct Case { const char* name; std::string body; } cases[] = {
+    const std::string trap("\x0F\x0B\xC3", 3); // ud2: executing it would end the test program
+    struct Case
+    {
+        const char* name;
+        std::string body;
+    } cases[] = {
         {"not allow-listed", U32(1) + U32(1) + U32(3) + U32(3) + trap + trap},
         {"lengths past the body", U32(1) + U32(1) + U32(3) + U32(300) + trap + trap},
         {"wrapping lengths", U32(1) + U32(1) + U32(0xFFFFFFFF) + U32(4) + trap + trap},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         SCOPED_TRACE(k.name);
         frame.closes.clear();
-        ScriptedServer server([&](ServerConn& c) {
-            c.Send(0x160, k.body);
-            c.Send(0xB031, "after");
-            c.WaitClosed();
-        });
+        ScriptedServer server(
+            [&](ServerConn& c)
+            {
+                c.Send(0x160, k.body);
+                c.Send(0xB031, "after");
+                c.WaitClosed();
+            });
         ASSERT_TRUE(ConnectTo(sock, server));
         ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
         EXPECT_FALSE(sock.IsOpen());
@@ -247,23 +292,25 @@ TEST_F(NetTest, UnknownStreamTransformsCloseWithoutRunning)
 
 TEST_F(NetTest, HandlersSeeNothingBeforeRegistrationAndCloseReasonsAfter)
 {
-    CMahJongSocket bare;   // no frame registered yet
+    CMahJongSocket bare; // no frame registered yet
     bare.SetCallbacks(&BoxRecorder::Text, &BoxRecorder::Id);
-    ScriptedServer server([&](ServerConn& c) {
-        c.Send(0xB001, "early");
-        c.Send(0x22D, U32(0));   // consumed by the socket itself: marks "early" as handled
-        c.WaitSignal(1);
-        c.Send(0xB002, "late");
-        c.Send(0x80000202, "bye", 1);
-        c.WaitClosed();
-    });
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0xB001, "early");
+            c.Send(0x22D, U32(0)); // consumed by the socket itself: marks "early" as handled
+            c.WaitSignal(1);
+            c.Send(0xB002, "late");
+            c.Send(0x80000202, "bye", 1);
+            c.WaitClosed();
+        });
     ASSERT_TRUE(bare.Connect("127.0.0.1", server.port(), TRUE));
     ASSERT_TRUE(PumpUntil([&] { return !bare.m_bMayClose; }));
     frame.Register(bare);
     server.Signal(1);
     ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
     ASSERT_GE(frame.messages.size(), 2u);
-    EXPECT_EQ(frame.messages[0].body, "late");   // "early" was dropped
+    EXPECT_EQ(frame.messages[0].body, "late"); // "early" was dropped
     EXPECT_EQ(frame.messages[1].id, 0x80000202u);
     EXPECT_EQ(frame.closes[0], (DWORD)HMS_CLOSE_LEAVE);
     ASSERT_FALSE(BoxRecorder::boxes.empty());

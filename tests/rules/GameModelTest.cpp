@@ -46,7 +46,7 @@ std::vector<int> Msg(int id, std::vector<int> body)
 {
     std::vector<int> m = {id, (int)body.size() * 4};
     m.insert(m.end(), body.begin(), body.end());
-    m.resize(m.size() + 8, 0);       // room past the body, as a receive buffer has
+    m.resize(m.size() + 8, 0); // room past the body, as a receive buffer has
     return m;
 }
 
@@ -95,7 +95,10 @@ struct GameTest : ::testing::Test
 
 TEST_F(GameTest, TileSetsGiveTheWall)
 {
-    struct Case { int bits, size; };
+    struct Case
+    {
+        int bits, size;
+    };
     for (Case c : {Case{0x1F, 136}, Case{0x7F, 144}, Case{0x3F, 140}, Case{0x07, 108}})
     {
         CMahJongObj g;
@@ -141,7 +144,7 @@ TEST_F(GameTest, FanTableVersionAndSum)
     for (char c : text)
         sum += (signed char)c;
     EXPECT_EQ(sum, game.m_nFanSum);
-    EXPECT_EQ(3, game.m_pJudge->GetMode());                    // game kind 3 sets the mode
+    EXPECT_EQ(3, game.m_pJudge->GetMode()); // game kind 3 sets the mode
     EXPECT_EQ((std::vector<int>{1, 2, 3}), game.m_pJudge->GetFanList(0, 0));
 }
 
@@ -151,7 +154,7 @@ TEST_F(GameTest, WallGeometry)
     MahJongInitParam p = Param(1, 0x1F);
     ASSERT_TRUE(g.InitInstance(&p));
     g.ResetGameData();
-    int chairs[4] = {1, 2, 3, 0};       // chair 3 sits in seat 2
+    int chairs[4] = {1, 2, 3, 0}; // chair 3 sits in seat 2
     g.SetGameSeatAndBanker(chairs, 1, TRUE, TRUE);
     for (int c = 0; c < 4; ++c)
         g.GetPlayer(c)->m_nWallStacks = 17;
@@ -162,7 +165,7 @@ TEST_F(GameTest, WallGeometry)
     g.SetWallStart(3, 7);
     EXPECT_EQ(82, g.m_nWallHead);
     EXPECT_EQ(80, g.m_nWallTail);
-    EXPECT_EQ(61, g.m_nLastTileMark);            // game kind 1: tail - 19
+    EXPECT_EQ(61, g.m_nLastTileMark); // game kind 1: tail - 19
     // the tail is taken stack by stack backwards, the even position first
     EXPECT_EQ(80, g.GetWallIndex(FALSE, 0));
     EXPECT_EQ(81, g.GetWallIndex(FALSE, 1));
@@ -187,13 +190,13 @@ TEST_F(GameTest, SeatsBankerAndWinds)
     game.ResetGameData();
     EXPECT_EQ(0, game.GetHunCode());
     EXPECT_EQ(0, game.m_pJudge->GetHun());
-    EXPECT_FALSE(game.SetWind(2));                // no banker yet
+    EXPECT_FALSE(game.SetWind(2)); // no banker yet
     EXPECT_EQ(2, game.m_nPrevailingWind);
     EXPECT_TRUE(Logged("SetWind(2)】,banker=-1"));
     int chairs[4] = {2, 0, 3, 1};
     EXPECT_EQ(3, game.SetGameSeatAndBanker(chairs, 3, TRUE, TRUE));
     EXPECT_TRUE(game.SetWind(1));
-    EXPECT_EQ(0, P(3)->m_nSeatWind);              // banker east
+    EXPECT_EQ(0, P(3)->m_nSeatWind); // banker east
     EXPECT_EQ(1, P(1)->m_nSeatWind);
     EXPECT_EQ(2, P(2)->m_nSeatWind);
     EXPECT_EQ(3, P(0)->m_nSeatWind);
@@ -205,12 +208,12 @@ TEST_F(GameTest, SeatsBankerAndWinds)
     EXPECT_TRUE(P(0)->CanClaim(CLAIM_PONG, 1));
     EXPECT_FALSE(P(0)->CanClaim(CLAIM_PONG, 0));
     EXPECT_TRUE(P(0)->CanClaim(CLAIM_WIN, 0));
-    EXPECT_TRUE(P(0)->CanClaim(3, 2));            // any other action: bit of the whole word
+    EXPECT_TRUE(P(0)->CanClaim(3, 2)); // any other action: bit of the whole word
     EXPECT_EQ(P(3), game.GetPlayerByWind(4));
     strcpy(P(1)->m_szName, "Hana中文");
     EXPECT_EQ(P(1), game.GetPlayerByName("hANA中文"));
     EXPECT_TRUE(game.GetPlayerByName("hana") == NULL);
-    EXPECT_EQ(P(1), game.GetPlayer(5));           // chairs wrap
+    EXPECT_EQ(P(1), game.GetPlayer(5)); // chairs wrap
     EXPECT_TRUE(game.GetPlayer(-1) == NULL);
     // a seat list naming a chair twice or out of range changes nothing
     int bad[4] = {0, 0, 1, 2};
@@ -223,8 +226,8 @@ TEST_F(GameTest, SeatsBankerAndWinds)
 TEST_F(GameTest, SeenCounts)
 {
     EXPECT_FALSE(game.AddShowTileCount(0, 1));
-    EXPECT_FALSE(game.AddShowTileCount(0x501, 1));    // flowers have no face index
-    EXPECT_FALSE(game.AddShowTileCount(0x0A1, 1));    // no such face
+    EXPECT_FALSE(game.AddShowTileCount(0x501, 1)); // flowers have no face index
+    EXPECT_FALSE(game.AddShowTileCount(0x0A1, 1)); // no such face
     EXPECT_TRUE(game.AddShowTileCount(0x131, 3));
     EXPECT_FALSE(game.IsShowTileFull(0x132, FALSE));
     EXPECT_TRUE(game.IsShowTileFull(0x132, TRUE));
@@ -251,7 +254,7 @@ TEST_F(GameTest, WinCircumstances)
     game.AddShowTileCount(0x021, 3);
     EXPECT_EQ(WINF_LAST_OF_FACE, game.WinMode(1, 1, 0x021) & WINF_LAST_OF_FACE);
     EXPECT_EQ(0, game.WinMode(1, 3, 0x022) & WINF_LAST_OF_FACE);
-    EXPECT_EQ(0, game.WinMode(7, 0, 0x011));     // chairs outside the table
+    EXPECT_EQ(0, game.WinMode(7, 0, 0x011)); // chairs outside the table
 }
 
 TEST_F(GameTest, FirstDiscardsOfOneFace)
@@ -274,7 +277,8 @@ TEST_F(GameTest, CheckParamFromTheHand)
     StartHand(18, 5);
     CMahJongPlayer* p = P(0);
     p->m_nHandKnown = 1;
-    const int deal[13] = {0x001, 0x011, 0x021, 0x031, 0x041, 0x051, 0x061, 0x071, 0x081, 0x101, 0x102, 0x301, 0x302};
+    const int deal[13] = {0x001, 0x011, 0x021, 0x031, 0x041, 0x051, 0x061,
+                          0x071, 0x081, 0x101, 0x102, 0x301, 0x302};
     for (int code : deal)
         Draw(0, code);
     HandInfo h;
@@ -317,14 +321,15 @@ TEST_F(GameTest, AScriptedHand)
     EXPECT_EQ(10, game.m_nWallHead);
     EXPECT_EQ(8, game.m_nWallTail);
     P(0)->m_nHandKnown = 1;
-    const int deal0[13] = {0x031, 0x041, 0x261, 0x262, 0x181, 0x182, 0x183, 0x184, 0x301, 0x302, 0x001, 0x002, 0x501};
+    const int deal0[13] = {0x031, 0x041, 0x261, 0x262, 0x181, 0x182, 0x183,
+                           0x184, 0x301, 0x302, 0x001, 0x002, 0x501};
     for (int i = 0; i < 13; ++i)
         for (int c = 0; c < 4; ++c)
             ASSERT_TRUE(Draw(c, c == 0 ? deal0[i] : 0) != NULL);
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(13, P(c)->GetHandCount());
     EXPECT_EQ(144 - 52, game.CountWallTiles());
-    EXPECT_EQ(0, P(1)->GetHandTile(0)->GetCode());   // hidden hands stay hidden
+    EXPECT_EQ(0, P(1)->GetHandTile(0)->GetCode()); // hidden hands stay hidden
 
     // the banker draws, lays a flower aside and draws its replacement from the tail
     CMahJongTile* t = Draw(0, 0x121);
@@ -340,14 +345,16 @@ TEST_F(GameTest, AScriptedHand)
 
     // a concealed kong of 9 bamboo and its replacement draw
     CMahJongTile* tiles[4] = {NULL, NULL, NULL, NULL};
-    EXPECT_TRUE(game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x181, 1, 0x181, 0x182, 0x183, 0x184}).data(), tiles, NULL) == NULL);
+    EXPECT_TRUE(
+        game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x181, 1, 0x181, 0x182, 0x183, 0x184}).data(), tiles,
+                            NULL) == NULL);
     EXPECT_EQ(1, P(0)->GetMeldCount());
     EXPECT_EQ(MELD_CONCEALED_KONG, P(0)->m_nMeldTypes[0]);
     EXPECT_EQ(10, P(0)->GetHandCount());
     EXPECT_EQ(0, game.m_nLastKongChair);
     EXPECT_TRUE(game.IsGangTile(0x184));
     EXPECT_EQ(4, game.GetShowTileCount(0x181));
-    EXPECT_EQ(1, game.m_nOwnTurn[0]);              // a concealed kong keeps the turn
+    EXPECT_EQ(1, game.m_nOwnTurn[0]); // a concealed kong keeps the turn
     Draw(0, 0x211, 4, 0);
     EXPECT_EQ(4, game.m_nLastDrawKind);
     EXPECT_EQ(11, P(0)->GetHandCount());
@@ -357,13 +364,13 @@ TEST_F(GameTest, AScriptedHand)
     ASSERT_TRUE(t != NULL);
     EXPECT_EQ(t, game.m_pCurDiscardTile);
     EXPECT_EQ(0, game.m_nDiscardChair);
-    EXPECT_EQ(-1, game.m_nLastKongChair);          // a discard clears the last kong
+    EXPECT_EQ(-1, game.m_nLastKongChair); // a discard clears the last kong
     EXPECT_EQ(1, P(0)->GetDiscardCount());
     EXPECT_EQ(WINF_DISCARD_AFTER_KONG, game.WinMode(1, 0, 0x211) & WINF_DISCARD_AFTER_KONG);
     CMahJongTile* chow[3];
     EXPECT_EQ(t, game.PlayerChiTile(Msg(0xB019, {1, 0, 0x211, 0x211, 0x231, 0x241}).data(), chow));
     EXPECT_EQ(t, chow[0]);
-    EXPECT_EQ(0x231, chow[1]->GetCode());          // hidden tiles take their codes
+    EXPECT_EQ(0x231, chow[1]->GetCode()); // hidden tiles take their codes
     EXPECT_EQ(0, P(0)->GetDiscardCount());
     EXPECT_EQ(11, P(1)->GetHandCount());
     EXPECT_EQ(MELD_CHOW, P(1)->m_nMeldTypes[0]);
@@ -390,7 +397,8 @@ TEST_F(GameTest, AScriptedHand)
 
     // the banker draws the fourth 7 of dots and adds it to the pong, then draws from the tail
     Draw(0, 0x264);
-    EXPECT_TRUE(game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x264, 2, 0, 0, 0, 0}).data(), tiles, NULL) == NULL);
+    EXPECT_TRUE(
+        game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x264, 2, 0, 0, 0, 0}).data(), tiles, NULL) == NULL);
     EXPECT_EQ(MELD_KONG, P(0)->m_nMeldTypes[1]);
     EXPECT_EQ(2, P(0)->GetMeldCount());
     EXPECT_EQ(P(0)->FindGangTile(0x264), tiles[0]);
@@ -412,7 +420,7 @@ TEST_F(GameTest, AScriptedHand)
     EXPECT_EQ(1, h.nFlowerCount);
     WinInfo w;
     ASSERT_EQ(0, game.m_pJudge->CheckWin(&h, &w));
-    EXPECT_EQ(1, w.fans[6]);                        // kong then win
+    EXPECT_EQ(1, w.fans[6]); // kong then win
     EXPECT_EQ(2, w.nDeclaredMelds);
 }
 
@@ -439,22 +447,30 @@ TEST_F(GameTest, MalformedMessagesAreLoggedAndIgnored)
     EXPECT_EQ(0, P(1)->GetHandCount());
 
     // claims without a discard
-    EXPECT_TRUE(game.PlayerChiTile(Msg(0xB019, {1, 0, 0x211, 0x211, 0x231, 0x241}).data(), tiles) == NULL);
-    EXPECT_TRUE(game.PlayerPengTile(Msg(0xB01A, {1, 0, 0x211, 0x211, 0x212, 0x213}).data(), tiles) == NULL);
-    EXPECT_TRUE(game.PlayerGangTile(Msg(0xB01B, {1, 0, 0x211, 0, 0x211, 0x212, 0x213, 0x214}).data(), tiles, NULL) == NULL);
+    EXPECT_TRUE(game.PlayerChiTile(Msg(0xB019, {1, 0, 0x211, 0x211, 0x231, 0x241}).data(), tiles) ==
+                NULL);
+    EXPECT_TRUE(
+        game.PlayerPengTile(Msg(0xB01A, {1, 0, 0x211, 0x211, 0x212, 0x213}).data(), tiles) == NULL);
+    EXPECT_TRUE(
+        game.PlayerGangTile(Msg(0xB01B, {1, 0, 0x211, 0, 0x211, 0x212, 0x213, 0x214}).data(), tiles,
+                            NULL) == NULL);
     EXPECT_TRUE(Logged("PlayerChiTile】no discard to claim"));
     // a discard of a tile the known hand does not hold; a code that is no tile
     EXPECT_TRUE(game.PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x281}).data()) == NULL);
     EXPECT_TRUE(game.PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x010}).data()) == NULL);
     EXPECT_EQ(13, P(0)->GetHandCount());
     // an added kong without a pong, a concealed kong the hand does not hold
-    EXPECT_TRUE(game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x001, 2, 0, 0, 0, 0}).data(), tiles, NULL) == NULL);
-    EXPECT_TRUE(game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x181, 1, 0x181, 0x182, 0x183, 0x184}).data(), tiles, NULL) == NULL);
+    EXPECT_TRUE(
+        game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x001, 2, 0, 0, 0, 0}).data(), tiles, NULL) == NULL);
+    EXPECT_TRUE(
+        game.PlayerGangTile(Msg(0xB01B, {0, 0, 0x181, 1, 0x181, 0x182, 0x183, 0x184}).data(), tiles,
+                            NULL) == NULL);
     EXPECT_EQ(0, P(0)->GetMeldCount());
     EXPECT_EQ(13, P(0)->GetHandCount());
     // a chow whose codes do not include the claimed tile takes nothing
     game.PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x001}).data());
-    EXPECT_TRUE(game.PlayerChiTile(Msg(0xB019, {1, 0, 0x001, 0x011, 0x021, 0x031}).data(), tiles) == NULL);
+    EXPECT_TRUE(game.PlayerChiTile(Msg(0xB019, {1, 0, 0x001, 0x011, 0x021, 0x031}).data(), tiles) ==
+                NULL);
     EXPECT_EQ(1, P(0)->GetDiscardCount());
     // an empty wall: nothing to draw, nothing dereferenced
     for (int i = 0; i < game.m_nWallSize; ++i)
@@ -480,7 +496,11 @@ TEST_F(GameTest, FanTableFromTheServer)
     static int waits, exits, exitCode;
     waits = exits = exitCode = 0;
     CMahJongObj::s_pfnRetryWait = [](int) { ++waits; };
-    CMahJongObj::s_pfnFatalExit = [](int code) { ++exits; exitCode = code; };
+    CMahJongObj::s_pfnFatalExit = [](int code)
+    {
+        ++exits;
+        exitCode = code;
+    };
 
     const char table[] = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
     EXPECT_TRUE(game.SetFanTree(1300, 77, table, (int)strlen(table)));
@@ -488,9 +508,9 @@ TEST_F(GameTest, FanTableFromTheServer)
     EXPECT_EQ(77, game.m_nFanSum);
     EXPECT_EQ(table, ReadFile(kFans));
     EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
-    EXPECT_TRUE(game.m_pJudge->GetFanList(0, 0).empty());      // the old lists are gone
+    EXPECT_TRUE(game.m_pJudge->GetFanList(0, 0).empty()); // the old lists are gone
     EXPECT_TRUE(game.SetFanTree(1300, 77, table, (int)strlen(table)));
-    EXPECT_EQ(2u, game.m_pJudge->GetFanList(1, 1).size());     // no duplicates after a reload
+    EXPECT_EQ(2u, game.m_pJudge->GetFanList(1, 1).size()); // no duplicates after a reload
 
     // a valid table without lists is written once and loaded: no retries, no exit
     const char bare[] = "[Info]\r\nVersion=1301\r\n";
@@ -502,7 +522,7 @@ TEST_F(GameTest, FanTableFromTheServer)
     // the message: version and sum, then the bytes; a body shorter than 8 bytes is refused
     std::vector<int> msg = {0xB004, 8 + 8, 1310, 55, 0, 0};
     memcpy(&msg[4], "[Info]\r\n", 8);
-    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));       // written, but it has no lists
+    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data())); // written, but it has no lists
     EXPECT_EQ(1310, game.m_nFanVersion);
     EXPECT_EQ("[Info]\r\n", ReadFile(kFans));
     msg[1] = 4;

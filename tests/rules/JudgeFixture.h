@@ -15,7 +15,7 @@ namespace judgetest
 {
 inline std::vector<int> ParseTiles(const char* text, int wildCode)
 {
-    std::vector<int> faces;   // kind << 8 | rank << 4, or -1 for a wild stone
+    std::vector<int> faces; // kind << 8 | rank << 4, or -1 for a wild stone
     std::string digits;
     for (const char* p = text; *p; ++p)
     {

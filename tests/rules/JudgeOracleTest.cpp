@@ -13,7 +13,10 @@ using namespace judgetest;
 
 namespace
 {
-bool Is258Face(int f) { return f < 27 && f % 9 % 3 == 1; }
+bool Is258Face(int f)
+{
+    return f < 27 && f % 9 % 3 == 1;
+}
 
 // Can the counts and w wild stones be split into chows and pongs (wild triples included)?
 bool Melds(int* c, int w)
@@ -140,7 +143,7 @@ bool OracleWins(const int* counts, int w, int wildFace, int mode)
         for (int f : kOrphans)
             held += c[f];
         if (held == n)
-            return true;                      // only orphan faces, at most one twice
+            return true; // only orphan faces, at most one twice
         if (mode == 6 && distinct + w == 14)
         {
             int cls[3] = {-1, -1, -1}, tiles[3] = {0, 0, 0};
@@ -152,7 +155,8 @@ bool OracleWins(const int* counts, int w, int wildFace, int mode)
                     ok = ok && ++tiles[s] <= 3 && (cls[s] < 0 || cls[s] == f % 9 % 3);
                     cls[s] = f % 9 % 3;
                 }
-            ok = ok && (cls[0] < 0 || (cls[0] != cls[1] && cls[0] != cls[2])) && (cls[1] < 0 || cls[1] != cls[2]);
+            ok = ok && (cls[0] < 0 || (cls[0] != cls[1] && cls[0] != cls[2])) &&
+                 (cls[1] < 0 || cls[1] != cls[2]);
             if (ok)
                 return true;
         }
@@ -190,7 +194,8 @@ std::vector<int> Codes(const int* counts, int w, int wildFace)
     std::vector<int> codes;
     for (int f = 0; f < TILE_FACE_COUNT; ++f)
         for (int k = 0; k < counts[f]; ++k)
-            codes.push_back(CPublicJudge::FaceIndex(0, 0) * 0 + ((f < 27 ? f / 9 : (f < 31 ? 3 : 4)) << 8) +
+            codes.push_back(CPublicJudge::FaceIndex(0, 0) * 0 +
+                            ((f < 27 ? f / 9 : (f < 31 ? 3 : 4)) << 8) +
                             ((f < 27 ? f % 9 : (f < 31 ? f - 27 : f - 31)) << 4) + k + 1);
     int wk = wildFace < 27 ? wildFace / 9 : (wildFace < 31 ? 3 : 4);
     int wr = wildFace < 27 ? wildFace % 9 : (wildFace < 31 ? wildFace - 27 : wildFace - 31);
@@ -212,8 +217,8 @@ void CheckOne(CPublicJudge& j, const int* counts, int w, int wildFace, int* fail
             for (int f = 0; f < TILE_FACE_COUNT; ++f)
                 for (int k = 0; k < counts[f]; ++k)
                     s += std::to_string(f) + " ";
-            ADD_FAILURE() << "mode " << mode << " faces " << s << "wild " << w << " x face " << wildFace
-                          << ": oracle " << expect << ", CheckWin " << got;
+            ADD_FAILURE() << "mode " << mode << " faces " << s << "wild " << w << " x face "
+                          << wildFace << ": oracle " << expect << ", CheckWin " << got;
         }
     }
 }
@@ -221,7 +226,7 @@ void CheckOne(CPublicJudge& j, const int* counts, int w, int wildFace, int* fail
 
 TEST(JudgeOracle, EveryOneSuitHandWithUpToFourWildStones)
 {
-    const int wildFace = 22;                  // 5 of dots: outside the suit, a 2-5-8 face
+    const int wildFace = 22; // 5 of dots: outside the suit, a 2-5-8 face
     Judge j(0x240 | 1);
     int failures = 0, hands = 0, wins3 = 0;
     int counts[TILE_FACE_COUNT] = {0};
@@ -230,7 +235,8 @@ TEST(JudgeOracle, EveryOneSuitHandWithUpToFourWildStones)
         int need = 14 - w;
         // every way to put need tiles on the nine faces of characters, at most four each
         int c[9] = {0};
-        std::function<void(int, int)> place = [&](int face, int left) {
+        std::function<void(int, int)> place = [&](int face, int left)
+        {
             if (face == 8)
             {
                 if (left > 4)
@@ -252,7 +258,7 @@ TEST(JudgeOracle, EveryOneSuitHandWithUpToFourWildStones)
     }
     EXPECT_EQ(0, failures);
     EXPECT_GT(hands, 350000);
-    EXPECT_GT(wins3, 1000);      // the sweep really meets winning hands
+    EXPECT_GT(wins3, 1000); // the sweep really meets winning hands
 }
 
 TEST(JudgeOracle, AMillionRandomMixedHands)
@@ -265,7 +271,8 @@ TEST(JudgeOracle, AMillionRandomMixedHands)
         int wildFace = rng() % 4 == 0 ? -1 : (int)(rng() % TILE_FACE_COUNT);
         int counts[TILE_FACE_COUNT] = {0};
         int w = 0, total = 0;
-        auto add = [&](int f) {
+        auto add = [&](int f)
+        {
             if (total >= 14)
                 return;
             int have = counts[f] + (f == wildFace ? w : 0);
@@ -286,15 +293,20 @@ TEST(JudgeOracle, AMillionRandomMixedHands)
                 int f = rng() % TILE_FACE_COUNT;
                 if (rng() % 2 && f < 27 && f % 9 <= 6)
                 {
-                    add(f); add(f + 1); add(f + 2);
+                    add(f);
+                    add(f + 1);
+                    add(f + 2);
                 }
                 else
                 {
-                    add(f); add(f); add(f);
+                    add(f);
+                    add(f);
+                    add(f);
                 }
             }
             int p = rng() % TILE_FACE_COUNT;
-            add(p); add(p);
+            add(p);
+            add(p);
             if (rng() % 3 == 0 && total == 14)
             {
                 for (int f = rng() % TILE_FACE_COUNT;; f = (f + 1) % TILE_FACE_COUNT)
@@ -318,7 +330,8 @@ TEST(JudgeOracle, AMillionRandomMixedHands)
             if (!byFace[wildFace])
             {
                 int k = wildFace < 27 ? wildFace / 9 : (wildFace < 31 ? 3 : 4);
-                int r = wildFace < 27 ? wildFace % 9 : (wildFace < 31 ? wildFace - 27 : wildFace - 31);
+                int r =
+                    wildFace < 27 ? wildFace % 9 : (wildFace < 31 ? wildFace - 27 : wildFace - 31);
                 byFace[wildFace] = new Judge(k << 8 | r << 4 | 1);
             }
             j = &byFace[wildFace]->judge;

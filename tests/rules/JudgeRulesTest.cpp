@@ -10,7 +10,7 @@ using namespace judgetest;
 
 namespace
 {
-const int kWild = 0x401;      // red dragon is the wild face where a case uses wild stones
+const int kWild = 0x401; // red dragon is the wild face where a case uses wild stones
 
 struct JudgeTest : ::testing::Test
 {
@@ -32,12 +32,15 @@ struct JudgeTest : ::testing::Test
 
 TEST_F(JudgeTest, PointsWrittenByEachMode)
 {
-    struct Case { int mode, fan, points; };
+    struct Case
+    {
+        int mode, fan, points;
+    };
     const Case cases[] = {
-        {3, 0, 8}, {3, 12, 2}, {3, 13, 2}, {3, 22, 1}, {3, 23, 2}, {3, 24, 1}, {3, 16, 0},
-        {4, 0, 6}, {4, 5, 0}, {4, 16, 2}, {4, 17, 2}, {4, 24, 2}, {4, 12, 0},
-        {5, 3, 5}, {5, 25, 5}, {5, 29, 1}, {5, 33, 3}, {5, 36, 1}, {5, 22, 1},
-        {6, 2, 4}, {6, 26, 2}, {6, 28, 2}, {6, 30, 1}, {6, 35, 1}, {6, 36, 0},
+        {3, 0, 8},  {3, 12, 2}, {3, 13, 2}, {3, 22, 1}, {3, 23, 2}, {3, 24, 1}, {3, 16, 0},
+        {4, 0, 6},  {4, 5, 0},  {4, 16, 2}, {4, 17, 2}, {4, 24, 2}, {4, 12, 0}, {5, 3, 5},
+        {5, 25, 5}, {5, 29, 1}, {5, 33, 3}, {5, 36, 1}, {5, 22, 1}, {6, 2, 4},  {6, 26, 2},
+        {6, 28, 2}, {6, 30, 1}, {6, 35, 1}, {6, 36, 0},
     };
     for (const Case& c : cases)
     {
@@ -96,30 +99,147 @@ TEST_F(JudgeTest, WorkedHands)
         std::vector<int> found, absent;
     };
     const Case cases[] = {
-        {"plain win, mode 3", 3, "5m 345m 678s 99p 55m", {Meld(MELD_CHOW, "123p")}, 0, 1, {22}, {10}},
+        {"plain win, mode 3",
+         3,
+         "5m 345m 678s 99p 55m",
+         {Meld(MELD_CHOW, "123p")},
+         0,
+         1,
+         {22},
+         {10}},
         {"concealed plain win, mode 4", 4, "5m 345m 678s 789p 234p 5m", {}, 0, 3, {10, 22}, {}},
         {"seven pairs, mode 6", 6, "1m1m 33m 55p 77p 99s 11s EE", {}, 0, 2, {4}, {22}},
-        {"three quads of seven pairs, mode 3", 3, "EEEE SSSS WWWW NN", {}, 0, 10, {0, 10}, {1, 2, 4, 22}},
-        {"one suit: fan 3, never fan 8", 3, "1m23m 456m 789m 111m 55m", {}, 0, 8, {3, 5, 10}, {8, 22}},
-        {"one suit with honours, mode 3", 3, "1m23m 456m 789m EEE 55m", {}, 0, 6, {8, 5, 10}, {3, 22}},
-        {"one suit with honours never fan 8 in mode 6", 6, "1m23m 456m 789m EEE 55m", {}, 0, 2, {5}, {8}},
-        {"mode 6 multiplies, then adds kongs", 6, "1m11m 333m 777m 55m", {Meld(MELD_CONCEALED_KONG, "9999m")},
-         0, 5, {3, 7}, {22}},
-        {"mode 6 adds two kongs to a plain win", 6, "5m 123m 456m 5m",
-         {Meld(MELD_KONG, "9999p"), Meld(MELD_CONCEALED_KONG, "EEEE")}, 0, 3, {22}, {}},
-        {"plain mode: seven pairs win with no points", 2, "1m1m 33m 55p 77p 99s 11s EE", {}, 0, 0, {4}, {}},
+        {"three quads of seven pairs, mode 3",
+         3,
+         "EEEE SSSS WWWW NN",
+         {},
+         0,
+         10,
+         {0, 10},
+         {1, 2, 4, 22}},
+        {"one suit: fan 3, never fan 8",
+         3,
+         "1m23m 456m 789m 111m 55m",
+         {},
+         0,
+         8,
+         {3, 5, 10},
+         {8, 22}},
+        {"one suit with honours, mode 3",
+         3,
+         "1m23m 456m 789m EEE 55m",
+         {},
+         0,
+         6,
+         {8, 5, 10},
+         {3, 22}},
+        {"one suit with honours never fan 8 in mode 6",
+         6,
+         "1m23m 456m 789m EEE 55m",
+         {},
+         0,
+         2,
+         {5},
+         {8}},
+        {"mode 6 multiplies, then adds kongs",
+         6,
+         "1m11m 333m 777m 55m",
+         {Meld(MELD_CONCEALED_KONG, "9999m")},
+         0,
+         5,
+         {3, 7},
+         {22}},
+        {"mode 6 adds two kongs to a plain win",
+         6,
+         "5m 123m 456m 5m",
+         {Meld(MELD_KONG, "9999p"), Meld(MELD_CONCEALED_KONG, "EEEE")},
+         0,
+         3,
+         {22},
+         {}},
+        {"plain mode: seven pairs win with no points",
+         2,
+         "1m1m 33m 55p 77p 99s 11s EE",
+         {},
+         0,
+         0,
+         {4},
+         {}},
         {"plain mode: one suit wins", 1, "1m23m 456m 789m 111m 55m", {}, 0, 0, {3}, {}},
-        {"not a win: pong of one tile needs wild stones", 3, "1m1m 234m 567m 234p ESW", {}, 2, 0, {}, {}},
-        {"2-5-8 pair rule: a pair of 3 is no pair in mode 5", 5, "3m 123m 456m 789m 123p 3m", {}, 2, 0, {}, {}},
+        {"not a win: pong of one tile needs wild stones",
+         3,
+         "1m1m 234m 567m 234p ESW",
+         {},
+         2,
+         0,
+         {},
+         {}},
+        {"2-5-8 pair rule: a pair of 3 is no pair in mode 5",
+         5,
+         "3m 123m 456m 789m 123p 3m",
+         {},
+         2,
+         0,
+         {},
+         {}},
         {"2-5-8 pair rule: a pair of 5 is", 5, "5m 123m 456m 789m 123p 5m", {}, 0, 2, {5}, {22}},
-        {"2-5-8 pair rule only in modes 5 and 6", 3, "3m 123m 456m 789m 123p 3m", {}, 0, 4, {5, 10}, {22}},
-        {"thirteen orphans, mode 3", 3, "1m 9m 1s 9s 1p 9p E S W N R G B 1m", {}, 0, 4, {13, 10}, {22}},
-        {"fourteen unrelated tiles win in mode 6", 6, "1m4m7m 2s5s8s 3p6p9p ESWNR", {}, 0, 2, {27}, {}},
-        {"fourteen unrelated tiles do not win in mode 3", 3, "1m4m7m 2s5s8s 3p6p9p ESWNR", {}, 2, 0, {}, {}},
-        {"all honours win in mode 6 without a shape", 6, "EEE SS WW NN R G BBB", {}, 0, 2, {26}, {}},
+        {"2-5-8 pair rule only in modes 5 and 6",
+         3,
+         "3m 123m 456m 789m 123p 3m",
+         {},
+         0,
+         4,
+         {5, 10},
+         {22}},
+        {"thirteen orphans, mode 3",
+         3,
+         "1m 9m 1s 9s 1p 9p E S W N R G B 1m",
+         {},
+         0,
+         4,
+         {13, 10},
+         {22}},
+        {"fourteen unrelated tiles win in mode 6",
+         6,
+         "1m4m7m 2s5s8s 3p6p9p ESWNR",
+         {},
+         0,
+         2,
+         {27},
+         {}},
+        {"fourteen unrelated tiles do not win in mode 3",
+         3,
+         "1m4m7m 2s5s8s 3p6p9p ESWNR",
+         {},
+         2,
+         0,
+         {},
+         {}},
+        {"all honours win in mode 6 without a shape",
+         6,
+         "EEE SS WW NN R G BBB",
+         {},
+         0,
+         2,
+         {26},
+         {}},
         {"all honours are no shape in mode 3", 3, "EEE SS WW NN R G BBB", {}, 2, 0, {}, {}},
-        {"all 2-5-8 win in mode 5 without a shape", 5, "2m2m 5m5m 8m8m 2s2s 5s5s 8s 2p 5p 8p", {}, 0, 5, {25}, {}},
-        {"all 2-5-8 are no shape in mode 3", 3, "2m2m 5m5m 8m8m 2s2s 5s5s 8s 2p 5p 8p", {}, 2, 0, {}, {}},
+        {"all 2-5-8 win in mode 5 without a shape",
+         5,
+         "2m2m 5m5m 8m8m 2s2s 5s5s 8s 2p 5p 8p",
+         {},
+         0,
+         5,
+         {25},
+         {}},
+        {"all 2-5-8 are no shape in mode 3",
+         3,
+         "2m2m 5m5m 8m8m 2s2s 5s5s 8s 2p 5p 8p",
+         {},
+         2,
+         0,
+         {},
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -202,7 +322,7 @@ TEST_F(JudgeTest, FanEnumerationOnAGivenRecord)
     EXPECT_EQ(0, judge.EnumerateFans(&w));
     EXPECT_EQ(1, w.fans[12]);
     EXPECT_EQ(1, w.fans[21]);
-    EXPECT_EQ(0, w.fans[22]);         // excluded by fan 12
+    EXPECT_EQ(0, w.fans[22]); // excluded by fan 12
     EXPECT_EQ(2 + 1, w.nPoints);
     // the banker's first-turn win excludes 10, 12, 21 and 22
     w.nFlags = WINF_BANKER_FIRST | WINF_SELF_DRAWN | WINF_BANKER;
@@ -234,12 +354,12 @@ TEST_F(JudgeTest, WrongSizedHandsAreNotJudged)
     ASSERT_EQ(13, h.nStoneCount);
     memset(&win, 0x5A, sizeof win);
     EXPECT_EQ(2, judge.CheckWin(&h, &win));
-    EXPECT_EQ(0x5A5A5A5A, win.nPoints);        // left as it was
+    EXPECT_EQ(0x5A5A5A5A, win.nPoints); // left as it was
     h = Hand("123m 456m 789m 11p");
     h.nStoneCount = 17;
     EXPECT_EQ(2, judge.CheckWin(&h, &win));
     h = Hand("123m 456m 789m 11p");
-    h.stones[3].nRank = 12;                     // a stone that names no face
+    h.stones[3].nRank = 12; // a stone that names no face
     EXPECT_EQ(2, judge.CheckWin(&h, &win));
 }
 
@@ -275,7 +395,7 @@ TEST_F(JudgeTest, ReadyHands)
     ASSERT_EQ(2u, fives.size());
     EXPECT_NE(fives[0].nDiscard, fives[1].nDiscard);
     EXPECT_EQ(0, memcmp(&fives[0].nCount, &fives[1].nCount, sizeof(TingInfo) - 4));
-    EXPECT_EQ(2, fives[0].nCount);               // 2p and 5p
+    EXPECT_EQ(2, fives[0].nCount); // 2p and 5p
     // a wild stone is never the discard
     judge.SetHun(kWild);
     h = Hand("123m 456m 789m 23p E *", kWild);
@@ -305,17 +425,37 @@ TEST_F(JudgeTest, ClaimOptions)
         std::vector<MeldInfo> melds;
         int flags, handFlags, count;
         std::vector<int> types;
-        std::vector<int> firstCodes;      // code of stone 0 of each option
+        std::vector<int> firstCodes; // code of stone 0 of each option
     };
     const Case cases[] = {
-        {"5p with 3 4 6 7p: three chows", "5p 3p4p6p7p", {}, MELDOPT_CHOW, 0, 3, {1, 1, 1}, {0x221, 0x231, 0x241}},
+        {"5p with 3 4 6 7p: three chows",
+         "5p 3p4p6p7p",
+         {},
+         MELDOPT_CHOW,
+         0,
+         3,
+         {1, 1, 1},
+         {0x221, 0x231, 0x241}},
         {"1s with 2 3s: one chow", "1s 2s3s", {}, MELDOPT_CHOW, 0, 1, {1}, {0x101}},
         {"east wind: no chow", "E SW", {}, MELDOPT_CHOW, 0, 0, {}, {}},
         {"pong", "7p 7p7p 1m", {}, MELDOPT_PONG, 0, 1, {2}, {0x261}},
         {"kong on a discard", "7p 7p7p7p 1m", {}, MELDOPT_KONG, 0, 1, {4}, {0x261}},
-        {"own turn: concealed kong and added kong", "2m 9m9m9m9m R", {Meld(MELD_PONG, "RRR")},
-         MELDOPT_KONG, WINF_SELF_DRAWN, 2, {5, 4}, {0x081, 0x401}},
-        {"four winds: four sets", "E SWN", {}, MELDOPT_WIND_SET, 0, 4, {8, 8, 8, 8}, {0x311, 0x301, 0x301, 0x301}},
+        {"own turn: concealed kong and added kong",
+         "2m 9m9m9m9m R",
+         {Meld(MELD_PONG, "RRR")},
+         MELDOPT_KONG,
+         WINF_SELF_DRAWN,
+         2,
+         {5, 4},
+         {0x081, 0x401}},
+        {"four winds: four sets",
+         "E SWN",
+         {},
+         MELDOPT_WIND_SET,
+         0,
+         4,
+         {8, 8, 8, 8},
+         {0x311, 0x301, 0x301, 0x301}},
         {"three winds: one set", "E SW", {}, MELDOPT_WIND_SET, 0, 1, {8}, {0x301}},
     };
     for (const Case& c : cases)
@@ -337,7 +477,7 @@ TEST_F(JudgeTest, ClaimOptions)
 TEST_F(JudgeTest, ClaimOptionsOfTheWildFaceAndTheCallersCapacity)
 {
     judge.SetHun(kWild);
-    HandInfo h = Hand("R 1m RR R", kWild);       // every R is wild
+    HandInfo h = Hand("R 1m RR R", kWild); // every R is wild
     MeldInfo out[8];
     EXPECT_EQ(0, judge.GetMeldOptions(&h, MELDOPT_CHOW | MELDOPT_PONG | MELDOPT_KONG, out, 8));
     h.nFlags = WINF_SELF_DRAWN;
@@ -350,7 +490,7 @@ TEST_F(JudgeTest, ClaimOptionsOfTheWildFaceAndTheCallersCapacity)
     MeldInfo six[7];
     memset(six, 0x77, sizeof six);
     EXPECT_EQ(6, judge.GetMeldOptions(&h, MELDOPT_KONG | MELDOPT_WIND_SET, six, 6));
-    EXPECT_EQ(0x77777777, six[6].nType);          // nothing past the caller's array
+    EXPECT_EQ(0x77777777, six[6].nType); // nothing past the caller's array
     EXPECT_EQ(4, judge.GetMeldOptions(&h, MELDOPT_KONG | MELDOPT_WIND_SET, six, 4));
 }
 

@@ -29,12 +29,12 @@ struct PlayerTest : ::testing::Test
 TEST_F(PlayerTest, ConstructionAndResets)
 {
     EXPECT_EQ(1, player.GetChair());
-    EXPECT_EQ(2, player.GetSeat());             // count - 1 - chair until the server's order
+    EXPECT_EQ(2, player.GetSeat()); // count - 1 - chair until the server's order
     EXPECT_EQ(-1, player.m_nSeatWind);
     EXPECT_EQ(-1, player.m_nMultiplier);
 
     unsigned char rec[USER_RECORD_SIZE] = {0};
-    strcpy((char*)rec, "0123456789012345678999");   // longer than the field: cut at 19
+    strcpy((char*)rec, "0123456789012345678999"); // longer than the field: cut at 19
     strcpy((char*)rec + 20, "second");
     int words[6] = {7, 1500, 30, 40, 0x24, 3};
     memcpy(rec + 40, words, sizeof words);
@@ -57,7 +57,7 @@ TEST_F(PlayerTest, ConstructionAndResets)
     player.AddHandTile(T(0x301));
     player.BuFeng(player.GetHandTile(0));
     EXPECT_EQ(1, player.m_nWindSetCount);
-    player.ResetAll();                          // keeps the wind-set tiles
+    player.ResetAll(); // keeps the wind-set tiles
     EXPECT_EQ(1, player.m_nWindSetCount);
     EXPECT_EQ(0, player.m_nSeatTaken);
     player.ResetGameData();
@@ -98,7 +98,7 @@ TEST_F(PlayerTest, SearchesOfAHiddenAndAKnownHand)
     CMahJongTile* b = T(0);
     player.AddHandTile(a);
     player.AddHandTile(b);
-    EXPECT_EQ(a, player.FindHandTile(0x777, FALSE));    // hidden: any code finds a tile
+    EXPECT_EQ(a, player.FindHandTile(0x777, FALSE)); // hidden: any code finds a tile
     EXPECT_EQ(b, player.FindHandTile(0x777, TRUE));
     player.m_nHandKnown = 1;
     a->SetCode(0x011);
@@ -109,12 +109,12 @@ TEST_F(PlayerTest, SearchesOfAHiddenAndAKnownHand)
 
 TEST_F(PlayerTest, ClaimsAndScores)
 {
-    player.m_nClaimMask = 0x0F0F0E01;                   // chow chair 0, pong 1-3, kong, win all
+    player.m_nClaimMask = 0x0F0F0E01; // chow chair 0, pong 1-3, kong, win all
     EXPECT_TRUE(player.CanClaim(CLAIM_CHOW, 0));
     EXPECT_FALSE(player.CanClaim(CLAIM_CHOW, 1));
     EXPECT_FALSE(player.CanClaim(CLAIM_PONG, 0));
     EXPECT_TRUE(player.CanClaim(CLAIM_PONG, 3));
-    EXPECT_TRUE(player.CanClaim(3, 0));                 // the whole word: the chow byte here
+    EXPECT_TRUE(player.CanClaim(3, 0)); // the whole word: the chow byte here
     EXPECT_FALSE(player.CanClaim(CLAIM_WIN, 9));
     player.SetTingState(1, 1, 1);
     EXPECT_TRUE(player.CheckTingClaim(CLAIM_KONG, 0));
@@ -131,7 +131,7 @@ TEST_F(PlayerTest, ClaimsAndScores)
     result[5] = 0;
     EXPECT_EQ(1, player.AddScore(result, 12));
     EXPECT_EQ(1, player.m_nDraws);
-    EXPECT_EQ(0, player.AddScore(result, 6));           // too short for this chair: ignored
+    EXPECT_EQ(0, player.AddScore(result, 6)); // too short for this chair: ignored
     EXPECT_EQ(1, player.m_nDraws);
 }
 
@@ -142,7 +142,7 @@ TEST_F(PlayerTest, SortingAndAutomaticPlay)
     for (int code : {0x301, 0x222, 0x011, 0x002, 0x221})
         player.AddHandTile(T(code));
     EXPECT_EQ(player.GetHandTile(4), player.m_pDrawnTile);
-    EXPECT_EQ(0x301, player.GetAutoPlayTile()->GetCode());     // the drawn tile is wild
+    EXPECT_EQ(0x301, player.GetAutoPlayTile()->GetCode()); // the drawn tile is wild
     CMahJongTile* drawn = player.SortHandTile();
     // wild tiles first, then by code; the last tile is the drawn one
     EXPECT_EQ(0x221, player.GetHandTile(0)->GetCode());

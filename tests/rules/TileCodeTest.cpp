@@ -9,7 +9,7 @@ struct CodeCase
 {
     TileCode code;
     bool valid;
-    int kind, rank, face;            // kind/rank as parsed (-1: nothing written)
+    int kind, rank, face; // kind/rank as parsed (-1: nothing written)
     const char* shortName;
     const char* longName;
 };
@@ -24,14 +24,14 @@ const CodeCase kCases[] = {
     {0x284, true, 2, 8, 26, "9饼", "9饼(0x284)"},
     {0x131, true, 1, 3, 12, "4条", "4条(0x131)"},
     {0x501, true, 5, 0, -1, "梅", "梅(0x501)"},
-    {0x115, true, 1, 1, 10, "2条", "2条(0x115)"},   // copy 5 is not range-checked
-    {0x010, false, -1, -1, -1, "", ""},             // copy 0
+    {0x115, true, 1, 1, 10, "2条", "2条(0x115)"}, // copy 5 is not range-checked
+    {0x010, false, -1, -1, -1, "", ""},           // copy 0
     {0x000, false, -1, -1, -1, "", ""},
-    {0x701, false, 7, 0, -1, "", ""},               // kind 7
-    {0x091, false, 0, 9, -1, "", ""},               // suit rank 9
-    {0x341, false, 3, 4, -1, "", ""},               // wind rank 4
-    {0x431, false, 4, 3, -1, "", ""},               // dragon rank 3
-    {0x541, false, 5, 4, -1, "", ""},               // flower rank 4
+    {0x701, false, 7, 0, -1, "", ""}, // kind 7
+    {0x091, false, 0, 9, -1, "", ""}, // suit rank 9
+    {0x341, false, 3, 4, -1, "", ""}, // wind rank 4
+    {0x431, false, 4, 3, -1, "", ""}, // dragon rank 3
+    {0x541, false, 5, 4, -1, "", ""}, // flower rank 4
     {0xF01, false, 15, 0, -1, "", ""},
 };
 
@@ -67,12 +67,12 @@ TEST(TileCode, FaceIndexRoundTripsAndComparisons)
     unsigned k, r;
     EXPECT_FALSE(TileFaceOfIndex(34, &k, &r));
     EXPECT_FALSE(TileFaceOfIndex(-1, &k, &r));
-    EXPECT_EQ(-1, TileFaceIndexOf(5, 0));     // flowers have no face index
+    EXPECT_EQ(-1, TileFaceIndexOf(5, 0)); // flowers have no face index
     EXPECT_EQ(-1, TileFaceIndexOf(0, 9));
 
     EXPECT_TRUE(TileSameFace(0x113, 0x114));
     EXPECT_FALSE(TileSameTile(0x113, 0x114));
-    EXPECT_TRUE(TileSameTile(0x10113, 0x113));   // only the low 16 bits count
+    EXPECT_TRUE(TileSameTile(0x10113, 0x113)); // only the low 16 bits count
     EXPECT_FALSE(TileSameTile(0x1113, 0x113));
     EXPECT_FALSE(TileSameFace(0x113, 0x123));
 
@@ -143,7 +143,7 @@ TEST(MahJongTile, WildFace)
     EXPECT_FALSE(t.IsHun());
     t.SetCode(0);
     EXPECT_FALSE(t.IsHun());
-    EXPECT_FALSE(game.SetHunCode(0x501));    // flowers are never wild
+    EXPECT_FALSE(game.SetHunCode(0x501)); // flowers are never wild
     EXPECT_FALSE(game.SetHunCode(0x091));
     EXPECT_EQ(0x221, game.GetHunCode());
 

@@ -29,7 +29,7 @@ TEST(Platform, ChineseFontHasGlyphs)
                              "\xCB\xCE\xCC\xE5");
     HGDIOBJ old = SelectObject(dc, font);
     WORD glyphs[2] = {};
-    const wchar_t text[] = {0x4E2D, 0x6587, 0};  // the two characters of "中文"
+    const wchar_t text[] = {0x4E2D, 0x6587, 0}; // the two characters of "中文"
     ASSERT_EQ(2u, GetGlyphIndicesW(dc, text, 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS));
     EXPECT_NE(0xFFFF, glyphs[0]);
     EXPECT_NE(0xFFFF, glyphs[1]);
@@ -38,10 +38,18 @@ TEST(Platform, ChineseFontHasGlyphs)
     DeleteDC(dc);
 }
 
-namespace {
+namespace
+{
 
-struct MemWriter { std::vector<unsigned char> bytes; };
-struct MemReader { const std::vector<unsigned char>* bytes; size_t pos; };
+struct MemWriter
+{
+    std::vector<unsigned char> bytes;
+};
+struct MemReader
+{
+    const std::vector<unsigned char>* bytes;
+    size_t pos;
+};
 
 void WriteToVector(png_structp png, png_bytep data, png_size_t len)
 {
@@ -52,12 +60,13 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t len)
 void ReadFromVector(png_structp png, png_bytep data, png_size_t len)
 {
     auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
-    if (r->pos + len > r->bytes->size()) png_error(png, "read past end");
+    if (r->pos + len > r->bytes->size())
+        png_error(png, "read past end");
     memcpy(data, r->bytes->data() + r->pos, len);
     r->pos += len;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Platform, AnimatedPngRoundTripInMemory)
 {
@@ -72,12 +81,14 @@ TEST(Platform, AnimatedPngRoundTripInMemory)
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_set_acTL(png, info, 2, 0);
         png_write_info(png, info);
-        for (int frame = 0; frame < 2; ++frame) {
+        for (int frame = 0; frame < 2; ++frame)
+        {
             std::vector<unsigned char> pixels(w * h * 4, (unsigned char)(frame ? 0xC0 : 0x40));
             std::vector<png_bytep> rows(h);
-            for (int y = 0; y < h; ++y) rows[y] = &pixels[y * w * 4];
-            png_write_frame_head(png, info, rows.data(), w, h, 0, 0, 1, 10,
-                                 PNG_DISPOSE_OP_NONE, PNG_BLEND_OP_SOURCE);
+            for (int y = 0; y < h; ++y)
+                rows[y] = &pixels[y * w * 4];
+            png_write_frame_head(png, info, rows.data(), w, h, 0, 0, 1, 10, PNG_DISPOSE_OP_NONE,
+                                 PNG_BLEND_OP_SOURCE);
             png_write_image(png, rows.data());
             png_write_frame_tail(png, info);
         }
@@ -95,13 +106,15 @@ TEST(Platform, AnimatedPngRoundTripInMemory)
     png_uint_32 frames = 0, plays = 0;
     ASSERT_TRUE(png_get_acTL(png, info, &frames, &plays) != 0);
     ASSERT_EQ(2u, frames);
-    for (png_uint_32 f = 0; f < frames; ++f) {
+    for (png_uint_32 f = 0; f < frames; ++f)
+    {
         png_read_frame_head(png, info);
         EXPECT_EQ((png_uint_32)w, png_get_next_frame_width(png, info));
         EXPECT_EQ((png_uint_32)h, png_get_next_frame_height(png, info));
         std::vector<unsigned char> pixels(w * h * 4);
         std::vector<png_bytep> rows(h);
-        for (int y = 0; y < h; ++y) rows[y] = &pixels[y * w * 4];
+        for (int y = 0; y < h; ++y)
+            rows[y] = &pixels[y * w * 4];
         png_read_image(png, rows.data());
         EXPECT_EQ(f ? 0xC0 : 0x40, pixels[0]);
         EXPECT_EQ(f ? 0xC0 : 0x40, pixels.back());

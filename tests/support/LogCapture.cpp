@@ -6,7 +6,8 @@
 
 #include <stdio.h>
 
-namespace {
+namespace
+{
 
 std::string ReadAll(const std::string& path)
 {
@@ -27,11 +28,16 @@ std::string ReadAll(const std::string& path)
 LogCapture::LogCapture()
 {
     char path[MAX_PATH] = "";
-    if (g_Log.IsOpen()) {
+    if (g_Log.IsOpen())
+    {
         m_path = g_Log.GetPath();
-    } else if (GetDefaultLogPath(path, sizeof(path))) {
+    }
+    else if (GetDefaultLogPath(path, sizeof(path)))
+    {
         m_path = path;
-    } else {
+    }
+    else
+    {
         char temp[MAX_PATH];
         GetTempPathA(sizeof(temp), temp);
         snprintf(path, sizeof(path), "%spexa_test_%lu.log", temp, GetCurrentProcessId());
@@ -49,7 +55,8 @@ std::vector<std::string> LogCapture::Lines() const
     if (data.size() <= m_start)
         return lines;
     size_t pos = m_start;
-    while (pos < data.size()) {
+    while (pos < data.size())
+    {
         size_t end = data.find('\n', pos);
         if (end == std::string::npos)
             end = data.size();
@@ -64,7 +71,8 @@ std::vector<std::string> LogCapture::Lines() const
 
 bool LogCapture::Contains(const std::string& text) const
 {
-    for (const std::string& line : Lines()) {
+    for (const std::string& line : Lines())
+    {
         if (line.find(text) != std::string::npos)
             return true;
     }

@@ -4,7 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+namespace
+{
 
 const size_t MAX_MESSAGE = 65536;
 
@@ -34,13 +35,15 @@ std::string CRecordingFrame::Call::Describe() const
 {
     std::string out = name + "(";
     bool first = true;
-    auto add = [&](const std::string& part) {
+    auto add = [&](const std::string& part)
+    {
         if (!first)
             out += ", ";
         out += part;
         first = false;
     };
-    if (message.size() >= 8) {
+    if (message.size() >= 8)
+    {
         DWORD id, length;
         memcpy(&id, &message[0], 4);
         memcpy(&length, &message[4], 4);
@@ -73,15 +76,17 @@ CRecordingFrame::~CRecordingFrame()
 {
 }
 
-void CRecordingFrame::Record(const char* name, std::initializer_list<long long> args, const char* text,
-                             const MessageHeader* message, const DWORD* words, size_t wordCount)
+void CRecordingFrame::Record(const char* name, std::initializer_list<long long> args,
+                             const char* text, const MessageHeader* message, const DWORD* words,
+                             size_t wordCount)
 {
     Call call;
     call.name = name;
     call.args.assign(args.begin(), args.end());
     if (text)
         call.text = text;
-    if (message) {
+    if (message)
+    {
         const BYTE* bytes = (const BYTE*)message;
         DWORD id, length;
         memcpy(&id, bytes, 4);
@@ -107,7 +112,8 @@ std::vector<CRecordingFrame::Call> CRecordingFrame::Calls(const std::string& nam
 {
     std::lock_guard<std::mutex> hold(m_lock);
     std::vector<Call> found;
-    for (const Call& c : m_calls) {
+    for (const Call& c : m_calls)
+    {
         if (c.name == name)
             found.push_back(c);
     }
@@ -172,14 +178,38 @@ BOOL CRecordingFrame::SendMsg(const MessageHeader* message, DWORD unused)
     return sendResult;
 }
 
-BOOL CRecordingFrame::IsLookOn() { return lookOn; }
-HWND CRecordingFrame::GetMainWindow() { return mainWindow; }
-void* CRecordingFrame::GetSoundObject() { return soundObject; }
-void CRecordingFrame::CreateSound() { Record("CreateSound", {}); }
-int CRecordingFrame::GetUserCount() { return userCount; }
-AppSettings* CRecordingFrame::GetSettings() { return &settings; }
-CGameTheme* CRecordingFrame::GetTheme() { return theme; }
-CMahJongSocket* CRecordingFrame::GetSocket() { return socket; }
+BOOL CRecordingFrame::IsLookOn()
+{
+    return lookOn;
+}
+HWND CRecordingFrame::GetMainWindow()
+{
+    return mainWindow;
+}
+void* CRecordingFrame::GetSoundObject()
+{
+    return soundObject;
+}
+void CRecordingFrame::CreateSound()
+{
+    Record("CreateSound", {});
+}
+int CRecordingFrame::GetUserCount()
+{
+    return userCount;
+}
+AppSettings* CRecordingFrame::GetSettings()
+{
+    return &settings;
+}
+CGameTheme* CRecordingFrame::GetTheme()
+{
+    return theme;
+}
+CMahJongSocket* CRecordingFrame::GetSocket()
+{
+    return socket;
+}
 
 UINT CRecordingFrame::GetProfileInt(const char* section, const char* entry, int defaultValue)
 {
@@ -188,7 +218,8 @@ UINT CRecordingFrame::GetProfileInt(const char* section, const char* entry, int 
     return it == profile.end() ? (UINT)defaultValue : (UINT)atoi(it->second.c_str());
 }
 
-CString CRecordingFrame::GetProfileString(const char* section, const char* entry, const char* defaultValue)
+CString CRecordingFrame::GetProfileString(const char* section, const char* entry,
+                                          const char* defaultValue)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     auto it = profile.find(Key(section, entry));
@@ -215,9 +246,18 @@ CString CRecordingFrame::SetProfileName(const char* name)
     return previous;
 }
 
-BOOL CRecordingFrame::IsMainWndSmall() { return mainWndSmall; }
-CMahJongClient* CRecordingFrame::GetMahJongObj() { return mahJongObj; }
-CTableView* CRecordingFrame::GetTableView() { return tableView; }
+BOOL CRecordingFrame::IsMainWndSmall()
+{
+    return mainWndSmall;
+}
+CMahJongClient* CRecordingFrame::GetMahJongObj()
+{
+    return mahJongObj;
+}
+CTableView* CRecordingFrame::GetTableView()
+{
+    return tableView;
+}
 
 CHMAvatarHost* CRecordingFrame::GetSeatObject(int chair)
 {
@@ -229,7 +269,10 @@ int CRecordingFrame::GetPlayerView(int chair)
     return (chair >= 0 && chair < 4) ? playerViews[chair] : 0;
 }
 
-int CRecordingFrame::GetTableStage() { return tableStage; }
+int CRecordingFrame::GetTableStage()
+{
+    return tableStage;
+}
 
 void CRecordingFrame::TakeLostSeconds(int* seconds, BOOL* pressed)
 {
@@ -254,14 +297,38 @@ BOOL CRecordingFrame::SendRequest(const MessageHeader* message)
     return sendResult;
 }
 
-void CRecordingFrame::DiscardTile(CMahjongClientTile* tile) { Record("DiscardTile", {(long long)(INT_PTR)tile}); }
-void CRecordingFrame::OnClaimChoice(int index) { Record("OnClaimChoice", {index}); }
-void CRecordingFrame::SendTrusteeRequest() { Record("SendTrusteeRequest", {}); }
-void CRecordingFrame::OnKickPlayer(int chair) { Record("OnKickPlayer", {chair}); }
-void CRecordingFrame::OnSitDown(int chair) { Record("OnSitDown", {chair}); }
-void CRecordingFrame::OnWatchPlayer(int chair) { Record("OnWatchPlayer", {chair}); }
-void CRecordingFrame::DelayMessages(int milliseconds) { Record("DelayMessages", {milliseconds}); }
-void CRecordingFrame::SetSocketDispatch(BOOL on) { Record("SetSocketDispatch", {on}); }
+void CRecordingFrame::DiscardTile(CMahjongClientTile* tile)
+{
+    Record("DiscardTile", {(long long)(INT_PTR)tile});
+}
+void CRecordingFrame::OnClaimChoice(int index)
+{
+    Record("OnClaimChoice", {index});
+}
+void CRecordingFrame::SendTrusteeRequest()
+{
+    Record("SendTrusteeRequest", {});
+}
+void CRecordingFrame::OnKickPlayer(int chair)
+{
+    Record("OnKickPlayer", {chair});
+}
+void CRecordingFrame::OnSitDown(int chair)
+{
+    Record("OnSitDown", {chair});
+}
+void CRecordingFrame::OnWatchPlayer(int chair)
+{
+    Record("OnWatchPlayer", {chair});
+}
+void CRecordingFrame::DelayMessages(int milliseconds)
+{
+    Record("DelayMessages", {milliseconds});
+}
+void CRecordingFrame::SetSocketDispatch(BOOL on)
+{
+    Record("SetSocketDispatch", {on});
+}
 
 DWORD CRecordingFrame::AddAnim(AnimEntry* request)
 {
@@ -278,10 +345,22 @@ BOOL CRecordingFrame::StartAnim(DWORD id)
     return startAnimResult;
 }
 
-void CRecordingFrame::Invalidate(DWORD layers) { Record("Invalidate", {(long long)layers}); }
-void CRecordingFrame::StartSeatRefresh() { Record("StartSeatRefresh", {}); }
-void CRecordingFrame::DrawClaimChoices(CDC* dc) { Record("DrawClaimChoices", {(long long)(INT_PTR)dc}); }
-void CRecordingFrame::DrawReadyHint(CDC* dc) { Record("DrawReadyHint", {(long long)(INT_PTR)dc}); }
+void CRecordingFrame::Invalidate(DWORD layers)
+{
+    Record("Invalidate", {(long long)layers});
+}
+void CRecordingFrame::StartSeatRefresh()
+{
+    Record("StartSeatRefresh", {});
+}
+void CRecordingFrame::DrawClaimChoices(CDC* dc)
+{
+    Record("DrawClaimChoices", {(long long)(INT_PTR)dc});
+}
+void CRecordingFrame::DrawReadyHint(CDC* dc)
+{
+    Record("DrawReadyHint", {(long long)(INT_PTR)dc});
+}
 
 BOOL CRecordingFrame::PlaySound(int kind, int index, int variant, int theme, int flag)
 {
@@ -289,7 +368,10 @@ BOOL CRecordingFrame::PlaySound(int kind, int index, int variant, int theme, int
     return playSoundResult;
 }
 
-void CRecordingFrame::ShowButton(int index, BOOL show) { Record("ShowButton", {index, show}); }
+void CRecordingFrame::ShowButton(int index, BOOL show)
+{
+    Record("ShowButton", {index, show});
+}
 
 void CRecordingFrame::SetPopupText(const char* text, BOOL withLabel)
 {
@@ -304,14 +386,29 @@ void CRecordingFrame::ShowClaimChoices(const MeldInfo* options, int count)
            copy ? 13 * (size_t)count : 0);
 }
 
-void CRecordingFrame::FlashIfInactive() { Record("FlashIfInactive", {}); }
+void CRecordingFrame::FlashIfInactive()
+{
+    Record("FlashIfInactive", {});
+}
 
 void CRecordingFrame::ShowAvatarMenu(int view, BOOL kick, BOOL sit, BOOL watch)
 {
     Record("ShowAvatarMenu", {view, kick, sit, watch});
 }
 
-void CRecordingFrame::LoadButtonSkins() { Record("LoadButtonSkins", {}); }
-void CRecordingFrame::ReskinAll(CGameTheme* theme) { Record("ReskinAll", {(long long)(INT_PTR)theme}); }
-void CRecordingFrame::ApplySkin(int reserved) { Record("ApplySkin", {reserved}); }
-void CRecordingFrame::SetSkinSwitch(int value) { Record("SetSkinSwitch", {value}); }
+void CRecordingFrame::LoadButtonSkins()
+{
+    Record("LoadButtonSkins", {});
+}
+void CRecordingFrame::ReskinAll(CGameTheme* theme)
+{
+    Record("ReskinAll", {(long long)(INT_PTR)theme});
+}
+void CRecordingFrame::ApplySkin(int reserved)
+{
+    Record("ApplySkin", {reserved});
+}
+void CRecordingFrame::SetSkinSwitch(int value)
+{
+    Record("SetSkinSwitch", {value});
+}

@@ -26,11 +26,11 @@ public:
     struct Call
     {
         std::string name;
-        std::vector<long long> args;   // integer arguments in order (pointers as values)
-        std::string text;              // text argument, if any
-        std::vector<BYTE> message;     // copy of a sent message: header and body
-        std::vector<DWORD> words;      // copy of the records handed over (claim choices)
-        std::string Describe() const;  // "Name(arg, arg, ...)" as in Texts()
+        std::vector<long long> args;  // integer arguments in order (pointers as values)
+        std::string text;             // text argument, if any
+        std::vector<BYTE> message;    // copy of a sent message: header and body
+        std::vector<DWORD> words;     // copy of the records handed over (claim choices)
+        std::string Describe() const; // "Name(arg, arg, ...)" as in Texts()
     };
 
     CRecordingFrame();
@@ -52,23 +52,23 @@ public:
     static std::vector<BYTE> MessageBody(const Call& call);
 
     // ---- scripted results ----
-    BOOL sendResult = TRUE;          // SendMsg, SendToServer, SendRequest
+    BOOL sendResult = TRUE; // SendMsg, SendToServer, SendRequest
     BOOL lookOn = FALSE;
     HWND mainWindow = NULL;
     void* soundObject = nullptr;
     int userCount = 4;
-    AppSettings settings;            // defaults: sound, animation, theme sound and voices on
+    AppSettings settings; // defaults: sound, animation, theme sound and voices on
     CGameTheme* theme = nullptr;
     CMahJongSocket* socket = nullptr;
     BOOL mainWndSmall = FALSE;
     CMahJongClient* mahJongObj = nullptr;
     CTableView* tableView = nullptr;
     CHMAvatarHost* seatObjects[4] = {};
-    int playerViews[4] = {0, 1, 2, 3};  // view of each chair
+    int playerViews[4] = {0, 1, 2, 3}; // view of each chair
     int tableStage = -1;
     int lostSeconds = 0;
     BOOL lostPressed = FALSE;
-    BOOL tableFull = FALSE;          // AddAnim returns 0
+    BOOL tableFull = FALSE; // AddAnim returns 0
     BOOL startAnimResult = TRUE;
     BOOL playSoundResult = TRUE;
     // Profile values by "section\entry"; WriteProfileString stores into it.
@@ -86,7 +86,8 @@ public:
     CGameTheme* GetTheme() override;
     CMahJongSocket* GetSocket() override;
     UINT GetProfileInt(const char* section, const char* entry, int defaultValue) override;
-    CString GetProfileString(const char* section, const char* entry, const char* defaultValue) override;
+    CString GetProfileString(const char* section, const char* entry,
+                             const char* defaultValue) override;
     BOOL WriteProfileString(const char* section, const char* entry, const char* value) override;
     CString SetProfileName(const char* name) override;
     BOOL IsMainWndSmall() override;
@@ -125,7 +126,8 @@ public:
 
 private:
     void Record(const char* name, std::initializer_list<long long> args, const char* text = nullptr,
-                const MessageHeader* message = nullptr, const DWORD* words = nullptr, size_t wordCount = 0);
+                const MessageHeader* message = nullptr, const DWORD* words = nullptr,
+                size_t wordCount = 0);
 
     mutable std::mutex m_lock;
     std::vector<Call> m_calls;
@@ -136,7 +138,9 @@ private:
 class FrameServicesScope
 {
 public:
-    explicit FrameServicesScope(IFrameServices* services) : m_previous(SetFrameServices(services)) {}
+    explicit FrameServicesScope(IFrameServices* services) : m_previous(SetFrameServices(services))
+    {
+    }
     ~FrameServicesScope() { SetFrameServices(m_previous); }
     FrameServicesScope(const FrameServicesScope&) = delete;
     FrameServicesScope& operator=(const FrameServicesScope&) = delete;

@@ -88,8 +88,7 @@ double MedianNs(std::vector<double>& v)
 }
 
 // Median over the corpus of the per-hand time, each hand timed over `reps` calls.
-template <class F>
-double Measure(int hands, int reps, F&& call)
+template <class F> double Measure(int hands, int reps, F&& call)
 {
     std::vector<double> t;
     for (int i = 0; i < hands; ++i)
@@ -106,12 +105,12 @@ double Measure(int hands, int reps, F&& call)
 
 int main()
 {
-    const int kWildFace = 31;           // red dragon
+    const int kWildFace = 31; // red dragon
     const int kWildCode = 0x401;
     for (int mode : {2, 3})
     {
         CPublicJudge judge;
-        judge.Init();                   // no fans.dat needed for the judgements
+        judge.Init(); // no fans.dat needed for the judgements
         judge.SetJudgeMode(mode, 0);
         judge.SetHun(kWildCode);
         printf("mode %d\n", mode);
@@ -129,8 +128,10 @@ int main()
             int wins = 0;
             for (auto& h : corpus)
                 wins += judge.CheckWin(&h, &w) == 0;
-            double ns = Measure((int)corpus.size(), wild == 0 ? 200 : 5, [&](int i) { judge.CheckWin(&corpus[i], &w); });
-            printf("  CheckWin, %d wild stones: median %9.2f us  (%d/%zu hands win)\n", wild, ns / 1000, wins, corpus.size());
+            double ns = Measure((int)corpus.size(), wild == 0 ? 200 : 5,
+                                [&](int i) { judge.CheckWin(&corpus[i], &w); });
+            printf("  CheckWin, %d wild stones: median %9.2f us  (%d/%zu hands win)\n", wild,
+                   ns / 1000, wins, corpus.size());
         }
         // Ready hands: a winning hand with its completing tile replaced by a random tile.
         {
@@ -144,7 +145,8 @@ int main()
                 corpus.push_back(h);
             }
             TingInfoList list;
-            double ns = Measure((int)corpus.size(), 1, [&](int i) { judge.CheckTing(&corpus[i], &list); });
+            double ns =
+                Measure((int)corpus.size(), 1, [&](int i) { judge.CheckTing(&corpus[i], &list); });
             printf("  CheckTing, ready hands of 14: median %9.2f us\n", ns / 1000);
         }
         {
@@ -163,7 +165,8 @@ int main()
             h.nStoneCount = n;
             TingInfoList list;
             double ns = Measure(5, 1, [&](int) { judge.CheckTing(&h, &list); });
-            printf("  CheckTing, worst hand (4m x4 5m x3 6m x3 + 4 wild): median %9.2f ms, %zu discards ready\n",
+            printf("  CheckTing, worst hand (4m x4 5m x3 6m x3 + 4 wild): median %9.2f ms, %zu "
+                   "discards ready\n",
                    ns / 1e6, list.size());
         }
     }
