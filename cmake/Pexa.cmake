@@ -79,3 +79,7 @@ target_include_directories(pexa_png INTERFACE ${PEXA_LIBPNG}/include)
 target_link_libraries(pexa_png INTERFACE ${PEXA_LIBPNG}/lib/libpng16.a ${PEXA_ZLIB})
 add_library(pexa_zlib INTERFACE)
 target_link_libraries(pexa_zlib INTERFACE ${PEXA_ZLIB})
+
+# Build-time content generators (tools/gen_*) are Python scripts run with Debian's own Python 3
+# and its imaging package (python3-pil), both installed by scripts/setup.
+set(PEXA_PYTHON /usr/bin/python3 CACHE FILEPATH "Python 3 with PIL for the content generators")
