@@ -482,6 +482,8 @@ CSkinMsgBoxDlg::~CSkinMsgBoxDlg()
 BOOL CSkinMsgBoxDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
+    if (!m_hWnd)
+        return FALSE; // the skin could not be read: no dialog
     m_icon.SubclassDlgItem(IDC_MSGBOX_ICON, this);
     m_countdown.SubclassDlgItem(IDC_MSGBOX_COUNTDOWN, this);
     m_textCtrl.SubclassDlgItem(IDC_MSGBOX_TEXT, this);

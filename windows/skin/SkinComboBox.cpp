@@ -121,6 +121,12 @@ void CSkinComboBox::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     if ((int)dis->itemID < 0)
         return;
+    if (dis->itemState & ODS_COMBOBOXEDIT)
+    {
+        // The selection field is the face, which WM_PAINT draws.
+        ::InvalidateRect(m_hWnd, NULL, FALSE);
+        return;
+    }
     char text[512] = " ";
     int len = (int)::SendMessageA(m_hWnd, CB_GETLBTEXTLEN, dis->itemID, 0);
     if (len > 0 && len < (int)sizeof(text) - 1)

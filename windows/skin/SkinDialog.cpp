@@ -72,7 +72,7 @@ CSkinDialog::CSkinDialog(UINT nIDTemplate, CWnd* pParent)
     : CDialog(nIDTemplate, pParent), m_bWasVisible(1), m_nCornerW(0), m_nCornerH(0),
       m_hCtrlBrush(NULL), m_bTitleVisible(TRUE), m_crTitle(0xFFFFFF), m_bAnomaly(1), m_bResize(0),
       m_crCtrlText(0xFFFFFF), m_nBorder(4), m_nCaption(20), m_bModalRun(FALSE), m_nMaxButton(0),
-      m_bUseMax(FALSE), m_hFrameRgn(NULL)
+      m_bUseMax(FALSE), m_hFrameRgn(NULL), m_bSkinLoaded(FALSE)
 {
     memset(m_rcHit, 0, sizeof(m_rcHit));
     m_szSkin[0] = 0;
@@ -120,12 +120,39 @@ void CSkinDialog::GetInnerRect(RECT* rect)
     rect->top += m_bTitleVisible ? m_nCaption : m_nBorder;
 }
 
+// A dialog created from a template is attached to its object only after WM_CREATE (at its
+// first message to the dialog procedure), so the skin is read by whichever comes first:
+// WM_CREATE, or the start of WM_INITDIALOG.
 int CSkinDialog::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CDialog::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (!IsSkinned())
+    if (!HasSkinName() || m_bSkinLoaded)
         return 0;
+    return LoadSkin(lpCreateStruct->cx) ? 0 : -1;
+}
+
+BOOL CSkinDialog::OnInitDialog()
+{
+    if (HasSkinName() && !m_bSkinLoaded)
+    {
+        RECT wr;
+        ::GetWindowRect(m_hWnd, &wr);
+        if (!LoadSkin(wr.right - wr.left))
+        {
+            // As a failed WM_CREATE: the dialog is not created (a modal run returns -1).
+            if (m_bModalRun)
+                EndDialog(-1);
+            DestroyWindow();
+            return FALSE;
+        }
+        ApplyFrame(wr.right - wr.left);
+    }
+    return CDialog::OnInitDialog();
+}
+
+BOOL CSkinDialog::LoadSkin(int width)
+{
     const char* own = m_szSkin;
 
     // Background sheets: the own section's backgrdbmp serves both states.
@@ -138,7 +165,7 @@ int CSkinDialog::OnCreate(LPCREATESTRUCT lpCreateStruct)
     {
         g_Log.Log("【CSkinDialog::OnCreate】%s: cannot load the background %s", own,
                   activePath.c_str());
-        return -1;
+        return FALSE;
     }
     m_bmInactive.LoadFile(DlgSkinPicture(inactive).c_str(), 1, 0, 0);
     SIZE sheet = {0, 0};
@@ -200,11 +227,22 @@ int CSkinDialog::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_bar.AddButton(IDC_SKIN_CLOSE, own, "titleclose", this, 0, 0, HTCLOSE))
     {
         g_Log.Log("【CSkinDialog::OnCreate】%s: no close button picture", own);
-        return -1;
+        return FALSE;
     }
-    PlaceCaptionBar(lpCreateStruct->cx);
+    PlaceCaptionBar(width);
     ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 10011);
-    return 0;
+    m_bSkinLoaded = TRUE;
+    return TRUE;
+}
+
+// What WM_SIZE and WM_WINDOWPOSCHANGED do, for a skin read after the window was sized.
+void CSkinDialog::ApplyFrame(int width)
+{
+    PlaceCaptionBar(width);
+    HRGN rgn = CreateFrameRgn();
+    if (rgn)
+        ::SetWindowRgn(m_hWnd, rgn, TRUE);
+    ComputeHitRects();
 }
 
 void CSkinDialog::PlaceCaptionBar(int width)
@@ -304,22 +342,26 @@ BOOL CSkinDialog::OnEraseBkgnd(CDC* pDC)
 
 void CSkinDialog::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp)
 {
-    if (!IsSkinned())
+    if (!HasSkinName())
         CDialog::OnNcCalcSize(bCalcValidRects, lpncsp);
     // Skinned: the whole window is client area.
 }
 
 void CSkinDialog::OnNcPaint()
 {
-    if (!IsSkinned())
+    if (!HasSkinName())
         CDialog::OnNcPaint();
 }
 
 void CSkinDialog::OnWindowPosChanged(WINDOWPOS* lpwndpos)
 {
     CDialog::OnWindowPosChanged(lpwndpos);
-    if (!IsSkinned())
-        return;
+    if (IsSkinned())
+        ComputeHitRects();
+}
+
+void CSkinDialog::ComputeHitRects()
+{
     RECT wr;
     ::GetWindowRect(m_hWnd, &wr);
     int cx = wr.right - wr.left, cy = wr.bottom - wr.top;

@@ -37,11 +37,15 @@ public:
     void DrawGroupFrame(CDC* dc, int itemId, COLORREF textColour, COLORREF penColour1,
                         COLORREF penColour2);
 
+    BOOL OnInitDialog() override;
+
     virtual HRGN CreateFrameRgn();
     virtual void OnDrawBackground(CDC* dc);
     virtual void OnDrawForeground(CDC* dc);
 
-    BOOL IsSkinned() const { return m_szSkin[0] != 0; }
+    // A skin name is set and the skin was read.
+    BOOL IsSkinned() const { return m_szSkin[0] != 0 && m_bSkinLoaded; }
+    BOOL HasSkinName() const { return m_szSkin[0] != 0; }
     LPCSTR GetSkinSection() const { return m_szSkin; }
     COLORREF GetCtrlTextColor() const { return m_crCtrlText; }
     COLORREF GetTitleColor() const { return m_crTitle; }
@@ -77,6 +81,10 @@ protected:
 
     void MaximizeOrRestore();
     void PlaceCaptionBar(int width);
+    // Reads the skin; FALSE when the background or the close picture cannot be loaded.
+    BOOL LoadSkin(int width);
+    void ComputeHitRects();
+    void ApplyFrame(int width);
 
     enum
     {
@@ -117,6 +125,7 @@ protected:
     int m_nMaxButton;
     BOOL m_bUseMax;
     HRGN m_hFrameRgn;
+    BOOL m_bSkinLoaded;
 
     DECLARE_MESSAGE_MAP()
 };

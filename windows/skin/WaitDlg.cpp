@@ -121,7 +121,7 @@ void CWaitDlg::Show(LPCSTR text, BOOL withButton)
 {
     if (!m_bCreated)
     {
-        if (!Create(IDD_WAIT, NULL))
+        if (!Create(IDD_WAIT, NULL) || !m_hWnd)
         {
             g_Log.Log("【CWaitDlg::Show】the wait dialog cannot be created");
             return;
@@ -218,6 +218,8 @@ CSkinWaitDlg::~CSkinWaitDlg()
 BOOL CSkinWaitDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
+    if (!m_hWnd)
+        return FALSE; // the skin could not be read: no dialog
     m_icon.SubclassDlgItem(IDC_WAIT_ICON, this);
     m_textCtrl.SubclassDlgItem(IDC_WAIT_TEXT, this);
     m_textCtrl.m_crText = GetCtrlTextColor();
@@ -252,7 +254,7 @@ void CSkinWaitDlg::Show(LPCSTR text, BOOL withButton, BOOL showTitle)
     SetTitleVisible(m_bTopMost || withButton || showTitle);
     if (!m_bCreated)
     {
-        if (!Create(IDD_SKIN_WAIT, NULL))
+        if (!Create(IDD_SKIN_WAIT, NULL) || !m_hWnd)
         {
             g_Log.Log("【CSkinWaitDlg::Show】the wait dialog cannot be created");
             return;
