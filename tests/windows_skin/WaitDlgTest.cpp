@@ -106,7 +106,19 @@ TEST(WaitDialog, CancelOnlySetsTheFlagAndTheNextShowClearsIt)
     CSkinWaitDlg dlg((LPCSTR)NULL, TRUE, NULL, NULL);
     dlg.Show("正在处理，可以取消……", TRUE, TRUE);
     HWND h = dlg.m_hWnd;
-    ASSERT_TRUE(::IsWindowVisible(::GetDlgItem(h, IDC_WAIT_CANCEL)));
+    HWND cancel = ::GetDlgItem(h, IDC_WAIT_CANCEL);
+    ASSERT_TRUE(::IsWindowVisible(cancel));
+    // The generated "0, btn_wait_cancel.bmp": a shaped button whose corners show the dialog.
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(cancel, rgn), ERROR);
+    EXPECT_FALSE(::PtInRegion(rgn, 1, 1));
+    ::DeleteObject(rgn);
+    RECT br;
+    ::GetWindowRect(cancel, &br);
+    ::MapWindowPoints(NULL, h, (POINT*)&br, 2);
+    EXPECT_TRUE(Near(RGB(34, 72, 58), Probe(h, br.left + 1, br.top + 1)));
+    EXPECT_TRUE(
+        Near(SkinPixel("btn_wait_cancel.bmp", 10, 14), Probe(h, br.left + 10, br.top + 14)));
     Screenshot(h, "wait_with_cancel");
     struct Way
     {

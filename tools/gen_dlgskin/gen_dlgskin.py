@@ -100,7 +100,7 @@ def caption_strip(size, glyph, base):
 
 def button_strip(text, w=76, h=26, shaped=False):
     """Four frames of a dialog button with its caption drawn in; shaped adds a fifth
-    frame, the mask (black opaque, white transparent), and magenta outside the shape."""
+    frame, the mask (black opaque, white transparent), and black outside the shape."""
     looks = [
         ((168, 52, 36), (118, 30, 20), GOLD, 0),
         ((204, 76, 52), (150, 44, 30), (255, 240, 190), 0),
@@ -122,7 +122,8 @@ def button_strip(text, w=76, h=26, shaped=False):
         ty = (h - (box[3] - box[1])) // 2 - box[1] + shift
         d.text((tx, ty), text, font=fnt, fill=ink)
         if shaped:
-            f = Image.composite(f, Image.new("RGB", (w, h), MAGENTA), shape)
+            # Black outside the shape: the masked draw ANDs the mask in, then ORs the frame.
+            f = Image.composite(f, Image.new("RGB", (w, h), (0, 0, 0)), shape)
         frames.append(f)
     if shaped:
         m = Image.new("RGB", (w, h), (255, 255, 255))

@@ -510,6 +510,13 @@ BOOL CSkinMsgBoxDlg::OnInitDialog()
         m_buttons[i].SetSkin(this, kButtonIds[i], kSection, set.keys[i], 0, 0, TRUE);
 
     bool hasIcon = m_hThemeIcon != NULL || iconFile.IsEmpty();
+    if (m_hThemeIcon)
+    {
+        // A theme icon is painted 32 x 32 at the icon control's place; an icon control left
+        // without an image may have shrunk to nothing.
+        ::SetWindowPos(m_icon.m_hWnd, NULL, 0, 0, 32, 32,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     RECT inner;
     GetInnerRect(&inner);
     Layout(this, m_box, inner, true, hasIcon);

@@ -293,8 +293,10 @@ void CSkinWaitDlg::Show(LPCSTR text, BOOL withButton, BOOL showTitle)
     ::SetWindowPos(m_icon.m_hWnd, NULL, I.left + 8, I.top + 8, 0, 0,
                    SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
     m_icon.ShowWindow(m_hThemeIcon ? SW_HIDE : SW_SHOW);
-    ::SetWindowPos(m_textCtrl.m_hWnd, NULL, I.left + 48, I.top + 8 + (32 - ts.cy) / 2, ts.cx,
-                   ir.bottom - ir.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // As high as the icon control; an icon control without an image may have shrunk.
+    int textH = ir.bottom - ir.top > ts.cy + 2 ? ir.bottom - ir.top : ts.cy + 2;
+    ::SetWindowPos(m_textCtrl.m_hWnd, NULL, I.left + 48, I.top + 8 + (32 - ts.cy) / 2, ts.cx, textH,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_bWithButton)
     {
         ::SetWindowPos(m_cancel.m_hWnd, NULL, (I.right - I.left - bw) / 2, I.top + 48, 0, 0,
