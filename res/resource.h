@@ -69,7 +69,13 @@
 
 // ---------------------------------------------------------------------------------------------
 // Strings: game (13xxx and the member page address)
+#define IDS_SOCKET_INIT_FAILED 1
+#define IDS_ABOUT_MENU 2
+#define IDS_ASK_LEAVE_NOT_STARTED 3
 #define IDS_MEMBER_URL 4
+#define IDS_FRAME_TITLE 100
+// The application's name (the framework's application-title id): the program carries it too.
+#define IDS_PEXA_APP_TITLE 57344
 #define IDS_LEAVE_PENALTY 13102
 #define IDS_FMT_POINTS 13103
 #define IDS_FMT_UNSEEN 13104

@@ -6,8 +6,8 @@
 const RequiredResource kRequiredResources[] = {
     // Game texts: the member page address, points and hints, title lines, tooltips, score,
     // allowance, exchange and table-information texts, and the fan names.
-    {RK_STRING, 4, 4},
-    {RK_STRING, 101, 101},
+    {RK_STRING, 1, 4},
+    {RK_STRING, 100, 101},
     {RK_STRING, 13102, 13104},
     {RK_STRING, 13117, 13118},
     {RK_STRING, 13120, 13120},
@@ -36,6 +36,8 @@ const RequiredResource kRequiredResources[] = {
     {RK_STRING, 29674, 29674},
     {RK_STRING, 29700, 29706},
     {RK_STRING, 29900, 29947},
+    // The application's name.
+    {RK_STRING, 57344, 57344},
     // Dialog templates.
     {RK_DIALOG, 106, 106},
     {RK_DIALOG, 110, 110},
