@@ -295,3 +295,32 @@ TEST(ProgramMessageBox, WithoutADriverTheMessageBoxHookAnswers)
     AfxSetMessageBoxHook(previous);
     SetMessageBoxDialog(NULL);
 }
+
+// The program's own resource DLL: its templates (push buttons and a system frame in them)
+// still give skinned boxes with picture buttons and only the buttons the type uses.
+TEST(ProgramMessageBox, TemplatesOfTheResourceDll)
+{
+    std::string dll = GetProgramFolder() + "\\PEXA_Res.dll";
+    HMODULE res = ::LoadLibraryExA(dll.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(res, (HMODULE)NULL) << "PEXA_Res.dll beside the test program";
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    {
+        BoxScope scope;
+        int shown = 0;
+        bool ownerDrawn = false;
+        g_script = [&](HWND box)
+        {
+            shown = VisibleButtons(box);
+            HWND b = ::GetDlgItem(box, kButtons[0]);
+            ownerDrawn = (::GetWindowLongA(b, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
+            Screenshot(box, "msgbox_resource_dll");
+            Click(box, 1);
+        };
+        EXPECT_EQ(HMMessageBox("使用资源文件里的对话框模板", MB_YESNO | MB_ICONASTERISK, 0), IDNO);
+        EXPECT_EQ(shown, 2);
+        EXPECT_TRUE(ownerDrawn);
+    }
+    AfxSetResourceHandle(previous);
+    ::FreeLibrary(res);
+}

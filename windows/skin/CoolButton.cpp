@@ -50,11 +50,21 @@ int CCoolButton::GetFrameWidth() const
     return size.cx / (m_bShaped ? 5 : 4);
 }
 
+// The button draws itself: an item a template left as a push button becomes owner-drawn.
+static void MakeOwnerDrawn(HWND button)
+{
+    DWORD style = (DWORD)::GetWindowLongA(button, GWL_STYLE);
+    if ((style & BS_TYPEMASK) != BS_OWNERDRAW)
+        ::SendMessageA(button, BM_SETSTYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW, TRUE);
+}
+
 BOOL CCoolButton::SetSkin(CWnd* parent, UINT id, LPCSTR section, LPCSTR key, UINT hoverSound,
                           UINT pressSound, BOOL subclass)
 {
     if (subclass && (!parent || !SubclassDlgItem(id, parent)))
         return FALSE;
+    if (m_hWnd)
+        MakeOwnerDrawn(m_hWnd);
     CString value = DlgSkinString(section, key, "dlgbutton.bmp");
     BOOL comma = FALSE;
     CString file = DlgSkinFilePart(value, &comma);
@@ -75,6 +85,8 @@ BOOL CCoolButton::SetSkinFile(CWnd* parent, UINT id, LPCSTR path, BOOL colourKey
 {
     if (subclass && (!parent || !SubclassDlgItem(id, parent)))
         return FALSE;
+    if (m_hWnd)
+        MakeOwnerDrawn(m_hWnd);
     m_bShaped = FALSE;
     BOOL loaded = path && m_strip.LoadFile(path, 1, 0, 0);
     m_bColourKey = colourKey && loaded;

@@ -66,6 +66,9 @@ void SetupButtons(CDialog* dlg, MsgBoxState& s)
         ::SetDlgItemTextA(dlg->m_hWnd, kButtonIds[i], caption.c_str());
         ::ShowWindow(::GetDlgItem(dlg->m_hWnd, kButtonIds[i]), SW_SHOW);
     }
+    // Buttons the type does not use stay out of sight, whatever the template says.
+    for (int i = set.count; i < 3; ++i)
+        ::ShowWindow(::GetDlgItem(dlg->m_hWnd, kButtonIds[i]), SW_HIDE);
     int def = -1;
     switch (s.style & 0xF00)
     {

@@ -16,17 +16,8 @@
 #include "windows/skin/HyperLinkStatic.h"
 #include "windows/skin/SkinDialog.h"
 
-// Template ids and items.
-#define IDD_MSGBOX 29810
-#define IDD_SKIN_MSGBOX 29733
-#define IDC_MSGBOX_TEXT 29811
-#define IDC_MSGBOX_ICON 29812
-#define IDC_MSGBOX_COUNTDOWN 29813
-#define IDC_MSGBOX_BUTTON1 29714
-#define IDC_MSGBOX_BUTTON2 29715
-#define IDC_MSGBOX_BUTTON3 29716
-#define IDC_MSGBOX_EDIT1 29852
-#define IDC_MSGBOX_EDIT2 29853
+// Template and item ids (IDD_MSGBOX, IDD_SKIN_MSGBOX, IDC_MSGBOX_*).
+#include "res/resource.h"
 // The countdown's timer.
 #define MSGBOX_TIMER 1
 // Posted to a box once it is laid out when a driver is installed.

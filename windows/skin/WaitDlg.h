@@ -13,11 +13,8 @@
 #include "windows/skin/HyperLinkStatic.h"
 #include "windows/skin/SkinDialog.h"
 
-#define IDD_WAIT 29800
-#define IDD_SKIN_WAIT 29734
-#define IDC_WAIT_ICON 29802
-#define IDC_WAIT_TEXT 29803
-#define IDC_WAIT_CANCEL 29804
+// Template and item ids (IDD_WAIT, IDD_SKIN_WAIT, IDC_WAIT_*).
+#include "res/resource.h"
 
 // Called after every Show with the dialog's window and text (tests record and look).
 typedef void (*WaitDlgObserver)(HWND dialog, LPCSTR text);
