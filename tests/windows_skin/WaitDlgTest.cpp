@@ -9,6 +9,7 @@
 #include "net/HMSocket.h"
 #include "net/MessageHeader.h"
 #include "shell/LaunchInfo.h"
+#include "support/LogCapture.h"
 #include "windows/skin/SkinBoxes.h"
 #include "windows/skin/WaitDlg.h"
 
@@ -228,4 +229,24 @@ TEST(WaitDialog, ItsCancelFlagStopsASocketWait)
     server.Signal(1);
     sock.SetCancelFlag(NULL);
     sock.Close();
+}
+
+TEST(WaitDialog, ABrokenSkinGivesThePlainWaitDialogWithALogLine)
+{
+    ObserverScope observer;
+    BOOL saved = GetGamePaths().skinnedBoxes;
+    GetGamePaths().skinnedBoxes = TRUE;
+    {
+        TempSkin skin; // nothing in it: no background, no close picture
+        LogCapture log;
+        ShowLoginProgress(29908);
+        HWND shown = GetLoginWaitWindow();
+        ASSERT_NE(shown, (HWND)NULL);
+        EXPECT_EQ(::GetWindowLongA(shown, GWL_STYLE) & WS_CAPTION, 0); // plain, no button
+        EXPECT_TRUE(::IsWindowVisible(shown));
+        EXPECT_TRUE(log.Contains("the plain one shows the notice"));
+        ShowLoginProgress(0);
+        EXPECT_EQ(GetLoginWaitWindow(), (HWND)NULL);
+    }
+    GetGamePaths().skinnedBoxes = saved;
 }
