@@ -57,13 +57,6 @@ void Redraw(HWND h)
     ::RedrawWindow(h, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-POINT CentreOf(HWND h)
-{
-    RECT r;
-    ::GetWindowRect(h, &r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 } // namespace
 
 TEST(CoolButton, ThreeStatesAndDisabledFromTheSkinStrip)

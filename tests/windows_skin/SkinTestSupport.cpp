@@ -32,6 +32,13 @@ void Pump()
     }
 }
 
+POINT CentreOf(HWND window)
+{
+    RECT r;
+    ::GetWindowRect(window, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 COLORREF Probe(HWND window, int x, int y)
 {
     ::UpdateWindow(window);

@@ -14,6 +14,8 @@ namespace skintest
 
 // Dispatches queued messages until the queue stays empty (a few rounds).
 void Pump();
+// The centre of a window on the screen.
+POINT CentreOf(HWND window);
 // The colour at (x, y) of the window (window coordinates).
 COLORREF Probe(HWND window, int x, int y);
 // Writes the window as bin\screens\<name>.bmp for people to look at.

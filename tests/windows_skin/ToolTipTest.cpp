@@ -34,13 +34,6 @@ MSG Mouse(UINT message, POINT screen)
     return m;
 }
 
-POINT CentreOf(HWND h)
-{
-    RECT r;
-    ::GetWindowRect(h, &r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 } // namespace
 
 TEST(ToolTip, ShowsAfterTheDelayFollowsThePointerAndHides)

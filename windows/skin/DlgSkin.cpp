@@ -125,3 +125,12 @@ CString DlgSkinFilePart(const CString& value, BOOL* hadComma)
         ++p;
     return CString(p);
 }
+
+HICON DlgSkinIcon(const char* file, const char* who)
+{
+    std::string path = DlgSkinPicture(file);
+    HICON icon = (HICON)::LoadImageA(NULL, path.c_str(), IMAGE_ICON, 64, 64, LR_LOADFROMFILE);
+    if (!icon)
+        g_Log.Log("【%s】cannot load the icon %s", who, path.c_str());
+    return icon;
+}

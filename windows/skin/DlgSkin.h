@@ -35,6 +35,10 @@ int DlgSkinOwnInt(const char* section, const char* key, int def, int lo, int hi)
 // shared, own.
 COLORREF DlgSkinColor(const char* section, const char* key, COLORREF def);
 
+// An icon file of the Theme folder, loaded as 64 x 64 (NULL and a log line when it cannot
+// be loaded). The caller destroys it.
+HICON DlgSkinIcon(const char* file, const char* who);
+
 // A picture value "n, file" or "file": the file part (after the first comma, leading blanks
 // removed). Sets *hadComma when given.
 CString DlgSkinFilePart(const CString& value, BOOL* hadComma = NULL);

@@ -42,62 +42,44 @@ BOOL DrawBitmapScaled(CDC* dc, HBITMAP bitmap, int dstX, int dstY, int dstW, int
     {
         struct Axis
         {
-            int tile, count;
-        };
-        auto axis = [](bool tiled, int dst, int src) -> Axis
-        {
-            if (!tiled)
-                return {dst, 1};
-            int tile = src / 3;
-            return {tile, (dst + tile - 1) / tile};
-        };
-        Axis ax = axis(tileX, dstW, srcW), ay = axis(tileY, dstH, srcH);
-        for (int j = 0; j < ay.count; ++j)
-        {
-            int sy, dy;
-            if (!tileY)
+            bool tiled;
+            int src, srcLen, dst, dstLen, tile, count;
+            // Source and destination of tile i: the first third, the middle third for the
+            // inner tiles, the last third moved to end at the destination's edge.
+            void At(int i, int* s, int* d) const
             {
-                sy = srcY;
-                dy = dstY;
-            }
-            else if (j == 0)
-            {
-                sy = srcY;
-                dy = dstY;
-            }
-            else if (j == ay.count - 1)
-            {
-                sy = srcY + srcH - ay.tile;
-                dy = dstY + dstH - ay.tile;
-            }
-            else
-            {
-                sy = srcY + ay.tile;
-                dy = dstY + j * ay.tile;
-            }
-            for (int i = 0; i < ax.count; ++i)
-            {
-                int sx, dx;
-                if (!tileX)
+                if (!tiled || i == 0)
                 {
-                    sx = srcX;
-                    dx = dstX;
+                    *s = src;
+                    *d = dst;
                 }
-                else if (i == 0)
+                else if (i == count - 1)
                 {
-                    sx = srcX;
-                    dx = dstX;
-                }
-                else if (i == ax.count - 1)
-                {
-                    sx = srcX + srcW - ax.tile;
-                    dx = dstX + dstW - ax.tile;
+                    *s = src + srcLen - tile;
+                    *d = dst + dstLen - tile;
                 }
                 else
                 {
-                    sx = srcX + ax.tile;
-                    dx = dstX + i * ax.tile;
+                    *s = src + tile;
+                    *d = dst + i * tile;
                 }
+            }
+        };
+        auto axis = [](bool tiled, int src, int srcLen, int dst, int dstLen) -> Axis
+        {
+            int tile = tiled ? srcLen / 3 : dstLen;
+            int count = tiled ? (dstLen + tile - 1) / tile : 1;
+            return {tiled, src, srcLen, dst, dstLen, tile, count};
+        };
+        Axis ax = axis(tileX, srcX, srcW, dstX, dstW), ay = axis(tileY, srcY, srcH, dstY, dstH);
+        for (int j = 0; j < ay.count; ++j)
+        {
+            int sy, dy;
+            ay.At(j, &sy, &dy);
+            for (int i = 0; i < ax.count; ++i)
+            {
+                int sx, dx;
+                ax.At(i, &sx, &dx);
                 ::BitBlt(target, dx, dy, ax.tile, ay.tile, mem, sx, sy, SRCCOPY);
             }
         }

@@ -497,12 +497,7 @@ BOOL CSkinMsgBoxDlg::OnInitDialog()
 
     CString iconFile = DlgSkinOwnString(kSection, IconKey(m_box.style));
     if (!iconFile.IsEmpty())
-    {
-        std::string path = DlgSkinPicture(iconFile);
-        m_hThemeIcon = (HICON)::LoadImageA(NULL, path.c_str(), IMAGE_ICON, 64, 64, LR_LOADFROMFILE);
-        if (!m_hThemeIcon)
-            g_Log.Log("【CSkinMsgBoxDlg::OnInitDialog】cannot load the icon %s", path.c_str());
-    }
+        m_hThemeIcon = DlgSkinIcon(iconFile, "CSkinMsgBoxDlg::OnInitDialog");
     else
     {
         m_icon.SetIcon(SystemIcon(m_box.style));

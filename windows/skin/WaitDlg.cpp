@@ -109,7 +109,7 @@ void CWaitDlg::OnOK()
 
 void CWaitDlg::OnCancel()
 {
-    m_dwCancelled = 1;
+    OnCancelButton(); // Esc: the same as the button
 }
 
 void CWaitDlg::OnCancelButton()
@@ -226,12 +226,7 @@ BOOL CSkinWaitDlg::OnInitDialog()
     m_cancel.SetSkin(this, IDC_WAIT_CANCEL, GetSkinSection(), "IDCANCEL", 0, 0, TRUE);
     CString icon = DlgSkinOwnString(GetSkinSection(), "Icon");
     if (!icon.IsEmpty())
-    {
-        std::string path = DlgSkinPicture(icon);
-        m_hThemeIcon = (HICON)::LoadImageA(NULL, path.c_str(), IMAGE_ICON, 64, 64, LR_LOADFROMFILE);
-        if (!m_hThemeIcon)
-            g_Log.Log("【CSkinWaitDlg::OnInitDialog】cannot load the icon %s", path.c_str());
-    }
+        m_hThemeIcon = DlgSkinIcon(icon, "CSkinWaitDlg::OnInitDialog");
     return TRUE;
 }
 
@@ -241,7 +236,7 @@ void CSkinWaitDlg::OnOK()
 
 void CSkinWaitDlg::OnCancel()
 {
-    m_dwCancelled = 1;
+    OnCancelButton(); // Esc: the same as the button
 }
 
 void CSkinWaitDlg::OnCancelButton()
