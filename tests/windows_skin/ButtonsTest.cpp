@@ -2,6 +2,9 @@
 // the picture-copy helpers.
 #include "SkinTestSupport.h"
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include "support/LogCapture.h"
 #include "support/RecordingFrame.h"
 #include "windows/skin/CoolButton.h"
@@ -332,4 +335,42 @@ TEST(PictureCopy, DrawBitmapScaledTilesFromTheSourceThirds)
     ::DeleteObject(dstBmp);
     ::DeleteObject(srcBmp);
     ::ReleaseDC(NULL, screen);
+}
+
+// A GDI+ picture instead of a strip: drawn with its alpha over the table under the button,
+// which the frame services copy in.
+TEST(SkinButton, PictureIsDrawnOverTheTableBackground)
+{
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, NULL), Gdiplus::Ok);
+    CCommandHost host;
+    ASSERT_TRUE(host.CreateHost(900, 640, 200, 80));
+    CRecordingFrame frame;
+    frame.mainWindow = host.m_hWnd;
+    frame.tableBackground = RGB(0, 100, 0);
+    FrameServicesScope services(&frame);
+    // Four frames of 30 x 20: frame 0 opaque red on the left half, clear on the right.
+    Gdiplus::GpBitmap* image = NULL;
+    ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromScan0(120, 20, 0, PixelFormat32bppARGB, NULL,
+                                                             &image),
+              Gdiplus::Ok);
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < 20; ++y)
+            Gdiplus::DllExports::GdipBitmapSetPixel(image, x, y,
+                                                    (x % 30) < 15 ? 0xFFC80000 : 0x00000000);
+    CSkinButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 30, 50, 40),
+                              &host, 4210));
+    ASSERT_EQ(button.SetImage(image, 4, NULL, 0, 0, 0, 0), 1);
+    Redraw(button.m_hWnd);
+    EXPECT_TRUE(Near(RGB(200, 0, 0), Probe(button.m_hWnd, 5, 10)));
+    EXPECT_TRUE(Near(RGB(0, 100, 0), Probe(button.m_hWnd, 25, 10)));
+    ASSERT_GE(frame.Count("CopyTableBackground"), 1);
+    std::vector<long long> rect = frame.Last("CopyTableBackground").args;
+    EXPECT_EQ(rect, (std::vector<long long>{40, 30, 70, 50})); // the button in the frame
+    button.DestroyWindow();
+    Gdiplus::DllExports::GdipDisposeImage(image);
+    host.DestroyWindow();
+    Gdiplus::GdiplusShutdown(token);
 }
