@@ -64,9 +64,9 @@ bool ParseDottedPort(const std::string& text, sockaddr_in* out)
 } // namespace
 
 CHMHttpTunnel::CHMHttpTunnel()
-    : m_nLastError(0), m_hRecv(INVALID_SOCKET), m_hSend(INVALID_SOCKET), m_hPipe(INVALID_SOCKET),
-      m_bUseProxy(FALSE), m_bSystemProxy(FALSE), m_bPipeMode(FALSE), m_nReadTimeout(60),
-      m_nReadTimeoutMs(0), m_bAborted(false)
+    : m_nLastError(0), m_nSendTimeout(30000), m_hRecv(INVALID_SOCKET), m_hSend(INVALID_SOCKET),
+      m_hPipe(INVALID_SOCKET), m_bUseProxy(FALSE), m_bSystemProxy(FALSE), m_bPipeMode(FALSE),
+      m_nReadTimeout(60), m_nReadTimeoutMs(0), m_bAborted(false)
 {
     memset(&m_ServerAddr, 0, sizeof(m_ServerAddr));
     memset(&m_ProxyAddr, 0, sizeof(m_ProxyAddr));
@@ -129,28 +129,46 @@ void CHMHttpTunnel::Abort()
 int CHMHttpTunnel::Send(const void* bytes, int length, int flags)
 {
     SOCKET s = m_bPipeMode ? m_hPipe : m_hSend;
+    if (s == INVALID_SOCKET)
+    {
+        m_nLastError = WSAENOTSOCK;
+        WSASetLastError(WSAENOTSOCK);
+        return SOCKET_ERROR;
+    }
+    // Never block inside send: a peer that stops reading must not hold the caller (the GUI
+    // thread) for longer than the send deadline.
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
     const char* p = (const char*)bytes;
     int left = length;
+    DWORD lastProgress = GetTickCount();
     while (left > 0)
     {
         int n = send(s, p, left, flags);
-        if (n == SOCKET_ERROR)
+        if (n > 0)
         {
-            int e = WSAGetLastError();
-            if (e == WSAEWOULDBLOCK)
-            {
-                fd_set wr;
-                FD_ZERO(&wr);
-                FD_SET(s, &wr);
-                timeval tv = {0, 50000};
-                select(0, NULL, &wr, NULL, &tv);
-                continue;
-            }
+            p += n;
+            left -= n;
+            lastProgress = GetTickCount();
+            continue;
+        }
+        int e = WSAGetLastError();
+        if (n == SOCKET_ERROR && e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
+        {
             m_nLastError = e;
             return SOCKET_ERROR;
         }
-        p += n;
-        left -= n;
+        if (GetTickCount() - lastProgress >= m_nSendTimeout)
+        {
+            m_nLastError = WSAETIMEDOUT;
+            WSASetLastError(WSAETIMEDOUT);
+            return SOCKET_ERROR;
+        }
+        fd_set wr;
+        FD_ZERO(&wr);
+        FD_SET(s, &wr);
+        timeval tv = {0, 50000};
+        select(0, NULL, &wr, NULL, &tv);
     }
     return length;
 }

@@ -93,9 +93,7 @@ BOOL LoadGifTgaDll()
         ok = TRUE;
     else if (!g_failed)
     {
-        char path[MAX_PATH * 2];
-        GetCodecDllPath("DEDAREZE.dll", path, sizeof path);
-        HMODULE h = LoadLibraryA(path);
+        HMODULE h = LoadCodecDll("DEDAREZE.dll");
         if (!h)
         {
             InterlockedExchange(&g_failed, 1);
