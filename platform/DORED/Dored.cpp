@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "core/image/PixelBudget.h"
+#include "core/text/WholeFile.h"
 
 namespace
 {
@@ -337,15 +338,7 @@ extern "C"
         {
             return 0;
         }
-        HANDLE f =
-            CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-        if (f == INVALID_HANDLE_VALUE)
-            return 0;
-        DWORD written = 0;
-        BOOL ok =
-            WriteFile(f, png.data(), (DWORD)png.size(), &written, NULL) && written == png.size();
-        CloseHandle(f);
-        return ok ? 1 : 0;
+        return WriteWholeFile(path, png.data(), (UINT32)png.size()) ? 1 : 0;
     }
 
     // Pixels are 32-bit BGRA (bitsPerPixel 32) or 24-bit BGR rows, top-down, stride bytes apart.
