@@ -94,9 +94,9 @@ CHMSocket::CHMSocket()
       m_nPauseCount(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
       m_bSendTransform(FALSE), m_bRecvTransform(FALSE), m_dwSendState(0), m_dwRecvState(0),
       m_pSendCode(NULL), m_pRecvCode(NULL), m_bPumpDuringWaits(TRUE), m_bTunnelling(FALSE),
-      m_nWaitsInProgress(0), m_bProgressDialog(TRUE), m_pWebNotice(NULL), m_bProxyEnabled(FALSE),
-      m_nSocksPort(0), m_nSocksVersion(0), m_bConnecting(FALSE), m_nP80Port(0), m_dwP80Value(0),
-      m_bTunnelAllowed(FALSE)
+      m_nWaitsInProgress(0), m_bFixedAddressTaken(FALSE), m_bProgressDialog(TRUE),
+      m_pWebNotice(NULL), m_bProxyEnabled(FALSE), m_nSocksPort(0), m_nSocksVersion(0),
+      m_bConnecting(FALSE), m_nP80Port(0), m_dwP80Value(0), m_bTunnelAllowed(FALSE)
 {
     memset(m_OwnRecord, 0, sizeof(m_OwnRecord));
     m_szOwnName[0] = 0;

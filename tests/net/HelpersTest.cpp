@@ -302,3 +302,28 @@ TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
     EXPECT_FALSE(IsPlatformWindow(own)); // no platform folder known
     DestroyWindow(own);
 }
+
+// The program's start-up loads the network settings once from its own ini file; a received
+// message bound below the send limit is raised to it.
+TEST(Helpers, NetworkSettingsLoadOnceFromTheProgramsIniFile)
+{
+    std::string ini = GetProgramFolder() + "\\PexaNetTest.ini";
+    WritePrivateProfileStringA("Network", "MaxReceivedMessage", "3000000", ini.c_str());
+    WritePrivateProfileStringA("Network", "LobbyTimeoutMs", "1234", ini.c_str());
+    WritePrivateProfileStringA("Network", "WaitTimeoutMs", "4000", ini.c_str());
+    ASSERT_TRUE(InitGamePaths("PexaNetTest", FALSE, NULL));
+    ASSERT_TRUE(LoadProgramNetSettings());
+    EXPECT_EQ(3000000u, GetNetSettings().maxReceivedMessage);
+    EXPECT_EQ(1234u, GetNetSettings().lobbyTimeoutMs);
+    EXPECT_EQ(4000u, GetNetSettings().waitTimeoutMs);
+
+    WritePrivateProfileStringA("Network", "MaxReceivedMessage", "1000", ini.c_str());
+    EXPECT_TRUE(LoadProgramNetSettings()); // once only
+    EXPECT_EQ(3000000u, GetNetSettings().maxReceivedMessage);
+    LoadNetSettings(ini.c_str());
+    EXPECT_EQ(65536u, GetNetSettings().maxReceivedMessage);
+
+    GetNetSettings() = NetSettings();
+    DeleteFileA(ini.c_str());
+    InitGamePaths("PEXA", FALSE, NULL);
+}
