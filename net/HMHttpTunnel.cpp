@@ -1,6 +1,8 @@
 // The HTTP CONNECT pipe and the GET/POST tunnel to the game server.
 #include "net/HMHttpTunnel.h"
 
+#include "afxsock.h"
+
 #include <ws2tcpip.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -128,49 +130,16 @@ void CHMHttpTunnel::Abort()
 
 int CHMHttpTunnel::Send(const void* bytes, int length, int flags)
 {
+    // Never blocks for longer than the send deadline: a peer that stops reading must not hold
+    // the caller (the GUI thread). The sockets were opened blocking for the connect.
     SOCKET s = m_bPipeMode ? m_hPipe : m_hSend;
-    if (s == INVALID_SOCKET)
-    {
-        m_nLastError = WSAENOTSOCK;
-        WSASetLastError(WSAENOTSOCK);
-        return SOCKET_ERROR;
-    }
-    // Never block inside send: a peer that stops reading must not hold the caller (the GUI
-    // thread) for longer than the send deadline.
     u_long nonBlocking = 1;
-    ioctlsocket(s, FIONBIO, &nonBlocking);
-    const char* p = (const char*)bytes;
-    int left = length;
-    DWORD lastProgress = GetTickCount();
-    while (left > 0)
-    {
-        int n = send(s, p, left, flags);
-        if (n > 0)
-        {
-            p += n;
-            left -= n;
-            lastProgress = GetTickCount();
-            continue;
-        }
-        int e = WSAGetLastError();
-        if (n == SOCKET_ERROR && e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
-        {
-            m_nLastError = e;
-            return SOCKET_ERROR;
-        }
-        if (GetTickCount() - lastProgress >= m_nSendTimeout)
-        {
-            m_nLastError = WSAETIMEDOUT;
-            WSASetLastError(WSAETIMEDOUT);
-            return SOCKET_ERROR;
-        }
-        fd_set wr;
-        FD_ZERO(&wr);
-        FD_SET(s, &wr);
-        timeval tv = {0, 50000};
-        select(0, NULL, &wr, NULL, &tv);
-    }
-    return length;
+    if (s != INVALID_SOCKET)
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+    int r = AfxSendWithDeadline(s, bytes, length, flags, m_nSendTimeout);
+    if (r == SOCKET_ERROR)
+        m_nLastError = WSAGetLastError();
+    return r;
 }
 
 std::string CHMHttpTunnel::Base64(const std::string& in)

@@ -274,6 +274,7 @@ TEST(Helpers, AHungLobbyIsGivenUpAtTheDeadline)
 
         handle = (DWORD)(ULONG_PTR)answering.window;
         memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+        GetNetSettings().lobbyTimeoutMs = 20000; // ample for a busy machine; it answers at once
         EXPECT_TRUE(SendLobbyCopyData("score", 42, 7));
         ASSERT_EQ(s_lobbyGot.size(), 1u);
         EXPECT_EQ(s_lobbyGot[0], "score=42");

@@ -26,6 +26,18 @@ std::string PortBytes(USHORT p)
     return std::string(1, (char)(p >> 8)) + std::string(1, (char)(p & 0xFF));
 }
 
+// The platform's settings of an HTTP CONNECT proxy on 127.0.0.1.
+void UseHttpConnectProxy(RegistryScope& reg, USHORT port)
+{
+    reg.Dword(kRegProxyKey, "ProxyEnable", 1);
+    reg.Dword(kRegProxyKey, "SocksVersion", 1);
+    reg.Dword(kRegProxyKey, "HttpProxyType", 2);
+    reg.String(kRegProxyKey, "TransServer", "127.0.0.1");
+    reg.Dword(kRegProxyKey, "TransServerPort", 9);
+    reg.String(kRegProxyKey, "HttpProxyServer", "127.0.0.1");
+    reg.Dword(kRegProxyKey, "HttpProxyPort", port);
+}
+
 // The scripted game server for a route test: the client's first message must be 0x201.
 ScriptedServer* KeepAliveServer(std::vector<DWORD>* firstIds = nullptr)
 {
@@ -140,13 +152,7 @@ TEST_F(ProxyTest, HttpConnectWithBasicAuthorization)
 {
     std::unique_ptr<ScriptedServer> server(KeepAliveServer());
     FakeProxy proxy(FakeProxy::HttpConnect, server->port());
-    reg.Dword(kRegProxyKey, "ProxyEnable", 1);
-    reg.Dword(kRegProxyKey, "SocksVersion", 1);
-    reg.Dword(kRegProxyKey, "HttpProxyType", 2);
-    reg.String(kRegProxyKey, "TransServer", "127.0.0.1");
-    reg.Dword(kRegProxyKey, "TransServerPort", 9);
-    reg.String(kRegProxyKey, "HttpProxyServer", "127.0.0.1");
-    reg.Dword(kRegProxyKey, "HttpProxyPort", proxy.port());
+    UseHttpConnectProxy(reg, proxy.port());
     reg.String(kRegProxyKey, "HttpProxyUser", "Aladdin");
     reg.String(kRegProxyKey, "HttpProxyPass", "open sesame");
     sock.Init();
@@ -214,13 +220,7 @@ TEST(HttpTunnel, PipeSendToAPeerThatStopsReadingFailsAtTheDeadline)
         });
 
     RegistryScope reg;
-    reg.Dword(kRegProxyKey, "ProxyEnable", 1);
-    reg.Dword(kRegProxyKey, "SocksVersion", 1);
-    reg.Dword(kRegProxyKey, "HttpProxyType", 2);
-    reg.String(kRegProxyKey, "TransServer", "127.0.0.1");
-    reg.Dword(kRegProxyKey, "TransServerPort", 9);
-    reg.String(kRegProxyKey, "HttpProxyServer", "127.0.0.1");
-    reg.Dword(kRegProxyKey, "HttpProxyPort", ntohs(addr.sin_port));
+    UseHttpConnectProxy(reg, ntohs(addr.sin_port));
     CHMHttpTunnel tunnel;
     BOOL use = FALSE;
     ASSERT_TRUE(tunnel.IsConfigured(&use));
