@@ -48,13 +48,17 @@ def rounded_corner_mask(w, h, r):
 
 
 def background_sheet(cell_w, cell_h, caption_h, top, bottom):
-    """The 3 x 3 nine-slice sheet: caption band in the top row, border, body."""
+    """The 3 x 3 nine-slice sheet: caption band in the top row (none when caption_h is 0),
+    border, body."""
     w, h = cell_w * 3, cell_h * 3
     img = Image.new("RGB", (w, h), BODY)
     d = ImageDraw.Draw(img)
     for y in range(caption_h):
         d.line([(0, y), (w - 1, y)], fill=lerp(top, bottom, y / max(1, caption_h - 1)))
-    d.line([(0, caption_h), (w - 1, caption_h)], fill=GOLD)
+    if caption_h == 0:
+        caption_h = 2
+    else:
+        d.line([(0, caption_h), (w - 1, caption_h)], fill=GOLD)
     # Outer border: dark line and a gold inner line, 4 pixels in all.
     d.rectangle([0, 0, w - 1, h - 1], outline=BODY_EDGE)
     d.rectangle([1, 1, w - 2, h - 2], outline=lerp(top, (0, 0, 0), 0.3))
@@ -205,6 +209,8 @@ def main():
 
     save_bmp(background_sheet(20, 30, 24, CAPTION_TOP, CAPTION_BOTTOM), "dialogBK.bmp")
     save_bmp(background_sheet(20, 30, 24, CAPTION_NA_TOP, CAPTION_NA_BOTTOM), "dialogBKNA.bmp")
+    # The wait dialog mostly shows no title: a sheet with a plain border.
+    save_bmp(background_sheet(20, 20, 0, CAPTION_TOP, CAPTION_BOTTOM), "waitBK.bmp")
     save_bmp(caption_strip(18, "close", (170, 40, 30)), "titleclose.bmp")
     save_bmp(caption_strip(18, "max", (90, 60, 40)), "titlemax.bmp")
     save_bmp(caption_strip(18, "restore", (90, 60, 40)), "titlerestore.bmp")
@@ -257,6 +263,7 @@ def main():
         "",
         "[HMDLG_Wait]",
         "title=请稍候",
+        "backgrdbmp=waitBK.bmp",
         "Icon=icon_wait.ico",
         "IDCANCEL=0, btn_wait_cancel.bmp",
         "",
