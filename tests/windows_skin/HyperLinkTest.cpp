@@ -3,6 +3,7 @@
 #include "SkinTestSupport.h"
 
 #include "core/text/OpenUrl.h"
+#include "support/LogCapture.h"
 #include "windows/skin/HyperLinkStatic.h"
 
 using namespace skintest;
@@ -129,6 +130,30 @@ TEST(HyperLinkStatic, LinksPaintHoverWithTheHandAndOpenThroughTheGate)
     ::UpdateWindow(link.m_hWnd);
     ASSERT_EQ(link.GetLinkCount(), 2);
     EXPECT_STREQ(link.GetLink(1)->address, "http://b.cn");
+    link.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST(HyperLinkStatic, TheGateRefusesALinkWithoutAHost)
+{
+    OpenerScope opener;
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(300, 860, 300, 40));
+    CHyperLinkStatic link;
+    ASSERT_TRUE(link.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 40), &host, 4502));
+    link.SetWindowText("坏链接 http:// 到此为止");
+    ::UpdateWindow(link.m_hWnd);
+    ASSERT_EQ(link.GetLinkCount(), 1);
+    const CHyperLinkStatic::LinkRecord* rec = link.GetLink(0);
+    EXPECT_STREQ(rec->address, "http://");
+    POINT p = {(rec->rect.left + rec->rect.right) / 2, (rec->rect.top + rec->rect.bottom) / 2};
+    POINT screen = p;
+    ::ClientToScreen(link.m_hWnd, &screen);
+    ::SendMessageA(link.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    LogCapture log;
+    ::SendMessageA(link.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(log.Contains("link not opened"));
     link.DestroyWindow();
     host.DestroyWindow();
 }
