@@ -4,7 +4,11 @@
 
 #include <functional>
 
+#include <winsock2.h>
+
+#include "../net/ScriptedServer.h"
 #include "net/FrameworkHelpers.h"
+#include "net/HMSocket.h"
 #include "support/LogCapture.h"
 #include "windows/skin/MsgBoxDlg.h"
 #include "windows/skin/SkinBoxes.h"
@@ -323,4 +327,45 @@ TEST(ProgramMessageBox, TemplatesOfTheResourceDll)
     }
     AfxSetResourceHandle(previous);
     ::FreeLibrary(res);
+}
+
+// A box the server asks for (platform message 0x230), through the socket, the entry point
+// and the skinned box: a type the program does not know shows OK, the countdown and the
+// input field are the server's, and the answer goes back to the server.
+TEST(ProgramMessageBox, ServerBoxOfAnUnknownTypeShowsOkAndAnswersTheServer)
+{
+    CHMSocket::SocketInit();
+    BoxScope scope;
+    int shown = 0;
+    std::string label;
+    g_script = [&](HWND box)
+    {
+        shown = VisibleButtons(box);
+        label = ItemText(box, IDC_MSGBOX_COUNTDOWN);
+        ::SetDlgItemTextA(box, IDC_MSGBOX_EDIT1, "好的");
+        Screenshot(box, "msgbox_from_server");
+        Click(box, 0);
+    };
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0x230, U32(0x77) + U32(9 | MB_ICONHAND) + U32(30) + U32(1) + "服务器的问题" +
+                              std::string(1, '\0'));
+            c.Expect(0x80000230);
+            c.WaitSignal(1);
+        });
+    CHMSocket sock;
+    ASSERT_TRUE(sock.Connect("127.0.0.1", server.port(), FALSE));
+    for (int i = 0; i < 20000 && server.transcript().empty(); ++i)
+    {
+        Pump();
+        ::Sleep(1);
+    }
+    std::vector<WireMsg> t = server.transcript();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].body, U32(0x77) + U32(IDOK) + std::string("好的\0", 5));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(label, "30");
+    server.Signal(1);
+    sock.Close();
 }
