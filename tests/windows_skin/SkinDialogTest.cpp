@@ -339,3 +339,37 @@ TEST(SkinDialog, CaptionDoubleClickMaximisesAndRestoresWithTitleMax)
     other.Nc(WM_NCLBUTTONDBLCLK, HTCAPTION, 40, 10);
     EXPECT_FALSE(::IsZoomed(other.m_hWnd));
 }
+
+TEST(CaptionButtonBar, FifteenButtonsLaidOutInARowHiddenOnesNeverHit)
+{
+    GeneratedCopy skin;
+    CCaptionButtonBar bar;
+    RECT r;
+    bar.GetRect(&r);
+    EXPECT_TRUE(::IsRectEmpty(&r));
+    EXPECT_EQ(bar.HitTest(0, 0), CCaptionButtonBar::NO_HIT);
+    EXPECT_FALSE(bar.OnLButtonDown(HTCLOSE, 0, 0));
+    EXPECT_FALSE(bar.AddButton(1, "HMDLG_Test", "no_such_key", NULL, 0, 0, HTCLOSE));
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(bar.AddButton(100 + i, "HMDLG_Test", "titleclose", NULL, 0, 0, 50 + i));
+    EXPECT_FALSE(bar.AddButton(200, "HMDLG_Test", "titleclose", NULL, 0, 0, 99));
+    EXPECT_EQ(bar.GetCount(), 15);
+    bar.MoveTo(10, 3);
+    bar.GetRect(&r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right, 10 + 15 * 18 + 14); // 18-pixel buttons, 1 pixel apart
+    EXPECT_EQ(bar.HitTest(10 + 19 + 5, 8), 51);
+    EXPECT_EQ(bar.HitTest(10 + 18, 8), CCaptionButtonBar::NO_HIT); // the gap
+    // A hidden button is never hit and goes back to normal.
+    bar.OnMouseMove(HTCAPTION, 10 + 19 + 5, 8);
+    EXPECT_EQ(bar.GetState(1), 1);
+    bar.SetVisible(SW_HIDE, 1);
+    EXPECT_EQ(bar.GetState(1), 0);
+    EXPECT_EQ(bar.HitTest(10 + 19 + 5, 8), CCaptionButtonBar::NO_HIT);
+    EXPECT_FALSE(bar.OnMouseMove(HTCAPTION, 10 + 19 + 5, 8));
+    // No restore picture: the alternate image is refused.
+    EXPECT_FALSE(bar.UseAltImage(TRUE, 0));
+    EXPECT_FALSE(bar.SetAltImage((LPCSTR) "Z:\\no\\such.bmp", 0));
+    EXPECT_EQ(bar.GetState(15), -1);
+    EXPECT_FALSE(bar.SetState(1, 15));
+}
