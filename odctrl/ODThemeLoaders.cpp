@@ -1,0 +1,21 @@
+#include "ODThemeLoaders.h"
+
+#include "ODNcMgrWnd.h"
+#include "ODScrollBarCtrl.h"
+#include "SBContainerWnd.h"
+
+namespace
+{
+// A new control class adds its line here, at its place in the order.
+const ODThemeLoader kLoaders[] = {
+    {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
+    {"SBContainer", &CSBContainerWnd::LoadTheme},
+    {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
+};
+} // namespace
+
+const ODThemeLoader* ODGetThemeLoaders(int* count)
+{
+    *count = static_cast<int>(sizeof(kLoaders) / sizeof(kLoaders[0]));
+    return kLoaders;
+}
