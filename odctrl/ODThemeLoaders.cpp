@@ -1,6 +1,8 @@
 #include "ODThemeLoaders.h"
 
+#include "ODEdit.h"
 #include "ODNcMgrWnd.h"
+#include "ODProgressCtrl.h"
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
 
@@ -8,6 +10,8 @@ namespace
 {
 // A new control class adds its line here, at its place in the order.
 const ODThemeLoader kLoaders[] = {
+    {"ODEdit", &CODEdit::LoadTheme},
+    {"ODProgress", &CODProgressCtrl::LoadTheme},
     {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
     {"SBContainer", &CSBContainerWnd::LoadTheme},
     {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
