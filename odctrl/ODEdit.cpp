@@ -34,6 +34,9 @@ ON_MESSAGE(WM_CUT, OnCut)
 ON_MESSAGE(WM_COPY, OnCopy)
 ON_MESSAGE(WM_PASTE, OnPaste)
 ON_MESSAGE(WM_CLEAR, OnClear)
+ON_MESSAGE(WM_UNDO, OnUndoMsg)
+ON_MESSAGE(EM_UNDO, OnUndoMsg)
+ON_MESSAGE(EM_CANUNDO, OnCanUndoMsg)
 END_MESSAGE_MAP()
 
 namespace
@@ -81,7 +84,8 @@ CODEdit::CODEdit()
       m_nBkMode(s_nBkMode), m_bOwnBkMode(FALSE), m_bOwnPwdChar(FALSE), m_dwEditStyle(0),
       m_bFocus(FALSE), m_nCaret(0), m_bCaretPhase(FALSE), m_bCaretShown(FALSE), m_nPwdSpacing(1),
       m_bNotify(TRUE), m_hTip(NULL), m_nLimit(-1), m_nSelStart(-1), m_nSelAnchor(-1),
-      m_nSelLength(0), m_bDragging(FALSE), m_nScroll(0), m_nDragAnchor(0), m_nBorderState(1)
+      m_nSelLength(0), m_bDragging(FALSE), m_nScroll(0), m_nDragAnchor(0), m_nBorderState(1),
+      m_nUndoCaret(0), m_bCanUndo(FALSE), m_bTypingRun(FALSE)
 {
     ODRegisterEditClass();
     for (int i = 0; i < ColorCount; ++i)
@@ -777,9 +781,14 @@ BOOL CODEdit::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!IsReadOnly())
         {
             CString before = m_strText;
+            int caret = m_nCaret;
             DeleteSel();
-            if (before != m_strText && m_bNotify)
-                NotifyChange();
+            if (before != m_strText)
+            {
+                SaveUndo(before, caret);
+                if (m_bNotify)
+                    NotifyChange();
+            }
         }
         break;
     case CmdSelAll: SelectAll(); break;

@@ -81,6 +81,8 @@ public:
     virtual void DrawPlainText(CDC* dc, const RECT* rect);
     // Shows the context menu (the edit's commands reach OnCommand); tests replace it.
     virtual void TrackMenu(HMENU menu, POINT screenPt);
+    // Whether a modifier key is down while a key is handled (the asynchronous key state).
+    virtual BOOL IsKeyDown(int vk) const;
 
     // Text model.
     void SetText(const char* text);
@@ -95,6 +97,10 @@ public:
     void Paste();
     void InsertText(const CString& text, int pos);
     void SetReadOnly(BOOL readOnly);
+    // One level of undo (Ctrl+Z, WM_UNDO, EM_UNDO); a run of typing undoes as one step. A
+    // second undo restores what the first one took back. Password edits keep no undo text.
+    BOOL CanUndo() const { return m_bCanUndo; }
+    BOOL Undo();
     BOOL SetNotify(BOOL notify);
     BOOL GetNotify() const { return m_bNotify; }
     void SetLimitText(int limit) { m_nLimit = limit; }
@@ -145,6 +151,9 @@ protected:
     // Replaces the whole text; a password edit wipes what the old text occupied.
     void ReplaceText(const CString& text);
     static void Wipe(CString& s);
+    void SaveUndo(const CString& text, int caret);
+    LRESULT OnUndoMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCanUndoMsg(WPARAM wParam, LPARAM lParam);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnPaint();
@@ -211,6 +220,10 @@ protected:
     int m_nBorderState;
     CODImage m_bkImage;
     CODImage m_pwdImage;
+    CString m_strUndo;
+    int m_nUndoCaret;
+    BOOL m_bCanUndo;
+    BOOL m_bTypingRun;
 
     static BOOL s_bPairFlag;
     static BOOL s_bRejectFlag;

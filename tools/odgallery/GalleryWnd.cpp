@@ -141,6 +141,7 @@ int CGalleryWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_edits[i].SetText(texts[i]);
         m_edits[i].SetSel(-1, 0);
     }
+    m_edits[0].SetSel(0, 5); // shows the selection colours
     m_edits[3].EnableWindow(FALSE);
 
     for (int i = 0; i < 2; ++i)
