@@ -1,6 +1,8 @@
 #include "ODThemeLoaders.h"
 
+#include "ODDialog.h"
 #include "ODEdit.h"
+#include "ODWaitDlg.h"
 #include "ODNcMgrWnd.h"
 #include "ODProgressCtrl.h"
 #include "ODScrollBarCtrl.h"
@@ -12,6 +14,9 @@ namespace
 const ODThemeLoader kLoaders[] = {
     {"ODEdit", &CODEdit::LoadTheme},
     {"ODProgress", &CODProgressCtrl::LoadTheme},
+    {"ODDialog", &CODDialog::LoadTheme},
+    {"ODMsgDlg", &CODMsgDlg::LoadTheme},
+    {"ODWaitDlg", &CODWaitDlg::LoadTheme},
     {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
     {"SBContainer", &CSBContainerWnd::LoadTheme},
     {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},

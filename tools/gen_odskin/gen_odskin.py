@@ -123,6 +123,86 @@ def pwd_image(size, color):
     return img
 
 
+def caption_button(kind, size, face, glyph):
+    """Four states side by side: normal, hover, pressed, inactive."""
+    img = Image.new("RGB", (4 * size, size), MAGENTA)
+    d = ImageDraw.Draw(img)
+    for i, delta in enumerate((0, 40, -40, -80)):
+        x = i * size
+        c = shade(face, delta)
+        d.rounded_rectangle([x, 0, x + size - 1, size - 1], radius=3, fill=c,
+                            outline=shade(c, -70))
+        g = glyph if i != 3 else shade(glyph, -60)
+        m = size // 4
+        if kind == "close":
+            d.line([x + m, m, x + size - 1 - m, size - 1 - m], fill=g, width=2)
+            d.line([x + m, size - 1 - m, x + size - 1 - m, m], fill=g, width=2)
+        elif kind == "max":
+            d.rectangle([x + m, m, x + size - 1 - m, size - 1 - m], outline=g, width=2)
+        elif kind == "min":
+            d.line([x + m, size - 1 - m, x + size - 1 - m, size - 1 - m], fill=g, width=2)
+        else:  # restore
+            d.rectangle([x + m + 2, m, x + size - 1 - m, size - 3 - m], outline=g)
+            d.rectangle([x + m, m + 2, x + size - 3 - m, size - 1 - m], outline=g)
+    return img
+
+
+def sys_icon(size, color):
+    img = Image.new("RGB", (size, size), MAGENTA)
+    d = ImageDraw.Draw(img)
+    d.ellipse([1, 1, size - 2, size - 2], fill=color, outline=shade(color, -80))
+    d.rectangle([size // 2 - 2, 4, size // 2 + 1, size - 5], fill=(255, 255, 255))
+    return img
+
+
+def spinner(size, frames, color):
+    img = Image.new("RGB", (size * frames, size), MAGENTA)
+    d = ImageDraw.Draw(img)
+    for f in range(frames):
+        x = f * size
+        for k in range(frames):
+            import math
+            a = 2 * math.pi * k / frames
+            cx = x + size / 2 + math.cos(a) * size * 0.34
+            cy = size / 2 + math.sin(a) * size * 0.34
+            r = size * 0.09
+            lit = (k - f) % frames
+            c = shade(color, -20 * lit)
+            d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=c)
+    return img
+
+
+def msg_icon(size, color, mark):
+    img = Image.new("RGB", (size, size), MAGENTA)
+    d = ImageDraw.Draw(img)
+    d.ellipse([0, 0, size - 1, size - 1], fill=color, outline=shade(color, -80))
+    w = (255, 255, 255)
+    if mark == "!":
+        d.rectangle([size // 2 - 2, 6, size // 2 + 1, size - 13], fill=w)
+        d.rectangle([size // 2 - 2, size - 10, size // 2 + 1, size - 7], fill=w)
+    elif mark == "i":
+        d.rectangle([size // 2 - 2, 6, size // 2 + 1, 9], fill=w)
+        d.rectangle([size // 2 - 2, 12, size // 2 + 1, size - 7], fill=w)
+    elif mark == "?":
+        d.arc([size // 2 - 7, 6, size // 2 + 7, 18], 180, 90, fill=w, width=3)
+        d.rectangle([size // 2 - 1, 17, size // 2 + 2, size - 13], fill=w)
+        d.rectangle([size // 2 - 1, size - 10, size // 2 + 2, size - 7], fill=w)
+    else:
+        d.line([9, 9, size - 10, size - 10], fill=w, width=4)
+        d.line([9, size - 10, size - 10, 9], fill=w, width=4)
+    return img
+
+
+def title_piece(w, h, c1, c2, rounded):
+    img = gradient_strip(w, h, c1, c2, horizontal=False)
+    if rounded:
+        d = ImageDraw.Draw(img)
+        for y in range(4):
+            for x in range(4 - y):
+                d.point((x if rounded == "left" else w - 1 - x, y), fill=MAGENTA)
+    return img
+
+
 def hexrgb(c):
     return "#%d#%d#%d" % c
 
@@ -148,6 +228,9 @@ SKINS = [
         "edit_sel": (60, 110, 210),
         "edit_border": (70, 110, 190),
         "edit_bw": 1,
+        "title": ((40, 90, 190), (120, 170, 240)),
+        "client": ((240, 244, 252), (210, 222, 244)),
+        "btn_texts": {},
     },
     {
         "name": "green",
@@ -169,6 +252,9 @@ SKINS = [
         "edit_sel": (200, 120, 40),
         "edit_border": (120, 160, 60),
         "edit_bw": 2,
+        "title": ((30, 120, 40), (140, 200, 90)),
+        "client": ((246, 250, 240), (214, 234, 204)),
+        "btn_texts": {"MB_OK": "好的", "MB_OKCANCEL": "好的 , 算了", "MB_YESNO": "是的,不是"},
     },
 ]
 
@@ -189,6 +275,19 @@ def main():
             b + 14: block_strip(14, 10, k["block"][0], k["block"][1]),
             b + 20: tile(16, k["edit_bk"], shade(k["edit_bk"], -10)),
             b + 21: pwd_image(9, k["edit_text"]),
+            b + 30: caption_button("close", 16, shade(k["title"][0], 30), (255, 255, 255)),
+            b + 31: caption_button("max", 16, shade(k["title"][0], 30), (255, 255, 255)),
+            b + 32: caption_button("min", 16, shade(k["title"][0], 30), (255, 255, 255)),
+            b + 33: caption_button("restore", 16, shade(k["title"][0], 30), (255, 255, 255)),
+            b + 34: sys_icon(16, k["title"][1]),
+            b + 35: title_piece(8, 24, k["title"][1], k["title"][0], "left"),
+            b + 36: title_piece(8, 24, k["title"][1], k["title"][0], None),
+            b + 37: title_piece(8, 24, k["title"][1], k["title"][0], "right"),
+            b + 40: spinner(32, 8, k["title"][0]),
+            b + 41: msg_icon(32, (220, 160, 20), "!"),
+            b + 42: msg_icon(32, (40, 110, 210), "i"),
+            b + 43: msg_icon(32, (60, 150, 90), "?"),
+            b + 44: msg_icon(32, (200, 40, 40), "x"),
         }
         for pid, img in pics.items():
             name = "odskin_%d.bmp" % pid
@@ -259,10 +358,86 @@ def main():
             "MenuClear=删除(&D)",
             "MenuSelAll=全选(&A)",
             "",
+            "[ODDialog]",
+            "BorderColor=" + hexrgb(k["title"][0]),
+            "ClientStartColor=" + hexrgb(k["client"][0]),
+            "ClientEndColor=" + hexrgb(k["client"][1]),
+            "ClientBkMode=0",
+            "TxtMovNormalColor=#255#255#255",
+            "TitleStartColor=" + hexrgb(k["title"][0]),
+            "TitleEndColor=" + hexrgb(k["title"][1]),
+            "TitleBkMode=%d" % n,
+            "TitleAlign=0",
+            "TitleMove=0.0",
+            "TitleStartImg=0,%d,0" % (b + 35),
+            "TitleCenterImg=0,%d" % (b + 36),
+            "TitleEndImg=0,%d,2" % (b + 37),
+            "TitleSyeMenuImg=0,%d,0" % (b + 34),
+            "TitleMinBtnImg=0,%d,0,4,4" % (b + 32),
+            "TitleMaxBtnImg=0,%d,0,4,4" % (b + 31),
+            "TitleExitBtnImg=0,%d,0,4,4" % (b + 30),
+            "TitleZoomBtnImg=0,%d,0,4,4" % (b + 33),
+            "TitleSyeMenuPos=(6,65535)",
+            "TitleMinBtnPos=(2,65535)",
+            "TitleMaxBtnPos=(2,65535)",
+            "TitleExitBtnPos=(5,65535)",
+            "TitleTextPos=(6,65535)",
+            "",
+            "[ODWaitDlg]",
+            "DialogID=1",
+            "ImageID=1001",
+            "TextID=1002",
+            "ProgressID=1003",
+            "BtnID=2",
+            "Image=0,%d,0,8,1,8,100" % (b + 40),
+            "Mode=%d" % (0 if n == 0 else 2),
+            "",
+            "[ODMsgDlg]",
+            "DialogID=2",
+            "ImageID=1001",
+            "TextID=1002",
+            "Btn1ID=1",
+            "Btn2ID=2",
+            "Btn3ID=6",
+            "Btn4ID=7",
+            "MB_ICONWARNING=0,%d,0" % (b + 41),
+            "MB_ICONINFORMATION=0,%d,0" % (b + 42),
+            "MB_ICONQUESTION=0,%d,0" % (b + 43),
+            "MB_ICONSTOP=0,%d,0" % (b + 44),
         ]
+        for key in ("MB_ABORTRETRYIGNORE", "MB_OKCANCEL", "MB_RETRYCANCEL", "MB_YESNO",
+                    "MB_YESNOCANCEL", "MB_OK"):
+            ini.append("%s=%s" % (key, k["btn_texts"].get(key, "")))
+        ini.append("")
         with open(os.path.join(out, "pexa_skn%d.ini" % n), "w", encoding="gbk", newline="\r\n") as f:
             f.write("\n".join(ini))
-    with open(os.path.join(out, "ODCtrlRes.rc"), "w", encoding="ascii") as f:
+    rc += [
+        "",
+        "// Dialog templates of the wait dialog (1) and the message box (2).",
+        "1 DIALOGEX 0, 0, 180, 70",
+        "STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+        'FONT 9, "宋体"',
+        "BEGIN",
+        '  CONTROL "", 1001, "Static", SS_LEFT, 6, 6, 24, 24',
+        '  CONTROL "", 1002, "Static", SS_LEFT, 36, 6, 130, 24',
+        '  CONTROL "", 1003, "msctls_progress32", 0, 6, 34, 168, 9',
+        '  PUSHBUTTON "取消", 2, 65, 48, 50, 14',
+        "END",
+        "",
+        "2 DIALOGEX 0, 0, 200, 70",
+        "STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+        'FONT 9, "宋体"',
+        "BEGIN",
+        '  CONTROL "", 1001, "Static", SS_LEFT, 6, 6, 24, 24',
+        '  CONTROL "", 1002, "Static", SS_LEFT, 36, 6, 150, 24',
+        '  PUSHBUTTON "", 1, 10, 48, 40, 14',
+        '  PUSHBUTTON "", 2, 55, 48, 40, 14',
+        '  PUSHBUTTON "", 6, 100, 48, 40, 14',
+        '  PUSHBUTTON "", 7, 145, 48, 40, 14',
+        "END",
+    ]
+    with open(os.path.join(out, "ODCtrlRes.rc"), "w", encoding="utf-8") as f:
+        f.write("#pragma code_page(65001)\n#include <windows.h>\n")
         f.write("\n".join(rc) + "\n")
 
 

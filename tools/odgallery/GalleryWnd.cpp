@@ -1,11 +1,32 @@
 #include "GalleryWnd.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "odctrl/ODCtrl.h"
 
 namespace
 {
+// An in-memory dialog template without controls.
+std::vector<WORD> DialogTemplate(DWORD style, short cx, short cy, const wchar_t* title)
+{
+    std::vector<WORD> t(sizeof(DLGTEMPLATE) / 2, 0);
+    DLGTEMPLATE* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    d->style = style | DS_SETFONT;
+    d->cx = cx;
+    d->cy = cy;
+    t.push_back(0); // menu
+    t.push_back(0); // class
+    for (const wchar_t* p = title; *p; ++p)
+        t.push_back(static_cast<WORD>(*p));
+    t.push_back(0);
+    t.push_back(9);
+    for (const wchar_t* p = L"宋体"; *p; ++p)
+        t.push_back(static_cast<WORD>(*p));
+    t.push_back(0);
+    return t;
+}
+
 const char* const kModeNames[4] = {"渐变", "指示图", "分块", "生长图"};
 const int kColumnPos[3] = {0, 50, 100};
 const int kProgressLeft = 80, kProgressTop = 222, kProgressW = 200, kProgressH = 20,
@@ -41,6 +62,7 @@ ON_WM_ERASEBKGND()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
 ON_WM_DESTROY()
+ON_MESSAGE(WM_OD_WAITDLG_BUTTON, OnWaitButton)
 END_MESSAGE_MAP()
 
 CGalleryWnd::CGalleryWnd() : m_nSkin(0), m_hFont(NULL)
@@ -144,6 +166,22 @@ int CGalleryWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_edits[0].SetSel(0, 5); // shows the selection colours
     m_edits[3].EnableWindow(FALSE);
 
+    std::vector<WORD> tpl = DialogTemplate(WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
+                                               WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                                           100, 80, L"皮肤对话框");
+    if (m_dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(tpl.data()), this))
+    {
+        m_dialog.SetDlgCtrlID(IdDialog);
+        m_dialog.SetWindowPos(NULL, 655, 32, 175, 150, SWP_NOZORDER);
+    }
+    m_wait.Create(this, TRUE, "请稍候");
+    for (int i = 0; i < 2; ++i)
+    {
+        RECT br = {420 + i * 110, 470, 520 + i * 110, 496};
+        m_dialogButtons[i].Create(i == 0 ? "等待对话框" : "消息框",
+                                  WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, br, this, IdWait + i);
+        m_dialogButtons[i].SetFont(CFont::FromHandle(m_hFont));
+    }
     for (int i = 0; i < 2; ++i)
     {
         RECT br = {80 + i * 110, 470, 180 + i * 110, 496};
@@ -179,6 +217,17 @@ BOOL CGalleryWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     if (LOWORD(wParam) == IdSkin0 || LOWORD(wParam) == IdSkin1)
     {
         SwitchSkin(LOWORD(wParam) - IdSkin0);
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IdWait && HIWORD(wParam) == BN_CLICKED)
+    {
+        m_wait.Show("正在连接游戏服务器，请稍候……", "取消", 60, "请稍候");
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IdMessage && HIWORD(wParam) == BN_CLICKED)
+    {
+        m_nLastMessageResult = ODMessageBox("确定要离开牌桌吗？", "提示",
+                                            MB_OKCANCEL | MB_ICONQUESTION, 0, FALSE, this);
         return TRUE;
     }
     return CWnd::OnCommand(wParam, lParam);
@@ -238,7 +287,17 @@ void CGalleryWnd::OnPaint()
     ::SelectObject(dc.GetSafeHdc(), old);
 }
 
+LRESULT CGalleryWnd::OnWaitButton(WPARAM, LPARAM)
+{
+    ++m_nWaitCancels;
+    return 0;
+}
+
 void CGalleryWnd::OnDestroy()
 {
+    if (m_wait.GetSafeHwnd())
+        m_wait.DestroyWindow();
+    if (m_dialog.GetSafeHwnd())
+        m_dialog.DestroyWindow();
     CWnd::OnDestroy();
 }

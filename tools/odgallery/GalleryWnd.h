@@ -3,7 +3,9 @@
 #pragma once
 #include "afxwin.h"
 
+#include "odctrl/ODDialog.h"
 #include "odctrl/ODEdit.h"
+#include "odctrl/ODWaitDlg.h"
 #include "odctrl/ODProgressCtrl.h"
 #include "odctrl/ODScrollBarCtrl.h"
 #include "odctrl/ODScrollCtrl.h"
@@ -37,7 +39,10 @@ public:
         IdProgress = 200, // 12 bars: mode * 3 + column
         IdEdit = 300,     // normal, password, read-only, disabled
         IdSkin0 = 400,
-        IdSkin1 = 401
+        IdSkin1 = 401,
+        IdWait = 402,
+        IdMessage = 403,
+        IdDialog = 500
     };
     enum
     {
@@ -62,6 +67,12 @@ public:
     CODProgressCtrl m_progress[kProgressModes * kProgressColumns];
     CODEdit m_edits[4];
     CButton m_skinButtons[2];
+    CButton m_dialogButtons[2];
+    // A skinned dialog with its caption buttons, inside the gallery.
+    CODDialog m_dialog;
+    CODWaitDlg m_wait;
+    int m_nLastMessageResult = 0;
+    int m_nWaitCancels = 0;
 
     // The scroll notifications the standalone bars sent (code, position), for the tests.
     struct ScrollNote
@@ -81,6 +92,7 @@ protected:
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnDestroy();
+    LRESULT OnWaitButton(WPARAM wParam, LPARAM lParam);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 

@@ -1,6 +1,7 @@
 // odgallery: shows every owner-draw control under the generated skin.
 //   odgallery.exe [--skin N] [--shot FILE.bmp]
-// --shot draws the window into a bitmap file once it is shown, then exits.
+// --shot draws the window into a bitmap file once it is shown, then exits; GAL_LOG in the
+// environment names a log file.
 #include "afxwin.h"
 
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include "GalleryWnd.h"
 #include "core/image/DibHelpers.h"
 #include "odctrl/ODCtrl.h"
+#include "core/text/Log.h"
 
 namespace
 {
@@ -40,6 +42,8 @@ public:
     CGalleryApp() : CWinApp("odgallery") {}
     BOOL InitInstance() override
     {
+        if (getenv("GAL_LOG"))
+            SetDefaultLogPath(getenv("GAL_LOG"));
         int skin = 0;
         const char* shot = NULL;
         for (int i = 1; i < __argc; ++i)
