@@ -211,6 +211,14 @@ BOOL CODDialog::OnInitDialog()
     for (int i = 0; i < 8; ++i)
         Part(i).SetOwner(this, kTimerBorderFirst + i, TRUE);
     m_dwStyle = GetStyle();
+    {
+        // The client size the standard frame gives the window: the template's size.
+        RECT frame = {0, 0, 0, 0}, wr;
+        ::AdjustWindowRectEx(&frame, m_dwStyle, FALSE, GetExStyle());
+        GetWindowRect(&wr);
+        m_cxStd = (wr.right - wr.left) - (frame.right - frame.left);
+        m_cyStd = (wr.bottom - wr.top) - (frame.bottom - frame.top);
+    }
     CString text;
     CWnd::GetWindowText(text);
     SetWindowText(text);
@@ -255,12 +263,6 @@ void CODDialog::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* p)
 {
     RECT proposed = p->rgrc[0];
     Default();
-    if (m_cxStd == 0 && m_cyStd == 0)
-    {
-        // The template's client size, as the system frame gives it the first time.
-        m_cxStd = p->rgrc[0].right - p->rgrc[0].left;
-        m_cyStd = p->rgrc[0].bottom - p->rgrc[0].top;
-    }
     DWORD style = m_dwStyle ? m_dwStyle : GetStyle();
     RECT w;
     GetBorderWidths(&w);
