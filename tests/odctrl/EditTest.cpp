@@ -8,6 +8,7 @@
 #include "OdTestSupport.h"
 #include "odctrl/ODCtrl.h"
 #include "odctrl/ODEdit.h"
+#include "AfxDataExchange.h"
 
 using namespace odtest;
 
@@ -284,4 +285,31 @@ TEST(ODEditTest, ContextMenuOffersTheSkinTextsAndRespectsReadOnly)
     f.edit.SelectAll();
     f.edit.SendMessage(WM_COMMAND, CODEdit::CmdClear, 0);
     EXPECT_EQ(f.Text(), "");
+}
+
+TEST(ODEditTest, DataExchangePutsTheEditInPlaceOfADialogEdit)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    CEdit plain;
+    RECT r = {20, 30, 220, 54};
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, r, &host, 77));
+    HWND old = plain.GetSafeHwnd();
+    CODEdit edit;
+    CDataExchange dx(&host, FALSE);
+    DDX_ODControl(&dx, 77, &edit);
+    ASSERT_NE(edit.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(::IsWindow(old));
+    EXPECT_EQ(::GetDlgItem(host.GetSafeHwnd(), 77), edit.GetSafeHwnd());
+    EXPECT_NE(edit.GetEditStyle() & ES_PASSWORD, 0u);
+    RECT er;
+    edit.GetWindowRect(&er);
+    host.ScreenToClient(&er);
+    EXPECT_EQ(er.left, 20);
+    EXPECT_EQ(er.top, 30);
+    HWND now = edit.GetSafeHwnd();
+    DDX_ODControl(&dx, 77, &edit); // already a window: nothing happens
+    EXPECT_EQ(edit.GetSafeHwnd(), now);
+    plain.Detach();
 }

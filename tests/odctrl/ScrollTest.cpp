@@ -6,6 +6,7 @@
 #include "odctrl/ODCtrl.h"
 #include "odctrl/ODScrollBarCtrl.h"
 #include "odctrl/ODScrollCtrl.h"
+#include "odctrl/ODScrollView.h"
 #include "odctrl/SBContainerWnd.h"
 
 using namespace odtest;
@@ -159,4 +160,28 @@ TEST(ODScrollCtrlTest, SizesScrollingAndTheLimit)
     EXPECT_EQ(canvas.GetScrollPosition().y, 40);
     // Nothing to scroll: still no failure and no movement.
     EXPECT_FALSE(canvas.OnScrollBy(SIZE{0, 0}, TRUE));
+}
+
+TEST(ODScrollViewTest, FirstInitialUpdateBuildsContainerAndControl)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    CODScrollView view;
+    RECT r = {0, 0, 300, 200};
+    ASSERT_TRUE(view.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, r, &host, 1));
+    EXPECT_FALSE(view.IsInitialised());
+    view.SendMessage(WM_INITIALUPDATE);
+    ASSERT_TRUE(view.IsInitialised());
+    ASSERT_NE(view.GetScrollCtrl()->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(view.GetContainer().GetChild(), view.GetScrollCtrl());
+    view.SetScrollSizes(MM_TEXT, SIZE{2000, 2000});
+    EXPECT_TRUE(view.GetContainer().GetScrollBar(1)->IsShown());
+    view.ScrollToPosition(POINT{0, 300});
+    EXPECT_EQ(view.GetScrollPosition().y, 300);
+    view.SendMessage(WM_INITIALUPDATE); // only once
+    view.MoveWindow(0, 0, 200, 150);
+    RECT c;
+    view.GetContainer().GetWindowRect(&c);
+    EXPECT_EQ(c.right - c.left, 200);
 }
