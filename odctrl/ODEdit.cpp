@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "ODCtrl.h"
+#include "ODWndHelpers.h"
 #include "core/text/Log.h"
 
 IMPLEMENT_DYNAMIC(CODEdit, CWnd)
@@ -63,19 +64,7 @@ char CODEdit::s_szTexts[TextCount][128] = {"", "", "", "剪切", "复制", "粘�
 
 void ODRegisterEditClass()
 {
-    WNDCLASSA wc;
-    HINSTANCE inst = AfxGetInstanceHandle();
-    if (::GetClassInfoA(inst, kClassName, &wc))
-        return;
-    memset(&wc, 0, sizeof(wc));
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kClassName;
-    if (!::RegisterClassA(&wc))
-        g_Log.Log("【ODRegisterEditClass】窗口类注册失败");
+    ODRegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, "ODRegisterEditClass");
 }
 
 CODEdit::CODEdit()
@@ -101,15 +90,7 @@ CODEdit::CODEdit()
     lstrcpynA(m_szPwdChar, s_szPwdChar, sizeof(m_szPwdChar));
     int half = m_nBorderWidth >= 1 ? m_nBorderWidth / 2 : 0;
     m_nLeftMargin = m_nRightMargin = half + 2;
-    memset(&m_logFont, 0, sizeof(m_logFont));
-    m_logFont.lfHeight = -12;
-    m_logFont.lfWeight = 400;
-    m_logFont.lfCharSet = 134;
-    m_logFont.lfOutPrecision = 3;
-    m_logFont.lfClipPrecision = 2;
-    m_logFont.lfQuality = 1;
-    m_logFont.lfPitchAndFamily = 2;
-    lstrcpyA(m_logFont.lfFaceName, "宋体");
+    ODDefaultLogFont(&m_logFont);
 }
 
 CODEdit::~CODEdit()
@@ -256,25 +237,10 @@ BOOL CODEdit::SubclassFromHwnd(HWND hWnd)
 
 void CODEdit::InitFont()
 {
-    HWND p = m_hWnd ? ::GetParent(m_hWnd) : NULL;
-    HFONT font = NULL;
-    for (HWND w = p; w; w = ::GetParent(w))
-    {
-        char cls[16];
-        ::GetClassNameA(w, cls, sizeof(cls));
-        if (strcmp(cls, "#32770") == 0)
-        {
-            font = reinterpret_cast<HFONT>(::SendMessage(w, WM_GETFONT, 0, 0));
-            if (font)
-                break;
-        }
-    }
-    if (font == NULL && p)
-        font = reinterpret_cast<HFONT>(::SendMessage(p, WM_GETFONT, 0, 0));
     LOGFONT lf;
-    if (font && ::GetObject(font, sizeof(lf), &lf))
+    if (ODFindInheritedFont(m_hWnd, &lf))
         SetLogFont(&lf, TRUE);
-    else if (SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0))
+    else
         m_logFont = lf;
 }
 
@@ -365,27 +331,10 @@ COLORREF CODEdit::SetColor(COLORREF color, int index)
 CString CODEdit::SetTipText(const CString& text)
 {
     m_strTip = text;
-    TOOLINFOA ti = {sizeof(ti)};
-    ti.uFlags = TTF_IDISHWND;
-    ti.hwnd = m_hWnd;
-    ti.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
-    ti.lpszText = const_cast<char*>(static_cast<LPCSTR>(m_strTip));
     if (m_hTip == NULL && m_hWnd)
-    {
-        m_hTip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, NULL, WS_POPUP | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   m_hWnd, NULL, AfxGetInstanceHandle(), NULL);
-        if (m_hTip)
-        {
-            ::SendMessage(m_hTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-            ::SendMessage(m_hTip, TTM_ACTIVATE, TRUE, 0);
-            ::SendMessage(m_hTip, TTM_SETMAXTIPWIDTH, 0, 300);
-        }
-    }
-    else if (m_hTip)
-    {
-        ::SendMessage(m_hTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+        m_hTip = ODCreateTip(m_hWnd, m_strTip);
+    else
+        ODUpdateTipText(m_hTip, m_hWnd, m_strTip);
     return m_strTip;
 }
 
@@ -517,12 +466,7 @@ void CODEdit::DrawBackground(CDC* dc, const RECT* rect)
     HWND parent = ::GetParent(m_hWnd);
     if (m_nBkMode == 2 && parent && ::IsWindow(parent))
     {
-        RECT inParent = *rect;
-        ::MapWindowPoints(m_hWnd, parent, reinterpret_cast<POINT*>(&inParent), 2);
-        HDC pdc = ::GetDC(parent);
-        POINT at = {inParent.left, inParent.top};
-        m_snapshot.Paint(dc, CDC::FromHandle(pdc), rect, &at);
-        ::ReleaseDC(parent, pdc);
+        ODPaintParentPixels(m_snapshot, dc, m_hWnd, rect);
         return;
     }
     if (m_nBkMode == 1 && !m_bkImage.IsEmpty())

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "ODCtrl.h"
+#include "ODWndHelpers.h"
 
 IMPLEMENT_DYNAMIC(CODProgressCtrl, CProgressCtrl)
 
@@ -56,15 +57,7 @@ CODProgressCtrl::CODProgressCtrl()
         m_szImages[i][0] = 0;
         m_bOwnImage[i] = FALSE;
     }
-    memset(&m_logFont, 0, sizeof(m_logFont));
-    m_logFont.lfHeight = -12;
-    m_logFont.lfWeight = 400;
-    m_logFont.lfCharSet = 134;
-    m_logFont.lfOutPrecision = 3;
-    m_logFont.lfClipPrecision = 2;
-    m_logFont.lfQuality = 1;
-    m_logFont.lfPitchAndFamily = 2;
-    lstrcpyA(m_logFont.lfFaceName, "宋体");
+    ODDefaultLogFont(&m_logFont);
 }
 
 CODProgressCtrl::~CODProgressCtrl()
@@ -125,26 +118,7 @@ void CODProgressCtrl::Setup()
 
 void CODProgressCtrl::InitFont()
 {
-    HWND p = m_hWnd ? ::GetParent(m_hWnd) : NULL;
-    HFONT font = NULL;
-    for (HWND w = p; w; w = ::GetParent(w))
-    {
-        char cls[16];
-        ::GetClassNameA(w, cls, sizeof(cls));
-        if (strcmp(cls, "#32770") == 0)
-        {
-            font = reinterpret_cast<HFONT>(::SendMessage(w, WM_GETFONT, 0, 0));
-            if (font)
-                break;
-        }
-    }
-    if (font == NULL && p)
-        font = reinterpret_cast<HFONT>(::SendMessage(p, WM_GETFONT, 0, 0));
-    LOGFONT lf;
-    if (font && ::GetObject(font, sizeof(lf), &lf))
-        m_logFont = lf;
-    else
-        SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0), m_logFont = lf;
+    ODFindInheritedFont(m_hWnd, &m_logFont);
     m_logFont.lfEscapement = m_nTextAngle * 10;
 }
 
@@ -342,14 +316,7 @@ BOOL CODProgressCtrl::CanChangePos(int, int)
 void CODProgressCtrl::OnPosChanged(int)
 {
     if (m_hTip)
-    {
-        CString tip = BuildText(m_dwTipMode);
-        TOOLINFOA ti = {sizeof(ti)};
-        ti.hwnd = m_hWnd;
-        ti.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
-        ti.lpszText = const_cast<char*>(static_cast<LPCSTR>(tip));
-        ::SendMessage(m_hTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+        ODUpdateTipText(m_hTip, m_hWnd, m_strTip + BuildText(m_dwTipMode));
 }
 
 double CODProgressCtrl::GetFraction() const
@@ -514,25 +481,10 @@ void CODProgressCtrl::SetClipRgn(HRGN rgn)
 void CODProgressCtrl::EnableTip()
 {
     CString text = m_strTip + BuildText(m_dwTipMode);
-    TOOLINFOA ti = {sizeof(ti)};
-    ti.uFlags = TTF_IDISHWND;
-    ti.hwnd = m_hWnd;
-    ti.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
-    ti.lpszText = const_cast<char*>(static_cast<LPCSTR>(text));
     if (m_hTip == NULL)
-    {
-        m_hTip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, NULL, WS_POPUP | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   m_hWnd, NULL, AfxGetInstanceHandle(), NULL);
-        if (m_hTip == NULL)
-            return;
-        ::SendMessage(m_hTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-        ::SendMessage(m_hTip, TTM_SETMAXTIPWIDTH, 0, 300);
-    }
+        m_hTip = ODCreateTip(m_hWnd, text);
     else
-    {
-        ::SendMessage(m_hTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+        ODUpdateTipText(m_hTip, m_hWnd, text);
 }
 
 BOOL CODProgressCtrl::PreTranslateMessage(MSG* pMsg)
@@ -682,12 +634,7 @@ void CODProgressCtrl::DrawBackground(CDC* dc, const RECT* rect)
     HWND parent = m_hWnd ? ::GetParent(m_hWnd) : NULL;
     if (m_nBkMode == 2 && parent && ::IsWindow(parent))
     {
-        RECT wr = *rect;
-        ::MapWindowPoints(m_hWnd, parent, reinterpret_cast<POINT*>(&wr), 2);
-        HDC pdc = ::GetDC(parent);
-        POINT at = {wr.left, wr.top};
-        m_snapshot.Paint(dc, CDC::FromHandle(pdc), rect, &at);
-        ::ReleaseDC(parent, pdc);
+        ODPaintParentPixels(m_snapshot, dc, m_hWnd, rect);
         return;
     }
     if (m_nBkMode == 1 && !m_bkImage.IsEmpty())

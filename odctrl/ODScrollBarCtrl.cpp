@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "ODCtrl.h"
+#include "ODWndHelpers.h"
 #include "ODNcMgrWnd.h"
 #include "core/image/HMMemBitmap.h"
 #include "core/image/ImageDecode.h"
@@ -19,22 +20,6 @@ enum
     kTimerBlink = 6
 };
 
-void RegisterBarClass()
-{
-    WNDCLASSA wc;
-    HINSTANCE inst = AfxGetInstanceHandle();
-    if (::GetClassInfoA(inst, kClassName, &wc))
-        return;
-    memset(&wc, 0, sizeof(wc));
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kClassName;
-    if (!::RegisterClassA(&wc))
-        g_Log.Log("【CODScrollBarCtrl::CODScrollBarCtrl】窗口类注册失败");
-}
 } // namespace
 
 int CODScrollBarCtrl::FixedSliderSize = -1;
@@ -68,7 +53,8 @@ CODScrollBarCtrl::CODScrollBarCtrl()
       m_bBlink(FALSE), m_bLastInside(TRUE), m_pSkin(new CHMMemBitmap), m_a(11), m_b(11), m_c(11),
       m_d(11)
 {
-    RegisterBarClass();
+    ODRegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW,
+                          "CODScrollBarCtrl::CODScrollBarCtrl");
 }
 
 CODScrollBarCtrl::~CODScrollBarCtrl()

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "ODCtrl.h"
+#include "ODWndHelpers.h"
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
 #include "core/text/Log.h"
@@ -22,23 +23,6 @@ END_MESSAGE_MAP()
 
 namespace
 {
-void RegisterScrollClass(const char* name)
-{
-    WNDCLASSA wc;
-    HINSTANCE inst = AfxGetInstanceHandle();
-    if (::GetClassInfoA(inst, name, &wc))
-        return;
-    memset(&wc, 0, sizeof(wc));
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = name;
-    if (!::RegisterClassA(&wc))
-        g_Log.Log("【CODScrollCtrl::CODScrollCtrl】窗口类%s注册失败", name);
-}
-
 int g_nWheelLines = -2; // not read yet
 } // namespace
 
@@ -47,7 +31,8 @@ CODScrollCtrl::CODScrollCtrl()
       m_nMapMode(0), m_totalLog{0, 0}, m_totalDev{0, 0}, m_pageDev{0, 0}, m_lineDev{0, 0},
       m_bInsideUpdate(FALSE)
 {
-    RegisterScrollClass("ODScrollCtrl");
+    ODRegisterWindowClass("ODScrollCtrl", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                          "CODScrollCtrl::CODScrollCtrl");
 }
 
 CODScrollCtrl::~CODScrollCtrl()
@@ -63,7 +48,8 @@ CODScrollCtrl::~CODScrollCtrl()
 
 BOOL CODScrollCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    RegisterScrollClass(GetWindowClassName());
+    ODRegisterWindowClass(GetWindowClassName(), CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                          "CODScrollCtrl::Create");
     return CWnd::Create(GetWindowClassName(), NULL, style, rect, parent, id);
 }
 
@@ -518,37 +504,16 @@ BOOL CODScrollCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     }
     int lines = g_nWheelLines;
     int amount = MulDiv(-zDelta, lines, 120);
-    BOOL result;
-    if (hasV)
+    // One page per notch for page scrolling, else the lines' height, at most a page.
+    auto distance = [&](int page, int line)
     {
-        int d;
         if (lines == -1 || lines == static_cast<int>(WHEEL_PAGESCROLL))
-            d = zDelta > 0 ? -m_pageDev.cy : m_pageDev.cy;
-        else
-        {
-            d = amount * m_lineDev.cy;
-            if (d > m_pageDev.cy)
-                d = m_pageDev.cy;
-            if (d < -m_pageDev.cy)
-                d = -m_pageDev.cy;
-        }
-        result = OnScrollBy(SIZE{0, d}, TRUE);
-    }
-    else
-    {
-        int d;
-        if (lines == -1 || lines == static_cast<int>(WHEEL_PAGESCROLL))
-            d = zDelta > 0 ? -m_pageDev.cx : m_pageDev.cx;
-        else
-        {
-            d = amount * m_lineDev.cx;
-            if (d > m_pageDev.cx)
-                d = m_pageDev.cx;
-            if (d < -m_pageDev.cx)
-                d = -m_pageDev.cx;
-        }
-        result = OnScrollBy(SIZE{d, 0}, TRUE);
-    }
+            return zDelta > 0 ? -page : page;
+        int d = amount * line;
+        return d > page ? page : (d < -page ? -page : d);
+    };
+    BOOL result = hasV ? OnScrollBy(SIZE{0, distance(m_pageDev.cy, m_lineDev.cy)}, TRUE)
+                       : OnScrollBy(SIZE{distance(m_pageDev.cx, m_lineDev.cx), 0}, TRUE);
     if (result)
         UpdateWindow();
     return TRUE;

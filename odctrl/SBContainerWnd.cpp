@@ -1,6 +1,7 @@
 #include "SBContainerWnd.h"
 
 #include "ODCtrl.h"
+#include "ODWndHelpers.h"
 #include "core/text/Log.h"
 #include "parts/ODDrawBuffer.h"
 
@@ -8,22 +9,6 @@ namespace
 {
 const char kClassName[] = "MFCSBContainerWnd";
 
-void RegisterContainerClass()
-{
-    WNDCLASSA wc;
-    HINSTANCE inst = AfxGetInstanceHandle();
-    if (::GetClassInfoA(inst, kClassName, &wc))
-        return;
-    memset(&wc, 0, sizeof(wc));
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kClassName;
-    if (!::RegisterClassA(&wc))
-        g_Log.Log("【CSBContainerWnd::CSBContainerWnd】窗口类注册失败");
-}
 } // namespace
 
 IMPLEMENT_DYNCREATE(CSBContainerWnd, CODNcMgrWnd)
@@ -46,7 +31,8 @@ CSBContainerWnd::CSBContainerWnd()
     : m_pChild(NULL), m_nVertWidth(13), m_nHorzHeight(13), m_nHorzArrow(13), m_nVertArrow(13),
       m_nLastCx(-1), m_nLastCy(-1), m_bCreatedByCreate(FALSE)
 {
-    RegisterContainerClass();
+    ODRegisterWindowClass(kClassName, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                          "CSBContainerWnd::CSBContainerWnd");
 }
 
 CSBContainerWnd::~CSBContainerWnd()
