@@ -9,6 +9,7 @@
 #include "odctrl/ODCtrl.h"
 #include "odctrl/ODEdit.h"
 #include "AfxDataExchange.h"
+#include "odctrl/ODWndHelpers.h"
 
 using namespace odtest;
 
@@ -205,6 +206,43 @@ TEST(ODEditTest, PasswordEditNeverHandsOutItsText)
     EXPECT_STREQ(clip, "outside");
     EXPECT_EQ(f.Text(), "pw12");
     EXPECT_FALSE(f.edit.CanUndo());
+}
+
+TEST(ODEditTest, PasswordWithoutACharacterShowsStars)
+{
+    std::string folder = TempSkinFolder();
+    WriteFile(folder + "p.ini", "[ODEdit]\r\nPwdChar=\r\nTextColor=#0#0#0\r\n"
+                                "BkgndColor=#255#255#255\r\n");
+    ODCtrlUninit();
+    ASSERT_TRUE(ODCtrlInit((folder + "p.ini").c_str(), 1));
+    Fixture f;
+    f.Create(ES_PASSWORD);
+    f.Type("ab");
+    f.Type(kZhong); // one star per byte
+    ::SetFocus(f.host.GetSafeHwnd());
+    PumpFor(100);
+    f.edit.UpdateWindow();
+    // Four stars: the dark glyph pixels reach as far as four stars do.
+    HDC dc = ::GetDC(f.edit.GetSafeHwnd());
+    LOGFONT lf;
+    ODDefaultLogFont(&lf);
+    HFONT font = ::CreateFontIndirectA(&lf);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE three = {0, 0};
+    ::GetTextExtentPoint32A(dc, "***", 3, &three);
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    ::ReleaseDC(f.edit.GetSafeHwnd(), dc);
+    int rightmost = 0;
+    for (int x = 3; x < 80; ++x)
+        for (int y = 4; y < 22; ++y)
+        {
+            COLORREF c = ScreenPixel(&f.edit, x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 384)
+                rightmost = x;
+        }
+    EXPECT_GT(rightmost, 3 + three.cx);
+    ODCtrlUninit();
 }
 
 TEST(ODEditTest, WindowTextIntoSmallBuffersAndNumberEdits)

@@ -68,7 +68,9 @@ void Check(Fixture& f, const Expect& e, int skin)
     EXPECT_EQ(f.container.GetVertBarWidth(), e.scrollSize);
     EXPECT_EQ(f.container.GetScrollBar(1)->GetArrowSize(), e.scrollSize);
     if (e.thumb > 0)
+    {
         EXPECT_EQ(f.container.GetScrollBar(1)->GetThumbLength(), e.thumb);
+    }
     EXPECT_EQ(f.container.GetBorderColor(), e.border);
     EXPECT_EQ(f.progress.GetColor(CODProgressCtrl::ColorBarStart), e.barStart);
     EXPECT_EQ(f.progress.GetPrgMode(), e.prgMode);
