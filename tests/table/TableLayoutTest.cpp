@@ -97,19 +97,11 @@ std::string Dump(const CGameTheme& t)
     return o.str();
 }
 
+// The text of a golden file without carriage returns.
 std::string ReadText(const std::string& path)
 {
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return data;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        data.append(buf, n);
-    fclose(f);
     std::string out;
-    for (char c : data)
+    for (char c : ReadFileText(path))
         if (c != '\r')
             out += c;
     return out;

@@ -96,8 +96,13 @@ bool ThemeWorkDir::Write(const std::string& relative, const std::string& bytes)
 
 std::string ThemeWorkDir::Read(const std::string& relative) const
 {
+    return ReadFileText(Path(relative));
+}
+
+std::string ReadFileText(const std::string& path)
+{
     std::string data;
-    FILE* f = fopen(Path(relative).c_str(), "rb");
+    FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return data;
     char buf[4096];

@@ -7,7 +7,7 @@
   Share                tile faces of every view, dice, check boxes, badges
   ACartoon             claim and win cartoon strips
   default.thm          the table layout; default0.thm..default3.thm the themes' own settings
-  PEXA.ini             the theme choice ([theme] theme0..theme3)
+  PEXA.ini             the theme choice ([theme] theme0..theme3), added when the file has none
 
   gen_theme.py OUT_DIR                      the theme
   gen_theme.py --contact-sheet OUT.png DIR  all tiles of a generated theme, every view and class
@@ -913,7 +913,24 @@ def generate(out):
         make_theme(os.path.join(out, "default%d" % i), i)
         write_text(os.path.join(out, "default%d.thm" % i), theme_thm(i, extra))
     write_text(os.path.join(out, "default.thm"), DEFAULT_THM)
-    write_text(os.path.join(out, "PEXA.ini"), "[theme]\n" + "".join("theme%d=default%d\n" % (i, i) for i in range(4)))
+    write_theme_choice(os.path.join(out, "PEXA.ini"))
+
+
+def write_theme_choice(path):
+    """Adds the [theme] section to the program's ini file; a file that has one is left as the
+    user set it, and other sections stay."""
+    section = "[theme]\n" + "".join("theme%d=default%d\n" % (i, i) for i in range(4))
+    if not os.path.exists(path):
+        write_text(path, section)
+        return
+    with open(path, "rb") as f:
+        data = f.read()
+    if b"[theme]" in data.lower():
+        return
+    with open(path, "ab") as f:
+        if data and not data.endswith(b"\n"):
+            f.write(b"\r\n")
+        f.write(("\n" + section).replace("\n", "\r\n").encode("gbk"))
 
 
 # ---- contact sheet -----------------------------------------------------------------------
