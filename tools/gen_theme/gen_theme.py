@@ -415,13 +415,26 @@ def make_theme(out, idx):
         for c in range(5):
             img, dd = ss_canvas(cw, cw)
             W = cw * SS
-            dd.ellipse((4 * SS, 4 * SS, W - 4 * SS, W - 4 * SS), fill=(40, 30, 20, 220), outline=(214, 168, 80, 255), width=3 * SS)
+            # A compass-like dial: golden rim, dark face, the four winds' ticks, and a
+            # bright wedge pointing at the seat whose turn it is (cell 4: the sandglass).
+            dd.ellipse((10 * SS, 10 * SS, W - 10 * SS, W - 10 * SS), fill=(214, 168, 80, 255))
+            dd.ellipse((14 * SS, 14 * SS, W - 14 * SS, W - 14 * SS), fill=(36, 28, 20, 235))
+            dd.ellipse((30 * SS, 30 * SS, W - 30 * SS, W - 30 * SS), outline=(120, 96, 56, 255), width=SS * 2)
+            for k in range(4):
+                a = math.radians(90 * k)
+                x0, y0 = W / 2 + math.cos(a) * W * 0.3, W / 2 + math.sin(a) * W * 0.3
+                x1, y1 = W / 2 + math.cos(a) * W * 0.38, W / 2 + math.sin(a) * W * 0.38
+                dd.line((x0, y0, x1, y1), fill=(214, 168, 80, 255), width=SS * 3)
             if c < 4:
                 ang = [180, 270, 0, 90][c]
                 a = math.radians(ang)
-                cx = W / 2 + math.cos(a) * W * 0.36
-                cy = W / 2 + math.sin(a) * W * 0.36
-                dd.ellipse((cx - 8 * SS, cy - 8 * SS, cx + 8 * SS, cy + 8 * SS), fill=(240, 80, 50, 255))
+                tip = (W / 2 + math.cos(a) * W * 0.45, W / 2 + math.sin(a) * W * 0.45)
+                side = math.radians(ang + 90)
+                base = (W / 2 + math.cos(a) * W * 0.3, W / 2 + math.sin(a) * W * 0.3)
+                half = W * 0.07
+                dd.polygon([tip, (base[0] + math.cos(side) * half, base[1] + math.sin(side) * half),
+                            (base[0] - math.cos(side) * half, base[1] - math.sin(side) * half)],
+                           fill=(240, 80, 50, 255))
             tb.alpha_composite(reduce(img, cw, cw), (c * cw, 0))
         P("timerBack.png", tb)
         P("showgroup1.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(200, 160, 80)))
