@@ -99,19 +99,6 @@ std::string ThemeWorkDir::Read(const std::string& relative) const
     return ReadFileText(Path(relative));
 }
 
-std::string ReadFileText(const std::string& path)
-{
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return data;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        data.append(buf, n);
-    fclose(f);
-    return data;
-}
 
 MessageBoxRecorder::MessageBoxRecorder()
 {

@@ -9,9 +9,7 @@
 
 #include "support/LogCapture.h"
 #include "support/RecordingFrame.h"
-
-// The whole content of a file ("" when it cannot be read).
-std::string ReadFileText(const std::string& path);
+#include "support/TestFiles.h"
 
 // The folder of the test program, where the build writes the generated theme.
 std::string ProgramFolder();
