@@ -293,3 +293,37 @@ TEST(ThemeLoad, ReLayoutKeepsTheClassOrReloadsTheSizedImages)
     ASSERT_TRUE(dir.Unhide("default.thm"));
     EXPECT_TRUE(theme.ReLayout(1300, 1000));
 }
+
+TEST(ThemeLoad, BitmapsDecodeAlikeThroughBothLoaders)
+{
+    ThemeWorkDir dir;
+    for (const char* path :
+         {"default0\\LGamePane8.bmp", "tile0\\Ltilebody3.bmp", "Share\\Dice.bmp"})
+    {
+        CGameTheme ole, decoder;
+        decoder.m_bWin9x = TRUE;
+        HBITMAP a = ole.LoadBitmapPath(path);
+        HBITMAP b = decoder.LoadBitmapPath(path);
+        ASSERT_NE(a, (HBITMAP)NULL) << path;
+        ASSERT_NE(b, (HBITMAP)NULL) << path;
+        BITMAP ba, bb;
+        GetObject(a, sizeof(ba), &ba);
+        GetObject(b, sizeof(bb), &bb);
+        EXPECT_EQ(ba.bmWidth, bb.bmWidth) << path;
+        EXPECT_EQ(ba.bmHeight, bb.bmHeight) << path;
+        // The same pixel from both, read through a screen DC.
+        HDC dc = CreateCompatibleDC(NULL);
+        HGDIOBJ old = SelectObject(dc, a);
+        COLORREF pa = GetPixel(dc, ba.bmWidth / 2, ba.bmHeight / 2);
+        SelectObject(dc, b);
+        COLORREF pb = GetPixel(dc, ba.bmWidth / 2, ba.bmHeight / 2);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_EQ(pa, pb) << path;
+        DeleteObject(a);
+        DeleteObject(b);
+    }
+    CGameTheme theme;
+    EXPECT_EQ(theme.LoadBitmapPath("default0\\missing.bmp"), (HBITMAP)NULL);
+    EXPECT_EQ(theme.LoadBitmapPath(NULL), (HBITMAP)NULL);
+}
