@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "ThemeFileTable.h"
+#include "ThemeFiles.h"
 #include "ThemeTestSupport.h"
 #include "table/GameTheme.h"
 #include "table/ThemeNames.h"

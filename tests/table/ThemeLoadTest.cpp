@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "ThemeFileTable.h"
+#include "ThemeFiles.h"
 #include "ThemeTestSupport.h"
 #include "table/GameTheme.h"
 

@@ -1,4 +1,4 @@
-#include "ThemeFileTable.h"
+#include "ThemeFiles.h"
 
 #include <stdio.h>
 

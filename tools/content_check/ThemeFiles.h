@@ -1,4 +1,5 @@
-// Every file the theme loads, with the log line that its absence writes.
+// Every file the theme loads, with the log line that its absence writes, and the keys of the
+// theme's layout and settings files. Read by the content check and by the theme tests.
 #pragma once
 
 #include <string>
