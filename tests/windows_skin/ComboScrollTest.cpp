@@ -5,6 +5,9 @@
 
 #include "windows/skin/SkinComboBox.h"
 #include "windows/skin/SkinScrollBar.h"
+#include "support/LogCapture.h"
+#include "support/RecordingFrame.h"
+#include "table/GameTheme.h"
 #include "windows/skin/ThemePictures.h"
 
 using namespace skintest;
@@ -17,6 +20,22 @@ const int S = 16; // the bar's thickness and the picture's cell
 COLORREF Cell(int col, int row)
 {
     return RGB(20 + col * 30, 40 + row * 80, 200 - col * 20);
+}
+
+HBITMAP Solid(int w, int h, COLORREF colour)
+{
+    HDC screen = ::GetDC(NULL);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    RECT r = {0, 0, w, h};
+    HBRUSH b = ::CreateSolidBrush(colour);
+    ::FillRect(mem, &r, b);
+    ::DeleteObject(b);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    return bmp;
 }
 
 HBITMAP MakePicture()
@@ -60,41 +79,32 @@ protected:
     }
 };
 
+// The pictures come from the theme object of the frame services, as in the program.
 struct Fixture
 {
+    CRecordingFrame frame;
+    CGameTheme theme;
+    FrameServicesScope services{&frame};
     CListHost host;
-    HBITMAP picture = MakePicture();
-    HBITMAP pane = NULL;
     CBitmap arrow;
     Fixture()
     {
+        frame.theme = &theme;
+        theme.m_hScrollbar = MakePicture(); // the theme owns and frees them
+        theme.m_hGamePane[5] = Solid(8, 8, RGB(60, 30, 10));
         EXPECT_TRUE(host.CreateHost(40, 300, 260, 200));
-        SetThemeScrollBarPicture(picture);
-        HDC screen = ::GetDC(NULL);
-        pane = ::CreateCompatibleBitmap(screen, 8, 8);
-        HDC mem = ::CreateCompatibleDC(screen);
-        HGDIOBJ old = ::SelectObject(mem, pane);
-        RECT r = {0, 0, 8, 8};
-        HBRUSH b = ::CreateSolidBrush(RGB(60, 30, 10));
-        ::FillRect(mem, &r, b);
-        ::DeleteObject(b);
-        ::SelectObject(mem, old);
-        ::DeleteDC(mem);
-        ::ReleaseDC(NULL, screen);
-        SetThemeGamePane(5, pane);
-        arrow.Attach(::CreateCompatibleBitmap(::GetDC(NULL), 40, 20));
+        HBITMAP a = Solid(40, 20, RGB(0, 160, 0));
         {
             HDC m = ::CreateCompatibleDC(NULL);
-            HGDIOBJ o = ::SelectObject(m, arrow.GetSafeHandle());
-            RECT a = {0, 0, 20, 20}, p = {20, 0, 40, 20};
-            HBRUSH n = ::CreateSolidBrush(RGB(0, 160, 0)), d = ::CreateSolidBrush(RGB(160, 0, 0));
-            ::FillRect(m, &a, n);
+            HGDIOBJ o = ::SelectObject(m, a);
+            RECT p = {20, 0, 40, 20};
+            HBRUSH d = ::CreateSolidBrush(RGB(160, 0, 0));
             ::FillRect(m, &p, d);
-            ::DeleteObject(n);
             ::DeleteObject(d);
             ::SelectObject(m, o);
             ::DeleteDC(m);
         }
+        arrow.Attach(a);
         EXPECT_TRUE(host.combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(10, 10, 200, 300),
                                       &host, 4600));
         host.combo.SetFont(CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -110,14 +120,7 @@ struct Fixture
         host.bar.SetScrollSize(10, 50);
         Pump();
     }
-    ~Fixture()
-    {
-        SetThemeScrollBarPicture(NULL);
-        SetThemeGamePane(5, NULL);
-        host.DestroyWindow();
-        ::DeleteObject(picture);
-        ::DeleteObject(pane);
-    }
+    ~Fixture() { host.DestroyWindow(); }
     void Down(int y)
     {
         ::SendMessageA(host.bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, y));
@@ -254,4 +257,17 @@ TEST(SkinComboBox, ItemsDrawInTheirColoursAndItemMinusOneDrawsNothing)
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
     ::ReleaseDC(NULL, screen);
+}
+
+TEST(SkinScrollBar, APictureOfTheWrongSizeGivesAPlainBarAndALogLine)
+{
+    Fixture f;
+    HBITMAP small = Solid(10, 10, RGB(1, 2, 3));
+    f.host.bar.SetPicture(small);
+    LogCapture log;
+    f.host.bar.SetPos(5, TRUE);
+    EXPECT_TRUE(log.Contains("is not 8 x 3 cells of 16"));
+    EXPECT_TRUE(Near(RGB(0xC0, 0xC0, 0xC0), f.At(100))); // the plain track
+    f.host.bar.SetPicture(NULL);
+    ::DeleteObject(small);
 }

@@ -28,7 +28,7 @@ CSkinScrollBar::CSkinScrollBar(BOOL vertical)
     : m_pParent(NULL), m_bVertical(vertical), m_nPage(0), m_nTotal(0), m_nPressed(0), m_rcArrow1(),
       m_rcArrow2(), m_thumb(), m_nThumbOffset(0), m_nPos(0), m_nDragOffset(0), m_bTracking(FALSE),
       m_bRepeat(FALSE), m_nHover(0), m_hSkinDC(NULL), m_hBackDC(NULL), m_hBack(NULL),
-      m_hOldBack(NULL), m_hPicture(NULL)
+      m_hOldBack(NULL), m_hPicture(NULL), m_bToldPicture(FALSE)
 {
 }
 
@@ -273,6 +273,13 @@ void CSkinScrollBar::Redraw()
         bm.bmHeight < 3 * s)
     {
         // No usable picture: a plain bar keeps the control usable.
+        if (picture && !m_bToldPicture)
+        {
+            m_bToldPicture = TRUE;
+            g_Log.Log("【CSkinScrollBar::Redraw】the scroll-bar picture of %d x %d is not 8 x 3 "
+                      "cells of %d",
+                      (int)bm.bmWidth, (int)bm.bmHeight, s);
+        }
         ::FillRect(m_hBackDC, &c, (HBRUSH)::GetStockObject(LTGRAY_BRUSH));
         RECT parts[3] = {GetPartRect(1), GetPartRect(5), GetPartRect(3)};
         for (RECT& r : parts)

@@ -76,6 +76,7 @@ protected:
     HBITMAP m_hBack;
     HGDIOBJ m_hOldBack;
     HBITMAP m_hPicture;
+    BOOL m_bToldPicture; // a picture of the wrong size was logged once
 
     DECLARE_MESSAGE_MAP()
 };

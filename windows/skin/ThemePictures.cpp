@@ -1,30 +1,29 @@
 #include "windows/skin/ThemePictures.h"
 
+#include "shell/FrameServices.h"
+#include "table/GameTheme.h"
+
 namespace
 {
-HBITMAP g_scrollBar = NULL;
-HBITMAP g_panes[9] = {};
+
+CGameTheme* Theme()
+{
+    IFrameServices* services = GetFrameServices();
+    return services ? services->GetTheme() : NULL;
+}
+
 } // namespace
 
 HBITMAP GetThemeScrollBarPicture()
 {
-    return g_scrollBar;
+    CGameTheme* theme = Theme();
+    return theme ? theme->m_hScrollbar : NULL;
 }
 
 HBITMAP GetThemeGamePane(int index)
 {
-    if (index < 0 || index >= 9)
+    CGameTheme* theme = Theme();
+    if (!theme || index < 0 || index >= 9)
         return NULL;
-    return g_panes[index];
-}
-
-void SetThemeScrollBarPicture(HBITMAP picture)
-{
-    g_scrollBar = picture;
-}
-
-void SetThemeGamePane(int index, HBITMAP picture)
-{
-    if (index >= 0 && index < 9)
-        g_panes[index] = picture;
+    return theme->m_hGamePane[index];
 }
