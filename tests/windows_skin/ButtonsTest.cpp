@@ -34,24 +34,12 @@ protected:
 // A strip of n frames of w x h, frame i filled with colours[i], magenta corners of 3 x 3.
 HBITMAP MakeStrip(int n, int w, int h, const std::vector<COLORREF>& colours)
 {
-    HDC screen = ::GetDC(NULL);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, n * w, h);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
+    HBITMAP bmp = SolidBitmap(n * w, h, 0);
     for (int i = 0; i < n; ++i)
     {
-        RECT r = {i * w, 0, (i + 1) * w, h};
-        HBRUSH b = ::CreateSolidBrush(colours[i % colours.size()]);
-        ::FillRect(mem, &r, b);
-        ::DeleteObject(b);
-        RECT corner = {i * w, 0, i * w + 3, 3};
-        HBRUSH m = ::CreateSolidBrush(MAGENTA);
-        ::FillRect(mem, &corner, m);
-        ::DeleteObject(m);
+        FillIn(bmp, RECT{i * w, 0, (i + 1) * w, h}, colours[i % colours.size()]);
+        FillIn(bmp, RECT{i * w, 0, i * w + 3, 3}, MAGENTA);
     }
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
-    ::ReleaseDC(NULL, screen);
     return bmp;
 }
 

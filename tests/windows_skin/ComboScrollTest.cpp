@@ -22,39 +22,12 @@ COLORREF Cell(int col, int row)
     return RGB(20 + col * 30, 40 + row * 80, 200 - col * 20);
 }
 
-HBITMAP Solid(int w, int h, COLORREF colour)
-{
-    HDC screen = ::GetDC(NULL);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    RECT r = {0, 0, w, h};
-    HBRUSH b = ::CreateSolidBrush(colour);
-    ::FillRect(mem, &r, b);
-    ::DeleteObject(b);
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
-    ::ReleaseDC(NULL, screen);
-    return bmp;
-}
-
 HBITMAP MakePicture()
 {
-    HDC screen = ::GetDC(NULL);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 8 * S, 3 * S);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
+    HBITMAP bmp = SolidBitmap(8 * S, 3 * S, 0);
     for (int col = 0; col < 8; ++col)
         for (int row = 0; row < 3; ++row)
-        {
-            RECT r = {col * S, row * S, (col + 1) * S, (row + 1) * S};
-            HBRUSH b = ::CreateSolidBrush(Cell(col, row));
-            ::FillRect(mem, &r, b);
-            ::DeleteObject(b);
-        }
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
-    ::ReleaseDC(NULL, screen);
+            FillIn(bmp, RECT{col * S, row * S, (col + 1) * S, (row + 1) * S}, Cell(col, row));
     return bmp;
 }
 
@@ -91,19 +64,10 @@ struct Fixture
     {
         frame.theme = &theme;
         theme.m_hScrollbar = MakePicture(); // the theme owns and frees them
-        theme.m_hGamePane[5] = Solid(8, 8, RGB(60, 30, 10));
+        theme.m_hGamePane[5] = SolidBitmap(8, 8, RGB(60, 30, 10));
         EXPECT_TRUE(host.CreateHost(40, 300, 260, 200));
-        HBITMAP a = Solid(40, 20, RGB(0, 160, 0));
-        {
-            HDC m = ::CreateCompatibleDC(NULL);
-            HGDIOBJ o = ::SelectObject(m, a);
-            RECT p = {20, 0, 40, 20};
-            HBRUSH d = ::CreateSolidBrush(RGB(160, 0, 0));
-            ::FillRect(m, &p, d);
-            ::DeleteObject(d);
-            ::SelectObject(m, o);
-            ::DeleteDC(m);
-        }
+        HBITMAP a = SolidBitmap(40, 20, RGB(0, 160, 0)); // normal arrow, then the pressed one
+        FillIn(a, RECT{20, 0, 40, 20}, RGB(160, 0, 0));
         arrow.Attach(a);
         EXPECT_TRUE(host.combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(10, 10, 200, 300),
                                       &host, 4600));
@@ -262,7 +226,7 @@ TEST(SkinComboBox, ItemsDrawInTheirColoursAndItemMinusOneDrawsNothing)
 TEST(SkinScrollBar, APictureOfTheWrongSizeGivesAPlainBarAndALogLine)
 {
     Fixture f;
-    HBITMAP small = Solid(10, 10, RGB(1, 2, 3));
+    HBITMAP small = SolidBitmap(10, 10, RGB(1, 2, 3));
     f.host.bar.SetPicture(small);
     LogCapture log;
     f.host.bar.SetPos(5, TRUE);

@@ -106,6 +106,26 @@ COLORREF SkinPixel(const char* file, int x, int y)
     return c;
 }
 
+HBITMAP SolidBitmap(int w, int h, COLORREF colour)
+{
+    HDC screen = ::GetDC(NULL);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(NULL, screen);
+    FillIn(bmp, RECT{0, 0, w, h}, colour);
+    return bmp;
+}
+
+void FillIn(HBITMAP bitmap, const RECT& rect, COLORREF colour)
+{
+    HDC mem = ::CreateCompatibleDC(NULL);
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    HBRUSH b = ::CreateSolidBrush(colour);
+    ::FillRect(mem, &rect, b);
+    ::DeleteObject(b);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+}
+
 POINT FakePointer::pos = {0, 0};
 BOOL FakePointer::down = FALSE;
 

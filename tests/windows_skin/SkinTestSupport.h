@@ -23,6 +23,10 @@ void Screenshot(HWND window, const char* name);
 // The colour of a pixel of a picture file of the generated skin (Theme folder).
 COLORREF SkinPixel(const char* file, int x, int y);
 
+// A screen-compatible bitmap of w x h filled with one colour, and rectangles filled into one.
+HBITMAP SolidBitmap(int w, int h, COLORREF colour);
+void FillIn(HBITMAP bitmap, const RECT& rect, COLORREF colour);
+
 // A fake pointer for the skinned controls: position (screen) and left button.
 struct FakePointer
 {
