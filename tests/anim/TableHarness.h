@@ -144,6 +144,7 @@ struct Harness
         game.SetWind(0);
         for (int c = 0; c < 4; ++c)
         {
+            game.Seat(c)->CalcViewPos(game.GetPlayer(0)->m_nSeat);
             game.Seat(c)->ResetGameData();
             game.Seat(c)->m_nWallStacks = 18;
             game.Seat(c)->m_nSeatTaken = 1;
