@@ -1,0 +1,236 @@
+// The table on a real window of the X display: an empty table, a dealt table with something in
+// every seat in both size classes, one tile in each of the 22 views, and the inactive overlay.
+// Each scene is rendered by the table view, presented into the window, read back from the
+// screen, checked by pixel probes at chosen points and saved as a PNG for people to look at.
+#include "TableHarness.h"
+
+#include <memory>
+
+using namespace tabletest;
+using namespace fixture;
+
+namespace
+{
+
+struct TableWindow
+{
+    HWND hwnd = NULL;
+    TableWindow(int w, int h)
+    {
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof wc);
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "PexaTableProbe";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "PexaTableProbe", "",
+                               WS_POPUP | WS_VISIBLE, 0, 0, w, h, NULL, NULL, wc.hInstance, NULL);
+        Pump();
+    }
+    ~TableWindow()
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+};
+
+// The screen after presenting the front buffer into the window.
+struct Shot
+{
+    HDC dc = NULL;
+    HBITMAP bitmap = NULL;
+    HGDIOBJ old = NULL;
+    int w, h;
+    Shot(Harness& hs, TableWindow& win, const char* png) : w(hs.width), h(hs.height)
+    {
+        HDC wdc = GetDC(win.hwnd);
+        hs.view.Present(wdc, 0, 0, 0, 0);
+        GdiFlush();
+        TableWindow::Pump();
+        // Read back what the window shows on the display.
+        dc = CreateCompatibleDC(wdc);
+        bitmap = CreateCompatibleBitmap(wdc, w, h);
+        old = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
+        ReleaseDC(win.hwnd, wdc);
+        EXPECT_TRUE(SavePng(dc, 0, 0, w, h, png)) << png;
+    }
+    ~Shot()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+std::string Name(const char* scene, int w)
+{
+    return std::string("anim_") + scene + "_" + std::to_string(w) + ".png";
+}
+
+// A hand of 13 for the local seat and something in every seat: discards, a meld, flowers, a
+// seat wind, badges and a status mark.
+void DressTable(Harness& h)
+{
+    h.StartGame();
+    h.Deal({0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x211, 0x221, 0x231, 0x301, 0x302, 0x401,
+            0x402});
+    const int discards[4][6] = {{0x031, 0x141, 0x311, 0x251, 0x061, 0x421},
+                                {0x071, 0x321, 0x181, 0x201, 0x411, 0x041},
+                                {0x151, 0x051, 0x331, 0x261, 0x171, 0x281},
+                                {0x241, 0x161, 0x012, 0x312, 0x022, 0x112}};
+    // Tiles for the discards, melds and flowers come from the wall's tail.
+    auto take = [&h]() { return h.game.TakeWallTile(FALSE, 0); };
+    for (int c = 0; c < 4; ++c)
+    {
+        CMahjongClientPlayer* p = h.game.Seat(c);
+        for (int i = 0; i < 6; ++i)
+        {
+            CMahJongTile* t = take();
+            t->SetCode(discards[c][i]);
+            p->AddDiscardTile(t);
+        }
+        if (c != 0)
+        {
+            // Three hidden hand tiles become a pong of fives laid open.
+            CMahJongTile* meld[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                meld[k] = p->m_pHand[0];
+                p->RemoveHandTile(meld[k]);
+                meld[k]->SetCode(((c - 1) << 8) | (4 << 4) | (k + 1));
+                ClientTile(meld[k])->SetView(p->GetView() + 4);
+            }
+            p->AddMeld(MELD_PONG, meld, 3);
+            ClientTile(meld[1])->m_nMarkIndex = (p->GetView() + 1) % 4;
+        }
+        CMahJongTile* flower = take();
+        flower->SetCode(0x500 + (c << 4) + 1);
+        p->AddFlowerTile(flower);
+        p->m_nSeatWind = c;
+        p->m_nBankerStreak = c == 0 ? 2 : 0;
+        p->LayoutSeat();
+    }
+    h.game.Seat(1)->m_nStatus = 32; // trustee mark
+    h.game.rules[34] = 0x80;
+    h.game.Seat(2)->m_nMultiplier = 3;
+}
+
+TEST(TableScreen, EmptyTable)
+{
+    Harness h;
+    TableWindow win(h.width, h.height);
+    h.frame.tableGame = nullptr;
+    h.CreateSurface(win.hwnd);
+    h.view.RenderLayers(LAYER_ALL, NULL);
+    Shot shot(h, win, Name("empty", h.width).c_str());
+    const RECT& area = h.theme.m_rcPlayArea;
+    EXPECT_TRUE(Near(kFelt, shot.At((area.left + area.right) / 2, (area.top + area.bottom) / 2)));
+    EXPECT_TRUE(Near(kWood, shot.At(3, h.height / 2)));
+    EXPECT_TRUE(Near(kWood, shot.At(h.width - 3, h.height / 2)));
+    EXPECT_TRUE(Near(kWood, shot.At(h.width / 2, h.height - 3)));
+}
+
+TEST(TableScreen, DealtTableInBothSizeClasses)
+{
+    for (int size = 0; size < 2; ++size)
+    {
+        const int w = size ? 1280 : 1024, hgt = size ? 1024 : 743;
+        SCOPED_TRACE(w);
+        Harness h(w, hgt);
+        TableWindow win(w, hgt);
+        DressTable(h);
+        h.CreateSurface(win.hwnd);
+        h.view.RenderLayers(LAYER_ALL, NULL);
+        Shot shot(h, win, Name("seats", w).c_str());
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = h.game.Seat(c);
+            const int v = p->GetView();
+            SCOPED_TRACE(v);
+            // A hand tile: the local one shows ivory low on its body, the others their backs.
+            CMahjongClientTile* t = ClientTile(p->m_pHand[6]);
+            if (v == 3)
+                EXPECT_TRUE(Near(kIvory, shot.At(t->m_nX + 3, t->m_nY + t->m_nHeight - 2), 12));
+            else
+                EXPECT_TRUE(Near(
+                    kBack,
+                    shot.At(t->m_nX + (v == 2 ? t->m_nWidth - 3 : 3), t->m_nY + t->m_nHeight / 2),
+                    12));
+            // An upper wall tile that is still there, in the wall's colour.
+            const int offset = h.game.GetWallOffset(p);
+            for (int k = 0; k < 18; ++k)
+            {
+                auto* wt = static_cast<CMahjongClientTile*>(h.game.m_pWall[offset + 2 * k]);
+                if (!wt)
+                    continue;
+                EXPECT_TRUE(Near(kWall, shot.At(wt->m_nX + wt->m_nWidth / 2, wt->m_nY + 3), 12))
+                    << wt->m_nX << "," << wt->m_nY;
+                break;
+            }
+            // The first discard's body.
+            CMahjongClientTile* d = ClientTile(p->m_pDiscards[0]);
+            EXPECT_FALSE(Near(kFelt, shot.At(d->m_nX + 2, d->m_nY + d->m_nHeight - 3), 30));
+        }
+        // Felt between the seats.
+        const RECT& area = h.theme.m_rcPlayArea;
+        EXPECT_TRUE(Near(kFelt, shot.At(area.left + 20, area.top + 20)));
+    }
+}
+
+TEST(TableScreen, OneTileInEachView)
+{
+    Harness h;
+    TableWindow win(h.width, h.height);
+    h.frame.tableGame = nullptr;
+    h.CreateSurface(win.hwnd);
+    h.view.RenderLayers(LAYER_ALL, NULL);
+    std::vector<std::unique_ptr<CMahjongClientTile>> tiles;
+    HDC front = h.view.GetFrontDC();
+    for (int v = 0; v < 22; ++v)
+    {
+        auto t = std::make_unique<CMahjongClientTile>(nullptr);
+        t->SetCode(v == 20 || v == 21 ? 0x501 : 0x401 + (v % 3)); // dragons; a flower on 20, 21
+        t->SetView(v);
+        t->SetPos(80 + (v % 8) * 110, 80 + (v / 8) * 140);
+        t->Draw(front);
+        tiles.push_back(std::move(t));
+    }
+    Shot shot(h, win, Name("views", h.width).c_str());
+    for (int v = 0; v < 22; ++v)
+    {
+        const CMahjongClientTile& t = *tiles[v];
+        EXPECT_GT(t.m_nWidth, 0) << v;
+        COLORREF body = shot.At(t.m_nX + 2, t.m_nY + t.m_nHeight - 2);
+        EXPECT_FALSE(Near(kFelt, body, 20)) << "view " << v;
+        EXPECT_TRUE(Near(kFelt, shot.At(t.m_nX + t.m_nWidth + 3, t.m_nY + 2), 20)) << "view " << v;
+    }
+}
+
+TEST(TableScreen, InactiveOverlayComesAndGoes)
+{
+    Harness h;
+    TableWindow win(h.width, h.height);
+    DressTable(h);
+    h.CreateSurface(win.hwnd);
+    h.view.m_nOverlayOff = 0;
+    h.view.RenderLayers(LAYER_ALL, NULL);
+    {
+        Shot shot(h, win, Name("overlay", h.width).c_str());
+        EXPECT_TRUE(Near(kOverlay, shot.At(30, 8)));
+        EXPECT_TRUE(Near(kWood, shot.At(5, 30))); // magenta is left out
+    }
+    h.view.m_nOverlayOff = 1;
+    h.view.RenderLayers(LAYER_ANIMATION, NULL); // the next animation pass is clean
+    Shot shot(h, win, Name("active", h.width).c_str());
+    EXPECT_FALSE(Near(kOverlay, shot.At(30, 8), 30));
+}
+
+} // namespace
