@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FixtureGame.h"
 #include "FixtureTheme.h"
 #include "core/text/Log.h"
 #include "rules/MahJongObj.h"
@@ -25,67 +26,6 @@
 
 namespace tabletest
 {
-
-// The model with client tiles and seats, painted as the client game paints it.
-class FixtureGame : public CMahJongObj, public ITableGame
-{
-public:
-    int rules[64] = {};
-    int chairRules[4] = {};
-    int localChair = 0;
-    BOOL playArea = TRUE;
-
-    CMahJongTile* CreateTile(int) override { return new CMahjongClientTile(this); }
-    CMahJongPlayer* CreatePlayer(int chair, int count) override
-    {
-        return new CMahjongClientPlayer(this, chair, count);
-    }
-    CMahjongClientPlayer* Seat(int chair)
-    {
-        return static_cast<CMahjongClientPlayer*>(GetPlayer(chair));
-    }
-    CMahjongClientTile* Tile(int i) { return static_cast<CMahjongClientTile*>(m_pTiles[i]); }
-
-    CMahJongObj* GetModel() override { return this; }
-    void PaintBackground(HDC hdc) override
-    {
-        for (int c = 0; c < GetPlayerCount(); ++c)
-            if (Seat(c))
-                Seat(c)->PaintSeat(hdc);
-    }
-    void PaintMiddle(HDC hdc) override
-    {
-        for (int c = 0; c < GetPlayerCount(); ++c)
-        {
-            CMahjongClientPlayer* p = Seat(c);
-            if (!p)
-                continue;
-            p->PaintTiles(hdc);
-            // The seat's wall: lower tiles, then upper tiles (the left seat from its last stack).
-            int offset = GetWallOffset(p);
-            for (int upper = 0; upper < 2; ++upper)
-            {
-                for (int i = 0; i < p->m_nWallStacks; ++i)
-                {
-                    int k = p->GetView() == 0 ? p->m_nWallStacks - 1 - i : i;
-                    int slot = offset + 2 * k + (upper ? 0 : 1);
-                    if (slot < 0 || slot >= GAME_TILES)
-                        continue;
-                    auto* t = static_cast<CMahjongClientTile*>(m_pWall[slot]);
-                    if (t && !t->m_dwAnimId)
-                        t->Draw(hdc);
-                }
-            }
-        }
-    }
-    int GetRuleWord(int index) override { return index >= 0 && index < 64 ? rules[index] : 0; }
-    int GetChairRuleWord(int chair) override
-    {
-        return chair >= 0 && chair < 4 ? chairRules[chair] : 0;
-    }
-    int GetLocalChair() override { return localChair; }
-    BOOL IsPlayAreaShown() override { return playArea; }
-};
 
 // A game message: id, body length in bytes, body words (room past the body, as a receive
 // buffer has).
@@ -121,71 +61,14 @@ struct Harness
         SetHandSlotCount(14);
     }
 
-    // The model set up for a hand: kind, four players, seats in chair order with chair 0 the
-    // banker and the local player, winds dealt, 18 stacks per wall, every tile in the wall.
+    // The model set up for a hand (FixtureGame::Start); the frame knows each chair's view.
     void StartGame(int kind = 3)
     {
-        FILE* f = fopen("anim_test_fans.dat", "wb");
-        if (f)
-        {
-            fputs("[Info]\r\nVersion=1\r\n[mode0]\r\ncolor0=1 2 3\r\n", f);
-            fclose(f);
-        }
-        CPublicJudge::SetFanFilePath("anim_test_fans.dat");
-        MahJongInitParam p;
-        memset(&p, 0, sizeof p);
-        p.nGameKind = kind;
-        p.nPlayers = 4;
-        p.nTileSet = 0x7F;
-        ASSERT_TRUE(game.InitInstance(&p));
-        game.ResetGameData();
-        int chairs[4] = {0, 1, 2, 3};
-        game.SetGameSeatAndBanker(chairs, 0, TRUE, TRUE);
-        game.SetWind(0);
+        ASSERT_TRUE(game.Start(kind));
         for (int c = 0; c < 4; ++c)
-        {
-            game.Seat(c)->CalcViewPos(game.GetPlayer(0)->m_nSeat);
-            game.Seat(c)->ResetGameData();
-            game.Seat(c)->m_nWallStacks = 18;
-            game.Seat(c)->m_nSeatTaken = 1;
-            snprintf(game.Seat(c)->m_szName, PLAYER_NAME_SIZE, "player%d", c);
-            snprintf(game.Seat(c)->m_szSecondName, PLAYER_NAME_SIZE, "P%d", c);
-        }
-        for (int i = 0; i < game.m_nWallSize; ++i)
-            game.SetWallTile(i, game.m_pTiles[i]);
-        game.SetWallStart(0, 7);
-        for (int c = 0; c < 4; ++c)
-        {
-            CMahjongClientPlayer* seat = game.Seat(c);
-            seat->CalcViewPos(game.GetPlayer(0)->m_nSeat);
-            frame.playerViews[c] = seat->GetView();
-            int offset = game.GetWallOffset(seat);
-            for (int k = 0; k < 18; ++k)
-            {
-                seat->PlaceWallTile(TRUE, k, game.m_pWall + offset, game.m_pWall + offset, 0, 0);
-                seat->PlaceWallTile(FALSE, k, game.m_pWall + offset, game.m_pWall + offset, 0, 0);
-            }
-        }
+            frame.playerViews[c] = game.Seat(c)->GetView();
     }
-
-    // Deals 13 tiles to each seat from the wall's head; the local hand gets codes (the
-    // others stay hidden: code 0), then each hand is laid out.
-    void Deal(const std::vector<int>& localCodes)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            CMahjongClientPlayer* seat = game.Seat(c);
-            for (int i = 0; i < 13; ++i)
-            {
-                CMahJongTile* t = game.TakeWallTile(TRUE, 0);
-                ASSERT_TRUE(t != NULL);
-                t->SetCode(c == 0 && i < (int)localCodes.size() ? localCodes[i] : 0);
-                seat->AddDealtTiles(&t, 1);
-            }
-            seat->m_nHandKnown = c == 0 ? 1 : 0;
-            seat->ArrangeHand(0, 1);
-        }
-    }
+    void Deal(const std::vector<int>& localCodes) { ASSERT_TRUE(game.Deal(localCodes)); }
 
     // Ticks the table one step at a time until it is empty (bounded).
     int RunAnimations(DWORD step = 31, int maxTicks = 2000)

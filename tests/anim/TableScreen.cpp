@@ -75,52 +75,10 @@ std::string Name(const char* scene, int w)
     return std::string("anim_") + scene + "_" + std::to_string(w) + ".png";
 }
 
-// A hand of 13 for the local seat and something in every seat: discards, a meld, flowers, a
-// seat wind, badges and a status mark.
 void DressTable(Harness& h)
 {
     h.StartGame();
-    h.Deal({0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x211, 0x221, 0x231, 0x301, 0x302, 0x401,
-            0x402});
-    const int discards[4][6] = {{0x031, 0x141, 0x311, 0x251, 0x061, 0x421},
-                                {0x071, 0x321, 0x181, 0x201, 0x411, 0x041},
-                                {0x151, 0x051, 0x331, 0x261, 0x171, 0x281},
-                                {0x241, 0x161, 0x012, 0x312, 0x022, 0x112}};
-    // Tiles for the discards, melds and flowers come from the wall's tail.
-    auto take = [&h]() { return h.game.TakeWallTile(FALSE, 0); };
-    for (int c = 0; c < 4; ++c)
-    {
-        CMahjongClientPlayer* p = h.game.Seat(c);
-        for (int i = 0; i < 6; ++i)
-        {
-            CMahJongTile* t = take();
-            t->SetCode(discards[c][i]);
-            p->AddDiscardTile(t);
-        }
-        if (c != 0)
-        {
-            // Three hidden hand tiles become a pong of fives laid open.
-            CMahJongTile* meld[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                meld[k] = p->m_pHand[0];
-                p->RemoveHandTile(meld[k]);
-                meld[k]->SetCode(((c - 1) << 8) | (4 << 4) | (k + 1));
-                ClientTile(meld[k])->SetView(p->GetView() + 4);
-            }
-            p->AddMeld(MELD_PONG, meld, 3);
-            ClientTile(meld[1])->m_nMarkIndex = (p->GetView() + 1) % 4;
-        }
-        CMahJongTile* flower = take();
-        flower->SetCode(0x500 + (c << 4) + 1);
-        p->AddFlowerTile(flower);
-        p->m_nSeatWind = c;
-        p->m_nBankerStreak = c == 0 ? 2 : 0;
-        p->LayoutSeat();
-    }
-    h.game.Seat(1)->m_nStatus = 32; // trustee mark
-    h.game.rules[34] = 0x80;
-    h.game.Seat(2)->m_nMultiplier = 3;
+    ASSERT_TRUE(h.game.Dress());
 }
 
 TEST(TableScreen, EmptyTable)
