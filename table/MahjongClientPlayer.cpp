@@ -399,7 +399,7 @@ void CMahjongClientPlayer::PutTileLast(int code)
     }
 }
 
-void CMahjongClientPlayer::LayoutDiscardsAndMelds()
+void CMahjongClientPlayer::LayoutDiscards()
 {
     HandLock hold(m_Lock);
     for (int i = 0; i < m_nDiscardCount; ++i)
@@ -411,6 +411,11 @@ void CMahjongClientPlayer::LayoutDiscardsAndMelds()
         t->SetView(m_nView + TILE_VIEW_DISCARD);
         t->SetPos(x, y);
     }
+}
+
+void CMahjongClientPlayer::LayoutMelds()
+{
+    HandLock hold(m_Lock);
     for (int m = 0; m < m_nMeldCount; ++m)
     {
         for (int k = 0; k < 4; ++k)
@@ -423,32 +428,17 @@ void CMahjongClientPlayer::LayoutDiscardsAndMelds()
     }
 }
 
+void CMahjongClientPlayer::LayoutDiscardsAndMelds()
+{
+    LayoutDiscards();
+    LayoutMelds();
+}
+
 void CMahjongClientPlayer::LayoutSeat()
 {
-    {
-        HandLock hold(m_Lock);
-        for (int i = 0; i < m_nDiscardCount; ++i)
-        {
-            CMahjongClientTile* t = ClientTile(m_pDiscards[i]);
-            int x, y;
-            if (!t || !GetDiscardPos(i, &x, &y))
-                continue;
-            t->SetView(m_nView + TILE_VIEW_DISCARD);
-            t->SetPos(x, y);
-        }
-    }
-    ArrangeHand(0, 1);
-    HandLock hold(m_Lock);
-    for (int m = 0; m < m_nMeldCount; ++m)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            CMahjongClientTile* t = ClientTile(m_pMelds[m][k]);
-            int x, y;
-            if (t && GetMeldTilePos(k, &x, &y, m))
-                t->SetPos(x, y);
-        }
-    }
+    LayoutDiscards();
+    ArrangeHand(0, 1); // outside the hand lock: it stops animations under the table lock
+    LayoutMelds();
 }
 
 // ---- mouse -----------------------------------------------------------------------------

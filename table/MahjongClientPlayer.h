@@ -104,6 +104,10 @@ public:
 
 private:
     void SetDiscardGrid();
+    void LayoutDiscards();
+    void LayoutMelds();
+    // Flower and wind-set replacement: the tile flies to the flower area.
+    void FlyToFlowerArea(CMahJongTile* pTile, bool flower);
     DWORD AddRearrange(int interval, int frames, bool start);
     int ShowMeld(CMahJongTile** ppTiles);
     void PaintStatusMark(HDC hdc, CGameTheme* theme);

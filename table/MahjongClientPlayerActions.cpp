@@ -138,30 +138,30 @@ CMahJongTile* CMahjongClientPlayer::GetAutoPlayTile()
     return best >= 0 ? m_pHand[best] : m_pHand[n - 1];
 }
 
-void CMahjongClientPlayer::ChangeFlower(CMahJongTile* pTile)
+void CMahjongClientPlayer::FlyToFlowerArea(CMahJongTile* pTile, bool flower)
 {
-    CMahJongPlayer::ChangeFlower(pTile);
     CMahjongClientTile* tile = ClientTile(pTile);
     CGameTheme* theme = ClientTheme();
     if (!tile || !theme || m_nView < 0 || m_nView > 3)
         return;
+    // The hand closes up (re-sorted and slid) when the flight has landed.
     DWORD next = m_nHandKnown ? AddRearrange(31, 1, false) : 0;
     const RECT& area = theme->m_rcFlowerArea[m_nView];
-    int ms = tile->FlyFlower(area.left, area.top, next);
+    int ms = flower ? tile->FlyFlower(area.left, area.top, next)
+                    : tile->FlyExtraWind(area.left, area.top, next);
     Delay(m_nHandKnown ? ms + CartoonMs(CARTOON_SORT) : ms);
+}
+
+void CMahjongClientPlayer::ChangeFlower(CMahJongTile* pTile)
+{
+    CMahJongPlayer::ChangeFlower(pTile);
+    FlyToFlowerArea(pTile, true);
 }
 
 void CMahjongClientPlayer::BuFeng(CMahJongTile* pTile)
 {
     CMahJongPlayer::BuFeng(pTile);
-    CMahjongClientTile* tile = ClientTile(pTile);
-    CGameTheme* theme = ClientTheme();
-    if (!tile || !theme || m_nView < 0 || m_nView > 3)
-        return;
-    DWORD next = m_nHandKnown ? AddRearrange(31, 1, false) : 0;
-    const RECT& area = theme->m_rcFlowerArea[m_nView];
-    int ms = tile->FlyExtraWind(area.left, area.top, next);
-    Delay(m_nHandKnown ? ms + CartoonMs(CARTOON_SORT) : ms);
+    FlyToFlowerArea(pTile, false);
 }
 
 int CMahjongClientPlayer::DrawTile(CMahJongTile* pTile, int nDrawKind)

@@ -180,6 +180,17 @@ BOOL CMahjongClientTile::GetFaceCell(unsigned kind, unsigned rank, int* column, 
     return TRUE;
 }
 
+BOOL CMahjongClientTile::ShownCell(int* column, int* row) const
+{
+    if (m_nCode == 0 || m_nFaceDown)
+    {
+        *column = 8; // the back
+        *row = 4;
+        return TRUE;
+    }
+    return GetFaceCell(m_nKind, m_nRank, column, row);
+}
+
 void CMahjongClientTile::Draw(HDC hdc)
 {
     CGameTheme* theme = ClientTheme();
@@ -219,12 +230,7 @@ void CMahjongClientTile::Draw(HDC hdc)
     if (!strip)
         return;
     int column, row;
-    if (m_nCode == 0 || m_nFaceDown)
-    {
-        column = 8;
-        row = 4;
-    }
-    else if (!GetFaceCell(m_nKind, m_nRank, &column, &row))
+    if (!ShownCell(&column, &row))
         return;
     const int cw = theme->m_sFaceCell[view].cx, ch = theme->m_sFaceCell[view].cy;
     const int dy = (view == 16 || view == 18) ? 1 : 2;
@@ -265,12 +271,7 @@ void CMahjongClientTile::DrawSmall(HDC hdc)
     if (!strip)
         return;
     int column, row;
-    if (m_nCode == 0 || m_nFaceDown)
-    {
-        column = 8;
-        row = 4;
-    }
-    else if (!GetFaceCell(m_nKind, m_nRank, &column, &row))
+    if (!ShownCell(&column, &row))
         return;
     const int cw = (ImageWidth(strip) - 8) / 9, ch = (ImageHeight(strip) - 4) / 5;
     const int yo = m_nView == 3 ? theme->m_nFaceOffsetY : 0;

@@ -90,6 +90,8 @@ public:
     int m_nHighlight;
 
 private:
+    // The face cell drawn: the back for a hidden or face-down tile.
+    BOOL ShownCell(int* column, int* row) const;
     void Step(const AnimEntry* entry);
     void EndActions(int kind, int extra);
     void SetViewOnly(int view);
