@@ -4,6 +4,8 @@
 #include "core/text/Tick.h"
 #include "table/AnimTable.h"
 
+CAnimEngine::ThreadStarter CAnimEngine::s_pfnCreateThread = CreateThread;
+
 DWORD MergeDirtyFlags(DWORD a, DWORD b)
 {
     if (a == LAYER_ALL || b == LAYER_ALL)
@@ -153,7 +155,7 @@ bool CAnimEngine::CreateAnimThread()
     if (!m_hStopEvent)
         return false;
     m_dwLastTick = HMGetTickCount();
-    m_hThread = CreateThread(NULL, 0, ThreadProc, this, 0, &m_dwThreadId);
+    m_hThread = s_pfnCreateThread(NULL, 0, ThreadProc, this, 0, &m_dwThreadId);
     if (!m_hThread)
     {
         g_Log.Log("【CAnimEngine::CreateAnimThread】CreateThread failed: %lu",

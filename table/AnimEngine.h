@@ -88,6 +88,11 @@ public:
     // the window. Returns true when a frame was rendered.
     bool RunPass();
 
+    // Seam: how the thread is started (tests make it fail).
+    typedef HANDLE(WINAPI* ThreadStarter)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE,
+                                          LPVOID, DWORD, LPDWORD);
+    static ThreadStarter s_pfnCreateThread;
+
     HWND GetWindow() const { return m_hWnd; }
     DWORD GetStyle() const { return m_dwStyle; }
     CAnimTable* GetAnimTable() const { return m_pTable; }

@@ -430,8 +430,8 @@ void CMahjongClientPlayer::CountHandFaces(int* counts)
     for (int i = 0; i < m_nHandCount; ++i)
     {
         CMahJongTile* t = m_pHand[i];
-        if (!t)
-            continue;
+        if (!t || t->m_nCode == 0)
+            continue; // a hidden tile shows no face
         int face = -1;
         if (t->m_nKind <= TILE_WINDS)
             face = (int)(t->m_nKind * 9 + t->m_nRank);

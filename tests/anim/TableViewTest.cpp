@@ -159,3 +159,69 @@ TEST(Untrusted, ValuesOutOfRangeAreLoggedAndNotDrawn)
 }
 
 } // namespace
+
+namespace
+{
+
+HANDLE WINAPI NoThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
+                       LPDWORD)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return NULL;
+}
+
+TEST(TableView, ACreationWhoseThreadDoesNotStartFailsWithALogLine)
+{
+    Harness h;
+    LogCapture log;
+    CAnimEngine::ThreadStarter saved = CAnimEngine::s_pfnCreateThread;
+    CAnimEngine::s_pfnCreateThread = NoThread;
+    AnimEngineParams p = {NULL, 0xE0000000, 64, 48, 0, 0, 64, 48, &h.frame};
+    EXPECT_FALSE(h.view.Create(&p));
+    CAnimEngine::s_pfnCreateThread = saved;
+    EXPECT_TRUE(log.Contains("the animation thread did not start"));
+    EXPECT_EQ((HANDLE)NULL, h.view.GetThreadHandle());
+    // Started normally, the thread is stopped and joined by Destroy.
+    ASSERT_TRUE(h.view.Create(&p));
+    EXPECT_NE((HANDLE)NULL, h.view.GetThreadHandle());
+    h.view.Destroy();
+    EXPECT_EQ((HANDLE)NULL, h.view.GetThreadHandle());
+}
+
+TEST(Seat, StatusNameShadeAndFaceCounts)
+{
+    Harness h;
+    h.StartGame();
+    h.Deal({0x001, 0x002, 0x011, 0x301, 0x401, 0x402, 0x403});
+    CMahjongClientPlayer* me = h.game.Seat(0);
+    int counts[34] = {};
+    me->CountHandFaces(counts);
+    EXPECT_EQ(2, counts[0]);  // 1 characters twice
+    EXPECT_EQ(1, counts[1]);  // 2 characters
+    EXPECT_EQ(1, counts[27]); // east
+    EXPECT_EQ(3, counts[31]); // red dragon
+    // Status bits: 64 sets the trustee value 4, 32 takes the value given, 2 copies words 4-6.
+    me->SetStatus(64, 0);
+    EXPECT_EQ(4, me->m_nTrustee);
+    me->SetStatus(32, 1);
+    EXPECT_TRUE(me->IsAutoPlay());
+    std::vector<int> msg = Msg(0x8000B003, {0, 0, 77, 5, 6});
+    me->SetStatus(2, 0, msg.data(), (int)msg.size());
+    EXPECT_EQ(77, me->m_nUserWordA);
+    EXPECT_EQ(5, me->m_nStatusWord1);
+    EXPECT_EQ(6, me->m_nStatusWord2);
+    EXPECT_EQ(64 | 32 | 2, me->m_nStatus);
+    // Name shade: highlighted at 255, plain shades saved while highlighted, restored after.
+    struct Row
+    {
+        int which, mode, shade;
+    };
+    const Row rows[] = {{1, 0, 120}, {0, 1, 255}, {0, 0, 255}, {1, 1, 200}, {1, 0, 120}};
+    for (const Row& r : rows)
+    {
+        me->SetNameColour(r.which, r.mode);
+        EXPECT_EQ(r.shade, me->m_nNameShade) << r.which << " " << r.mode;
+    }
+}
+
+} // namespace
