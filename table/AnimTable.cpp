@@ -186,6 +186,16 @@ void CAnimTable::RemoveAllExcept(const int* kinds, int n)
     }
 }
 
+void CAnimTable::DetachCallback(CAnimCallback* callback)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (int i = 0; i < m_count; ++i)
+    {
+        if (m_entries[i].callback == callback)
+            m_entries[i].callback = nullptr;
+    }
+}
+
 AnimEntry* CAnimTable::Find(DWORD id)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);

@@ -131,6 +131,8 @@ public:
     void Remove(DWORD id);
     // Removes every entry whose kind is not among the n kinds, last entry first.
     void RemoveAllExcept(const int* kinds, int n);
+    // Clears the callback of every entry that calls back this object (an owner going away).
+    void DetachCallback(CAnimCallback* callback);
     AnimEntry* Find(DWORD id);
     AnimEntry* GetAt(int index);
     int GetCount();

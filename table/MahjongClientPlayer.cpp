@@ -15,6 +15,7 @@
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableGame.h"
+#include "table/TableView.h"
 
 namespace
 {
@@ -65,6 +66,10 @@ CMahjongClientPlayer::CMahjongClientPlayer(CMahJongObj* game, int nChair, int nC
 
 CMahjongClientPlayer::~CMahjongClientPlayer()
 {
+    // A pending rearrange entry must not call the destroyed seat back.
+    IFrameServices* frame = GetFrameServices();
+    if (CTableView* view = frame ? frame->GetTableView() : nullptr)
+        static_cast<CAnimTable*>(view)->DetachCallback(this);
 }
 
 // ---- geometry --------------------------------------------------------------------------

@@ -75,17 +75,13 @@ CMahjongClientTile::CMahjongClientTile(CMahJongObj* pOwner) : CMahJongTile(pOwne
 
 CMahjongClientTile::~CMahjongClientTile()
 {
-    // An entry must not call a destroyed tile back.
-    if (m_dwAnimId)
+    // The running flight ends here, with its end actions (a held server message is released),
+    // and no entry may call the destroyed tile back.
+    if (CAnimTable* table = ViewTable())
     {
-        if (CAnimTable* table = ViewTable())
-        {
-            CAnimTableLock hold(table);
-            if (AnimEntry* e = table->Find(m_dwAnimId))
-                e->callback = nullptr;
-            table->Remove(m_dwAnimId);
-        }
-        m_dwAnimId = 0;
+        CAnimTableLock hold(table);
+        StopAnim();
+        table->DetachCallback(this);
     }
 }
 

@@ -307,3 +307,32 @@ TEST(SeatActions, WallStepsGrowFromTheMiddleAndPushInward)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SeatActions, AGameDestroyedMidFlightReleasesHeldMessagesAndLeavesNoCallback)
+{
+    Harness h;
+    h.StartGame();
+    h.Deal({0x001, 0x011, 0x021, 0x031, 0x041, 0x051, 0x061, 0x071, 0x081, 0x111, 0x121, 0x131,
+            0x141});
+    h.game.PlayerDrawTile(Msg(0xB017, {0, 0, 1, 0, 0x012}).data());
+    h.game.PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x041}).data()); // adds a rearrange entry
+    ASSERT_GE(h.view.GetCount(), 2);
+    h.frame.Clear();
+    MahJongInitParam p;
+    memset(&p, 0, sizeof p);
+    p.nGameKind = 3;
+    p.nPlayers = 4;
+    p.nTileSet = 0x7F;
+    ASSERT_TRUE(h.game.InitInstance(&p)); // new players and tiles: the old ones are deleted
+    // The draw's flight ended with its tile: the held server messages are released.
+    EXPECT_EQ("SetSocketDispatch(1)", h.frame.Last("SetSocketDispatch").Describe());
+    for (int i = 0; i < h.view.GetCount(); ++i)
+        EXPECT_EQ(nullptr, h.view.GetAt(i)->callback);
+    h.RunAnimations(); // nothing calls a deleted object
+    EXPECT_EQ(0, h.view.GetCount());
+}
+
+} // namespace
