@@ -225,3 +225,45 @@ TEST(Seat, StatusNameShadeAndFaceCounts)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(Seat, EmptySeatWidgetsFollowTheAvatarsAndAreOnlyPosted)
+{
+    struct Row
+    {
+        int chair;
+        bool avatar, taken;
+        BOOL lookOn;
+        const char* posted; // "" when nothing is posted
+    };
+    // Chair 0 is the local player (view 3), chair 1 sits at view 2.
+    const Row rows[] = {
+        {1, false, true, FALSE, "PostSeatWidget(2, 1)"},
+        {1, true, true, FALSE, "PostSeatWidget(2, 0)"},
+        {0, false, true, FALSE, ""},
+        {0, false, false, TRUE, "PostSeatWidget(3, 1)"},
+        {0, false, true, TRUE, ""},
+        {0, true, true, FALSE, "PostSeatWidget(3, 0)"},
+    };
+    for (const Row& r : rows)
+    {
+        Harness h;
+        h.StartGame();
+        h.CreateSurface();
+        CHMAvatarHost* fake = reinterpret_cast<CHMAvatarHost*>(&h);
+        h.frame.seatObjects[r.chair] = r.avatar ? fake : nullptr;
+        h.frame.lookOn = r.lookOn;
+        h.game.Seat(r.chair)->m_nSeatTaken = r.taken ? 1 : 0;
+        h.frame.Clear();
+        h.game.Seat(r.chair)->PaintSeat(h.view.GetBackDC());
+        std::string posted = h.frame.Count("PostSeatWidget")
+                                 ? h.frame.Last("PostSeatWidget").Describe()
+                                 : std::string();
+        EXPECT_EQ(r.posted, posted) << r.chair << " " << r.avatar << r.taken << r.lookOn;
+        EXPECT_EQ(0, h.frame.Count("ShowAvatarMenu"));
+    }
+}
+
+} // namespace
