@@ -113,8 +113,9 @@ public:
     virtual void SetSocketDispatch(BOOL on) = 0;
 
     // ---- table frame: animation, drawing and sound -----------------------------------
-    // Adds an animation (not started); may change the request's frame count in place.
-    // Returns the entry id, 0 when the table is full.
+    // Adds an animation (not started) to the table view's table; may change the request's
+    // frame count in place first (AdjustAnimRequest of table/AnimTable.h with the settings'
+    // EnableAnimate). Returns the entry id, 0 when the table is full.
     virtual DWORD AddAnim(AnimEntry* request) = 0;
     virtual BOOL StartAnim(DWORD id) = 0;
     // Marks repaint layers dirty (LAYER_*). Any thread, never waits.
