@@ -239,6 +239,32 @@ public:
     // Recomputes m_sTileSize and m_sFaceCell from the loaded bodies and faces.
     void RecalcTileSizes();
 
+    // ---- values the windows and the frame read, named as they use them ------------------
+    // The caption strip's height.
+    int GetCaptionHeight() const { return m_rcCaption.bottom - m_rcCaption.top; }
+    // The chat control's place: the bottom bar.
+    const RECT& GetChatRect() const { return m_rcBottomBar; }
+    // Per view position: the discard area, the portrait, the balloon's anchor (show point) and
+    // its tail point, and the place of the avatar menu (the strip beside the portrait).
+    const RECT& GetDiscardRect(int view) const { return m_rcDiscard[view & 3]; }
+    const RECT& GetPortraitRect(int view) const { return m_rcAvatar[view & 3]; }
+    POINT GetBalloonPoint(int view) const { return m_ptShowTail[view & 3][0]; }
+    POINT GetBalloonTail(int view) const { return m_ptShowTail[view & 3][1]; }
+    const RECT& GetAvatarMenuRect(int view) const { return m_rcSeatStrip[view & 3]; }
+    // The claim cartoon of kind 1 (chow), 2 (pong) or 3 (kong) and the seat effects 4-10 of a
+    // view position.
+    POINT GetCartoonPoint(int view, int kind) const
+    {
+        return m_ptCartoon[view & 3][(kind >= 0 && kind <= 10) ? kind : 0];
+    }
+    // The help window's rectangle: its point and the first background's size.
+    RECT GetHelpWndRect() const
+    {
+        RECT rc = {m_sHelp.m_ptWnd.x, m_sHelp.m_ptWnd.y, m_sHelp.m_ptWnd.x + m_nHelpWndWidth,
+                   m_sHelp.m_ptWnd.y + m_nHelpWndHeight};
+        return rc;
+    }
+
     // ---- drawing helpers ---------------------------------------------------------------
     BOOL BltBitmap(HDC hdc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy, DWORD rop);
     BOOL TransparentBltBitmap(HDC hdc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy,

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/image/DibHelpers.h"
 #include "core/image/HMMemBitmap.h"
 #include "core/text/Log.h"
 
@@ -260,17 +261,10 @@ BOOL AlphaMultiplyBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int 
     if (!dst || !src || w <= 0 || h <= 0)
         return FALSE;
     int ew = (w + 1) & ~1;
-    BITMAPINFO info;
-    memset(&info, 0, sizeof(info));
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = ew;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* dbits = NULL;
     void* sbits = NULL;
-    HBITMAP dbmp = CreateDIBSection(dst, &info, DIB_RGB_COLORS, &dbits, NULL, 0);
-    HBITMAP sbmp = CreateDIBSection(dst, &info, DIB_RGB_COLORS, &sbits, NULL, 0);
+    HBITMAP dbmp = CreateDibSection(ew, h, 32, &dbits);
+    HBITMAP sbmp = CreateDibSection(ew, h, 32, &sbits);
     HDC ddc = CreateCompatibleDC(dst);
     HDC sdc = CreateCompatibleDC(dst);
     BOOL ok = FALSE;
