@@ -46,9 +46,11 @@ struct Harness
     FrameServicesScope scope{&frame};
     int width, height;
 
-    Harness(int w = 1024, int h = 743) : width(w), height(h)
+    // fixtureTheme false: the theme is left empty for the test to load.
+    Harness(int w = 1024, int h = 743, bool fixtureTheme = true) : width(w), height(h)
     {
-        fixture::BuildTheme(&theme, w, h);
+        if (fixtureTheme)
+            fixture::BuildTheme(&theme, w, h);
         frame.theme = &theme;
         frame.tableView = &view;
         frame.tableGame = &game;

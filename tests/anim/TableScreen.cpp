@@ -191,4 +191,49 @@ TEST(TableScreen, InactiveOverlayComesAndGoes)
     EXPECT_FALSE(Near(kOverlay, shot.At(30, 8), 30));
 }
 
+TEST(TableScreen, DealtTableWithTheGeneratedTheme)
+{
+    // The build generates the default theme beside the test program.
+    char folder[MAX_PATH];
+    GetModuleFileNameA(NULL, folder, MAX_PATH);
+    *strrchr(folder, '\\') = 0;
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder));
+    for (int size = 0; size < 2; ++size)
+    {
+        const int w = size ? 1280 : 1024, hgt = size ? 1024 : 743;
+        SCOPED_TRACE(w);
+        Harness h(w, hgt, false);
+        StartGdiplusOnce();
+        ASSERT_TRUE(h.theme.LoadTheme(&h.view, w, hgt));
+        TableWindow win(w, hgt);
+        DressTable(h);
+        h.game.chairRules[0] = 1; // ready: no rule pane over the table
+        h.CreateSurface(win.hwnd);
+        h.view.RenderLayers(LAYER_ALL, NULL);
+        Shot shot(h, win, (std::string(previous) + "\\" + Name("theme", w)).c_str());
+        // The felt between the left edge and the left hand, and tiles that differ from it.
+        const RECT& area = h.theme.m_rcPlayArea;
+        COLORREF felt = shot.At(area.left + 25, area.top + 170);
+        // Share of a tile's pixels that are not felt.
+        auto drawn = [&](CMahjongClientTile* t)
+        {
+            int differ = 0, all = 0;
+            for (int y = t->m_nY; y < t->m_nY + t->m_nHeight; y += 2)
+                for (int x = t->m_nX; x < t->m_nX + t->m_nWidth; x += 2, ++all)
+                    differ += !Near(felt, shot.At(x, y), 30);
+            return all ? differ * 100 / all : 0;
+        };
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = h.game.Seat(c);
+            EXPECT_GE(drawn(ClientTile(p->m_pHand[5])), 20) << "hand of view " << p->GetView();
+            EXPECT_GE(drawn(ClientTile(p->m_pDiscards[0])), 50)
+                << "discard of view " << p->GetView();
+        }
+    }
+    SetCurrentDirectoryA(previous);
+}
+
 } // namespace
