@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "table/ImageDraw.h"
+
 using namespace tabletest;
 using namespace fixture;
 
@@ -161,7 +163,15 @@ TEST(TableScreen, OneTileInEachView)
         t->Draw(front);
         tiles.push_back(std::move(t));
     }
+    // A local tile that may not be played shows the disabled body only.
+    CMahjongClientTile disabled(nullptr);
+    disabled.SetCode(0x011);
+    disabled.SetView(3);
+    disabled.m_nEnabled = 0;
+    disabled.SetPos(80 + 6 * 110, 80 + 2 * 140);
+    disabled.Draw(front);
     Shot shot(h, win, Name("views", h.width).c_str());
+    EXPECT_TRUE(Near(kGrey, shot.At(disabled.m_nX + 2, disabled.m_nY + disabled.m_nHeight - 2)));
     for (int v = 0; v < 22; ++v)
     {
         const CMahjongClientTile& t = *tiles[v];
@@ -191,6 +201,11 @@ TEST(TableScreen, InactiveOverlayComesAndGoes)
     EXPECT_FALSE(Near(kOverlay, shot.At(30, 8), 30));
 }
 
+const RECT& area0(Harness& h)
+{
+    return h.theme.m_rcPlayArea;
+}
+
 TEST(TableScreen, DealtTableWithTheGeneratedTheme)
 {
     // The build generates the default theme beside the test program.
@@ -212,6 +227,11 @@ TEST(TableScreen, DealtTableWithTheGeneratedTheme)
         h.game.chairRules[0] = 1; // ready: no rule pane over the table
         h.CreateSurface(win.hwnd);
         h.view.RenderLayers(LAYER_ALL, NULL);
+        // A tile of the result and score windows' small set, drawn on the table's corner.
+        CMahjongClientTile small(nullptr);
+        small.SetCode(0x401);
+        small.SetPos(area0(h).left + 20, area0(h).bottom - 60);
+        small.DrawSmall(h.view.GetFrontDC());
         Shot shot(h, win, (std::string(previous) + "\\" + Name("theme", w)).c_str());
         // The felt between the left edge and the left hand, and tiles that differ from it.
         const RECT& area = h.theme.m_rcPlayArea;
@@ -232,6 +252,10 @@ TEST(TableScreen, DealtTableWithTheGeneratedTheme)
             EXPECT_GE(drawn(ClientTile(p->m_pDiscards[0])), 50)
                 << "discard of view " << p->GetView();
         }
+        SIZE body = BitmapSize(h.theme.m_hResultTileBody);
+        small.m_nWidth = body.cx / 2;
+        small.m_nHeight = body.cy;
+        EXPECT_GE(drawn(&small), 50) << "small tile " << body.cx << "x" << body.cy;
     }
     SetCurrentDirectoryA(previous);
 }
