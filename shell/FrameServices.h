@@ -176,6 +176,10 @@ public:
     virtual CString GetVersionText() { return CString(); }
     // The lobby's launch record, NULL when there is none.
     virtual const LaunchInfo* GetLaunchInfo() { return NULL; }
+    // Sends a message for code running on another thread than the GUI thread (the deal
+    // thread): the frame copies it and sends it from the GUI thread. Without such a frame the
+    // message goes straight through the send interface.
+    virtual BOOL SendFromWorker(const MessageHeader* message) { return SendMsg(message, 0); }
 
 protected:
     ~IFrameServices() {}

@@ -459,3 +459,9 @@ const LaunchInfo* CRecordingFrame::GetLaunchInfo()
 {
     return launchInfo;
 }
+
+BOOL CRecordingFrame::SendFromWorker(const MessageHeader* message)
+{
+    Record("SendFromWorker", {}, nullptr, message);
+    return sendResult;
+}

@@ -142,6 +142,7 @@ public:
     void PostSeatWidget(int view, BOOL show) override;
     CString GetVersionText() override;
     const LaunchInfo* GetLaunchInfo() override;
+    BOOL SendFromWorker(const MessageHeader* message) override;
 
 private:
     void Record(const char* name, std::initializer_list<long long> args, const char* text = nullptr,
