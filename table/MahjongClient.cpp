@@ -75,7 +75,10 @@ bool CMahJongClient::BodyHas(const int* b, int highestWord, const char* what) co
 {
     if (!b)
         return false;
-    const int need = (highestWord - 1) * 4; // word w lies at body byte (w - 2) * 4
+    // Word w lies at body byte (w - 2) * 4, in a reply at (w - 3) * 4: the status word after
+    // the length is not counted in it.
+    const bool reply = ((DWORD)b[0] & MSG_REPLY_BIT) != 0;
+    const int need = (highestWord - (reply ? 2 : 1)) * 4;
     if (b[1] < need)
     {
         g_Log.Log("【CMahJongClient::%s】body %d bytes, %d needed", what, b[1], need);
@@ -245,7 +248,7 @@ void CMahJongClient::OnReadyReply(const int* b)
     }
     p->SetNameColour(0, 0);
     p->m_nStatusWord1 = b[5];
-    const int words = 2 + b[1] / 4;
+    const int words = 3 + b[1] / 4;
     p->SetStatus(2, 0, b, words);
     p->ClearStatus(4 | 8 | 16 | 32);
     if (IsValidChair(b[7]))

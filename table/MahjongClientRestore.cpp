@@ -62,6 +62,12 @@ bool CMahJongClient::CheckGameState(const int* b)
         g_Log.Log("【CMahJongClient::OnGameState】%d wall stacks refused", stacks);
         return false;
     }
+    const bool rebuild = W(b, 8) >= 1 || (W(b, 8) == 0 && W(b, 12) > 0);
+    if (rebuild && !IsValidChair(W(b, 60)))
+    {
+        g_Log.Log("【CMahJongClient::OnGameState】wall start chair %d refused", W(b, 60));
+        return false;
+    }
     if (W(b, 8) == 6 &&
         (!IsValidChair(W(b, 36)) || (W(b, 44) != -1 && !IsValidChair(W(b, 44)) && W(b, 44) != 255)))
     {
@@ -88,7 +94,7 @@ void CMahJongClient::OnGameState(const int* b)
     for (int c = 0; c < GetPlayerCount(); ++c)
         m_nFirstTurn[c] = W(b, 132 + 4 * c);
 
-    if (phase >= 1 || (phase == 0 && m_nDisplay[0] > 0))
+    if (phase >= 1 || (phase == 0 && m_nDisplay[0] > 0)) // checked above: the start is valid
     {
         for (int i = 0; i < GAME_TILES; ++i)
             m_pWall[i] = m_pTiles[i];
