@@ -7,6 +7,7 @@
 
 #include "rules/JudgeRecords.h"
 #include "rules/RulesTypes.h"
+#include "rules/SuitCosts.h"
 
 class CPublicJudge;
 
@@ -196,6 +197,11 @@ protected:
     bool ValidStone(const StoneInfo* pStone) const;
     bool Hand258(const StoneInfo* pStones, int n) const;
 
+    // The ready check's count-based test of which faces can complete a hand.
+    struct ReadyBase;
+    void PrepareReady(const HandInfo* pHand, ReadyBase* pBase);
+    bool MayComplete(const ReadyBase& base, int nFace);
+
     int m_nRuleFlags;
     int m_nRule;
     int m_nMode;
@@ -215,4 +221,5 @@ protected:
     int m_nRuleOption;
     int m_nClaimMark;
     int m_nRecordFan; // fan whose line RecordFan appends
+    CSuitCosts m_SuitCosts;
 };

@@ -1,0 +1,304 @@
+// Rules engine: the ready check. Which faces can complete a hand is first decided on face
+// counts (CSuitCosts and the special hands' counting rules); only those faces are judged in
+// full, so the answers are the ones a full judgement of every face gives.
+#include <string.h>
+
+#include "core/text/Log.h"
+#include "rules/PublicJudge.h"
+
+namespace
+{
+const int kOrphanCap[TILE_FACE_COUNT] = {2, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0,
+                                         2, 2, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2};
+
+inline int PairsOf(int c)
+{
+    return c >= 4 ? 2 : (c >= 2 ? 1 : 0);
+}
+
+inline bool Is258Face(int f)
+{
+    return f < 27 && f % 9 % 3 == 1;
+}
+
+inline int Group(int f)
+{
+    return f < 27 ? f / 9 : f - 24; // suits 0-2, honour faces 3-9
+}
+
+int Combine(int a, int b)
+{
+    return a < b ? a : b;
+}
+}
+
+// Counts of the 13 stones a ready check adds one face to, and what they already need.
+struct CPublicJudge::ReadyBase
+{
+    bool valid;   // every stone a wild stone or a face (else no face can complete the hand)
+    bool counted; // every face within what the counts follow (else every face is judged)
+    int total;    // stones once a face is added
+    int h;        // wild stones
+    bool pair258; // a real pair must be a 2, 5 or 8 (modes 5 and 6)
+    int counts[TILE_FACE_COUNT];
+    uint32_t suitCode[3];
+    int melds[10], delta[10]; // per group: wild stones for melds, extra for melds and the pair
+    int meldSum;
+    int best1, best1Group, best2;            // smallest and second smallest delta
+    int pairs, odd;                          // seven pairs
+    int orphanBad, orphanMissing;            // thirteen orphans
+    int multi, suitTiles[3], suitClasses[3]; // fourteen unrelated tiles
+    int honourTiles;                         // all honours (mode 6)
+    bool all258;                             // all 2-5-8 (modes 5 and 6)
+};
+
+void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
+{
+    const int total = pHand->nStoneCount;
+    b->valid = true;
+    b->counted = true;
+    b->total = total;
+    b->h = 0;
+    b->pair258 = m_nMode == 5 || m_nMode == 6;
+    memset(b->counts, 0, sizeof b->counts);
+    b->all258 = true;
+    b->honourTiles = 0;
+    for (int i = 1; i < total; ++i)
+    {
+        const StoneInfo& s = pHand->stones[i];
+        const bool is258 =
+            s.nKind >= 0 && s.nKind < 3 && (s.nRank == 1 || s.nRank == 4 || s.nRank == 7);
+        b->all258 = b->all258 && is258;
+        if (IsHun(&s))
+        {
+            ++b->h;
+            continue;
+        }
+        if (!ValidStone(&s))
+        {
+            b->valid = false;
+            return;
+        }
+        int f = FaceIndex(&s);
+        if (++b->counts[f] >= CSuitCosts::MAX_PER_FACE)
+            b->counted = false;
+        b->honourTiles += f >= 27;
+    }
+    const int m = pHand->nMeldCount;
+    for (int i = 0; i < m; ++i)
+    {
+        const MeldInfo& meld = pHand->melds[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            const StoneInfo& s = meld.stones[k];
+            b->all258 = b->all258 && s.nKind >= 0 && s.nKind < 3 &&
+                        (s.nRank == 1 || s.nRank == 4 || s.nRank == 7);
+        }
+        if (total < HAND_MAX_STONES && ValidStone(&meld.stones[0]) && meld.stones[0].nKind >= 3)
+            b->honourTiles += 3;
+    }
+
+    // the ordinary decomposition
+    b->meldSum = 0;
+    for (int g = 0; g < 10; ++g)
+    {
+        CSuitCosts::Costs k;
+        if (g < 3)
+        {
+            uint32_t code = 0;
+            for (int r = 0; r < 9; ++r)
+            {
+                int c = b->counts[g * 9 + r];
+                code |= (uint32_t)(c > CSuitCosts::MAX_PER_FACE ? CSuitCosts::MAX_PER_FACE : c)
+                        << (CSuitCosts::RANK_BITS * r);
+            }
+            b->suitCode[g] = code;
+            k = m_SuitCosts.Get(code);
+        }
+        else
+            k = CSuitCosts::Honour(b->counts[g + 24]);
+        b->melds[g] = k.melds;
+        b->delta[g] = (b->pair258 ? k.pair258 : k.pair) - k.melds;
+        b->meldSum += k.melds;
+    }
+    b->best1 = b->best2 = 1000;
+    b->best1Group = -1;
+    for (int g = 0; g < 10; ++g)
+    {
+        if (b->delta[g] < b->best1)
+        {
+            b->best2 = b->best1;
+            b->best1 = b->delta[g];
+            b->best1Group = g;
+        }
+        else if (b->delta[g] < b->best2)
+            b->best2 = b->delta[g];
+    }
+
+    // the special hands, counted
+    b->pairs = b->odd = b->orphanBad = b->orphanMissing = b->multi = 0;
+    memset(b->suitTiles, 0, sizeof b->suitTiles);
+    memset(b->suitClasses, 0, sizeof b->suitClasses);
+    for (int f = 0; f < TILE_FACE_COUNT; ++f)
+    {
+        int c = b->counts[f];
+        b->pairs += PairsOf(c);
+        b->odd += c & 1;
+        b->orphanBad += c > kOrphanCap[f];
+        b->orphanMissing += kOrphanCap[f] && !c;
+        b->multi += c > 1;
+        if (c && f < 27)
+        {
+            b->suitTiles[f / 9] += c;
+            b->suitClasses[f / 9] |= 1 << (f % 9 % 3);
+        }
+    }
+}
+
+bool CPublicJudge::MayComplete(const ReadyBase& b, int f)
+{
+    if (!b.counted)
+        return true;           // more of a face than the counts follow: judge it in full
+    const int c = b.counts[f]; // before the face is added
+    const int g = Group(f);
+    CSuitCosts::Costs k =
+        g < 3 ? m_SuitCosts.Get(b.suitCode[g] + (1u << (CSuitCosts::RANK_BITS * (f % 9))))
+              : CSuitCosts::Honour(c + 1);
+    const int other = b.best1Group == g ? b.best2 : b.best1;
+    const int delta = (b.pair258 ? k.pair258 : k.pair) - k.melds;
+    const int need = b.meldSum - b.melds[g] + k.melds + (delta < other ? delta : other);
+    if (need <= b.h)
+        return true;
+
+    if (b.total == HAND_MAX_STONES)
+    {
+        // seven pairs
+        int pairs = b.pairs - PairsOf(c) + PairsOf(c + 1);
+        int odd = b.odd + ((c & 1) ? -1 : 1);
+        if (pairs + b.h >= 7 && odd <= b.h)
+            return true;
+        // thirteen orphans
+        int bad = b.orphanBad - (c > kOrphanCap[f]) + (c + 1 > kOrphanCap[f]);
+        int missing = b.orphanMissing - (kOrphanCap[f] && !c);
+        if (bad == 0 && missing <= b.h)
+            return true;
+        // fourteen unrelated tiles
+        if (b.multi == 0 && c == 0)
+        {
+            bool ok = true;
+            int classes[3] = {b.suitClasses[0], b.suitClasses[1], b.suitClasses[2]};
+            if (f < 27)
+            {
+                classes[f / 9] |= 1 << (f % 9 % 3);
+                ok = b.suitTiles[f / 9] + 1 <= 3;
+            }
+            for (int s = 0; s < 3 && ok; ++s)
+                ok = (classes[s] & (classes[s] - 1)) == 0;
+            ok = ok && (classes[0] & classes[1]) == 0 && (classes[0] & classes[2]) == 0 &&
+                 (classes[1] & classes[2]) == 0;
+            if (ok)
+                return true;
+        }
+    }
+    if (m_nMode == 6 && b.honourTiles + (f >= 27) >= 14)
+        return true; // all honours
+    if ((m_nMode == 5 || m_nMode == 6) && b.all258 && Is258Face(f))
+        return true; // all 2-5-8
+    return false;
+}
+
+int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
+{
+    int nLine = 0;
+    try
+    {
+        if (!pHand || !pList)
+            return 2;
+        pList->clear();
+        int count = pHand->nStoneCount;
+        if (count < 1 || count > HAND_MAX_STONES || pHand->nMeldCount < 0 ||
+            pHand->nMeldCount > HAND_MAX_MELDS)
+            return 2;
+        HandInfo hand = *pHand; // the caller's record stays as it was
+        int result = 2;
+        WinInfo win;
+        TingInfo ting;
+        ReadyBase base;
+
+        // Stones 1.. of the hand are the ones kept; each face that can complete them goes
+        // into slot 0 and is judged in full.
+        auto tryFaces = [&](int discardCode)
+        {
+            memset(&ting, 0, sizeof ting);
+            ting.nDiscard = discardCode;
+            PrepareReady(&hand, &base);
+            if (!base.valid)
+                return;
+            for (int f = 0; f < TILE_FACE_COUNT; ++f)
+            {
+                if (IsHunCode(m_FaceStones[f].nCode) || !MayComplete(base, f))
+                    continue;
+                hand.stones[0] = m_FaceStones[f];
+                int r = CheckWin(&hand, &win);
+                if (r == 0)
+                {
+                    ting.faces[ting.nCount][0] = m_FaceStones[f].nCode;
+                    ting.faces[ting.nCount][1] = win.nPoints;
+                    ++ting.nCount;
+                    result = 0;
+                }
+                else if (r == 1)
+                    result = Combine(result, 1);
+            }
+        };
+
+        nLine = 1;
+        if (count % 3 == 1)
+        {
+            if (count + 1 > HAND_MAX_STONES)
+                return 2;
+            SortStones(&hand.stones[1], count);
+            hand.nStoneCount = count + 1;
+            tryFaces(STONE_NONE);
+            if (ting.nCount > 0)
+                pList->push_back(ting);
+            return result;
+        }
+        if (count % 3 != 2)
+            return 2;
+        nLine = 2;
+        SortStones(hand.stones, count);
+        const HandInfo sorted = hand;
+        // Discards of one face leave the same hand: judge each face once.
+        TingInfo byFace[TILE_FACE_COUNT];
+        bool done[TILE_FACE_COUNT] = {false};
+        for (int d = 0; d < count; ++d)
+        {
+            const StoneInfo& stone = sorted.stones[d];
+            if (IsHun(&stone) || !ValidStone(&stone))
+                continue;
+            int face = FaceIndex(&stone);
+            if (!done[face])
+            {
+                hand = sorted;
+                hand.stones[d] = sorted.stones[0];
+                hand.stones[0] = stone;
+                tryFaces(stone.nCode);
+                byFace[face] = ting;
+                done[face] = true;
+            }
+            if (byFace[face].nCount > 0)
+            {
+                TingInfo t = byFace[face];
+                t.nDiscard = stone.nCode;
+                pList->push_back(t);
+            }
+        }
+        return result;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CPublicJudge::CheckTing() Line = %d", nLine);
+        return 2;
+    }
+}
