@@ -201,6 +201,8 @@ protected:
     struct ReadyBase;
     void PrepareReady(const HandInfo* pHand, ReadyBase* pBase);
     bool MayComplete(const ReadyBase& base, int nFace);
+    int NormalNeed(const ReadyBase& base, int nFace);
+    int PlainReady(const ReadyBase& base, int nFace);
 
     int m_nRuleFlags;
     int m_nRule;

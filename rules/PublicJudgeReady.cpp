@@ -13,7 +13,7 @@ const int kOrphanCap[TILE_FACE_COUNT] = {2, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 
 
 inline int PairsOf(int c)
 {
-    return c >= 4 ? 2 : (c >= 2 ? 1 : 0);
+    return c == 4 ? 2 : (c >= 2 ? 1 : 0); // as the seven-pairs check counts them
 }
 
 inline bool Is258Face(int f)
@@ -50,6 +50,7 @@ struct CPublicJudge::ReadyBase
     int multi, suitTiles[3], suitClasses[3]; // fourteen unrelated tiles
     int honourTiles;                         // all honours (mode 6)
     bool all258;                             // all 2-5-8 (modes 5 and 6)
+    bool has258;                             // a 2, 5 or 8 for rule flag 0x200
 };
 
 void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
@@ -62,6 +63,7 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
     b->pair258 = m_nMode == 5 || m_nMode == 6;
     memset(b->counts, 0, sizeof b->counts);
     b->all258 = true;
+    b->has258 = false;
     b->honourTiles = 0;
     for (int i = 1; i < total; ++i)
     {
@@ -74,6 +76,7 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
             ++b->h;
             continue;
         }
+        b->has258 = b->has258 || is258;
         if (!ValidStone(&s))
         {
             b->valid = false;
@@ -96,6 +99,19 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
         }
         if (total < HAND_MAX_STONES && ValidStone(&meld.stones[0]) && meld.stones[0].nKind >= 3)
             b->honourTiles += 3;
+        if (total < HAND_MAX_STONES)
+        {
+            int stones =
+                meld.nType == MELD_PAIR
+                    ? 2
+                    : (meld.nType == MELD_KONG || meld.nType == MELD_CONCEALED_KONG ? 4 : 3);
+            for (int k = 0; k < stones; ++k)
+            {
+                const StoneInfo& s = meld.stones[k];
+                b->has258 = b->has258 || (s.nKind >= 0 && s.nKind < 3 &&
+                                          (s.nRank == 1 || s.nRank == 4 || s.nRank == 7));
+            }
+        }
     }
 
     // the ordinary decomposition
@@ -155,21 +171,49 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
     }
 }
 
-bool CPublicJudge::MayComplete(const ReadyBase& b, int f)
+int CPublicJudge::NormalNeed(const ReadyBase& b, int f)
 {
-    if (!b.counted)
-        return true;           // more of a face than the counts follow: judge it in full
-    const int c = b.counts[f]; // before the face is added
     const int g = Group(f);
     CSuitCosts::Costs k =
         g < 3 ? m_SuitCosts.Get(b.suitCode[g] + (1u << (CSuitCosts::RANK_BITS * (f % 9))))
-              : CSuitCosts::Honour(c + 1);
+              : CSuitCosts::Honour(b.counts[f] + 1);
     const int other = b.best1Group == g ? b.best2 : b.best1;
     const int delta = (b.pair258 ? k.pair258 : k.pair) - k.melds;
-    const int need = b.meldSum - b.melds[g] + k.melds + (delta < other ? delta : other);
-    if (need <= b.h)
-        return true;
+    return b.meldSum - b.melds[g] + k.melds + (delta < other ? delta : other);
+}
 
+// The judgement of the modes without points, where every arrangement found is accepted with
+// none, in the order the full judgement takes them.
+int CPublicJudge::PlainReady(const ReadyBase& b, int f)
+{
+    const int c = b.counts[f];
+    if (b.total == HAND_MAX_STONES)
+    {
+        // thirteen orphans win at once, before any other rule
+        int bad = b.orphanBad - (c > kOrphanCap[f]) + (c + 1 > kOrphanCap[f]);
+        int missing = b.orphanMissing - (kOrphanCap[f] && !c);
+        if (bad == 0 && missing <= b.h)
+            return 0;
+    }
+    if (NormalNeed(b, f) <= b.h)
+        return (m_nRuleFlags & JUDGE_FLAG_NEED_258) && !b.has258 && !Is258Face(f) ? 2 : 0;
+    if (b.total == HAND_MAX_STONES)
+    {
+        int pairs = b.pairs - PairsOf(c) + PairsOf(c + 1);
+        int odd = b.odd + ((c & 1) ? -1 : 1);
+        if (pairs + b.h >= 7 && odd <= b.h)
+            return 0;
+    }
+    return 2;
+}
+
+bool CPublicJudge::MayComplete(const ReadyBase& b, int f)
+{
+    if (!b.counted)
+        return true; // more of a face than the counts follow: judge it in full
+    if (NormalNeed(b, f) <= b.h)
+        return true;
+    const int c = b.counts[f]; // before the face is added
     if (b.total == HAND_MAX_STONES)
     {
         // seven pairs
@@ -234,9 +278,24 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
             PrepareReady(&hand, &base);
             if (!base.valid)
                 return;
+            // Without points every arrangement is accepted with none: the counts are the answer.
+            const bool plain = PlainMode() && base.counted;
             for (int f = 0; f < TILE_FACE_COUNT; ++f)
             {
-                if (IsHunCode(m_FaceStones[f].nCode) || !MayComplete(base, f))
+                if (IsHunCode(m_FaceStones[f].nCode))
+                    continue;
+                if (plain)
+                {
+                    if (PlainReady(base, f) == 0)
+                    {
+                        ting.faces[ting.nCount][0] = m_FaceStones[f].nCode;
+                        ting.faces[ting.nCount][1] = 0;
+                        ++ting.nCount;
+                        result = 0;
+                    }
+                    continue;
+                }
+                if (!MayComplete(base, f))
                     continue;
                 hand.stones[0] = m_FaceStones[f];
                 int r = CheckWin(&hand, &win);

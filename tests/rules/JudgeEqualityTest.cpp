@@ -98,8 +98,25 @@ void Compare(Engines& e, const HandInfo& hand, Tally* t)
     if (!la.empty())
         ++t->ready;
     if (!same && ++t->failures <= 10)
+    {
+        std::string diff;
+        for (size_t i = 0; i < la.size() && i < lb.size(); ++i)
+            if (memcmp(&la[i], &lb[i], sizeof(TingInfo)) != 0)
+            {
+                diff = " first differing entry " + std::to_string(i) + ":";
+                for (const TingInfo* ti : {&la[i], &lb[i]})
+                {
+                    diff += " [" + std::to_string(ti->nDiscard) + ":";
+                    for (int k = 0; k < ti->nCount && k < TILE_FACE_COUNT; ++k)
+                        diff += " " + std::to_string(ti->faces[k][0]) + "=" +
+                                std::to_string(ti->faces[k][1]);
+                    diff += "]";
+                }
+                break;
+            }
         ADD_FAILURE() << "CheckTing " << Describe(hand, e) << ": result " << ra << " / " << rb
-                      << ", entries " << la.size() << " / " << lb.size();
+                      << ", entries " << la.size() << " / " << lb.size() << diff;
+    }
     if (hand.nStoneCount % 3 == 2)
     {
         WinInfo wa, wb;
