@@ -551,10 +551,20 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
             0,  1,      2,      3,      4,       5,       6,       7,       8,      9,
             10, 11,     12,     13,     14,      15,      16,      17,      18,     19,
             20, 21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
+        // Outside mode 4 a chow is seen through its suit and whether it starts at rank 1, 4
+        // or 7 (the chows 1-2-3, 4-5-6 and 7-8-9 of one suit); the chows starting at the
+        // other ranks of a suit score alike, first among them the one at rank 2.
+        static const int kTripleChoicesNo4[] = {
+            0,  1,  3,      6,      7,      8,       10,      13,      14,      15,
+            17, 20, 21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
         nLine = 1;
+        const bool mode4 = m_nMode == 4;
+        const int* choices = mode4 ? kTripleChoices : kTripleChoicesNo4;
         const int pairFaces = wildPair ? (int)(sizeof kPairFaces / sizeof kPairFaces[0]) : 1;
         const int tripleChoices =
-            triple ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0]) : 1;
+            !triple ? 1
+                    : (mode4 ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0])
+                             : (int)(sizeof kTripleChoicesNo4 / sizeof kTripleChoicesNo4[0]));
         WinInfo best;
         int bestResult = 2, result = 1;
         for (int p = 0; p < pairFaces; ++p)
@@ -566,7 +576,7 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
             }
             for (int c = 0; c < tripleChoices; ++c)
             {
-                const int t = kTripleChoices[c];
+                const int t = choices[c];
                 if (triple)
                 {
                     if (t < 21)
