@@ -7,6 +7,7 @@
 
 #include "rules/JudgeRecords.h"
 #include "rules/RulesTypes.h"
+#include "rules/ArrangementKeys.h"
 #include "rules/SuitCosts.h"
 
 class CPublicJudge;
@@ -202,6 +203,7 @@ protected:
     void PrepareReady(const HandInfo* pHand, ReadyBase* pBase);
     bool MayComplete(const ReadyBase& base, int nFace);
     int NormalNeed(const ReadyBase& base, int nFace);
+    int ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups);
     int PlainReady(const ReadyBase& base, int nFace);
 
     int m_nRuleFlags;
@@ -224,4 +226,5 @@ protected:
     int m_nClaimMark;
     int m_nRecordFan; // fan whose line RecordFan appends
     CSuitCosts m_SuitCosts;
+    CArrangementKeys m_LeafKeys;
 };

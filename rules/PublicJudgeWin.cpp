@@ -24,6 +24,67 @@ int Combine(int a, int b)
     return a < b ? a : b; // 0 beats 1 beats 2
 }
 
+// What the scoring of one arrangement sees of its melds, sorted, so that arrangements that
+// hold the same melds in another order have the same key. Outside mode 4 (whose fans look at
+// where the winning tile sits in a chow and at the chows beside it) the fans see a chow
+// through its suit and whether it starts at rank 1, 4 or 7, a pong through its kind and
+// whether it is a 2, 5 or 8, a pair through its kind, and of the winning tile only which meld
+// holds it; mode 4 keys every face and place. Also keyed: a pair of two wild stones and the
+// wild triple whose meld is still to be chosen. Returns false when the arrangement cannot be
+// keyed that way (the winning tile's code met twice).
+bool LeafKey(const CPublicJudge& judge, const MeldInfo* pMelds, int nGroups, int nWinCode,
+             bool bExact, uint64_t* pKey)
+{
+    int wins = 0;
+    for (int g = 0; g < nGroups; ++g)
+    {
+        const MeldInfo& m = pMelds[g];
+        uint64_t k = (uint64_t)(m.nType & 15);
+        int at = 0;
+        for (int s = 0; s < 4; ++s)
+            if (nWinCode != 0 && m.stones[s].nCode == nWinCode)
+            {
+                at = 1 + s;
+                ++wins;
+            }
+        const StoneInfo& s0 = m.stones[0];
+        if (bExact || m.nType == MELD_WILD_TRIPLE)
+        {
+            for (int s = 0; s < 4; ++s)
+            {
+                const StoneInfo& st = m.stones[s];
+                k |= (uint64_t)(((st.nKind & 7) << 4) | (st.nRank & 15)) << (4 + 8 * s);
+            }
+            k |= (uint64_t)at << 36;
+        }
+        else
+        {
+            int cls = 0;
+            if (m.nType == MELD_CHOW)
+                cls = s0.nRank == 0 ? 1 : (s0.nRank == 3 ? 2 : (s0.nRank == 6 ? 3 : 4));
+            else if (m.nType == MELD_PONG)
+                cls = s0.nKind < 3 && s0.nRank % 3 == 1 ? 1 : 2;
+            else
+                cls = 5 + (s0.nRank & 15); // anything else: its face
+            k |= (uint64_t)(s0.nKind & 7) << 4 | (uint64_t)cls << 8 | (uint64_t)(at != 0) << 36;
+        }
+        if (m.nType == MELD_PAIR && judge.IsHun(&m.stones[0]) && judge.IsHun(&m.stones[1]))
+            k |= (uint64_t)1 << 40;
+        if (m.nType == MELD_WILD_TRIPLE && g == 0)
+            k |= (uint64_t)1 << 42;
+        int i = g;
+        while (i > 0 && pKey[i - 1] > k)
+        {
+            pKey[i] = pKey[i - 1];
+            --i;
+        }
+        pKey[i] = k;
+    }
+    for (int g = nGroups; g < 5; ++g)
+        pKey[g] = 0;
+    return wins <= 1;
+}
+
 bool Is258(const StoneInfo& s)
 {
     return s.nKind >= 0 && s.nKind < 3 && (s.nRank == 1 || s.nRank == 4 || s.nRank == 7);
@@ -456,6 +517,11 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
     CHandSplitter splitter;
     WinInfo work;
     WinInfo bestRec;
+    // Without points the first accepted arrangement ends the search: nothing to remember.
+    const bool dedupe = !PlainMode();
+    const int winCode = m_pHand ? m_pHand->stones[0].nCode : 0;
+    if (dedupe)
+        m_LeafKeys.Begin();
     for (int c = 0; c < np; ++c)
     {
         int i = pairs[c][0], j = pairs[c][1];
@@ -496,10 +562,19 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             int groups = splitter.GetPath(leaf, path);
             if (nMelds + groups > HAND_MAX_MELDS)
                 continue;
+            // An arrangement that holds the same melds as one scored before scores the same
+            // and cannot beat it: the first of them stands.
+            const bool keyed = dedupe && nMelds + groups <= 5;
+            uint64_t key[CArrangementKeys::WORDS];
+            if (keyed && LeafKey(*this, path, groups, winCode, m_nMode == 4, key) &&
+                !m_LeafKeys.Insert(key))
+                continue;
             memcpy(&work, pWin, sizeof work);
             memcpy(&work.melds[nMelds], path, groups * sizeof(MeldInfo));
             memset(&m_WinRelation, 0, sizeof m_WinRelation);
-            int r = EnumerateHunFans(nMelds, &work);
+            int r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
+            if (r == 3)
+                continue;
             if (Better(&work, r, &bestRec, best))
             {
                 memcpy(&bestRec, &work, sizeof bestRec);
@@ -520,6 +595,14 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
 }
 
 int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
+{
+    return ScoreArrangement(nMelds, pWin, 0);
+}
+
+// EnumerateHunFans; with nGroups > 0 (the melds nMelds.. of the search, keyed in m_LeafKeys)
+// a choice for the wild stones that makes an arrangement scored before in this search is
+// passed over, and the result is 3 when every choice was.
+int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
 {
     int nLine = 0;
     try
@@ -592,6 +675,12 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
                             TakeFace(&triple->stones[k], t - 21, FALSE);
                     }
                 }
+                uint64_t key[CArrangementKeys::WORDS];
+                if (nGroups > 0 &&
+                    LeafKey(*this, &pWin->melds[nMelds], nGroups,
+                            m_pHand ? m_pHand->stones[0].nCode : 0, m_nMode == 4, key) &&
+                    !m_LeafKeys.Insert(key))
+                    continue;
                 int r = EnumerateFans(pWin);
                 if (r == 0)
                     result = 0;
@@ -606,6 +695,8 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
             if (result == 0 && PlainMode())
                 break;
         }
+        if (bestResult == 2)
+            return 3; // nothing new was scored
         memcpy(pWin, &best, sizeof best);
         return result;
     }
