@@ -226,5 +226,7 @@ protected:
     int m_nClaimMark;
     int m_nRecordFan; // fan whose line RecordFan appends
     CSuitCosts m_SuitCosts;
-    CArrangementKeys m_LeafKeys;
+    CArrangementKeys m_LeafKeys;    // arrangements scored by one ordinary decomposition
+    CArrangementKeys m_ReadyScores; // results and points of arrangements, for one ready check
+    bool m_bPointsOnly;             // CheckWin called by the ready check: the points suffice
 };

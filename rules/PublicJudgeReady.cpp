@@ -30,6 +30,14 @@ int Combine(int a, int b)
 {
     return a < b ? a : b;
 }
+
+// Marks the judgements of the ready check, which read only the result and the points.
+struct PointsOnly
+{
+    bool& flag;
+    explicit PointsOnly(bool& f) : flag(f) { flag = true; }
+    ~PointsOnly() { flag = false; }
+};
 }
 
 // Counts of the 13 stones a ready check adds one face to, and what they already need.
@@ -265,6 +273,7 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
             return 2;
         HandInfo hand = *pHand; // the caller's record stays as it was
         int result = 2;
+        m_ReadyScores.Begin();
         WinInfo win;
         TingInfo ting;
         ReadyBase base;
@@ -298,6 +307,7 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
                 if (!MayComplete(base, f))
                     continue;
                 hand.stones[0] = m_FaceStones[f];
+                PointsOnly scope(m_bPointsOnly);
                 int r = CheckWin(&hand, &win);
                 if (r == 0)
                 {

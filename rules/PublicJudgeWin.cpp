@@ -566,15 +566,29 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             // and cannot beat it: the first of them stands.
             const bool keyed = dedupe && nMelds + groups <= 5;
             uint64_t key[CArrangementKeys::WORDS];
-            if (keyed && LeafKey(*this, path, groups, winCode, m_nMode == 4, key) &&
-                !m_LeafKeys.Insert(key))
+            const bool hasKey = keyed && LeafKey(*this, path, groups, winCode, m_nMode == 4, key);
+            if (hasKey && !m_LeafKeys.Insert(key))
                 continue;
-            memcpy(&work, pWin, sizeof work);
-            memcpy(&work.melds[nMelds], path, groups * sizeof(MeldInfo));
-            memset(&m_WinRelation, 0, sizeof m_WinRelation);
-            int r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
-            if (r == 3)
-                continue;
+            // The ready check asks only for the result and the points: an arrangement it met
+            // while judging another face or discard has them already.
+            const uint64_t* known = hasKey && m_bPointsOnly ? m_ReadyScores.Find(key) : NULL;
+            int r;
+            if (known)
+            {
+                r = (int)(*known & 0xFF);
+                work.nPoints = (int32_t)(uint32_t)(*known >> 8);
+            }
+            else
+            {
+                memcpy(&work, pWin, sizeof work);
+                memcpy(&work.melds[nMelds], path, groups * sizeof(MeldInfo));
+                memset(&m_WinRelation, 0, sizeof m_WinRelation);
+                r = ScoreArrangement(nMelds, &work, keyed && !m_bPointsOnly ? groups : 0);
+                if (r == 3)
+                    continue;
+                if (hasKey && m_bPointsOnly)
+                    m_ReadyScores.Put(key, (uint64_t)(uint32_t)work.nPoints << 8 | (uint64_t)r);
+            }
             if (Better(&work, r, &bestRec, best))
             {
                 memcpy(&bestRec, &work, sizeof bestRec);
