@@ -11,6 +11,22 @@ namespace
 const int kOrphanCap[TILE_FACE_COUNT] = {2, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0,
                                          2, 2, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2};
 
+// Face masks: suit faces that have a face d ranks below (From) or above (To) in their suit.
+uint64_t SuitMask(int lo, int hi)
+{
+    uint64_t m = 0;
+    for (int f = 0; f < 27; ++f)
+        if (f % 9 >= lo && f % 9 <= hi)
+            m |= 1ull << f;
+    return m;
+}
+const uint64_t kSuitsFrom[3] = {0, SuitMask(1, 8), SuitMask(2, 8)};
+const uint64_t kSuitsTo[3] = {0, SuitMask(0, 7), SuitMask(0, 6)};
+const uint64_t kOrphanMask =
+    1ull << 0 | 1ull << 8 | 1ull << 9 | 1ull << 17 | 1ull << 18 | 1ull << 26 | 0x7Full << 27;
+const uint64_t k258Mask = SuitMask(1, 1) | SuitMask(4, 4) | SuitMask(7, 7);
+const uint64_t kHonourMask = 0x7Full << 27;
+
 inline int PairsOf(int c)
 {
     return c == 4 ? 2 : (c >= 2 ? 1 : 0); // as the seven-pairs check counts them
@@ -59,11 +75,14 @@ struct CPublicJudge::ReadyBase
     int honourTiles;                         // all honours (mode 6)
     bool all258;                             // all 2-5-8 (modes 5 and 6)
     bool has258;                             // a 2, 5 or 8 for rule flag 0x200
+    uint64_t candidates;                     // faces that can complete the hand at all
 };
 
 void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
 {
     const int total = pHand->nStoneCount;
+    const int hun = m_nHunCode;
+    static const int kMaxRank[5] = {8, 8, 8, 3, 2};
     b->valid = true;
     b->counted = true;
     b->total = total;
@@ -79,18 +98,18 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
         const bool is258 =
             s.nKind >= 0 && s.nKind < 3 && (s.nRank == 1 || s.nRank == 4 || s.nRank == 7);
         b->all258 = b->all258 && is258;
-        if (IsHun(&s))
+        if (hun != 0 && s.nCode != 0 && ((hun ^ s.nCode) & 0xFF0) == 0) // IsHun
         {
             ++b->h;
             continue;
         }
         b->has258 = b->has258 || is258;
-        if (!ValidStone(&s))
+        if (s.nKind < 0 || s.nKind > 4 || s.nRank < 0 || s.nRank > kMaxRank[s.nKind]) // ValidStone
         {
             b->valid = false;
             return;
         }
-        int f = FaceIndex(&s);
+        int f = s.nKind == 4 ? 31 + s.nRank : s.nKind * 9 + s.nRank;
         if (++b->counts[f] >= CSuitCosts::MAX_PER_FACE)
             b->counted = false;
         b->honourTiles += f >= 27;
@@ -161,6 +180,7 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
 
     // the special hands, counted
     b->pairs = b->odd = b->orphanBad = b->orphanMissing = b->multi = 0;
+    uint64_t held = 0;
     memset(b->suitTiles, 0, sizeof b->suitTiles);
     memset(b->suitClasses, 0, sizeof b->suitClasses);
     for (int f = 0; f < TILE_FACE_COUNT; ++f)
@@ -171,11 +191,32 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
         b->orphanBad += c > kOrphanCap[f];
         b->orphanMissing += kOrphanCap[f] && !c;
         b->multi += c > 1;
+        if (c)
+            held |= 1ull << f;
         if (c && f < 27)
         {
             b->suitTiles[f / 9] += c;
             b->suitClasses[f / 9] |= 1 << (f % 9 % 3);
         }
+    }
+
+    // Without wild stones a face completes only what it touches: a tile held of its face or,
+    // in a suit, within two ranks; the special hands add the faces they can take.
+    const uint64_t all = (1ull << TILE_FACE_COUNT) - 1;
+    if (b->h > 0)
+        b->candidates = all;
+    else
+    {
+        uint64_t touched = held;
+        for (int d = 1; d <= 2; ++d)
+            touched |= (held & kSuitsFrom[d]) >> d | (held & kSuitsTo[d]) << d;
+        b->candidates = touched;
+        if (total == HAND_MAX_STONES)
+            b->candidates |= kOrphanMask | (b->multi == 0 ? all & ~held : 0);
+        if (m_nMode == 5 || m_nMode == 6)
+            b->candidates |= b->all258 ? k258Mask : 0;
+        if (m_nMode == 6)
+            b->candidates |= kHonourMask;
     }
 }
 
@@ -291,7 +332,7 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
             const bool plain = PlainMode() && base.counted;
             for (int f = 0; f < TILE_FACE_COUNT; ++f)
             {
-                if (IsHunCode(m_FaceStones[f].nCode))
+                if (!(base.candidates >> f & 1) || IsHunCode(m_FaceStones[f].nCode))
                     continue;
                 if (plain)
                 {
