@@ -549,12 +549,9 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             nOrd = n;
             hRest = h - 2;
         }
-        StoneInfo rest[HAND_MAX_STONES];
-        int k = 0;
-        for (int s = 0; s < n + h; ++s)
-            if (s != i && s != j)
-                rest[k++] = pStones[s];
-        if (!splitter.Split(root, rest, nOrd, hRest))
+        // The pair's wild stones are the last ones: the others stay in front.
+        uint32_t used = (i < n ? 1u << i : 0) | (j < n ? 1u << j : 0);
+        if (!splitter.Split(root, pStones, n, used, nOrd, hRest))
             continue;
         for (int leaf = 0; leaf < splitter.GetLeafCount(); ++leaf)
         {
