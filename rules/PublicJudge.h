@@ -204,6 +204,7 @@ protected:
     bool MayComplete(const ReadyBase& base, int nFace);
     int NormalNeed(const ReadyBase& base, int nFace);
     int ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups);
+    static bool SevenPairsPossible(const StonesRelation& rel, int n, int h);
     int PlainReady(const ReadyBase& base, int nFace);
 
     int m_nRuleFlags;

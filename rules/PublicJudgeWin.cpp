@@ -115,6 +115,21 @@ void FaceCounts(const StoneInfo* s, int n, int* counts)
 }
 }
 
+// The counting test that opens the seven-pairs check: false when it would find no pattern.
+bool CPublicJudge::SevenPairsPossible(const StonesRelation& rel, int n, int h)
+{
+    if (n + h != HAND_MAX_STONES)
+        return false;
+    int pairs = 0, odd = 0;
+    for (int f = 0; f < TILE_FACE_COUNT; ++f)
+    {
+        int c = rel.concealedFaceCount[f];
+        pairs += c == 4 ? 2 : (c >= 2 ? 1 : 0);
+        odd += c & 1;
+    }
+    return pairs + h >= 7 && odd <= h;
+}
+
 bool CPublicJudge::Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest,
                           int nBestResult) const
 {
@@ -241,6 +256,7 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
             }
         }
         nLine = 5;
+        if (SevenPairsPossible(rel, n, h))
         {
             fresh();
             int r = CheckSevenPairs(st, n, h, &work);
@@ -588,7 +604,10 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             }
             if (Better(&work, r, &bestRec, best))
             {
-                memcpy(&bestRec, &work, sizeof bestRec);
+                if (m_bPointsOnly)
+                    bestRec.nPoints = work.nPoints;
+                else
+                    memcpy(&bestRec, &work, sizeof bestRec);
                 best = Combine(best, r);
             }
             result = Combine(result, r);
@@ -600,7 +619,12 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             break;
     }
     if (best != 2)
-        memcpy(pWin, &bestRec, sizeof *pWin);
+    {
+        if (m_bPointsOnly)
+            pWin->nPoints = bestRec.nPoints;
+        else
+            memcpy(pWin, &bestRec, sizeof *pWin);
+    }
     pWin->nGroupCount = m_nGroupLimit;
     return result;
 }
@@ -697,7 +721,10 @@ int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
                     result = 0;
                 if (Better(pWin, r, &best, bestResult))
                 {
-                    memcpy(&best, pWin, sizeof best);
+                    if (m_bPointsOnly)
+                        best.nPoints = pWin->nPoints;
+                    else
+                        memcpy(&best, pWin, sizeof best);
                     bestResult = Combine(bestResult, r);
                 }
                 if (result == 0 && PlainMode())
@@ -708,7 +735,10 @@ int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
         }
         if (bestResult == 2)
             return 3; // nothing new was scored
-        memcpy(pWin, &best, sizeof best);
+        if (m_bPointsOnly)
+            pWin->nPoints = best.nPoints;
+        else
+            memcpy(pWin, &best, sizeof best);
         return result;
     }
     catch (...)
