@@ -29,11 +29,12 @@ int Combine(int a, int b)
 // where the winning tile sits in a chow and at the chows beside it) the fans see a chow
 // through its suit and whether it starts at rank 1, 4 or 7, a pong through its kind and
 // whether it is a 2, 5 or 8, a pair through its kind, and of the winning tile only which meld
-// holds it; mode 4 keys every face and place. Also keyed: a pair of two wild stones and the
-// wild triple whose meld is still to be chosen. Returns false when the arrangement cannot be
-// keyed that way (the winning tile's code met twice).
+// holds it; mode 4 keys every face and place. Also keyed: a pair of two wild stones, and
+// whether its face is still to be chosen (bChosen false), and the wild triple whose meld is
+// still to be chosen. Returns false when the arrangement cannot be keyed that way (the winning
+// tile's code met twice).
 bool LeafKey(const CPublicJudge& judge, const MeldInfo* pMelds, int nGroups, int nWinCode,
-             bool bExact, uint64_t* pKey)
+             bool bExact, bool bChosen, uint64_t* pKey)
 {
     int wins = 0;
     for (int g = 0; g < nGroups; ++g)
@@ -69,7 +70,7 @@ bool LeafKey(const CPublicJudge& judge, const MeldInfo* pMelds, int nGroups, int
             k |= (uint64_t)(s0.nKind & 7) << 4 | (uint64_t)cls << 8 | (uint64_t)(at != 0) << 36;
         }
         if (m.nType == MELD_PAIR && judge.IsHun(&m.stones[0]) && judge.IsHun(&m.stones[1]))
-            k |= (uint64_t)1 << 40;
+            k |= (uint64_t)(bChosen ? 1 : 3) << 40;
         if (m.nType == MELD_WILD_TRIPLE && g == 0)
             k |= (uint64_t)1 << 42;
         int i = g;
@@ -579,7 +580,8 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             // and cannot beat it: the first of them stands.
             const bool keyed = dedupe && nMelds + groups <= 5;
             uint64_t key[CArrangementKeys::WORDS];
-            const bool hasKey = keyed && LeafKey(*this, path, groups, winCode, m_nMode == 4, key);
+            const bool hasKey =
+                keyed && LeafKey(*this, path, groups, winCode, m_nMode == 4, false, key);
             if (hasKey && !m_LeafKeys.Insert(key))
                 continue;
             // The ready check asks only for the result and the points: an arrangement it met
@@ -596,7 +598,7 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
                 memcpy(&work, pWin, sizeof work);
                 memcpy(&work.melds[nMelds], path, groups * sizeof(MeldInfo));
                 memset(&m_WinRelation, 0, sizeof m_WinRelation);
-                r = ScoreArrangement(nMelds, &work, keyed && !m_bPointsOnly ? groups : 0);
+                r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
                 if (r == 3)
                     continue;
                 if (hasKey && m_bPointsOnly)
@@ -634,9 +636,9 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
     return ScoreArrangement(nMelds, pWin, 0);
 }
 
-// EnumerateHunFans; with nGroups > 0 (the melds nMelds.. of the search, keyed in m_LeafKeys)
-// a choice for the wild stones that makes an arrangement scored before in this search is
-// passed over, and the result is 3 when every choice was.
+// EnumerateHunFans; with nGroups > 0 (the melds nMelds.. of the search) a choice for the wild
+// stones that makes an arrangement scored before in this search is passed over (the result
+// is 3 when every choice was), or, for the ready check, takes the result and points it had.
 int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
 {
     int nLine = 0;
@@ -711,12 +713,25 @@ int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
                     }
                 }
                 uint64_t key[CArrangementKeys::WORDS];
-                if (nGroups > 0 &&
-                    LeafKey(*this, &pWin->melds[nMelds], nGroups,
-                            m_pHand ? m_pHand->stones[0].nCode : 0, m_nMode == 4, key) &&
-                    !m_LeafKeys.Insert(key))
+                const bool hasKey = nGroups > 0 && LeafKey(*this, &pWin->melds[nMelds], nGroups,
+                                                           m_pHand ? m_pHand->stones[0].nCode : 0,
+                                                           m_nMode == 4, true, key);
+                if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                     continue;
-                int r = EnumerateFans(pWin);
+                const uint64_t* known = hasKey && m_bPointsOnly ? m_ReadyScores.Find(key) : NULL;
+                int r;
+                if (known)
+                {
+                    r = (int)(*known & 0xFF);
+                    pWin->nPoints = (int32_t)(uint32_t)(*known >> 8);
+                }
+                else
+                {
+                    r = EnumerateFans(pWin);
+                    if (hasKey && m_bPointsOnly)
+                        m_ReadyScores.Put(key,
+                                          (uint64_t)(uint32_t)pWin->nPoints << 8 | (uint64_t)r);
+                }
                 if (r == 0)
                     result = 0;
                 if (Better(pWin, r, &best, bestResult))

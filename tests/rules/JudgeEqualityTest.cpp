@@ -302,6 +302,51 @@ void RandomHands(long count, unsigned seed)
 }
 }
 
+// Hands heavy with wild stones, whose wild pairs and triples stand for many faces: the worst
+// ready checks, with the wild face first of its kind (where a wild pair's own face is one the
+// scoring tries) and elsewhere.
+TEST(JudgeEquality, WildHeavyHands)
+{
+    Engines e;
+    Tally t;
+    std::mt19937 rng(77);
+    for (int hunFace : {31, 0, 27, 22, 33})
+        for (int mode = 1; mode <= 6; ++mode)
+            for (int k = 0; k < (FullRun() ? 60 : 8); ++k)
+            {
+                HandInfo h;
+                memset(&h, 0, sizeof h);
+                int counts[TILE_FACE_COUNT] = {0};
+                int wild = 2 + (int)(rng() % 3), n = 0;
+                if (k == 0) // 4m x4, 5m x3, 6m x3 and four wild stones
+                {
+                    for (int f : {3, 3, 3, 3, 4, 4, 4, 5, 5, 5})
+                        h.stones[n++] = Stone(FaceCode(f, ++counts[f]));
+                    wild = 4;
+                }
+                else
+                {
+                    // a few faces close together, as wild-heavy hands are
+                    int base = (int)(rng() % TILE_FACE_COUNT);
+                    while (n < 14 - wild)
+                    {
+                        int f = (base + (int)(rng() % 4)) % TILE_FACE_COUNT;
+                        if (f == hunFace || counts[f] >= 4)
+                            continue;
+                        h.stones[n++] = Stone(FaceCode(f, ++counts[f]));
+                    }
+                }
+                for (int w = 0; w < wild; ++w)
+                    h.stones[n++] = Stone(FaceCode(hunFace, w + 1));
+                std::shuffle(h.stones, h.stones + n, rng);
+                h.nStoneCount = n;
+                e.Set(mode, FaceCode(hunFace, 1), 0, 0);
+                Compare(e, h, &t);
+            }
+    EXPECT_EQ(0, t.failures);
+    EXPECT_GT(t.ready, t.hands / 2);
+}
+
 TEST(JudgeEquality, RandomHandsInEveryMode)
 {
     RandomHands(FullRun() ? 1200000 : 30000, 20261214);
