@@ -206,6 +206,7 @@ protected:
     int ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups);
     static bool SevenPairsPossible(const StonesRelation& rel, int n, int h);
     int PlainReady(const ReadyBase& base, int nFace);
+    void FaceClasses(const ReadyBase& base, const HandInfo* pHand, int* pClasses);
 
     int m_nRuleFlags;
     int m_nRule;

@@ -300,6 +300,38 @@ bool CPublicJudge::MayComplete(const ReadyBase& b, int f)
     return false;
 }
 
+// Faces that no fan of mode 3 can tell apart in this hand, numbered by class (-1: a face of its
+// own). With no special hand possible, at most four wild stones and no 2-5-8 rule, a face of
+// a suit of which the hand holds nothing (concealed or declared) can only go into a pair, a
+// pong or a chow with wild stones, and such melds of any rank of that suit score alike (the
+// chows 1-2-3, 4-5-6 and 7-8-9 of one suit need nine tiles of it); honours the hand does not
+// hold of a kind it does not meld are alike in the same way.
+void CPublicJudge::FaceClasses(const ReadyBase& b, const HandInfo* pHand, int* pClasses)
+{
+    for (int f = 0; f < TILE_FACE_COUNT; ++f)
+        pClasses[f] = -1;
+    if (m_nMode != 3 || (m_nRuleFlags & JUDGE_FLAG_NEED_258) || !b.counted || b.h > 4 ||
+        (b.total == HAND_MAX_STONES && (b.orphanBad == 0 || b.multi == 0)))
+        return;
+    bool melded[5] = {false, false, false, false, false};
+    for (int i = 0; i < pHand->nMeldCount; ++i)
+    {
+        int k = pHand->melds[i].stones[0].nKind;
+        if (k >= 0 && k < 5)
+            melded[k] = true;
+    }
+    for (int s = 0; s < 3; ++s)
+        if (b.suitTiles[s] == 0 && !melded[s])
+            for (int r = 0; r < 9; ++r)
+                pClasses[s * 9 + r] = s;
+    for (int f = 27; f < TILE_FACE_COUNT; ++f)
+    {
+        int kind = f < 31 ? 3 : 4;
+        if (b.counts[f] == 0 && !melded[kind])
+            pClasses[f] = kind;
+    }
+}
+
 int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
 {
     int nLine = 0;
@@ -330,6 +362,9 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
                 return;
             // Without points every arrangement is accepted with none: the counts are the answer.
             const bool plain = PlainMode() && base.counted;
+            int classes[TILE_FACE_COUNT];
+            int classResult[5] = {-1, -1, -1, -1, -1}, classPoints[5] = {0, 0, 0, 0, 0};
+            FaceClasses(base, pHand, classes);
             for (int f = 0; f < TILE_FACE_COUNT; ++f)
             {
                 if (!(base.candidates >> f & 1) || IsHunCode(m_FaceStones[f].nCode))
@@ -347,13 +382,30 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
                 }
                 if (!MayComplete(base, f))
                     continue;
-                hand.stones[0] = m_FaceStones[f];
-                PointsOnly scope(m_bPointsOnly);
-                int r = CheckWin(&hand, &win);
+                // Faces of one class score alike: the first of them is judged for all.
+                const int cls = classes[f];
+                int r, points;
+                if (cls >= 0 && classResult[cls] >= 0)
+                {
+                    r = classResult[cls];
+                    points = classPoints[cls];
+                }
+                else
+                {
+                    hand.stones[0] = m_FaceStones[f];
+                    PointsOnly scope(m_bPointsOnly);
+                    r = CheckWin(&hand, &win);
+                    points = win.nPoints;
+                    if (cls >= 0)
+                    {
+                        classResult[cls] = r;
+                        classPoints[cls] = points;
+                    }
+                }
                 if (r == 0)
                 {
                     ting.faces[ting.nCount][0] = m_FaceStones[f].nCode;
-                    ting.faces[ting.nCount][1] = win.nPoints;
+                    ting.faces[ting.nCount][1] = points;
                     ++ting.nCount;
                     result = 0;
                 }
