@@ -95,18 +95,22 @@ double MedianNs(std::vector<double>& v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Median over the corpus of the per-hand time, each hand timed over `reps` calls.
+// Median over the corpus of the per-hand time, each hand timed over `reps` calls; the corpus
+// is timed three times and each hand keeps its fastest time, so that a busy machine's
+// interruptions do not count.
 template <class F> double Measure(int hands, int reps, F&& call)
 {
-    std::vector<double> t;
-    for (int i = 0; i < hands; ++i)
-    {
-        auto a = Clock::now();
-        for (int r = 0; r < reps; ++r)
-            call(i);
-        auto b = Clock::now();
-        t.push_back(std::chrono::duration<double, std::nano>(b - a).count() / reps);
-    }
+    std::vector<double> t(hands, 1e300);
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = 0; i < hands; ++i)
+        {
+            auto a = Clock::now();
+            for (int r = 0; r < reps; ++r)
+                call(i);
+            auto b = Clock::now();
+            double ns = std::chrono::duration<double, std::nano>(b - a).count() / reps;
+            t[i] = std::min(t[i], ns);
+        }
     return MedianNs(t);
 }
 }
@@ -141,10 +145,14 @@ int main()
             int wins = 0;
             for (auto& h : corpus)
                 wins += judge.CheckWin(&h, &w) == 0;
-            double ns = Measure((int)corpus.size(), wild == 0 ? 200 : 5,
-                                [&](int i) { judge.CheckWin(&corpus[i], &w); });
-            printf("  CheckWin, %d wild stones: median %9.2f us  (%d/%zu hands win)\n", wild,
-                   ns / 1000, wins, corpus.size());
+            const int reps = wild == 0 ? 100 : 5;
+            double ns =
+                Measure((int)corpus.size(), reps, [&](int i) { judge.CheckWin(&corpus[i], &w); });
+            double old = Measure((int)corpus.size(), reps,
+                                 [&](int i) { reference.CheckWin(&corpus[i], &w); });
+            printf("  CheckWin, %d wild stones:                median %9.2f us  (before: %9.2f "
+                   "us; %d/%zu hands win)\n",
+                   wild, ns / 1000, old / 1000, wins, corpus.size());
         }
         // Ready hands of 13: a winning hand less one of its tiles, slot 0 left for the face
         // the check adds; every third hand holds a wild stone.
