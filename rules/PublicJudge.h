@@ -194,7 +194,7 @@ protected:
     void Exclude(int nFan) { m_Enable[nFan] = 0; }
     bool Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest, int nBestResult) const;
     bool PlainMode() const { return m_nMode < 3 || m_nMode > 6; }
-    int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest);
+    int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest, bool bKeyed);
     bool ValidStone(const StoneInfo* pStone) const;
     bool Hand258(const StoneInfo* pStones, int n) const;
 
@@ -229,6 +229,7 @@ protected:
     int m_nRecordFan; // fan whose line RecordFan appends
     CSuitCosts m_SuitCosts;
     CArrangementKeys m_LeafKeys;    // arrangements scored by one ordinary decomposition
+    CArrangementKeys m_PairKeys;    // placements scored by one seven-pairs check
     CArrangementKeys m_ReadyScores; // results and points of arrangements, for one ready check
     bool m_bPointsOnly;             // CheckWin called by the ready check: the points suffice
 };

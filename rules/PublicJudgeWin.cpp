@@ -291,8 +291,40 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
 
 // ---- special kinds -------------------------------------------------------------------------
 
-int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, int nBest)
+int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, int nBest,
+                                  bool bKeyed)
 {
+    if (bKeyed)
+    {
+        // The fans see seven pairs through how many faces of each kind are held how often
+        // (and, in modes 5 and 6, which are 2, 5 or 8): a placement of the wild stones that
+        // holds the same as one scored before scores the same and cannot beat it.
+        int counts[TILE_FACE_COUNT] = {0};
+        for (int i = 0; i < HAND_MAX_STONES; ++i)
+            ++counts[FaceIndex(&s[i])];
+        uint8_t held[HAND_MAX_STONES];
+        int n = 0;
+        const bool by258 = m_nMode == 5 || m_nMode == 6;
+        for (int f = 0; f < TILE_FACE_COUNT; ++f)
+            if (counts[f])
+            {
+                int kind = f < 27 ? f / 9 : (f < 31 ? 3 : 4);
+                uint8_t e = (uint8_t)(kind | (counts[f] & 15) << 3 |
+                                      (by258 && f < 27 && f % 9 % 3 == 1 ? 0x80 : 0));
+                int i = n++;
+                while (i > 0 && held[i - 1] > e)
+                {
+                    held[i] = held[i - 1];
+                    --i;
+                }
+                held[i] = e;
+            }
+        uint64_t key[CArrangementKeys::WORDS] = {0, 0, 0, 0, 0};
+        for (int i = 0; i < n; ++i)
+            key[i / 8] |= (uint64_t)held[i] << (8 * (i % 8));
+        if (!m_PairKeys.Insert(key))
+            return nBest;
+    }
     memcpy(pWork->stones, s, sizeof pWork->stones);
     SortByFace(pWork->stones, HAND_MAX_STONES);
     pWork->nKind = WIN_SEVEN_PAIRS;
@@ -327,8 +359,13 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
     int left = n + h - w;
     WinInfo work = *pWin;
     int best = 2;
+    bool keyed = !PlainMode() && left > 0;
+    for (int i = 0; i < HAND_MAX_STONES && keyed; ++i)
+        keyed = s[i].nCode != 0;
+    if (keyed)
+        m_PairKeys.Begin();
     if (left == 0)
-        best = ScoreSevenPairs(s, &work, pWin, best);
+        best = ScoreSevenPairs(s, &work, pWin, best, false);
     else
     {
         for (int k = w + 4; k < n + h; ++k) // more wild stones than two pairs: face 0
@@ -345,7 +382,7 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
                     TakeFace(&s[w + 2], b, FALSE);
                     TakeFace(&s[w + 3], b, FALSE);
                 }
-                best = ScoreSevenPairs(s, &work, pWin, best);
+                best = ScoreSevenPairs(s, &work, pWin, best, keyed);
                 if (best == 0 && PlainMode())
                     break;
             }
