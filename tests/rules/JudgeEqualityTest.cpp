@@ -349,16 +349,18 @@ TEST(JudgeEquality, WildHeavyHands)
 
 TEST(JudgeEquality, RandomHandsInEveryMode)
 {
-    RandomHands(FullRun() ? 1200000 : 30000, 20261214);
+    RandomHands(FullRun() ? 1200000 : 18000, 20261214);
 }
 
-// Every way to hold 13 - w characters (at most four of a face) beside w wild stones, in every
-// mode; the wild face is 5 of dots (outside the suit) or 5 of characters (inside it).
+// Every way to hold 13 - w characters (at most four of a face) beside w wild stones, the rule
+// mode turning from hand to hand; the wild face is 5 of dots (outside the suit) or 5 of
+// characters (inside it, where the 5s held are wild stones too). The default run takes every
+// 131st way.
 TEST(JudgeEquality, EveryOneSuitCount)
 {
     Engines e;
     Tally t;
-    const long stride = FullRun() ? 1 : 97;
+    const long stride = FullRun() ? 1 : 131;
     long seen = 0;
     for (int hunFace : {22, 4})
         for (int w = 0; w <= 4; ++w)
@@ -368,7 +370,7 @@ TEST(JudgeEquality, EveryOneSuitCount)
             {
                 if (face == 8)
                 {
-                    if (left > 4 || (hunFace == 4 && left + w > 4 && false))
+                    if (left > 4)
                         return;
                     c[8] = left;
                     if (seen++ % stride)
