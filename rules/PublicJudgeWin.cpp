@@ -619,7 +619,7 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             uint64_t key[CArrangementKeys::WORDS];
             const bool hasKey =
                 keyed && LeafKey(*this, path, groups, winCode, m_nMode == 4, false, key);
-            if (hasKey && !m_LeafKeys.Insert(key))
+            if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                 continue;
             // The ready check asks only for the result and the points: an arrangement it met
             // while judging another face or discard has them already.
