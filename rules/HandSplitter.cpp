@@ -193,3 +193,18 @@ int CHandSplitter::GetPath(int nLeaf, MeldInfo* pOut) const
     pOut[k++] = m_Nodes[0];
     return k;
 }
+
+int CHandSplitter::GetPathNodes(int nLeaf, const MeldInfo** pOut) const
+{
+    if (nLeaf < 0 || nLeaf >= m_nLeafCount)
+        return 0;
+    int node = m_Leaves[nLeaf];
+    int k = 0;
+    while (node > 0)
+    {
+        pOut[k++] = &m_Nodes[node];
+        node = (node - 1) / 4;
+    }
+    pOut[k++] = &m_Nodes[0];
+    return k;
+}

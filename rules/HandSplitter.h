@@ -35,6 +35,8 @@ public:
                int nRest, int h);
     // Writes the melds from the leaf up to the root (the pair last); returns how many.
     int GetPath(int nLeaf, MeldInfo* pOut) const;
+    // The same as pointers to the tree's nodes, valid until the next Split.
+    int GetPathNodes(int nLeaf, const MeldInfo** pOut) const;
     int GetLeafCount() const { return m_nLeafCount; }
 
 private:

@@ -33,13 +33,13 @@ int Combine(int a, int b)
 // whether its face is still to be chosen (bChosen false), and the wild triple whose meld is
 // still to be chosen. Returns false when the arrangement cannot be keyed that way (the winning
 // tile's code met twice).
-bool LeafKey(const CPublicJudge& judge, const MeldInfo* pMelds, int nGroups, int nWinCode,
+bool LeafKey(const CPublicJudge& judge, const MeldInfo* const* pMelds, int nGroups, int nWinCode,
              bool bExact, bool bChosen, uint64_t* pKey)
 {
     int wins = 0;
     for (int g = 0; g < nGroups; ++g)
     {
-        const MeldInfo& m = pMelds[g];
+        const MeldInfo& m = *pMelds[g];
         uint64_t k = (uint64_t)(m.nType & 15);
         int at = 0;
         for (int s = 0; s < 4; ++s)
@@ -609,8 +609,8 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             continue;
         for (int leaf = 0; leaf < splitter.GetLeafCount(); ++leaf)
         {
-            MeldInfo path[8];
-            int groups = splitter.GetPath(leaf, path);
+            const MeldInfo* nodes[8];
+            int groups = splitter.GetPathNodes(leaf, nodes);
             if (nMelds + groups > HAND_MAX_MELDS)
                 continue;
             // An arrangement that holds the same melds as one scored before scores the same
@@ -618,7 +618,7 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             const bool keyed = dedupe && nMelds + groups <= 5;
             uint64_t key[CArrangementKeys::WORDS];
             const bool hasKey =
-                keyed && LeafKey(*this, path, groups, winCode, m_nMode == 4, false, key);
+                keyed && LeafKey(*this, nodes, groups, winCode, m_nMode == 4, false, key);
             if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                 continue;
             // The ready check asks only for the result and the points: an arrangement it met
@@ -633,7 +633,8 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             else
             {
                 memcpy(&work, pWin, sizeof work);
-                memcpy(&work.melds[nMelds], path, groups * sizeof(MeldInfo));
+                for (int g = 0; g < groups; ++g)
+                    work.melds[nMelds + g] = *nodes[g];
                 memset(&m_WinRelation, 0, sizeof m_WinRelation);
                 r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
                 if (r == 3)
@@ -750,7 +751,10 @@ int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
                     }
                 }
                 uint64_t key[CArrangementKeys::WORDS];
-                const bool hasKey = nGroups > 0 && LeafKey(*this, &pWin->melds[nMelds], nGroups,
+                const MeldInfo* melds[HAND_MAX_MELDS];
+                for (int g = 0; g < nGroups && nMelds + g < HAND_MAX_MELDS; ++g)
+                    melds[g] = &pWin->melds[nMelds + g];
+                const bool hasKey = nGroups > 0 && LeafKey(*this, melds, nGroups,
                                                            m_pHand ? m_pHand->stones[0].nCode : 0,
                                                            m_nMode == 4, true, key);
                 if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
