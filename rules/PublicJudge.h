@@ -206,6 +206,8 @@ protected:
     int NormalNeed(const ReadyBase& base, int nFace);
     int ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups);
     static bool SevenPairsPossible(const StonesRelation& rel, int n, int h);
+    bool KnownScore(const uint64_t* pKey, int* pResult, int32_t* pPoints);
+    void KeepScore(const uint64_t* pKey, int nResult, int32_t nPoints);
     int PlainReady(const ReadyBase& base, int nFace);
     void FaceClasses(const ReadyBase& base, const HandInfo* pHand, int* pClasses);
 

@@ -116,6 +116,24 @@ void FaceCounts(const StoneInfo* s, int n, int* counts)
 }
 }
 
+// The ready check asks only for the result and the points: an arrangement it met while
+// judging another face or discard has them already.
+bool CPublicJudge::KnownScore(const uint64_t* pKey, int* pResult, int32_t* pPoints)
+{
+    const uint64_t* known = m_bPointsOnly ? m_ReadyScores.Find(pKey) : NULL;
+    if (!known)
+        return false;
+    *pResult = (int)(*known & 0xFF);
+    *pPoints = (int32_t)(uint32_t)(*known >> 8);
+    return true;
+}
+
+void CPublicJudge::KeepScore(const uint64_t* pKey, int nResult, int32_t nPoints)
+{
+    if (m_bPointsOnly)
+        m_ReadyScores.Put(pKey, (uint64_t)(uint32_t)nPoints << 8 | (uint64_t)(nResult & 0xFF));
+}
+
 // The counting test that opens the seven-pairs check: false when it would find no pattern.
 bool CPublicJudge::SevenPairsPossible(const StonesRelation& rel, int n, int h)
 {
@@ -621,16 +639,8 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
                 keyed && LeafKey(*this, nodes, groups, winCode, m_nMode == 4, false, key);
             if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                 continue;
-            // The ready check asks only for the result and the points: an arrangement it met
-            // while judging another face or discard has them already.
-            const uint64_t* known = hasKey && m_bPointsOnly ? m_ReadyScores.Find(key) : NULL;
             int r;
-            if (known)
-            {
-                r = (int)(*known & 0xFF);
-                work.nPoints = (int32_t)(uint32_t)(*known >> 8);
-            }
-            else
+            if (!(hasKey && KnownScore(key, &r, &work.nPoints)))
             {
                 memcpy(&work, pWin, sizeof work);
                 for (int g = 0; g < groups; ++g)
@@ -639,8 +649,8 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
                 r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
                 if (r == 3)
                     continue;
-                if (hasKey && m_bPointsOnly)
-                    m_ReadyScores.Put(key, (uint64_t)(uint32_t)work.nPoints << 8 | (uint64_t)r);
+                if (hasKey)
+                    KeepScore(key, r, work.nPoints);
             }
             if (Better(&work, r, &bestRec, best))
             {
@@ -759,19 +769,12 @@ int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
                                                            m_nMode == 4, true, key);
                 if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                     continue;
-                const uint64_t* known = hasKey && m_bPointsOnly ? m_ReadyScores.Find(key) : NULL;
                 int r;
-                if (known)
-                {
-                    r = (int)(*known & 0xFF);
-                    pWin->nPoints = (int32_t)(uint32_t)(*known >> 8);
-                }
-                else
+                if (!(hasKey && KnownScore(key, &r, &pWin->nPoints)))
                 {
                     r = EnumerateFans(pWin);
-                    if (hasKey && m_bPointsOnly)
-                        m_ReadyScores.Put(key,
-                                          (uint64_t)(uint32_t)pWin->nPoints << 8 | (uint64_t)r);
+                    if (hasKey)
+                        KeepScore(key, r, pWin->nPoints);
                 }
                 if (r == 0)
                     result = 0;

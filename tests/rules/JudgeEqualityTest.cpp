@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <functional>
 #include <random>
 #include <string>
 
@@ -365,37 +364,24 @@ TEST(JudgeEquality, EveryOneSuitCount)
     for (int hunFace : {22, 4})
         for (int w = 0; w <= 4; ++w)
         {
-            int c[9] = {0};
-            std::function<void(int, int)> place = [&](int face, int left)
-            {
-                if (face == 8)
-                {
-                    if (left > 4)
-                        return;
-                    c[8] = left;
-                    if (seen++ % stride)
-                        return;
-                    HandInfo h;
-                    memset(&h, 0, sizeof h);
-                    int n = 1;
-                    for (int f = 0; f < 9; ++f)
-                        for (int k = 0; k < c[f]; ++k)
-                            h.stones[n++] = Stone(FaceCode(f, k + 1));
-                    for (int k = 0; k < w; ++k)
-                        h.stones[n++] = Stone(FaceCode(hunFace, 5 + k));
-                    h.nStoneCount = 13;
-                    int mode = 1 + (int)(seen / stride % 6);
-                    e.Set(mode, w ? FaceCode(hunFace, 1) : 0, 0, 0);
-                    Compare(e, h, &t);
-                    return;
-                }
-                for (int k = 0; k <= 4 && k <= left; ++k)
-                {
-                    c[face] = k;
-                    place(face + 1, left - k);
-                }
-            };
-            place(0, 13 - w);
+            ForEachSuitCount(13 - w,
+                             [&](const int* c)
+                             {
+                                 if (seen++ % stride)
+                                     return;
+                                 HandInfo h;
+                                 memset(&h, 0, sizeof h);
+                                 int n = 1;
+                                 for (int f = 0; f < 9; ++f)
+                                     for (int k = 0; k < c[f]; ++k)
+                                         h.stones[n++] = Stone(FaceCode(f, k + 1));
+                                 for (int k = 0; k < w; ++k)
+                                     h.stones[n++] = Stone(FaceCode(hunFace, 5 + k));
+                                 h.nStoneCount = 13;
+                                 int mode = 1 + (int)(seen / stride % 6);
+                                 e.Set(mode, w ? FaceCode(hunFace, 1) : 0, 0, 0);
+                                 Compare(e, h, &t);
+                             });
         }
     EXPECT_EQ(0, t.failures);
     EXPECT_GT(t.ready, t.hands / 4);
