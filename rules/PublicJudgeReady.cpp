@@ -64,6 +64,7 @@ struct CPublicJudge::ReadyBase
     int total;    // stones once a face is added
     int h;        // wild stones
     bool pair258; // a real pair must be a 2, 5 or 8 (modes 5 and 6)
+    bool fits;    // the declared melds leave room for the melds and the pair of the stones
     int counts[TILE_FACE_COUNT];
     uint32_t suitCode[3];
     int melds[10], delta[10]; // per group: wild stones for melds, extra for melds and the pair
@@ -88,6 +89,7 @@ void CPublicJudge::PrepareReady(const HandInfo* pHand, ReadyBase* b)
     b->total = total;
     b->h = 0;
     b->pair258 = m_nMode == 5 || m_nMode == 6;
+    b->fits = pHand->nMeldCount + (total - 2) / 3 + 1 <= HAND_MAX_MELDS;
     memset(b->counts, 0, sizeof b->counts);
     b->all258 = true;
     b->has258 = false;
@@ -244,7 +246,7 @@ int CPublicJudge::PlainReady(const ReadyBase& b, int f)
         if (bad == 0 && missing <= b.h)
             return 0;
     }
-    if (NormalNeed(b, f) <= b.h)
+    if (b.fits && NormalNeed(b, f) <= b.h)
         return (m_nRuleFlags & JUDGE_FLAG_NEED_258) && !b.has258 && !Is258Face(f) ? 2 : 0;
     if (b.total == HAND_MAX_STONES)
     {

@@ -346,6 +346,37 @@ TEST(JudgeEquality, WildHeavyHands)
     EXPECT_GT(t.ready, t.hands / 2);
 }
 
+// Records the model never builds but the engine must answer alike: more stones than the
+// declared melds leave room for, five of a face, a stone without a code, a stone that names no
+// face.
+TEST(JudgeEquality, OddRecords)
+{
+    Engines e;
+    Tally t;
+    std::vector<HandInfo> hands;
+    MeldInfo pong = Meld(MELD_PONG, "EEE"), chow = Meld(MELD_CHOW, "789s");
+    hands.push_back(Hand("123m 456m 789m 23p 55p", 0, {pong, chow}));
+    hands.push_back(Hand("123m 456m 789m 2p 55p", 0, {pong, chow}));
+    hands.push_back(Hand("11111m 234m 567p 99s", 0));
+    hands.push_back(Hand("1111m 234m 567p 99s", 0));
+    hands.push_back(Hand("123m 456m 789m 11p 2p", 0x401, {}));
+    HandInfo h = Hand("123m 456m 789m 11p 23p");
+    h.stones[4].nCode = 0; // a stone without a code
+    hands.push_back(h);
+    h = Hand("123m 456m 789m 11p 23p");
+    h.stones[6].nRank = 12; // names no face
+    hands.push_back(h);
+    for (int hun : {0, (int)JUDGE_NO_HUN, 0x401, 0x011})
+        for (int mode = 1; mode <= 6; ++mode)
+            for (int flags : {0, 0x200})
+                for (const HandInfo& hand : hands)
+                {
+                    e.Set(mode, hun, flags, 0);
+                    Compare(e, hand, &t);
+                }
+    EXPECT_EQ(0, t.failures);
+}
+
 TEST(JudgeEquality, RandomHandsInEveryMode)
 {
     RandomHands(FullRun() ? 1200000 : 18000, 20261214);
