@@ -263,6 +263,12 @@ int CMahJongClient::OnRequest(const int* b)
             return 0;
         }
 
+    // After a draw: the ready hints of every discard candidate, for the hint panel.
+    if (flags & REQ_OWN_TURN)
+        ComputeReadyHints();
+    else
+        m_ReadyHints.clear();
+
     HandInfo hand;
     memset(&hand, 0, sizeof hand);
     const BOOL haveTile = FillWinCheckParam(&hand);

@@ -334,6 +334,15 @@ TEST(RequestTable, ReadyHintsForEveryDiscard)
             EXPECT_EQ(std::vector<int>({0x250, 0x280}), faces);
         }
     EXPECT_TRUE(red);
+
+    // The own-turn request after the draw computes them too.
+    t.game->ComputeReadyHints();
+    const size_t n = t.game->GetReadyHints().size();
+    ASSERT_GT(n, 0u);
+    t.game->OnRequest(Msg(0xB014, {0, 1, REQ_PONG}).data()); // not after a draw: none
+    EXPECT_TRUE(t.game->GetReadyHints().empty());
+    t.game->OnRequest(Msg(0xB014, {0, 2, REQ_OWN_TURN}).data());
+    EXPECT_EQ(n, t.game->GetReadyHints().size());
     ASSERT_TRUE(t.game->PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x401}).data()));
     EXPECT_EQ(JUDGE_NONE, t.game->ComputeReadyHints()); // 13 tiles: nothing to discard
     EXPECT_TRUE(t.game->GetReadyHints().empty());
