@@ -128,7 +128,7 @@ public:
     virtual void StartSeatRefresh() = 0;
     // Drawn by the table view's middle layer.
     virtual void DrawClaimChoices(CDC* dc) = 0;
-    virtual void DrawReadyHint(CDC* dc) = 0;
+    virtual void DrawTileHint(CDC* dc) = 0;
     // Copies the table view's back buffer under a rectangle of the frame's client area into
     // dc at (0, 0); FALSE when there is no table view yet.
     virtual BOOL CopyTableBackground(HDC dc, const RECT& frameRect) = 0;

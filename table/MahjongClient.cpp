@@ -735,24 +735,11 @@ void CMahJongClient::ClearPlayerTiles(int chair)
 void CMahJongClient::LayoutTiles()
 {
     for (int i = 0; i < GetPlayerCount(); ++i)
-    {
-        CMahjongClientPlayer* p = Seat(i);
-        if (!p)
-            continue;
-        const int offset = GetWallOffset(p);
-        for (int k = 0; k < p->m_nWallStacks; ++k)
-            for (int upper = 0; upper < 2; ++upper)
-            {
-                const int slot = offset + 2 * k + (upper ? 0 : 1);
-                if (slot >= GAME_TILES || !m_pWall[slot])
-                    continue;
-                CMahjongClientTile* t = ClientTile(m_pWall[slot]);
-                POINT pt = p->GetWallTilePos(k, upper);
-                t->SetView(p->GetView() + TILE_VIEW_WALL);
-                t->SetPos(pt.x, pt.y);
-            }
-        p->LayoutSeat();
-    }
+        if (CMahjongClientPlayer* p = Seat(i))
+        {
+            LayoutWall(p);
+            p->LayoutSeat();
+        }
     CGameTheme* theme = ClientTheme();
     if (theme)
         for (int k = 0; k < 2; ++k)
@@ -767,26 +754,30 @@ void CMahJongClient::LayoutTiles()
         m_pIndicator->SetView(kIndicatorView);
 }
 
+void CMahJongClient::LayoutWall(CMahjongClientPlayer* p)
+{
+    const int offset = GetWallOffset(p);
+    for (int k = 0; k < p->m_nWallStacks; ++k)
+        for (int upper = 0; upper < 2; ++upper)
+        {
+            const int slot = offset + 2 * k + (upper ? 0 : 1);
+            if (slot >= GAME_TILES || !m_pWall[slot])
+                continue;
+            CMahjongClientTile* t = ClientTile(m_pWall[slot]);
+            POINT pt = p->GetWallTilePos(k, upper);
+            t->SetView(p->GetView() + TILE_VIEW_WALL);
+            t->SetPos(pt.x, pt.y);
+        }
+}
+
 void CMahJongClient::OnSeatChanged()
 {
     for (int i = 0; i < GetPlayerCount(); ++i)
-    {
-        CMahjongClientPlayer* p = Seat(i);
-        if (!p)
-            continue;
-        const int offset = GetWallOffset(p);
-        for (int k = 0; k < p->m_nWallStacks; ++k)
-            for (int upper = 0; upper < 2; ++upper)
-            {
-                const int slot = offset + 2 * k + (upper ? 0 : 1);
-                if (slot >= GAME_TILES || !m_pWall[slot])
-                    continue;
-                POINT pt = p->GetWallTilePos(k, upper);
-                ClientTile(m_pWall[slot])->SetView(p->GetView() + TILE_VIEW_WALL);
-                ClientTile(m_pWall[slot])->SetPos(pt.x, pt.y);
-            }
-        p->LayoutDiscardsAndMelds();
-    }
+        if (CMahjongClientPlayer* p = Seat(i))
+        {
+            LayoutWall(p);
+            p->LayoutDiscardsAndMelds();
+        }
     m_nIndicatorView = INDICATOR_HIDDEN;
     if (m_nGameEndReason == 0 || m_nGameEndReason == 1)
         m_pHunTiles[0] = m_pHunTiles[1] = NULL;

@@ -201,7 +201,9 @@ private:
     void DealStep(int chair, int count, int tailFrom);
     void StopDeal();
     void PaintWall(HDC hdc, CMahjongClientPlayer* p);
+    // Every seat's stacks placed from the tile array into the wall.
     void PlaceAllWalls();
+    void LayoutWall(CMahjongClientPlayer* p);
     void RequestResync(const char* why);
     bool CheckGameState(const int* b);
     void RestoreSeat(const int* b, int chair, int localChair);

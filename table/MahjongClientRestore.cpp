@@ -102,18 +102,7 @@ void CMahJongClient::OnGameState(const int* b)
             if (m_pPlayers[c])
                 m_pPlayers[c]->m_nWallStacks = W(b, 68 + 4 * c);
         SetWallStart(W(b, 60), W(b, 64));
-        for (int seat = 0; seat < GetPlayerCount(); ++seat)
-        {
-            CMahjongClientPlayer* p = static_cast<CMahjongClientPlayer*>(GetPlayerBySeat(seat));
-            if (!p)
-                continue;
-            const int offset = GetWallOffset(p);
-            for (int k = 0; k < p->m_nWallStacks && offset + 2 * k + 1 < GAME_TILES; ++k)
-            {
-                p->PlaceWallTile(TRUE, k, m_pWall + offset, m_pWall + offset, 0, 0);
-                p->PlaceWallTile(FALSE, k, m_pWall + offset, m_pWall + offset, 0, 0);
-            }
-        }
+        PlaceAllWalls();
     }
 
     const int local = GetLocalChair();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FixtureTheme.h"
+#include "TableHarness.h"
 #include "net/MessageHeader.h"
 #include "rules/MahJongTile.h"
 #include "shell/LaunchInfo.h"
@@ -23,15 +24,9 @@
 namespace clienttest
 {
 
-// A server message: id, body length, body words, and room after the body as a receive
-// buffer has.
-inline std::vector<int> Msg(int id, std::vector<int> body)
-{
-    std::vector<int> m = {id, (int)body.size() * 4};
-    m.insert(m.end(), body.begin(), body.end());
-    m.resize(m.size() + 8, 0);
-    return m;
-}
+// A server message: id, body length, body words, room after the body.
+using tabletest::Msg;
+
 // A reply: id, body length (the status word not counted), status word, body.
 inline std::vector<int> Reply(int id, int status, std::vector<int> body)
 {

@@ -361,9 +361,9 @@ void CRecordingFrame::DrawClaimChoices(CDC* dc)
 {
     Record("DrawClaimChoices", {(long long)(INT_PTR)dc});
 }
-void CRecordingFrame::DrawReadyHint(CDC* dc)
+void CRecordingFrame::DrawTileHint(CDC* dc)
 {
-    Record("DrawReadyHint", {(long long)(INT_PTR)dc});
+    Record("DrawTileHint", {(long long)(INT_PTR)dc});
 }
 
 void CRecordingFrame::PlayResourceSound(UINT resourceId)
