@@ -119,3 +119,70 @@ std::string GetSharePath(bool* exists)
     }
     return buffer;
 }
+
+#include "core/image/ImageDecode.h"
+
+std::string SaveScreenPng(const RECT& area, const char* name)
+{
+    std::string folder = GetProgramFolder() + "\\shots";
+    CreateDirectoryA(folder.c_str(), NULL);
+    std::string path = folder + "\\" + name + ".png";
+    int w = area.right - area.left, h = area.bottom - area.top;
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+    BOOL ok = WriteBmpToPNGFile(bitmap, path.c_str());
+    DeleteObject(bitmap);
+    return ok ? path : "";
+}
+
+COLORREF ScreenPixel(int x, int y)
+{
+    HDC screen = GetDC(NULL);
+    COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(NULL, screen);
+    return c;
+}
+
+namespace
+{
+LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return DefWindowProcA(w, m, wp, lp);
+}
+} // namespace
+
+HWND MakeHostWindow(int x, int y, int width, int height, COLORREF background)
+{
+    static bool registered = false;
+    static HBRUSH brushes[8];
+    static COLORREF colours[8];
+    static int used = 0;
+    HBRUSH brush = NULL;
+    for (int i = 0; i < used; ++i)
+        if (colours[i] == background)
+            brush = brushes[i];
+    if (!brush && used < 8)
+    {
+        colours[used] = background;
+        brush = brushes[used++] = CreateSolidBrush(background);
+    }
+    char cls[32];
+    wsprintfA(cls, "SoundTestHost%06lX", (unsigned long)background);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.hbrBackground = brush;
+    wc.lpszClassName = cls;
+    RegisterClassA(&wc);
+    (void)registered;
+    HWND w = CreateWindowExA(0, cls, "host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width,
+                             height, NULL, NULL, wc.hInstance, NULL);
+    UpdateWindow(w);
+    return w;
+}

@@ -32,3 +32,11 @@ void PumpMessages(DWORD ms);
 // Sets or deletes (value NULL) HKEY_CURRENT_USER "Software\Hollowmere\Game\Share" "path".
 void SetSharePath(const char* value);
 std::string GetSharePath(bool* exists);
+
+// Copies that part of the screen into "<program folder>\shots\<name>.png"; the path ("" on
+// failure). For looking at what the tests drew.
+std::string SaveScreenPng(const RECT& area, const char* name);
+// The pixel of the screen at a point.
+COLORREF ScreenPixel(int x, int y);
+// A plain visible top-level window to own or parent the widgets under test.
+HWND MakeHostWindow(int x, int y, int width, int height, COLORREF background);
