@@ -70,6 +70,9 @@ public:
     virtual CString SetProfileName(const char* name) = 0;
     // TRUE when the frame uses the small layout.
     virtual BOOL IsMainWndSmall() = 0;
+    // Plays a WAVE resource of the resource module through the sound-effect object when
+    // sound effects are on (stopping the current one); nothing when they are off.
+    virtual void PlayResourceSound(UINT resourceId) = 0;
 
     // ---- table frame: state ----------------------------------------------------------
     // The running game's client object, NULL before the game opens. GUI and animation thread.
@@ -117,6 +120,9 @@ public:
     // Drawn by the table view's middle layer.
     virtual void DrawClaimChoices(CDC* dc) = 0;
     virtual void DrawReadyHint(CDC* dc) = 0;
+    // Copies the table view's back buffer under a rectangle of the frame's client area into
+    // dc at (0, 0); FALSE when there is no table view yet.
+    virtual BOOL CopyTableBackground(HDC dc, const RECT& frameRect) = 0;
     // Plays a sound when sound is on, the program is in front and the socket is open.
     // Callable from the GUI thread and from the deal thread.
     virtual BOOL PlaySound(int kind, int index, int variant, int theme, int flag) = 0;

@@ -362,6 +362,24 @@ void CRecordingFrame::DrawReadyHint(CDC* dc)
     Record("DrawReadyHint", {(long long)(INT_PTR)dc});
 }
 
+void CRecordingFrame::PlayResourceSound(UINT resourceId)
+{
+    Record("PlayResourceSound", {(long long)resourceId});
+}
+
+BOOL CRecordingFrame::CopyTableBackground(HDC dc, const RECT& frameRect)
+{
+    Record("CopyTableBackground",
+           {frameRect.left, frameRect.top, frameRect.right, frameRect.bottom});
+    if (tableBackground == (COLORREF)-1)
+        return FALSE;
+    RECT r = {0, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top};
+    HBRUSH brush = CreateSolidBrush(tableBackground);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    return TRUE;
+}
+
 BOOL CRecordingFrame::PlaySound(int kind, int index, int variant, int theme, int flag)
 {
     Record("PlaySound", {kind, index, variant, theme, flag});

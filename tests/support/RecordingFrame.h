@@ -71,6 +71,8 @@ public:
     BOOL tableFull = FALSE; // AddAnim returns 0
     BOOL startAnimResult = TRUE;
     BOOL playSoundResult = TRUE;
+    // CopyTableBackground fills the rectangle with this colour (-1: returns FALSE).
+    COLORREF tableBackground = (COLORREF)-1;
     // Profile values by "section\entry"; WriteProfileString stores into it.
     std::map<std::string, std::string> profile;
     std::string profileName = "Game";
@@ -91,6 +93,7 @@ public:
     BOOL WriteProfileString(const char* section, const char* entry, const char* value) override;
     CString SetProfileName(const char* name) override;
     BOOL IsMainWndSmall() override;
+    void PlayResourceSound(UINT resourceId) override;
     CMahJongClient* GetMahJongObj() override;
     CTableView* GetTableView() override;
     CHMAvatarHost* GetSeatObject(int chair) override;
@@ -113,6 +116,7 @@ public:
     void StartSeatRefresh() override;
     void DrawClaimChoices(CDC* dc) override;
     void DrawReadyHint(CDC* dc) override;
+    BOOL CopyTableBackground(HDC dc, const RECT& frameRect) override;
     BOOL PlaySound(int kind, int index, int variant, int theme, int flag) override;
     void ShowButton(int index, BOOL show) override;
     void SetPopupText(const char* text, BOOL withLabel) override;
