@@ -6,6 +6,7 @@
 #pragma once
 
 #include "afxwin.h"
+#include "core/image/AlphaImageButton.h"
 #include "shell/AppSettings.h"
 #include "table/WidgetSupport.h"
 
@@ -49,5 +50,6 @@ private:
     CSkinButton* m_pButtons[3];
     CSkinComboBox* m_pCombo;
     CBitmap* m_pComboBitmap;
+    CAlphaImageButton m_alphaButton; // held by the dialog, never shown
     BOOL m_bSkinned;
 };
