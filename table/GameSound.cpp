@@ -274,6 +274,33 @@ BOOL CMusicAppLink::IsPlayerProcess(DWORD processId, const std::string& expected
     return lstrcmpiA(LongPath(image).c_str(), LongPath(expectedImage).c_str()) == 0;
 }
 
+struct CMusicAppLink::PlayerSearch
+{
+    const std::string* expected;
+    HWND found;
+    DWORD pid;
+    int refused;
+};
+
+BOOL CALLBACK CMusicAppLink::FindPlayerProc(HWND window, LPARAM param)
+{
+    PlayerSearch* s = (PlayerSearch*)param;
+    char title[16];
+    if (GetWindowTextA(window, title, sizeof(title)) != (int)strlen(kPlayerTitle) ||
+        strcmp(title, kPlayerTitle) != 0)
+        return TRUE;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (!IsPlayerProcess(pid, *s->expected))
+    {
+        ++s->refused;
+        return TRUE;
+    }
+    s->found = window;
+    s->pid = pid;
+    return FALSE;
+}
+
 BOOL CMusicAppLink::FindPlayerWindow()
 {
     if (m_hPlayer && IsWindow(m_hPlayer))
@@ -290,36 +317,10 @@ BOOL CMusicAppLink::FindPlayerWindow()
         return FALSE;
     std::string expected = folder + "\\" + kPlayerFile;
 
-    struct Search
-    {
-        const std::string* expected;
-        HWND found;
-        DWORD pid;
-        int refused;
-    };
     auto look = [&]()
     {
-        Search search = {&expected, NULL, 0, 0};
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL
-            {
-                Search* s = (Search*)param;
-                char title[16];
-                if (GetWindowTextA(window, title, sizeof(title)) != (int)strlen(kPlayerTitle) ||
-                    strcmp(title, kPlayerTitle) != 0)
-                    return TRUE;
-                DWORD pid = 0;
-                GetWindowThreadProcessId(window, &pid);
-                if (!IsPlayerProcess(pid, *s->expected))
-                {
-                    ++s->refused;
-                    return TRUE;
-                }
-                s->found = window;
-                s->pid = pid;
-                return FALSE;
-            },
-            (LPARAM)&search);
+        PlayerSearch search = {&expected, NULL, 0, 0};
+        EnumWindows(FindPlayerProc, (LPARAM)&search);
         if (search.refused)
             g_Log.Log("【CMusicAppLink::FindPlayerWindow】%d window(s) titled HMMusic are not %s",
                       search.refused, expected.c_str());

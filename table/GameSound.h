@@ -64,7 +64,9 @@ public:
     void Reset();
 
 private:
+    struct PlayerSearch;
     static BOOL IsPlayerProcess(DWORD processId, const std::string& expectedImage);
+    static BOOL CALLBACK FindPlayerProc(HWND window, LPARAM param);
 
     HWND m_hOwner;
     HWND m_hPlayer;

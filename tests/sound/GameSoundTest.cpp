@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/HMRandom.h"
+#include "core/text/ProgramDll.h"
 #include "sound/SoundTestSupport.h"
 #include "support/RecordingFrame.h"
 #include "table/GameSound.h"
@@ -345,6 +346,45 @@ TEST(WaveData, PcmAcceptedOtherFormatsRejected)
     EXPECT_FALSE(ReadPcmWaveFile((folder + "\\missing.wav").c_str(), &other));
     DeleteFileA(copy.c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PortraitIcons, StandInDrawsDistinctPortraitsAndRefusesNegativeIndexes)
+{
+    CStandinLogScope log;
+    HMODULE visage = LoadProgramDll("visage.dll");
+    ASSERT_TRUE(visage);
+    typedef HICON(WINAPI * GetIconFn)(int);
+    GetIconFn getIcon = reinterpret_cast<GetIconFn>(GetProcAddress(visage, "GetIcon"));
+    ASSERT_TRUE(getIcon);
+    // Two portraits drawn at 32 x 32 differ somewhere.
+    COLORREF centre[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        HICON icon = getIcon(i);
+        ASSERT_TRUE(icon);
+        HDC screen = GetDC(NULL);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
+        ReleaseDC(NULL, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        DrawIconEx(dc, 0, 0, icon, 32, 32, 0, NULL, DI_NORMAL);
+        centre[i] = GetPixel(dc, 2, 2);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        DestroyIcon(icon);
+    }
+    EXPECT_NE(centre[0], centre[1]);
+    EXPECT_EQ(getIcon(-1), (HICON)NULL);
+    EXPECT_EQ(log.Lines("visage"),
+              (std::vector<std::string>{"visage GetIcon 0 -> icon", "visage GetIcon 1 -> icon",
+                                        "visage GetIcon -1 -> none"}));
+    FreeLibrary(visage);
 }
 
 } // namespace
