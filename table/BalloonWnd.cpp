@@ -580,6 +580,12 @@ void CBalloonWnd::OnPaint()
         ShowWindow(SW_HIDE);
         return;
     }
+    Paint(dc);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+void CBalloonWnd::Paint(HDC dc)
+{
     if (m_hShape)
     {
         HBRUSH fill = CreateSolidBrush((COLORREF)m_style.fillColour);
@@ -609,7 +615,6 @@ void CBalloonWnd::OnPaint()
         DrawWrappedText(dc, m_strText, m_rcText.left, m_rcText.top, m_rcText.right, m_rcText.bottom,
                         m_style.lineSpacing);
     SelectObject(dc, oldFont);
-    ::EndPaint(m_hWnd, &ps);
 }
 
 void CBalloonWnd::OnTimer(UINT_PTR id)

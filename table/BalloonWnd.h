@@ -131,6 +131,8 @@ public:
     CRect GetTextRect() const { return m_rcText; }
     const CString& GetText() const { return m_strText; }
     int GetOpacity() const { return m_nOpacity; }
+    // Paints the balloon (shape, frame, shadow, text) into dc in window coordinates.
+    void Paint(HDC dc);
 
 protected:
     afx_msg void OnPaint();

@@ -191,6 +191,20 @@ TEST_F(BalloonWindowTest, TwelveTailCasesDrawnAndProbed)
     for (int i = 0; i < 12; ++i)
     {
         CBalloonWnd& b = balloons[i];
+        // The balloon painted into a bitmap of the window's size, and the window's region: read
+        // there, so that no other window on the shared display can cover the probes.
+        CRect wr;
+        b.GetWindowRect(&wr);
+        HDC screen = GetDC(NULL);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, wr.Width(), wr.Height());
+        ReleaseDC(NULL, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, wr.Width(), wr.Height(), BLACKNESS);
+        b.Paint(dc);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(b.GetSafeHwnd(), region), ERROR);
+
         // A point inside the tail, 60 % of the way from the tip to its base's middle.
         POINT s, e;
         CSize size = b.GetBoxSize();
@@ -199,17 +213,18 @@ TEST_F(BalloonWindowTest, TwelveTailCasesDrawnAndProbed)
         CPoint tip = b.GetTailTip();
         CPoint mid(box.x + (s.x + e.x) / 2, box.y + (s.y + e.y) / 2);
         CPoint probe(tip.x + (mid.x - tip.x) * 6 / 10, tip.y + (mid.y - tip.y) * 6 / 10);
-        CPoint screen = probe;
-        b.ClientToScreen(&screen);
-        EXPECT_EQ(ScreenPixel(screen.x, screen.y), kFill) << "tail of case " << i;
-        // Just outside the tip the table shows through.
+        EXPECT_TRUE(PtInRegion(region, probe.x, probe.y)) << "case " << i;
+        EXPECT_EQ(GetPixel(dc, probe.x, probe.y), kFill) << "tail of case " << i;
+        // Just beyond the tip the window has no pixels: the table shows through.
         CPoint outside(tip.x + (tip.x - mid.x) / 8, tip.y + (tip.y - mid.y) / 8);
-        CPoint outsideScreen = outside + (CPoint)screen - probe;
-        EXPECT_EQ(ScreenPixel(outsideScreen.x, outsideScreen.y), RGB(20, 90, 40)) << "case " << i;
-        // The body's centre is filled (or text).
+        EXPECT_FALSE(PtInRegion(region, outside.x, outside.y)) << "case " << i;
+        // The body's top middle is filled.
         CPoint centre = box + CSize(size.cx / 2, 4);
-        b.ClientToScreen(&centre);
-        EXPECT_EQ(ScreenPixel(centre.x, centre.y), kFill) << "body of case " << i;
+        EXPECT_EQ(GetPixel(dc, centre.x, centre.y), kFill) << "body of case " << i;
+        DeleteObject(region);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
     }
     RECT all = {0, 0, 1000, 700};
     EXPECT_FALSE(SaveScreenPng(all, "balloon_tails").empty());

@@ -195,17 +195,24 @@ TEST(SoundSettingsDialog, ControlsShowAndStoreTheSettings)
     FreeLibrary(res);
 }
 
-// The table as the view paints it for the current theme, into the host window; the colour at a
-// point of the felt.
+// The table as the view paints it for the current theme: drawn into a memory bitmap (read
+// there, so that no other window on the display can cover it) and shown in the host window
+// for the screenshots. The colour at a point of the felt.
 COLORREF PaintTable(CThemeFixture& fixture, HWND host)
 {
-    HDC dc = GetDC(host);
     RECT view = {0, 0, 1024, 743};
+    HDC screen = GetDC(host);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1024, 743);
+    HGDIOBJ old = SelectObject(dc, bitmap);
     fixture.view.PaintTable(dc, &view);
-    GdiFlush();
-    ReleaseDC(host, dc);
-    PumpMessages(60);
-    return ScreenPixel(512, 300);
+    COLORREF felt = GetPixel(dc, 512, 300);
+    BitBlt(screen, 0, 0, 1024, 743, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(host, screen);
+    return felt;
 }
 
 TEST(SkinStyleChooser, PickSwitchesTheSkinAndABrokenOneKeepsTheOld)
