@@ -100,19 +100,31 @@ std::vector<std::string> SplitNames(const char* value)
     return names;
 }
 
+std::string g_soundBase; // empty: the program's folder
+
+std::string SoundBase()
+{
+    return g_soundBase.empty() ? GetProgramFolder() : g_soundBase;
+}
+
 } // namespace
+
+void SetSoundBaseFolder(const char* folder)
+{
+    g_soundBase = folder ? folder : "";
+}
 
 std::string SoundThemeFile(int theme)
 {
     char file[MAX_PATH];
-    _snprintf(file, sizeof(file), "%s\\sound\\sound%02d.ini", GetProgramFolder().c_str(), theme);
+    _snprintf(file, sizeof(file), "%s\\sound\\sound%02d.ini", SoundBase().c_str(), theme);
     file[sizeof(file) - 1] = 0;
     return file;
 }
 
 BOOL ResolveSoundFile(const SoundRequest& request, std::string* path)
 {
-    if (!path || GetProgramFolder().empty())
+    if (!path || SoundBase().empty())
         return FALSE;
     // Theme and variant come from the server for phrases: keep them to what a file name holds.
     int theme = (request.theme >= 0 && request.theme <= 99) ? request.theme : 0;
@@ -150,8 +162,8 @@ BOOL ResolveSoundFile(const SoundRequest& request, std::string* path)
         return FALSE;
     }
     char full[MAX_PATH];
-    int n = _snprintf(full, sizeof(full), "%s\\sound\\sound%02d\\%s", GetProgramFolder().c_str(),
-                      theme, names[pick].c_str());
+    int n = _snprintf(full, sizeof(full), "%s\\sound\\sound%02d\\%s", SoundBase().c_str(), theme,
+                      names[pick].c_str());
     if (n < 0 || n >= (int)sizeof(full))
         return FALSE;
     if (!PathExists(full))

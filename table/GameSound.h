@@ -79,6 +79,8 @@ private:
 BOOL ResolveSoundFile(const SoundRequest& request, std::string* path);
 // The sound theme file of a theme number ("<program folder>\sound\sound%02d.ini").
 std::string SoundThemeFile(int theme);
+// Where the "sound" folder is looked for (NULL or "": the program's folder; tests).
+void SetSoundBaseFolder(const char* folder);
 
 class CGameSound
 {

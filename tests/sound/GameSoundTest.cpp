@@ -3,6 +3,8 @@
 // the sound engine, all read back from the stand-ins' call log.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/text/HMRandom.h"
 #include "core/text/ProgramDll.h"
 #include "sound/SoundTestSupport.h"
@@ -116,6 +118,64 @@ TEST(SoundResolve, KeysSectionsAndFallBackChain)
         ASSERT_TRUE(found);
         EXPECT_EQ(path, SoundFile(c.folder, c.file));
     }
+}
+
+// A sound theme of our own: names with spaces, thirteen names, a missing file, a name that
+// tries to leave its folder.
+TEST(SoundResolve, NameListsMissingFilesAndForeignPaths)
+{
+    std::string base = MakeTempFolder("soundbase");
+    std::string folder = base + "\\sound";
+    CreateDirectoryA(folder.c_str(), NULL);
+    CreateDirectoryA((folder + "\\sound00").c_str(), NULL);
+    std::string names13;
+    for (int i = 1; i <= 13; ++i)
+    {
+        char name[16];
+        wsprintfA(name, "n%02d.wav", i);
+        names13 += std::string(i > 1 ? "," : "") + name;
+        CopyFileA(SoundFile(0, "effect_1.wav").c_str(), (folder + "\\sound00\\" + name).c_str(),
+                  FALSE);
+    }
+    WritePrivateProfileStringA("Sound", "05-001", "  n01.wav ,   n02.wav  ",
+                               (folder + "\\sound00.ini").c_str());
+    WritePrivateProfileStringA("Sound", "05-002", names13.c_str(),
+                               (folder + "\\sound00.ini").c_str());
+    WritePrivateProfileStringA("Sound", "05-003", "gone.wav", (folder + "\\sound00.ini").c_str());
+    WritePrivateProfileStringA("Sound", "05-004", "..\\sound00\\n01.wav",
+                               (folder + "\\sound00.ini").c_str());
+    SetSoundBaseFolder(base.c_str());
+    std::set<std::string> two, thirteen;
+    for (DWORD seed = 1; seed <= 200; ++seed)
+    {
+        static DWORD current;
+        current = seed * 7919;
+        SetRandomSeedSource([]() -> DWORD { return current; });
+        std::string path;
+        if (ResolveSoundFile({5, 1, -1, 0, 0}, &path))
+            two.insert(path.substr(path.rfind('\\') + 1));
+        if (ResolveSoundFile({5, 2, -1, 0, 0}, &path))
+            thirteen.insert(path.substr(path.rfind('\\') + 1));
+    }
+    SetRandomSeedSource(NULL);
+    EXPECT_EQ(two, (std::set<std::string>{"n01.wav", "n02.wav"})); // spaces cut
+    EXPECT_EQ(thirteen.size(), 12u);                               // only the first twelve
+    EXPECT_EQ(thirteen.count("n13.wav"), 0u);
+    std::string path;
+    EXPECT_FALSE(ResolveSoundFile({5, 3, -1, 0, 0}, &path)); // listed, but no such file
+    EXPECT_FALSE(
+        ResolveSoundFile({5, 4, -1, 0, 0}, &path)); // an existing file, but not by a plain name
+    SetSoundBaseFolder(NULL);
+    for (int i = 1; i <= 13; ++i)
+    {
+        char name[16];
+        wsprintfA(name, "n%02d.wav", i);
+        DeleteFileA((folder + "\\sound00\\" + name).c_str());
+    }
+    DeleteFileA((folder + "\\sound00.ini").c_str());
+    RemoveDirectoryA((folder + "\\sound00").c_str());
+    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryA(base.c_str());
 }
 
 TEST(SoundResolve, TwoNamesPickedBySeededRandom)
