@@ -145,6 +145,13 @@ TEST_F(BalloonWindowTest, ShortTextBoxAndCornerModes)
     EXPECT_EQ(b.GetBoxSize(), CSize(150, 60));
     // Mode 3: the box's bottom-right pixel is the anchor.
     EXPECT_EQ(b.GetBoxOrigin() + b.GetBoxSize() - CSize(1, 1), CPoint(200, 100));
+    // Its hide timer hides it; a move that keeps the tail's offset only moves the window.
+    b.MoveTo(210, 110, 160, 210, 3);
+    EXPECT_EQ(b.GetBoxOrigin() + b.GetBoxSize() - CSize(1, 1), CPoint(210, 110));
+    b.SendMessage(WM_TIMER, 1, 0);
+    EXPECT_FALSE(b.IsShown());
+    EXPECT_TRUE(b.GetText().IsEmpty());
+    b.ShowText("hello", 200, 100, 150, 200, 3);
     // A click with hide-on-click hides it.
     b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
     EXPECT_FALSE(b.IsShown());
