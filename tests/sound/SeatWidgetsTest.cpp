@@ -251,6 +251,41 @@ TEST(FlyingSprite, EntryTimingAndASeededFlightRepeats)
     }
 }
 
+TEST(FlyingSprite, FacesOutsideTheStripDrawItsLastCell)
+{
+    CThemeFixture fixture;
+    ASSERT_TRUE(fixture.Loaded());
+    int cells = BitmapSize(fixture.theme.m_hDice).cx / DICE_CELL;
+    ASSERT_GT(cells, 1);
+    // The same picture for a face far past the strip and for the strip's last face.
+    auto draw = [&](int face)
+    {
+        CFlyingSprite sprite;
+        sprite.Launch(0, 0, 0, 0, face, 0);
+        AnimEntry e = {};
+        e.extra = face; // the face is shown
+        HDC screen = GetDC(NULL);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, DICE_CELL, DICE_CELL);
+        ReleaseDC(NULL, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, DICE_CELL, DICE_CELL, BLACKNESS);
+        sprite.OnAnimDraw(dc, &e);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < DICE_CELL; y += 3)
+            for (int x = 0; x < DICE_CELL; x += 3)
+                pixels.push_back(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return pixels;
+    };
+    std::vector<COLORREF> last = draw(cells);
+    EXPECT_EQ(draw(cells + 40), last);
+    EXPECT_EQ(draw(-5), draw(1)); // below the strip: its first cell
+    EXPECT_NE(draw(1), last);
+}
+
 TEST(FlyingSprite, StepsSlowDownAndBounce)
 {
     CRecordingFrame frame;
