@@ -181,6 +181,14 @@ public:
     // message goes straight through the send interface.
     virtual BOOL SendFromWorker(const MessageHeader* message) { return SendMsg(message, 0); }
 
+    // ---- skin chooser (not pure: implementations that predate them keep compiling) -------
+    // Shows the loading window of that kind while a skin change runs; FALSE when it cannot be
+    // made. CloseLoadingWindow destroys it.
+    virtual BOOL ShowLoadingWindow(int kind) { return FALSE; }
+    virtual void CloseLoadingWindow() {}
+    // The application's tooltip object (NULL when there is none).
+    virtual class CToolTipObj* GetToolTip() { return NULL; }
+
 protected:
     ~IFrameServices() {}
 };
