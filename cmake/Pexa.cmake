@@ -8,11 +8,18 @@
 #       documents it and lets `ctest -L windows` pick them).
 #   pexa_benchmark(NAME <prog> SOURCES ... LIBS ...)
 #       a program that prints timings; built, never run by ctest.
+#   pexa_test and pexa_benchmark build nothing when PEXA_TESTS is OFF.
 #   pexa_dll(NAME <file stem> SOURCES ... [DEF file] LIBS ...)
 #       a DLL beside the program (no "lib" prefix).
 
 # Test programs run under Wine through this script.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+
+# The 32-bit program does its floating point in SSE registers: x87 code is slow under
+# emulation and rounds differently from the 64-bit build; every processor it meets has SSE2.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-msse2> $<$<COMPILE_LANGUAGE:C,CXX>:-mfpmath=sse>)
+endif()
 
 # System libraries the program and its tests link against.
 add_library(pexa_sys INTERFACE)
@@ -38,6 +45,9 @@ function(pexa_library)
 endfunction()
 
 function(pexa_test)
+  if(NOT PEXA_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${P_NAME} ${P_SOURCES})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
@@ -51,6 +61,9 @@ function(pexa_test)
 endfunction()
 
 function(pexa_benchmark)
+  if(NOT PEXA_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${P_NAME} ${P_SOURCES})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
