@@ -1,6 +1,10 @@
-// String ids of the game's resource DLL.
+// Resource ids of the game's resource DLL (PEXA_Res.dll): strings, dialog templates with their
+// control ids, bitmaps, PNG pictures, the frame's accelerators, the icon, the link cursor and
+// the button sounds. The program and the resource scripts both include this file.
 #pragma once
 
+// ---------------------------------------------------------------------------------------------
+// Strings: platform link (29xxx)
 #define IDS_MSG_TOO_LARGE 29674
 #define IDS_NET_CLOSED 29900
 #define IDS_NET_REFUSED 29901
@@ -13,10 +17,12 @@
 #define IDS_NET_CONNECTING 29908
 #define IDS_NET_HOST_NOT_FOUND 29909
 #define IDS_NET_WAIT_MORE 29910
+#define IDS_NET_CONNECTING_PROXY 29911
 #define IDS_LAUNCH_BAD 29912
 #define IDS_NET_LOGGING_IN 29913
 #define IDS_LOGIN_FAILED 29914
 #define IDS_LOGIN_DENIED 29915
+#define IDS_LOGIN_VERSION 29916
 #define IDS_REFUSED_2 29917
 #define IDS_REFUSED_SAME_NAME 29918
 #define IDS_LEFT 29919
@@ -25,13 +31,21 @@
 #define IDS_REFUSED_OTHER 29922
 #define IDS_CHAT_CAPTION_NAME 29923
 #define IDS_CHAT_CAPTION_ID 29924
+#define IDS_CHAT_CAPTION_SCORE 29925
+#define IDS_CHAT_CAPTION_BALANCE 29926
 #define IDS_CHAT_CAPTION_EXTRA 29927
+#define IDS_CHAT_CAPTION_SEAT 29928
 #define IDS_PLAYER_OFFLINE 29929
 #define IDS_PLAYER_BACK 29930
 #define IDS_TEXT_FONT 29931
+#define IDS_NET_RECONNECTING 29932
+#define IDS_NET_TUNNEL 29933
 #define IDS_SERVER_CLOSING 29934
 #define IDS_REFUSED_NAME 29935
 #define IDS_PLATFORM_CODE_PAGE 29936
+#define IDS_NET_RELAY 29937
+#define IDS_NET_SEND_FAILED 29938
+#define IDS_NET_IDLE 29939
 #define IDS_TRUSTEE_NOT_ALLOWED 29940
 #define IDS_TRUSTEE_FAILED 29941
 #define IDS_TRUSTEE_FAILED_COUNT 29942
@@ -40,3 +54,199 @@
 #define IDS_USER_VALUES 29945
 #define IDS_TRUSTEE_TIMEOUT 29946
 #define IDS_TRUSTEE_OTHER 29947
+
+// Message-box button captions.
+#define IDS_BTN_OK 29700
+#define IDS_BTN_ABORT 29701
+#define IDS_BTN_RETRY 29702
+#define IDS_BTN_IGNORE 29703
+#define IDS_BTN_YES 29704
+#define IDS_BTN_NO 29705
+#define IDS_BTN_CANCEL 29706
+
+// Alternative fourth chat caption (used in place of 29926 when the table counts game coins).
+#define IDS_CHAT_CAPTION_COINS 101
+
+// ---------------------------------------------------------------------------------------------
+// Strings: game (13xxx and the member page address)
+#define IDS_SOCKET_INIT_FAILED 1
+#define IDS_ABOUT_MENU 2
+#define IDS_ASK_LEAVE_NOT_STARTED 3
+#define IDS_MEMBER_URL 4
+#define IDS_FRAME_TITLE 100
+// The application's name (the framework's application-title id): the program carries it too.
+#define IDS_PEXA_APP_TITLE 57344
+#define IDS_LEAVE_PENALTY 13102
+#define IDS_FMT_POINTS 13103
+#define IDS_FMT_UNSEEN 13104
+#define IDS_TITLE_KIND5 13117
+#define IDS_TITLE_KIND5_WATCH 13118
+#define IDS_TIP_WATCH_ON 13120
+#define IDS_TIP_WATCH_OFF 13128
+#define IDS_RULE_STAKES 13140
+#define IDS_RULE_READY 13141
+#define IDS_RULE_SELF_DRAW_ONLY 13142
+#define IDS_RULE_STANDARD 13143
+#define IDS_SCORE_TOTAL 13151
+#define IDS_SCORE_ROUND 13152
+#define IDS_SCORE_ROUNDS 13153
+#define IDS_ALLOWANCE_USED 13156
+#define IDS_ALLOWANCE_LEFT 13157
+#define IDS_EXCHANGE_DONE 13162
+#define IDS_TABLE_BALANCE 13163
+#define IDS_EXCHANGE_FAILED 13164
+#define IDS_EXCHANGE_TOO_MUCH 13165
+#define IDS_EXCHANGE_NO_BALANCE 13166
+#define IDS_EXCHANGE_OTHER 13167
+#define IDS_TABLEINFO_CHANGED 13170
+#define IDS_TABLEINFO_FULL 13171
+#define IDS_TABLEINFO_BALANCE 13172
+#define IDS_TABLEINFO_NOT_PLAYING 13173
+#define IDS_TABLEINFO_FAILED 13174
+#define IDS_TABLEINFO_BUSY 13175
+#define IDS_HELP_LINK 13181
+#define IDS_HELP_LABEL 13182
+#define IDS_BALANCE_CHANGED 13191
+#define IDS_EXCHANGE_MIN 13193
+#define IDS_EXCHANGE_ROUNDED 13194
+#define IDS_TABLEINFO_STAKE 13197
+#define IDS_TABLEINFO_SEATS 13198
+#define IDS_TABLEINFO_MIN_CARRY 13199
+#define IDS_TABLEINFO_LIMITS 13200
+#define IDS_TABLEINFO_LINK 13201
+#define IDS_EXCHANGE_EQUIVALENT 13202
+#define IDS_EXCHANGE_BALANCE 13203
+#define IDS_EXCHANGE_MINIMUM 13204
+#define IDS_EXCHANGE_NOTICE 13205
+#define IDS_SCORE_HEADER_TIP 13206
+#define IDS_LEAVE_NOT_ALLOWED 13209
+#define IDS_TRUSTEE_NOT_PERMITTED 13210
+#define IDS_EXCHANGE_MAX 13225
+#define IDS_SCORE_DETAIL_TITLE 13233
+#define IDS_TIP_RESTORE 13240
+#define IDS_TIP_MAXIMIZE 13241
+#define IDS_TIP_TRUSTEE 13250
+#define IDS_TIP_TRUSTEE_CANCEL 13256
+#define IDS_ASK_TRUSTEE 13264
+// Fan names: IDS_FAN_FIRST + fan id for ids 0-24; ids 25-28 have their own strings.
+#define IDS_FAN_FIRST 13266
+#define IDS_FAN_LAST 13290
+#define IDS_FAN_25 13310
+#define IDS_FAN_26 13313
+#define IDS_FAN_27 13314
+#define IDS_FAN_28 13315
+#define IDS_TITLE_KIND3 13291
+#define IDS_TITLE_KIND3_WATCH 13292
+#define IDS_TITLE_KIND4 13293
+#define IDS_TITLE_KIND4_WATCH 13294
+// Frame button tooltips: IDS_TIP_BUTTON_BASE + button index for buttons 4 and 6-11.
+#define IDS_TIP_BUTTON_BASE 13295
+#define IDS_TIP_SKIN 13299
+#define IDS_TIP_SOUND 13301
+#define IDS_TIP_SCREENSHOT 13302
+#define IDS_TIP_HELP 13303
+#define IDS_TIP_MINIMIZE 13304
+#define IDS_TIP_MAXIMIZE_RESTORE 13305
+#define IDS_TIP_CLOSE 13306
+#define IDS_TABLEINFO_NOTE 13307
+#define IDS_MULTIPLIER_LINK 13308
+#define IDS_MULTIPLIER_URL 13309
+#define IDS_TITLE_OTHER 13311
+#define IDS_TITLE_OTHER_WATCH 13312
+
+// ---------------------------------------------------------------------------------------------
+// Dialog templates
+#define IDD_TILE_PICKER 106
+#define IDD_MESSAGE 110
+#define IDD_TIMED_PROMPT 114
+#define IDD_SORTED_LIST 117
+#define IDD_OPTION_POPUP 121
+#define IDD_SKIN_EXCHANGE 123
+#define IDD_TABLE_INFO 124
+#define IDD_SOUND_THEME 132
+#define IDD_EXCHANGE 135
+#define IDD_ABOUT 149
+#define IDD_TIMED_NOTICE 150
+#define IDD_WEB_POPUP 29663
+#define IDD_SKIN_MSGBOX 29733
+#define IDD_SKIN_WAIT 29734
+#define IDD_WAIT 29800
+#define IDD_MSGBOX 29810
+
+// Control ids of the templates (and the commands of the buttons the dialogs create themselves).
+#define IDC_TIMED_SECONDS 131
+#define IDC_TIMED_TEXT 1040
+#define IDC_SORT 1001
+#define IDC_OPTION_AUTO 1003
+#define IDC_OPTION_READY 1004
+#define IDC_EXCHANGE_AMOUNT 1008
+#define IDC_SORTED_MODE0 1009
+#define IDC_SORTED_MODE1 1010
+#define IDC_SORTED_MODE2 1011
+#define IDC_SORTED_RADIO 1012
+#define IDC_SORTED_RADIO_OFF 1013
+#define IDC_SORTED_NUMBER 1014
+#define IDC_LABEL_1015 1015
+#define IDC_LABEL_1016 1016
+#define IDC_LABEL_1017 1017
+#define IDC_LABEL_1019 1019
+#define IDC_LINK_1020 1020
+#define IDC_SOUND_THEME_COMBO 1021
+#define IDC_LISTEN_OFF 1022
+#define IDC_LISTEN_ON 1023
+#define IDC_ANIMATION_OFF 1027
+#define IDC_SOUND_OFF 1028
+#define IDC_LABEL_1033 1033
+#define IDC_MSGBOX_BUTTON1 29714
+#define IDC_MSGBOX_BUTTON2 29715
+#define IDC_MSGBOX_BUTTON3 29716
+#define IDC_WAIT_ICON 29802
+#define IDC_WAIT_TEXT 29803
+#define IDC_WAIT_CANCEL 29804
+#define IDC_MSGBOX_TEXT 29811
+#define IDC_MSGBOX_ICON 29812
+#define IDC_MSGBOX_COUNTDOWN 29813
+#define IDC_MSGBOX_EDIT1 29852
+#define IDC_MSGBOX_EDIT2 29853
+#define IDC_CAPTION_CLOSE 29735
+#define IDC_CAPTION_MAXIMIZE 29754
+#define IDC_CHAT_CONTROL 29741
+
+// ---------------------------------------------------------------------------------------------
+// Bitmaps
+#define IDB_COMBO_BUTTON0 154
+#define IDB_COMBO_BUTTON1 155
+#define IDB_COMBO_BUTTON2 163
+#define IDB_COMBO_BUTTON3 164
+#define IDB_POPUP_TOPLEFT 29664
+#define IDB_POPUP_TOP 29665
+#define IDB_POPUP_TOPRIGHT 29666
+#define IDB_POPUP_LEFT 29667
+#define IDB_POPUP_RIGHT 29668
+#define IDB_POPUP_BOTTOMLEFT 29669
+#define IDB_POPUP_BOTTOM 29670
+#define IDB_POPUP_BOTTOMRIGHT 29671
+#define IDB_POPUP_CLIENT 29672
+#define IDB_POPUP_CLOSE 29673
+
+// PNG pictures (resource type "PNG") of the loading window.
+#define IDR_PNG_LOADING 144
+#define IDR_PNG_LOADING_MARKER 145
+#define IDR_PNG_LOADING_KIND4 147
+#define IDR_PNG_LOADING_KIND3 148
+
+// Accelerators, icon, the hyperlink's hand cursor (type "HANDCURSOR") and button sounds
+// (type "WAVE").
+#define IDR_FRAME_ACCEL 116
+#define IDI_APP 122
+#define IDR_HANDCURSOR 29710
+#define IDR_WAVE_HOVER 301
+#define IDR_WAVE_CLICK 302
+
+// Frame commands the accelerators send.
+#define ID_FRAME_SOUND_THEME 175
+#define ID_FRAME_HELP 177
+#define ID_FRAME_MAXIMIZE 179
+#define ID_FRAME_SOUND_CHOOSER 182
+#define ID_FRAME_TRUSTEE 183
+#define ID_FRAME_SCORES 184
