@@ -8,7 +8,7 @@
 #       documents it and lets `ctest -L windows` pick them).
 #   pexa_benchmark(NAME <prog> SOURCES ... LIBS ...)
 #       a program that prints timings; built, never run by ctest.
-#   pexa_test and pexa_benchmark build nothing when PEXA_TESTS is OFF.
+#   With PEXA_TESTS OFF, pexa_test and pexa_benchmark targets are left out of the build.
 #   pexa_dll(NAME <file stem> SOURCES ... [DEF file] LIBS ...)
 #       a DLL beside the program (no "lib" prefix).
 
@@ -44,11 +44,15 @@ function(pexa_library)
   target_link_libraries(${P_NAME} PUBLIC ${P_LIBS} pexa_sys)
 endfunction()
 
+# With PEXA_TESTS OFF the targets still exist (a folder may add options to them) but are left
+# out of the build and of ctest.
 function(pexa_test)
+  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT PEXA_TESTS)
+    add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
+    target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
     return()
   endif()
-  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${P_NAME} ${P_SOURCES})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -61,11 +65,12 @@ function(pexa_test)
 endfunction()
 
 function(pexa_benchmark)
-  if(NOT PEXA_TESTS)
-    return()
-  endif()
   cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${P_NAME} ${P_SOURCES})
+  if(PEXA_TESTS)
+    add_executable(${P_NAME} ${P_SOURCES})
+  else()
+    add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
+  endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
 endfunction()
 
