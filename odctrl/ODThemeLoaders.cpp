@@ -7,6 +7,11 @@
 #include "ODProgressCtrl.h"
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
+// Tooltip, buttons, lists, combo, tabs, menus, statics.
+#include "ODButton.h"
+#include "ODComboBox.h"
+#include "ODListBox.h"
+#include "ODTooltip.h"
 
 namespace
 {
@@ -20,6 +25,11 @@ const ODThemeLoader kLoaders[] = {
     {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
     {"SBContainer", &CSBContainerWnd::LoadTheme},
     {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
+    // Tooltip, buttons, lists, combo, tabs, menus, statics.
+    {"ODToolTip", &CODTooltip::LoadTheme},
+    {"ODButton", &CODButton::LoadTheme},
+    {"ODListBox", &CODListBox::LoadTheme},
+    {"ODComboBox", &CODComboBox::LoadTheme},
 };
 } // namespace
 

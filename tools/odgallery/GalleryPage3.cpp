@@ -1,0 +1,200 @@
+#include "GalleryPage3.h"
+
+#include "odctrl/ODCtrl.h"
+
+namespace
+{
+const char* const kColorNames[] = {"朱红", "橙黄",   "翠绿", "天蓝",
+                                   "靛青", "紫罗兰", "银灰", "墨黑"};
+const COLORREF kColors[] = {RGB(220, 40, 30),   RGB(240, 170, 30), RGB(40, 170, 70),
+                            RGB(60, 150, 230),  RGB(40, 60, 160),  RGB(150, 70, 200),
+                            RGB(180, 180, 190), RGB(30, 30, 30)};
+const int kSwatches = 8;
+} // namespace
+
+COLORREF CSwatchList::SwatchColor(int index)
+{
+    return kColors[index % kSwatches];
+}
+
+void CSwatchList::DrawItem(DRAWITEMSTRUCT* dis)
+{
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    if (dis->itemAction == ODA_DRAWENTIRE)
+    {
+        dc->FillSolidRect(&dis->rcItem, RGB(250, 250, 250));
+        return;
+    }
+    RECT r = dis->rcItem;
+    BOOL hot = (dis->itemState & 0x40) != 0;
+    dc->FillSolidRect(&r, hot ? RGB(255, 236, 180) : RGB(250, 250, 250));
+    RECT sw = {r.left + 3, r.top + 3, r.left + 27, r.bottom - 3};
+    dc->FillSolidRect(&sw, SwatchColor(static_cast<int>(dis->itemID)));
+    CString text;
+    GetText(static_cast<int>(dis->itemID), text);
+    RECT tr = {r.left + 34, r.top, r.right, r.bottom};
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(30, 30, 30));
+    dc->DrawText(text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+BEGIN_MESSAGE_MAP(CGalleryPage3, CWnd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CGalleryPage3::CGalleryPage3() : m_hFont(NULL)
+{
+}
+
+CGalleryPage3::~CGalleryPage3()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+}
+
+BOOL CGalleryPage3::CreatePage(CWnd* parent, int x, int y)
+{
+    RECT r = {x, y, x + kWidth, y + kHeight};
+    return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW)), "",
+                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top, kWidth, kHeight,
+                    parent->GetSafeHwnd(), NULL);
+}
+
+int CGalleryPage3::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    LOGFONT lf = {};
+    lf.lfHeight = -12;
+    lf.lfCharSet = GB2312_CHARSET;
+    lstrcpyA(lf.lfFaceName, "宋体");
+    m_hFont = ::CreateFontIndirectA(&lf);
+    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), 0);
+
+    // Buttons: a skinned push button, a colour-only one, a disabled one.
+    const char* captions[3] = {"确定", "平面按钮", "禁用"};
+    for (int i = 0; i < 3; ++i)
+    {
+        RECT br = {60 + i * 100, 10, 150 + i * 100, 36};
+        if (!m_push[i].Create(captions[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, br, this,
+                              IdPush + i))
+            return -1;
+    }
+    // The flat colour-only button drops its skin pictures.
+    m_push[1].SetImages(TRUE, NULL, 0, NULL, 0);
+    m_push[1].MoveWindow(160, 10, 90, 26);
+    m_push[1].SetCaptionFont(&lf);
+    m_push[2].EnableWindow(FALSE);
+    m_push[0].SetTooltipText("<b>确定</b>：保存设置<br><ct=255>红色</ct> 与 <i>斜体</i>");
+    const char* checks[2] = {"自动准备", "显示提示"};
+    for (int i = 0; i < 2; ++i)
+    {
+        RECT cr = {370 + i * 90, 14, 455 + i * 90, 32};
+        if (!m_check[i].Create(checks[i], WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, cr, this,
+                               IdCheck + i))
+            return -1;
+    }
+    m_check[1].SetCheck(1);
+    const char* radios[3] = {"东", "南", "西"};
+    for (int i = 0; i < 3; ++i)
+    {
+        RECT rr = {570 + i * 60, 14, 625 + i * 60, 32};
+        if (!m_radio[i].Create(radios[i],
+                               WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0),
+                               rr, this, IdRadio + i))
+            return -1;
+    }
+    m_radio[0].SetCheck(1);
+    CaptureBackgrounds();
+
+    // List boxes: one painted by the list itself, one owner-drawn, each in a skinned container.
+    RECT lr = {60, 60, 220, 200};
+    if (!m_listBox[0].Create(lr, this, IdListBox1, WS_CHILD | WS_VISIBLE | WS_BORDER))
+        return -1;
+    RECT c;
+    m_listBox[0].GetClientRect(&c);
+    if (!m_list.Create(WS_CHILD | WS_VISIBLE, c, &m_listBox[0], IdList))
+        return -1;
+    m_listBox[0].SetChild(&m_list);
+    const char* names[] = {"一万", "二条", "三筒", "东风", "南风", "西风", "北风",
+                           "红中", "发财", "白板", "九万", "九条", "九筒"};
+    for (const char* n : names)
+        m_list.AddString(n);
+    m_list.SetItemHeight(0, 16);
+    m_list.SetCurSel(3);
+
+    lr = RECT{240, 60, 400, 200};
+    if (!m_listBox[1].Create(lr, this, IdListBox2, WS_CHILD | WS_VISIBLE | WS_BORDER))
+        return -1;
+    m_listBox[1].GetClientRect(&c);
+    if (!m_swatch.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, c, &m_listBox[1], IdSwatch))
+        return -1;
+    m_listBox[1].SetChild(&m_swatch);
+    for (int i = 0; i < kSwatches; ++i)
+        m_swatch.AddString(kColorNames[i]);
+
+    // Combo boxes: an editable drop-down and a drop-list.
+    for (int i = 0; i < 2; ++i)
+    {
+        RECT cr = {430, 60 + i * 40, 600, 82 + i * 40};
+        if (!m_combo[i].Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP |
+                                   (i == 0 ? CBS_DROPDOWN : CBS_DROPDOWNLIST),
+                               cr, this, IdCombo + i))
+            return -1;
+        m_combo[i].SetDroppedHeight(120);
+        for (const char* n : names)
+            m_combo[i].AddString(n);
+        m_combo[i].SetCurSel(i == 0 ? 0 : 7);
+    }
+    m_notes.clear();
+    return 0;
+}
+
+void CGalleryPage3::CaptureBackgrounds()
+{
+    // The transparent check boxes and radio buttons take the page's background from a copy
+    // drawn off screen, as a skinned dialog hands them its own.
+    CClientDC screen(this);
+    RECT c;
+    GetClientRect(&c);
+    HDC mem = ::CreateCompatibleDC(screen.GetSafeHdc());
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen.GetSafeHdc(), c.right, c.bottom);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    CDC* dc = CDC::FromHandle(mem);
+    dc->FillSolidRect(&c, kBackground);
+    for (CODButton* b : {&m_check[0], &m_check[1], &m_radio[0], &m_radio[1], &m_radio[2]})
+        b->CaptureBackground(dc);
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+}
+
+BOOL CGalleryPage3::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    m_notes.push_back(Note{LOWORD(wParam), HIWORD(wParam)});
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CGalleryPage3::OnEraseBkgnd(CDC* pDC)
+{
+    RECT c;
+    GetClientRect(&c);
+    pDC->FillSolidRect(&c, kBackground);
+    return TRUE;
+}
+
+void CGalleryPage3::OnPaint()
+{
+    CPaintDC dc(this);
+    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), m_hFont);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(40, 40, 60));
+    dc.TextOut(10, 16, "按钮");
+    dc.TextOut(10, 62, "列表框");
+    dc.TextOut(430, 42, "组合框");
+    ::SelectObject(dc.GetSafeHdc(), old);
+}
