@@ -11,6 +11,7 @@
 #include "ODButton.h"
 #include "ODComboBox.h"
 #include "ODListBox.h"
+#include "ODStatic.h"
 #include "ODTooltip.h"
 
 namespace
@@ -30,6 +31,7 @@ const ODThemeLoader kLoaders[] = {
     {"ODButton", &CODButton::LoadTheme},
     {"ODListBox", &CODListBox::LoadTheme},
     {"ODComboBox", &CODComboBox::LoadTheme},
+    {"ODStatic", &CODStatic::LoadTheme},
 };
 } // namespace
 

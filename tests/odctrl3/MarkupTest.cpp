@@ -59,19 +59,22 @@ TEST(ODMarkupTest, InputsAndTheRunsTheyProduce)
         std::vector<std::string> runs;
     } cases[] = {
         {"abc", {"abc|0|400|000|ffffff|ffffff|"}},
-        {"a<b>b</b>c", {"a|0|400|000|ffffff|ffffff|", "b|0|800|000|ffffff|ffffff|",
-                        "c|0|400|000|ffffff|ffffff|"}},
+        {"a<b>b</b>c",
+         {"a|0|400|000|ffffff|ffffff|", "b|0|800|000|ffffff|ffffff|",
+          "c|0|400|000|ffffff|ffffff|"}},
         // Bold inside bold stays at twice the base weight; one closing tag restores it.
         {"<b><b>x</b>y", {"x|0|800|000|ffffff|ffffff|", "y|0|400|000|ffffff|ffffff|"}},
-        {"<i>i</i><u>u</u><s>s</s>", {"i|0|400|100|ffffff|ffffff|", "u|0|400|010|ffffff|ffffff|",
-                                      "s|0|400|001|ffffff|ffffff|"}},
+        {"<i>i</i><u>u</u><s>s</s>",
+         {"i|0|400|100|ffffff|ffffff|", "u|0|400|010|ffffff|ffffff|",
+          "s|0|400|001|ffffff|ffffff|"}},
         {"<ct=0x0000ff>red</ct>", {"red|0|400|000|0000ff|ffffff|"}},
         {"<cti=11>red", {"red|0|400|000|0000ff|ffffff|"}},
         {"<cti=99>x", {"x|0|400|000|ffffff|ffffff|"}}, // index of 25 or more: unchanged
         {"<cb=0xff0000>bk</cb>t", {"bk|0|400|000|ffffff|ff0000|", "t|0|400|000|ffffff|ffffff|"}},
         {"a<br>b", {"a|0|400|000|ffffff|ffffff|", "b|1|400|000|ffffff|ffffff|"}},
-        {"a\r\nb\tc", {"a|0|400|000|ffffff|ffffff|", "b|1|400|000|ffffff|ffffff|",
-                       "c|1|400|000|ffffff|ffffff|"}},
+        {"a\r\nb\tc",
+         {"a|0|400|000|ffffff|ffffff|", "b|1|400|000|ffffff|ffffff|",
+          "c|1|400|000|ffffff|ffffff|"}},
         {"x<<y", {"x<y|0|400|000|ffffff|ffffff|"}},
         {"end<", {"end<|0|400|000|ffffff|ffffff|"}},
         // A link is underlined in colour entry 20 (set by the fixture); closing it returns to

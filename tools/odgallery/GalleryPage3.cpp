@@ -150,6 +150,30 @@ int CGalleryPage3::OnCreate(LPCREATESTRUCT lpCreateStruct)
             m_combo[i].AddString(n);
         m_combo[i].SetCurSel(i == 0 ? 0 : 7);
     }
+    // Statics: links in a text with automatic links, a moving text, an image background.
+    const char* texts[3] = {"友情链接：www.example.com, 或 http://example.org/help",
+                            "欢迎来到麻将桌 —— 文字会慢慢移动", "图片背景的静态文本"};
+    for (int i = 0; i < 3; ++i)
+    {
+        RECT sr = {430 + 0 * i, 150 + i * 30, 820, 174 + i * 30};
+        if (!m_static[i].Create("", WS_CHILD | WS_VISIBLE, sr, this, IdStatic + i))
+            return -1;
+    }
+    m_static[0].GetTxtMov().SetMarkup(texts[0]);
+    m_static[0].GetTxtMov().SetVAlign(1);
+    m_static[1].SetText(texts[1]);
+    m_static[1].GetTxtMov().SetVAlign(1);
+    ODTxtMovRow row;
+    m_static[1].GetTxtMov().GetRowAttributes(0, &row);
+    row.movingPos = -1.5f;
+    m_static[1].GetTxtMov().SetRowAttributes(0, row);
+    m_static[1].SetTxtMovStopOnFocus(0);
+    m_static[1].GetTxtMov().SetRunning(TRUE);
+    m_static[2].SetText(texts[2]);
+    m_static[2].GetTxtMov().SetVAlign(1);
+    m_static[2].SetBkMode(1);
+
+    m_tip.Create(this, TRUE);
     m_notes.clear();
     return 0;
 }
@@ -196,5 +220,6 @@ void CGalleryPage3::OnPaint()
     dc.TextOut(10, 16, "按钮");
     dc.TextOut(10, 62, "列表框");
     dc.TextOut(430, 42, "组合框");
+    dc.TextOut(430, 132, "静态文本");
     ::SelectObject(dc.GetSafeHdc(), old);
 }

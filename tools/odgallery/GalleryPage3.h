@@ -6,6 +6,8 @@
 #include "odctrl/ODButton.h"
 #include "odctrl/ODComboBox.h"
 #include "odctrl/ODListBox.h"
+#include "odctrl/ODStatic.h"
+#include "odctrl/ODTooltip.h"
 #include "odctrl/SBContainerWnd.h"
 
 // An owner-drawn list: a colour swatch and the colour's name per item.
@@ -29,7 +31,8 @@ public:
         IdSwatch = 631,
         IdCombo = 640, // 640 drop-down, 641 drop-list
         IdListBox1 = 650,
-        IdListBox2 = 651
+        IdListBox2 = 651,
+        IdStatic = 660, // 660 links, 661 moving text, 662 image background
     };
     enum
     {
@@ -50,6 +53,9 @@ public:
     CODListBox m_list;
     CSwatchList m_swatch;
     CODComboBox m_combo[2];
+    CODStatic m_static[3];
+    // A tooltip of the page's own, for showing tips with every background effect.
+    CODTooltip m_tip;
     // Commands and combo notifications received (id, code), for the tests.
     struct Note
     {
