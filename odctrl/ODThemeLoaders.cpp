@@ -12,6 +12,7 @@
 #include "ODComboBox.h"
 #include "ODListBox.h"
 #include "ODStatic.h"
+#include "ODTabCtrl.h"
 #include "ODTooltip.h"
 
 namespace
@@ -32,6 +33,7 @@ const ODThemeLoader kLoaders[] = {
     {"ODListBox", &CODListBox::LoadTheme},
     {"ODComboBox", &CODComboBox::LoadTheme},
     {"ODStatic", &CODStatic::LoadTheme},
+    {"ODTabCtrl", &CODTabCtrl::LoadTheme},
 };
 } // namespace
 

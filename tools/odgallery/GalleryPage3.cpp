@@ -38,6 +38,47 @@ void CSwatchList::DrawItem(DRAWITEMSTRUCT* dis)
     dc->DrawText(text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
+void CGalleryTab::DrawMainBorder(LPDRAWITEMSTRUCT dis)
+{
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    RECT r = dis->rcItem;
+    dc->FillSolidRect(&r, GetSelTabColor());
+    CBrush b(GetBorderColor());
+    dc->FrameRect(&r, &b);
+}
+
+void CGalleryTab::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    BOOL sel = dis->itemState != 0;
+    RECT r = dis->rcItem;
+    if (sel)
+        r.bottom += 2;
+    dc->FillSolidRect(&r, sel ? GetSelTabColor() : GetBackTabColor());
+    char text[64] = "";
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    SendMessage(TCM_GETITEMA, dis->itemID, reinterpret_cast<LPARAM>(&item));
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(sel ? GetTabTextColorValue() : GetBackTabTextColorValue());
+    dc->DrawText(text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+}
+
+void CGalleryTab::DrawItemBorder(LPDRAWITEMSTRUCT dis)
+{
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    RECT r = dis->rcItem;
+    CPen pen(PS_SOLID, 1, GetBorderColor());
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(r.left, r.bottom);
+    dc->LineTo(r.left, r.top);
+    dc->LineTo(r.right - 1, r.top);
+    dc->LineTo(r.right - 1, r.bottom);
+    dc->SelectObject(old);
+}
+
 BEGIN_MESSAGE_MAP(CGalleryPage3, CWnd)
 ON_WM_CREATE()
 ON_WM_PAINT()
@@ -173,6 +214,39 @@ int CGalleryPage3::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_static[2].GetTxtMov().SetVAlign(1);
     m_static[2].SetBkMode(1);
 
+    // A tab control too narrow for its tabs: the skinned spin button covers its arrows.
+    RECT tr = {60, 212, 400, 292};
+    if (!m_tab.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, tr, this, IdTab))
+        return -1;
+    const char* tabs[] = {"常规", "声音", "外观", "网络", "好友", "牌局", "记录", "帮助"};
+    for (int i = 0; i < 8; ++i)
+        m_tab.InsertItem(i, tabs[i]);
+    LOGFONT tf = lf;
+    m_tab.SetFont(&tf);
+
+    // A spin button with its buddy number field.
+    RECT er = {430, 256, 490, 278};
+    if (!m_buddy.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "5", WS_CHILD | WS_VISIBLE | ES_NUMBER, er.left,
+                          er.top, er.right - er.left, er.bottom - er.top, m_hWnd,
+                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdBuddy))))
+        return -1;
+    m_buddy.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), 0);
+    RECT spr = {490, 256, 508, 278};
+    if (!m_spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS, spr, this, IdSpin))
+        return -1;
+    m_spin.SetBuddy(&m_buddy);
+    m_spin.SetRange32(0, 10);
+    m_spin.SetPos(5);
+    for (int i = 0; i < 2; ++i)
+    {
+        int k = 4 + i * 2; // up and down pictures
+        m_spin.GetButton(i)->SetImages(
+            TRUE, ODGetImage(CODTabCtrl::s_nFlip[k], "HMImage"), 0xFFFFFFFF,
+            ODGetImage(CODTabCtrl::s_nFlip[k + 1], "HMImage"), 0xFFFFFFFF);
+        m_spin.GetButton(i)->SetWindowText("");
+    }
+    m_spin.SendMessage(WM_MOVE);
+
     m_tip.Create(this, TRUE);
     m_notes.clear();
     return 0;
@@ -221,5 +295,7 @@ void CGalleryPage3::OnPaint()
     dc.TextOut(10, 62, "列表框");
     dc.TextOut(430, 42, "组合框");
     dc.TextOut(430, 132, "静态文本");
+    dc.TextOut(10, 214, "选项卡");
+    dc.TextOut(430, 239, "微调按钮");
     ::SelectObject(dc.GetSafeHdc(), old);
 }

@@ -6,7 +6,9 @@
 #include "odctrl/ODButton.h"
 #include "odctrl/ODComboBox.h"
 #include "odctrl/ODListBox.h"
+#include "odctrl/ODSpinButton.h"
 #include "odctrl/ODStatic.h"
+#include "odctrl/ODTabCtrl.h"
 #include "odctrl/ODTooltip.h"
 #include "odctrl/SBContainerWnd.h"
 
@@ -17,6 +19,16 @@ public:
     void MeasureItem(MEASUREITEMSTRUCT* mis) override { mis->itemHeight = 20; }
     void DrawItem(DRAWITEMSTRUCT* dis) override;
     static COLORREF SwatchColor(int index);
+};
+
+// A tab control that draws its tabs with the skin's five tab colours.
+class CGalleryTab : public CODTabCtrl
+{
+public:
+    CGalleryTab() : CODTabCtrl(1) {}
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
+    void DrawItemBorder(LPDRAWITEMSTRUCT dis) override;
+    void DrawMainBorder(LPDRAWITEMSTRUCT dis) override;
 };
 
 class CGalleryPage3 : public CWnd
@@ -33,6 +45,9 @@ public:
         IdListBox1 = 650,
         IdListBox2 = 651,
         IdStatic = 660, // 660 links, 661 moving text, 662 image background
+        IdTab = 670,
+        IdSpin = 680,
+        IdBuddy = 681,
     };
     enum
     {
@@ -54,6 +69,9 @@ public:
     CSwatchList m_swatch;
     CODComboBox m_combo[2];
     CODStatic m_static[3];
+    CGalleryTab m_tab;
+    CODSpinButton m_spin;
+    CWnd m_buddy;
     // A tooltip of the page's own, for showing tips with every background effect.
     CODTooltip m_tip;
     // Commands and combo notifications received (id, code), for the tests.
