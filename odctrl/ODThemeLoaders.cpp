@@ -11,6 +11,7 @@
 #include "ODButton.h"
 #include "ODComboBox.h"
 #include "ODListBox.h"
+#include "ODMenuWnd.h"
 #include "ODStatic.h"
 #include "ODTabCtrl.h"
 #include "ODTooltip.h"
@@ -34,6 +35,7 @@ const ODThemeLoader kLoaders[] = {
     {"ODComboBox", &CODComboBox::LoadTheme},
     {"ODStatic", &CODStatic::LoadTheme},
     {"ODTabCtrl", &CODTabCtrl::LoadTheme},
+    {"ODMenu", &CODMenuWnd::LoadTheme},
 };
 } // namespace
 

@@ -247,6 +247,10 @@ int CGalleryPage3::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
     m_spin.SendMessage(WM_MOVE);
 
+    RECT mr = {620, 256, 700, 278};
+    if (!m_menuButton.Create("菜单", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, mr, this, IdMenuButton))
+        return -1;
+
     m_tip.Create(this, TRUE);
     m_notes.clear();
     return 0;
@@ -271,9 +275,38 @@ void CGalleryPage3::CaptureBackgrounds()
     ::DeleteDC(mem);
 }
 
+void CGalleryPage3::OpenMenu()
+{
+    HMENU menu = ::CreatePopupMenu();
+    HMENU sub = ::CreatePopupMenu();
+    ::AppendMenuA(sub, MF_STRING, IdMenuFirst + 10, "二人麻将");
+    ::AppendMenuA(sub, MF_STRING, IdMenuFirst + 11, "四人麻将");
+    ::AppendMenuA(sub, MF_STRING, IdMenuFirst + 12, "血战到底");
+    ::AppendMenuA(menu, MF_STRING, IdMenuFirst + 0, "开始游戏");
+    ::AppendMenuA(menu, MF_STRING | MF_CHECKED, IdMenuFirst + 1, "自动整理");
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
+    ::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "游戏模式");
+    ::AppendMenuA(menu, MF_STRING, IdMenuFirst + 2, "退出");
+    if (m_menu.GetSafeHwnd())
+        m_menu.DestroyWindow();
+    if (m_menu.Create(this, 1, FALSE))
+    {
+        m_menu.BuildFromMenu(menu, 0);
+        RECT r;
+        m_menuButton.GetWindowRect(&r);
+        m_menu.ShowAt(0, r.left, r.bottom, this);
+    }
+    ::DestroyMenu(menu);
+}
+
 BOOL CGalleryPage3::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     m_notes.push_back(Note{LOWORD(wParam), HIWORD(wParam)});
+    if (LOWORD(wParam) == IdMenuButton && HIWORD(wParam) == BN_CLICKED)
+    {
+        OpenMenu();
+        return TRUE;
+    }
     return CWnd::OnCommand(wParam, lParam);
 }
 

@@ -6,6 +6,7 @@
 #include "odctrl/ODButton.h"
 #include "odctrl/ODComboBox.h"
 #include "odctrl/ODListBox.h"
+#include "odctrl/ODMenuWnd.h"
 #include "odctrl/ODSpinButton.h"
 #include "odctrl/ODStatic.h"
 #include "odctrl/ODTabCtrl.h"
@@ -48,6 +49,8 @@ public:
         IdTab = 670,
         IdSpin = 680,
         IdBuddy = 681,
+        IdMenuButton = 690,
+        IdMenuFirst = 700, // commands of the popup menu: 700-709 top level, 710-719 sub-menu
     };
     enum
     {
@@ -72,6 +75,10 @@ public:
     CGalleryTab m_tab;
     CODSpinButton m_spin;
     CWnd m_buddy;
+    CODButton m_menuButton;
+    CODMenuWnd m_menu;
+    // Builds the popup menu (with a sub-menu) and shows it under the menu button.
+    void OpenMenu();
     // A tooltip of the page's own, for showing tips with every background effect.
     CODTooltip m_tip;
     // Commands and combo notifications received (id, code), for the tests.
