@@ -2,6 +2,14 @@
 
 #include <string.h>
 
+// Every message goes out at once: the exchanges are small requests and their answers.
+static void NoDelay(SOCKET s)
+{
+    BOOL on = TRUE;
+    if (s != INVALID_SOCKET)
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char*)&on, sizeof(on));
+}
+
 int32_t TableMsg::Word(size_t k) const
 {
     int32_t v = 0;
@@ -46,6 +54,12 @@ std::vector<BYTE> FrameMessage(DWORD id, const std::vector<BYTE>& body, DWORD st
     std::vector<BYTE> out((const BYTE*)&h, (const BYTE*)&h + MsgHeaderSize(id));
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+void TableLink::Attach(SOCKET s)
+{
+    m_s = s;
+    NoDelay(s);
 }
 
 bool TableLink::Send(DWORD id, const std::vector<BYTE>& body, DWORD status)
@@ -157,5 +171,6 @@ SOCKET ConnectLoopback(USHORT port)
         closesocket(s);
         return INVALID_SOCKET;
     }
+    NoDelay(s);
     return s;
 }

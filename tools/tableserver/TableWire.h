@@ -47,7 +47,7 @@ class TableLink
 public:
     explicit TableLink(SOCKET s = INVALID_SOCKET) : m_s(s) {}
     SOCKET socket() const { return m_s; }
-    void Attach(SOCKET s) { m_s = s; }
+    void Attach(SOCKET s);
     bool Send(DWORD id, const std::vector<BYTE>& body, DWORD status = 0);
     // Waits up to timeoutMs for one whole message. 1: a message; 0: time-out; -1: the peer
     // closed or sent a frame that cannot be read (a body above the size limit).
