@@ -46,6 +46,9 @@ public:
     int chair = 0;
     int handsWanted = 1;
     bool claimPongs = true;
+    bool ignoreClaims = false; // leave claim offers unanswered until they are withdrawn
+    int offered = 0;
+    int withdrawals = 0;
     // Called on the client's first own turn before it answers properly (bad input tests).
     std::function<void(BotClient&, int serial)> misbehave;
 
@@ -55,6 +58,7 @@ public:
     std::vector<TableMsg> received;
     std::vector<int> hand;
     bool cipherOn = false;
+    int readyDeclarations = 0;
     int lastDiscard = 0;
     TableLink link;
 
@@ -93,6 +97,7 @@ public:
         case TS_REQUEST:
         case TS_FLOWER: return TS_REQUEST_BODY;
         case TS_DISCARD: return TS_DISCARD_BODY;
+        case TS_READY_HAND: return TS_READY_HAND_BODY;
         case TS_DRAW: return TS_DRAW_BODY;
         case TS_CHOW:
         case TS_PONG: return TS_MELD_BODY;
@@ -101,6 +106,7 @@ public:
         case TS_SCORE_ANIMS: return 12 + 4 * (size_t)(m.Word(2) & 15);
         case TS_HAND_RESULT: return TS_RESULT_BODY;
         case TS_LEAVE | MSG_REPLY_BIT: return m.body.size();
+        case TS_REQUEST | MSG_REPLY_BIT: return TS_REQUEST_BODY;
         }
         return (size_t)-1;
     }
@@ -197,6 +203,14 @@ public:
                 if (m.Word(0) == chair)
                     RemoveTile(lastDiscard);
                 break;
+            case TS_READY_HAND: // a ready declaration with its discard, never enciphered
+                lastDiscard = m.Word(2);
+                ++readyDeclarations;
+                if (!TileIsValid(lastDiscard) || m.Word(6) != 1)
+                    Error("ready declaration of 0x%X, flag %d", lastDiscard, m.Word(6));
+                if (m.Word(0) == chair)
+                    RemoveTile(lastDiscard);
+                break;
             case TS_CHOW:
             case TS_PONG:
                 if (m.Word(0) == chair)
@@ -235,18 +249,31 @@ public:
                     firstTurn = false;
                     Send(TS_DISCARD, Words({chair, serial, 0, PickDiscard()}));
                 }
+                else if (ignoreClaims)
+                    offered = serial;
                 else if ((flags & REQ_PONG) && claimPongs)
                 {
                     std::vector<int> two;
                     for (int c : hand)
                         if ((c & 0xFF0) == (lastDiscard & 0xFF0) && two.size() < 2)
                             two.push_back(c);
-                    Send(TS_PONG, Words({chair, serial, lastDiscard, lastDiscard, two[0], two[1]}));
+                    if (two.size() == 2)
+                        Send(TS_PONG,
+                             Words({chair, serial, lastDiscard, lastDiscard, two[0], two[1]}));
+                    else
+                        Error("pong of 0x%03X offered to a hand without a pair of it", lastDiscard);
                 }
                 else
                     Send(TS_REQUEST | MSG_REPLY_BIT, Words({chair, serial, 0}), 0);
                 break;
             }
+            case TS_REQUEST | MSG_REPLY_BIT: // an offer withdrawn: pass it as the frame does
+                if (m.Word(0) != chair || m.Word(1) != offered || m.Word(2) == 0)
+                    Error("withdrawal of request %d with mask %d", m.Word(1), m.Word(2));
+                ++withdrawals;
+                Send(TS_REQUEST | MSG_REPLY_BIT, Words({chair, offered, 0}), 0);
+                offered = 0;
+                break;
             case TS_HAND_RESULT:
             {
                 HandSeen h;
@@ -303,6 +330,7 @@ int Count(const std::vector<DWORD>& ids, DWORD id)
 
 TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
 {
+    int readySeen = 0;
     for (bool cipher : {false, true})
     {
         TableServerOptions opt;
@@ -329,10 +357,28 @@ TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
         EXPECT_EQ(3, Count(client.ids, TS_DEAL));
         EXPECT_EQ(3, Count(client.ids, TS_HAND_RESULT));
         EXPECT_GT(Count(client.ids, TS_DISCARD), 20);
+        readySeen += client.readyDeclarations;
         std::string transcript = ReadFile(opt.transcriptPath);
         EXPECT_NE(std::string::npos, transcript.find("< 0x0000B003 len 24"));
         EXPECT_NE(std::string::npos, transcript.find("> 0x0000B008 len 3636"));
     }
+    EXPECT_GT(readySeen, 0); // automatic players declare ready hands with 0xB018
+}
+
+TEST(TableServer, UnansweredClaimOffersAreWithdrawn)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.claimTimeoutMs = 100;
+    opt.transcriptPath = TranscriptPath("withdrawn");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.ignoreClaims = true;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_GT(client.withdrawals, 0);
+    EXPECT_EQ(0, server.refusals()); // the late pass of a withdrawn offer is no fault
 }
 
 TEST(TableServer, AutomaticTableEndsHandsByWinsAndByTheExhaustedWall)

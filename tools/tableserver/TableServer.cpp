@@ -96,9 +96,11 @@ void CTableServer::LogMsg(char dir, DWORD id, const std::vector<BYTE>& body, DWO
     if (id & MSG_REPLY_BIT)
         fprintf(m_transcript, " status %lu", (unsigned long)status);
     fputc(':', m_transcript);
-    for (size_t i = 0; i < body.size() && i < 64; ++i)
+    // What the client sends is logged whole; what the server sends, its first 64 bytes.
+    size_t shown = dir == '<' ? body.size() : std::min<size_t>(body.size(), 64);
+    for (size_t i = 0; i < shown; ++i)
         fprintf(m_transcript, " %02X", body[i]);
-    if (body.size() > 64)
+    if (body.size() > shown)
         fputs(" ...", m_transcript);
     fputc('\n', m_transcript);
     fflush(m_transcript);
@@ -120,28 +122,47 @@ bool CTableServer::SendClient(DWORD id, const std::vector<BYTE>& body, DWORD sta
 
 bool CTableServer::NextClientMsg(TableMsg* m)
 {
+    int r = NextClientMsgWithin(m, m_opt.clientTimeoutMs);
+    if (r == 0)
+    {
+        Log("client silent: closing");
+        m_clientGone = true;
+    }
+    return r == 1;
+}
+
+int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
+{
     for (;;)
     {
         if (m_clientGone)
-            return false;
-        int r = m_link.Receive(m, m_opt.clientTimeoutMs);
-        if (r <= 0)
+            return -1;
+        int r = m_link.Receive(m, ms);
+        if (r == 0)
+            return 0;
+        if (r < 0)
         {
-            Log(r == 0 ? "client silent: closing" : "client gone");
+            Log("client gone");
             m_clientGone = true;
-            return false;
+            return -1;
         }
         LogMsg('<', m->id, m->body, m->status);
         if (m->id == TS_KEEPALIVE)
             continue;
+        if (m->id == (TS_REQUEST | MSG_REPLY_BIT) && m_withdrawn && m->Word(1) == m_withdrawn)
+        {
+            Log("pass for the withdrawn request %d", m_withdrawn);
+            m_withdrawn = 0;
+            continue;
+        }
         if (m->id == TS_LEAVE)
         {
             Log("client left");
             SendClient(TS_LEAVE | MSG_REPLY_BIT, TableBody().Text("bye", 4).bytes(), 1);
             m_clientGone = true;
-            return false;
+            return -1;
         }
-        return true;
+        return 1;
     }
 }
 
@@ -262,6 +283,8 @@ bool CTableServer::TableSetUp()
     rule.Zeros(TS_RULE_BODY);
     int32_t cipher = m_opt.cipher ? 1 : 0;
     memcpy(&rule.bytes()[45 * 4], &cipher, 4);
+    int32_t ruleFlags = m_opt.autoReady ? 0x40 : 0;
+    memcpy(&rule.bytes()[32 * 4], &ruleFlags, 4);
     SendClient(TS_GAME_RULE, rule.bytes());
     return SendClient(TS_EVENT, Words({0}).bytes());
 }
@@ -447,17 +470,16 @@ int CTableServer::ConcealedKongFace(int chair) const
     return 0;
 }
 
-int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win)
+void CTableServer::FillHand(int chair, int code, bool selfDrawn, HandInfo* h) const
 {
     const Seat& s = m_seat[chair];
-    HandInfo h;
-    memset(&h, 0, sizeof(h));
+    memset(h, 0, sizeof(*h));
     auto stone = [](int c)
     {
         StoneInfo st = {c, (int)TileKindOf(c), (int)TileRankOf(c)};
         return st;
     };
-    h.stones[h.nStoneCount++] = stone(code);
+    h->stones[h->nStoneCount++] = stone(code);
     bool skipped = !selfDrawn;
     for (int c : s.hand)
     {
@@ -466,29 +488,69 @@ int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win)
             skipped = true;
             continue;
         }
-        if (h.nStoneCount < HAND_MAX_STONES)
-            h.stones[h.nStoneCount++] = stone(c);
+        if (h->nStoneCount < HAND_MAX_STONES)
+            h->stones[h->nStoneCount++] = stone(c);
     }
     for (const Meld& m : s.melds)
     {
-        if (h.nMeldCount >= HAND_MAX_MELDS)
+        if (h->nMeldCount >= HAND_MAX_MELDS)
             break;
-        MeldInfo& mi = h.melds[h.nMeldCount++];
+        MeldInfo& mi = h->melds[h->nMeldCount++];
         for (size_t i = 0; i < m.codes.size() && i < 4; ++i)
             mi.stones[i] = stone(m.codes[i]);
         mi.nType = m.type;
         if (m.type == MELD_KONG)
-            ++h.nExposedKongs;
+            ++h->nExposedKongs;
         if (m.type == MELD_CONCEALED_KONG)
-            ++h.nConcealedKongs;
+            ++h->nConcealedKongs;
     }
     for (int f : s.flowers)
-        if (h.nFlowerCount < HAND_MAX_FLOWERS)
-            h.flowers[h.nFlowerCount++] = stone(f);
-    h.nFlags = selfDrawn ? WINF_SELF_DRAWN : 0;
-    h.nPrevailingWind = (0 + 0x30) << 4;
+        if (h->nFlowerCount < HAND_MAX_FLOWERS)
+            h->flowers[h->nFlowerCount++] = stone(f);
+    h->nFlags = selfDrawn ? WINF_SELF_DRAWN : 0;
+    h->nPrevailingWind = (0 + 0x30) << 4;
+}
+
+int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win)
+{
+    HandInfo h;
+    FillHand(chair, code, selfDrawn, &h);
     memset(win, 0, sizeof(*win));
     return m_judge->CheckWin(&h, win);
+}
+
+std::vector<int> CTableServer::ReadyDiscards(int chair)
+{
+    std::vector<int> out;
+    const std::vector<int>& hand = m_seat[chair].hand;
+    if (m_declared[chair] || hand.empty())
+        return out;
+    HandInfo h;
+    FillHand(chair, hand.back(), true, &h);
+    TingInfoList list;
+    if (m_judge->CheckTing(&h, &list) != 0)
+        return out;
+    for (const TingInfo& t : list)
+        out.push_back(t.nDiscard);
+    return out;
+}
+
+bool CTableServer::ReadyAfter(int chair, int code)
+{
+    const std::vector<int>& hand = m_seat[chair].hand;
+    if (std::find(hand.begin(), hand.end(), code) == hand.end())
+        return false;
+    for (int d : ReadyDiscards(chair))
+        if (d == code || (d & 0xFF0) == Face(code))
+            return true;
+    return false;
+}
+
+// A ready declaration goes out with its discard (never enciphered).
+void CTableServer::SendReadyDiscard(int chair, int serial, int code)
+{
+    m_declared[chair] = true;
+    SendClient(TS_READY_HAND, Words({chair, serial, code, 0, 0, 0, 1}).bytes());
 }
 
 int CTableServer::BotDiscard(int chair)
@@ -529,6 +591,8 @@ void CTableServer::SendDiscard(int chair, int serial, int code, int readyFlag)
 CTableServer::HandEnd CTableServer::PlayHand()
 {
     Deal();
+    for (bool& d : m_declared)
+        d = false;
     for (int& k : m_keyTable)
         k = (int)(m_rng() % 10000) * 10000 + (int)(m_rng() % 10000);
     m_keyTable[1] = 8;
@@ -610,7 +674,9 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         bool wins = false, kongs = false;
         if (Remote(chair))
         {
-            int flags = REQ_TURN | (canWin ? REQ_WIN : 0) | (kongFace ? REQ_KONG : 0);
+            bool canReady = !ReadyDiscards(chair).empty();
+            int flags = REQ_TURN | (canWin ? REQ_WIN : 0) | (kongFace ? REQ_KONG : 0) |
+                        (canReady ? REQ_READY : 0);
             SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
             TableMsg m;
             while (!discard && !wins && !kongs)
@@ -666,6 +732,12 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                            chair);
                     continue;
                 }
+                if (m.id == TS_READY_HAND && !ReadyAfter(chair, code))
+                {
+                    Refuse("ready declaration with 0x%03X, which leaves no ready hand",
+                           (unsigned)code);
+                    continue;
+                }
                 discard = code;
                 readyFlag = m.id == TS_READY_HAND ? 1 : 0;
             }
@@ -675,7 +747,10 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         else if (kongFace)
             kongs = true;
         else
+        {
             discard = BotDiscard(chair);
+            readyFlag = ReadyAfter(chair, discard) ? 1 : 0;
+        }
 
         if (wins)
         {
@@ -697,7 +772,10 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         std::vector<int>& h = m_seat[chair].hand;
         h.erase(std::find(h.begin(), h.end(), discard));
         m_seat[chair].discards.push_back(discard);
-        SendDiscard(chair, serial, discard, readyFlag);
+        if (readyFlag)
+            SendReadyDiscard(chair, serial, discard);
+        else
+            SendDiscard(chair, serial, discard, 0);
 
         // Claims of the other three, best priority first, nearest to the discarder on ties.
         int bestClaim = CLAIM_NONE, claimer = -1;
@@ -755,8 +833,18 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             TableMsg m;
             for (bool answered = false; !answered;)
             {
-                if (!NextClientMsg(&m))
+                int got = NextClientMsgWithin(&m, m_opt.claimTimeoutMs);
+                if (got < 0)
                     return END_LEFT;
+                if (got == 0)
+                {
+                    // No answer in time: the offer is withdrawn and counts as a pass.
+                    Log("claim offer %d to chair %d withdrawn", cs, remote);
+                    m_withdrawn = cs;
+                    SendClient(TS_REQUEST | MSG_REPLY_BIT,
+                               Words({remote, cs, remoteOptions}).bytes(), 0);
+                    break;
+                }
                 size_t need = m.id == (TS_REQUEST | MSG_REPLY_BIT) ? TS_REQUEST_BODY
                               : m.id == TS_WIN                     ? TS_WIN_BODY
                               : m.id == TS_PONG || m.id == TS_CHOW ? TS_MELD_BODY

@@ -27,6 +27,9 @@ struct TableServerOptions
     bool cipher = false;     // discards to the client are enciphered
     int clientChair = 0;     // the chair of the client's login seat when it gives none
     DWORD clientTimeoutMs = 60000;
+    // How long the client has to answer a claim offer before it is withdrawn (0x8000B014).
+    DWORD claimTimeoutMs = 20000;
+    bool autoReady = false;     // the rule asks the client to declare itself ready at once
     std::string transcriptPath; // empty: no transcript file
     // Tiles put on top of the first hand's wall in this order (the deal takes them first);
     // the other tiles are shuffled behind them. For fixed test tables.
@@ -61,6 +64,7 @@ enum : DWORD
     TS_WIN = 0xB01C,
     TS_EVENT = 0xB021,
     TS_AVATARS = 0xB066,
+    TS_READY_HAND_BODY_OUT = 28,
 };
 
 // Request flags of 0xB014.
@@ -105,6 +109,7 @@ const DWORD TS_WIN_SHOWN = 1; // status of the win reply that shows a win
 
 class CPublicJudge;
 struct WinInfo;
+struct HandInfo;
 
 class CTableServer
 {
@@ -155,6 +160,8 @@ private:
     bool SendClient(DWORD id, const std::vector<BYTE>& body, DWORD status = 0);
     // Next client message that is not a keep-alive; false when the client is gone.
     bool NextClientMsg(TableMsg* m);
+    // The same with a time limit: 1 a message, 0 none in time, -1 the client is gone.
+    int NextClientMsgWithin(TableMsg* m, DWORD ms);
 
     bool Login();
     bool TableSetUp();
@@ -167,6 +174,13 @@ private:
     HandEnd TurnLoop();
     // Judges a win for chair with the winning tile (already in the hand when self-drawn).
     int JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win);
+    // The rules engine's hand record: stone 0 is code (taken from the hand when selfDrawn).
+    void FillHand(int chair, int code, bool selfDrawn, HandInfo* h) const;
+    // Whether discarding code leaves chair's hand ready (its 14 tiles are in the hand).
+    bool ReadyAfter(int chair, int code);
+    // The discards that leave chair's hand ready (none once it has declared).
+    std::vector<int> ReadyDiscards(int chair);
+    void SendReadyDiscard(int chair, int serial, int code);
     void SendDiscard(int chair, int serial, int code, int readyFlag);
     void Finish(HandEnd end, int winner, int giver, int code, bool selfDrawn, const WinInfo* w);
 
@@ -199,6 +213,8 @@ private:
     int m_total[TS_CHAIRS] = {0};
     int m_handsPlayed = 0;
     int m_drawnHands = 0;
+    bool m_declared[TS_CHAIRS] = {false};
+    int m_withdrawn = 0; // serial of the claim offer last withdrawn from the client
     int m_refusals = 0;
     std::vector<std::vector<int>> m_handScores;
 };

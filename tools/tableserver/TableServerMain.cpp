@@ -1,5 +1,7 @@
-// tableserver [--seed N] [--port P] [--hands N] [--auto] [--cipher] [--transcript FILE]
-//             [--port-file FILE]
+// tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher]
+//             [--transcript FILE] [--port-file FILE]
+// --auto plays the client's chair too (no client; one hand unless --hands says more);
+// --auto-ready has the rule ask the client to declare itself ready without a click.
 // Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
 // port into the port file when one is named.
 #include <stdio.h>
@@ -18,6 +20,8 @@ int main(int argc, char** argv)
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!strcmp(a, "--auto"))
             opt.autoClient = true;
+        else if (!strcmp(a, "--auto-ready"))
+            opt.autoReady = true;
         else if (!strcmp(a, "--cipher"))
             opt.cipher = true;
         else if (v && !strcmp(a, "--seed"))
@@ -33,7 +37,8 @@ int main(int argc, char** argv)
         else
         {
             fprintf(stderr,
-                    "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--cipher]"
+                    "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready]"
+                    " [--cipher]"
                     " [--transcript FILE] [--port-file FILE]\n");
             return 2;
         }
