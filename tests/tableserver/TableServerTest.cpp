@@ -97,6 +97,7 @@ public:
         case TS_REQUEST:
         case TS_FLOWER: return TS_REQUEST_BODY;
         case TS_DISCARD: return TS_DISCARD_BODY;
+        case TS_WILD_TILES: return TS_WILD_TILES_BODY;
         case TS_READY_HAND: return TS_READY_HAND_BODY;
         case TS_DRAW: return TS_DRAW_BODY;
         case TS_CHOW:
@@ -336,6 +337,7 @@ TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
         TableServerOptions opt;
         opt.seed = cipher ? 11 : 5;
         opt.cipher = cipher;
+        opt.wild = cipher;
         opt.transcriptPath = TranscriptPath(cipher ? "cipher" : "plain");
         CTableServer server(opt);
         BotClient client;
@@ -355,6 +357,7 @@ TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
         EXPECT_EQ(1, Count(client.ids, TS_CREATE_GAME));
         EXPECT_EQ(12, Count(client.ids, TS_READY | MSG_REPLY_BIT));
         EXPECT_EQ(3, Count(client.ids, TS_DEAL));
+        EXPECT_EQ(cipher ? 3 : 0, Count(client.ids, TS_WILD_TILES));
         EXPECT_EQ(3, Count(client.ids, TS_HAND_RESULT));
         EXPECT_GT(Count(client.ids, TS_DISCARD), 20);
         readySeen += client.readyDeclarations;

@@ -623,6 +623,17 @@ CTableServer::HandEnd CTableServer::PlayHand()
         }
     }
     SendClient(TS_EVENT, Words({3}).bytes());
+    m_wildCode = 0;
+    if (m_opt.wild)
+    {
+        // Two tiles leave the tail face up; the first one's face is wild for this hand.
+        int first = DrawWall(false), second = DrawWall(false);
+        if (!IsFlower(first))
+            m_wildCode = first;
+        SendClient(TS_WILD_TILES, Words({first, 0, 0, second}).bytes(), 1);
+        Log("wild face 0x%03X", (unsigned)Face(m_wildCode));
+    }
+    m_judge->SetHun(m_wildCode);
     HandEnd end = END_NONE;
     for (int i = 0; i < TS_CHAIRS && end == END_NONE; ++i)
         if (!ReplaceFlowers((m_banker + i) % TS_CHAIRS, &end) && end == END_NONE)

@@ -29,7 +29,8 @@ struct TableServerOptions
     DWORD clientTimeoutMs = 60000;
     // How long the client has to answer a claim offer before it is withdrawn (0x8000B014).
     DWORD claimTimeoutMs = 20000;
-    bool autoReady = false;     // the rule asks the client to declare itself ready at once
+    bool autoReady = false; // the rule asks the client to declare itself ready at once
+    bool wild = false;      // each hand turns the first tile from the wall's tail: its face is wild
     std::string transcriptPath; // empty: no transcript file
     // Tiles put on top of the first hand's wall in this order (the deal takes them first);
     // the other tiles are shuffled behind them. For fixed test tables.
@@ -64,6 +65,7 @@ enum : DWORD
     TS_WIN = 0xB01C,
     TS_EVENT = 0xB021,
     TS_AVATARS = 0xB066,
+    TS_WILD_TILES = 0x8000B092,
     TS_READY_HAND_BODY_OUT = 28,
 };
 
@@ -100,6 +102,7 @@ enum : size_t
     TS_WIN_BODY = 508,
     TS_RESULT_BODY = 3636,
     TS_RESULT_ACK_BODY = 8,
+    TS_WILD_TILES_BODY = 16,
     TS_WIN_RECORD_AT = 384, // body offset of chair 0's win record in the result
     TS_WIN_RECORD_SIZE = 776,
 };
@@ -214,6 +217,7 @@ private:
     int m_handsPlayed = 0;
     int m_drawnHands = 0;
     bool m_declared[TS_CHAIRS] = {false};
+    int m_wildCode = 0;  // the wild face's indicator this hand, 0 without a wild face
     int m_withdrawn = 0; // serial of the claim offer last withdrawn from the client
     int m_refusals = 0;
     std::vector<std::vector<int>> m_handScores;

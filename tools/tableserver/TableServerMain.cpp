@@ -1,6 +1,7 @@
-// tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher]
+// tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher] [--wild]
 //             [--transcript FILE] [--port-file FILE]
 // --auto plays the client's chair too (no client; one hand unless --hands says more);
+// --wild turns a tile from the wall's tail each hand whose face is wild;
 // --auto-ready has the rule ask the client to declare itself ready without a click.
 // Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
 // port into the port file when one is named.
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!strcmp(a, "--auto"))
             opt.autoClient = true;
+        else if (!strcmp(a, "--wild"))
+            opt.wild = true;
         else if (!strcmp(a, "--auto-ready"))
             opt.autoReady = true;
         else if (!strcmp(a, "--cipher"))
@@ -38,7 +41,7 @@ int main(int argc, char** argv)
         {
             fprintf(stderr,
                     "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready]"
-                    " [--cipher]"
+                    " [--cipher] [--wild]"
                     " [--transcript FILE] [--port-file FILE]\n");
             return 2;
         }
