@@ -356,6 +356,41 @@ void CTableServer::Deal()
     }
 }
 
+// The body size of each answer the client may send to a request.
+static size_t AnswerBodySize(DWORD id)
+{
+    switch (id)
+    {
+    case TS_REQUEST | MSG_REPLY_BIT: return TS_REQUEST_BODY;
+    case TS_FLOWER: return TS_FLOWER_BODY;
+    case TS_DISCARD: return TS_DISCARD_BODY;
+    case TS_READY_HAND: return TS_READY_HAND_BODY;
+    case TS_CHOW:
+    case TS_PONG: return TS_MELD_BODY;
+    case TS_KONG: return TS_KONG_BODY;
+    case TS_WIN: return TS_WIN_BODY;
+    }
+    return 0;
+}
+
+bool CTableServer::CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair,
+                               int serial)
+{
+    size_t need = AnswerBodySize(m.id);
+    if (!fits || !need || m.body.size() < need)
+    {
+        Refuse("0x%08lX (%u bytes) %s", (unsigned long)m.id, (unsigned)m.body.size(), when);
+        return false;
+    }
+    if (m.Word(0) != chair || m.Word(1) != serial)
+    {
+        Refuse("0x%08lX for chair %d serial %d, wanted chair %d serial %d", (unsigned long)m.id,
+               m.Word(0), m.Word(1), chair, serial);
+        return false;
+    }
+    return true;
+}
+
 bool CTableServer::ReplaceFlowers(int chair, HandEnd* end)
 {
     Seat& s = m_seat[chair];
@@ -377,14 +412,15 @@ bool CTableServer::ReplaceFlowers(int chair, HandEnd* end)
                     *end = END_LEFT;
                     return false;
                 }
-                if (m.id == TS_FLOWER && m.body.size() >= TS_FLOWER_BODY && m.Word(1) == serial &&
-                    m.Word(0) == chair && IsFlower(m.Word(2)) && CountFace(chair, m.Word(2)) > 0)
+                if (!CheckAnswer(m, m.id == TS_FLOWER, "for a flower request", chair, serial))
+                    continue;
+                int f = m.Word(2);
+                if (IsFlower(f) && std::find(s.hand.begin(), s.hand.end(), f) != s.hand.end())
                 {
-                    code = m.Word(2);
+                    code = f;
                     break;
                 }
-                Refuse("0x%08lX (%u bytes, serial %d) for a flower request %d", (unsigned long)m.id,
-                       (unsigned)m.body.size(), m.Word(1), serial);
+                Refuse("flower 0x%03X, which chair %d does not hold", (unsigned)f, chair);
             }
         }
         s.hand.erase(std::find(s.hand.begin(), s.hand.end(), code));
@@ -694,23 +730,10 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             {
                 if (!NextClientMsg(&m))
                     return END_LEFT;
-                size_t need = m.id == TS_DISCARD      ? TS_DISCARD_BODY
-                              : m.id == TS_READY_HAND ? TS_READY_HAND_BODY
-                              : m.id == TS_WIN        ? TS_WIN_BODY
-                              : m.id == TS_KONG       ? TS_KONG_BODY
-                                                      : 0;
-                if (!need || m.body.size() < need)
-                {
-                    Refuse("0x%08lX (%u bytes) on the own turn", (unsigned long)m.id,
-                           (unsigned)m.body.size());
+                bool fits = m.id == TS_DISCARD || m.id == TS_READY_HAND || m.id == TS_WIN ||
+                            m.id == TS_KONG;
+                if (!CheckAnswer(m, fits, "on the own turn", chair, serial))
                     continue;
-                }
-                if (m.Word(0) != chair || m.Word(1) != serial)
-                {
-                    Refuse("0x%08lX for chair %d serial %d, wanted chair %d serial %d",
-                           (unsigned long)m.id, m.Word(0), m.Word(1), chair, serial);
-                    continue;
-                }
                 if (m.id == TS_WIN)
                 {
                     if (canWin)
@@ -856,23 +879,10 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                                Words({remote, cs, remoteOptions}).bytes(), 0);
                     break;
                 }
-                size_t need = m.id == (TS_REQUEST | MSG_REPLY_BIT) ? TS_REQUEST_BODY
-                              : m.id == TS_WIN                     ? TS_WIN_BODY
-                              : m.id == TS_PONG || m.id == TS_CHOW ? TS_MELD_BODY
-                              : m.id == TS_KONG                    ? TS_KONG_BODY
-                                                                   : 0;
-                if (!need || m.body.size() < need)
-                {
-                    Refuse("0x%08lX (%u bytes) as a claim answer", (unsigned long)m.id,
-                           (unsigned)m.body.size());
+                bool fits = m.id == (TS_REQUEST | MSG_REPLY_BIT) || m.id == TS_WIN ||
+                            m.id == TS_PONG || m.id == TS_CHOW || m.id == TS_KONG;
+                if (!CheckAnswer(m, fits, "as a claim answer", remote, cs))
                     continue;
-                }
-                if (m.Word(0) != remote || m.Word(1) != cs)
-                {
-                    Refuse("0x%08lX for chair %d serial %d, wanted chair %d serial %d",
-                           (unsigned long)m.id, m.Word(0), m.Word(1), remote, cs);
-                    continue;
-                }
                 answered = true;
                 int mine = CLAIM_NONE;
                 std::vector<int> codes;

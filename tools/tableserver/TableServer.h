@@ -166,6 +166,9 @@ private:
     // The same with a time limit: 1 a message, 0 none in time, -1 the client is gone.
     int NextClientMsgWithin(TableMsg* m, DWORD ms);
 
+    // An answer to request serial of chair: an id that fits, its body size, chair and serial.
+    // What does not fit is refused with a log line.
+    bool CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair, int serial);
     bool Login();
     bool TableSetUp();
     bool WaitReady();
