@@ -209,6 +209,13 @@ int CTableServer::Run()
     return m_handsPlayed;
 }
 
+std::string CTableServer::SeatName(int chair) const
+{
+    if (chair == m_clientChair && !m_opt.autoClient)
+        return m_clientName;
+    return "bot" + std::to_string(chair);
+}
+
 // Login 0x200 -> 0x80000200, then the client's ready 0x208.
 bool CTableServer::Login()
 {
@@ -240,14 +247,7 @@ bool CTableServer::Login()
         TableBody b;
         b.U16(TS_CHAIRS).U16(2);
         for (int c = 0; c < TS_CHAIRS; ++c)
-        {
-            char name[20];
-            if (c == m_clientChair)
-                snprintf(name, sizeof(name), "%s", m_clientName);
-            else
-                snprintf(name, sizeof(name), "bot%d", c);
-            b.U32((uint32_t)c).Text(name, 20).Text(name, 24);
-        }
+            b.U32((uint32_t)c).Text(SeatName(c).c_str(), 20).Text(SeatName(c).c_str(), 24);
         b.U32(0).U32(0);
         if (!SendClient(TS_LOGIN | MSG_REPLY_BIT, b.bytes(), 1))
             return false;
@@ -270,12 +270,9 @@ bool CTableServer::TableSetUp()
     users.U32(TS_CHAIRS);
     for (int c = 0; c < TS_CHAIRS; ++c)
     {
-        char name[20];
-        if (c == m_clientChair)
-            snprintf(name, sizeof(name), "%s", m_clientName);
-        else
-            snprintf(name, sizeof(name), "bot%d", c);
-        users.Text(name, 20).Text(name, 20).U32(c).U32(0).U32(1000).U32(0).U32(0).U32(c);
+        std::string name = SeatName(c);
+        users.Text(name.c_str(), 20).Text(name.c_str(), 20);
+        users.U32(c).U32(0).U32(1000).U32(0).U32(0).U32(c);
     }
     SendClient(TS_AVATARS, users.bytes());
     SendClient(TS_EVENT, Words({16}).bytes());

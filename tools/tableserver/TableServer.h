@@ -169,6 +169,7 @@ private:
     // An answer to request serial of chair: an id that fits, its body size, chair and serial.
     // What does not fit is refused with a log line.
     bool CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair, int serial);
+    std::string SeatName(int chair) const;
     bool Login();
     bool TableSetUp();
     bool WaitReady();
