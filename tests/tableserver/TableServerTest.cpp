@@ -466,16 +466,24 @@ TEST(TableServer, BadClientInputIsRefusedWithALogLine)
         b.Send(TS_DISCARD, Words({b.chair, serial + 7, 0, b.hand[0]})); // wrong serial
         b.Send(TS_DISCARD, Words({b.chair, serial, 0, 0x461})); // a tile not held (or no tile)
         b.Send(TS_WIN, std::vector<BYTE>(TS_WIN_BODY - 4, 0));  // short win claim
+        std::vector<BYTE> claim(TS_WIN_BODY, 0); // a whole claim for a hand that does not win
+        memcpy(&claim[0], &b.chair, 4);
+        memcpy(&claim[4], &serial, 4);
+        b.Send(TS_WIN, claim);
     };
     PlayAgainst(server, client);
     EXPECT_TRUE(client.errors.empty()) << client.errors.front();
     EXPECT_EQ(1u, client.hands.size()); // the hand goes on after the refusals
-    EXPECT_EQ(4, server.refusals());
+    EXPECT_EQ(5, server.refusals());
+    auto reply = std::find(client.ids.begin(), client.ids.end(), TS_WIN | MSG_REPLY_BIT);
+    ASSERT_NE(client.ids.end(), reply);
+    EXPECT_EQ(TS_WIN_REFUSED, client.received[reply - client.ids.begin()].status);
     std::string t = ReadFile(opt.transcriptPath);
     EXPECT_NE(std::string::npos, t.find("refused: 0x0000B016 (12 bytes)"));
     EXPECT_NE(std::string::npos, t.find("wanted chair 1 serial"));
     EXPECT_NE(std::string::npos, t.find("does not hold"));
     EXPECT_NE(std::string::npos, t.find("refused: 0x0000B01C (504 bytes)"));
+    EXPECT_NE(std::string::npos, t.find("refused: win claim of a hand that does not win"));
 }
 
 TEST(TableServer, ShortLoginIsRefused)

@@ -739,7 +739,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                     {
                         Refuse("win claim of a hand that does not win");
                         SendClient(TS_WIN | MSG_REPLY_BIT,
-                                   Words({chair, chair, 0, 0, 0, 0}).bytes(), 0);
+                                   Words({chair, chair, 0, 0, 0, 0}).bytes(), TS_WIN_REFUSED);
                     }
                     continue;
                 }

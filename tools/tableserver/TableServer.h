@@ -108,7 +108,10 @@ enum : size_t
 };
 
 const int TS_CHAIRS = 4;
-const DWORD TS_WIN_SHOWN = 1; // status of the win reply that shows a win
+// Status words of the win reply: 0 the accepted win, shown with the winner's whole hand; any
+// other value refuses the claim.
+const DWORD TS_WIN_SHOWN = 0;
+const DWORD TS_WIN_REFUSED = 2;
 
 class CPublicJudge;
 struct WinInfo;
