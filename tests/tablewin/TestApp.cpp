@@ -1,0 +1,21 @@
+// The application object of the test program (gtest's main, no WinMain), with OLE started
+// for the hosted controls and every message box recorded instead of shown.
+#include <gtest/gtest.h>
+
+#include "afxwin.h"
+
+static CWinApp theTestApp("test_tablewin");
+
+namespace
+{
+class TableWinEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        AfxOleInitThread();
+        AfxSetMessageBoxHook([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDOK; });
+    }
+};
+::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new TableWinEnvironment);
+} // namespace
