@@ -134,7 +134,7 @@ public:
             LogCall("call 56()");
             return Bool(r, id);
         case 57:
-            snprintf(buf, sizeof(buf), "call 57(%ld)", ArgLong(p, 0));
+            snprintf(buf, sizeof(buf), "call 57(%d)", ArgLong(p, 0) != 0 ? 1 : 0);
             LogCall(buf);
             return S_OK;
         case 64:
@@ -154,7 +154,7 @@ public:
             return S_OK;
         }
         case 70:
-            snprintf(buf, sizeof(buf), "call 70(%ld)", ArgLong(p, 0));
+            snprintf(buf, sizeof(buf), "call 70(%d)", ArgLong(p, 0) != 0 ? 1 : 0);
             LogCall(buf);
             return S_OK;
         case 75:
@@ -179,7 +179,7 @@ public:
             return S_OK;
         }
         case 87:
-            snprintf(buf, sizeof(buf), "call 87(%ld)", ArgLong(p, 0));
+            snprintf(buf, sizeof(buf), "call 87(%d)", ArgLong(p, 0) != 0 ? 1 : 0);
             LogCall(buf);
             return S_OK;
         default:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "afxwin.h"
+#include "StandIns.h"
+#include "windows/PlatformShare.h"
 
 static CWinApp theTestApp("test_tablewin");
 
@@ -14,6 +16,8 @@ public:
     void SetUp() override
     {
         AfxOleInitThread();
+        // Never the real platform's shared folder.
+        SetPlatformKey(tablewin::kTestPlatformKey);
         AfxSetMessageBoxHook([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDOK; });
     }
 };
