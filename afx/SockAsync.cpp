@@ -357,19 +357,19 @@ CSocket::~CSocket()
 {
 }
 
-int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
+int AfxSendWithDeadline(SOCKET s, const void* bytes, int length, int flags, DWORD timeoutMs)
 {
-    if (m_hSocket == INVALID_SOCKET)
+    if (s == INVALID_SOCKET)
     {
         WSASetLastError(WSAENOTSOCK);
         return SOCKET_ERROR;
     }
-    const char* p = (const char*)lpBuf;
-    int left = nBufLen;
+    const char* p = (const char*)bytes;
+    int left = length;
     DWORD lastProgress = GetTickCount();
     while (left > 0)
     {
-        int n = send(m_hSocket, p, left, nFlags);
+        int n = send(s, p, left, flags);
         if (n > 0)
         {
             p += n;
@@ -380,7 +380,7 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
         int e = WSAGetLastError();
         if (n == SOCKET_ERROR && e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
             return SOCKET_ERROR;
-        if (GetTickCount() - lastProgress >= m_nSendTimeout)
+        if (GetTickCount() - lastProgress >= timeoutMs)
         {
             WSASetLastError(WSAETIMEDOUT);
             return SOCKET_ERROR;
@@ -389,11 +389,16 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
         // handler runs in the middle of a write.
         fd_set wr;
         FD_ZERO(&wr);
-        FD_SET(m_hSocket, &wr);
+        FD_SET(s, &wr);
         timeval tv = {0, 50000};
         select(0, NULL, &wr, NULL, &tv);
     }
-    return nBufLen;
+    return length;
+}
+
+int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
+{
+    return AfxSendWithDeadline(m_hSocket, lpBuf, nBufLen, nFlags, m_nSendTimeout);
 }
 
 int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags)

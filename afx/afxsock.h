@@ -83,6 +83,12 @@ private:
     DWORD m_dwOwnerThread;
 };
 
+// Writes every byte to a socket, waiting for room in its send buffer without dispatching
+// messages; returns length, or SOCKET_ERROR when the connection fails or no byte could be
+// written for timeoutMs (WSAETIMEDOUT). On a blocking socket send itself may block: switch it
+// to non-blocking first where the deadline must hold.
+int AfxSendWithDeadline(SOCKET s, const void* bytes, int length, int flags, DWORD timeoutMs);
+
 class CSocket : public CAsyncSocket
 {
 public:

@@ -27,27 +27,6 @@ GamePaths& GetGamePaths()
     return p;
 }
 
-std::string GetProgramFolder()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return std::string();
-    char* slash = strrchr(path, '\\');
-    if (slash == NULL)
-        return std::string();
-    *slash = 0;
-    return path;
-}
-
-HMODULE LoadProgramDll(LPCSTR fileName)
-{
-    std::string folder = GetProgramFolder();
-    if (folder.empty())
-        return NULL;
-    return LoadLibraryA((folder + "\\" + fileName).c_str());
-}
-
 BOOL InitGamePaths(LPCSTR product, BOOL sharedTheme, const HM_ROOM_REC* roomRecord)
 {
     GamePaths& g = GetGamePaths();

@@ -25,10 +25,8 @@ struct HM_ROOM_REC;
 
 BOOL InitGamePaths(LPCSTR product, BOOL sharedTheme, const HM_ROOM_REC* roomRecord);
 
-// The folder of the running program (no trailing "\"); "" when unknown.
-std::string GetProgramFolder();
-// A DLL beside the program, loaded by its full path.
-HMODULE LoadProgramDll(LPCSTR fileName);
+// GetProgramFolder and LoadProgramDll: the program's folder and the DLLs beside it.
+#include "core/text/ProgramDll.h"
 
 CString RegReadString(LPCSTR key, LPCSTR value, LPCSTR def = NULL);
 CString GetLangRscUrl(LPCSTR key);

@@ -1,6 +1,8 @@
 // The HTTP CONNECT pipe and the GET/POST tunnel to the game server.
 #include "net/HMHttpTunnel.h"
 
+#include "afxsock.h"
+
 #include <ws2tcpip.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,9 +66,9 @@ bool ParseDottedPort(const std::string& text, sockaddr_in* out)
 } // namespace
 
 CHMHttpTunnel::CHMHttpTunnel()
-    : m_nLastError(0), m_hRecv(INVALID_SOCKET), m_hSend(INVALID_SOCKET), m_hPipe(INVALID_SOCKET),
-      m_bUseProxy(FALSE), m_bSystemProxy(FALSE), m_bPipeMode(FALSE), m_nReadTimeout(60),
-      m_nReadTimeoutMs(0), m_bAborted(false)
+    : m_nLastError(0), m_nSendTimeout(30000), m_hRecv(INVALID_SOCKET), m_hSend(INVALID_SOCKET),
+      m_hPipe(INVALID_SOCKET), m_bUseProxy(FALSE), m_bSystemProxy(FALSE), m_bPipeMode(FALSE),
+      m_nReadTimeout(60), m_nReadTimeoutMs(0), m_bAborted(false)
 {
     memset(&m_ServerAddr, 0, sizeof(m_ServerAddr));
     memset(&m_ProxyAddr, 0, sizeof(m_ProxyAddr));
@@ -128,31 +130,16 @@ void CHMHttpTunnel::Abort()
 
 int CHMHttpTunnel::Send(const void* bytes, int length, int flags)
 {
+    // Never blocks for longer than the send deadline: a peer that stops reading must not hold
+    // the caller (the GUI thread). The sockets were opened blocking for the connect.
     SOCKET s = m_bPipeMode ? m_hPipe : m_hSend;
-    const char* p = (const char*)bytes;
-    int left = length;
-    while (left > 0)
-    {
-        int n = send(s, p, left, flags);
-        if (n == SOCKET_ERROR)
-        {
-            int e = WSAGetLastError();
-            if (e == WSAEWOULDBLOCK)
-            {
-                fd_set wr;
-                FD_ZERO(&wr);
-                FD_SET(s, &wr);
-                timeval tv = {0, 50000};
-                select(0, NULL, &wr, NULL, &tv);
-                continue;
-            }
-            m_nLastError = e;
-            return SOCKET_ERROR;
-        }
-        p += n;
-        left -= n;
-    }
-    return length;
+    u_long nonBlocking = 1;
+    if (s != INVALID_SOCKET)
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+    int r = AfxSendWithDeadline(s, bytes, length, flags, m_nSendTimeout);
+    if (r == SOCKET_ERROR)
+        m_nLastError = WSAGetLastError();
+    return r;
 }
 
 std::string CHMHttpTunnel::Base64(const std::string& in)

@@ -41,6 +41,9 @@ public:
     void SetReadTimeoutMillis(DWORD ms) { m_nReadTimeoutMs = ms; }
 
     DWORD m_nLastError;
+    // A Send that makes no progress for this long fails with WSAETIMEDOUT (the socket's own
+    // send deadline, set by the socket before each write).
+    DWORD m_nSendTimeout;
 
 private:
     SOCKET OpenTo(const sockaddr_in& addr, SOCKET* slot);

@@ -20,6 +20,13 @@ ZipFn g_pfnUncompress = NULL;
 
 const long kAllEvents = FD_ALL_EVENTS_AFX;
 
+// The largest message taken from the server (a setting; sends keep MSG_MAX_SIZE).
+unsigned long long MaxReceived()
+{
+    DWORD most = GetNetSettings().maxReceivedMessage;
+    return most < MSG_MAX_SIZE ? MSG_MAX_SIZE : most;
+}
+
 } // namespace
 
 MessageHeader* AllocMessage(DWORD id, const void* body, DWORD bodyLength, DWORD status)
@@ -87,9 +94,9 @@ CHMSocket::CHMSocket()
       m_nPauseCount(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
       m_bSendTransform(FALSE), m_bRecvTransform(FALSE), m_dwSendState(0), m_dwRecvState(0),
       m_pSendCode(NULL), m_pRecvCode(NULL), m_bPumpDuringWaits(TRUE), m_bTunnelling(FALSE),
-      m_nWaitsInProgress(0), m_bProgressDialog(TRUE), m_pWebNotice(NULL), m_bProxyEnabled(FALSE),
-      m_nSocksPort(0), m_nSocksVersion(0), m_bConnecting(FALSE), m_nP80Port(0), m_dwP80Value(0),
-      m_bTunnelAllowed(FALSE)
+      m_nWaitsInProgress(0), m_bFixedAddressTaken(FALSE), m_bProgressDialog(TRUE),
+      m_pWebNotice(NULL), m_bProxyEnabled(FALSE), m_nSocksPort(0), m_nSocksVersion(0),
+      m_bConnecting(FALSE), m_nP80Port(0), m_dwP80Value(0), m_bTunnelAllowed(FALSE)
 {
     memset(m_OwnRecord, 0, sizeof(m_OwnRecord));
     m_szOwnName[0] = 0;
@@ -383,7 +390,10 @@ int CHMSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
     }
     int r;
     if (m_bTunnelling)
+    {
+        m_Tunnel.m_nSendTimeout = m_nSendTimeout;
         r = m_Tunnel.Send(data, nBufLen, nFlags);
+    }
     else
         r = CSocket::Send(data, nBufLen, nFlags);
     if (copy)
@@ -453,7 +463,7 @@ void CHMSocket::OnReceive(int nErrorCode)
         else
         {
             unsigned long long total = (unsigned long long)hs + h->length;
-            if (total > MSG_MAX_SIZE)
+            if (total > MaxReceived())
             {
                 g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing",
                           h->id, h->length);
@@ -492,7 +502,7 @@ void CHMSocket::OnReceive(int nErrorCode)
     if (m_nRecvFill < hs)
         return;
     unsigned long long total = (unsigned long long)hs + h->length;
-    if (total > MSG_MAX_SIZE)
+    if (total > MaxReceived())
     {
         g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing", h->id,
                   h->length);
@@ -554,7 +564,7 @@ MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
     }
     DWORD announced;
     memcpy(&announced, (const BYTE*)msg + hs, 4);
-    if ((unsigned long long)hs + announced > MSG_MAX_SIZE)
+    if ((unsigned long long)hs + announced > MaxReceived())
     {
         g_Log.Log("【CHMSocket::DecompressPacket】message 0x%08X would expand to %u bytes", msg->id,
                   announced);

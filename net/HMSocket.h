@@ -159,6 +159,13 @@ public:
     int SendKeepAlive();
     int SendClientReady();
     int Leave();
+    // The platform's second leave request (0x203, empty body): sent like Leave, then the
+    // connection is shut down and closed. Offered to games; the table client uses Leave.
+    int LeaveAlternate();
+    // Offered to games, not used by the table client: kFixedAddress (127.0.0.1 in network byte
+    // order) on the first call on this socket, 0xFFFFFFFF (-1) on every later one.
+    DWORD TakeFixedAddress();
+    static const DWORD kFixedAddress = 0x0100007F;
     int SendTrusteeQuit();
     int SendResultAction(int kind, DWORD value);
     int SetOption(int option, int value);
@@ -254,6 +261,7 @@ protected:
     BOOL m_bTunnelling;
     CHMHttpTunnel m_Tunnel;
     int m_nWaitsInProgress;
+    BOOL m_bFixedAddressTaken;
     BOOL m_bProgressDialog;
     IWebNotice* m_pWebNotice;
 

@@ -289,14 +289,32 @@ int CHMSocket::SendClientReady()
     return SendEmpty(this, 0x208);
 }
 
+static int SendEmptyAndClose(CHMSocket* s, DWORD id)
+{
+    if (!s->IsOpen())
+        return 0;
+    int r = SendEmpty(s, id);
+    s->ShutdownSocket();
+    s->Close();
+    return r;
+}
+
 int CHMSocket::Leave()
 {
-    if (!IsOpen())
-        return 0;
-    int r = SendEmpty(this, 0x202);
-    ShutdownSocket();
-    Close();
-    return r;
+    return SendEmptyAndClose(this, 0x202);
+}
+
+int CHMSocket::LeaveAlternate()
+{
+    return SendEmptyAndClose(this, 0x203);
+}
+
+DWORD CHMSocket::TakeFixedAddress()
+{
+    if (m_bFixedAddressTaken)
+        return 0xFFFFFFFF;
+    m_bFixedAddressTaken = TRUE;
+    return kFixedAddress;
 }
 
 int CHMSocket::SendTrusteeQuit()

@@ -4,10 +4,12 @@
 #include <string.h>
 
 #include "afxwin.h"
+#include "core/text/Log.h"
 #include "core/text/TextReplace.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MessageHeader.h"
 #include "net/MsgReader.h"
+#include "net/NetSettings.h"
 
 namespace
 {
@@ -123,8 +125,14 @@ BOOL SendLobbyCopyData(LPCSTR name, DWORD value, WPARAM wParam)
         cds.dwData = 0xFFF03001;
         cds.cbData = sizeof(rec);
         cds.lpData = rec;
-        SendMessageA(w, WM_COPYDATA, wParam, (LPARAM)&cds);
-        sent = TRUE;
+        // A hung or slow lobby must not freeze the table: give the message up instead.
+        DWORD_PTR answer = 0;
+        sent =
+            SendMessageTimeoutA(w, WM_COPYDATA, wParam, (LPARAM)&cds, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                GetNetSettings().lobbyTimeoutMs, &answer) != 0;
+        if (!sent)
+            g_Log.Log("【SendLobbyCopyData】the lobby did not take \"%s\" (error %lu)",
+                      name ? name : "", GetLastError());
     }
     if (opened)
         CloseRoomRec();

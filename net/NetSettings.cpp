@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include "net/FrameworkHelpers.h"
+#include "net/MessageHeader.h"
+
 NetSettings& GetNetSettings()
 {
     static NetSettings s;
@@ -41,4 +44,22 @@ void LoadNetSettings(LPCSTR iniPath)
         (BYTE)GetPrivateProfileIntA("Network", "RelayNameMask", s.relayNameMask, iniPath);
     s.desKeyUsesMix =
         GetPrivateProfileIntA("Network", "DesKeyUsesMix", s.desKeyUsesMix, iniPath) != 0;
+    UINT most =
+        GetPrivateProfileIntA("Network", "MaxReceivedMessage", (int)s.maxReceivedMessage, iniPath);
+    s.maxReceivedMessage = most < MSG_MAX_SIZE ? MSG_MAX_SIZE : most;
+    s.lobbyTimeoutMs =
+        GetPrivateProfileIntA("Network", "LobbyTimeoutMs", (int)s.lobbyTimeoutMs, iniPath);
+}
+
+BOOL LoadProgramNetSettings()
+{
+    static bool loaded = false;
+    if (loaded)
+        return TRUE;
+    const char* ini = GetGamePaths().iniPath;
+    if (ini[0] == 0)
+        return FALSE;
+    LoadNetSettings(ini);
+    loaded = true;
+    return TRUE;
 }

@@ -18,9 +18,22 @@ struct NetSettings
     // Whether the discard cipher's key derivation takes the mixing accumulator (true) or 0
     // (false, what the game servers derive).
     bool desKeyUsesMix = false;
+    // The largest message accepted from the server, header included (bytes). Messages we
+    // send stay within MSG_MAX_SIZE; what the server sends may be larger (fan tables, code
+    // blocks), so this is only a guard against exhausting memory. Never below MSG_MAX_SIZE.
+    DWORD maxReceivedMessage = 8u * 1024 * 1024;
+    // How long a message to the lobby's window may take before it is given up (milliseconds);
+    // a hung lobby is given up at once.
+    DWORD lobbyTimeoutMs = 5000;
 };
 
 NetSettings& GetNetSettings();
 // Reads [Network] "TransformSHA256" (a list separated by ",", ";" or blanks),
-// "WaitTimeoutMs", "RelayNameMask" and "DesKeyUsesMix" from the ini file.
+// "WaitTimeoutMs", "RelayNameMask", "DesKeyUsesMix", "MaxReceivedMessage" and
+// "LobbyTimeoutMs" from the ini file.
 void LoadNetSettings(LPCSTR iniPath);
+
+// The program's start-up calls this once, after InitGamePaths: it loads the settings from the
+// program's own ini file (GetGamePaths().iniPath). FALSE, with the defaults kept, when the
+// paths are not set yet; later calls do nothing and return TRUE.
+BOOL LoadProgramNetSettings();

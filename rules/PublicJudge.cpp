@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "core/text/Log.h"
+#include "core/text/ProgramDll.h"
 
 namespace
 {
@@ -104,17 +105,26 @@ struct IniFile
 };
 
 const std::vector<int> kEmptyList;
-char g_szFanFile[260] = ".\\fans.dat";
+// Empty: "fans.dat" in the program's folder.
+char g_szFanFile[260] = "";
 }
 
 void CPublicJudge::SetFanFilePath(const char* pszPath)
 {
-    snprintf(g_szFanFile, sizeof g_szFanFile, "%s", pszPath && *pszPath ? pszPath : ".\\fans.dat");
+    snprintf(g_szFanFile, sizeof g_szFanFile, "%s", pszPath ? pszPath : "");
 }
 
 const char* CPublicJudge::GetFanFilePath()
 {
-    return g_szFanFile;
+    if (g_szFanFile[0])
+        return g_szFanFile;
+    // Beside the program, whatever the working folder is (the lobby starts the program in its
+    // own folder, so the file stays where it always was).
+    static char s_beside[260];
+    std::string folder = GetProgramFolder();
+    snprintf(s_beside, sizeof s_beside, "%s",
+             folder.empty() ? ".\\fans.dat" : (folder + "\\fans.dat").c_str());
+    return s_beside;
 }
 
 CPublicJudge::CPublicJudge(int nRule)
@@ -170,7 +180,7 @@ BOOL CPublicJudge::Init()
         m_FaceStones[i].nRank = (int)r;
         m_FaceStones[i].nCode = (int)(k << 8 | r << 4 | STONE_FACE_COPY);
     }
-    return LoadFans(g_szFanFile);
+    return LoadFans(GetFanFilePath());
 }
 
 BOOL CPublicJudge::LoadFans(const char* pszPath)

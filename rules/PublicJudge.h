@@ -73,7 +73,8 @@ public:
 
     // Rule words and modes.
     BOOL LoadFans(const char* pszPath);
-    // Where the fan table file lives (".\\fans.dat" in the working folder); tests move it.
+    // Where the fan table file lives: "fans.dat" in the program's folder unless a path is set
+    // (tests move it; NULL or "" goes back to the program's folder).
     static void SetFanFilePath(const char* pszPath);
     static const char* GetFanFilePath();
     void ClearFanLists();

@@ -1,5 +1,7 @@
 #include "core/data/CompressDll.h"
 
+#include "core/text/ProgramDll.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,38 +24,6 @@ CCompressDll::~CCompressDll()
     DeleteCriticalSection(&m_lock);
 }
 
-namespace
-{
-
-// The folder of the program's executable, without the trailing separator.
-BOOL ProgramFolder(char* out, size_t size)
-{
-    char exe[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, exe, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return FALSE;
-    char* cut = NULL;
-    for (char* p = exe; *p; ++p)
-    {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1])
-        {
-            ++p;
-            continue;
-        }
-        if (*p == '\\')
-            cut = p;
-    }
-    if (!cut)
-        return FALSE;
-    *cut = 0;
-    if (strlen(exe) >= size)
-        return FALSE;
-    strcpy(out, exe);
-    return TRUE;
-}
-
-} // namespace
-
 BOOL CCompressDll::Load()
 {
     if (m_bLoaded)
@@ -63,22 +33,7 @@ BOOL CCompressDll::Load()
     EnterCriticalSection(&m_lock);
     if (!m_bLoaded && !m_bFailed)
     {
-        char folder[MAX_PATH];
-        char path[MAX_PATH];
-        BOOL ok = FALSE;
-        if (m_szFolder[0])
-        {
-            strcpy(folder, m_szFolder);
-            ok = TRUE;
-        }
-        else
-        {
-            ok = ProgramFolder(folder, sizeof(folder));
-        }
-        if (ok)
-            ok = _snprintf(path, MAX_PATH, "%s\\%s", folder, kFileName) > 0 &&
-                 strlen(folder) + 1 + strlen(kFileName) < MAX_PATH;
-        HMODULE h = ok ? LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH) : NULL;
+        HMODULE h = LoadProgramDll(kFileName, m_szFolder);
         if (!h)
         {
             InterlockedExchange(&m_bFailed, 1);

@@ -164,17 +164,14 @@ BOOL Join(char* out, const char* folder, const char* name)
     return TRUE;
 }
 
-BOOL WriteRecordFile(const char* path, const BYTE* data, UINT32 length)
+// TRUE when something exists at path and is a link (a reparse point: a directory junction, a
+// symbolic link to a folder or a file). Nothing is ever written through one.
+ArchiveAttributeQuery g_attributes = NULL;
+
+BOOL IsLink(const char* path)
 {
-    HANDLE h = OpenOrCreateFile(path);
-    if (h == INVALID_HANDLE_VALUE)
-        return FALSE;
-    DWORD written = 0;
-    BOOL ok = SetFilePointer(h, 0, NULL, FILE_BEGIN) == 0 &&
-              (length == 0 || (WriteFile(h, data, length, &written, NULL) && written == length)) &&
-              SetEndOfFile(h);
-    CloseHandle(h);
-    return ok;
+    DWORD attr = g_attributes ? g_attributes(path) : GetFileAttributesA(path);
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 BOOL UnpackRecords(Reader& r, const char* folder, int depth)
@@ -192,9 +189,11 @@ BOOL UnpackRecords(Reader& r, const char* folder, int depth)
         char path[MAX_PATH];
         if (!name || !IsSafeComponent(name) || !Join(path, folder, name))
             return FALSE;
+        if (IsLink(path))
+            return FALSE;
         if (tag == 0x00)
         {
-            if (!MakeDirPath(path) || !UnpackRecords(r, path, depth + 1))
+            if (!MakeDirPath(path) || IsLink(path) || !UnpackRecords(r, path, depth + 1))
                 return FALSE;
             continue;
         }
@@ -204,7 +203,9 @@ BOOL UnpackRecords(Reader& r, const char* folder, int depth)
         r.p += 4;
         if (length > (UINT32)(r.end - r.p))
             return FALSE;
-        if (!WriteRecordFile(path, r.p, length))
+        // A new file beside the old one, renamed into place: an existing file is replaced,
+        // never written into.
+        if (!WriteWholeFile(path, r.p, length))
             return FALSE;
         r.p += length;
     }
@@ -254,6 +255,13 @@ BYTE* PackFolder(const char* folder, UINT32* size, BOOL sizeOnly, int level)
     }
     *size = s.length;
     return s.data;
+}
+
+ArchiveAttributeQuery SetArchiveAttributeQuery(ArchiveAttributeQuery query)
+{
+    ArchiveAttributeQuery previous = g_attributes;
+    g_attributes = query;
+    return previous;
 }
 
 BOOL UnpackFolder(const char* folder, const BYTE* data, UINT32 size)

@@ -16,8 +16,15 @@ const int kArchiveMaxDepth = 32;
 // that cannot be read.
 BYTE* PackFolder(const char* folder, UINT32* size, BOOL sizeOnly, int level);
 
-// Writes the archive's files below folder, replacing the contents of existing files. Names
-// must be single path components (no "\", "/", ":", no "." or "..", no device names); record
-// lengths must lie within the data and nesting within kArchiveMaxDepth; anything else ends
-// the unpack with 0.
+// Writes the archive's files below folder; each file is written to a temporary file that is
+// renamed into place, so existing files are replaced, never written into. Names must be single
+// path components (no "\", "/", ":", no "." or "..", no device names); record lengths must lie
+// within the data and nesting within kArchiveMaxDepth; a link (reparse point) already present
+// at any folder or file the unpack would write through ends it too. Anything refused ends the
+// unpack with 0.
 BOOL UnpackFolder(const char* folder, const BYTE* data, UINT32 size);
+
+// The attribute query the unpack uses to find links; tests replace it (NULL restores
+// GetFileAttributesA). Returns the previous query.
+typedef DWORD (*ArchiveAttributeQuery)(const char* path);
+ArchiveAttributeQuery SetArchiveAttributeQuery(ArchiveAttributeQuery query);

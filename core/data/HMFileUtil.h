@@ -57,9 +57,8 @@ HANDLE OpenOrCreateFile(const char* path);
 // is left to read.
 BYTE* ReadFileAlloc(const char* path, UINT32* size, UINT32 headRoom, UINT32 tailRoom, UINT32 offset,
                     UINT32 maxLength);
-// Writes the data to a temporary file beside the target and renames it into place; the old
-// file stays as it was on any failure (also when it is read-only).
-BOOL WriteWholeFile(const char* path, const void* data, UINT32 length);
+// WriteWholeFile: a temporary file beside the target, renamed into place.
+#include "core/text/WholeFile.h"
 // Opens or creates the file and writes the data at its end; returns path, NULL on failure.
 const char* AppendToFile(const char* path, const void* data, UINT32 length);
 // HashBytes32 over the whole file.

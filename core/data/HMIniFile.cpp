@@ -52,6 +52,16 @@ bool IsNameless(const char* section)
     return !section || !*section;
 }
 
+// The name as the indexes hold it: A-Z folded to a-z byte by byte, as _stricmp compares.
+std::string Folded(const char* name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return out;
+}
+
 int FillNames(const std::vector<const std::string*>& names, char* buffer, int size)
 {
     int room = size, written = 0;
@@ -103,7 +113,8 @@ const char* CHMIniFile::GetDefaultPassPhrase()
 }
 
 CHMIniFile::CHMIniFile()
-    : m_bModified(FALSE), m_bEncipher(FALSE), m_hasPassPhrase(false), m_bLoaded(FALSE)
+    : m_bModified(FALSE), m_pNameless(NULL), m_bEncipher(FALSE), m_hasPassPhrase(false),
+      m_bLoaded(FALSE)
 {
     InitializeCriticalSection(&m_lock);
     m_szPath[0] = 0;
@@ -117,6 +128,8 @@ CHMIniFile::~CHMIniFile()
 
 void CHMIniFile::Clear()
 {
+    m_sectionIndex.clear();
+    m_pNameless = NULL;
     m_sections.clear();
 }
 
@@ -264,23 +277,65 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
 
 CHMIniFile::Section* CHMIniFile::FindSection(const char* name)
 {
-    bool nameless = IsNameless(name);
-    for (auto& s : m_sections)
-    {
-        if (nameless ? !s->named : (s->named && !_stricmp(s->name.c_str(), name)))
-            return s.get();
-    }
-    return NULL;
+    if (IsNameless(name))
+        return m_pNameless;
+    auto it = m_sectionIndex.find(Folded(name));
+    return it == m_sectionIndex.end() ? NULL : it->second;
 }
 
 CHMIniFile::Key* CHMIniFile::FindKey(Section* section, const char* name)
 {
     if (!section)
         return NULL;
-    for (auto& k : section->keys)
-        if (!_stricmp(k->name.c_str(), name))
-            return k.get();
-    return NULL;
+    auto it = section->index.find(Folded(name));
+    return it == section->index.end() ? NULL : it->second;
+}
+
+CHMIniFile::Section* CHMIniFile::AddSection(const char* name)
+{
+    std::unique_ptr<Section> added(new Section);
+    Section* s = added.get();
+    if (IsNameless(name))
+    {
+        added->named = false;
+        m_sections.insert(m_sections.begin(), std::move(added));
+        m_pNameless = s;
+    }
+    else
+    {
+        added->named = true;
+        added->name = name;
+        m_sections.push_back(std::move(added));
+        try
+        {
+            m_sectionIndex[Folded(name)] = s;
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_sections.pop_back();
+            throw;
+        }
+    }
+    return s;
+}
+
+CHMIniFile::Key* CHMIniFile::AddKey(Section* section, const std::string& name)
+{
+    std::unique_ptr<Key> added(new Key);
+    Key* k = added.get();
+    added->name = name;
+    added->hasValue = false;
+    section->keys.push_back(std::move(added));
+    try
+    {
+        section->index[Folded(name.c_str())] = k;
+    }
+    catch (const std::bad_alloc&)
+    {
+        section->keys.pop_back();
+        throw;
+    }
+    return k;
 }
 
 void CHMIniFile::ParseLine(char* line, Section*& current)
@@ -301,13 +356,7 @@ void CHMIniFile::ParseLine(char* line, Section*& current)
             return;
         Section* s = FindSection(name.c_str());
         if (!s)
-        {
-            std::unique_ptr<Section> added(new Section);
-            added->name = name;
-            added->named = true;
-            s = added.get();
-            m_sections.push_back(std::move(added));
-        }
+            s = AddSection(name.c_str());
         current = s;
         return;
     }
@@ -326,25 +375,13 @@ void CHMIniFile::ParseLine(char* line, Section*& current)
     {
         target = FindSection(NULL);
         if (!target)
-        {
-            std::unique_ptr<Section> added(new Section);
-            added->named = false;
-            target = added.get();
-            m_sections.insert(m_sections.begin(), std::move(added));
-        }
+            target = AddSection(NULL);
     }
     Key* k = FindKey(target, key.c_str());
-    if (k)
-    {
-        k->value = value;
-        k->hasValue = true;
-        return;
-    }
-    std::unique_ptr<Key> added(new Key);
-    added->name = key;
-    added->value = value;
-    added->hasValue = true;
-    target->keys.push_back(std::move(added));
+    if (!k)
+        k = AddKey(target, key);
+    k->value = value;
+    k->hasValue = true;
 }
 
 std::string CHMIniFile::BuildText() const
@@ -498,32 +535,13 @@ void CHMIniFile::WriteString(const char* section, const char* key, const char* v
         Section* s = FindSection(section);
         if (!s)
         {
-            std::unique_ptr<Section> added(new Section);
-            if (IsNameless(section))
-            {
-                added->named = false;
-                s = added.get();
-                m_sections.insert(m_sections.begin(), std::move(added));
-            }
-            else
-            {
-                if (strlen(section) > kMaxName)
-                    return;
-                added->named = true;
-                added->name = section;
-                s = added.get();
-                m_sections.push_back(std::move(added));
-            }
+            if (!IsNameless(section) && strlen(section) > kMaxName)
+                return;
+            s = AddSection(section);
         }
         Key* k = FindKey(s, key);
         if (!k)
-        {
-            std::unique_ptr<Key> added(new Key);
-            added->name = key;
-            added->hasValue = false;
-            k = added.get();
-            s->keys.push_back(std::move(added));
-        }
+            k = AddKey(s, key);
         if (strlen(value) > kMaxLine)
         {
             k->value.clear();
@@ -550,16 +568,22 @@ void CHMIniFile::WriteInt(const char* section, const char* key, int n)
 BOOL CHMIniFile::DeleteSection(const char* section)
 {
     Guard guard(&m_lock);
-    bool nameless = IsNameless(section);
+    Section* s = FindSection(section);
+    if (!s)
+        return TRUE;
+    if (s == m_pNameless)
+        m_pNameless = NULL;
+    else
+        m_sectionIndex.erase(Folded(section));
     for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
     {
-        if (nameless ? !(*it)->named : ((*it)->named && !_stricmp((*it)->name.c_str(), section)))
+        if (it->get() == s)
         {
             m_sections.erase(it);
-            m_bModified = TRUE;
             break;
         }
     }
+    m_bModified = TRUE;
     return TRUE;
 }
 
@@ -569,17 +593,19 @@ BOOL CHMIniFile::DeleteKey(const char* section, const char* key)
         return FALSE;
     Guard guard(&m_lock);
     Section* s = FindSection(section);
-    if (s)
+    Key* k = FindKey(s, key);
+    if (k)
     {
+        s->index.erase(Folded(key));
         for (auto it = s->keys.begin(); it != s->keys.end(); ++it)
         {
-            if (!_stricmp((*it)->name.c_str(), key))
+            if (it->get() == k)
             {
                 s->keys.erase(it);
-                m_bModified = TRUE;
                 break;
             }
         }
+        m_bModified = TRUE;
     }
     return TRUE;
 }

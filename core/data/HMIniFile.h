@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CHMIniFile
@@ -66,11 +67,14 @@ private:
         std::string value;
         bool hasValue;
     };
+    // Sections and keys are kept in file order (for saving and the name lists) and found
+    // through indexes by their names folded to lower case as _stricmp folds them.
     struct Section
     {
         std::string name;
         bool named;
         std::vector<std::unique_ptr<Key>> keys;
+        std::unordered_map<std::string, Key*> index;
     };
 
     CHMIniFile(const CHMIniFile&) = delete;
@@ -78,6 +82,9 @@ private:
 
     Section* FindSection(const char* name);
     Key* FindKey(Section* section, const char* name);
+    // Adds a section (nameless ones go first) or a key to its section; the name must be new.
+    Section* AddSection(const char* name);
+    Key* AddKey(Section* section, const std::string& name);
     void ParseLine(char* line, Section*& current);
     std::string BuildText() const;
     void Clear();
@@ -85,6 +92,8 @@ private:
     BOOL m_bModified;
     CRITICAL_SECTION m_lock;
     std::vector<std::unique_ptr<Section>> m_sections;
+    std::unordered_map<std::string, Section*> m_sectionIndex;
+    Section* m_pNameless;
     char m_szPath[MAX_PATH];
     BOOL m_bEncipher;
     std::string m_passPhrase;

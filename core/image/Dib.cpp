@@ -1,8 +1,10 @@
 // CDib: header, colour table and rows in one block; palette effects and a pixel-index writer.
 #include "core/image/Dib.h"
+#include "core/text/WholeFile.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 CDib::CDib()
     : m_pBlock(NULL), m_nRowSize(0), m_nPaletteEntries(0), m_hSection(NULL), m_hMemDC(NULL),
@@ -248,20 +250,15 @@ BOOL CDib::Save(LPCSTR path) const
 {
     if (!path || !*path || !m_pBlock)
         return FALSE;
-    HANDLE f =
-        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE)
-        return FALSE;
     BITMAPFILEHEADER fh;
     memset(&fh, 0, sizeof fh);
     fh.bfType = 0x4D42;
     fh.bfSize = GetSize() + sizeof fh;
     fh.bfOffBits = sizeof fh + m_header.biSize + GetPaletteSize();
-    DWORD n1 = 0, n2 = 0;
-    BOOL ok = WriteFile(f, &fh, sizeof fh, &n1, NULL) && n1 == sizeof fh &&
-              WriteFile(f, m_pBlock, GetSize(), &n2, NULL) && n2 == GetSize();
-    CloseHandle(f);
-    return ok;
+    std::vector<BYTE> file(sizeof fh + (size_t)GetSize());
+    memcpy(file.data(), &fh, sizeof fh);
+    memcpy(file.data() + sizeof fh, m_pBlock, GetSize());
+    return WriteWholeFile(path, file.data(), (UINT32)file.size());
 }
 
 RGBQUAD* RgbToQuad(RGBQUAD* out, COLORREF color)

@@ -1,11 +1,14 @@
 // DIB, bitmap, blit, clipboard and resource helpers.
 #include "core/image/DibHelpers.h"
+#include "core/text/WholeFile.h"
 
 #include "afxwin.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -314,36 +317,31 @@ BOOL SaveDibFile(LPCSTR path, HGLOBAL hDib)
     const BYTE* p = (const BYTE*)GlobalLock(hDib);
     if (!p)
         return FALSE;
-    if (size < sizeof(DWORD))
+    if (size < sizeof(DWORD) || size > 0x7FFFFFFF - sizeof(BITMAPFILEHEADER))
     {
         GlobalUnlock(hDib);
         return FALSE;
     }
     const BITMAPINFOHEADER* h = (const BITMAPINFOHEADER*)p;
-    HANDLE f =
-        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE)
-    {
-        GlobalUnlock(hDib);
-        return FALSE;
-    }
     BITMAPFILEHEADER fh;
     memset(&fh, 0, sizeof fh);
     fh.bfType = 0x4D42;
     fh.bfSize = (DWORD)(size + sizeof fh);
     fh.bfOffBits = (DWORD)(sizeof fh + h->biSize + GetDibPaletteSize(h));
-    DWORD written;
-    WriteFile(f, &fh, 2, &written, NULL);
-    WriteFile(f, (const BYTE*)&fh + 2, 12, &written, NULL);
-    for (SIZE_T off = 0; off < size;)
+    BOOL ok = FALSE;
+    try
     {
-        DWORD n = (DWORD)std::min<SIZE_T>(size - off, 32768);
-        WriteFile(f, p + off, n, &written, NULL);
-        off += n;
+        std::vector<BYTE> file(sizeof fh + size);
+        memcpy(file.data(), &fh, sizeof fh);
+        memcpy(file.data() + sizeof fh, p, size);
+        ok = WriteWholeFile(path, file.data(), (UINT32)file.size());
     }
-    CloseHandle(f);
+    catch (const std::bad_alloc&)
+    {
+        ok = FALSE;
+    }
     GlobalUnlock(hDib);
-    return TRUE;
+    return ok;
 }
 
 void FreeGlobal(HGLOBAL h)

@@ -1,5 +1,6 @@
 // CGifDecoder: a bounded GIF decoder (variable-length LZW, interlace, extensions).
 #include "core/image/GifDecoder.h"
+#include "core/image/PixelBudget.h"
 #include "core/image/DibHelpers.h"
 #include "core/image/ImageDecode.h"
 
@@ -39,6 +40,8 @@ struct GifHandle
     UINT stride;
     UINT delay;
     int lastStatus;
+    // Pixels of the frames read since the image was opened or rewound (frames x area).
+    unsigned long long pixelsRead;
     // LZW state (per handle, so two images may be decoded at once)
     int codeSize, clearCode, endCode, firstFree, top_, nextFree;
     int blockLeft, bitCount;
@@ -424,11 +427,16 @@ int ReadFrame(GifHandle* h)
         h->paletteEntries = h->palette ? n : 0;
         h->pos += 3 * n;
     }
-    if (w == 0 || ht == 0)
+    // Sizes are checked before anything is allocated or decoded: a frame past the budget of
+    // one image, or one that takes the animation past its budget, ends the image.
+    if (!ImagePixelsAllowed(w, ht) ||
+        (unsigned long long)w * ht > kAnimationPixelBudget - h->pixelsRead)
     {
         h->FreeFramePalette();
+        h->pos = h->dataSize;
         return 0;
     }
+    h->pixelsRead += (unsigned long long)w * ht;
     h->stride = (w + 3) & ~3u;
     unsigned long long bytes = (unsigned long long)h->stride * ht;
     if (bytes > kMaxFrameBytes || !(h->buffer = (BYTE*)calloc(1, (size_t)bytes)))
@@ -541,6 +549,12 @@ int CGifDecoder::LoadFromMem(const BYTE* data, UINT size, BOOL withHeader)
     const BYTE* d = data + pos;
     h->screenWidth = d[0] | (d[1] << 8);
     h->screenHeight = d[2] | (d[3] << 8);
+    // The canvas of the animation is the logical screen: it must fit the budget of one image.
+    if ((h->screenWidth || h->screenHeight) && !ImagePixelsAllowed(h->screenWidth, h->screenHeight))
+    {
+        free(h);
+        return 3;
+    }
     BYTE packed = d[4];
     pos += 7;
     if (packed & 0x80)
@@ -787,6 +801,7 @@ void CGifDecoder::Reset()
     m_pHandle->ClearFrame();
     m_pHandle->FreeFramePalette();
     m_pHandle->pos = 0;
+    m_pHandle->pixelsRead = 0;
 }
 
 HBITMAP DecodeGifOrBmp(const void* data, UINT size)

@@ -4,6 +4,7 @@
 #include "core/image/GifDecoder.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 // The codec hands over the decoder's raw record; the program's record extends it.
 static_assert(offsetof(GifFrameRecord, localCount) == sizeof(GifRawFrame),
@@ -26,7 +27,9 @@ typedef HBITMAP(WINAPI* PFN_CreateCurrentBmp)(void*);
 typedef void(WINAPI* PFN_Handle)(void*);
 typedef void(WINAPI* PFN_Free)(void*);
 
-// The ten GIF exports and the memory release are required; the TGA ones are looked up only.
+// The ten GIF exports are required; the memory release and the TGA ones are looked up only.
+// Without "FreeGifMemory" the DLL hands over memory of the C runtime's heap, which the program
+// shares with it: frame records and index data are then released with free.
 const char* const kNames[] = {"GetNextRawFrameData",
                               "GetGlobalColorIndexData",
                               "GetGlobalColorIndexTotal",
@@ -36,15 +39,15 @@ const char* const kNames[] = {"GetNextRawFrameData",
                               "LoadGifFromMem",
                               "LoadGifFile",
                               "Reset",
-                              "CreateCurrentBmp",
-                              "FreeGifMemory"};
-const int kRequired = 11;
+                              "CreateCurrentBmp"};
+const int kRequired = 10;
 const char* const kTgaNames[] = {
     "LoadTGAFile",        "LoadTgaFromMem",        "CreateBitmapFromTGA",    "CloseTGAHandle",
     "GetTgaWidth",        "GetTgaHeight",          "GetTgaPalNum",           "GetTgaPixelDepth",
     "GetTgaGetImageData", "GetTgaGetImagePalData", "GetTgaGetImageAlphaData"};
 
 FARPROC g_procs[kRequired];
+FARPROC g_free; // "FreeGifMemory", when the DLL has it
 FARPROC g_tga[11];
 volatile HMODULE g_module;
 volatile LONG g_failed;
@@ -62,8 +65,7 @@ enum
     P_FROMMEM,
     P_FILE,
     P_RESET,
-    P_CURBMP,
-    P_FREE
+    P_CURBMP
 };
 
 } // namespace
@@ -93,9 +95,7 @@ BOOL LoadGifTgaDll()
         ok = TRUE;
     else if (!g_failed)
     {
-        char path[MAX_PATH * 2];
-        GetCodecDllPath("DEDAREZE.dll", path, sizeof path);
-        HMODULE h = LoadLibraryA(path);
+        HMODULE h = LoadCodecDll("DEDAREZE.dll");
         if (!h)
         {
             InterlockedExchange(&g_failed, 1);
@@ -106,6 +106,7 @@ BOOL LoadGifTgaDll()
             for (int i = 0; i < kRequired; ++i)
                 if (!(g_procs[i] = GetProcAddress(h, kNames[i])))
                     all = false;
+            g_free = GetProcAddress(h, "FreeGifMemory");
             for (int i = 0; i < 11; ++i)
                 g_tga[i] = GetProcAddress(h, kTgaNames[i]);
             if (!all)
@@ -126,8 +127,12 @@ BOOL LoadGifTgaDll()
 
 void FreeGifDllMemory(void* p)
 {
-    if (p && LoadGifTgaDll())
-        ((PFN_Free)g_procs[P_FREE])(p);
+    if (!p || !LoadGifTgaDll())
+        return;
+    if (g_free)
+        ((PFN_Free)g_free)(p);
+    else
+        free(p);
 }
 
 CHMGifHandle::CHMGifHandle() : m_hGif(NULL)

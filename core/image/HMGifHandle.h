@@ -27,7 +27,9 @@ struct GifFrameRecord
 };
 
 BOOL LoadGifTgaDll();
-// Frees memory that the codec DLL allocated (frame records and their index data).
+// Frees memory that the codec DLL allocated (frame records and their index data): through the
+// DLL's "FreeGifMemory" when it exports one, else with free (the DLL allocates from the C
+// runtime's heap, which it shares with the program).
 void FreeGifDllMemory(void* p);
 
 class CHMGifHandle

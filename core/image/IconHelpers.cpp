@@ -2,9 +2,11 @@
 // entries, each image a header with doubled height, colour table, colour bits and mask bits).
 #include "core/image/IconHelpers.h"
 #include "core/image/DibHelpers.h"
+#include "core/text/WholeFile.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -32,10 +34,9 @@ UINT TableEntries(const BITMAPINFOHEADER* h)
     return h->biBitCount <= 8 ? (1u << h->biBitCount) : 0;
 }
 
-bool WriteAll(HANDLE f, const void* p, DWORD n)
+void Append(std::vector<BYTE>& out, const void* p, size_t n)
 {
-    DWORD done = 0;
-    return n == 0 || (WriteFile(f, p, n, &done, NULL) && done == n);
+    out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n);
 }
 
 bool ReadAll(HANDLE f, void* p, DWORD n)
@@ -190,15 +191,12 @@ BOOL SaveIconToNewFile(HICON hIcon, LPCSTR path)
     if (!path || !IconImage(hIcon, &e, &image))
         return FALSE;
     e.offset = 6 + sizeof e;
-    HANDLE f =
-        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE)
-        return FALSE;
     WORD head[3] = {0, 1, 1};
-    bool ok = WriteAll(f, head, 6) && WriteAll(f, &e, sizeof e) &&
-              WriteAll(f, image.data(), (DWORD)image.size());
-    CloseHandle(f);
-    return ok;
+    std::vector<BYTE> file;
+    Append(file, head, 6);
+    Append(file, &e, sizeof e);
+    Append(file, image.data(), image.size());
+    return WriteWholeFile(path, file.data(), (UINT32)file.size());
 }
 
 BOOL SaveIconToFile(HICON hIcon, LPCSTR path, BOOL append)
@@ -209,54 +207,64 @@ BOOL SaveIconToFile(HICON hIcon, LPCSTR path, BOOL append)
     std::vector<BYTE> image;
     if (!path || !IconImage(hIcon, &e, &image))
         return FALSE;
-    HANDLE f = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE)
-        return FALSE;
+    // The icons already in the file are read whole; the new file is written beside it and
+    // renamed into place.
     bool ok = true;
-    DWORD size = GetFileSize(f, NULL);
     std::vector<IconDirEntry> entries;
     std::vector<BYTE> images;
-    if (size != INVALID_FILE_SIZE && size > 6)
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f != INVALID_HANDLE_VALUE)
     {
-        WORD head[3];
-        ok = ReadAll(f, head, 6);
-        if (ok && head[2] > 0)
+        DWORD size = GetFileSize(f, NULL);
+        if (size == INVALID_FILE_SIZE)
+            ok = false;
+        else if (size > 6)
         {
-            DWORD dirBytes = 6 + (DWORD)head[2] * sizeof(IconDirEntry);
-            ok = dirBytes <= size;
-            if (ok)
+            WORD head[3];
+            ok = ReadAll(f, head, 6);
+            if (ok && head[2] > 0)
             {
-                entries.resize(head[2]);
-                ok = ReadAll(f, entries.data(), head[2] * sizeof(IconDirEntry));
+                DWORD dirBytes = 6 + (DWORD)head[2] * sizeof(IconDirEntry);
+                ok = dirBytes <= size;
+                if (ok)
+                {
+                    entries.resize(head[2]);
+                    ok = ReadAll(f, entries.data(), head[2] * sizeof(IconDirEntry));
+                }
+                if (ok)
+                {
+                    images.resize(size - dirBytes);
+                    ok = ReadAll(f, images.data(), (DWORD)images.size());
+                }
             }
-            if (ok)
+            else if (ok)
             {
-                images.resize(size - dirBytes);
+                images.resize(size - 6);
                 ok = ReadAll(f, images.data(), (DWORD)images.size());
             }
         }
-        else if (ok)
-        {
-            images.resize(size - 6);
-            ok = ReadAll(f, images.data(), (DWORD)images.size());
-        }
+        CloseHandle(f);
+    }
+    else if (GetLastError() != ERROR_FILE_NOT_FOUND)
+    {
+        return FALSE; // there, but unreadable: never replaced by a file of one icon
     }
     if (ok && entries.size() >= 0xFFFF)
         ok = false;
-    if (ok)
-    {
-        for (auto& old : entries)
-            old.offset += sizeof(IconDirEntry);
-        e.offset = entries.empty() ? 6 + sizeof e : entries.back().offset + entries.back().bytes;
-        WORD head[3] = {0, 1, (WORD)(entries.size() + 1)};
-        ok = SetFilePointer(f, 0, NULL, FILE_BEGIN) == 0 && WriteAll(f, head, 6) &&
-             WriteAll(f, entries.data(), (DWORD)(entries.size() * sizeof(IconDirEntry))) &&
-             WriteAll(f, &e, sizeof e) && WriteAll(f, images.data(), (DWORD)images.size()) &&
-             WriteAll(f, image.data(), (DWORD)image.size()) && SetEndOfFile(f);
-    }
-    CloseHandle(f);
-    return ok;
+    if (!ok)
+        return FALSE;
+    for (auto& old : entries)
+        old.offset += sizeof(IconDirEntry);
+    e.offset = entries.empty() ? 6 + sizeof e : entries.back().offset + entries.back().bytes;
+    WORD head[3] = {0, 1, (WORD)(entries.size() + 1)};
+    std::vector<BYTE> file;
+    Append(file, head, 6);
+    Append(file, entries.data(), entries.size() * sizeof(IconDirEntry));
+    Append(file, &e, sizeof e);
+    Append(file, images.data(), images.size());
+    Append(file, image.data(), image.size());
+    return WriteWholeFile(path, file.data(), (UINT32)file.size());
 }
 
 HICON CreateGreyIcon(HICON hIcon)
@@ -340,26 +348,21 @@ BOOL ExtractIconGroupToFile(LPCSTR modulePath, LPCSTR groupName, LPCSTR outPath)
         }
         if (found)
         {
-            HANDLE f = CreateFileA(outPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, NULL);
-            if (f != INVALID_HANDLE_VALUE)
+            std::vector<BYTE> file;
+            Append(file, g, 6);
+            DWORD offset = 6 + 16 * (DWORD)count;
+            for (WORD i = 0; i < count; ++i)
             {
-                bool w = WriteAll(f, g, 6);
-                DWORD offset = 6 + 16 * (DWORD)count;
-                for (WORD i = 0; i < count && w; ++i)
-                {
-                    IconDirEntry e;
-                    memcpy(&e, g + 6 + i * sizeof(GroupEntry), 12);
-                    e.bytes = sizes[i]; // the image as it is written
-                    e.offset = offset;
-                    offset += sizes[i];
-                    w = WriteAll(f, &e, sizeof e);
-                }
-                for (WORD i = 0; i < count && w; ++i)
-                    w = WriteAll(f, imgs[i], sizes[i]);
-                CloseHandle(f);
-                ok = w;
+                IconDirEntry e;
+                memcpy(&e, g + 6 + i * sizeof(GroupEntry), 12);
+                e.bytes = sizes[i]; // the image as it is written
+                e.offset = offset;
+                offset += sizes[i];
+                Append(file, &e, sizeof e);
             }
+            for (WORD i = 0; i < count; ++i)
+                Append(file, imgs[i], sizes[i]);
+            ok = WriteWholeFile(outPath, file.data(), (UINT32)file.size());
         }
     }
     FreeLibrary(mod);

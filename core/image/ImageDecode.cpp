@@ -2,6 +2,7 @@
 #include "core/image/ImageDecode.h"
 #include "core/image/DibHelpers.h"
 #include "core/image/HMGifHandle.h"
+#include "core/text/ProgramDll.h"
 
 #include <cstring>
 #include <new>
@@ -54,9 +55,7 @@ struct CodecDll
             ok = TRUE;
         else if (!failed)
         {
-            char path[MAX_PATH * 2];
-            GetCodecDllPath(fileName, path, sizeof path);
-            HMODULE h = LoadLibraryA(path);
+            HMODULE h = LoadCodecDll(fileName);
             if (!h)
             {
                 InterlockedExchange(&failed, 1);
@@ -154,27 +153,9 @@ void SetCodecDllFolder(LPCSTR folder)
     lstrcpynA(g_codecFolder, folder ? folder : "", sizeof g_codecFolder);
 }
 
-void GetCodecDllPath(LPCSTR fileName, char* path, UINT size)
+HMODULE LoadCodecDll(LPCSTR fileName)
 {
-    char folder[MAX_PATH];
-    if (g_codecFolder[0])
-    {
-        lstrcpynA(folder, g_codecFolder, sizeof folder);
-    }
-    else
-    {
-        // DLLs are loaded by full path from the program's own folder.
-        DWORD n = GetModuleFileNameA(NULL, folder, sizeof folder);
-        if (n == 0 || n >= sizeof folder)
-            folder[0] = 0;
-        char* slash = strrchr(folder, '\\');
-        if (slash)
-            *slash = 0;
-        else
-            folder[0] = 0;
-    }
-    wsprintfA(path, "%s\\%s", folder, fileName);
-    (void)size;
+    return LoadProgramDll(fileName, g_codecFolder);
 }
 
 BOOL LoadJpgDll()

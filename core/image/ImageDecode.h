@@ -25,8 +25,9 @@ const void* FindResourceBytes(HMODULE hModule, LPCSTR name, LPCSTR type, WORD la
 
 // The folder the codec DLLs are loaded from; empty means the program's own folder.
 void SetCodecDllFolder(LPCSTR folder);
-// Full path of a DLL in the codec folder (or the program's folder).
-void GetCodecDllPath(LPCSTR fileName, char* path, UINT size);
+// Loads a codec DLL by its full path in the codec folder (or the program's folder); NULL when
+// that folder is unknown or the load fails (see core/text/ProgramDll.h).
+HMODULE LoadCodecDll(LPCSTR fileName);
 
 BOOL LoadJpgDll();
 BOOL LoadPngDll();

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include "core/image/PixelBudget.h"
+
 inline BOOL CheckJpegHeader(const void* data, UINT size, UINT maxSide = 16384,
-                            UINT maxPixels = 64u * 1024 * 1024)
+                            unsigned long long maxPixels = kImagePixelBudget)
 {
     const BYTE* p = (const BYTE*)data;
     if (!p || size < 4 || p[0] != 0xFF || p[1] != 0xD8)

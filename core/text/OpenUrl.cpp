@@ -16,6 +16,21 @@ BOOL ShellOpen(HWND owner, const char* url)
     return (INT_PTR)result > 32;
 }
 
+// What RFC 3986 lets an address hold: unreserved characters, the general and the sub-
+// delimiters, and "%" of an escape. Blanks, quotes, "<", ">", "\", "^", "`", "{", "|", "}",
+// control characters and bytes above 0x7E never belong to an address.
+bool IsUriCharacter(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != 0 && strchr("-._~:/?#[]@!$&'()*+,;=%", c) != NULL;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 bool StartsWithNoCase(const char* text, const char* prefix)
 {
     size_t n = strlen(prefix);
@@ -54,8 +69,10 @@ BOOL NormalizeUrl(const char* url, char* buffer, size_t size)
         return FALSE;
     for (size_t i = 0; i < length; ++i)
     {
-        unsigned char c = (unsigned char)url[i];
-        if (c < 0x20 || c == 0x7F)
+        if (!IsUriCharacter((unsigned char)url[i]))
+            return FALSE;
+        // A percent sign only ever starts an escape of two hexadecimal digits.
+        if (url[i] == '%' && !(IsHexDigit(url[i + 1]) && IsHexDigit(url[i + 2])))
             return FALSE;
     }
 
@@ -94,7 +111,7 @@ BOOL OpenUrl(const char* url, HWND owner)
     char checked[URL_MAX_LENGTH + 16];
     if (!NormalizeUrl(url, checked, sizeof(checked)))
     {
-        LogRefused(url, "not an http or https address");
+        LogRefused(url, "not an http or https address of RFC 3986 characters");
         return FALSE;
     }
     UrlOpener opener = s_opener;

@@ -2,8 +2,10 @@
 //
 // Links often come from the server or from files, so they are checked before anything is
 // handed to the shell: only absolute http:// or https:// addresses with a host are opened
-// (a bare "www." address gets "http://" in front), control characters are refused, and the
-// length is bounded. Anything else is logged and refused. An accepted link is opened with
+// (a bare "www." address gets "http://" in front), every character must be one RFC 3986
+// allows in an address (no blanks, quotes, "<", ">", control or non-ASCII bytes; "%" only
+// before two hexadecimal digits; nothing is escaped on the caller's behalf), and the length
+// is bounded. Anything else is logged and refused. An accepted link is opened with
 // the shell's "open" verb and the address as the file, never through a command line.
 // Tests replace the opener so that nothing is really opened.
 #pragma once

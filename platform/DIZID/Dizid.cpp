@@ -56,7 +56,7 @@ bool StartGdiplus()
 
 bool IsJpeg(const void* data, UINT size)
 {
-    return data && size <= kMaxInput && CheckJpegHeader(data, size, kMaxSide, 64u * 1024 * 1024);
+    return data && size <= kMaxInput && CheckJpegHeader(data, size, kMaxSide, kImagePixelBudget);
 }
 
 // A GDI+ bitmap decoded from JPEG bytes (copied into a stream of our own); NULL on failure.

@@ -9,6 +9,9 @@
 
 #include <png.h>
 
+#include "core/image/PixelBudget.h"
+#include "core/text/WholeFile.h"
+
 namespace
 {
 
@@ -89,8 +92,19 @@ bool DecodePng(const void* data, UINT size, std::vector<BYTE>* pixels, png_uint_
         png_read_info(png, info);
         png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
         int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
-        if (w == 0 || h == 0 || (unsigned long long)w * h > 64ull * 1024 * 1024 / 4)
+        if (!ImagePixelsAllowed(w, h))
             png_error(png, "too large");
+#ifdef PNG_APNG_SUPPORTED
+        // An animated image declares its frames up front; every frame lies within the image,
+        // so frames x area bounds what the animation could ever cost.
+        if (png_get_valid(png, info, PNG_INFO_acTL))
+        {
+            png_uint_32 frames = png_get_num_frames(png, info);
+            if (frames == 0 ||
+                !ImagePixelsAllowed((unsigned long long)w * frames, h, kAnimationPixelBudget))
+                png_error(png, "too many animated pixels");
+        }
+#endif
         if (type == PNG_COLOR_TYPE_PALETTE)
             png_set_palette_to_rgb(png);
         if (type == PNG_COLOR_TYPE_GRAY && depth < 8)
@@ -324,15 +338,7 @@ extern "C"
         {
             return 0;
         }
-        HANDLE f =
-            CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-        if (f == INVALID_HANDLE_VALUE)
-            return 0;
-        DWORD written = 0;
-        BOOL ok =
-            WriteFile(f, png.data(), (DWORD)png.size(), &written, NULL) && written == png.size();
-        CloseHandle(f);
-        return ok ? 1 : 0;
+        return WriteWholeFile(path, png.data(), (UINT32)png.size()) ? 1 : 0;
     }
 
     // Pixels are 32-bit BGRA (bitsPerPixel 32) or 24-bit BGR rows, top-down, stride bytes apart.

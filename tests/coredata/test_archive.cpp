@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,4 +182,71 @@ TEST(FolderArchive, HostileArchivesWriteNothingOutside)
         for (const std::string& e : outside)
             EXPECT_EQ(0u, e.find("target\\")) << e;
     }
+}
+
+namespace
+{
+
+// The test platform can neither make nor show links (reparse points), so the attribute query
+// reports every path whose last name starts with "link" as one, the way the system shows a
+// junction or a symbolic link: the folder or file itself stands for the link's target.
+DWORD LinkAttributes(const char* path)
+{
+    DWORD attr = GetFileAttributesA(path);
+    const char* name = strrchr(path, '\\');
+    if (attr != INVALID_FILE_ATTRIBUTES && name && strncmp(name + 1, "link", 4) == 0)
+        attr |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return attr;
+}
+
+} // namespace
+
+// Links already inside the destination are never followed: a folder link or a file link that
+// an archive record would write through ends the unpack, and nothing reaches the link's target.
+TEST(FolderArchive, LinksInsideTheDestinationAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes data;
+    } cases[] = {
+        {"a file through a folder link",
+         Archive().Dir("linkdir").File("victim.txt", "owned").End().End().b},
+        {"a new file through a folder link",
+         Archive().Dir("linkdir").File("planted.txt", "owned").End().End().b},
+        {"a folder through a folder link",
+         Archive().Dir("linkdir").Dir("sub").File("x", "owned").End().End().End().b},
+        {"a file link", Archive().File("linkfile.txt", "owned").End().b},
+        {"a link below a plain folder",
+         Archive().Dir("plain").Dir("linkdeep").File("x", "owned").End().End().End().b},
+    };
+    ArchiveAttributeQuery previous = SetArchiveAttributeQuery(LinkAttributes);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dst;
+        CreateDirectoryA((dst / "linkdir").c_str(), NULL);
+        WriteAll(dst / "linkdir\\victim.txt", "precious");
+        WriteAll(dst / "linkfile.txt", "precious");
+        CreateDirectoryA((dst / "plain").c_str(), NULL);
+        CreateDirectoryA((dst / "plain\\linkdeep").c_str(), NULL);
+        EXPECT_FALSE(UnpackFolder(dst.Path().c_str(), &c.data[0], (UINT32)c.data.size()));
+        std::set<std::string> want = {"linkdir\\", "linkdir\\victim.txt=precious",
+                                      "linkfile.txt=precious", "plain\\", "plain\\linkdeep\\"};
+        EXPECT_EQ(want, Tree(dst.Path()));
+    }
+    SetArchiveAttributeQuery(previous);
+}
+
+// A file is replaced by a new one: another name (hard link) of the old file keeps its bytes.
+TEST(FolderArchive, UnpackReplacesFilesInsteadOfWritingIntoThem)
+{
+    TempDir dst, outside;
+    WriteAll(outside / "shared.txt", "kept");
+    ASSERT_TRUE(CreateHardLinkA((dst / "f.txt").c_str(), (outside / "shared.txt").c_str(), NULL));
+    Archive a;
+    a.File("f.txt", "new").End();
+    EXPECT_TRUE(UnpackFolder(dst.Path().c_str(), &a.b[0], (UINT32)a.b.size()));
+    EXPECT_EQ("new", AsString(ReadAll(dst / "f.txt")));
+    EXPECT_EQ("kept", AsString(ReadAll(outside / "shared.txt")));
 }

@@ -234,6 +234,36 @@ TEST(IniFile, WritesAndDeletes)
     EXPECT_EQ("\r\n[S]\r\n", AsString(ReadAll(path)));
 }
 
+// Sections and keys are found whatever the case of their ASCII letters (double-byte names
+// compare byte for byte, trail bytes folded the same way), also after deletes and re-adds,
+// and the file keeps its order.
+TEST(IniFile, LookupsIgnoreCaseThroughDeletesAndReAdds)
+{
+    TempDir dir;
+    std::string path = dir / "c.ini";
+    ASSERT_TRUE(WriteAll(path, "top=1\n[Sec]\nKey=1\nkey=2\n[sEC]\nother=3\n"
+                               "[\xB0\x41\xD6\xD0]\nv=gbk\n"));
+    CHMIniFile ini;
+    ASSERT_TRUE(ini.LoadFile(path.c_str()));
+    EXPECT_EQ("2", Get(ini, "SEC", "KEY"));
+    EXPECT_EQ("3", Get(ini, "sec", "OTHER"));
+    EXPECT_EQ("gbk", Get(ini, "\xB0\x61\xD6\xD0", "V"));
+    EXPECT_EQ("<none>", Get(ini, "\xB0\x41\xF6\xF0", "v"));
+    EXPECT_EQ("1", Get(ini, "", "TOP"));
+
+    EXPECT_TRUE(ini.DeleteKey("sec", "KEY"));
+    EXPECT_EQ("<none>", Get(ini, "Sec", "key"));
+    ini.WriteString("SEC", "kEy", "4");
+    ini.WriteString(NULL, "TOP", "5");
+    EXPECT_TRUE(ini.DeleteSection("\xB0\x61\xD6\xD0"));
+    EXPECT_EQ("<none>", Get(ini, "\xB0\x41\xD6\xD0", "v"));
+    ini.WriteString("new", "a", "6");
+    ini.WriteString("NEW", "A", "7");
+    EXPECT_TRUE(ini.Save());
+    EXPECT_EQ("top=5\r\n\r\n[Sec]\r\nother=3\r\nkEy=4\r\n\r\n[new]\r\na=7\r\n",
+              AsString(ReadAll(path)));
+}
+
 TEST(IniFile, SaveRules)
 {
     TempDir dir;

@@ -59,6 +59,9 @@ TEST(Recognition, JpegFrameSizeIsCheckedBeforeDecoding)
         {jpeg(480, 640, 3), TRUE},
         {jpeg(0, 640, 3), FALSE},
         {jpeg(65535, 65535, 3), FALSE},
+        {jpeg(4096, 4096, 3), TRUE},  // the budget of one image
+        {jpeg(4097, 4096, 3), FALSE}, // one row past it
+        {jpeg(8000, 4000, 3), FALSE},
         {jpeg(480, 640, 9), FALSE},
         {Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, FALSE},          // scan before any frame header
         {Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0}, FALSE}, // segment runs past the end
@@ -222,6 +225,81 @@ WORD PixelOf(HBITMAP dib, int x, int y)
 }
 
 } // namespace
+
+namespace
+{
+
+// The PNG fixture with an animation chunk of `frames` frames (and the default image's frame
+// control) in front of the image data.
+Bytes WithAnimation(const Bytes& png, int w, int h, uint32_t frames)
+{
+    Bytes actl, fctl;
+    Put32BE(actl, frames);
+    Put32BE(actl, 0);
+    Put32BE(fctl, 0); // sequence number
+    Put32BE(fctl, w);
+    Put32BE(fctl, h);
+    Put32BE(fctl, 0);
+    Put32BE(fctl, 0);
+    Put16(fctl, 0);
+    Put16(fctl, 0);
+    fctl.insert(fctl.end(), {0, 0});
+    Bytes chunks;
+    PngChunk(chunks, "acTL", actl);
+    PngChunk(chunks, "fcTL", fctl);
+    Bytes out(png.begin(), png.begin() + 33); // signature and IHDR
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
+
+} // namespace
+
+// The PNG codec checks the declared size, and for an animated image frames x area, before it
+// decodes anything.
+TEST(Codecs, PngPixelBudgetCoversAnimatedFrames)
+{
+    if (GetFileAttributesA(BesideProgram("DORED.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "DORED.dll not built";
+    Bytes small = MakePngRgba(2, 2, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF});
+    Bytes tall = MakePngRgba(1, 1, {0xFF0000FF});
+    tall[16] = 0; // IHDR: 5000 x 4000 (20 million pixels) with one pixel of data
+    tall[17] = 0;
+    tall[18] = 0x13;
+    tall[19] = 0x88;
+    tall[20] = 0;
+    tall[21] = 0;
+    tall[22] = 0x0F;
+    tall[23] = 0xA0;
+    uint32_t crc = Crc32(tall.data() + 12, 17);
+    tall[29] = (uint8_t)(crc >> 24);
+    tall[30] = (uint8_t)(crc >> 16);
+    tall[31] = (uint8_t)(crc >> 8);
+    tall[32] = (uint8_t)crc;
+    struct
+    {
+        const char* name;
+        Bytes data;
+        bool decodes;
+    } cases[] = {
+        {"still", small, true},
+        {"animated, one frame", WithAnimation(small, 2, 2, 1), true},
+        {"image past the budget", tall, false},
+        {"frames x area past the budget", WithAnimation(small, 2, 2, 0x7FFFFFFF), false},
+    };
+    for (auto& c : cases)
+    {
+        HBITMAP bmp = NULL;
+        HPALETTE pal = NULL;
+        int w = 0, h = 0;
+        int r = LoadPNGFromMem(c.data.data(), (UINT)c.data.size(), &bmp, &pal, &w, &h);
+        EXPECT_EQ(c.decodes, r != 0 && bmp != NULL) << c.name;
+        if (bmp)
+            DeleteObject(bmp);
+        if (pal)
+            DeleteObject(pal);
+    }
+}
 
 TEST(AnimImage, ThreeFramesThroughTheCodecDll)
 {

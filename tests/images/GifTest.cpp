@@ -254,3 +254,48 @@ TEST(Gif, DecodeGifOrBmpTakesTheFirstFrameOnly)
     DeleteFileA(path.c_str());
     EXPECT_EQ(nullptr, LoadGifResOrFile(NULL, path.c_str(), NULL, 0));
 }
+
+// Sizes come from the file: a few bytes may declare frames of millions of pixels. A frame past
+// the budget of one image, a canvas past it, or an animation whose frames together pass their
+// budget is refused before anything is decoded.
+TEST(Gif, PixelBudgetsRefuseHugeFramesAndAnimations)
+{
+    GifFrame huge;
+    huge.width = 61187;
+    huge.height = 800;
+    huge.minSize = 2; // no pixel data at all: the header alone asks for 49 million pixels
+    Bytes g = MakeGif(16, 16, kPal4, {huge});
+    CGifDecoder d;
+    ASSERT_EQ(0, d.LoadFromMem(g.data(), (UINT)g.size(), TRUE));
+    {
+        Decoded r;
+        r.raw = d.GetNextRawFrameData();
+        EXPECT_EQ(nullptr, r.raw);
+    }
+
+    Bytes screen = MakeGif(65535, 65535, kPal4, {Frame(2, 2)});
+    EXPECT_EQ(3, d.LoadFromMem(screen.data(), (UINT)screen.size(), TRUE));
+
+    // Four frames at the budget of one image fill the animation's budget; a fifth is refused,
+    // and rewinding starts the count again.
+    GifFrame big;
+    big.width = big.height = 4096;
+    big.minSize = 2;
+    Bytes anim = MakeGif(4096, 4096, kPal4, {big, big, big, big, big});
+    ASSERT_EQ(0, d.LoadFromMem(anim.data(), (UINT)anim.size(), TRUE));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        for (int i = 0; i < 4; ++i)
+        {
+            Decoded r;
+            r.raw = d.GetNextRawFrameData();
+            ASSERT_NE(nullptr, r.raw) << i;
+            EXPECT_EQ(4096u, r.raw->width);
+        }
+        Decoded fifth;
+        fifth.raw = d.GetNextRawFrameData();
+        EXPECT_EQ(nullptr, fifth.raw);
+        d.Reset();
+    }
+}

@@ -7,6 +7,8 @@
 #include "core/image/IconHelpers.h"
 #include "core/image/ImageDecode.h"
 
+#include <functional>
+
 using namespace fx;
 
 TEST(DibObject, LayoutPaletteAndPixelIndices)
@@ -151,4 +153,73 @@ TEST(Icons, FilesEntriesAndAppending)
     GetModuleFileNameA(NULL, self, MAX_PATH);
     EXPECT_FALSE(ExtractIconGroupByIndex(self, 0, path.c_str()));
     EXPECT_FALSE(ExtractIconGroupByIndex("Z:\\no\\such.dll", 0, path.c_str()));
+}
+
+// Every picture writer replaces the file through a temporary file and a rename, never by
+// writing into the existing file: a second name (hard link) of the old file keeps the old
+// bytes, and the target gets the new ones.
+TEST(PictureWriters, ReplaceTheFileInsteadOfWritingIntoIt)
+{
+    HICON icon = MakeIcon(16, 16, 24);
+    ASSERT_NE(nullptr, icon);
+    HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, NULL);
+    ASSERT_NE(nullptr, bitmap);
+    HGLOBAL packed = BitmapToPackedDib(bitmap, BI_RGB, NULL);
+    ASSERT_NE(nullptr, packed);
+    CDib dib;
+    ASSERT_NE(nullptr, dib.Create(4, 4, 24));
+    typedef int(WINAPI * PngWriter)(HBITMAP, LPCSTR);
+    HMODULE png = LoadLibraryA(BesideProgram("DORED.dll").c_str());
+    PngWriter writePng = png ? (PngWriter)(void*)GetProcAddress(png, "WriteBmpToPNGFile") : NULL;
+    ASSERT_NE(nullptr, writePng);
+
+    struct
+    {
+        const char* name;
+        std::function<BOOL(const char*)> write;
+        Bytes start;
+    } cases[] = {
+        {"CDib::Save", [&](const char* p) { return dib.Save(p); }, {'B', 'M'}},
+        {"SaveDibFile", [&](const char* p) { return SaveDibFile(p, packed); }, {'B', 'M'}},
+        {"SaveIconToNewFile", [&](const char* p) { return SaveIconToNewFile(icon, p); }, {0, 0, 1}},
+        {"SaveIconToFile, appending",
+         [&](const char* p) { return SaveIconToFile(icon, p, TRUE); },
+         {0, 0, 1}},
+        {"WriteBmpToPNGFile",
+         [&](const char* p) { return (BOOL)writePng(bitmap, p); },
+         {0x89, 'P'}},
+    };
+    const std::string target = TempPath("pexa_writer_target.bin");
+    const std::string other = TempPath("pexa_writer_other.bin");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(target.c_str());
+        DeleteFileA(other.c_str());
+        // An empty old file for the appending writer: it then holds one icon.
+        Bytes old = c.start[0] == 0 ? Bytes() : Bytes{'o', 'l', 'd'};
+        HANDLE f = CreateFileA(other.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, f);
+        DWORD n = 0;
+        if (!old.empty())
+            WriteFile(f, old.data(), (DWORD)old.size(), &n, NULL);
+        CloseHandle(f);
+        ASSERT_TRUE(CreateHardLinkA(target.c_str(), other.c_str(), NULL));
+
+        ASSERT_TRUE(c.write(target.c_str()));
+        BYTE* data = NULL;
+        UINT size = 0;
+        ASSERT_TRUE(ReadWholeFile(target.c_str(), &data, &size));
+        EXPECT_EQ(Bytes(data, data + c.start.size()), c.start);
+        delete[] data;
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        ASSERT_TRUE(GetFileAttributesExA(other.c_str(), GetFileExInfoStandard, &a));
+        EXPECT_EQ(old.size(), (size_t)a.nFileSizeLow) << "the old file was written into";
+    }
+    DeleteFileA(target.c_str());
+    DeleteFileA(other.c_str());
+    FreeLibrary(png);
+    GlobalFree(packed);
+    DeleteObject(bitmap);
+    DestroyIcon(icon);
 }

@@ -6,8 +6,13 @@
 #include "NetTestSupport.h"
 #include "net/FrameworkHelpers.h"
 #include "net/LobbyLink.h"
+#include "net/NetSettings.h"
 #include "net/RegRead.h"
 #include "shell/LaunchInfo.h"
+
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -181,6 +186,104 @@ TEST(Helpers, AdvertTextsByIdAndFileNumber)
     EXPECT_STREQ((LPCSTR)GetAdvertText((const BYTE*)shortMsg.data(), &value), "");
 }
 
+namespace
+{
+
+std::vector<std::string> s_lobbyGot;
+
+// Records the lobby records a window of user data 1 receives; others only answer.
+LRESULT CALLBACK LobbyProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COPYDATA)
+    {
+        const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
+        if (GetWindowLongPtrA(w, GWLP_USERDATA) == 1 && cds->dwData == 0xFFF03001 &&
+            cds->cbData == 40)
+        {
+            DWORD value;
+            memcpy(&value, (const BYTE*)cds->lpData + 32, 4);
+            s_lobbyGot.push_back(std::string((const char*)cds->lpData, 5) + "=" +
+                                 std::to_string(value));
+        }
+        return TRUE;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+// A lobby window on a thread of its own, which handles no message until `busy` is set.
+struct FakeLobby
+{
+    explicit FakeLobby(bool records)
+    {
+        HANDLE ready = CreateEventA(NULL, TRUE, FALSE, NULL);
+        thread = std::thread(
+            [this, ready, records]
+            {
+                window = CreateWindowExA(0, "PexaTestLobby", "lobby", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                         NULL, NULL, NULL);
+                SetWindowLongPtrA(window, GWLP_USERDATA, records ? 1 : 0);
+                SetEvent(ready);
+                if (!records)
+                    WaitForSingleObject(busy, 15000);
+                MSG msg;
+                while (GetMessageA(&msg, NULL, 0, 0) > 0)
+                    DispatchMessageA(&msg);
+                DestroyWindow(window);
+            });
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+    }
+    ~FakeLobby()
+    {
+        SetEvent(busy);
+        PostMessageA(window, WM_QUIT, 0, 0);
+        thread.join();
+        CloseHandle(busy);
+    }
+    HANDLE busy = CreateEventA(NULL, TRUE, FALSE, NULL);
+    HWND window = NULL;
+    std::thread thread;
+};
+
+} // namespace
+
+// A lobby whose window does not answer must not hold the table: the message is given up at
+// the deadline. An answering lobby gets it.
+TEST(Helpers, AHungLobbyIsGivenUpAtTheDeadline)
+{
+    std::string folder = GetProgramFolder();
+    RegistryScope reg;
+    reg.String(kRegShareKey, "Path", (folder + "\\Share").c_str()); // platform folder = ours
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = LobbyProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "PexaTestLobby";
+    RegisterClassA(&wc);
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0,
+                                    sizeof(HM_ROOM_REC), "HM_ROOM_REC");
+    ASSERT_NE(map, (HANDLE)NULL);
+    BYTE* rec = (BYTE*)MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(HM_ROOM_REC));
+    GetNetSettings().lobbyTimeoutMs = 300;
+    {
+        FakeLobby hung(false), answering(true);
+        DWORD handle = (DWORD)(ULONG_PTR)hung.window;
+        memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+        DWORD start = GetTickCount();
+        EXPECT_FALSE(SendLobbyCopyData("busy!", 1, 0));
+        EXPECT_LT(GetTickCount() - start, 5000u);
+
+        handle = (DWORD)(ULONG_PTR)answering.window;
+        memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+        GetNetSettings().lobbyTimeoutMs = 20000; // ample for a busy machine; it answers at once
+        EXPECT_TRUE(SendLobbyCopyData("score", 42, 7));
+        ASSERT_EQ(s_lobbyGot.size(), 1u);
+        EXPECT_EQ(s_lobbyGot[0], "score=42");
+    }
+    GetNetSettings() = NetSettings();
+    UnmapViewOfFile(rec);
+    CloseHandle(map);
+}
+
 TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
 {
     HWND own = CreateWindowExA(0, "STATIC", "switch window", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
@@ -199,4 +302,29 @@ TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
     }
     EXPECT_FALSE(IsPlatformWindow(own)); // no platform folder known
     DestroyWindow(own);
+}
+
+// The program's start-up loads the network settings once from its own ini file; a received
+// message bound below the send limit is raised to it.
+TEST(Helpers, NetworkSettingsLoadOnceFromTheProgramsIniFile)
+{
+    std::string ini = GetProgramFolder() + "\\PexaNetTest.ini";
+    WritePrivateProfileStringA("Network", "MaxReceivedMessage", "3000000", ini.c_str());
+    WritePrivateProfileStringA("Network", "LobbyTimeoutMs", "1234", ini.c_str());
+    WritePrivateProfileStringA("Network", "WaitTimeoutMs", "4000", ini.c_str());
+    ASSERT_TRUE(InitGamePaths("PexaNetTest", FALSE, NULL));
+    ASSERT_TRUE(LoadProgramNetSettings());
+    EXPECT_EQ(3000000u, GetNetSettings().maxReceivedMessage);
+    EXPECT_EQ(1234u, GetNetSettings().lobbyTimeoutMs);
+    EXPECT_EQ(4000u, GetNetSettings().waitTimeoutMs);
+
+    WritePrivateProfileStringA("Network", "MaxReceivedMessage", "1000", ini.c_str());
+    EXPECT_TRUE(LoadProgramNetSettings()); // once only
+    EXPECT_EQ(3000000u, GetNetSettings().maxReceivedMessage);
+    LoadNetSettings(ini.c_str());
+    EXPECT_EQ(65536u, GetNetSettings().maxReceivedMessage);
+
+    GetNetSettings() = NetSettings();
+    DeleteFileA(ini.c_str());
+    InitGamePaths("PEXA", FALSE, NULL);
 }

@@ -284,24 +284,45 @@ TEST_F(NetTest, WebPageRequestsGoThroughTheUrlGate)
     EXPECT_TRUE(sock.m_bServerClosing);
 }
 
-TEST_F(NetTest, LeaveSendsItsMessageAndCloses)
+TEST_F(NetTest, LeaveRequestsSendTheirEmptyMessageAndClose)
 {
-    ScriptedServer server(
-        [&](ServerConn& c)
-        {
-            c.Expect(0x208);
-            c.Expect(0x201);
-            c.Expect(0x202);
-            c.WaitClosed();
-        });
-    ASSERT_TRUE(ConnectTo(sock, server));
-    EXPECT_TRUE(sock.SendClientReady());
-    EXPECT_TRUE(sock.SendKeepAlive());
-    EXPECT_TRUE(sock.Leave());
-    EXPECT_FALSE(sock.IsOpen());
-    EXPECT_FALSE(sock.SendKeepAlive());
-    ASSERT_TRUE(PumpUntil([&] { return server.done(); }));
-    EXPECT_TRUE(server.errors().empty());
+    struct Case
+    {
+        int (CHMSocket::*leave)();
+        DWORD id;
+    } cases[] = {{&CHMSocket::Leave, 0x202}, {&CHMSocket::LeaveAlternate, 0x203}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.id);
+        ScriptedServer server(
+            [&](ServerConn& c)
+            {
+                c.Expect(0x208);
+                c.Expect(0x201);
+                WireMsg m = c.Expect(k.id);
+                if (!m.body.empty())
+                    c.Error("the leave request has a body");
+                c.WaitClosed();
+            });
+        ASSERT_TRUE(ConnectTo(sock, server));
+        EXPECT_TRUE(sock.SendClientReady());
+        EXPECT_TRUE(sock.SendKeepAlive());
+        EXPECT_TRUE((sock.*k.leave)());
+        EXPECT_FALSE(sock.IsOpen());
+        EXPECT_FALSE(sock.SendKeepAlive());
+        EXPECT_FALSE((sock.*k.leave)());
+        ASSERT_TRUE(PumpUntil([&] { return server.done(); }));
+        EXPECT_TRUE(server.errors().empty()) << server.errors()[0];
+    }
+}
+
+TEST(SocketOffered, FixedAddressOnTheFirstCallOnly)
+{
+    CHMSocket first, second;
+    EXPECT_EQ(first.TakeFixedAddress(), htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(first.TakeFixedAddress(), 0xFFFFFFFFu);
+    EXPECT_EQ(first.TakeFixedAddress(), 0xFFFFFFFFu);
+    EXPECT_EQ(second.TakeFixedAddress(), htonl(INADDR_LOOPBACK));
 }
 
 TEST_F(NetTest, ShortPlatformMessagesAreDroppedAndOthersPassOn)

@@ -131,7 +131,7 @@ void NetTest::SetUp()
 void NetTest::TearDown()
 {
     sock.Close();
-    GetNetSettings().allowedTransforms.clear();
+    GetNetSettings() = NetSettings();
 }
 
 bool NetTest::ConnectTo(CMahJongSocket& s, ScriptedServer& server)

@@ -7,6 +7,9 @@
 #include "net/HMHttpTunnel.h"
 #include "net/RegRead.h"
 
+#include <thread>
+#include <vector>
+
 namespace
 {
 
@@ -21,6 +24,18 @@ std::string LocalUser()
 std::string PortBytes(USHORT p)
 {
     return std::string(1, (char)(p >> 8)) + std::string(1, (char)(p & 0xFF));
+}
+
+// The platform's settings of an HTTP CONNECT proxy on 127.0.0.1.
+void UseHttpConnectProxy(RegistryScope& reg, USHORT port)
+{
+    reg.Dword(kRegProxyKey, "ProxyEnable", 1);
+    reg.Dword(kRegProxyKey, "SocksVersion", 1);
+    reg.Dword(kRegProxyKey, "HttpProxyType", 2);
+    reg.String(kRegProxyKey, "TransServer", "127.0.0.1");
+    reg.Dword(kRegProxyKey, "TransServerPort", 9);
+    reg.String(kRegProxyKey, "HttpProxyServer", "127.0.0.1");
+    reg.Dword(kRegProxyKey, "HttpProxyPort", port);
 }
 
 // The scripted game server for a route test: the client's first message must be 0x201.
@@ -137,13 +152,7 @@ TEST_F(ProxyTest, HttpConnectWithBasicAuthorization)
 {
     std::unique_ptr<ScriptedServer> server(KeepAliveServer());
     FakeProxy proxy(FakeProxy::HttpConnect, server->port());
-    reg.Dword(kRegProxyKey, "ProxyEnable", 1);
-    reg.Dword(kRegProxyKey, "SocksVersion", 1);
-    reg.Dword(kRegProxyKey, "HttpProxyType", 2);
-    reg.String(kRegProxyKey, "TransServer", "127.0.0.1");
-    reg.Dword(kRegProxyKey, "TransServerPort", 9);
-    reg.String(kRegProxyKey, "HttpProxyServer", "127.0.0.1");
-    reg.Dword(kRegProxyKey, "HttpProxyPort", proxy.port());
+    UseHttpConnectProxy(reg, proxy.port());
     reg.String(kRegProxyKey, "HttpProxyUser", "Aladdin");
     reg.String(kRegProxyKey, "HttpProxyPass", "open sesame");
     sock.Init();
@@ -181,6 +190,73 @@ TEST(HttpTunnel, Base64PaddingAndCredentialRules)
     EXPECT_TRUE(t.IsConfigured(&use));
     EXPECT_TRUE(use);
     EXPECT_TRUE(t.GetAuthLine().empty()); // a user name without a password gives no line
+}
+
+// A CONNECT proxy that grants the pipe and then never reads: the writer must give up at the
+// send deadline instead of looping for ever on the caller's thread.
+TEST(HttpTunnel, PipeSendToAPeerThatStopsReadingFailsAtTheDeadline)
+{
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, (sockaddr*)&addr, sizeof(addr)), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    int len = sizeof(addr);
+    getsockname(listener, (sockaddr*)&addr, &len);
+    HANDLE release = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::thread proxy(
+        [&]
+        {
+            SOCKET c = accept(listener, NULL, NULL);
+            std::string head;
+            char ch;
+            while (head.find("\r\n\r\n") == std::string::npos && recv(c, &ch, 1, 0) == 1)
+                head += ch;
+            const char reply[] = "HTTP/1.1 200 Connection established\r\n\r\n";
+            send(c, reply, (int)sizeof(reply) - 1, 0);
+            WaitForSingleObject(release, 60000);
+            closesocket(c);
+        });
+
+    RegistryScope reg;
+    UseHttpConnectProxy(reg, ntohs(addr.sin_port));
+    CHMHttpTunnel tunnel;
+    BOOL use = FALSE;
+    ASSERT_TRUE(tunnel.IsConfigured(&use));
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(9);
+    SOCKET pipe = tunnel.Connect(target);
+    ASSERT_NE(pipe, INVALID_SOCKET);
+    ASSERT_TRUE(tunnel.IsPipeMode());
+
+    tunnel.m_nSendTimeout = 300;
+    std::vector<char> chunk(1 << 20, 'x');
+    int result = 0, chunks = 0;
+    HANDLE finished = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::thread writer(
+        [&]
+        {
+            // Far more than the socket buffers hold, so the writer must meet the stall.
+            while (chunks < 512 &&
+                   (result = tunnel.Send(chunk.data(), (int)chunk.size(), 0)) != SOCKET_ERROR)
+                ++chunks;
+            SetEvent(finished);
+        });
+    DWORD waited = WaitForSingleObject(finished, 20000);
+    SetEvent(release); // closing the proxy's end also frees a writer that never gave up
+    writer.join();
+    proxy.join();
+    closesocket(listener);
+    CloseHandle(finished);
+    CloseHandle(release);
+    EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the send did not end within 20 s";
+    EXPECT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(tunnel.m_nLastError, (DWORD)WSAETIMEDOUT);
+    EXPECT_LT(chunks, 512);
+    tunnel.Close();
 }
 
 TEST_F(ProxyTest, TunnelGetAndPostCarryTheServerNumbersAndFollowThreeRedirects)

@@ -64,14 +64,38 @@ TEST_F(NetTest, CutsTheStreamBackIntoMessagesHoweverItArrives)
     EXPECT_TRUE(frame.closes.empty());
 }
 
+// Received messages may pass the 65,536 bytes that sends keep to, up to the setting.
+TEST_F(NetTest, ReceivedMessagesLargerThanSendsArriveWhole)
+{
+    const std::string justOver(65537 - 8, 'f'), large(1024 * 1024, 'g');
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.SendRaw(Frame(0xB011, justOver));
+            c.SendRaw(Frame(0xB012, large));
+            c.SendRaw(Compressed(0xB013, large));
+            c.WaitSignal(1);
+        });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 3; }));
+    server.Signal(1);
+    EXPECT_EQ(frame.messages[0].body, justOver);
+    EXPECT_EQ(frame.messages[1].body, large);
+    EXPECT_EQ(frame.messages[2].body, large);
+    EXPECT_TRUE(frame.closes.empty());
+    EXPECT_TRUE(sock.IsOpen());
+}
+
 TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
 {
+    const DWORD limit = 200000;
+    GetNetSettings().maxReceivedMessage = limit;
     struct Case
     {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"length past the limit", U32(0xB001) + U32(65529)},
+        {"length past the limit", U32(0xB001) + U32(limit - 7)},
         {"wrapping length", U32(0x8000B001) + U32(0xFFFFFFF8u) + U32(0)},
         {"compressed body shorter than 4", Frame(0x4000B001, "ab")},
         {"expands to another length",
@@ -81,7 +105,7 @@ TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
              s.replace(8, 4, U32(7)); // announces 7, holds 6
              return s;
          }()},
-        {"expansion past the limit", Frame(0x4000B001, U32(70000) + std::string(20, 'q'))},
+        {"expansion past the limit", Frame(0x4000B001, U32(limit - 7) + std::string(20, 'q'))},
         {"not a compressed stream", Frame(0x4000B001, U32(10) + "garbage")},
     };
     for (const Case& k : cases)
