@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "support/TestFiles.h"
 
 #include <windows.h>
 
@@ -51,16 +52,7 @@ TempFolder::~TempFolder()
 
 std::string ReadFileBytes(const std::string& path)
 {
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return data;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        data.append(buf, n);
-    fclose(f);
-    return data;
+    return ReadFileText(path);
 }
 
 bool FileExists(const std::string& path)

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "TestFiles.h"
 
 #include "core/text/Log.h"
 
@@ -6,24 +7,6 @@
 
 #include <stdio.h>
 
-namespace
-{
-
-std::string ReadAll(const std::string& path)
-{
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return data;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        data.append(buf, n);
-    fclose(f);
-    return data;
-}
-
-} // namespace
 
 LogCapture::LogCapture()
 {
@@ -45,12 +28,12 @@ LogCapture::LogCapture()
         SetDefaultLogPath(path);
         m_path = path;
     }
-    m_start = ReadAll(m_path).size();
+    m_start = ReadFileText(m_path).size();
 }
 
 std::vector<std::string> LogCapture::Lines() const
 {
-    std::string data = ReadAll(m_path);
+    std::string data = ReadFileText(m_path);
     std::vector<std::string> lines;
     if (data.size() <= m_start)
         return lines;

@@ -1,0 +1,230 @@
+// CODEdit: the library's single-line edit, a plain window ("ODEDIT") that keeps its own text,
+// caret, selection, scroll offset and clipboard handling, so that it can be skinned. Text is
+// GBK: a byte of 0x80 or more starts a double-byte character, and caret moves, deletions,
+// the length limit and hit tests keep such pairs whole. A password edit never hands its text
+// out (no WM_GETTEXT, copy or cut) and wipes the memory its text used. Theme section "ODEdit".
+#pragma once
+#include "afxwin.h"
+
+#include "parts/ODDrawBuffer.h"
+#include "parts/ODImage.h"
+#include "parts/ODSkinFrame.h"
+
+int ODIsTrailByte(const char* text, int index);
+BOOL ODSetClipboardText(const CString& text);
+BOOL ODGetClipboardText(CString& text);
+void ODRegisterEditClass();
+
+class CODEdit : public CWnd, public CODSkinFrame
+{
+    DECLARE_DYNAMIC(CODEdit)
+public:
+    enum
+    {
+        ColorDisableText,
+        ColorText,
+        ColorDisableBk,
+        ColorBk,
+        ColorSelText,
+        ColorSelBk,
+        ColorCaret,
+        ColorBorder,
+        ColorCount
+    };
+    enum
+    {
+        TextFont,
+        TextBkImg,
+        TextPwdImg,
+        TextMenuCut,
+        TextMenuCopy,
+        TextMenuPaste,
+        TextMenuClear,
+        TextMenuSelAll,
+        TextCount
+    };
+    enum
+    {
+        CmdCut = 9001,
+        CmdCopy = 9002,
+        CmdPaste = 9003,
+        CmdClear = 9004,
+        CmdSelAll = 9005
+    };
+    enum
+    {
+        TimerCaret = 9001,
+        TimerPwdImg = 9002,
+        TimerBkImg = 9003
+    };
+
+    CODEdit();
+    ~CODEdit() override;
+
+    static void LoadTheme();
+    static COLORREF s_colors[ColorCount];
+    static int s_nCaretWidth, s_nBorderWidth, s_nUsePwdImg, s_nBkMode;
+    static char s_szPwdChar[2];
+    static char s_szTexts[TextCount][128];
+
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = NULL) override;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    virtual BOOL CreateFromDlgItem(DWORD style, UINT id, CWnd* parent);
+    virtual BOOL SubclassFromHwnd(HWND hWnd);
+    virtual void NotifyChange();
+    virtual void ApplyTheme();
+    virtual void DrawText(CDC* dc, const RECT* rect);
+    virtual void DrawBorder(CDC* dc, const RECT* rect);
+    virtual void DrawBackground(CDC* dc, const RECT* rect);
+    virtual void DrawPasswordImages(CDC* dc, const RECT* rect);
+    virtual void DrawPlainText(CDC* dc, const RECT* rect);
+    // Shows the context menu (the edit's commands reach OnCommand); tests replace it.
+    virtual void TrackMenu(HMENU menu, POINT screenPt);
+    // Whether a modifier key is down while a key is handled (the asynchronous key state).
+    virtual BOOL IsKeyDown(int vk) const;
+
+    // Text model.
+    void SetText(const char* text);
+    const CString& GetText() const { return m_strText; }
+    void SetSel(int start, int end, int unused = 0);
+    void GetSel(int* start, int* end) const;
+    void SelectAll() { SetSel(0, -1); }
+    int GetSelText(CString& out) const;
+    void DeleteSel();
+    void Copy();
+    void Cut();
+    void Paste();
+    void InsertText(const CString& text, int pos);
+    void SetReadOnly(BOOL readOnly);
+    // One level of undo (Ctrl+Z, WM_UNDO, EM_UNDO); a run of typing undoes as one step. A
+    // second undo restores what the first one took back. Password edits keep no undo text.
+    BOOL CanUndo() const { return m_bCanUndo; }
+    BOOL Undo();
+    BOOL SetNotify(BOOL notify);
+    BOOL GetNotify() const { return m_bNotify; }
+    void SetLimitText(int limit) { m_nLimit = limit; }
+    int GetLimitText() const { return m_nLimit; }
+    int GetCaret() const { return m_nCaret; }
+    int GetSelStart() const { return m_nSelStart; }
+    int GetSelLength() const { return m_nSelLength; }
+    int GetScrollOffset() const { return m_nScroll; }
+    int GetLeftMargin() const { return m_nLeftMargin; }
+    int CharFromX(int x);
+    void CancelDrag() { m_bDragging = FALSE; }
+    BOOL IsCaretVisible() const { return m_bCaretShown && m_bCaretPhase; }
+    DWORD GetEditStyle() const { return m_dwEditStyle; }
+
+    // Appearance.
+    void InitFont();
+    void SetLogFont(const LOGFONT* font, BOOL redraw);
+    BOOL SetUsePwdImg(BOOL use);
+    int SetBkMode(int mode);
+    void SetBorder(int width, COLORREF color);
+    CString SetTipText(const CString& text);
+    void CaptureBackground(CDC* dc);
+    COLORREF GetColor(int index) const;
+    COLORREF SetColor(COLORREF color, int index);
+    int GetBorderWidth() const { return m_nBorderWidth; }
+    void KillTimers();
+    // The menu the context-menu key or right click shows (the caller destroys it).
+    HMENU BuildContextMenu();
+
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    void SetupWindow(BOOL chooseFont);
+    void GetInnerRect(RECT* out);
+    BOOL IsPassword() const { return (m_dwEditStyle & ES_PASSWORD) != 0; }
+    BOOL IsReadOnly() const { return (m_dwEditStyle & ES_READONLY) != 0; }
+    BOOL UsesPwdImages() const;
+    CString ShownText() const;
+    char PasswordChar() const;
+    int CellWidth();
+    int TextWidth(int bytes);
+    int CaretX();
+    void ScrollCaretRight();
+    void ScrollCaretLeft();
+    void ClearSelection();
+    // Replaces the whole text; a password edit wipes what the old text occupied.
+    void ReplaceText(const CString& text);
+    static void Wipe(CString& s);
+    void SaveUndo(const CString& text, int caret);
+    LRESULT OnUndoMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCanUndoMsg(WPARAM wParam, LPARAM lParam);
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg UINT OnGetDlgCode();
+    afx_msg void OnEnable(BOOL bEnable);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+    afx_msg void OnDestroy();
+    LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetTextLength(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCut(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCopy(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPaste(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClear(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    CODBkSnapshot m_snapshot;
+    COLORREF m_colors[ColorCount];
+    BOOL m_bOwnColor[ColorCount];
+    int m_nCaretWidth;
+    BOOL m_bOwnCaretWidth;
+    int m_nBorderWidth;
+    BOOL m_bOwnBorderWidth;
+    int m_nUsePwdImg;
+    BOOL m_bOwnUsePwdImg;
+    int m_nBkMode;
+    BOOL m_bOwnBkMode;
+    char m_szPwdChar[2];
+    BOOL m_bOwnPwdChar;
+    char m_szTexts[TextCount][128];
+    BOOL m_bOwnText[TextCount];
+    LOGFONT m_logFont;
+    DWORD m_dwEditStyle;
+    BOOL m_bFocus;
+    CString m_strTip;
+    int m_nCaret;
+    BOOL m_bCaretPhase;
+    BOOL m_bCaretShown;
+    CString m_strText;
+    int m_nPwdSpacing;
+    BOOL m_bNotify;
+    HWND m_hTip;
+    int m_nLimit;
+    int m_nLeftMargin;
+    int m_nRightMargin;
+    int m_nSelStart;
+    int m_nSelAnchor;
+    int m_nSelLength;
+    BOOL m_bDragging;
+    int m_nScroll;
+    int m_nDragAnchor;
+    int m_nBorderState;
+    CODImage m_bkImage;
+    CODImage m_pwdImage;
+    CString m_strUndo;
+    int m_nUndoCaret;
+    BOOL m_bCanUndo;
+    BOOL m_bTypingRun;
+
+    static BOOL s_bPairFlag;
+    static BOOL s_bRejectFlag;
+};

@@ -1,0 +1,54 @@
+// Theme choice and theme file names.
+#include "table/ThemeNames.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "core/data/HMIniFile.h"
+#include "core/text/Log.h"
+
+BOOL IsBareThemeName(const char* name)
+{
+    if (!name || !name[0])
+        return FALSE;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return FALSE;
+    for (const unsigned char* p = (const unsigned char*)name; *p; ++p)
+    {
+        if (*p < 0x20 || *p == '\\' || *p == '/' || *p == ':')
+            return FALSE;
+        // A double-byte character's trail byte may be 0x5C: skip it.
+        if (IsDBCSLeadByte(*p) && p[1])
+            ++p;
+    }
+    return TRUE;
+}
+
+void ReadThemeChoice(const char* key, char* name, int size)
+{
+    if (!name || size <= 0)
+        return;
+    lstrcpynA(name, "default0", size);
+    CHMIniFile file;
+    if (!file.LoadFile(THEME_CHOICE_FILE))
+        return;
+    char value[64] = "";
+    file.GetString("theme", key, "default0", value, sizeof(value));
+    if (!value[0])
+        return;
+    if (!IsBareThemeName(value))
+    {
+        g_Log.Log("【CGameTheme::LoadTheme】theme name \"%.40s\" of %s is not a folder name; "
+                  "default0 is used",
+                  value, key);
+        return;
+    }
+    lstrcpynA(name, value, size);
+}
+
+BOOL FormatThemePath(char* path, int size, const char* folder, char letter, const char* name)
+{
+    int n = letter ? snprintf(path, size, "%s\\%c%s", folder, letter, name)
+                   : snprintf(path, size, "%s\\%s", folder, name);
+    return n > 0 && n < size;
+}

@@ -1,0 +1,353 @@
+// The owner-draw edit: typing and deleting GBK text, the length limit, selection with the
+// keyboard, the clipboard, undo, password safety, window-text messages, the caret and the
+// context menu.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "OdTestSupport.h"
+#include "odctrl/ODCtrl.h"
+#include "odctrl/ODEdit.h"
+#include "AfxDataExchange.h"
+#include "odctrl/ODWndHelpers.h"
+
+using namespace odtest;
+
+namespace
+{
+// Records the context menu instead of showing it.
+class CMenuEdit : public CODEdit
+{
+public:
+    bool shift = false, ctrl = false;
+    BOOL IsKeyDown(int vk) const override
+    {
+        return (vk == VK_SHIFT && shift) || (vk == VK_CONTROL && ctrl);
+    }
+    std::vector<std::string> items;
+    std::vector<bool> grayed;
+    void TrackMenu(HMENU menu, POINT) override
+    {
+        items.clear();
+        grayed.clear();
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+        {
+            char text[64] = "";
+            ::GetMenuStringA(menu, i, text, sizeof(text), MF_BYPOSITION);
+            items.push_back(text);
+            grayed.push_back((::GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0);
+        }
+    }
+};
+
+struct Fixture
+{
+    CHostWnd host;
+    CMenuEdit edit;
+    void Create(DWORD style = 0)
+    {
+        ASSERT_TRUE(host.CreateHost(400, 120));
+        RECT r = {10, 10, 310, 36};
+        ASSERT_TRUE(edit.Create(style, r, &host, 9));
+        edit.SetFocus();
+        Pump();
+    }
+    void Type(const char* bytes)
+    {
+        for (const char* p = bytes; *p; ++p)
+            edit.SendMessage(WM_CHAR, static_cast<BYTE>(*p), 1);
+    }
+    void Key(UINT vk, bool shift = false, bool ctrl = false)
+    {
+        edit.shift = shift;
+        edit.ctrl = ctrl;
+        edit.SendMessage(WM_KEYDOWN, vk, 1);
+        edit.shift = edit.ctrl = false;
+        Pump();
+    }
+    std::string Text() { return std::string(edit.GetText()); }
+};
+
+const char kZhong[] = "\xD6\xD0"; // 中
+const char kWen[] = "\xCE\xC4";   // 文
+} // namespace
+
+TEST(ODEditTest, DoubleByteCharactersAreTypedMovedAndDeletedWhole)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    f.Type("a");
+    f.Type(kZhong);
+    f.Type("b");
+    EXPECT_EQ(f.Text(), std::string("a") + kZhong + "b");
+    f.Key(VK_LEFT);
+    f.Key(VK_LEFT);
+    EXPECT_EQ(f.edit.GetCaret(), 1); // over the pair in one step
+    f.Key(VK_RIGHT);
+    EXPECT_EQ(f.edit.GetCaret(), 3);
+    f.Key(VK_BACK);
+    EXPECT_EQ(f.Text(), "ab");
+    EXPECT_EQ(f.edit.GetCaret(), 1);
+    f.Key(VK_END);
+    f.Type(kWen);
+    f.Key(VK_HOME);
+    f.Key(VK_DELETE);
+    f.Key(VK_DELETE);
+    EXPECT_EQ(f.Text(), kWen);
+    f.Key(VK_DELETE);
+    EXPECT_EQ(f.Text(), "");
+}
+
+TEST(ODEditTest, LengthLimitRefusesHalfCharacters)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    f.edit.SetLimitText(5);
+    f.Type("abcd");
+    f.Type(kZhong);
+    EXPECT_EQ(f.Text(), "abcd");
+    f.Type("e");
+    EXPECT_EQ(f.Text(), "abcde");
+
+    // Pasting three double-byte characters into 5 bytes takes two of them.
+    f.edit.SetText("");
+    f.edit.SetLimitText(5);
+    ASSERT_TRUE(ODSetClipboardText(CString(kZhong) + kWen + kZhong));
+    f.edit.Paste();
+    EXPECT_EQ(f.Text(), std::string(kZhong) + kWen);
+}
+
+TEST(ODEditTest, ShiftSelectionTracksItsAnchor)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    f.edit.SetText("hello");
+    f.Key(VK_LEFT);
+    f.Key(VK_LEFT); // caret 3
+    f.Key(VK_HOME, true);
+    EXPECT_EQ(f.edit.GetSelStart(), 0);
+    EXPECT_EQ(f.edit.GetSelLength(), -3);
+    f.Key(VK_RIGHT, true);
+    EXPECT_EQ(f.edit.GetSelLength(), -2);
+    EXPECT_EQ(f.edit.GetSelStart(), 1);
+    CString sel;
+    EXPECT_EQ(f.edit.GetSelText(sel), 2);
+    EXPECT_STREQ(sel, "el");
+    f.Type("X");
+    EXPECT_EQ(f.Text(), "hXlo");
+}
+
+TEST(ODEditTest, ClipboardAndUndo)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    f.edit.SetText("copy me");
+    f.edit.SetSel(0, 3);
+    f.Key('C', false, true);
+    CString copied;
+    ODGetClipboardText(copied);
+    EXPECT_STREQ(copied, "copy");
+    f.Key(VK_END);
+    f.Key('V', false, true);
+    EXPECT_EQ(f.Text(), "copy mecopy");
+    f.Key('Z', false, true);
+    EXPECT_EQ(f.Text(), "copy me");
+    f.Key('Z', false, true); // undo of the undo
+    EXPECT_EQ(f.Text(), "copy mecopy");
+
+    // A run of typing is one undo step.
+    f.edit.SetText("x");
+    EXPECT_FALSE(f.edit.CanUndo());
+    f.Key(VK_END);
+    f.Type("yz");
+    EXPECT_EQ(f.Text(), "xyz");
+    EXPECT_TRUE(f.edit.SendMessage(EM_UNDO));
+    EXPECT_EQ(f.Text(), "x");
+
+    // Read-only: Ctrl+C copies, Ctrl+Insert does not, Ctrl+X and typing change nothing.
+    ODSetClipboardText("before");
+    f.edit.SetText("locked");
+    f.edit.SetReadOnly(TRUE);
+    f.edit.SelectAll();
+    f.Key(VK_INSERT, false, true);
+    CString clip;
+    ODGetClipboardText(clip);
+    EXPECT_STREQ(clip, "before");
+    f.Key('C', false, true);
+    ODGetClipboardText(clip);
+    EXPECT_STREQ(clip, "locked");
+    f.Key('X', false, true);
+    f.Type("q");
+    EXPECT_EQ(f.Text(), "locked");
+}
+
+TEST(ODEditTest, PasswordEditNeverHandsOutItsText)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create(ES_PASSWORD);
+    f.Type("pw12");
+    char buffer[16];
+    memset(buffer, 'Q', sizeof(buffer));
+    EXPECT_EQ(f.edit.SendMessage(WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer)), 0);
+    EXPECT_EQ(buffer[0], 'Q');
+    EXPECT_EQ(f.edit.SendMessage(WM_GETTEXTLENGTH), 0);
+    EXPECT_EQ(f.edit.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
+    ODSetClipboardText("outside");
+    f.edit.SelectAll();
+    f.Key('C', false, true);
+    f.Key('X', false, true);
+    CString clip;
+    ODGetClipboardText(clip);
+    EXPECT_STREQ(clip, "outside");
+    EXPECT_EQ(f.Text(), "pw12");
+    EXPECT_FALSE(f.edit.CanUndo());
+}
+
+TEST(ODEditTest, PasswordWithoutACharacterShowsStars)
+{
+    std::string folder = TempSkinFolder();
+    WriteFile(folder + "p.ini", "[ODEdit]\r\nPwdChar=\r\nTextColor=#0#0#0\r\n"
+                                "BkgndColor=#255#255#255\r\n");
+    ODCtrlUninit();
+    ASSERT_TRUE(ODCtrlInit((folder + "p.ini").c_str(), 1));
+    Fixture f;
+    f.Create(ES_PASSWORD);
+    f.Type("ab");
+    f.Type(kZhong); // one star per byte
+    ::SetFocus(f.host.GetSafeHwnd());
+    PumpFor(100);
+    f.edit.UpdateWindow();
+    // Four stars: the dark glyph pixels reach as far as four stars do.
+    HDC dc = ::GetDC(f.edit.GetSafeHwnd());
+    LOGFONT lf;
+    ODDefaultLogFont(&lf);
+    HFONT font = ::CreateFontIndirectA(&lf);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE three = {0, 0};
+    ::GetTextExtentPoint32A(dc, "***", 3, &three);
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    ::ReleaseDC(f.edit.GetSafeHwnd(), dc);
+    int rightmost = 0;
+    for (int x = 3; x < 80; ++x)
+        for (int y = 4; y < 22; ++y)
+        {
+            COLORREF c = ScreenPixel(&f.edit, x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 384)
+                rightmost = x;
+        }
+    EXPECT_GT(rightmost, 3 + three.cx);
+    ODCtrlUninit();
+}
+
+TEST(ODEditTest, WindowTextIntoSmallBuffersAndNumberEdits)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create(ES_NUMBER);
+    f.Type("1a-2.3");
+    EXPECT_EQ(f.Text(), "1-23");
+    char buffer[8];
+    memset(buffer, 'Q', sizeof(buffer));
+    EXPECT_EQ(f.edit.SendMessage(WM_GETTEXT, 3, reinterpret_cast<LPARAM>(buffer)), 2);
+    EXPECT_STREQ(buffer, "1-");
+    EXPECT_EQ(buffer[3], 'Q');
+    EXPECT_EQ(f.edit.SendMessage(WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+    EXPECT_EQ(f.edit.SendMessage(WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer)), 4);
+    EXPECT_EQ(f.edit.SendMessage(WM_GETTEXTLENGTH), 4);
+    EXPECT_TRUE(f.edit.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a\r\nb")));
+    EXPECT_EQ(f.Text(), "ab");
+    f.edit.SetSel(7, 2); // outside the text: refused
+    EXPECT_EQ(f.edit.GetSelStart(), -1);
+}
+
+TEST(ODEditTest, CaretAndSelectionShowOnTheScreen)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    f.edit.SetText("MMMM");
+    f.edit.SetFocus();
+    Pump();
+    f.edit.SetSel(0, 1);
+    PumpFor(100);
+    f.edit.UpdateWindow();
+    COLORREF sel = f.edit.GetColor(CODEdit::ColorSelBk);
+    // The first selected cell, between glyph strokes: the selection colour somewhere in it.
+    bool found = false;
+    for (int x = 4; x < 14 && !found; ++x)
+        for (int y = 6; y < 20 && !found; ++y)
+            found = Near(ScreenPixel(&f.edit, x, y), sel, 20);
+    EXPECT_TRUE(found) << std::hex << ScreenPixel(&f.edit, 6, 12) << " "
+                       << ScreenPixel(&f.edit, 40, 12);
+
+    f.edit.SetSel(-1, 0);
+    f.Key(VK_END);
+    EXPECT_TRUE(f.edit.IsCaretVisible());
+    f.edit.UpdateWindow();
+    // The caret inverts the white background into a dark line after the text.
+    int dark = 0;
+    for (int x = 20; x < 80; ++x)
+        if (ScreenPixel(&f.edit, x, 13) == RGB(0, 0, 0))
+            ++dark;
+    EXPECT_GE(dark, 1);
+    ::SetFocus(f.host.GetSafeHwnd());
+    Pump();
+    EXPECT_FALSE(f.edit.IsCaretVisible());
+}
+
+TEST(ODEditTest, ContextMenuOffersTheSkinTextsAndRespectsReadOnly)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create(ES_READONLY);
+    f.edit.SetText("keep");
+    f.edit.SelectAll();
+    f.edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.edit.GetSafeHwnd()),
+                       MAKELPARAM(50, 50));
+    ASSERT_EQ(f.edit.items.size(), 6u);
+    EXPECT_EQ(f.edit.items[0], "剪切(&T)");
+    EXPECT_EQ(f.edit.items[5], "全选(&A)");
+    EXPECT_TRUE(f.edit.grayed[0]);  // cut
+    EXPECT_FALSE(f.edit.grayed[1]); // copy
+    EXPECT_TRUE(f.edit.grayed[3]);  // delete
+    f.edit.SendMessage(WM_COMMAND, CODEdit::CmdCut, 0);
+    f.edit.SendMessage(WM_COMMAND, CODEdit::CmdClear, 0);
+    EXPECT_EQ(f.Text(), "keep");
+    f.edit.SetReadOnly(FALSE);
+    f.edit.SelectAll();
+    f.edit.SendMessage(WM_COMMAND, CODEdit::CmdClear, 0);
+    EXPECT_EQ(f.Text(), "");
+}
+
+TEST(ODEditTest, DataExchangePutsTheEditInPlaceOfADialogEdit)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    CEdit plain;
+    RECT r = {20, 30, 220, 54};
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, r, &host, 77));
+    HWND old = plain.GetSafeHwnd();
+    CODEdit edit;
+    CDataExchange dx(&host, FALSE);
+    DDX_ODControl(&dx, 77, &edit);
+    ASSERT_NE(edit.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(::IsWindow(old));
+    EXPECT_EQ(::GetDlgItem(host.GetSafeHwnd(), 77), edit.GetSafeHwnd());
+    EXPECT_NE(edit.GetEditStyle() & ES_PASSWORD, 0u);
+    RECT er;
+    edit.GetWindowRect(&er);
+    host.ScreenToClient(&er);
+    EXPECT_EQ(er.left, 20);
+    EXPECT_EQ(er.top, 30);
+    HWND now = edit.GetSafeHwnd();
+    DDX_ODControl(&dx, 77, &edit); // already a window: nothing happens
+    EXPECT_EQ(edit.GetSafeHwnd(), now);
+    plain.Detach();
+}

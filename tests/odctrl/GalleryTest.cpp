@@ -1,0 +1,191 @@
+// The gallery under the generated skin, probed on the screen: scroll bar arrows, page clicks
+// and thumb drags through posted input, the container scrolling its large child, the progress
+// painters at 0, 50 and 100 percent, and a skin switch from the gallery's own button.
+#include <gtest/gtest.h>
+
+#include "OdTestSupport.h"
+#include "odctrl/ODCtrl.h"
+#include "tools/odgallery/GalleryWnd.h"
+
+using namespace odtest;
+
+namespace
+{
+struct Gallery
+{
+    CGalleryWnd wnd;
+    void Create(int skin = 0)
+    {
+        ODCtrlUninit();
+        ASSERT_TRUE(wnd.CreateGallery(SkinFolder().c_str(), skin));
+        wnd.ShowWindow(SW_SHOW);
+        ::SetForegroundWindow(wnd.GetSafeHwnd());
+        wnd.UpdateWindow();
+        PumpFor(100);
+    }
+    ~Gallery()
+    {
+        wnd.DestroyWindow();
+        ODCtrlUninit();
+    }
+    // Client point of a child's client point.
+    POINT At(CWnd& child, int x, int y)
+    {
+        POINT p = {x, y};
+        ::MapWindowPoints(child.GetSafeHwnd(), wnd.GetSafeHwnd(), &p, 1);
+        return p;
+    }
+    void Click(CWnd& child, int x, int y, DWORD holdMs = 0)
+    {
+        PostMouse(&child, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Pump();
+        if (holdMs)
+            PumpFor(holdMs);
+        PostMouse(&child, WM_LBUTTONUP, x, y);
+        Pump();
+    }
+    int Count(int bar, int code)
+    {
+        int n = 0;
+        for (const auto& note : wnd.m_notes)
+            if (note.bar == bar && note.code == code)
+                ++n;
+        return n;
+    }
+};
+} // namespace
+
+TEST(ODGalleryTest, ScrollBarArrowsPagesAndThumbByPostedInput)
+{
+    Gallery g;
+    g.Create();
+    CODScrollBarCtrl& bar = g.wnd.m_horz; // 300 x 17, arrows 17, range 0..100, page 10, pos 30
+    ASSERT_EQ(bar.GetPos(), 30);
+    g.Click(bar, 8, 8);
+    EXPECT_EQ(g.Count(0, SB_LINEUP), 1);
+    EXPECT_EQ(bar.GetPos(), 29);
+    g.Click(bar, 292, 8);
+    EXPECT_EQ(g.Count(0, SB_LINEDOWN), 1);
+    EXPECT_EQ(bar.GetPos(), 30);
+    // Held down, the arrow repeats after the delay.
+    g.Click(bar, 292, 8, 700);
+    EXPECT_GT(g.Count(0, SB_LINEDOWN), 3);
+    int pos = bar.GetPos();
+
+    // A page click after the thumb.
+    g.Click(bar, 280, 8);
+    EXPECT_GE(g.Count(0, SB_PAGEDOWN), 1);
+    EXPECT_EQ(bar.GetPos(), pos + 10);
+
+    // Dragging the thumb: thumb-track notes with the track position, the thumb follows.
+    RECT thumb;
+    bar.GetThumbRect(&thumb, FALSE);
+    int y = 8, x0 = (thumb.left + thumb.right) / 2;
+    g.wnd.m_notes.clear();
+    PostMouse(&bar, WM_LBUTTONDOWN, x0, y, MK_LBUTTON);
+    Pump();
+    PostMouse(&bar, WM_MOUSEMOVE, x0 - 60, y, MK_LBUTTON);
+    Pump();
+    PostMouse(&bar, WM_MOUSEMOVE, x0 - 120, y, MK_LBUTTON);
+    Pump();
+    ASSERT_GE(g.Count(0, SB_THUMBTRACK), 2);
+    EXPECT_EQ(g.Count(0, SB_THUMBTRACK), static_cast<int>(g.wnd.m_notes.size()));
+    EXPECT_LT(g.wnd.m_notes.back().pos, g.wnd.m_notes.front().pos);
+    EXPECT_EQ(bar.GetTrackPos(), g.wnd.m_notes.back().pos);
+    size_t notes = g.wnd.m_notes.size();
+    PostMouse(&bar, WM_LBUTTONUP, x0 - 120, y);
+    Pump();
+    EXPECT_EQ(g.wnd.m_notes.size(), notes); // release sends nothing further
+    EXPECT_EQ(bar.GetPos(), g.wnd.m_notes.back().pos);
+    bar.GetThumbRect(&thumb, FALSE);
+    EXPECT_LT(thumb.left, x0 - 60);
+}
+
+TEST(ODGalleryTest, ContainerScrollsTheLargeChild)
+{
+    Gallery g;
+    g.Create();
+    CGalleryCanvas& canvas = g.wnd.m_canvas;
+    EXPECT_TRUE(Near(ScreenPixel(&canvas, 40, 40), CGalleryCanvas::CellColor(40, 40), 8));
+    CODScrollBarCtrl* vbar = g.wnd.m_container.GetScrollBar(1);
+    ASSERT_TRUE(vbar->IsShown());
+    RECT c;
+    vbar->GetClientRect(&c);
+    // A page click below the thumb, then two clicks on the down arrow.
+    g.Click(*vbar, c.right / 2, c.bottom - 25);
+    g.Click(*vbar, c.right / 2, c.bottom - 5);
+    g.Click(*vbar, c.right / 2, c.bottom - 5);
+    SIZE page, line;
+    canvas.GetDeviceScrollSizes(NULL, NULL, &page, &line);
+    POINT pos = canvas.GetDeviceScrollPosition();
+    EXPECT_EQ(pos.y, page.cy + 2 * line.cy);
+    canvas.UpdateWindow();
+    EXPECT_TRUE(Near(ScreenPixel(&canvas, 40, 40), CGalleryCanvas::CellColor(40, 40 + pos.y), 8));
+    // The thumb moved along with the position.
+    EXPECT_EQ(vbar->GetPos(), pos.y);
+}
+
+TEST(ODGalleryTest, ProgressPaintersAtZeroHalfAndFull)
+{
+    Gallery g;
+    g.Create();
+    const COLORREF bk = RGB(232, 238, 248);
+    // Probes at a quarter and three quarters of each bar, away from the centred text.
+    struct Case
+    {
+        int mode, column;
+        bool quarterFilled, threeQuartersFilled;
+    } cases[] = {
+        {0, 0, false, false}, {0, 1, true, false}, {0, 2, true, true},
+        {2, 0, false, false}, {2, 1, true, false}, {2, 2, true, true},
+        {3, 0, false, false}, {3, 1, true, false}, {3, 2, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        CODProgressCtrl& p = g.wnd.m_progress[c.mode * 3 + c.column];
+        RECT r;
+        p.GetClientRect(&r);
+        int y = r.bottom / 2;
+        COLORREF q = ScreenPixel(&p, r.right / 4, y), t = ScreenPixel(&p, r.right * 3 / 4, y);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " column " << c.column);
+        if (c.mode == 2)
+        {
+            // Unlit blocks have their own face colour; lit ones the lit face.
+            EXPECT_EQ(Near(q, RGB(40, 110, 220), 16), c.quarterFilled);
+            EXPECT_EQ(Near(t, RGB(40, 110, 220), 16), c.threeQuartersFilled);
+        }
+        else
+        {
+            EXPECT_EQ(!Near(q, bk, 6), c.quarterFilled);
+            EXPECT_EQ(!Near(t, bk, 6), c.threeQuartersFilled);
+        }
+    }
+    // The indicator at one half stands in the middle of its track.
+    CODProgressCtrl& ind = g.wnd.m_progress[1 * 3 + 1];
+    RECT r;
+    ind.GetClientRect(&r);
+    bool found = false;
+    for (int x = r.right / 2 - 14; x < r.right / 2 + 14 && !found; ++x)
+        found = Near(ScreenPixel(&ind, x, 4), RGB(40, 100, 220), 16);
+    EXPECT_TRUE(found);
+}
+
+TEST(ODGalleryTest, SkinButtonSwitchesTheLook)
+{
+    Gallery g;
+    g.Create();
+    CODEdit& edit = g.wnd.m_edits[0];
+    COLORREF before = ScreenPixel(&edit, 0, 12);
+    EXPECT_TRUE(Near(before, RGB(70, 110, 190), 12)) << std::hex << before;
+    g.wnd.SendMessage(WM_COMMAND, MAKEWPARAM(CGalleryWnd::IdSkin1, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(g.wnd.m_skinButtons[1].GetSafeHwnd()));
+    ::RedrawWindow(g.wnd.GetSafeHwnd(), NULL, NULL,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    PumpFor(50);
+    EXPECT_EQ(g.wnd.GetSkin(), 1);
+    EXPECT_TRUE(Near(ScreenPixel(&edit, 1, 12), RGB(120, 160, 60), 12));
+    EXPECT_TRUE(Near(ScreenPixel(&edit, 3, 3), RGB(250, 248, 230), 12));
+    // The disabled edit paints its disabled colours.
+    COLORREF disabled = ScreenPixel(&g.wnd.m_edits[3], 150, 4);
+    EXPECT_TRUE(Near(disabled, RGB(212, 208, 200), 8)) << std::hex << disabled;
+}

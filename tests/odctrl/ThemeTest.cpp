@@ -1,0 +1,168 @@
+// Skin switching: every class's statics and live windows follow the skin, nothing leaks over
+// many switches, a broken skin falls back with log lines, and a theme message without this
+// process's key changes nothing.
+#include <gtest/gtest.h>
+
+#include "OdTestSupport.h"
+#include "odctrl/ODCtrl.h"
+#include "odctrl/ODEdit.h"
+#include "odctrl/ODProgressCtrl.h"
+#include "odctrl/ODScrollCtrl.h"
+#include "odctrl/SBContainerWnd.h"
+#include "support/LogCapture.h"
+
+using namespace odtest;
+
+namespace
+{
+struct Fixture
+{
+    CHostWnd host;
+    CSBContainerWnd container;
+    CODScrollCtrl canvas;
+    CODProgressCtrl progress;
+    CODEdit edit;
+
+    void Create()
+    {
+        ASSERT_TRUE(host.CreateHost(400, 300));
+        RECT r = {10, 10, 210, 160};
+        ASSERT_TRUE(container.Create(r, &host, 1, WS_CHILD | WS_VISIBLE | WS_BORDER));
+        RECT c;
+        container.GetClientRect(&c);
+        ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE, c, &container, 2));
+        container.SetChild(&canvas);
+        canvas.SetScrollSizes(MM_TEXT, SIZE{1000, 1000});
+        RECT p = {10, 200, 300, 220};
+        ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, p, &host, 3));
+        RECT e = {10, 240, 300, 264};
+        ASSERT_TRUE(edit.Create(0, e, &host, 4));
+    }
+
+    void Switch(const std::string& path)
+    {
+        ODCtrlUninit();
+        ASSERT_TRUE(ODCtrlInit(path.c_str(), 1));
+        ODBroadcastInfo info = {ChangeThemeMsg, 0, 0, TRUE};
+        ODBroadcastProc(host.GetSafeHwnd(), reinterpret_cast<LPARAM>(&info));
+        Pump();
+    }
+};
+
+struct Expect
+{
+    int scrollSize;
+    int thumb; // vertical bar's thumb length in the container
+    COLORREF border;
+    COLORREF barStart;
+    int prgMode;
+    int blockCount;
+    COLORREF editText;
+    int editBorder;
+};
+
+void Check(Fixture& f, const Expect& e, int skin)
+{
+    SCOPED_TRACE(skin);
+    EXPECT_EQ(CSBContainerWnd::ScrollSize, e.scrollSize);
+    EXPECT_EQ(f.container.GetVertBarWidth(), e.scrollSize);
+    EXPECT_EQ(f.container.GetScrollBar(1)->GetArrowSize(), e.scrollSize);
+    if (e.thumb > 0)
+    {
+        EXPECT_EQ(f.container.GetScrollBar(1)->GetThumbLength(), e.thumb);
+    }
+    EXPECT_EQ(f.container.GetBorderColor(), e.border);
+    EXPECT_EQ(f.progress.GetColor(CODProgressCtrl::ColorBarStart), e.barStart);
+    EXPECT_EQ(f.progress.GetPrgMode(), e.prgMode);
+    EXPECT_EQ(f.progress.GetBlockCount(), e.blockCount);
+    EXPECT_EQ(f.edit.GetColor(CODEdit::ColorText), e.editText);
+    EXPECT_EQ(f.edit.GetBorderWidth(), e.editBorder);
+}
+
+const Expect kSkin0 = {15, 0, RGB(40, 80, 160), RGB(40, 100, 220), 0, 20, RGB(10, 20, 60), 1};
+const Expect kSkin1 = {17, 40, RGB(30, 110, 50), RGB(230, 140, 20), 2, 12, RGB(60, 30, 10), 2};
+} // namespace
+
+TEST(ODThemeTest, EveryClassFollowsASkinSwitchAndBack)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    Check(f, kSkin0, 0);
+    f.Switch(SkinPath(1));
+    Check(f, kSkin1, 1);
+    f.Switch(SkinPath(0));
+    Check(f, kSkin0, 0);
+    // The scroll skin image is loaded into both bars.
+    EXPECT_TRUE(f.container.GetScrollBar(0)->HasSkin());
+    EXPECT_TRUE(f.container.GetScrollBar(1)->HasSkin());
+}
+
+TEST(ODThemeTest, HundredSwitchesLeaveNoGdiObjectsBehind)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    f.Switch(SkinPath(1));
+    f.Switch(SkinPath(0));
+    ::UpdateWindow(f.host.GetSafeHwnd());
+    Pump();
+    DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int i = 0; i < 100; ++i)
+    {
+        f.Switch(SkinPath((i + 1) % 2));
+        ::RedrawWindow(f.host.GetSafeHwnd(), NULL, NULL,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    }
+    Pump();
+    DWORD after = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    EXPECT_LE(after, before + 4) << before << " -> " << after;
+    Check(f, kSkin0, 0);
+}
+
+TEST(ODThemeTest, BrokenSkinKeepsEarlierValuesAndSaysSo)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    std::string folder = TempSkinFolder();
+    WriteFile(folder + "broken.ini",
+              "[Resource]\r\n[SBContainer]\r\nScrollSize=100000\r\nMinSliderSize=-5\r\n"
+              "[ODProgress]\r\nBlockCount=0\r\nBorderWidth=999\r\nPrgMode=77\r\n"
+              "BarStartColor=#1#2#3\r\n");
+    LogCapture log;
+    f.Switch(folder + "broken.ini");
+    EXPECT_EQ(CSBContainerWnd::ScrollSize, 15);
+    EXPECT_EQ(CSBContainerWnd::MinSliderSize, 10);
+    EXPECT_EQ(f.progress.GetBlockCount(), 20);
+    EXPECT_EQ(f.progress.GetPrgMode(), 0);
+    // A key that is well formed is taken; a missing section keeps the previous skin's values.
+    EXPECT_EQ(f.progress.GetColor(CODProgressCtrl::ColorBarStart), RGB(1, 2, 3));
+    EXPECT_EQ(f.edit.GetColor(CODEdit::ColorText), RGB(10, 20, 60));
+    EXPECT_TRUE(log.Contains("ScrollSize=100000"));
+    EXPECT_TRUE(log.Contains("BlockCount=0"));
+    EXPECT_TRUE(log.Contains("[ODEdit]"));
+    // It still paints.
+    f.progress.SetPos(50);
+    ::UpdateWindow(f.progress.GetSafeHwnd());
+    Pump();
+}
+
+TEST(ODThemeTest, ThemeMessageWithoutThisProcessKeyIsIgnored)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    ODCtrlUninit();
+    ASSERT_TRUE(ODCtrlInit(SkinPath(1).c_str(), 1));
+    // As another process would send it: the message id alone.
+    f.container.SendMessage(ChangeThemeMsg, 0, 0);
+    f.edit.SendMessage(ChangeThemeMsg, 0, 12345);
+    EXPECT_EQ(f.container.GetVertBarWidth(), 15);
+    EXPECT_EQ(f.edit.GetBorderWidth(), 1);
+    ODSendThemeMsg(f.container.GetSafeHwnd());
+    ODSendThemeMsg(f.edit.GetSafeHwnd());
+    EXPECT_EQ(f.container.GetVertBarWidth(), 17);
+    EXPECT_EQ(f.edit.GetBorderWidth(), 2);
+    InitSkin(0);
+}

@@ -1,0 +1,319 @@
+// The table layout calculation: golden tables of every computed record at three frame sizes,
+// seats inside the play area, tile hit boxes apart, and the claim-choice button positions.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+
+#include "ThemeTestSupport.h"
+#include "table/GameTheme.h"
+
+namespace
+{
+std::string R(const RECT& r)
+{
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%d,%d,%d,%d", (int)r.left, (int)r.top, (int)r.right, (int)r.bottom);
+    return buf;
+}
+
+std::string P(const POINT& p)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%d,%d", (int)p.x, (int)p.y);
+    return buf;
+}
+
+// Every record the layout calculation computes, as text tables.
+std::string Dump(const CGameTheme& t)
+{
+    std::ostringstream o;
+    o << "frame " << t.m_nWindowWidth << "x" << t.m_nWindowHeight << "\n\n";
+    o << "| record | value |\n|---|---|\n";
+    o << "| play area | " << R(t.m_rcPlayArea) << " |\n";
+    o << "| bottom bar | " << R(t.m_rcBottomBar) << " |\n";
+    o << "| rule pane | " << R(t.m_rcMiniHelp) << " |\n";
+    o << "| pane text | " << R(t.m_rcPaneText) << " |\n";
+    o << "| table centre | " << R(t.m_rcTableCentre) << " |\n";
+    o << "| timer back | " << R(t.m_rcTimerBack) << " |\n";
+    o << "| timer digits | " << R(t.m_rcTimerDigits) << " |\n";
+    o << "| round wind | " << R(t.m_rcRoundWind) << " |\n";
+    for (int k = 0; k < 4; ++k)
+        o << "| round wind mark " << k << " | " << R(t.m_rcRoundWindMark[k]) << " |\n";
+    o << "| multiple score window | " << R(t.m_sMultipleScore.m_rcWnd) << " |\n";
+    for (int k = 0; k < 5; ++k)
+        o << "| multiple score button " << k << " | " << R(t.m_sMultipleScore.m_rcBtn[k]) << " |\n";
+    o << "| multiple score mark | " << R(t.m_sMultipleScore.m_rcMark) << " |\n";
+    o << "| multiple score text | " << P(t.m_sMultipleScore.m_ptText) << " |\n";
+    o << "| multiple score box | " << R(t.m_sMultipleScore.m_rcBtnText) << " |\n";
+    o << "| result bitmap | " << t.m_nResultBmpWidth << "x" << t.m_nResultBmpHeight << " |\n";
+    o << "| result offsets | ";
+    for (int k = 0; k < 5; ++k)
+        o << t.m_nResultOffset[k] << (k < 4 ? "," : " |\n");
+    for (int k = 0; k < 16; ++k)
+        o << "| main button " << k << " | " << R(t.m_rcMainButton[k]) << " |\n";
+    for (int k = 0; k < 15; ++k)
+        o << "| show group " << k << " | " << P(t.m_ptShowGroup[k]) << " |\n";
+    o << "| sound window | " << P(t.m_sThemeSound.m_ptWnd) << " |\n";
+
+    o << "\n| seat record | left (0) | top (1) | right (2) | bottom (3) |\n|---|---|---|---|---|\n";
+    auto row = [&](const char* name, auto get)
+    {
+        o << "| " << name << " |";
+        for (int s = 0; s < 4; ++s)
+            o << " " << get(s) << " |";
+        o << "\n";
+    };
+    row("avatar", [&](int s) { return R(t.m_rcAvatar[s]); });
+    row("seat strip", [&](int s) { return R(t.m_rcSeatStrip[s]); });
+    row("wall", [&](int s) { return R(t.m_rcWall[s]); });
+    row("hand", [&](int s) { return P(t.m_ptHand[s]); });
+    row("meld", [&](int s) { return P(t.m_ptMeld[s]); });
+    row("discard", [&](int s) { return R(t.m_rcDiscard[s]); });
+    row("flower area", [&](int s) { return R(t.m_rcFlowerArea[s]); });
+    row("discard shadow", [&](int s) { return R(t.m_rcDiscardTileShadow[s]); });
+    row("state icon", [&](int s) { return R(t.m_rcState[s]); });
+    row("player state", [&](int s) { return R(t.m_rcPlayerState[s]); });
+    row("show point", [&](int s) { return P(t.m_ptShowTail[s][0]); });
+    row("tail point", [&](int s) { return P(t.m_ptShowTail[s][1]); });
+    row("tip point", [&](int s) { return P(t.m_sThemeSound.m_ptTip[s]); });
+    for (int k = 0; k < 11; ++k)
+    {
+        std::string name = "cartoon " + std::to_string(k);
+        row(name.c_str(), [&](int s) { return P(t.m_ptCartoon[s][k]); });
+    }
+    o << "\n| tile view | cx | cy | edge | face cell |\n|---|---|---|---|---|\n";
+    for (int v = 0; v < THEME_TILE_VIEWS; ++v)
+        o << "| " << v << " | " << t.m_sTileSize[v].cx << " | " << t.m_sTileSize[v].cy << " | "
+          << t.m_sTileSize[v].edge << " | " << t.m_sFaceCell[v].cx << "x" << t.m_sFaceCell[v].cy
+          << " |\n";
+    return o.str();
+}
+
+// The text of a golden file without carriage returns.
+std::string ReadText(const std::string& path)
+{
+    std::string out;
+    for (char c : ReadFileText(path))
+        if (c != '\r')
+            out += c;
+    return out;
+}
+
+struct FrameSize
+{
+    int w, h;
+};
+const FrameSize kSizes[] = {{1024, 743}, {1240, 960}, {1280, 1024}};
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Text(const RECT& r)
+{
+    return "{" + R(r) + "}";
+}
+} // namespace
+
+TEST(TableLayout, GoldenTablesOfEveryComputedRecord)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    for (const FrameSize& s : kSizes)
+    {
+        CGameTheme theme;
+        ASSERT_TRUE(theme.LoadTheme(NULL, s.w, s.h));
+        std::string dump = Dump(theme);
+        char name[64];
+        snprintf(name, sizeof(name), "%s\\layout_%dx%d.md", PEXA_THEME_GOLDEN_DIR, s.w, s.h);
+        // The source folder is a path of the build machine: under Wine it lies on drive Z.
+        std::string path = name[0] == '/' ? std::string("Z:") + name : std::string(name);
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        if (getenv("PEXA_UPDATE_GOLDEN"))
+        {
+            FILE* f = fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr) << path;
+            fwrite(dump.data(), 1, dump.size(), f);
+            fclose(f);
+            continue;
+        }
+        std::string golden = ReadText(path);
+        ASSERT_FALSE(golden.empty())
+            << "no golden table " << path << " (PEXA_UPDATE_GOLDEN=1 writes it)";
+        EXPECT_EQ(dump, golden) << s.w << "x" << s.h;
+    }
+}
+
+TEST(TableLayout, SeatRecordsLieInsideThePlayArea)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    for (const FrameSize& s : kSizes)
+    {
+        CGameTheme theme;
+        ASSERT_TRUE(theme.LoadTheme(NULL, s.w, s.h));
+        const RECT& area = theme.m_rcPlayArea;
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            struct Named
+            {
+                const char* name;
+                RECT rc;
+            } records[] = {{"avatar", theme.m_rcAvatar[seat]},
+                           {"wall", theme.m_rcWall[seat]},
+                           {"discard", theme.m_rcDiscard[seat]},
+                           {"flower area", theme.m_rcFlowerArea[seat]},
+                           {"discard shadow", theme.m_rcDiscardTileShadow[seat]},
+                           {"state icon", theme.m_rcState[seat]},
+                           {"player state", theme.m_rcPlayerState[seat]}};
+            for (const Named& r : records)
+                EXPECT_TRUE(Inside(r.rc, area))
+                    << s.w << "x" << s.h << " seat " << seat << " " << r.name << " " << Text(r.rc)
+                    << " outside " << Text(area);
+            // The hand row: 14 standing tiles from the origin.
+            const TileSize& t = theme.m_sTileSize[seat];
+            POINT h = theme.m_ptHand[seat];
+            RECT hand;
+            if (seat == 0)
+                hand = RECT{h.x, h.y + 10, h.x + t.cx, h.y + 13 * t.edge + 15 + 10 + t.cy};
+            else if (seat == 1)
+                hand = RECT{h.x - 13 * (t.cx - 1) - 5, h.y, h.x + t.cx, h.y + t.cy};
+            else if (seat == 2)
+                hand = RECT{h.x, h.y - 13 * t.edge - 15 - 10, h.x + t.cx, h.y - 10 + t.cy};
+            else
+                hand = RECT{h.x, h.y, h.x + 13 * (t.cx - 1) + 5 + t.cx, h.y + t.cy};
+            EXPECT_TRUE(Inside(hand, area))
+                << s.w << "x" << s.h << " seat " << seat << " hand " << Text(hand);
+        }
+        // The walls close the table centre, and the clock stands inside it.
+        EXPECT_LT(theme.m_rcTableCentre.left, theme.m_rcTableCentre.right);
+        EXPECT_LT(theme.m_rcTableCentre.top, theme.m_rcTableCentre.bottom);
+        EXPECT_TRUE(Inside(theme.m_rcTimerBack, theme.m_rcTableCentre)) << s.w;
+        EXPECT_EQ(theme.m_rcRoundWind.left, s.w - 199);
+    }
+}
+
+TEST(TableLayout, SmallAndLargeConstants)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    struct Case
+    {
+        int w, h, handDy, margin;
+    } cases[] = {{1024, 743, 14, 128}, {1280, 1024, 17, 214}, {1240, 960, 17, 214}};
+    for (const Case& c : cases)
+    {
+        CGameTheme theme;
+        ASSERT_TRUE(theme.LoadTheme(NULL, c.w, c.h));
+        const RECT& a = theme.m_rcPlayArea;
+        EXPECT_EQ(theme.m_ptHand[1].y, a.top + c.handDy) << c.w;
+        // The control buttons end where the right wall's margin begins.
+        int cw = (int)theme.m_pCtrlButBack->GetWidth();
+        EXPECT_EQ(theme.m_rcMainButton[3].left + cw,
+                  a.right - c.margin - theme.m_sTileSize[14].cx - theme.m_sTileSize[2].cx + 10)
+            << c.w;
+        EXPECT_EQ(theme.m_rcWall[0].left, a.left + theme.m_sTileSize[0].cx + c.margin) << c.w;
+    }
+    // 1240 x 960: large layout constants with small images.
+    CGameTheme mixed;
+    ASSERT_TRUE(mixed.LoadTheme(NULL, 1240, 960));
+    EXPECT_EQ(mixed.m_sTileSize[3].cx, 44);
+    EXPECT_EQ(mixed.m_sTileSize[3].edge, 25);
+}
+
+// The local player's hand and melds, placed as the client player places them: the hit boxes
+// of neighbouring tiles (each tile's step along the row) never overlap, with 0 to 4 melds.
+TEST(TableLayout, LocalHandAndMeldHitBoxesDoNotOverlap)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    for (const FrameSize& s : kSizes)
+    {
+        CGameTheme theme;
+        ASSERT_TRUE(theme.LoadTheme(NULL, s.w, s.h));
+        const TileSize& stand = theme.m_sTileSize[3];
+        const TileSize& lie = theme.m_sTileSize[7];
+        const int N = 14;
+        for (int melds = 0; melds <= 4; ++melds)
+        {
+            std::vector<RECT> boxes;
+            POINT m = theme.m_ptMeld[3];
+            for (int k = 0; k < melds; ++k)
+                for (int pos = 0; pos < 3; ++pos)
+                {
+                    int x = m.x + (3 * lie.cx + 5) * k + lie.cx * pos;
+                    boxes.push_back(RECT{x, m.y, x + lie.cx, m.y + lie.cy});
+                }
+            int handTiles = 14 - 3 * melds;
+            POINT h = theme.m_ptHand[3];
+            for (int slot = 0; slot < handTiles; ++slot)
+            {
+                int k = N - slot - 1;
+                int x = h.x + k * (stand.cx - 1) + (slot == 0 ? 5 : 0);
+                boxes.push_back(RECT{x, h.y, x + stand.cx - 1, h.y + stand.cy});
+            }
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j)
+                {
+                    RECT out;
+                    EXPECT_FALSE(IntersectRect(&out, &boxes[i], &boxes[j]))
+                        << s.w << "x" << s.h << " melds " << melds << ": " << Text(boxes[i])
+                        << " and " << Text(boxes[j]);
+                }
+            for (const RECT& b : boxes)
+                EXPECT_TRUE(Inside(b, theme.m_rcPlayArea)) << Text(b);
+        }
+        // The control buttons stand above the hand.
+        EXPECT_LE(theme.m_rcMainButton[1].bottom, theme.m_ptHand[3].y);
+    }
+}
+
+TEST(TableLayout, ClaimChoiceButtonPositions)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    CGameTheme theme;
+    ASSERT_TRUE(theme.LoadTheme(NULL, 1024, 743));
+    int w = (int)theme.m_pShowGroup->GetWidth(), h = (int)theme.m_pShowGroup->GetHeight();
+    BITMAP bm;
+    GetObject(theme.m_hGamePane[4], sizeof(bm), &bm);
+    int g = bm.bmWidth;
+    int X = theme.m_rcMainButton[1].left - 10, Y = theme.m_ptHand[3].y;
+
+    POINT* p = theme.GetButtonPositions(1);
+    EXPECT_EQ(p[0].x, X - w - g - 5);
+    EXPECT_EQ(p[0].y, Y - h);
+
+    p = theme.GetButtonPositions(5);
+    int x0 = X - 3 * w - g - 5;
+    POINT expected[5] = {{x0, Y - h},
+                         {x0 + w + 5, Y - h},
+                         {x0 + 2 * w + 5, Y - h},
+                         {x0, Y - 2 * h - 2},
+                         {x0 + w + 5, Y - 2 * h - 2}};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(p[i].x, expected[i].x) << i;
+        EXPECT_EQ(p[i].y, expected[i].y) << i;
+    }
+
+    // More than fifteen: fifteen are placed and the rest is logged.
+    LogCapture log;
+    p = theme.GetButtonPositions(40);
+    EXPECT_TRUE(HasLogLine(log, "【CGameTheme::GetButtonPositions】40 buttons asked, 15 placed"));
+    EXPECT_EQ(p[14].x, x0 + 2 * w + 5);
+    EXPECT_EQ(p[14].y, Y - h - 4 * (h + 2));
+    EXPECT_EQ(theme.GetButtonPositions(-3), theme.m_ptShowGroup);
+}

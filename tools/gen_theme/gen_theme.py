@@ -1,0 +1,1014 @@
+#!/usr/bin/env python3
+"""Generates the default table theme into a folder (the build's bin/ folder):
+
+  default0..default3   four table themes (felt colours), with their images in both size
+                       classes: "L" files for frames below 1240 x 971, "C" files above
+  tile0..tile3         four tile sets (back colours), bodies of every tile view, both classes
+  Share                tile faces of every view, dice, check boxes, badges
+  ACartoon             claim and win cartoon strips
+  default.thm          the table layout; default0.thm..default3.thm the themes' own settings
+  PEXA.ini             the theme choice ([theme] theme0..theme3), added when the file has none
+
+  gen_theme.py OUT_DIR                      the theme
+  gen_theme.py --contact-sheet OUT.png DIR  all tiles of a generated theme, every view and class
+
+Sections in tools/gen_theme/thm.d/*.ini are appended to every theme's own .thm file, so other
+parts of the program can keep their settings there.
+"""
+import math
+import os
+import random
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tileart  # noqa: E402
+from tileart import glyph, font, SS  # noqa: E402
+
+MAGENTA = (255, 0, 255)
+
+# Tile views: body size (cx, cy) by class, the edge table, face sheets.
+BODY = {
+    "L": {0: (20, 40), 1: (26, 38), 2: (20, 42), 3: (44, 64), 4: (38, 34), 5: (28, 38), 7: (38, 56),
+          8: (38, 34), 9: (28, 38), 11: (38, 56), 12: (34, 26), 13: (24, 34), 16: (38, 34), 17: (28, 38),
+          20: (34, 26), 21: (24, 34)},
+    "C": {0: (24, 46), 1: (30, 44), 2: (24, 48), 3: (52, 76), 4: (44, 38), 5: (32, 44), 7: (44, 66),
+          8: (44, 38), 9: (32, 44), 11: (44, 66), 12: (40, 30), 13: (28, 40), 16: (44, 38), 17: (32, 44),
+          20: (40, 30), 21: (28, 40)},
+}
+EDGE = {
+    "L": [24, 6, 26, 23, 10, 9, 10, 20, 10, 9, 10, 20, 6, 9, 6, 9, 10, 12, 10, 9, 6, 9],
+    "C": [28, 6, 28, 25, 10, 11, 10, 25, 10, 11, 10, 25, 12, 13, 12, 13, 10, 11, 10, 11, 12, 13],
+}
+# Face sheets: view -> (cell w, cell h, rotation) by class.
+FACES = {
+    "L": {3: (40, 42, 0), 4: (34, 20, 90), 5: (24, 22, 180), 6: (34, 20, 270), 7: (34, 32, 0),
+          19: (24, 25, 0), 20: (30, 16, 90), 21: (20, 21, 0)},
+    "C": {3: (48, 48, 0), 4: (40, 24, 90), 5: (28, 29, 180), 6: (40, 24, 270), 7: (40, 37, 0),
+          19: (28, 29, 0), 20: (36, 14, 90), 21: (24, 23, 0)},
+}
+LOADED_BODIES = [0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 20, 21]
+
+TILE_BACKS = [((28, 132, 84), (14, 88, 52)), ((38, 96, 176), (20, 56, 120)),
+              ((200, 96, 40), (150, 60, 20)), ((120, 60, 150), (80, 36, 104))]
+FELTS = [((36, 110, 64), (24, 80, 46)), ((34, 84, 128), (22, 58, 94)),
+         ((120, 36, 44), (86, 22, 30)), ((40, 104, 104), (24, 74, 76))]
+WOOD = ((120, 72, 36), (78, 44, 20))
+THEME_NAMES = ["翠绿", "湛蓝", "绛红", "青碧"]
+
+
+# ---- helpers ------------------------------------------------------------------------------
+
+def ensure(path):
+    os.makedirs(path, exist_ok=True)
+
+
+def save_bmp(img, path):
+    img.convert("RGB").save(path, "BMP")
+
+
+def save_png(img, path):
+    img.save(path, "PNG")
+
+
+def on_magenta(img):
+    """RGBA picture over magenta with a hard edge (window shapes and colour-keyed copies)."""
+    out = Image.new("RGB", img.size, MAGENTA)
+    a = img.split()[3].point(lambda v: 255 if v >= 128 else 0)
+    out.paste(img.convert("RGB"), (0, 0), a)
+    return out
+
+
+def ss_canvas(w, h):
+    img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+    return img, ImageDraw.Draw(img)
+
+
+def reduce(img, w, h):
+    return img.resize((w, h), Image.LANCZOS)
+
+
+def shade(c, k):
+    return tuple(max(0, min(255, int(v * k))) for v in c[:3])
+
+
+def vgrad(d, box, top, bottom):
+    x0, y0, x1, y1 = [int(v) for v in box]
+    hgt = max(1, y1 - y0)
+    for y in range(y0, y1 + 1):
+        t = (y - y0) / hgt
+        c = tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
+        d.line((x0, y, x1, y), fill=c)
+
+
+def rounded_panel(w, h, top, bottom, border, radius=10, title=None, title_color=(255, 240, 200)):
+    img, d = ss_canvas(w, h)
+    W, H = w * SS, h * SS
+    mask = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((0, 0, W - 1, H - 1), radius=radius * SS, fill=255)
+    layer = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    vgrad(ImageDraw.Draw(layer), (0, 0, W, H), top, bottom)
+    img.paste(layer, (0, 0), mask)
+    d.rounded_rectangle((SS, SS, W - 1 - SS, H - 1 - SS), radius=radius * SS, outline=border + (255,), width=2 * SS)
+    d.rounded_rectangle((4 * SS, 4 * SS, W - 1 - 4 * SS, H - 1 - 4 * SS), radius=(radius - 2) * SS,
+                        outline=shade(border, 1.35) + (160,), width=SS)
+    if title:
+        glyph(d, title, (12 * SS, 6 * SS, W - 12 * SS, 30 * SS), title_color + (255,))
+    return reduce(img, w, h)
+
+
+def button_frames(w, h, label, frames=4, base=(196, 58, 40), text=(255, 244, 214), shape="round", icon=None):
+    """A strip of frames: normal, hover, pressed, disabled (then repeats with a second look)."""
+    strip = Image.new("RGBA", (w * frames, h), (0, 0, 0, 0))
+    looks = [(1.0, 0), (1.25, 0), (0.78, 1), ("grey", 0)]
+    for f in range(frames):
+        k, off = looks[f % 4]
+        alt = (f // 4) % 2 == 1
+        img, d = ss_canvas(w, h)
+        W, H = w * SS, h * SS
+        col = base if not alt else (60, 120, 190)
+        if k == "grey":
+            top, bot = (170, 170, 170), (120, 120, 120)
+            tcol = (225, 225, 225)
+        else:
+            top, bot = shade(col, k * 1.18), shade(col, k * 0.78)
+            tcol = text
+        o = off * SS
+        if shape == "round":
+            mask = Image.new("L", (W, H), 0)
+            ImageDraw.Draw(mask).rounded_rectangle((o, o, W - 1, H - 1), radius=H * 0.32, fill=255)
+        else:
+            mask = Image.new("L", (W, H), 0)
+            ImageDraw.Draw(mask).ellipse((o, o, W - 1, H - 1), fill=255)
+        layer = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+        vgrad(ImageDraw.Draw(layer), (0, 0, W, H), top, bot)
+        img.paste(layer, (0, 0), mask)
+        if shape == "round":
+            d.rounded_rectangle((o, o, W - 1, H - 1), radius=H * 0.32, outline=shade(col, 0.5) + (255,), width=SS)
+            d.line((H * 0.3 + o, 2 * SS + o, W - H * 0.3, 2 * SS + o), fill=(255, 255, 255, 110), width=SS)
+        else:
+            d.ellipse((o, o, W - 1, H - 1), outline=shade(col, 0.5) + (255,), width=SS)
+        if icon:
+            icon(d, W, H, o, tcol + (255,), alt)
+        elif label:
+            glyph(d, label, (W * 0.12 + o, H * 0.16 + o, W * 0.88 + o, H * 0.84 + o), tcol + (255,),
+                  weight=max(1, SS // 2))
+        strip.alpha_composite(reduce(img, w, h), (f * w, 0))
+    return strip
+
+
+# ---- icons for the caption buttons ---------------------------------------------------------
+
+def icon_min(d, W, H, o, c, alt):
+    d.rectangle((W * 0.28 + o, H * 0.62 + o, W * 0.72 + o, H * 0.72 + o), fill=c)
+
+
+def icon_max(d, W, H, o, c, alt):
+    if not alt:
+        d.rectangle((W * 0.28 + o, H * 0.28 + o, W * 0.72 + o, H * 0.72 + o), outline=c, width=SS * 2)
+    else:
+        d.rectangle((W * 0.36 + o, H * 0.24 + o, W * 0.76 + o, H * 0.6 + o), outline=c, width=SS * 2)
+        d.rectangle((W * 0.24 + o, H * 0.4 + o, W * 0.62 + o, H * 0.76 + o), outline=c, width=SS * 2)
+
+
+def icon_close(d, W, H, o, c, alt):
+    d.line((W * 0.3 + o, H * 0.3 + o, W * 0.7 + o, H * 0.7 + o), fill=c, width=SS * 3)
+    d.line((W * 0.7 + o, H * 0.3 + o, W * 0.3 + o, H * 0.7 + o), fill=c, width=SS * 3)
+
+
+def icon_text(ch):
+    def f(d, W, H, o, c, alt):
+        glyph(d, ch, (W * 0.16 + o, H * 0.14 + o, W * 0.84 + o, H * 0.86 + o), c)
+    return f
+
+
+def icon_watch(d, W, H, o, c, alt):
+    cx, cy = W / 2 + o, H / 2 + o
+    d.ellipse((cx - W * 0.32, cy - H * 0.2, cx + W * 0.32, cy + H * 0.2), outline=c, width=SS * 2)
+    d.ellipse((cx - W * 0.1, cy - H * 0.1, cx + W * 0.1, cy + H * 0.1), fill=c)
+    if alt:
+        d.line((W * 0.2 + o, H * 0.8 + o, W * 0.8 + o, H * 0.2 + o), fill=(255, 80, 80, 255), width=SS * 2)
+
+
+def icon_camera(d, W, H, o, c, alt):
+    d.rounded_rectangle((W * 0.2 + o, H * 0.34 + o, W * 0.8 + o, H * 0.74 + o), radius=SS * 2, outline=c, width=SS * 2)
+    d.ellipse((W * 0.4 + o, H * 0.42 + o, W * 0.6 + o, H * 0.66 + o), outline=c, width=SS * 2)
+    d.rectangle((W * 0.38 + o, H * 0.26 + o, W * 0.56 + o, H * 0.34 + o), fill=c)
+
+
+def icon_note(d, W, H, o, c, alt):
+    d.ellipse((W * 0.26 + o, H * 0.56 + o, W * 0.46 + o, H * 0.74 + o), fill=c)
+    d.line((W * 0.45 + o, H * 0.64 + o, W * 0.45 + o, H * 0.24 + o), fill=c, width=SS * 2)
+    d.line((W * 0.45 + o, H * 0.24 + o, W * 0.7 + o, H * 0.34 + o), fill=c, width=SS * 2)
+
+
+# ---- the table background -------------------------------------------------------------------
+
+def felt_tile(size, felt, seed):
+    rnd = random.Random(seed)
+    img = Image.new("RGB", (size, size), felt[0])
+    px = img.load()
+    for y in range(size):
+        for x in range(size):
+            n = rnd.randint(-9, 9)
+            px[x, y] = tuple(max(0, min(255, c + n)) for c in felt[0])
+    return img.filter(ImageFilter.GaussianBlur(0.6))
+
+
+def wood_strip(w, h, vertical, seed):
+    rnd = random.Random(seed)
+    img = Image.new("RGB", (w, h), WOOD[0])
+    d = ImageDraw.Draw(img)
+    n = w if vertical else h
+    for i in range(n):
+        t = i / max(1, n - 1)
+        base = 0.75 + 0.35 * math.sin(t * math.pi)
+        c = shade(WOOD[0], base)
+        if vertical:
+            d.line((i, 0, i, h), fill=c)
+        else:
+            d.line((0, i, w, i), fill=c)
+    for _ in range(max(2, (h if vertical else w) // 6)):
+        if vertical:
+            y = rnd.randint(0, h - 1)
+            d.line((0, y, w, y + rnd.randint(-1, 1)), fill=shade(WOOD[1], 1.1))
+        else:
+            x = rnd.randint(0, w - 1)
+            d.line((x, 0, x + rnd.randint(-1, 1), h), fill=shade(WOOD[1], 1.1))
+    return img
+
+
+def caption_strip(w, h, felt):
+    img = Image.new("RGB", (w, h))
+    d = ImageDraw.Draw(img)
+    vgrad(d, (0, 0, w, h - 4), (110, 30, 26), (70, 16, 14))
+    vgrad(d, (0, h - 4, w, h), shade(WOOD[0], 1.1), WOOD[1])
+    d.line((0, h - 5, w, h - 5), fill=(214, 168, 80))
+    return img
+
+
+def make_panes(out, felt, idx, cls):
+    T, Lw, Rw, Bh = 30, 10, 10, 12
+    top = caption_strip(64, T, felt)
+    c0 = caption_strip(110, T, felt)
+    d = ImageDraw.Draw(c0)
+    # A small emblem: a tile with a red centre.
+    d.rounded_rectangle((8, 4, 26, T - 8), radius=3, fill=(246, 240, 222), outline=(60, 50, 30))
+    d.text((10, 2), "中", font=font(16), fill=(196, 22, 28))
+    c3 = caption_strip(110, T, felt)
+    panes = {
+        0: c0, 3: c3, 5: top,
+        1: wood_strip(Lw, Bh, False, 11 + idx), 2: wood_strip(Rw, Bh, False, 12 + idx),
+        4: wood_strip(Lw, 64, True, 13 + idx), 7: wood_strip(Rw, 64, True, 14 + idx),
+        6: wood_strip(64, Bh, False, 15 + idx),
+        8: felt_tile(128, felt, 100 + idx),
+    }
+    for k, img in panes.items():
+        save_bmp(img, os.path.join(out, "LGamePane%d.bmp" % k))
+
+
+def vignette(w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    px = img.load()
+    for y in range(h):
+        for x in range(w):
+            dx, dy = (x - w / 2) / (w / 2), (y - h / 2) / (h / 2)
+            r = math.sqrt(dx * dx + dy * dy)
+            if r < 0.55:
+                px[x, y] = (255, 255, 230, int(28 * (1 - r / 0.55)))
+            else:
+                px[x, y] = (0, 0, 0, int(min(120, (r - 0.55) * 150)))
+    return img
+
+
+def blossom(w, h, color=(236, 120, 150), branch=(90, 56, 40), alpha=170, seed=1, flip=False):
+    rnd = random.Random(seed)
+    img, d = ss_canvas(w, h)
+    W, H = w * SS, h * SS
+    pts = [(W * 0.02, H * 0.98)]
+    x, y = pts[0]
+    for i in range(6):
+        x += W * 0.16
+        y -= H * (0.08 + rnd.random() * 0.12)
+        pts.append((x, y))
+    d.line(pts, fill=branch + (alpha,), width=SS * 3, joint="curve")
+    for (px, py) in pts[1:]:
+        for _ in range(2):
+            cx, cy = px + rnd.uniform(-W * 0.05, W * 0.05), py + rnd.uniform(-H * 0.08, H * 0.02)
+            r = min(W, H) * 0.06
+            for k in range(5):
+                a = math.radians(72 * k)
+                qx, qy = cx + math.cos(a) * r * 0.8, cy + math.sin(a) * r * 0.8
+                d.ellipse((qx - r * 0.6, qy - r * 0.6, qx + r * 0.6, qy + r * 0.6), fill=color + (alpha,))
+            d.ellipse((cx - r * 0.3, cy - r * 0.3, cx + r * 0.3, cy + r * 0.3), fill=(250, 220, 90, alpha))
+    img = reduce(img, w, h)
+    return img.transpose(Image.FLIP_LEFT_RIGHT) if flip else img
+
+
+# ---- theme folder ----------------------------------------------------------------------------
+
+def text_png(w, h, text, color, bg=None):
+    img, d = ss_canvas(w, h)
+    if bg:
+        d.rounded_rectangle((0, 0, w * SS - 1, h * SS - 1), radius=h * SS * 0.3, fill=bg)
+    glyph(d, text, (w * SS * 0.06, h * SS * 0.1, w * SS * 0.94, h * SS * 0.9), color, weight=SS // 2)
+    return reduce(img, w, h)
+
+
+def cartoon_strip(frames, fw, fh, text, color):
+    strip = Image.new("RGBA", (frames * fw, fh), (0, 0, 0, 0))
+    for f in range(frames):
+        t = (f + 1) / frames
+        img, d = ss_canvas(fw, fh)
+        W, H = fw * SS, fh * SS
+        r = min(W, H) * (0.2 + 0.3 * min(1, t * 1.6))
+        a = int(255 * (1 - max(0, t - 0.75) * 3))
+        cx, cy = W / 2, H / 2
+        for k in range(12):
+            ang = math.radians(30 * k + f * 7)
+            d.line((cx, cy, cx + math.cos(ang) * r * 1.15, cy + math.sin(ang) * r * 1.15), fill=(255, 220, 90, a // 2), width=SS * 2)
+        d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=color + (int(a * 0.9),), outline=(255, 236, 160, a), width=SS * 2)
+        glyph(d, text, (cx - r * 0.75, cy - r * 0.75, cx + r * 0.75, cy + r * 0.75), (255, 250, 230, a), weight=SS)
+        strip.alpha_composite(reduce(img, fw, fh), (f * fw, 0))
+    return strip
+
+
+def award_gifs(out, name, text, color, frames=8, size=(200, 110)):
+    w, h = size
+    pics, alphas = [], []
+    for f in range(frames):
+        t = (f + 1) / frames
+        img, d = ss_canvas(w, h)
+        W, H = w * SS, h * SS
+        s = 0.45 + 0.55 * min(1, t * 1.4)
+        bw, bh = W * 0.9 * s, H * 0.8 * s
+        box = (W / 2 - bw / 2, H / 2 - bh / 2, W / 2 + bw / 2, H / 2 + bh / 2)
+        d.rounded_rectangle(box, radius=bh * 0.3, fill=color + (230,), outline=(255, 220, 120, 255), width=SS * 3)
+        glyph(d, text, (box[0] + bw * 0.1, box[1] + bh * 0.12, box[2] - bw * 0.1, box[3] - bh * 0.12), (255, 236, 150, 255), weight=SS)
+        for k in range(10):
+            ang = math.radians(36 * k + f * 9)
+            rr = W * 0.45 * t
+            x, y = W / 2 + math.cos(ang) * rr, H / 2 + math.sin(ang) * rr * 0.5
+            d.ellipse((x - SS * 4, y - SS * 4, x + SS * 4, y + SS * 4), fill=(255, 240, 160, 255))
+        small = reduce(img, w, h)
+        pic = Image.new("RGB", (w, h), (0, 0, 0))
+        pic.paste(small.convert("RGB"), (0, 0), small.split()[3])
+        pics.append(pic.convert("P", palette=Image.ADAPTIVE, colors=255))
+        al = small.split()[3]
+        alphas.append(Image.merge("RGB", (al, al, al)).convert("P", palette=Image.ADAPTIVE, colors=64))
+    pics[0].save(os.path.join(out, "L%s.gif" % name), save_all=True, append_images=pics[1:], duration=100, loop=0, disposal=1)
+    alphas[0].save(os.path.join(out, "L%s_a.gif" % name), save_all=True, append_images=alphas[1:], duration=100, loop=0, disposal=1)
+
+
+def strip_bmp(strip, path, magenta=True):
+    save_bmp(on_magenta(strip) if magenta else strip, path)
+
+
+def make_theme(out, idx):
+    felt = FELTS[idx]
+    ensure(out)
+    make_panes(out, felt, idx, "L")
+    for cls in ("L", "C"):
+        big = cls == "C"
+        k = 1.15 if big else 1.0
+
+        def P(name, img):
+            save_png(img, os.path.join(out, cls + name))
+
+        def Bm(name, img, magenta=True):
+            strip_bmp(img, os.path.join(out, cls + name), magenta)
+
+        # Size-class images.
+        mw, mh = (440, 340) if big else (380, 290)
+        help_img = rounded_panel(mw, mh, (252, 244, 220), (232, 214, 176), (150, 100, 40), 14, "游戏规则", (120, 40, 20))
+        d = ImageDraw.Draw(help_img)
+        lines = ["四人麻将，一百四十四张牌", "吃、碰、杠、补花，和牌计番", "点击“开始”准备新的一局", "祝您游戏愉快！"]
+        for i, line in enumerate(lines):
+            d.text((24, 52 + i * int(26 * k)), line, font=font(int(15 * k)), fill=(90, 50, 20))
+        P("minihelp.png", help_img)
+        for i, (txt, col) in enumerate((("和牌", (200, 40, 30)), ("自摸", (200, 120, 20)), ("流局", (60, 90, 160)), ("放炮", (90, 90, 90)))):
+            P("ResultText%d.png" % i, text_png(int(96 * k), int(40 * k), txt, (255, 240, 200, 255), col + (255,)))
+        bw, bh = (76, 36) if big else (64, 30)
+        for i, txt in enumerate(("过", "和", "听")):
+            ctrl = button_frames(bw, bh, txt, 1, base=(120, 120, 120))
+            P("CtrlButton%d.png" % i, ctrl)
+        back = rounded_panel(bw + 20, bh + 20, (60, 40, 20), (40, 24, 10), (180, 140, 60), 12)
+        P("CtrlButBack.png", back)
+        for i in range(4):
+            # The flower areas: upright beside the side hands, across above the others.
+            if i in (0, 2):
+                tw, th = (36, 126) if big else (36, 110)
+            else:
+                tw, th = (150, 34) if big else (130, 30)
+            tr = rounded_panel(tw, th, (30, 30, 30), (10, 10, 10), (140, 120, 70), 8)
+            P("Trend%d.png" % i, Image.blend(Image.new("RGBA", tr.size, (0, 0, 0, 0)), tr, 0.7))
+        P("showgroup.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(230, 210, 150)))
+        P("calltip.png", rounded_panel(int(260 * k), int(90 * k), (255, 250, 230), (238, 224, 190), (160, 120, 60), 10))
+        sh = Image.new("RGBA", (int(56 * k), int(30 * k)), (0, 0, 0, 0))
+        ImageDraw.Draw(sh).rounded_rectangle((0, 0, sh.size[0] - 1, sh.size[1] - 1), radius=10, fill=(0, 0, 0, 80))
+        P("discardtileshadow.png", sh)
+        Bm("discardtileshadow.bmp", sh, magenta=True)
+        # The clock: five cells (four views and the sandglass).
+        cw = int(136 * k)
+        tb = Image.new("RGBA", (cw * 5, cw), (0, 0, 0, 0))
+        for c in range(5):
+            img, dd = ss_canvas(cw, cw)
+            W = cw * SS
+            # A compass-like dial: golden rim, dark face, the four winds' ticks, and a
+            # bright wedge pointing at the seat whose turn it is (cell 4: the sandglass).
+            dd.ellipse((10 * SS, 10 * SS, W - 10 * SS, W - 10 * SS), fill=(214, 168, 80, 255))
+            dd.ellipse((14 * SS, 14 * SS, W - 14 * SS, W - 14 * SS), fill=(36, 28, 20, 235))
+            dd.ellipse((30 * SS, 30 * SS, W - 30 * SS, W - 30 * SS), outline=(120, 96, 56, 255), width=SS * 2)
+            for k in range(4):
+                a = math.radians(90 * k)
+                x0, y0 = W / 2 + math.cos(a) * W * 0.3, W / 2 + math.sin(a) * W * 0.3
+                x1, y1 = W / 2 + math.cos(a) * W * 0.38, W / 2 + math.sin(a) * W * 0.38
+                dd.line((x0, y0, x1, y1), fill=(214, 168, 80, 255), width=SS * 3)
+            if c < 4:
+                ang = [180, 270, 0, 90][c]
+                a = math.radians(ang)
+                tip = (W / 2 + math.cos(a) * W * 0.45, W / 2 + math.sin(a) * W * 0.45)
+                side = math.radians(ang + 90)
+                base = (W / 2 + math.cos(a) * W * 0.3, W / 2 + math.sin(a) * W * 0.3)
+                half = W * 0.07
+                dd.polygon([tip, (base[0] + math.cos(side) * half, base[1] + math.sin(side) * half),
+                            (base[0] - math.cos(side) * half, base[1] - math.sin(side) * half)],
+                           fill=(240, 80, 50, 255))
+            tb.alpha_composite(reduce(img, cw, cw), (c * cw, 0))
+        P("timerBack.png", tb)
+        P("showgroup1.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(200, 160, 80)))
+        dw, dh = int(20 * k), int(30 * k)
+        tn = Image.new("RGBA", (dw * 10, dh), (0, 0, 0, 0))
+        for i in range(10):
+            tn.alpha_composite(text_png(dw, dh, str(i), (255, 230, 120, 255)), (i * dw, 0))
+        P("timernumber.png", tn)
+        for n, txt in ((1, "过"), (2, "和"), (3, "听")):
+            frames = 10 if n == 3 else 5
+            P("mainbutton%d.png" % n, button_frames(bw, bh, txt, frames, base=(200, 60, 40) if n != 1 else (60, 110, 170)))
+        for n in range(4, 16):
+            Bm("mainbutton%d.bmp" % n, main_button_bitmap(n, big))
+        Bm("timer3.bmp", sandglass(int(60 * k)))
+        for i in range(2):
+            Bm("showgroup%d.bmp" % i, button_frames(int(110 * k), int(44 * k), None, 4, base=(230, 210, 150) if i == 0 else (200, 160, 80)))
+        rw, rh = (620, 520) if big else (560, 470)
+        res = rounded_panel(rw, rh, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "本局结果", (140, 40, 20))
+        Bm("ResultWnd.bmp", res)
+
+    # Images of one size only ("L").
+    def P(name, img):
+        save_png(img, os.path.join(out, "L" + name))
+
+    def Bm(name, img, magenta=True):
+        strip_bmp(img, os.path.join(out, "L" + name), magenta)
+
+    Bm("notactivatetitle.bmp", inactive_title())
+    help_bmp = rounded_panel(380, 290, (252, 244, 220), (232, 214, 176), (150, 100, 40), 14, "游戏规则", (120, 40, 20))
+    Bm("minihelp.BMP", help_bmp)
+    cd = Image.new("RGBA", (80, 40), (0, 0, 0, 0))
+    for f in range(2):
+        cd.alpha_composite(text_png(40, 40, "坐", (255, 255, 255, 255), ((200, 60, 40) if f else (60, 120, 190)) + (255,)), (f * 40, 0))
+    P("CartoonDown.png", cd)
+    div = Image.new("RGBA", (32, 8), (0, 0, 0, 0))
+    dd = ImageDraw.Draw(div)
+    vgrad(dd, (0, 0, 32, 8), shade(WOOD[0], 1.2), WOOD[1])
+    dd.line((0, 0, 32, 0), fill=(214, 168, 80, 255))
+    P("BackDivide.png", div)
+    for i, txt in enumerate(("国标麻将", "四川麻将", "广东麻将", "台湾麻将")):
+        P("MajongLogo%d.png" % i, text_png(120, 36, txt, (255, 236, 170, 255), (120, 30, 20, 200)))
+    P("autoflag.png", text_png(40, 24, "托管", (255, 255, 255, 255), (200, 60, 40, 255)))
+    P("AvatarBack.png", seat_panel(120, 140))
+    P("sencond.png", vignette(160, 120))
+    P("meihua.png", blossom(180, 120, seed=3 + idx))
+    P("TailEnd.png", text_png(40, 20, "尾", (255, 240, 200, 255), (120, 30, 20, 220)))
+    P("meihuaUp.png", blossom(140, 90, seed=7 + idx, flip=True))
+    P("leaf.png", blossom(120, 80, color=(90, 170, 90), seed=11 + idx))
+    sq = Image.new("RGBA", (48, 48), (0, 0, 0, 0))
+    sd = ImageDraw.Draw(sq)
+    sd.polygon([(47, 0), (47, 47), (0, 47)], fill=(214, 168, 80, 120))
+    P("Square.png", sq)
+    P("SelectMutil.png", text_png(60, 24, "多选", (255, 255, 255, 255), (60, 120, 190, 255)))
+    save_png(button_frames(100, 40, "开始", 5, base=(200, 60, 40)), os.path.join(out, "Lmainbutton0.png"))
+    strip_bmp(button_frames(100, 40, "开始", 4, base=(200, 60, 40)), os.path.join(out, "mainbutton0.bmp"))
+    rwb = Image.new("RGBA", (12 * 30, 29), (0, 0, 0, 0))
+    for c, txt in enumerate("東南西北圈局一二三四五六"):
+        rwb.alpha_composite(text_png(30, 29, txt, (255, 240, 200, 255), (150, 40, 30, 255)), (c * 30, 0))
+    save_bmp(picture_and_mask(rwb), os.path.join(out, "LRoundWind.bmp"))
+    panel = rounded_panel(190, 48, (70, 24, 20), (40, 12, 10), (214, 168, 80), 10)
+    ImageDraw.Draw(panel).text((8, 14), "风", font=font(18), fill=(255, 230, 160))
+    save_bmp(picture_and_mask(panel), os.path.join(out, "LRoundWindBack.bmp"))
+    for i, txt in enumerate(("托", "离", "断", "听")):
+        icon = text_png(18, 18, txt, (255, 255, 255, 255), [(200, 120, 20), (120, 120, 120), (160, 40, 40), (40, 140, 80)][i] + (255,))
+        save_bmp(picture_and_mask(icon), os.path.join(out, "LPlayerState%d.bmp" % i))
+    Bm("SkinCtrl.bmp", button_frames(40, 20, "换", 4))
+    Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10, "换肤"))
+    for n in range(4):
+        th = Image.new("RGB", (48, 36), FELTS[n][0])
+        ImageDraw.Draw(th).rectangle((0, 0, 47, 35), outline=WOOD[0], width=3)
+        save_bmp(th, os.path.join(out, "LStyleBack%d.bmp" % n))
+        tt = Image.new("RGB", (48, 36), (250, 246, 232))
+        ImageDraw.Draw(tt).rectangle((0, 0, 47, 35), fill=TILE_BACKS[n][0])
+        ImageDraw.Draw(tt).rectangle((4, 4, 43, 31), fill=(250, 246, 232))
+        ImageDraw.Draw(tt).text((14, 6), "萬", font=font(20), fill=(196, 22, 28))
+        save_bmp(tt, os.path.join(out, "LStyleTile%d.bmp" % n))
+    fl = blossom(16, 16, seed=21)
+    fl = text_png(16, 16, "花", (255, 255, 255, 255), (220, 70, 110, 255))
+    save_bmp(picture_and_mask(fl), os.path.join(out, "LFlower.bmp"))
+    for name, txt in (("ExitTrusttip.bmp", "取消托管"), ("leaveTip.bmp", "玩家离开"), ("normaltip.bmp", "请出牌")):
+        Bm(name, rounded_panel(120, 40, (255, 250, 230), (236, 222, 186), (160, 120, 60), 10, txt, (120, 40, 20)))
+    Bm("calltip.bmp", rounded_panel(260, 90, (255, 250, 230), (238, 224, 190), (160, 120, 60), 10))
+    Bm("ResultWndBtnStart.bmp", button_frames(90, 32, "开始", 4))
+    tnb = Image.new("RGB", (130, 23), (0, 0, 0))
+    for i in range(10):
+        ImageDraw.Draw(tnb).text((i * 13 + 2, 1), str(i), font=font(18), fill=(255, 220, 120))
+    save_bmp(tnb, os.path.join(out, "Ltimernumber.bmp"))
+    Bm("ResultDefault.bmp", rounded_panel(100, 100, (60, 50, 40), (30, 24, 18), (180, 140, 60), 10, "头像"))
+    Bm("ScoreWnd.bmp", rounded_panel(470, 300, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "积分", (140, 40, 20)))
+    Bm("ScoreDefault.bmp", rounded_panel(60, 60, (60, 50, 40), (30, 24, 18), (180, 140, 60), 8))
+    sb = Image.new("RGB", (16 * 6, 16), (200, 180, 140))
+    for i in range(6):
+        ImageDraw.Draw(sb).rectangle((i * 16 + 1, 1, i * 16 + 14, 14), fill=(150, 100, 40) if i % 2 else (180, 130, 60), outline=(90, 60, 20))
+    save_bmp(sb, os.path.join(out, "LScrollbar.bmp"))
+    Bm("OKBtn.bmp", button_frames(80, 30, "确定", 4))
+    Bm("ThemeSoundWnd.bmp", rounded_panel(220, 260, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题"))
+    for i in range(2):
+        Bm("ThemeSoundLine%02d.bmp" % (i + 1), Image.new("RGBA", (200, 2), (214, 168, 80, 255) if i == 0 else (120, 90, 40, 255)), magenta=False)
+    Bm("ThemeSoundSelect.bmp", Image.new("RGBA", (200, 22), (214, 168, 80, 255)), magenta=False)
+    for i in range(2):
+        Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, (255, 250, 230), (236, 222, 186), (160, 120, 60), 8))
+    Bm("ChatSwitch.bmp", button_frames(24, 20, "聊", 4))
+    for i in range(7):
+        Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, "播放停止上页下页确定取消关闭"[i * 2:i * 2 + 2], 4))
+    for i in range(4):
+        Bm("HelpWnd%d.bmp" % i, rounded_panel(620, 460, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "帮助", (140, 40, 20)))
+    Bm("HelpWndBtnClose.bmp", button_frames(24, 24, None, 4, icon=icon_close))
+    Bm("multiplescore.bmp", rounded_panel(340, 170, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "选择倍数"))
+    for i in range(6):
+        Bm("Multiple%d.bmp" % i, button_frames(56, 56, "%d倍" % (i + 1) if i < 5 else "不", 4, shape="circle"))
+    Bm("ExchangeWnd.bmp", rounded_panel(300, 180, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "交换", (140, 40, 20)))
+    for i, txt in enumerate(("同意", "拒绝", "关闭")):
+        Bm("ExchangeBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
+    Bm("Config.bmp", rounded_panel(320, 240, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "设置", (140, 40, 20)))
+    for i, txt in enumerate(("确定", "取消", "应用", "默认")):
+        Bm("ConfigBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
+    Bm("About.bmp", rounded_panel(300, 200, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "关于", (140, 40, 20)))
+    for i, txt in enumerate(("确定", "网站")):
+        Bm("AboutBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
+    Bm("ExitDlg.bmp", rounded_panel(300, 160, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "离开", (140, 40, 20)))
+    for i, txt in enumerate(("确定", "取消")):
+        Bm("ExitBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
+    for i in range(4):
+        w, h = [(320, 170), (320, 170), (40, 40), (40, 40)][i]
+        if i < 2:
+            img = rounded_panel(w, h, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "提示", (140, 40, 20))
+        else:
+            img = text_png(w, h, "?" if i == 2 else "!", (255, 255, 255, 255), ((60, 120, 190) if i == 2 else (200, 120, 20)) + (255,))
+        Bm("MessageDlg%d.bmp" % i, img)
+    for i, txt in enumerate(("确定", "取消", "确定", "托管", "关闭")):
+        Bm("MessageBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
+    Bm("AvatarWnd.bmp", rounded_panel(90, 110, (60, 40, 24), (36, 22, 12), (214, 168, 80), 10))
+    for i, txt in enumerate(("踢人", "坐下", "旁观")):
+        Bm("AvatarBtn%d.bmp" % i, button_frames(70, 26, txt, 4))
+
+    award_gifs(out, "award0", "和了", (200, 40, 30))
+    award_gifs(out, "award1", "自摸", (200, 120, 20))
+    award_gifs(out, "award2", "杠上花", (60, 110, 170))
+
+
+def picture_and_mask(img):
+    """A strip drawn as [picture | mask] with the mask black where the picture shows."""
+    w, h = img.size
+    out = Image.new("RGB", (w * 2, h), (0, 0, 0))
+    a = img.split()[3]
+    pic = Image.new("RGB", (w, h), (0, 0, 0))
+    pic.paste(img.convert("RGB"), (0, 0), a)
+    out.paste(pic, (0, 0))
+    m = a.point(lambda v: 255 - v)
+    out.paste(Image.merge("RGB", (m, m, m)), (w, 0))
+    return out
+
+
+def seat_panel(w, h):
+    """The seat picture: a framed panel with a player's silhouette."""
+    img = rounded_panel(w, h, (70, 52, 36), (36, 26, 18), (214, 168, 80), 10)
+    big, d = ss_canvas(w, h)
+    W, H = w * SS, h * SS
+    col = (150, 120, 90, 255)
+    d.ellipse((W * 0.34, H * 0.2, W * 0.66, H * 0.44), fill=col)
+    d.pieslice((W * 0.18, H * 0.46, W * 0.82, H * 1.1), 180, 360, fill=col)
+    img.alpha_composite(reduce(big, w, h))
+    return img
+
+
+def inactive_title():
+    img = Image.new("RGBA", (520, 30), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle((110, 0, 519, 24), fill=(60, 50, 50, 255))
+    d.line((110, 24, 519, 24), fill=(120, 100, 90, 255))
+    return img
+
+
+def sandglass(size):
+    strip = Image.new("RGBA", (size * 13, size), (0, 0, 0, 0))
+    for f in range(13):
+        img, d = ss_canvas(size, size)
+        S = size * SS
+        t = f / 12
+        d.polygon([(S * 0.25, S * 0.1), (S * 0.75, S * 0.1), (S * 0.52, S * 0.5), (S * 0.75, S * 0.9), (S * 0.25, S * 0.9), (S * 0.48, S * 0.5)],
+                  outline=(214, 168, 80, 255), width=SS * 2)
+        top = S * (0.15 + 0.3 * t)
+        d.polygon([(S * (0.3 + 0.2 * t * 0.6), top), (S * (0.7 - 0.2 * t * 0.6), top), (S * 0.5, S * 0.48)], fill=(240, 200, 90, 255))
+        bot = S * (0.86 - 0.3 * t)
+        d.polygon([(S * 0.5, bot), (S * 0.72, S * 0.86), (S * 0.28, S * 0.86)], fill=(240, 200, 90, 255))
+        strip.alpha_composite(reduce(img, size, size), (f * size, 0))
+    return strip
+
+
+def main_button_bitmap(n, big):
+    if n in (4, 5, 6, 7, 8):
+        icons = {4: icon_text("换"), 5: icon_watch, 6: icon_note, 7: icon_camera, 8: icon_text("?")}
+        frames = 8 if n == 5 else 4
+        return button_frames(24, 22, None, frames, base=(110, 40, 30), icon=icons[n])
+    if n == 9:
+        return button_frames(20, 20, None, 4, base=(110, 40, 30), icon=icon_min)
+    if n == 10:
+        return button_frames(20, 20, None, 8, base=(110, 40, 30), icon=icon_max)
+    if n == 11:
+        return button_frames(20, 20, None, 4, base=(180, 40, 30), icon=icon_close)
+    labels = {12: "官网", 13: "音乐", 14: "托管", 15: "积分"}
+    frames = 8 if n == 14 else 4
+    return button_frames(86, 34, labels[n], frames, base=(150, 90, 30))
+
+
+# ---- tile sets and shared images ---------------------------------------------------------
+
+def make_tiles(out, idx):
+    ensure(out)
+    backs = TILE_BACKS[idx]
+    for cls in ("L", "C"):
+        for v in LOADED_BODIES:
+            cx, cy = BODY[cls][v]
+            pic = tileart.body_image(v, cx, cy, EDGE[cls][v], backs, mark=v >= 20)
+            tileart.body_bitmap(pic).save(os.path.join(out, "%stilebody%d.bmp" % (cls, v)), "BMP")
+        for name, cell in (("gaintilemarkl.bmp", 20), ("gaintilemarkm.bmp", 16)):
+            save_bmp(on_magenta(gain_marks(cell if cls == "L" else cell + 4)), os.path.join(out, cls + name))
+    # The small tile of the result and score windows: picture and mask halves for AND/PAINT.
+    pic = tileart.body_image(19, 26, 36, 6, backs)
+    a = pic.split()[3].point(lambda v: 255 if v >= 128 else 0)
+    out_img = Image.new("RGB", (52, 36), (0, 0, 0))
+    p = Image.new("RGB", (26, 36), (0, 0, 0))
+    p.paste(pic.convert("RGB"), (0, 0), a)
+    out_img.paste(p, (0, 0))
+    m = a.point(lambda v: 255 - v)
+    out_img.paste(Image.merge("RGB", (m, m, m)), (26, 0))
+    save_bmp(out_img, os.path.join(out, "LResultTileBody.bmp"))
+
+
+def gain_marks(cell):
+    strip = Image.new("RGBA", (cell * 4, cell), (0, 0, 0, 0))
+    cols = [(230, 60, 40), (60, 120, 220), (40, 160, 80), (230, 170, 30)]
+    for i in range(4):
+        img, d = ss_canvas(cell, cell)
+        S = cell * SS
+        d.ellipse((SS, SS, S - SS, S - SS), fill=cols[i] + (230,), outline=(255, 255, 255, 255), width=SS)
+        glyph(d, "★●▲◆"[i], (S * 0.2, S * 0.2, S * 0.8, S * 0.8), (255, 255, 255, 255))
+        strip.alpha_composite(reduce(img, cell, cell), (i * cell, 0))
+    return strip
+
+
+def make_share(out):
+    ensure(out)
+    for cls in ("L", "C"):
+        for v, (cw, ch, rot) in FACES[cls].items():
+            save_png(tileart.face_sheet(cw, ch, rot), os.path.join(out, "%stileface%d.png" % (cls, v)))
+        cx, cy = BODY[cls][3]
+        dis = tileart.body_image(3, cx, cy, EDGE[cls][3])
+        grey = Image.new("RGBA", dis.size, (120, 120, 120, 0))
+        a = dis.split()[3].point(lambda v: v * 170 // 255)
+        grey.putalpha(a)
+        save_png(grey, os.path.join(out, cls + "tilebodyDisAble.png"))
+        save_png(gain_marks(16 if cls == "L" else 20), os.path.join(out, cls + "gaintilemarkm.png"))
+        save_png(gain_marks(20 if cls == "L" else 24), os.path.join(out, cls + "gaintilemarkl.png"))
+    save_png(tileart.face_sheet(22, 28, 0), os.path.join(out, "LResultTileFace.png"))
+    # Badge icons (multiplier, wind set, banker streak) and their digits.
+    icons = Image.new("RGBA", (60, 20), (0, 0, 0, 0))
+    for i, txt in enumerate("倍风庄"):
+        icons.alpha_composite(text_png(20, 20, txt, (255, 255, 255, 255), [(200, 60, 40), (60, 120, 190), (200, 140, 20)][i] + (255,)), (i * 20, 0))
+    save_png(icons, os.path.join(out, "LPlayerAnalysis.png"))
+    digits = Image.new("RGBA", (100, 20), (0, 0, 0, 0))
+    for i in range(10):
+        digits.alpha_composite(text_png(10, 20, str(i), (255, 236, 170, 255)), (i * 10, 0))
+    save_png(digits, os.path.join(out, "LNumberAnalysis.png"))
+    save_bmp(dice_strip(), os.path.join(out, "Dice.bmp"))
+    for name, ticked in (("CheckIn.bmp", True), ("CheckOut.bmp", False)):
+        img = Image.new("RGB", (16, 16), MAGENTA)
+        d = ImageDraw.Draw(img)
+        d.rectangle((1, 1, 14, 14), fill=(255, 252, 240), outline=(120, 90, 40))
+        if ticked:
+            d.line((4, 8, 7, 11, 12, 4), fill=(200, 40, 30), width=2)
+        save_bmp(img, os.path.join(out, name))
+
+
+def dice_strip():
+    size = 33
+    strip = Image.new("RGB", (size * 21, size), MAGENTA)
+    pips = {1: [(0.5, 0.5)], 2: [(0.28, 0.28), (0.72, 0.72)], 3: [(0.25, 0.25), (0.5, 0.5), (0.75, 0.75)],
+            4: [(0.28, 0.28), (0.72, 0.28), (0.28, 0.72), (0.72, 0.72)],
+            5: [(0.26, 0.26), (0.74, 0.26), (0.5, 0.5), (0.26, 0.74), (0.74, 0.74)],
+            6: [(0.28, 0.22), (0.72, 0.22), (0.28, 0.5), (0.72, 0.5), (0.28, 0.78), (0.72, 0.78)]}
+    for f in range(21):
+        value = f % 6 + 1
+        img, d = ss_canvas(size, size)
+        S = size * SS
+        d.rounded_rectangle((2 * SS, 2 * SS, S - 2 * SS, S - 2 * SS), radius=6 * SS, fill=(252, 250, 244, 255), outline=(90, 80, 70, 255), width=SS)
+        for (px, py) in pips[value]:
+            r = S * (0.11 if value != 1 else 0.15)
+            col = (200, 30, 30, 255) if value in (1, 4) else (30, 30, 30, 255)
+            d.ellipse((S * px - r, S * py - r, S * px + r, S * py + r), fill=col)
+        small = reduce(img, size, size)
+        if f >= 6:
+            small = small.rotate((f - 5) * 23, resample=Image.BICUBIC)
+        strip.paste(on_magenta(small), (f * size, 0))
+    return strip
+
+
+def make_cartoons(out):
+    ensure(out)
+    frames = [22, 28, 28, 22, 28, 20, 20, 20, 36, 36]
+    texts = ["吃", "碰", "杠", "和", "听", "花", "自摸", "抢", "流局", "开局"]
+    cols = [(40, 140, 80), (60, 110, 190), (150, 60, 170), (200, 40, 30), (220, 140, 20),
+            (220, 80, 120), (200, 90, 20), (120, 60, 150), (90, 90, 90), (180, 50, 40)]
+    for n in range(10):
+        fw = 64 if n in (5, 6, 7) else 80
+        strip = cartoon_strip(frames[n], fw, fw, texts[n], cols[n])
+        save_png(strip, os.path.join(out, "Lcartoon%d.png" % n))
+        if n not in (3, 5, 6, 7):
+            save_png(cartoon_strip(8, fw, fw, texts[n], shade(cols[n], 0.7)), os.path.join(out, "Lendcartoon%d.png" % n))
+
+
+# ---- layout and settings files ---------------------------------------------------------------
+
+DEFAULT_THM = """; Table layout: rectangles are left, top, right, bottom; points are x, y (frame pixels).
+; Avatar rectangles give the portrait sizes: the layout calculation centres them by seat.
+[lGamePane]
+rcGamePane0=0,0,110,30
+rcGamePane1=0,731,10,743
+rcGamePane2=1014,731,1024,743
+rcGamePane3=914,0,1024,30
+rcGamePane4=0,30,10,731
+rcGamePane5=110,0,914,30
+rcGamePane6=10,731,1014,743
+rcGamePane7=1014,30,1024,731
+
+[lMainWnd]
+rcCaption=0,0,1024,30
+rcMagicBar=10,631,814,641
+rcAvatar0=10,282,54,378
+ptShow0=66,322
+ptTail0=106,330
+rcAvatar1=464,44,560,88
+ptShow1=504,100
+ptTail1=512,140
+rcAvatar2=970,282,1014,378
+ptShow2=910,322
+ptTail2=870,330
+rcAvatar3=464,573,560,617
+ptShow3=504,513
+ptTail3=512,473
+rcFlower0=101,152,137,262
+rcFlower1=718,82,848,112
+rcFlower2=884,453,920,563
+rcFlower3=200,523,330,553
+rcDiscardTileShadow0=94,315,150,345
+rcState0=84,321,102,339
+rcDiscardTileShadow1=484,82,540,112
+rcState1=440,99,458,117
+rcDiscardTileShadow2=876,315,932,345
+rcState2=934,321,952,339
+rcDiscardTileShadow3=484,512,540,542
+rcState3=440,505,458,523
+ptShowGroup0=560,500
+ptShowGroup1=675,500
+ptShowGroup2=790,500
+ptShowGroup3=560,454
+ptShowGroup4=675,454
+ptShowGroup5=790,454
+ptShowGroup6=560,408
+ptShowGroup7=675,408
+ptShowGroup8=790,408
+ptShowGroup9=560,362
+ptShowGroup10=675,362
+ptShowGroup11=790,362
+ptShowGroup12=560,316
+ptShowGroup13=675,316
+ptShowGroup14=790,316
+ptShowGroupFirstTile0=8,8
+ptShowGroupFirstTile1=8,8
+rcShowGroupIcon=4,4,24,24
+
+[lTimer]
+rcOrb=444,272,580,408
+rcNumber=499,327,524,355
+rcSandglass=482,310,542,370
+rcArrow0=444,330,460,350
+rcArrow1=502,272,522,288
+rcArrow2=564,330,580,350
+rcArrow3=502,392,522,408
+
+[lCalltip]
+rcFirstTip=12,10,120,40
+ptFansInfo=12,44
+ptLeftTileInfo=140,44
+
+[lResultWnd]
+ptResultWnd=232,120
+rcAdvert=20,360,540,450
+ptHandTile=24,60
+ptWinTile=470,60
+rcWinMode=24,110,540,140
+
+[lThemeSoundWnd]
+ptWnd=700,400
+ptTip0=30,242
+ptTip1=484,84
+ptTip2=790,242
+ptTip3=484,513
+rcInnerWnd=8,36,212,220
+rcTipWnd=0,0,160,40
+rcSelect=10,40,210,62
+rcScrollBar=204,36,220,220
+ptBtn0=10,228
+ptBtn1=80,228
+ptBtn2=150,228
+ptBtn3=10,200
+ptBtn4=80,200
+ptBtn5=150,200
+ptBtn6=196,6
+
+[lScoreWnd]
+rcWnd=277,220,747,520
+ptList=20,60
+ptTile=20,220
+nRowHeigt=20
+cnFirstColWidth=73
+nColWidth=80
+cnMaxRow=6
+cnMaxCol=5
+rcScrollBar=446,60,462,200
+rcOkBtn=195,260,275,290
+ptDefault=380,220
+
+[lHelpWnd]
+ptWnd=202,140
+rcHelp=14,40,606,420
+ptBtnClose=588,8
+ptBtnView=440,430
+
+[lCallSetupWnd]
+ptWnd=362,260
+
+[lExchange]
+rcWnd=362,280,662,460
+ptBtn0=40,130
+ptBtn1=115,130
+ptBtn2=190,130
+
+[lAvatar]
+rcWnd=0,0,90,110
+ptBtn0=10,8
+ptBtn1=10,42
+ptBtn2=10,76
+"""
+
+
+def theme_thm(idx, extra):
+    lines = ["; Settings of the table theme %s." % THEME_NAMES[idx],
+             "[Theme]", "Name=%s" % THEME_NAMES[idx], "",
+             "[CartoonConfig]"]
+    timings = [("Up", 30, 2), ("Move", 31, 5), ("Discard", 31, 10), ("Sort", 62, 10), ("DrawTile", 31, 10),
+               ("HunTile", 62, 10), ("ShowTile", 62, 10), ("Dice", 31, 60), ("Shuffle", 200, 4), ("PushTile", 50, 8),
+               ("Call", 50, 20), ("Win", 50, 20), ("Award", 100, 20), ("LightBall", 50, 20)]
+    for name, interval, loop in timings:
+        lines.append("%sIntervalTime=%d" % (name, interval))
+        lines.append("%sLoopCount=%d" % (name, loop))
+    lines += ["", "[Font]", "FontName=宋体", "FontHeight=12", "FontHeight2=14", ""]
+    text = "\n".join(lines) + extra
+    return text
+
+
+def write_text(path, text):
+    with open(path, "wb") as f:
+        f.write(text.replace("\n", "\r\n").encode("gbk"))
+
+
+def extra_sections():
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "thm.d")
+    parts = []
+    if os.path.isdir(folder):
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".ini"):
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    parts.append("\n" + f.read().strip() + "\n")
+    return "".join(parts)
+
+
+def generate(out):
+    ensure(out)
+    print("gen_theme: tile sets", flush=True)
+    for i in range(4):
+        make_tiles(os.path.join(out, "tile%d" % i), i)
+    print("gen_theme: shared images", flush=True)
+    make_share(os.path.join(out, "Share"))
+    make_cartoons(os.path.join(out, "ACartoon"))
+    extra = extra_sections()
+    for i in range(4):
+        print("gen_theme: theme default%d" % i, flush=True)
+        make_theme(os.path.join(out, "default%d" % i), i)
+        write_text(os.path.join(out, "default%d.thm" % i), theme_thm(i, extra))
+    write_text(os.path.join(out, "default.thm"), DEFAULT_THM)
+    write_theme_choice(os.path.join(out, "PEXA.ini"))
+
+
+def write_theme_choice(path):
+    """Adds the [theme] section to the program's ini file; a file that has one is left as the
+    user set it, and other sections stay."""
+    section = "[theme]\n" + "".join("theme%d=default%d\n" % (i, i) for i in range(4))
+    if not os.path.exists(path):
+        write_text(path, section)
+        return
+    with open(path, "rb") as f:
+        data = f.read()
+    if b"[theme]" in data.lower():
+        return
+    with open(path, "ab") as f:
+        if data and not data.endswith(b"\n"):
+            f.write(b"\r\n")
+        f.write(("\n" + section).replace("\n", "\r\n").encode("gbk"))
+
+
+# ---- contact sheet -----------------------------------------------------------------------
+
+def compose_tile(body_path, face_sheet, cell, view, face, yo, face_down=False):
+    body = Image.open(body_path).convert("RGB")
+    cx, cy = body.size[0] // 2, body.size[1]
+    pic = body.crop((0, 0, cx, cy))
+    mask = body.crop((cx, 0, 2 * cx, cy)).split()[2].point(lambda v: 255 - v)
+    tile = Image.new("RGBA", (cx, cy), (0, 0, 0, 0))
+    tile.paste(pic, (0, 0), mask)
+    if face_sheet is not None and face is not None:
+        cw, ch = cell
+        row, col = face
+        src = face_sheet.crop((col * (cw + 1), row * (ch + 1), col * (cw + 1) + cw, row * (ch + 1) + ch))
+        dy = 1 if view in (16, 18) else 2
+        tile.alpha_composite(src, (2, dy + yo)) if 2 + cw <= cx and dy + yo + ch <= cy else tile.paste(src, (2, dy + yo), src)
+    return tile
+
+
+def contact_sheet(out_png, folder):
+    faces = [(r, c) for r in range(3) for c in range(9)] + [(3, c) for c in range(7)] + [(4, c) for c in range(9)]
+    sheet_views = {3: 3, 4: 4, 5: 5, 6: 6, 7: 7, 16: 4, 17: 5, 18: 6, 19: 19}
+    body_of = {6: 4, 10: 8, 14: 12, 15: 13, 18: 16, 19: 17}
+    rows = []
+    for cls in ("L", "C"):
+        for view in range(20):
+            body_view = body_of.get(view, view)
+            body_path = os.path.join(folder, "tile0", "%stilebody%d.bmp" % (cls, body_view))
+            if view == 19:
+                body_path = os.path.join(folder, "tile0", "%stilebody%d.bmp" % (cls, 17))
+            sv = sheet_views.get(view)
+            if sv is not None:
+                fs = Image.open(os.path.join(folder, "Share", "%stileface%d.png" % (cls, sv))).convert("RGBA")
+                cell = ((fs.size[0] - 8) // 9, (fs.size[1] - 4) // 5)
+                tiles = [compose_tile(body_path, fs, cell, view, f, (16 if cls == "L" else 22) if view == 3 else 0) for f in faces]
+            else:
+                tiles = [compose_tile(body_path, None, None, view, None, 0) for _ in range(4)]
+            rows.append(("%s view %d" % (cls, view), tiles))
+    # Tile-set backs.
+    for t in range(4):
+        tiles = [compose_tile(os.path.join(folder, "tile%d" % t, "Ltilebody%d.bmp" % v), None, None, v, None, 0) for v in (0, 1, 2, 8, 9, 12, 13, 20, 21)]
+        rows.append(("tile%d backs" % t, tiles))
+    label_w, gap = 110, 4
+    width = label_w + max(sum(t.size[0] + gap for t in tiles) for _, tiles in rows) + 10
+    height = sum(max(t.size[1] for t in tiles) + 10 for _, tiles in rows) + 10
+    img = Image.new("RGB", (width, height), (30, 92, 56))
+    d = ImageDraw.Draw(img)
+    y = 8
+    for label, tiles in rows:
+        h = max(t.size[1] for t in tiles)
+        d.text((6, y + h // 2 - 7), label, font=font(13), fill=(255, 240, 200))
+        x = label_w
+        for t in tiles:
+            img.paste(t, (x, y), t)
+            x += t.size[0] + gap
+        y += h + 10
+    img.save(out_png)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--contact-sheet":
+        contact_sheet(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 2:
+        generate(sys.argv[1])
+    else:
+        print(__doc__)
+        sys.exit(2)

@@ -1,0 +1,100 @@
+// odgallery: shows every owner-draw control under the generated skin.
+//   odgallery.exe [--skin N] [--shot FILE.bmp]
+// --shot draws the window into a bitmap file once it is shown, then exits; GAL_LOG in the
+// environment names a log file.
+#include "afxwin.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "GalleryWnd.h"
+#include "core/image/DibHelpers.h"
+#include "odctrl/ODCtrl.h"
+#include "core/text/Log.h"
+
+namespace
+{
+BOOL SaveWindowShot(HWND hWnd, const char* path)
+{
+    RECT r;
+    ::GetWindowRect(hWnd, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ::SelectObject(mem, old);
+    HGLOBAL dib = BitmapToPackedDib(bmp, BI_RGB, NULL);
+    BOOL ok = dib && SaveDibFile(path, dib);
+    if (dib)
+        FreeGlobal(dib);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    return ok;
+}
+} // namespace
+
+class CGalleryApp : public CWinApp
+{
+public:
+    CGalleryApp() : CWinApp("odgallery") {}
+    BOOL InitInstance() override
+    {
+        if (getenv("GAL_LOG"))
+            SetDefaultLogPath(getenv("GAL_LOG"));
+        int skin = 0;
+        const char* shot = NULL;
+        for (int i = 1; i < __argc; ++i)
+        {
+            if (strcmp(__argv[i], "--skin") == 0 && i + 1 < __argc)
+                skin = atoi(__argv[++i]) ? 1 : 0;
+            else if (strcmp(__argv[i], "--shot") == 0 && i + 1 < __argc)
+                shot = __argv[++i];
+        }
+        char folder[MAX_PATH];
+        ::GetModuleFileNameA(NULL, folder, MAX_PATH);
+        char* slash = strrchr(folder, '\\');
+        if (slash)
+            slash[1] = 0;
+        lstrcatA(folder, "odctrls\\");
+        m_gallery = new CGalleryWnd;
+        if (!m_gallery->CreateGallery(folder, skin))
+            return FALSE;
+        m_pMainWnd = m_gallery;
+        m_gallery->ShowWindow(SW_SHOW);
+        m_gallery->UpdateWindow();
+        if (shot)
+        {
+            MSG msg;
+            DWORD until = ::GetTickCount() + 800;
+            while (::GetTickCount() < until)
+            {
+                while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+                {
+                    ::TranslateMessage(&msg);
+                    ::DispatchMessage(&msg);
+                }
+                ::Sleep(20);
+            }
+            SaveWindowShot(m_gallery->GetSafeHwnd(), shot);
+            m_gallery->DestroyWindow();
+            return FALSE;
+        }
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        delete m_gallery;
+        m_gallery = NULL;
+        ODCtrlUninit();
+        return CWinApp::ExitInstance();
+    }
+
+private:
+    CGalleryWnd* m_gallery = NULL;
+};
+
+static CGalleryApp theApp;
+IMPLEMENT_AFX_WINMAIN()
