@@ -28,6 +28,7 @@ class CMahJongClient;
 class CMahJongSocket;
 class CMahjongClientTile;
 class CTableView;
+class CToolTipObj;
 
 // Repaint layers for IFrameServices::Invalidate.
 const DWORD LAYER_ANIMATION = 0x20000000; // the animation layer
@@ -178,6 +179,8 @@ public:
     virtual void SetErrorBoxFlag(int value) { (void)value; }
     // Leaves the table: the socket's leave message, then the close request 0x812C to the frame.
     virtual void LeaveTable() {}
+    // The application's tooltip object (NULL when there is none).
+    virtual CToolTipObj* GetToolTip() { return NULL; }
 
 protected:
     ~IFrameServices() {}

@@ -146,6 +146,8 @@ public:
     void OpenLinkB() override;
     void SetErrorBoxFlag(int value) override;
     void LeaveTable() override;
+    CToolTipObj* toolTip = nullptr;
+    CToolTipObj* GetToolTip() override { return toolTip; }
 
 private:
     void Record(const char* name, std::initializer_list<long long> args, const char* text = nullptr,
