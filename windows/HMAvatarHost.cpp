@@ -87,7 +87,11 @@ BOOL CHMAvatarHost::Create(const char* info, long gameId, CWnd* parent, int chai
     return TRUE;
 }
 
-POINT CHMAvatarHost::PictureOffset(int w, int h)
+namespace
+{
+// The picture's place for a picture of w x h; the two users differ in the lift of the middle
+// band (27 or 11), the lift above 144 (22 or 8) and where the last band starts (191 or 190).
+POINT PlaceFor(int w, int h, int middleLift, int tallLift, int lastBand)
 {
     POINT p;
     p.x = (w - kControlW) / 2;
@@ -96,29 +100,23 @@ POINT CHMAvatarHost::PictureOffset(int w, int h)
     else if (h <= 78)
         p.y = -27;
     else if (h <= 144)
-        p.y = -(27 + (78 - h) * 5 / 61);
-    else if (h <= 190)
-        p.y = (h - 144) / 2 - 22;
+        p.y = -(middleLift + (78 - h) * 5 / 61);
+    else if (h < lastBand)
+        p.y = (h - 144) / 2 - tallLift;
     else
         p.y = (h - 190) / 2;
     return p;
 }
+} // namespace
+
+POINT CHMAvatarHost::PictureOffset(int w, int h)
+{
+    return PlaceFor(w, h, 27, 22, 191);
+}
 
 POINT CHMAvatarHost::ControlPosition(int w, int h)
 {
-    POINT p;
-    p.x = (w - kControlW) / 2;
-    if (h <= 54)
-        p.y = h / 2 - 54;
-    else if (h <= 78)
-        p.y = -27;
-    else if (h <= 144)
-        p.y = -(11 + (78 - h) * 5 / 61);
-    else if (h <= 189)
-        p.y = (h - 144) / 2 - 8;
-    else
-        p.y = (h - 190) / 2;
-    return p;
+    return PlaceFor(w, h, 11, 8, 190);
 }
 
 int CHMAvatarHost::DrawAvatar(CDC* dc, int x, int y, int width, int height)

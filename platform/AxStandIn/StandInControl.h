@@ -147,6 +147,25 @@ HRESULT StandInCanUnloadNow();
 // module's full path as its in-process server (apartment-threaded).
 HRESULT StandInRegister(REFCLSID clsid, const char* name, BOOL add);
 
+// The four COM exports of a control DLL of one class.
+#define STANDIN_CONTROL_EXPORTS(clsid, creator, name)                                              \
+    STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)                            \
+    {                                                                                              \
+        return StandInGetClassObject(rclsid, clsid, creator, riid, ppv);                           \
+    }                                                                                              \
+    STDAPI DllCanUnloadNow()                                                                       \
+    {                                                                                              \
+        return StandInCanUnloadNow();                                                              \
+    }                                                                                              \
+    STDAPI DllRegisterServer()                                                                     \
+    {                                                                                              \
+        return StandInRegister(clsid, name, TRUE);                                                 \
+    }                                                                                              \
+    STDAPI DllUnregisterServer()                                                                   \
+    {                                                                                              \
+        return StandInRegister(clsid, NULL, FALSE);                                                \
+    }
+
 // The exports every stand-in control DLL has besides the four COM ones (see the .def files).
 extern "C"
 {

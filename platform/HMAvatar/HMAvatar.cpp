@@ -164,22 +164,4 @@ CStandInControl* CreateAvatar()
 
 } // namespace
 
-STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
-{
-    return StandInGetClassObject(rclsid, CLSID_AvatarControl, CreateAvatar, riid, ppv);
-}
-
-STDAPI DllCanUnloadNow()
-{
-    return StandInCanUnloadNow();
-}
-
-STDAPI DllRegisterServer()
-{
-    return StandInRegister(CLSID_AvatarControl, "Avatar control", TRUE);
-}
-
-STDAPI DllUnregisterServer()
-{
-    return StandInRegister(CLSID_AvatarControl, NULL, FALSE);
-}
+STANDIN_CONTROL_EXPORTS(CLSID_AvatarControl, CreateAvatar, "Avatar control")

@@ -85,22 +85,4 @@ CStandInControl* CreateAd()
 
 } // namespace
 
-STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
-{
-    return StandInGetClassObject(rclsid, CLSID_AdControl, CreateAd, riid, ppv);
-}
-
-STDAPI DllCanUnloadNow()
-{
-    return StandInCanUnloadNow();
-}
-
-STDAPI DllRegisterServer()
-{
-    return StandInRegister(CLSID_AdControl, "Advertising control", TRUE);
-}
-
-STDAPI DllUnregisterServer()
-{
-    return StandInRegister(CLSID_AdControl, NULL, FALSE);
-}
+STANDIN_CONTROL_EXPORTS(CLSID_AdControl, CreateAd, "Advertising control")

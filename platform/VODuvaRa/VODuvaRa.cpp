@@ -388,22 +388,4 @@ CStandInControl* CreateChat()
 
 } // namespace
 
-STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
-{
-    return StandInGetClassObject(rclsid, CLSID_ChatControl, CreateChat, riid, ppv);
-}
-
-STDAPI DllCanUnloadNow()
-{
-    return StandInCanUnloadNow();
-}
-
-STDAPI DllRegisterServer()
-{
-    return StandInRegister(CLSID_ChatControl, "Chat control", TRUE);
-}
-
-STDAPI DllUnregisterServer()
-{
-    return StandInRegister(CLSID_ChatControl, NULL, FALSE);
-}
+STANDIN_CONTROL_EXPORTS(CLSID_ChatControl, CreateChat, "Chat control")
