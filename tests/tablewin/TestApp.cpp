@@ -19,6 +19,11 @@ public:
         // Never the real platform's shared folder.
         SetPlatformKey(tablewin::kTestPlatformKey);
         AfxSetMessageBoxHook([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDOK; });
+        // Strings and dialog templates come from the resource DLL beside the program.
+        std::string res = tablewin::BinDir() + "\\PEXA_Res.dll";
+        HMODULE module = LoadLibraryExA(res.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+        if (module != NULL)
+            AfxSetResourceHandle(module);
     }
 };
 ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new TableWinEnvironment);
