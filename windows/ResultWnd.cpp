@@ -230,23 +230,25 @@ int CResultWnd::ShowResult(const void* message, size_t length)
             m_fans.resize(kFanMax);
         LayOut();
     }
-    // The total of the scoring items.
+    // The total of the scoring items, kept within +-10^9 whatever the points say.
+    const long long kLimit = 1000000000LL;
+    auto bound = [kLimit](long long v) { return std::min(std::max(v, -kLimit), kLimit); };
     int kind = fs ? fs->GetGameKind() : 0;
     long long total = kind == 6 ? (win ? 1 : 0) : 0;
     for (const FanItem& f : m_fans)
     {
         if (kind == 6)
-            total = std::min(total * f.nPoints, 1000000000LL);
+            total = bound(total * bound(f.nPoints));
         else if (kind == 4)
-            total += f.nPoints - 1;
+            total = bound(total + f.nPoints - 1LL);
         else
-            total += f.nPoints;
+            total = bound(total + f.nPoints);
     }
     if (kind == 5)
     {
         if (win && win->nMode5Mark)
-            total *= 2;
-        total *= win ? win->nFlowerPoints : 0;
+            total = bound(total * 2);
+        total = bound(total * (win ? bound(win->nFlowerPoints) : 0));
     }
     m_nTotal = total;
 

@@ -153,10 +153,11 @@ TEST_F(ResultWindow, TotalsByGameKind)
         int bonus;
         long long total;
     } cases[] = {
-        {3, 0, 0, 24},             // the sum
-        {4, 0, 0, 20},             // the sum of points - 1
-        {6, 0, 0, 6 * 1 * 16 * 1}, // the product
-        {5, 3, 1, 24 * 2 * 3},     // doubled by the bonus, times the flowers
+        {3, 0, 0, 24},                  // the sum
+        {4, 0, 0, 20},                  // the sum of points - 1
+        {6, 0, 0, 6 * 1 * 16 * 1},      // the product
+        {5, 3, 1, 24 * 2 * 3},          // doubled by the bonus, times the flowers
+        {5, 2147483647, 1, 1000000000}, // lying flower count: bounded
     };
     for (const Case& c : cases)
     {

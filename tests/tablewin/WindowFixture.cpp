@@ -56,7 +56,11 @@ struct LoadedTheme
         loaded = theme.LoadTheme(NULL, 1280, 960) != FALSE;
         SetCurrentDirectoryA(previous);
     }
-    ~LoadedTheme() { DeleteTree(dir.c_str()); }
+    ~LoadedTheme()
+    {
+        theme.FreeAll(); // its pictures hold their files open
+        DeleteTree(dir.c_str());
+    }
     std::string dir;
     CGameTheme theme;
     bool loaded = false;
