@@ -254,7 +254,7 @@ void CWebPopupDlg::DrawFrame(HDC dc)
     RECT close = CloseRect();
     int frame = m_bHover ? (m_bPressed ? 2 : 1) : 0;
     Blit(dc, close.left, close.top, close.right - close.left, close.bottom - close.top,
-         m_hFrame[CLOSE], frame * (s[CLOSE].cx / 4), 0, FALSE);
+         m_hFrame[CLOSE], frame * (s[CLOSE].cx / 4), 0, TRUE);
     HGDIOBJ oldFont = SelectObject(dc, m_hTitleFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
