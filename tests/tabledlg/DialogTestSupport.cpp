@@ -4,6 +4,28 @@
 
 #include "sound/SoundTestSupport.h"
 
+namespace
+{
+std::function<void(HWND, UINT)> g_onShown;
+void Observe(HWND dialog, UINT templateId)
+{
+    if (g_onShown)
+        g_onShown(dialog, templateId);
+}
+} // namespace
+
+DialogObserverScope::DialogObserverScope(std::function<void(HWND, UINT)> f)
+{
+    g_onShown = f;
+    m_previous = SetTableDialogObserver(Observe);
+}
+
+DialogObserverScope::~DialogObserverScope()
+{
+    SetTableDialogObserver(m_previous);
+    g_onShown = nullptr;
+}
+
 CDialogFixture::CDialogFixture() : m_res(NULL), m_previous(AfxGetResourceHandle())
 {
     m_res = LoadLibraryExA((ProgramFolderForTest() + "\\PEXA_Res.dll").c_str(), NULL,

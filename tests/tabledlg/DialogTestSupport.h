@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "afxwin.h"
 #include "sound/TableThemeFixture.h"
+#include "windows/dialogs/PictureDialog.h"
 
 class CDialogFixture
 {
@@ -32,3 +34,14 @@ COLORREF ScreenAt(HWND window, int x, int y);
 void Shot(HWND window, const char* name);
 // Colours compare within a small tolerance per channel (the display may round).
 bool NearColour(COLORREF a, COLORREF b, int tolerance = 8);
+
+// Runs f with each table dialog once it is initialised (modal dialogs are driven from it).
+class DialogObserverScope
+{
+public:
+    explicit DialogObserverScope(std::function<void(HWND, UINT)> f);
+    ~DialogObserverScope();
+
+private:
+    TableDialogObserver m_previous;
+};

@@ -28,12 +28,6 @@ public:
 };
 
 std::vector<std::string> g_boxes;
-std::function<void(HWND, UINT)> g_onShown;
-void Observe(HWND dialog, UINT templateId)
-{
-    if (g_onShown)
-        g_onShown(dialog, templateId);
-}
 } // namespace
 
 TEST(Exchange, AmountChecks)
@@ -86,7 +80,7 @@ TEST(Exchange, RecordRequestIsRoundedAndSentWithBit31)
             return IDOK;
         });
     std::string balance, equivalent;
-    g_onShown = [&](HWND dialog, UINT)
+    auto onShown = [&](HWND dialog, UINT)
     {
         char text[128];
         ::GetDlgItemTextA(dialog, IDC_LABEL_1016, text, sizeof(text));
@@ -97,13 +91,13 @@ TEST(Exchange, RecordRequestIsRoundedAndSentWithBit31)
         PostClick(dialog, EXCHANGE_OK);
         PostClick(dialog, EXCHANGE_CLOSE);
     };
-    TableDialogObserver previous = SetTableDialogObserver(Observe);
-    DWORD record[4] = {0, 0, 0, 500}; // no minimum: the unit (5)
-    CDlgExchange dlg;
-    EXPECT_EQ(dlg.DoModalWithRecord(record), IDCANCEL);
-    SetTableDialogObserver(previous);
+    {
+        DialogObserverScope scope(onShown);
+        DWORD record[4] = {0, 0, 0, 500}; // no minimum: the unit (5)
+        CDlgExchange dlg;
+        EXPECT_EQ(dlg.DoModalWithRecord(record), IDCANCEL);
+    }
     AfxSetMessageBoxHook(previousHook);
-    g_onShown = nullptr;
     fixture.theme.frame.tableGame = NULL;
 
     EXPECT_EQ(balance, "您的余额：100");
@@ -119,15 +113,15 @@ TEST(Exchange, RatesThatOpenNothing)
     CDialogFixture fixture;
     ASSERT_TRUE(fixture.Ready());
     bool shown = false;
-    g_onShown = [&](HWND, UINT) { shown = true; };
-    TableDialogObserver previous = SetTableDialogObserver(Observe);
-    DWORD record[4] = {0, 0, 10, 0};
-    CDlgExchange a, b, c;
-    EXPECT_EQ(a.DoModalWithRecord(record), IDCANCEL);
-    EXPECT_EQ(b.DoModalWithRate(0), IDCANCEL);
-    EXPECT_EQ(c.DoModalWithRate(-5), IDCANCEL);
-    SetTableDialogObserver(previous);
-    g_onShown = nullptr;
+    auto onShown = [&](HWND, UINT) { shown = true; };
+    {
+        DialogObserverScope scope(onShown);
+        DWORD record[4] = {0, 0, 10, 0};
+        CDlgExchange a, b, c;
+        EXPECT_EQ(a.DoModalWithRecord(record), IDCANCEL);
+        EXPECT_EQ(b.DoModalWithRate(0), IDCANCEL);
+        EXPECT_EQ(c.DoModalWithRate(-5), IDCANCEL);
+    }
     EXPECT_FALSE(shown);
     EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
 }

@@ -33,12 +33,6 @@ std::string ItemText(HWND dialog, UINT item)
     return text;
 }
 
-std::function<void(HWND, UINT)> g_onShown;
-void Observe(HWND dialog, UINT templateId)
-{
-    if (g_onShown)
-        g_onShown(dialog, templateId);
-}
 } // namespace
 
 TEST(TableInfo, ValuesFollowTheSwitchAt22)
@@ -62,7 +56,7 @@ TEST(TableInfo, ShownFromAMessageAndAcknowledgedWith578)
     ASSERT_TRUE(fixture.Ready());
     std::vector<BYTE> body = Body(2000, 300, 16, 4, 1, 0);
     std::string seats, carry, limits, link;
-    g_onShown = [&](HWND dialog, UINT templateId)
+    auto onShown = [&](HWND dialog, UINT templateId)
     {
         EXPECT_EQ(templateId, (UINT)IDD_TABLE_INFO);
         seats = ItemText(dialog, IDC_LABEL_1016);
@@ -72,11 +66,12 @@ TEST(TableInfo, ShownFromAMessageAndAcknowledgedWith578)
         ::KillTimer(dialog, 1);
         PostClick(dialog, TABLEINFO_OK);
     };
-    TableDialogObserver previous = SetTableDialogObserver(Observe);
-    CDlgTableInfo dlg;
-    INT_PTR result = dlg.ShowModal(body.data(), (DWORD)body.size());
-    SetTableDialogObserver(previous);
-    g_onShown = nullptr;
+    INT_PTR result;
+    {
+        DialogObserverScope scope(onShown);
+        CDlgTableInfo dlg;
+        result = dlg.ShowModal(body.data(), (DWORD)body.size());
+    }
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(seats, "剩余座位：3");
     EXPECT_EQ(carry, "最低携带：300");
@@ -115,19 +110,19 @@ TEST(TableInfo, ShortBodiesAreRefusedWithoutShowingOrSending)
     ASSERT_TRUE(fixture.Ready());
     std::vector<BYTE> body = Body(1, 2, 3, 4, 5, 6);
     bool shown = false;
-    g_onShown = [&](HWND, UINT) { shown = true; };
-    TableDialogObserver previous = SetTableDialogObserver(Observe);
-    for (DWORD length : {0u, 8u, 22u, 23u})
+    auto onShown = [&](HWND, UINT) { shown = true; };
     {
-        LogCapture log;
+        DialogObserverScope scope(onShown);
+        for (DWORD length : {0u, 8u, 22u, 23u})
+        {
+            LogCapture log;
+            CDlgTableInfo dlg;
+            EXPECT_EQ(dlg.ShowModal(body.data(), length), -1) << length;
+            EXPECT_TRUE(log.Contains("table information of")) << length;
+        }
         CDlgTableInfo dlg;
-        EXPECT_EQ(dlg.ShowModal(body.data(), length), -1) << length;
-        EXPECT_TRUE(log.Contains("table information of")) << length;
+        EXPECT_EQ(dlg.ShowModal(NULL, 100), -1);
     }
-    CDlgTableInfo dlg;
-    EXPECT_EQ(dlg.ShowModal(NULL, 100), -1);
-    SetTableDialogObserver(previous);
-    g_onShown = nullptr;
     EXPECT_FALSE(shown);
     EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
 }

@@ -10,27 +10,6 @@
 
 namespace
 {
-std::function<void(HWND, UINT)> g_onShown;
-void Observe(HWND dialog, UINT templateId)
-{
-    if (g_onShown)
-        g_onShown(dialog, templateId);
-}
-struct ObserverScope
-{
-    explicit ObserverScope(std::function<void(HWND, UINT)> f)
-    {
-        g_onShown = f;
-        previous = SetTableDialogObserver(Observe);
-    }
-    ~ObserverScope()
-    {
-        SetTableDialogObserver(previous);
-        g_onShown = nullptr;
-    }
-    TableDialogObserver previous;
-};
-
 std::string ItemText(HWND dialog, UINT item)
 {
     char text[64] = "";
@@ -116,7 +95,7 @@ TEST(TimedDialogs, ModalAnswersByPostedInputAndByTheClock)
     {
         int ticks = c.seconds < 1 ? 10 : c.seconds;
         UINT seen = 0;
-        ObserverScope scope(
+        DialogObserverScope scope(
             [&](HWND dialog, UINT templateId)
             {
                 seen = templateId;
