@@ -357,7 +357,25 @@ BOOL CMahJongApp::CanClose()
                            "退出本游戏吗？",
                            1, 0, 0, 0) == 1;
     }
-    return ShowMessage(CString(MAKEINTRESOURCE(3)), 1, 0, 0, 0) == 1;
+    // Leaving is governed by the server's terms.
+    if ((m_socket.m_dwTrusteeOption & 0x01) == 0)
+    {
+        ShowMessage(CString(MAKEINTRESOURCE(13209)), 0, 0, 0, 0);
+        return FALSE;
+    }
+    if (m_nLeaveTerm[1] == 0 && ShowMessage(CString(MAKEINTRESOURCE(13102)), 0, 0, 0, 0) != 1)
+        return FALSE;
+    // Seats are taken only once the game object mirrors the table.
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->GetMahJongObj())
+        return TRUE;
+    if (frame->m_nTableMode == 0)
+        return ShowMessage(CString(MAKEINTRESOURCE(3)), 1, 0, 0, 0) == 1;
+    // The timed prompt: leave the table to the trustee, or stay.
+    if (HMMessageBox(CString(MAKEINTRESOURCE(13264)), MB_OKCANCEL | MB_ICONQUESTION, 10) != IDOK)
+        return FALSE;
+    m_socket.SendTrusteeQuit();
+    return TRUE;
 }
 
 BOOL CMahJongApp::IsMyPlayerAway()

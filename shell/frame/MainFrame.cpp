@@ -62,6 +62,7 @@ ON_WM_NCCALCSIZE()
 ON_WM_ACTIVATEAPP()
 ON_MESSAGE(WM_FRAME_CLOSE_REQUEST, OnCloseRequest)
 ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnSocketControl)
+ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
 ON_COMMAND_RANGE(FRAME_BUTTON_FIRST_ID, FRAME_BUTTON_FIRST_ID + FRAME_BUTTON_COUNT - 1,
@@ -69,11 +70,12 @@ ON_COMMAND_RANGE(FRAME_BUTTON_FIRST_ID, FRAME_BUTTON_FIRST_ID + FRAME_BUTTON_COU
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
-    : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_windowSize(0, 0), m_bActive(TRUE),
-      m_pfnSleep(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0), m_nLostSeconds(0),
-      m_bLostPressed(FALSE), m_dwCloseStart(0), m_nKeepAliveCount(0), m_nRearmCount(0),
-      m_hBackBuffer(NULL), m_backSize(0, 0)
+    : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_nTableMode(0), m_windowSize(0, 0),
+      m_bActive(TRUE), m_pfnSleep(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
+      m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0), m_nKeepAliveCount(0),
+      m_nRearmCount(0), m_hBackBuffer(NULL), m_backSize(0, 0), m_pHandOver(NULL)
 {
+    InitializeCriticalSection(&m_handOverLock);
     SetFrameServices(this);
 }
 
@@ -83,6 +85,7 @@ CMainFrame::~CMainFrame()
         SetFrameServices(NULL);
     if (m_hBackBuffer)
         DeleteObject(m_hBackBuffer);
+    DeleteCriticalSection(&m_handOverLock);
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -90,6 +93,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    cs.style |= WS_CLIPCHILDREN;
     cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW), NULL, NULL);
     return TRUE;
 }
@@ -309,7 +313,16 @@ void CMainFrame::OnPaint()
     {
         if (m_hBackBuffer)
             DeleteObject(m_hBackBuffer);
-        m_hBackBuffer = CreateCompatibleBitmap(dc.m_hDC, client.Width(), client.Height());
+        // A 24-bit buffer: no alpha channel for GDI to leave at zero under GDI+'s pixels.
+        BITMAPINFO bi;
+        memset(&bi, 0, sizeof(bi));
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = client.Width();
+        bi.bmiHeader.biHeight = -client.Height();
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        void* bits = NULL;
+        m_hBackBuffer = CreateDIBSection(dc.m_hDC, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
         m_backSize = client.Size();
         HDC mem = CreateCompatibleDC(dc.m_hDC);
         HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
@@ -317,10 +330,8 @@ void CMainFrame::OnPaint()
         SelectObject(mem, old);
         DeleteDC(mem);
     }
-    // The skin buttons paint themselves over the table.
-    for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
-        if (m_buttons[i].m_hWnd && m_buttons[i].IsWindowVisible())
-            m_buttons[i].ExcludeFromClip(&dc);
+    // The children (skin buttons and the windows over the table) are clipped out by the
+    // window's WS_CLIPCHILDREN style and paint themselves.
     HDC mem = CreateCompatibleDC(dc.m_hDC);
     HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
     BitBlt(dc.m_hDC, 0, 0, client.Width(), client.Height(), mem, 0, 0, SRCCOPY);
@@ -412,6 +423,26 @@ BOOL CMainFrame::IsForegroundProcess()
 
 BOOL CMainFrame::SendMsg(const MessageHeader* message, DWORD)
 {
+    // The socket belongs to the GUI thread: another thread's send is handed over to it.
+    if (m_hWnd && GetWindowThreadProcessId(m_hWnd, NULL) != GetCurrentThreadId())
+    {
+        EnterCriticalSection(&m_handOverLock);
+        m_pHandOver = message;
+        BOOL r = (BOOL)::SendMessage(m_hWnd, WM_FRAME_SEND, 0, 0);
+        m_pHandOver = NULL;
+        LeaveCriticalSection(&m_handOverLock);
+        return r;
+    }
+    return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
+}
+
+LRESULT CMainFrame::OnSendFromThread(WPARAM, LPARAM)
+{
+    // The message is the one our own thread parked; the message's parameters carry nothing,
+    // so a message from elsewhere finds no hand-over and sends nothing.
+    const MessageHeader* message = m_pHandOver;
+    if (!message)
+        return FALSE;
     return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
 }
 
@@ -590,6 +621,27 @@ void CMainFrame::OnSkinButton(UINT nID)
     int index = (int)nID - (int)FRAME_BUTTON_FIRST_ID;
     switch (index)
     {
+    case 5: // others may watch, or not
+    {
+        AppSettings* settings = GetSettings();
+        settings->Watchable = settings->Watchable ? 0 : 1;
+        const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
+        m_buttons[5].SetStateFrames(settings->Watchable ? four : upper, ones);
+        m_buttons[5].Invalidate(FALSE);
+        CString tip;
+        if (tip.LoadString(settings->Watchable ? 13120 : 13128) && GetMahJongApp())
+            GetMahJongApp()->m_toolTip.AddTool(&m_buttons[5], tip);
+#pragma pack(push, 1)
+        struct
+        {
+            MessageHeader header;
+            DWORD chair;
+            DWORD watchable;
+        } body = {{0xB007, 8, 0}, g_LaunchInfo.seat & 3, settings->Watchable};
+#pragma pack(pop)
+        SendToServer(&body.header);
+        break;
+    }
     case 7: // screenshot
     {
         CMahJongApp* app = GetMahJongApp();
@@ -624,12 +676,20 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
                   pMsg->message);
         return TRUE;
     }
-    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == 'S' &&
+    if (!pMsg || !m_hWnd)
+        return FALSE;
+    // Ctrl+S takes a screenshot once per key press.
+    static BOOL latch = FALSE;
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && pMsg->wParam == 'S' &&
         (GetKeyState(VK_CONTROL) & 0x8000))
     {
-        OnSkinButton(FRAME_BUTTON_FIRST_ID + 7);
+        if (!latch)
+            OnSkinButton(FRAME_BUTTON_FIRST_ID + 7);
+        latch = TRUE;
         return TRUE;
     }
+    if ((pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP) && pMsg->wParam == 'S')
+        latch = FALSE;
     return FALSE;
 }
 

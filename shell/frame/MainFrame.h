@@ -27,6 +27,7 @@ enum
 const UINT WM_FRAME_CLOSE_REQUEST = WM_APP + 300; // 0x812C
 const UINT WM_FRAME_SOCKET_CONTROL = WM_USER + 1000;
 const UINT WM_FRAME_PLAY_SOUND = WM_USER + 1001;
+const UINT WM_FRAME_SEND = WM_USER + 1002; // a send handed over by another thread
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -62,6 +63,7 @@ public:
     int m_nState;
     int m_nIdleSeconds; // seconds since the last server message
     int m_nDispatched;  // server messages handed to the frame so far
+    int m_nTableMode;   // first word of the table's mode message, 0 before it
     CSkinButton m_buttons[FRAME_BUTTON_COUNT];
     CSize m_windowSize;
     BOOL m_bActive;
@@ -133,6 +135,7 @@ protected:
     afx_msg void OnClose();
     afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSocketControl(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSendFromThread(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNcHitTest(CPoint point);
@@ -158,6 +161,9 @@ protected:
     int m_nRearmCount;
     HBITMAP m_hBackBuffer;
     CSize m_backSize;
+    // A send handed over by another thread of this process (see SendMsg).
+    CRITICAL_SECTION m_handOverLock;
+    const MessageHeader* volatile m_pHandOver;
 
     DECLARE_MESSAGE_MAP()
 };

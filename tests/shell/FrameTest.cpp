@@ -2,7 +2,9 @@
 // buttons and painting in both size classes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,27 @@
 #include "net/MessageHeader.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
+#include "afxwin.h"
 #include "shell/frame/MainFrame.h"
 
 static CMahJongApp theTestApp;
+
+namespace
+{
+// No test waits on a box: each one is printed and answered.
+struct BoxesAnswered
+{
+    BoxesAnswered()
+    {
+        AfxSetMessageBoxHook(
+            [](HWND, LPCTSTR text, LPCTSTR, UINT) -> int
+            {
+                fprintf(stderr, "box: %s\n", text ? text : "");
+                return IDOK;
+            });
+    }
+} g_boxesAnswered;
+} // namespace
 
 namespace
 {
@@ -126,7 +146,11 @@ protected:
     static void SetUpTestSuite()
     {
         InitGamePaths("PEXA", 0, NULL);
-        ASSERT_TRUE(CheckResDll("PEXA"));
+        CHMSocket::SocketInit();
+        // The test program has no version of its own to check: the DLL is only loaded.
+        HMODULE res = LoadResDll("PEXA", NULL);
+        ASSERT_NE(res, (HMODULE)NULL);
+        AfxSetResourceHandle(res);
     }
     void Open(int width, int height)
     {
@@ -260,6 +284,7 @@ TEST_F(FrameWindowTest, SkinButtonsAndTablePaintInBothSizeClasses)
         PumpUntil([] { return false; }, 300);
         SavePicture(frame->m_hWnd, k.picture);
 
+
         // The table is painted: the middle of the felt is not the plain fill colour, and the
         // window is not one colour.
         HDC dc = ::GetDC(frame->m_hWnd);
@@ -272,5 +297,40 @@ TEST_F(FrameWindowTest, SkinButtonsAndTablePaintInBothSizeClasses)
         frame->DestroyWindow();
         frame = nullptr;
         theTestApp.m_theme.FreeAll();
+    }
+}
+
+TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeOnlyFromUs)
+{
+    ScriptedServer server(
+        [](ServerConn& c)
+        {
+            c.Expect(0xB016);
+            c.WaitClosed();
+        });
+    Open(1024, 743);
+    CMahJongSocket& socket = theTestApp.m_socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
+
+    // A message parked by nobody: the hand-over message alone sends nothing.
+    MessageHeader stray = Msg(0xB099);
+    EXPECT_EQ(frame->SendMessage(WM_FRAME_SEND, 0, (LPARAM)&stray), 0);
+
+    MessageHeader discard = Msg(0xB016);
+    std::atomic<int> result{-1};
+    std::thread deal([&] { result = frame->SendMsg(&discard, 0); });
+    EXPECT_TRUE(PumpUntil([&] { return result.load() >= 0; }));
+    deal.join();
+    EXPECT_EQ(result.load(), TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return !server.transcript().empty(); }));
+    std::vector<WireMsg> got = server.transcript();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 0xB016u);
+
+    // The chat notifications carry pointers: posted ones never reach their handlers.
+    for (UINT id : {WM_CHAT_RECEIVED, WM_CHAT_SENT})
+    {
+        MSG posted = {frame->m_hWnd, id, 0, (LPARAM)&discard, 0, {0, 0}};
+        EXPECT_TRUE(frame->PreTranslateHook(&posted));
     }
 }
