@@ -236,7 +236,6 @@ BOOL CMahJongApp::InitInstance()
         return FALSE;
     }
 
-    m_socket.SetCallbacks(OnServerText, OnSocketError);
     m_socket.SetProgressCallback(ShowLoginProgress);
 
     m_pLoading = new CLoadingWnd(5);
@@ -272,6 +271,9 @@ BOOL CMahJongApp::InitInstance()
         return FALSE;
     }
     m_socket.DisableReceive();
+    // From here on the table's call-backs judge server texts and connection errors; the
+    // login's own refusals were shown by the socket's boxes.
+    m_socket.SetCallbacks(OnServerText, OnSocketError);
 
     if (!frame->Create(NULL, "PEXA",
                        WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
@@ -305,9 +307,8 @@ BOOL CMahJongApp::ConnectFromLaunch()
     if (GetLaunchArgCount() >= 2 && ParseLaunchArgs() && (int)g_LaunchInfo.seat >= 0)
     {
         m_socket.SetOption(1, 0);
-        g_LaunchInfo.seat += 1;
+        // The login reads the record with its seat 0-based, as parsed.
         BOOL ok = m_socket.LoginFromLaunch();
-        g_LaunchInfo.seat -= 1;
         if (!ok)
         {
             g_Log.Log("【CMahJongApp::ConnectFromLaunch】login failed");

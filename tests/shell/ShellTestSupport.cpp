@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include <winsock2.h>
+#include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
 #include <string.h>
@@ -7,6 +9,19 @@
 #include "../net/ScriptedServer.h"
 #include "support/TestFiles.h"
 #include "table/GameTheme.h"
+
+namespace
+{
+// The scripted server listens from the first test on.
+struct WinsockUp
+{
+    WinsockUp()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+} g_winsockUp;
+} // namespace
 
 std::string BinFolder()
 {
@@ -159,6 +174,9 @@ ChildRun RunProgram(const ChildOptions& o)
         CloseHandle(pi.hProcess);
     }
     run.log = ReadFileText(logPath);
+    if (getenv("SHELLTEST_DEBUG"))
+        fprintf(stderr, "child %s exit %lu log %s (%u bytes)\n", command.c_str(),
+                (unsigned long)run.exitCode, logPath.c_str(), (unsigned)run.log.size());
     run.boxes = ReadFileText(boxPath);
     SetEnvironmentVariableA("PEXA_TEST_SEAMS", NULL);
     RemoveFolder(work);

@@ -26,7 +26,12 @@ std::function<void(ServerConn&)> AcceptingServer(int users = 4)
     {
         c.Expect(0x200);
         c.Send(0x80000200, LoginReply(users), 1);
-        c.WaitClosed();
+        // Everything the client sends is kept until it leaves (the program ends by itself,
+        // or the test's guard ends it).
+        WireMsg m;
+        while (c.ReadMessage(&m))
+        {
+        }
     };
 }
 
