@@ -203,6 +203,7 @@ TEST_F(FrameWindowTest, HeldMessageWaitsForTheReleaseTimer)
     frame->DelayMessages(0);
     frame->DelayMessages(-5);
     EXPECT_TRUE(socket.IsReceiveEnabled());
+    socket.Close(); // the server sees the client go
 }
 
 namespace
@@ -333,4 +334,5 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
         MSG posted = {frame->m_hWnd, id, 0, (LPARAM)&discard, 0, {0, 0}};
         EXPECT_TRUE(frame->PreTranslateHook(&posted));
     }
+    socket.Close();
 }

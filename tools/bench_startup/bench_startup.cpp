@@ -109,6 +109,8 @@ double RunOnce(int index)
 
 int main(int argc, char** argv)
 {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
     int runs = argc > 1 ? atoi(argv[1]) : 5;
     if (runs < 1)
         runs = 1;
