@@ -46,6 +46,9 @@ function(pexa_test)
   set(labels unit)
   if(P_WINDOWS)
     set(labels windows)
+    # Window tests share one X display, with one keyboard focus and one mouse pointer: two of
+    # them at once take focus and hover from each other, so they run one at a time.
+    set_property(TEST ${P_NAME} APPEND PROPERTY RESOURCE_LOCK x_display)
   endif()
   set_tests_properties(${P_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 1500)
 endfunction()

@@ -335,6 +335,8 @@ DWORD CRecordingFrame::AddAnim(AnimEntry* request)
     Record("AddAnim", {(long long)(INT_PTR)request});
     if (tableFull)
         return 0;
+    if (addAnimHook)
+        return addAnimHook(request);
     std::lock_guard<std::mutex> hold(m_lock);
     return m_nextAnimId++;
 }
@@ -342,6 +344,8 @@ DWORD CRecordingFrame::AddAnim(AnimEntry* request)
 BOOL CRecordingFrame::StartAnim(DWORD id)
 {
     Record("StartAnim", {(long long)id});
+    if (startAnimHook)
+        return startAnimHook(id);
     return startAnimResult;
 }
 
@@ -357,9 +361,9 @@ void CRecordingFrame::DrawClaimChoices(CDC* dc)
 {
     Record("DrawClaimChoices", {(long long)(INT_PTR)dc});
 }
-void CRecordingFrame::DrawReadyHint(CDC* dc)
+void CRecordingFrame::DrawTileHint(CDC* dc)
 {
-    Record("DrawReadyHint", {(long long)(INT_PTR)dc});
+    Record("DrawTileHint", {(long long)(INT_PTR)dc});
 }
 
 void CRecordingFrame::PlayResourceSound(UINT resourceId)
@@ -429,4 +433,35 @@ void CRecordingFrame::ApplySkin(int reserved)
 void CRecordingFrame::SetSkinSwitch(int value)
 {
     Record("SetSkinSwitch", {value});
+}
+
+ITableGame* CRecordingFrame::GetTableGame()
+{
+    return tableGame;
+}
+
+void CRecordingFrame::PostPlaySound(int kind, int index)
+{
+    Record("PostPlaySound", {kind, index});
+}
+
+void CRecordingFrame::PostSeatWidget(int view, BOOL show)
+{
+    Record("PostSeatWidget", {view, show});
+}
+
+CString CRecordingFrame::GetVersionText()
+{
+    return versionText;
+}
+
+const LaunchInfo* CRecordingFrame::GetLaunchInfo()
+{
+    return launchInfo;
+}
+
+BOOL CRecordingFrame::SendFromWorker(const MessageHeader* message)
+{
+    Record("SendFromWorker", {}, nullptr, message);
+    return sendResult;
 }
