@@ -63,6 +63,7 @@ ON_WM_ACTIVATEAPP()
 ON_MESSAGE(WM_FRAME_CLOSE_REQUEST, OnCloseRequest)
 ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnSocketControl)
 ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
+ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
 ON_COMMAND_RANGE(FRAME_BUTTON_FIRST_ID, FRAME_BUTTON_FIRST_ID + FRAME_BUTTON_COUNT - 1,
@@ -73,9 +74,10 @@ CMainFrame::CMainFrame()
     : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_nTableMode(0), m_windowSize(0, 0),
       m_bActive(TRUE), m_pfnSleep(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
       m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0), m_nKeepAliveCount(0),
-      m_nRearmCount(0), m_hBackBuffer(NULL), m_backSize(0, 0), m_pHandOver(NULL)
+      m_nRearmCount(0), m_hBackBuffer(NULL), m_backSize(0, 0), m_pHandOver(NULL), m_bufferStale(1)
 {
     InitializeCriticalSection(&m_handOverLock);
+    InitializeCriticalSection(&m_queueLock);
     SetFrameServices(this);
 }
 
@@ -86,6 +88,7 @@ CMainFrame::~CMainFrame()
     if (m_hBackBuffer)
         DeleteObject(m_hBackBuffer);
     DeleteCriticalSection(&m_handOverLock);
+    DeleteCriticalSection(&m_queueLock);
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -295,12 +298,9 @@ void CMainFrame::Invalidate(DWORD layers)
 {
     if (!m_hWnd)
         return;
+    // Any thread: the buffer is redrawn by the next paint on the GUI thread.
     if (layers & (LAYER_ALL | LAYER_MIDDLE))
-    {
-        if (m_hBackBuffer)
-            DeleteObject(m_hBackBuffer);
-        m_hBackBuffer = NULL;
-    }
+        InterlockedExchange(&m_bufferStale, 1);
     ::InvalidateRect(m_hWnd, NULL, FALSE);
 }
 
@@ -309,7 +309,7 @@ void CMainFrame::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (!m_hBackBuffer || m_backSize != client.Size())
+    if (!m_hBackBuffer || m_backSize != client.Size() || InterlockedExchange(&m_bufferStale, 0))
     {
         if (m_hBackBuffer)
             DeleteObject(m_hBackBuffer);
@@ -436,8 +436,51 @@ BOOL CMainFrame::SendMsg(const MessageHeader* message, DWORD)
     return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
 }
 
-LRESULT CMainFrame::OnSendFromThread(WPARAM, LPARAM)
+BOOL CMainFrame::OnGuiThread()
 {
+    return !m_hWnd || GetWindowThreadProcessId(m_hWnd, NULL) == GetCurrentThreadId();
+}
+
+BOOL CMainFrame::SendFromWorker(const MessageHeader* message)
+{
+    if (!message || MsgTotalSize(message) > MSG_MAX_SIZE)
+        return FALSE;
+    if (OnGuiThread())
+        return SendMsg(message, 0);
+    // A copy waits in the frame's own queue; the posted message carries nothing.
+    EnterCriticalSection(&m_queueLock);
+    m_workerSends.push_back(std::string((const char*)message, (size_t)MsgTotalSize(message)));
+    LeaveCriticalSection(&m_queueLock);
+    ::PostMessage(m_hWnd, WM_FRAME_SEND, 1, 0);
+    return TRUE;
+}
+
+const LaunchInfo* CMainFrame::GetLaunchInfo()
+{
+    return &g_LaunchInfo;
+}
+
+LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
+{
+    if (wParam == 1)
+    {
+        // The worker threads' queue, in order.
+        for (;;)
+        {
+            std::string copy;
+            EnterCriticalSection(&m_queueLock);
+            if (!m_workerSends.empty())
+            {
+                copy.swap(m_workerSends.front());
+                m_workerSends.pop_front();
+            }
+            LeaveCriticalSection(&m_queueLock);
+            if (copy.empty())
+                break;
+            SendWithRetry(GetSocket(), (const MessageHeader*)copy.data(), IsLookOn(), m_pfnSleep);
+        }
+        return TRUE;
+    }
     // The message is the one our own thread parked; the message's parameters carry nothing,
     // so a message from elsewhere finds no hand-over and sends nothing.
     const MessageHeader* message = m_pHandOver;
@@ -457,8 +500,13 @@ void CMainFrame::DelayMessages(int milliseconds)
 
 void CMainFrame::SetSocketDispatch(BOOL on)
 {
-    if (m_hWnd)
-        ::SendMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)on, 0);
+    if (!m_hWnd)
+        return;
+    // Another thread never waits for the GUI thread here.
+    if (OnGuiThread())
+        ::SendMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
+    else
+        ::PostMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
 }
 
 LRESULT CMainFrame::OnSocketControl(WPARAM wParam, LPARAM)
@@ -539,8 +587,15 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 
 void CMainFrame::StartSeatRefresh()
 {
+    // Called on the animation thread: the GUI thread sets the timer.
     if (m_hWnd)
-        SetTimer(FRAME_TIMER_SEATS, 200, NULL);
+        ::PostMessage(m_hWnd, WM_FRAME_SEAT_REFRESH, 0, 0);
+}
+
+LRESULT CMainFrame::OnSeatRefresh(WPARAM, LPARAM)
+{
+    SetTimer(FRAME_TIMER_SEATS, 200, NULL);
+    return 0;
 }
 
 void CMainFrame::OnClose()

@@ -7,6 +7,9 @@
 #include <windows.h>
 
 #include "afxwin.h"
+
+#include <deque>
+#include <string>
 #include "shell/FrameServices.h"
 #include "windows/skin/SkinButton.h"
 
@@ -24,10 +27,9 @@ enum
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
 };
 
-const UINT WM_FRAME_CLOSE_REQUEST = WM_APP + 300; // 0x812C
-const UINT WM_FRAME_SOCKET_CONTROL = WM_USER + 1000;
-const UINT WM_FRAME_PLAY_SOUND = WM_USER + 1001;
-const UINT WM_FRAME_SEND = WM_USER + 1002; // a send handed over by another thread
+const UINT WM_FRAME_CLOSE_REQUEST = WM_APP + 300;  // 0x812C
+const UINT WM_FRAME_SEND = WM_USER + 1002;         // a send handed over by another thread
+const UINT WM_FRAME_SEAT_REFRESH = WM_USER + 1003; // the seat refresh asked from another thread
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -108,7 +110,9 @@ public:
     void Invalidate(DWORD layers) override;
     void StartSeatRefresh() override;
     void DrawClaimChoices(CDC*) override {}
-    void DrawReadyHint(CDC*) override {}
+    void DrawTileHint(CDC*) override {}
+    BOOL SendFromWorker(const MessageHeader* message) override;
+    const LaunchInfo* GetLaunchInfo() override;
     BOOL CopyTableBackground(HDC dc, const RECT& frameRect) override;
     BOOL PlaySound(int kind, int index, int variant, int theme, int flag) override;
     void ShowButton(int index, BOOL show) override;
@@ -136,6 +140,8 @@ protected:
     afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSocketControl(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSendFromThread(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSeatRefresh(WPARAM wParam, LPARAM lParam);
+    BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNcHitTest(CPoint point);
@@ -164,6 +170,10 @@ protected:
     // A send handed over by another thread of this process (see SendMsg).
     CRITICAL_SECTION m_handOverLock;
     const MessageHeader* volatile m_pHandOver;
+    // Copies of messages a worker thread asked to send; sent by the GUI thread in order.
+    std::deque<std::string> m_workerSends;
+    CRITICAL_SECTION m_queueLock;
+    volatile LONG m_bufferStale;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -306,8 +306,10 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
     ScriptedServer server(
         [](ServerConn& c)
         {
-            c.Expect(0xB016);
-            c.WaitClosed();
+            WireMsg m;
+            while (c.ReadMessage(&m))
+            {
+            }
         });
     Open(1024, 743);
     CMahJongSocket& socket = theTestApp.m_socket;
@@ -324,9 +326,21 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
     deal.join();
     EXPECT_EQ(result.load(), TRUE);
     EXPECT_TRUE(PumpUntil([&] { return !server.transcript().empty(); }));
+    // A worker's sends are queued as copies and leave from the GUI thread in order.
+    std::thread worker(
+        [&]
+        {
+            MessageHeader a = Msg(0xB017), b = Msg(0xB018);
+            frame->SendFromWorker(&a);
+            frame->SendFromWorker(&b);
+        });
+    worker.join();
+    EXPECT_TRUE(PumpUntil([&] { return server.transcript().size() >= 3; }));
     std::vector<WireMsg> got = server.transcript();
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].id, 0xB016u);
+    EXPECT_EQ(got[1].id, 0xB017u);
+    EXPECT_EQ(got[2].id, 0xB018u);
 
     // The chat notifications carry pointers: posted ones never reach their handlers.
     for (UINT id : {WM_CHAT_RECEIVED, WM_CHAT_SENT})
