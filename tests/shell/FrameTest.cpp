@@ -145,6 +145,8 @@ class FrameWindowTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The theme and the resource DLL are in the program's folder.
+        SetCurrentDirectoryA(BinFolder().c_str());
         InitGamePaths("PEXA", 0, NULL);
         CHMSocket::SocketInit();
         // The test program has no version of its own to check: the DLL is only loaded.
@@ -184,7 +186,7 @@ TEST_F(FrameWindowTest, HeldMessageWaitsForTheReleaseTimer)
             c.Send(0xB021, U32(1));
             c.WaitClosed();
         });
-    Open(1024, 743);
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CMahJongSocket& socket = theTestApp.m_socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
     socket.EnableReceive();
@@ -258,7 +260,7 @@ TEST_F(FrameWindowTest, SkinButtonsAndTablePaintInBothSizeClasses)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.picture);
-        Open(k.w, k.h);
+        ASSERT_NO_FATAL_FAILURE(Open(k.w, k.h));
         CRect client;
         frame->GetClientRect(&client);
         EXPECT_EQ(client.Width(), std::min(k.w, GetSystemMetrics(SM_CXSCREEN)));
@@ -311,7 +313,7 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
             {
             }
         });
-    Open(1024, 743);
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CMahJongSocket& socket = theTestApp.m_socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
 
