@@ -7,6 +7,7 @@
 #include "ODProgressCtrl.h"
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
+#include "list/ODListCtrl.h"
 
 namespace
 {
@@ -20,6 +21,8 @@ const ODThemeLoader kLoaders[] = {
     {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
     {"SBContainer", &CSBContainerWnd::LoadTheme},
     {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
+    {"ODHeaderCtrl", &CODHeaderCtrl::LoadTheme},
+    {"ODListCtrl", &CODListCtrl::LoadTheme},
 };
 } // namespace
 
