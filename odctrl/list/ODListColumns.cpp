@@ -251,9 +251,10 @@ void CODListCtrl::ApplyExtra()
     hdi.mask = HDI_WIDTH;
     m_header.GetItem(item, &hdi);
     hdi.cxy += m_nFirstExtra;
+    // Set first: the header's change report then leaves the extra out of the stored width.
+    m_bExtraApplied = TRUE;
     m_header.SetItem(item, &hdi);
     m_nTotalWidth += m_nFirstExtra;
-    m_bExtraApplied = TRUE;
 }
 
 void CODListCtrl::SetFirstColumnExtra(int width)
@@ -534,7 +535,6 @@ void CODListCtrl::HeaderNotify(NMHEADERA* nm, LRESULT* result)
         {
             m_bHeaderOrderChanged = TRUE;
             RemoveExtra();
-            PostMessage(WM_NULL);
             Invalidate(FALSE);
             *result = 0;
         }

@@ -380,6 +380,8 @@ public:
     virtual void DrawTreeButton(CDC* dc, RECT rect, BOOL expanded);
     virtual void SortRange(int column, int low, int high, BOOL ascending);
     virtual void SortChildren(int column, ODLVTREENODE* node, BOOL ascending, BOOL recursive);
+    // Whether Shift or Ctrl is down while a key is handled (the thread's key state).
+    virtual BOOL IsKeyDown(int vk) const;
 
     // Colours, fonts and images.
     COLORREF SetColour(int index, COLORREF colour, BOOL redraw);

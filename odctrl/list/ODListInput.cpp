@@ -8,13 +8,10 @@
 
 #include "odctrl/SBContainerWnd.h"
 
-namespace
-{
-BOOL KeyDown(int vk)
+BOOL CODListCtrl::IsKeyDown(int vk) const
 {
     return (::GetKeyState(vk) & 0x8000) != 0;
 }
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Layout and scroll bars
@@ -1240,7 +1237,7 @@ void CODListCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         return;
     }
     m_bTypeToEdit = FALSE;
-    BOOL shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL);
+    BOOL shift = IsKeyDown(VK_SHIFT), ctrl = IsKeyDown(VK_CONTROL);
     int count = GetDisplayCount();
     int first = m_nTopIndex, last = first;
     CountFit(TRUE, NULL, &last, FALSE);

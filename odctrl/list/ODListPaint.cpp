@@ -338,9 +338,8 @@ void CODListCtrl::DrawList(CDC* dc)
     }
     else
     {
-        HRGN rowsRgn = ::CreateRectRgnIndirect(&m_rcRows);
-        ::ExtSelectClipRgn(hdc, rowsRgn, RGN_AND);
-        ::DeleteObject(rowsRgn);
+        int saved = ::SaveDC(hdc);
+        ::IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
         int top = m_rcRows.top;
         for (int d = m_nTopIndex; d < count && top < clip.bottom && top < m_rcRows.bottom; ++d)
         {
@@ -383,7 +382,7 @@ void CODListCtrl::DrawList(CDC* dc)
                 ::MoveToEx(hdc, m_rcRows.left - m_nHPos, y - 1, NULL);
                 ::LineTo(hdc, m_rcRows.left - m_nHPos + m_nTotalWidth, y - 1);
             }
-        ::SelectClipRgn(hdc, NULL);
+        ::RestoreDC(hdc, saved);
     }
     if (m_dwStyle & ODLVS_VGRID)
     {

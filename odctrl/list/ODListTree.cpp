@@ -426,9 +426,8 @@ void CODListCtrl::DrawTreeLines(HDC hdc)
 {
     int count = GetDisplayCount();
     COLORREF colour = m_colours[ColTreeLine];
-    HRGN rgn = ::CreateRectRgnIndirect(&m_rcRows);
-    ::SelectClipRgn(hdc, rgn);
-    ::DeleteObject(rgn);
+    int saved = ::SaveDC(hdc);
+    ::IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
     const int rh = m_nRowHeight;
     const int left = m_rcRows.left - m_nHPos;
     auto midOf = [&](int display)
@@ -471,5 +470,5 @@ void CODListCtrl::DrawTreeLines(HDC hdc)
         for (int py = top; py <= bottom; py += 2)
             ::SetPixel(hdc, column, py, colour);
     }
-    ::SelectClipRgn(hdc, NULL);
+    ::RestoreDC(hdc, saved);
 }
