@@ -87,8 +87,11 @@ BOOL CODListCtrl::ScrollInfo(int bar, SCROLLINFO* info, BOOL set)
         if (set)
         {
             BOOL show = info->nMax - info->nMin + 1 > static_cast<int>(info->nPage);
+            if (bar == SB_HORZ && !m_bHScroll)
+                show = FALSE;
+            BOOL ok = box->SetScrollInfo(bar, info, m_bRedraw);
             box->ShowScrollBar(bar, show);
-            return box->SetScrollInfo(bar, info, m_bRedraw);
+            return ok;
         }
         return box->GetScrollInfo(bar, info, info->fMask);
     }

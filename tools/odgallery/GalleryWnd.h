@@ -10,6 +10,7 @@
 #include "odctrl/ODScrollBarCtrl.h"
 #include "odctrl/ODScrollCtrl.h"
 #include "odctrl/SBContainerWnd.h"
+#include "odctrl/list/ODListCtrl.h"
 
 // A large numbered surface scrolled by the container's bars.
 class CGalleryCanvas : public CODScrollCtrl
@@ -42,7 +43,9 @@ public:
         IdSkin1 = 401,
         IdWait = 402,
         IdMessage = 403,
-        IdDialog = 500
+        IdDialog = 500,
+        IdListBox = 600,
+        IdList = 601
     };
     enum
     {
@@ -71,6 +74,9 @@ public:
     // A skinned dialog with its caption buttons, inside the gallery.
     CODDialog m_dialog;
     CODWaitDlg m_wait;
+    // A list of 10,000 rows in a container with the skinned bars, below the other controls.
+    CSBContainerWnd m_listBox;
+    CODListCtrl m_list;
     int m_nLastMessageResult = 0;
     int m_nWaitCancels = 0;
 
@@ -85,6 +91,7 @@ public:
 
 protected:
     void LayoutControls();
+    BOOL CreateListSection();
     void HandleScroll(CODScrollBarCtrl& bar, int which, UINT code, UINT pos);
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnPaint();
