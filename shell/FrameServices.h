@@ -25,6 +25,12 @@ class CMahJongClient;
 class CMahJongSocket;
 class CMahjongClientTile;
 class CTableView;
+class ITableGame;
+struct LaunchInfo;
+
+// Window messages posted to the frame by code that runs on other threads.
+const UINT WM_FRAME_SOCKET_CONTROL = WM_USER + 1000; // wParam 0 suspends, 1 resumes dispatch
+const UINT WM_FRAME_PLAY_SOUND = WM_USER + 1001;     // wParam kind, lParam index
 
 // Repaint layers for IFrameServices::Invalidate.
 const DWORD LAYER_ANIMATION = 0x20000000; // the animation layer
@@ -70,6 +76,9 @@ public:
     virtual CString SetProfileName(const char* name) = 0;
     // TRUE when the frame uses the small layout.
     virtual BOOL IsMainWndSmall() = 0;
+    // Plays a WAVE resource of the resource module through the sound-effect object when
+    // sound effects are on (stopping the current one); nothing when they are off.
+    virtual void PlayResourceSound(UINT resourceId) = 0;
 
     // ---- table frame: state ----------------------------------------------------------
     // The running game's client object, NULL before the game opens. GUI and animation thread.
@@ -103,20 +112,26 @@ public:
     // Holds received server messages back for that time (a new call replaces the old time).
     virtual void DelayMessages(int milliseconds) = 0;
     // 0 suspends the processing of received server messages, nonzero resumes it; any thread.
+    // From another thread than the GUI thread it only posts WM_FRAME_SOCKET_CONTROL.
     virtual void SetSocketDispatch(BOOL on) = 0;
 
     // ---- table frame: animation, drawing and sound -----------------------------------
-    // Adds an animation (not started); may change the request's frame count in place.
-    // Returns the entry id, 0 when the table is full.
+    // Adds an animation (not started) to the table view's table; may change the request's
+    // frame count in place first (AdjustAnimRequest of table/AnimTable.h with the settings'
+    // EnableAnimate). Returns the entry id, 0 when the table is full.
     virtual DWORD AddAnim(AnimEntry* request) = 0;
     virtual BOOL StartAnim(DWORD id) = 0;
-    // Marks repaint layers dirty (LAYER_*).
+    // Marks repaint layers dirty (LAYER_*). Any thread, never waits.
     virtual void Invalidate(DWORD layers) = 0;
-    // Redraws the empty-seat windows shortly after a flipped frame.
+    // Redraws the empty-seat windows shortly after a flipped frame. Called on the animation
+    // thread: it only posts (the frame sets its timer on the GUI thread).
     virtual void StartSeatRefresh() = 0;
     // Drawn by the table view's middle layer.
     virtual void DrawClaimChoices(CDC* dc) = 0;
     virtual void DrawReadyHint(CDC* dc) = 0;
+    // Copies the table view's back buffer under a rectangle of the frame's client area into
+    // dc at (0, 0); FALSE when there is no table view yet.
+    virtual BOOL CopyTableBackground(HDC dc, const RECT& frameRect) = 0;
     // Plays a sound when sound is on, the program is in front and the socket is open.
     // Callable from the GUI thread and from the deal thread.
     virtual BOOL PlaySound(int kind, int index, int variant, int theme, int flag) = 0;
@@ -138,6 +153,29 @@ public:
     virtual void ApplySkin(int reserved) = 0;
     // The skin-switch value: 200 makes the next ApplySkin re-apply an unchanged skin.
     virtual void SetSkinSwitch(int value) = 0;
+
+    // ---- table play (not pure: implementations that predate them keep compiling) ---------
+    // What the table view and the seats read of the running client game, NULL before the
+    // game opens. GUI and animation thread.
+    virtual ITableGame* GetTableGame() { return NULL; }
+    // Any thread, never waits: posts WM_FRAME_PLAY_SOUND (kind, index) to the frame, whose
+    // handler plays it on the GUI thread. The animation thread plays sounds only this way.
+    virtual void PostPlaySound(int kind, int index)
+    {
+        HWND frame = GetMainWindow();
+        if (frame)
+            PostMessageA(frame, WM_FRAME_PLAY_SOUND, (WPARAM)kind, (LPARAM)index);
+    }
+    // Draws the avatar of a chair into (x, y, w, h) of hdc through the frame's avatar object;
+    // FALSE when there is none. Called by the seat panel painter on the animation thread.
+    virtual BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) { return FALSE; }
+    // Shows (TRUE) or hides the empty-seat widget of a view. Called while the background
+    // layer paints, on the animation thread: the frame posts the change to itself.
+    virtual void PostSeatWidget(int view, BOOL show) {}
+    // The program's version text ("%d.%02d.%d.%d") for the table's title line.
+    virtual CString GetVersionText() { return CString(); }
+    // The lobby's launch record, NULL when there is none.
+    virtual const LaunchInfo* GetLaunchInfo() { return NULL; }
 
 protected:
     ~IFrameServices() {}

@@ -335,6 +335,8 @@ DWORD CRecordingFrame::AddAnim(AnimEntry* request)
     Record("AddAnim", {(long long)(INT_PTR)request});
     if (tableFull)
         return 0;
+    if (addAnimHook)
+        return addAnimHook(request);
     std::lock_guard<std::mutex> hold(m_lock);
     return m_nextAnimId++;
 }
@@ -342,6 +344,8 @@ DWORD CRecordingFrame::AddAnim(AnimEntry* request)
 BOOL CRecordingFrame::StartAnim(DWORD id)
 {
     Record("StartAnim", {(long long)id});
+    if (startAnimHook)
+        return startAnimHook(id);
     return startAnimResult;
 }
 
@@ -360,6 +364,24 @@ void CRecordingFrame::DrawClaimChoices(CDC* dc)
 void CRecordingFrame::DrawReadyHint(CDC* dc)
 {
     Record("DrawReadyHint", {(long long)(INT_PTR)dc});
+}
+
+void CRecordingFrame::PlayResourceSound(UINT resourceId)
+{
+    Record("PlayResourceSound", {(long long)resourceId});
+}
+
+BOOL CRecordingFrame::CopyTableBackground(HDC dc, const RECT& frameRect)
+{
+    Record("CopyTableBackground",
+           {frameRect.left, frameRect.top, frameRect.right, frameRect.bottom});
+    if (tableBackground == (COLORREF)-1)
+        return FALSE;
+    RECT r = {0, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top};
+    HBRUSH brush = CreateSolidBrush(tableBackground);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    return TRUE;
 }
 
 BOOL CRecordingFrame::PlaySound(int kind, int index, int variant, int theme, int flag)
@@ -411,4 +433,29 @@ void CRecordingFrame::ApplySkin(int reserved)
 void CRecordingFrame::SetSkinSwitch(int value)
 {
     Record("SetSkinSwitch", {value});
+}
+
+ITableGame* CRecordingFrame::GetTableGame()
+{
+    return tableGame;
+}
+
+void CRecordingFrame::PostPlaySound(int kind, int index)
+{
+    Record("PostPlaySound", {kind, index});
+}
+
+void CRecordingFrame::PostSeatWidget(int view, BOOL show)
+{
+    Record("PostSeatWidget", {view, show});
+}
+
+CString CRecordingFrame::GetVersionText()
+{
+    return versionText;
+}
+
+const LaunchInfo* CRecordingFrame::GetLaunchInfo()
+{
+    return launchInfo;
 }

@@ -15,6 +15,7 @@
 
 #include "shell/FrameServices.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -71,6 +72,17 @@ public:
     BOOL tableFull = FALSE; // AddAnim returns 0
     BOOL startAnimResult = TRUE;
     BOOL playSoundResult = TRUE;
+    // CopyTableBackground fills the rectangle with this colour (-1: returns FALSE).
+    COLORREF tableBackground = (COLORREF)-1;
+    // Table play: the running game as the table sees it, the version text and the launch
+    // record (NULL: none).
+    ITableGame* tableGame = nullptr;
+    CString versionText;
+    const LaunchInfo* launchInfo = nullptr;
+    // When set, AddAnim and StartAnim are also handed to these (a test forwards them to a real
+    // animation table); AddAnim then returns what the hook returns.
+    std::function<DWORD(AnimEntry*)> addAnimHook;
+    std::function<BOOL(DWORD)> startAnimHook;
     // Profile values by "section\entry"; WriteProfileString stores into it.
     std::map<std::string, std::string> profile;
     std::string profileName = "Game";
@@ -91,6 +103,7 @@ public:
     BOOL WriteProfileString(const char* section, const char* entry, const char* value) override;
     CString SetProfileName(const char* name) override;
     BOOL IsMainWndSmall() override;
+    void PlayResourceSound(UINT resourceId) override;
     CMahJongClient* GetMahJongObj() override;
     CTableView* GetTableView() override;
     CHMAvatarHost* GetSeatObject(int chair) override;
@@ -113,6 +126,7 @@ public:
     void StartSeatRefresh() override;
     void DrawClaimChoices(CDC* dc) override;
     void DrawReadyHint(CDC* dc) override;
+    BOOL CopyTableBackground(HDC dc, const RECT& frameRect) override;
     BOOL PlaySound(int kind, int index, int variant, int theme, int flag) override;
     void ShowButton(int index, BOOL show) override;
     void SetPopupText(const char* text, BOOL withLabel) override;
@@ -123,6 +137,11 @@ public:
     void ReskinAll(CGameTheme* theme) override;
     void ApplySkin(int reserved) override;
     void SetSkinSwitch(int value) override;
+    ITableGame* GetTableGame() override;
+    void PostPlaySound(int kind, int index) override;
+    void PostSeatWidget(int view, BOOL show) override;
+    CString GetVersionText() override;
+    const LaunchInfo* GetLaunchInfo() override;
 
 private:
     void Record(const char* name, std::initializer_list<long long> args, const char* text = nullptr,

@@ -1,0 +1,263 @@
+// The table on a real window of the X display: an empty table, a dealt table with something in
+// every seat in both size classes, one tile in each of the 22 views, and the inactive overlay.
+// Each scene is rendered by the table view, presented into the window, read back from the
+// screen, checked by pixel probes at chosen points and saved as a PNG for people to look at.
+#include "TableHarness.h"
+
+#include <memory>
+
+#include "table/ImageDraw.h"
+
+using namespace tabletest;
+using namespace fixture;
+
+namespace
+{
+
+struct TableWindow
+{
+    HWND hwnd = NULL;
+    TableWindow(int w, int h)
+    {
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof wc);
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "PexaTableProbe";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "PexaTableProbe", "",
+                               WS_POPUP | WS_VISIBLE, 0, 0, w, h, NULL, NULL, wc.hInstance, NULL);
+        Pump();
+    }
+    ~TableWindow()
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+};
+
+// The screen after presenting the front buffer into the window.
+struct Shot
+{
+    HDC dc = NULL;
+    HBITMAP bitmap = NULL;
+    HGDIOBJ old = NULL;
+    int w, h;
+    Shot(Harness& hs, TableWindow& win, const char* png) : w(hs.width), h(hs.height)
+    {
+        HDC wdc = GetDC(win.hwnd);
+        hs.view.Present(wdc, 0, 0, 0, 0);
+        GdiFlush();
+        TableWindow::Pump();
+        // Read back what the window shows on the display.
+        dc = CreateCompatibleDC(wdc);
+        bitmap = CreateCompatibleBitmap(wdc, w, h);
+        old = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
+        ReleaseDC(win.hwnd, wdc);
+        EXPECT_TRUE(SavePng(dc, 0, 0, w, h, png)) << png;
+    }
+    ~Shot()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+std::string Name(const char* scene, int w)
+{
+    return std::string("anim_") + scene + "_" + std::to_string(w) + ".png";
+}
+
+void DressTable(Harness& h)
+{
+    h.StartGame();
+    ASSERT_TRUE(h.game.Dress());
+}
+
+TEST(TableScreen, EmptyTable)
+{
+    Harness h;
+    TableWindow win(h.width, h.height);
+    h.frame.tableGame = nullptr;
+    h.CreateSurface(win.hwnd);
+    h.view.RenderLayers(LAYER_ALL, NULL);
+    Shot shot(h, win, Name("empty", h.width).c_str());
+    const RECT& area = h.theme.m_rcPlayArea;
+    EXPECT_TRUE(Near(kFelt, shot.At((area.left + area.right) / 2, (area.top + area.bottom) / 2)));
+    EXPECT_TRUE(Near(kWood, shot.At(3, h.height / 2)));
+    EXPECT_TRUE(Near(kWood, shot.At(h.width - 3, h.height / 2)));
+    EXPECT_TRUE(Near(kWood, shot.At(h.width / 2, h.height - 3)));
+}
+
+TEST(TableScreen, DealtTableInBothSizeClasses)
+{
+    for (int size = 0; size < 2; ++size)
+    {
+        const int w = size ? 1280 : 1024, hgt = size ? 1024 : 743;
+        SCOPED_TRACE(w);
+        Harness h(w, hgt);
+        TableWindow win(w, hgt);
+        DressTable(h);
+        h.CreateSurface(win.hwnd);
+        h.view.RenderLayers(LAYER_ALL, NULL);
+        Shot shot(h, win, Name("seats", w).c_str());
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = h.game.Seat(c);
+            const int v = p->GetView();
+            SCOPED_TRACE(v);
+            // A hand tile: the local one shows ivory low on its body, the others their backs.
+            CMahjongClientTile* t = ClientTile(p->m_pHand[6]);
+            if (v == 3)
+                EXPECT_TRUE(Near(kIvory, shot.At(t->m_nX + 3, t->m_nY + t->m_nHeight - 2), 12));
+            else
+                EXPECT_TRUE(Near(
+                    kBack,
+                    shot.At(t->m_nX + (v == 2 ? t->m_nWidth - 3 : 3), t->m_nY + t->m_nHeight / 2),
+                    12));
+            // An upper wall tile that is still there, in the wall's colour.
+            const int offset = h.game.GetWallOffset(p);
+            for (int k = 0; k < 18; ++k)
+            {
+                auto* wt = static_cast<CMahjongClientTile*>(h.game.m_pWall[offset + 2 * k]);
+                if (!wt)
+                    continue;
+                EXPECT_TRUE(Near(kWall, shot.At(wt->m_nX + wt->m_nWidth / 2, wt->m_nY + 3), 12))
+                    << wt->m_nX << "," << wt->m_nY;
+                break;
+            }
+            // The first discard's body.
+            CMahjongClientTile* d = ClientTile(p->m_pDiscards[0]);
+            EXPECT_FALSE(Near(kFelt, shot.At(d->m_nX + 2, d->m_nY + d->m_nHeight - 3), 30));
+        }
+        // Felt between the seats.
+        const RECT& area = h.theme.m_rcPlayArea;
+        EXPECT_TRUE(Near(kFelt, shot.At(area.left + 20, area.top + 20)));
+    }
+}
+
+TEST(TableScreen, OneTileInEachView)
+{
+    Harness h;
+    TableWindow win(h.width, h.height);
+    h.frame.tableGame = nullptr;
+    h.CreateSurface(win.hwnd);
+    h.view.RenderLayers(LAYER_ALL, NULL);
+    std::vector<std::unique_ptr<CMahjongClientTile>> tiles;
+    HDC front = h.view.GetFrontDC();
+    for (int v = 0; v < 22; ++v)
+    {
+        auto t = std::make_unique<CMahjongClientTile>(nullptr);
+        t->SetCode(v == 20 || v == 21 ? 0x501 : 0x401 + (v % 3)); // dragons; a flower on 20, 21
+        t->SetView(v);
+        t->SetPos(80 + (v % 8) * 110, 80 + (v / 8) * 140);
+        t->Draw(front);
+        tiles.push_back(std::move(t));
+    }
+    // A local tile that may not be played shows the disabled body only.
+    CMahjongClientTile disabled(nullptr);
+    disabled.SetCode(0x011);
+    disabled.SetView(3);
+    disabled.m_nEnabled = 0;
+    disabled.SetPos(80 + 6 * 110, 80 + 2 * 140);
+    disabled.Draw(front);
+    Shot shot(h, win, Name("views", h.width).c_str());
+    EXPECT_TRUE(Near(kGrey, shot.At(disabled.m_nX + 2, disabled.m_nY + disabled.m_nHeight - 2)));
+    for (int v = 0; v < 22; ++v)
+    {
+        const CMahjongClientTile& t = *tiles[v];
+        EXPECT_GT(t.m_nWidth, 0) << v;
+        COLORREF body = shot.At(t.m_nX + 2, t.m_nY + t.m_nHeight - 2);
+        EXPECT_FALSE(Near(kFelt, body, 20)) << "view " << v;
+        EXPECT_TRUE(Near(kFelt, shot.At(t.m_nX + t.m_nWidth + 3, t.m_nY + 2), 20)) << "view " << v;
+    }
+}
+
+TEST(TableScreen, InactiveOverlayComesAndGoes)
+{
+    Harness h;
+    TableWindow win(h.width, h.height);
+    DressTable(h);
+    h.CreateSurface(win.hwnd);
+    h.view.m_nOverlayOff = 0;
+    h.view.RenderLayers(LAYER_ALL, NULL);
+    {
+        Shot shot(h, win, Name("overlay", h.width).c_str());
+        EXPECT_TRUE(Near(kOverlay, shot.At(30, 8)));
+        EXPECT_TRUE(Near(kWood, shot.At(5, 30))); // magenta is left out
+    }
+    h.view.m_nOverlayOff = 1;
+    h.view.RenderLayers(LAYER_ANIMATION, NULL); // the next animation pass is clean
+    Shot shot(h, win, Name("active", h.width).c_str());
+    EXPECT_FALSE(Near(kOverlay, shot.At(30, 8), 30));
+}
+
+const RECT& area0(Harness& h)
+{
+    return h.theme.m_rcPlayArea;
+}
+
+TEST(TableScreen, DealtTableWithTheGeneratedTheme)
+{
+    // The build generates the default theme beside the test program.
+    char folder[MAX_PATH];
+    GetModuleFileNameA(NULL, folder, MAX_PATH);
+    *strrchr(folder, '\\') = 0;
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder));
+    for (int size = 0; size < 2; ++size)
+    {
+        const int w = size ? 1280 : 1024, hgt = size ? 1024 : 743;
+        SCOPED_TRACE(w);
+        Harness h(w, hgt, false);
+        StartGdiplusOnce();
+        ASSERT_TRUE(h.theme.LoadTheme(&h.view, w, hgt));
+        TableWindow win(w, hgt);
+        DressTable(h);
+        h.game.chairRules[0] = 1; // ready: no rule pane over the table
+        h.CreateSurface(win.hwnd);
+        h.view.RenderLayers(LAYER_ALL, NULL);
+        // A tile of the result and score windows' small set, drawn on the table's corner.
+        CMahjongClientTile small(nullptr);
+        small.SetCode(0x401);
+        small.SetPos(area0(h).left + 20, area0(h).bottom - 60);
+        small.DrawSmall(h.view.GetFrontDC());
+        Shot shot(h, win, (std::string(previous) + "\\" + Name("theme", w)).c_str());
+        // The felt between the left edge and the left hand, and tiles that differ from it.
+        const RECT& area = h.theme.m_rcPlayArea;
+        COLORREF felt = shot.At(area.left + 25, area.top + 170);
+        // Share of a tile's pixels that are not felt.
+        auto drawn = [&](CMahjongClientTile* t)
+        {
+            int differ = 0, all = 0;
+            for (int y = t->m_nY; y < t->m_nY + t->m_nHeight; y += 2)
+                for (int x = t->m_nX; x < t->m_nX + t->m_nWidth; x += 2, ++all)
+                    differ += !Near(felt, shot.At(x, y), 30);
+            return all ? differ * 100 / all : 0;
+        };
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = h.game.Seat(c);
+            EXPECT_GE(drawn(ClientTile(p->m_pHand[5])), 20) << "hand of view " << p->GetView();
+            EXPECT_GE(drawn(ClientTile(p->m_pDiscards[0])), 50)
+                << "discard of view " << p->GetView();
+        }
+        SIZE body = BitmapSize(h.theme.m_hResultTileBody);
+        small.m_nWidth = body.cx / 2;
+        small.m_nHeight = body.cy;
+        EXPECT_GE(drawn(&small), 50) << "small tile " << body.cx << "x" << body.cy;
+    }
+    SetCurrentDirectoryA(previous);
+}
+
+} // namespace

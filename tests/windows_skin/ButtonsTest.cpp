@@ -1,0 +1,364 @@
+// The cool button, the skinned bitmap button, the picture check box and hover button, and
+// the picture-copy helpers.
+#include "SkinTestSupport.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "support/LogCapture.h"
+#include "support/RecordingFrame.h"
+#include "windows/skin/CoolButton.h"
+#include "windows/skin/DrawButton.h"
+#include "windows/skin/SkinButton.h"
+
+using namespace skintest;
+
+namespace
+{
+
+const COLORREF MAGENTA = RGB(255, 0, 255);
+
+class CCommandHost : public CHostWnd
+{
+public:
+    std::vector<UINT> commands;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return CHostWnd::OnCommand(wParam, lParam);
+    }
+};
+
+// A strip of n frames of w x h, frame i filled with colours[i], magenta corners of 3 x 3.
+HBITMAP MakeStrip(int n, int w, int h, const std::vector<COLORREF>& colours)
+{
+    HBITMAP bmp = SolidBitmap(n * w, h, 0);
+    for (int i = 0; i < n; ++i)
+    {
+        FillIn(bmp, RECT{i * w, 0, (i + 1) * w, h}, colours[i % colours.size()]);
+        FillIn(bmp, RECT{i * w, 0, i * w + 3, 3}, MAGENTA);
+    }
+    return bmp;
+}
+
+void Redraw(HWND h)
+{
+    ::RedrawWindow(h, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+} // namespace
+
+TEST(CoolButton, ThreeStatesAndDisabledFromTheSkinStrip)
+{
+    CRecordingFrame frame;
+    FrameServicesScope services(&frame);
+    FakePointer pointer;
+    CCommandHost host;
+    ASSERT_TRUE(host.CreateHost(700, 400, 300, 120));
+    CCoolButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(20, 20, 60, 40),
+                              &host, 4001));
+    ASSERT_TRUE(button.SetSkin(&host, 4001, "HMDLG_MsgBox", "IDOK", 701, 702, FALSE));
+    RECT r;
+    ::GetClientRect(button.m_hWnd, &r);
+    EXPECT_EQ(r.right, 76); // one frame of the four
+    EXPECT_EQ(r.bottom, 26);
+    struct Look
+    {
+        const char* name;
+        bool over, down, enabled;
+        int frame;
+    } looks[] = {
+        {"normal", false, false, true, 0},
+        {"hover", true, false, true, 1},
+        {"pressed", true, true, true, 2},
+        {"disabled", true, true, false, 3},
+    };
+    for (const Look& k : looks)
+    {
+        SCOPED_TRACE(k.name);
+        pointer.pos = k.over ? CentreOf(button.m_hWnd) : POINT{-500, -500};
+        pointer.down = k.down;
+        button.EnableWindow(k.enabled);
+        Redraw(button.m_hWnd);
+        EXPECT_EQ(button.GetLastState(), k.frame);
+        EXPECT_TRUE(
+            Near(SkinPixel("btn_ok.bmp", k.frame * 76 + 10, 13), Probe(button.m_hWnd, 10, 13)));
+        EXPECT_TRUE(Near(SkinPixel("btn_ok.bmp", k.frame * 76 + 8, 4), Probe(button.m_hWnd, 8, 4)));
+    }
+    button.EnableWindow(TRUE);
+    Screenshot(host.m_hWnd, "cool_button_pressed");
+
+    // Hover plays the hover sound once the pointer comes over it.
+    pointer.pos = POINT{-500, -500};
+    pointer.down = FALSE;
+    Redraw(button.m_hWnd);
+    frame.Clear();
+    pointer.pos = CentreOf(button.m_hWnd);
+    ::SendMessageA(button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(frame.Count("PlayResourceSound"), 1);
+    EXPECT_EQ(frame.Last("PlayResourceSound").args[0], 701);
+    EXPECT_EQ(::GetCapture(), button.m_hWnd);
+
+    // A release over it posts the command; a release elsewhere does not.
+    ::SendMessageA(button.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    pointer.pos = POINT{-500, -500};
+    ::SendMessageA(button.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(200, 10));
+    Pump();
+    EXPECT_EQ(host.commands, (std::vector<UINT>{4001}));
+    EXPECT_NE(::GetCapture(), button.m_hWnd);
+    host.DestroyWindow();
+}
+
+TEST(CoolButton, ShapedStripsPlainStripsAndTheDefaultPicture)
+{
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(700, 540, 300, 80));
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        int width;
+        bool shaped;
+    } cases[] = {
+        {"HMDLG_Wait", "IDCANCEL", 80, true},       // "0, btn_wait_cancel.bmp": five frames
+        {"HMDLG_MsgBox", "IDNO", 76, false},        // from the shared section
+        {"HMDLG_MsgBox", "NO_SUCH_KEY", 76, false}, // "dlgbutton.bmp"
+    };
+    UINT id = 4100;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.key);
+        CCoolButton button;
+        ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 20, 20),
+                                  &host, ++id));
+        EXPECT_TRUE(button.SetSkin(&host, id, k.section, k.key, 0, 0, FALSE));
+        EXPECT_EQ(button.GetFrameWidth(), k.width);
+        EXPECT_EQ(button.IsShaped(), k.shaped);
+        HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+        bool hasRegion = ::GetWindowRgn(button.m_hWnd, rgn) != ERROR;
+        EXPECT_EQ(hasRegion, k.shaped);
+        if (hasRegion)
+        {
+            EXPECT_FALSE(::PtInRegion(rgn, 0, 0)); // the mask's rounded corner
+            EXPECT_TRUE(::PtInRegion(rgn, 40, 14));
+        }
+        ::DeleteObject(rgn);
+        button.DestroyWindow();
+    }
+    host.DestroyWindow();
+}
+
+TEST(SkinButton, StatesHoverAndFramesOfTheStrip)
+{
+    CCommandHost host;
+    ASSERT_TRUE(host.CreateHost(700, 640, 300, 100));
+    const std::vector<COLORREF> colours = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200),
+                                           RGB(120, 120, 120)};
+    HBITMAP strip = MakeStrip(4, 50, 30, colours);
+    CSkinButton button;
+    EXPECT_EQ(button.SetBitmap(strip, 4, 0, 0, NULL, NULL, 0), 0); // no window yet
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 20, 20),
+                              &host, 4200));
+    ASSERT_EQ(button.SetBitmap(strip, 4, 0, 250, NULL, NULL, 0), 1);
+    RECT r;
+    ::GetClientRect(button.m_hWnd, &r);
+    EXPECT_EQ(r.right, 50);
+    EXPECT_EQ(r.bottom, 30);
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(button.m_hWnd, rgn), ERROR);
+    EXPECT_FALSE(::PtInRegion(rgn, 1, 1)); // magenta corner cut away
+    EXPECT_TRUE(::PtInRegion(rgn, 25, 15));
+    ::DeleteObject(rgn);
+
+    Redraw(button.m_hWnd);
+    EXPECT_TRUE(Near(colours[0], Probe(button.m_hWnd, 25, 15)));
+    ::SendMessageA(button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(25, 15));
+    EXPECT_TRUE(button.IsHover());
+    EXPECT_TRUE(Near(colours[1], Probe(button.m_hWnd, 25, 15)));
+    button.SetState(TRUE);
+    Redraw(button.m_hWnd);
+    EXPECT_TRUE(Near(colours[2], Probe(button.m_hWnd, 25, 15)));
+    button.SetState(FALSE);
+    ::SendMessageA(button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(200, 15));
+    EXPECT_FALSE(button.IsHover());
+    EXPECT_NE(::GetCapture(), button.m_hWnd);
+    EXPECT_TRUE(Near(colours[0], Probe(button.m_hWnd, 25, 15)));
+    button.EnableWindow(FALSE);
+    Redraw(button.m_hWnd);
+    EXPECT_TRUE(Near(colours[3], Probe(button.m_hWnd, 25, 15)));
+    Screenshot(host.m_hWnd, "skin_button_disabled");
+
+    // An invalid entry changes none of the states; a valid set takes effect.
+    const int badFirst[4] = {0, 1, 2, 3}, badCount[4] = {1, 1, 0, 1};
+    button.SetStateFrames(badFirst, badCount);
+    EXPECT_EQ(button.GetStateCount(2), 1);
+    const int over[4] = {0, 1, 2, 3}, overCount[4] = {1, 1, 1, 2};
+    button.SetStateFrames(over, overCount);
+    EXPECT_EQ(button.GetStateCount(3), 1);
+    const int first[4] = {3, 2, 1, 0}, count[4] = {1, 1, 1, 1};
+    button.SetStateFrames(first, count);
+    Redraw(button.m_hWnd);
+    EXPECT_TRUE(Near(colours[0], Probe(button.m_hWnd, 25, 15))); // disabled shows frame 0
+
+    // Eight frames: every state shows frame 0 until frames are assigned.
+    HBITMAP eight = MakeStrip(8, 20, 20, colours);
+    button.EnableWindow(TRUE);
+    button.SetBitmap(eight, 8, -1, 0, NULL, NULL, 0);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(button.GetStateFirst(s), 0);
+    rgn = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(::GetWindowRgn(button.m_hWnd, rgn), ERROR); // regionFrame -1: rectangular
+    ::DeleteObject(rgn);
+    button.DestroyWindow();
+    ::DeleteObject(strip);
+    ::DeleteObject(eight);
+    host.DestroyWindow();
+}
+
+TEST(DrawButton, EachReleaseFlipsTheCheckAndPaintsItsPicture)
+{
+    CCommandHost host;
+    ASSERT_TRUE(host.CreateHost(700, 760, 200, 40));
+    HWND raw = ::CreateWindowA("Button", "不再显示", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 5, 5, 120,
+                               16, host.m_hWnd, (HMENU)4300, NULL, NULL);
+    CBitmap off, on;
+    HBITMAP a = MakeStrip(1, 13, 13, {RGB(220, 30, 30)});
+    HBITMAP b = MakeStrip(1, 13, 13, {RGB(30, 200, 30)});
+    off.Attach(a);
+    on.Attach(b);
+    CDrawButton box;
+    ASSERT_TRUE(box.SubclassWindow(raw));
+    EXPECT_TRUE(box.GetStyle() & BS_OWNERDRAW);
+    box.SetBitmaps(&off, &on);
+    Redraw(box.m_hWnd);
+    EXPECT_TRUE(Near(RGB(220, 30, 30), Probe(box.m_hWnd, 6, 6)));
+    ::SendMessageA(box.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
+    ::SendMessageA(box.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
+    EXPECT_TRUE(box.GetCheck());
+    EXPECT_TRUE(Near(RGB(30, 200, 30), Probe(box.m_hWnd, 6, 6)));
+    // SetCheck alone does not repaint.
+    box.SetCheck(FALSE);
+    EXPECT_TRUE(Near(RGB(30, 200, 30), Probe(box.m_hWnd, 6, 6)));
+    box.SetCheck(TRUE);
+    // A double click is two releases: back where it was.
+    for (int i = 0; i < 2; ++i)
+        ::SendMessageA(box.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
+    EXPECT_TRUE(box.GetCheck());
+    box.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST(HoverButton, FramesFollowHoverPressAndDisabled)
+{
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(700, 820, 200, 60));
+    const std::vector<COLORREF> colours = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200),
+                                           RGB(90, 90, 90)};
+    HBITMAP strip = MakeStrip(4, 30, 24, colours);
+    CHoverButton button;
+    ASSERT_TRUE(button.Create("按钮", WS_CHILD | WS_VISIBLE, CRect(5, 5, 95, 20), &host, 4400));
+    ASSERT_TRUE(button.SetBitmap(strip));
+    RECT r;
+    ::GetClientRect(button.m_hWnd, &r);
+    EXPECT_EQ(r.bottom, 24); // takes the strip's height
+    EXPECT_EQ(r.right, 90);
+    EXPECT_TRUE(Near(colours[0], Probe(button.m_hWnd, 4, 12)));
+    ::SendMessageA(button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(button.CurrentFrame(), 1);
+    EXPECT_TRUE(Near(colours[1], Probe(button.m_hWnd, 4, 12)));
+    ::SendMessageA(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(button.CurrentFrame(), 2);
+    ::SendMessageA(button.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    button.EnableWindow(FALSE);
+    ::SendMessageA(button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(button.CurrentFrame(), 3);
+    EXPECT_TRUE(Near(colours[3], Probe(button.m_hWnd, 4, 12)));
+    button.DestroyWindow();
+    ::DeleteObject(strip);
+    host.DestroyWindow();
+}
+
+TEST(PictureCopy, DrawBitmapScaledTilesFromTheSourceThirds)
+{
+    // Source 30 x 30: columns by thirds red, green, blue; the bottom third's rows darker.
+    HDC screen = ::GetDC(NULL);
+    HDC src = ::CreateCompatibleDC(screen);
+    HBITMAP srcBmp = ::CreateCompatibleBitmap(screen, 30, 30);
+    HGDIOBJ oldSrc = ::SelectObject(src, srcBmp);
+    for (int x = 0; x < 30; ++x)
+        for (int y = 0; y < 30; ++y)
+        {
+            int v = y >= 20 ? 100 : 250;
+            COLORREF c = x < 10 ? RGB(v, 0, 0) : x < 20 ? RGB(0, v, 0) : RGB(0, 0, v);
+            ::SetPixel(src, x, y, c);
+        }
+    ::SelectObject(src, oldSrc);
+    HDC dst = ::CreateCompatibleDC(screen);
+    HBITMAP dstBmp = ::CreateCompatibleBitmap(screen, 100, 40);
+    HGDIOBJ oldDst = ::SelectObject(dst, dstBmp);
+    CDC* dc = CDC::FromHandle(dst);
+
+    ASSERT_TRUE(DrawBitmapScaled(dc, srcBmp, 0, 0, 100, 30, 0, 0, 30, 30));
+    EXPECT_EQ(::GetPixel(dst, 5, 5), RGB(250, 0, 0));   // first column: left third
+    EXPECT_EQ(::GetPixel(dst, 50, 5), RGB(0, 250, 0));  // middle columns: middle third
+    EXPECT_EQ(::GetPixel(dst, 95, 5), RGB(0, 0, 250));  // last column: right third
+    EXPECT_EQ(::GetPixel(dst, 50, 25), RGB(0, 100, 0)); // one row, the source's own
+    ASSERT_TRUE(DrawBitmapScaled(dc, srcBmp, 0, 0, 100, 40, 0, 0, 30, 30));
+    EXPECT_EQ(::GetPixel(dst, 50, 35), RGB(0, 100, 0)); // last row: bottom third
+    EXPECT_EQ(::GetPixel(dst, 5, 15), RGB(250, 0, 0));  // middle rows: middle third
+
+    EXPECT_FALSE(DrawBitmapScaled(dc, srcBmp, 0, 0, 0, 30, 0, 0, 30, 30));
+    LogCapture log;
+    EXPECT_FALSE(DrawBitmapScaled(dc, srcBmp, 0, 0, 100, 30, 0, 0, 2, 30)); // thirds of 0
+    EXPECT_TRUE(log.Contains("cannot be tiled"));
+    EXPECT_TRUE(BlitBitmap(dc, srcBmp, 0, 0, 20, 0, 10, 10));
+    EXPECT_EQ(::GetPixel(dst, 5, 5), RGB(0, 0, 250));
+
+    ::SelectObject(dst, oldDst);
+    ::DeleteDC(dst);
+    ::DeleteDC(src);
+    ::DeleteObject(dstBmp);
+    ::DeleteObject(srcBmp);
+    ::ReleaseDC(NULL, screen);
+}
+
+// A GDI+ picture instead of a strip: drawn with its alpha over the table under the button,
+// which the frame services copy in.
+TEST(SkinButton, PictureIsDrawnOverTheTableBackground)
+{
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, NULL), Gdiplus::Ok);
+    CCommandHost host;
+    ASSERT_TRUE(host.CreateHost(900, 640, 200, 80));
+    CRecordingFrame frame;
+    frame.mainWindow = host.m_hWnd;
+    frame.tableBackground = RGB(0, 100, 0);
+    FrameServicesScope services(&frame);
+    // Four frames of 30 x 20: frame 0 opaque red on the left half, clear on the right.
+    Gdiplus::GpBitmap* image = NULL;
+    ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromScan0(120, 20, 0, PixelFormat32bppARGB, NULL,
+                                                             &image),
+              Gdiplus::Ok);
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < 20; ++y)
+            Gdiplus::DllExports::GdipBitmapSetPixel(image, x, y,
+                                                    (x % 30) < 15 ? 0xFFC80000 : 0x00000000);
+    CSkinButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 30, 50, 40),
+                              &host, 4210));
+    ASSERT_EQ(button.SetImage(image, 4, NULL, 0, 0, 0, 0), 1);
+    Redraw(button.m_hWnd);
+    EXPECT_TRUE(Near(RGB(200, 0, 0), Probe(button.m_hWnd, 5, 10)));
+    EXPECT_TRUE(Near(RGB(0, 100, 0), Probe(button.m_hWnd, 25, 10)));
+    ASSERT_GE(frame.Count("CopyTableBackground"), 1);
+    std::vector<long long> rect = frame.Last("CopyTableBackground").args;
+    EXPECT_EQ(rect, (std::vector<long long>{40, 30, 70, 50})); // the button in the frame
+    button.DestroyWindow();
+    Gdiplus::DllExports::GdipDisposeImage(image);
+    host.DestroyWindow();
+    Gdiplus::GdiplusShutdown(token);
+}
