@@ -8,6 +8,7 @@
 
 #include "odctrl/ODCtrl.h"
 #include "core/text/Log.h"
+#include "core/text/MbChar.h"
 
 IMPLEMENT_DYNCREATE(CODListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CODListHeaderCtrl, CODHeaderCtrl)
@@ -338,6 +339,14 @@ LRESULT CODListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         info.text = lv->psz;
         info.data = static_cast<UINT_PTR>(lv->lParam);
         int r = FindItem(&info, 0, static_cast<int>(wParam));
+        if (r == -1)
+        {
+            // The wrap reached the top row, which list-view callers cannot name: the search
+            // goes on from row 0 (rows after the start were already examined), so that -1
+            // only ever means "not found".
+            info.flags &= ~0x100u;
+            r = FindItem(&info, 0, -1);
+        }
         return r < 0 ? -1 : r;
     }
     case LVM_GETITEMTEXTA:
@@ -347,8 +356,7 @@ LRESULT CODListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             lv->cchTextMax <= 0)
             return 0;
         CString text = GetItemText(static_cast<int>(wParam), lv->iSubItem);
-        lstrcpynA(lv->pszText, text, lv->cchTextMax);
-        return lstrlenA(lv->pszText);
+        return ODCopyMbText(lv->pszText, lv->cchTextMax, text);
     }
     case LVM_SETITEMTEXTA:
     {
@@ -625,6 +633,25 @@ void CODListCtrl::InvalidateCachedRow(int row)
         }
 }
 
+int ODCopyMbText(char* out, int size, const char* text)
+{
+    if (!out || size <= 0)
+        return 0;
+    int n = 0;
+    const char* p = text ? text : "";
+    while (*p)
+    {
+        int len = MbCharLength(p);
+        if (n + len > size - 1)
+            break;
+        memcpy(out + n, p, len);
+        n += len;
+        p += len;
+    }
+    out[n] = 0;
+    return n;
+}
+
 int CODListCtrl::GetItemCount() const
 {
     return IsVirtual() ? m_nVirtualCount : static_cast<int>(m_rows.size());
@@ -661,7 +688,7 @@ BOOL CODListCtrl::GetItem(ODLVITEM* item)
     else if (cell->hasText)
     {
         if (item->text && item->textSize > 0)
-            lstrcpynA(item->text, cell->text.c_str(), item->textSize);
+            ODCopyMbText(item->text, item->textSize, cell->text.c_str());
         mask |= ODLVIF_TEXT;
     }
     item->image = cell->image;
@@ -696,7 +723,7 @@ BOOL CODListCtrl::SetItem(const ODLVITEM* item, BOOL redraw)
         if (item->mask & ODLVIF_TEXT)
         {
             cell->hasText = item->text != NULL;
-            cell->text = item->text ? std::string(item->text, strnlen(item->text, 255)) : "";
+            cell->text = item->text ? std::string(item->text) : std::string();
         }
         if (item->mask & ODLVIF_COLOUR)
             cell->colour = item->colour;
@@ -775,7 +802,7 @@ int CODListCtrl::GetItemImage(int row, int column)
     ODLVITEM it = {};
     it.row = row;
     it.column = column;
-    return GetItem(&it) ? it.image : -1;
+    return GetItem(&it) ? it.image : -2;
 }
 
 BOOL CODListCtrl::SetItemImage(int row, int column, int image)
@@ -793,7 +820,7 @@ int CODListCtrl::GetItemCheck(int row, int column)
     ODLVITEM it = {};
     it.row = row;
     it.column = column;
-    return GetItem(&it) ? it.check : -1;
+    return GetItem(&it) ? it.check : -2;
 }
 
 BOOL CODListCtrl::SetItemCheck(int row, int column, int check)

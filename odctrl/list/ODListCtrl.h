@@ -240,6 +240,10 @@ BOOL ODWildcardMatch(const char* text, const char* pattern);
 // single-byte one (the system's multibyte compare under code page 936).
 int ODCompareMbText(const char* a, const char* b);
 
+// Copies text into out (size bytes with the terminator) without splitting a double-byte
+// character; answers the bytes copied.
+int ODCopyMbText(char* out, int size, const char* text);
+
 // A cell of a row: the text keeps its own length, so any character may stand in it.
 struct ODLVCELL
 {
@@ -326,6 +330,7 @@ public:
     int GetItemText(int row, int column, char* buffer, int size);
     CString GetItemText(int row, int column);
     BOOL SetItemText(int row, int column, const char* text);
+    // Image and check: -1 for a cell without one, -2 for a bad row or column.
     int GetItemImage(int row, int column);
     BOOL SetItemImage(int row, int column, int image);
     int GetItemCheck(int row, int column);

@@ -3,6 +3,8 @@
 
 #include "odctrl/list/ODListCtrl.h"
 
+#include <vector>
+
 CODInplaceEdit::CODInplaceEdit(int row, int column, BOOL button)
     : m_bEnded(FALSE), m_nRow(row), m_nColumn(column), m_bButton(button), m_nEndKey(VK_RETURN)
 {
@@ -96,7 +98,7 @@ LRESULT CODInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_bButton && m_button.m_hWnd && to == m_button.m_hWnd)
         {
             char buffer[256];
-            lstrcpynA(buffer, GetText(), sizeof(buffer));
+            ODCopyMbText(buffer, sizeof(buffer), GetText());
             CODListCtrl* list = dynamic_cast<CODListCtrl*>(GetParent());
             ODLVEDITNOTIFY nm = {};
             nm.hdr.code = static_cast<UINT>(ODLVN_EDITBUTTON);
@@ -188,7 +190,8 @@ BOOL CODListCtrl::EditCell(int display, int visible, UINT ch)
     editor->SendMessage(WM_SETFONT,
                         reinterpret_cast<WPARAM>((item.state & ODLVIS_BOLD) ? m_hBold : m_hFont),
                         FALSE);
-    editor->SetText(text);
+    // The whole cell text, however long (the item read above fills a display buffer only).
+    editor->SetText(GetItemText(row, column));
     m_hEditor = editor->m_hWnd;
     editor->SetFocus();
     editor->SetInitialChar(ch);
@@ -208,11 +211,12 @@ void CODListCtrl::EndEdit(BOOL commit, const ODLVEDITNOTIFY* record)
             SetItemText(m_nEditRow, m_nEditColumn, record->text);
         else if (::IsWindow(editor))
         {
-            char text[256] = "";
+            int length = ::GetWindowTextLengthA(editor);
+            std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, 0);
             ::SetLastError(0);
-            int n = ::GetWindowTextA(editor, text, sizeof(text));
+            int n = ::GetWindowTextA(editor, text.data(), static_cast<int>(text.size()));
             if (n > 0 || ::GetLastError() == 0)
-                SetItemText(m_nEditRow, m_nEditColumn, text);
+                SetItemText(m_nEditRow, m_nEditColumn, text.data());
         }
     }
     if (::IsWindow(editor))

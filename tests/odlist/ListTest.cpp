@@ -46,6 +46,19 @@ TEST_F(ListModel, CellsKeepAnyTextAndNoTextIsNotAnEmptyText)
     ASSERT_TRUE(other.SetOption(8, '#'));
     EXPECT_STREQ("a|b(1,2,3,4,5)c", list.GetItemText(0, 0));
     EXPECT_EQ(static_cast<UINT_PTR>('|'), list.GetOption(8));
+    // A long text is kept whole; a short buffer never gets half of a double-byte character.
+    std::string longText(300, 'x');
+    longText += "长文本";
+    ASSERT_TRUE(list.SetItemText(1, 1, longText.c_str()));
+    EXPECT_EQ(CString(longText.c_str()), list.GetItemText(1, 1));
+    char split[5];
+    ASSERT_TRUE(list.SetItemText(1, 2, "ab长"));
+    EXPECT_EQ(2, list.GetItemText(1, 2, split, sizeof(split) - 1)); // room for "ab" + half
+    EXPECT_STREQ("ab", split);
+    // Image and check: -1 is "none", -2 a bad cell.
+    EXPECT_EQ(-1, list.GetItemImage(0, 1));
+    EXPECT_EQ(-2, list.GetItemImage(7, 1));
+    EXPECT_EQ(-2, list.GetItemCheck(0, 9));
     // Bad rows and columns.
     EXPECT_FALSE(list.GetItem(NULL));
     item.row = 2;
@@ -113,6 +126,9 @@ TEST_F(ListModel, FindWrapsThroughTheTopRowAndFindsPrefixes)
     lv.flags = LVFI_STRING | LVFI_WRAP;
     lv.psz = "alpha";
     EXPECT_EQ(0, list.SendMessage(LVM_FINDITEMA, 1, reinterpret_cast<LPARAM>(&lv)));
+    // Wrapping through the top row: list-view callers get the matching row, never -1 for it.
+    lv.psz = "gamma";
+    EXPECT_EQ(2, list.SendMessage(LVM_FINDITEMA, 2, reinterpret_cast<LPARAM>(&lv)));
     lv.psz = "none";
     EXPECT_EQ(-1, list.SendMessage(LVM_FINDITEMA, static_cast<WPARAM>(-1),
                                    reinterpret_cast<LPARAM>(&lv)));
