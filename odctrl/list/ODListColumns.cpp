@@ -499,11 +499,7 @@ void CODListCtrl::HeaderNotify(NMHEADERA* nm, LRESULT* result)
         }
         if (!m_header.IsFitting())
             ApplyScroll(SB_HORZ);
-        ODLVNOTIFY ln = {};
-        ln.hdr.code = static_cast<UINT>(ODLVN_COLUMNCHANGED);
-        ln.row = -2;
-        ln.column = column;
-        SendNotify(&ln.hdr);
+        NotifyColumn(ODLVN_COLUMNCHANGED, column);
         Invalidate(FALSE);
         break;
     }
@@ -513,11 +509,8 @@ void CODListCtrl::HeaderNotify(NMHEADERA* nm, LRESULT* result)
         if (m_hEditor)
             EndEdit(TRUE, NULL);
         int column = ColumnOfHeaderItem(nm->iItem);
-        ODLVNOTIFY ln = {};
-        ln.hdr.code = static_cast<UINT>(ODLVN_COLUMNCLICK);
-        ln.key = static_cast<UINT>(column);
-        ln.column = column;
-        if (SendNotify(&ln.hdr) || IsVirtual() || (m_dwStyle & ODLVS_NOSORTHEADER))
+        if (NotifyColumn(ODLVN_COLUMNCLICK, column) || IsVirtual() ||
+            (m_dwStyle & ODLVS_NOSORTHEADER))
             break;
         BOOL ascending = TRUE;
         int sortItem = m_header.GetSortColumn(&ascending);
@@ -552,10 +545,7 @@ void CODListCtrl::HeaderNotify(NMHEADERA* nm, LRESULT* result)
         if (m_hEditor)
             EndEdit(TRUE, NULL);
         int column = ColumnOfHeaderItem(nm->iItem);
-        ODLVNOTIFY ln = {};
-        ln.hdr.code = static_cast<UINT>(ODLVN_DIVIDERDBLCLK);
-        ln.column = column;
-        if (SendNotify(&ln.hdr) || IsVirtual() || column < 0 ||
+        if (NotifyColumn(ODLVN_DIVIDERDBLCLK, column) || IsVirtual() || column < 0 ||
             (m_columns[column].flags & ODLVCF_FIXEDWIDTH))
             break;
         AutoSizeColumn(nm->iItem);

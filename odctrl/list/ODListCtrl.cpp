@@ -511,6 +511,16 @@ LRESULT CODListCtrl::NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR valu
     return SendNotify(&nm.hdr);
 }
 
+LRESULT CODListCtrl::NotifyColumn(int code, int column)
+{
+    ODLVNOTIFY nm = {};
+    nm.hdr.code = static_cast<UINT>(code);
+    nm.key = static_cast<UINT>(column);
+    nm.row = -2;
+    nm.column = column;
+    return SendNotify(&nm.hdr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Row store
 
@@ -930,11 +940,10 @@ int CODListCtrl::InsertItem(ODLVITEM* item)
     return row;
 }
 
-int CODListCtrl::InsertItem(int row, const char* text, int image, int check, int colour)
+ODLVITEM ODMakeItem(const char* text, int image, int check, int colour)
 {
     ODLVITEM it = {};
     it.mask = ODLVIF_TEXT;
-    it.row = row;
     it.column = 0;
     it.text = const_cast<char*>(text);
     it.image = image;
@@ -946,6 +955,13 @@ int CODListCtrl::InsertItem(int row, const char* text, int image, int check, int
         it.mask |= ODLVIF_IMAGE;
     if (check >= 0)
         it.mask |= ODLVIF_CHECK;
+    return it;
+}
+
+int CODListCtrl::InsertItem(int row, const char* text, int image, int check, int colour)
+{
+    ODLVITEM it = ODMakeItem(text, image, check, colour);
+    it.row = row;
     return InsertItem(&it);
 }
 

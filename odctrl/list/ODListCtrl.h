@@ -244,6 +244,10 @@ int ODCompareMbText(const char* a, const char* b);
 // character; answers the bytes copied.
 int ODCopyMbText(char* out, int size, const char* text);
 
+// An item record of column 0 with a text and the image, check and colour given (each only
+// when it is 0 or more).
+ODLVITEM ODMakeItem(const char* text, int image, int check, int colour);
+
 // A cell of a row: the text keeps its own length, so any character may stand in it.
 struct ODLVCELL
 {
@@ -521,6 +525,8 @@ protected:
     int RowHeightOf(int display);
     void SelectState(int display, BOOL select, BOOL toggle, BOOL notify, BOOL* vetoed);
     LRESULT NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2);
+    LRESULT NotifyColumn(int code, int column);
+    LRESULT NotifyMouse(int code, UINT keys, CPoint point, const ODLVHITTEST& hit);
     void HeaderNotify(NMHEADERA* nm, LRESULT* result);
     // Tree helpers.
     void RebuildOrder();

@@ -1024,6 +1024,21 @@ BOOL CODListCtrl::CopySelectionToClipboard()
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
+LRESULT CODListCtrl::NotifyMouse(int code, UINT keys, CPoint point, const ODLVHITTEST& hit)
+{
+    ODLVNOTIFY nm = {};
+    nm.hdr.code = static_cast<UINT>(code);
+    nm.key = keys;
+    nm.x = point.x;
+    nm.y = point.y;
+    nm.flags = hit.flags;
+    nm.node = hit.node;
+    nm.row = hit.row;
+    nm.column = hit.column;
+    nm.value2 = hit.row >= -1 ? GetItemData(hit.row) : 0;
+    return SendNotify(&nm.hdr);
+}
+
 void CODListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     SetFocus();
@@ -1033,16 +1048,10 @@ void CODListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     HitTest(&hit);
     if (IsTree() && (hit.flags & ODLVHT_ONBUTTON))
     {
-        ODLVNOTIFY nm = {};
-        nm.hdr.code = static_cast<UINT>(ODLVN_EXPANDING);
-        nm.row = hit.row;
-        nm.column = hit.column;
-        nm.node = hit.node;
-        if (!SendNotify(&nm.hdr))
+        if (!NotifyMouse(ODLVN_EXPANDING, nFlags, point, hit))
         {
             Expand(hit.node, 2);
-            nm.hdr.code = static_cast<UINT>(ODLVN_EXPANDED);
-            SendNotify(&nm.hdr);
+            NotifyMouse(ODLVN_EXPANDED, nFlags, point, hit);
         }
         return;
     }
@@ -1079,17 +1088,7 @@ void CODListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
                 EditCell(m_nFocus, m_nFocusColumn, 1);
         }
     }
-    ODLVNOTIFY nm = {};
-    nm.hdr.code = static_cast<UINT>(ODLVN_CLICK);
-    nm.key = nFlags;
-    nm.x = point.x;
-    nm.y = point.y;
-    nm.flags = hit.flags;
-    nm.node = hit.node;
-    nm.row = hit.row;
-    nm.column = hit.column;
-    nm.value2 = hit.row >= -1 ? GetItemData(hit.row) : 0;
-    if (SendNotify(&nm.hdr))
+    if (NotifyMouse(ODLVN_CLICK, nFlags, point, hit))
         Default();
 }
 
@@ -1106,17 +1105,7 @@ void CODListCtrl::OnRButtonDown(UINT nFlags, CPoint point)
         SelectRange(hit.display, hit.display, TRUE, FALSE, FALSE, TRUE);
         m_nAnchor = hit.display;
     }
-    ODLVNOTIFY nm = {};
-    nm.hdr.code = static_cast<UINT>(ODLVN_RCLICK);
-    nm.key = nFlags;
-    nm.x = point.x;
-    nm.y = point.y;
-    nm.flags = hit.flags;
-    nm.node = hit.node;
-    nm.row = hit.row;
-    nm.column = hit.column;
-    nm.value2 = hit.row >= -1 ? GetItemData(hit.row) : 0;
-    if (SendNotify(&nm.hdr))
+    if (NotifyMouse(ODLVN_RCLICK, nFlags, point, hit))
         Default();
 }
 
@@ -1126,17 +1115,7 @@ void CODListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
     hit.x = point.x;
     hit.y = point.y;
     HitTest(&hit);
-    ODLVNOTIFY nm = {};
-    nm.hdr.code = static_cast<UINT>(ODLVN_DBLCLK);
-    nm.key = nFlags;
-    nm.x = point.x;
-    nm.y = point.y;
-    nm.flags = hit.flags;
-    nm.node = hit.node;
-    nm.row = hit.row;
-    nm.column = hit.column;
-    nm.value2 = hit.row >= -1 ? GetItemData(hit.row) : 0;
-    if (SendNotify(&nm.hdr))
+    if (NotifyMouse(ODLVN_DBLCLK, nFlags, point, hit))
     {
         Default();
         return;
@@ -1144,8 +1123,7 @@ void CODListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
     if (IsTree() && hit.node && hit.node->firstChild)
     {
         Expand(hit.node, 2);
-        nm.hdr.code = static_cast<UINT>(ODLVN_EXPANDED);
-        SendNotify(&nm.hdr);
+        NotifyMouse(ODLVN_EXPANDED, nFlags, point, hit);
     }
 }
 

@@ -15,18 +15,7 @@ bool IsPosition(ODLVTREENODE* p)
 ODLVTREENODE* CODListCtrl::InsertTreeItem(const char* text, int image, int check, int colour,
                                           ODLVTREENODE* parent, ODLVTREENODE* after, int nodeColumn)
 {
-    ODLVITEM it = {};
-    it.mask = ODLVIF_TEXT;
-    it.text = const_cast<char*>(text);
-    it.image = image;
-    it.check = check;
-    it.colour = colour;
-    if (colour >= 0)
-        it.mask |= ODLVIF_COLOUR;
-    if (image >= 0)
-        it.mask |= ODLVIF_IMAGE;
-    if (check >= 0)
-        it.mask |= ODLVIF_CHECK;
+    ODLVITEM it = ODMakeItem(text, image, check, colour);
     return InsertTreeItem(&it, parent, after, nodeColumn);
 }
 

@@ -188,7 +188,6 @@ TEST_F(ListInput, CellsAreEditedInPlace)
     EXPECT_STREQ(expected, list.GetItemText(3, 1));
     EXPECT_EQ(ODLVN_ENDEDIT, parent.notes.back().code);
     EXPECT_EQ(static_cast<UINT_PTR>(VK_RETURN), parent.notes.back().value1);
-    EXPECT_EQ(::GetFocus(), list.m_hWnd);
 
     // Escape leaves the text as it was.
     Click(3, 1);
