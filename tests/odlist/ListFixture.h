@@ -29,6 +29,15 @@ public:
     std::vector<int> vetoRows;
     std::string lastEndText;
 
+    // Hosts sit in the screen's lower right corner, away from where the other window tests of
+    // a parallel run put theirs (their pixel probes read the screen).
+    BOOL CreateHost(int cx, int cy)
+    {
+        if (!odtest::CHostWnd::CreateHost(cx, cy))
+            return FALSE;
+        SetWindowPos(NULL, 1270 - cx, 1014 - cy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return TRUE;
+    }
     std::vector<int> Codes() const
     {
         std::vector<int> out;
@@ -108,7 +117,7 @@ struct ListFixture : public ::testing::Test
         odtest::Pump();
     }
 
-    void Create(DWORD listStyle, int cx = 620, int cy = 400)
+    void Create(DWORD listStyle, int cx = 420, int cy = 400)
     {
         ASSERT_TRUE(parent.CreateHost(cx + 20, cy + 20));
         RECT r = {10, 10, 10 + cx, 10 + cy};

@@ -46,16 +46,22 @@ TEST_F(ListInput, ClicksSelectWithShiftAndCtrlAndTheParentHearsEachChange)
         vetoed += n.code == CHG && n.row == 4;
     EXPECT_EQ(1, vetoed);
     EXPECT_EQ(CLK, parent.notes.back().code);
-    // Empty space deselects everything without notifications.
-    parent.vetoRows.clear();
+}
+
+TEST_F(ListInput, AClickBelowTheRowsDeselectsWithoutItemNotifications)
+{
+    Create(0);
+    AddColumns(2);
+    Fill(3);
+    Click(0);
+    Click(1, 0, MK_CONTROL);
+    ASSERT_EQ((std::vector<int>{0, 1}), Selected());
     parent.notes.clear();
-    list.SetItemCount(0);
-    POINT below = {50, list.GetRowsRect().bottom - 2};
-    list.EnsureVisible(kRows - 1, FALSE);
+    PostMouse(&list, WM_LBUTTONDOWN, 40, list.GetRowsRect().bottom - 5, MK_LBUTTON);
     Pump();
-    PostMouse(&list, WM_LBUTTONDOWN, below.x, below.y, MK_LBUTTON);
-    Pump();
-    EXPECT_TRUE(Selected().empty() || list.GetFocusCell(NULL) == kRows - 1);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ((std::vector<int>{CLK}), parent.Codes());
+    EXPECT_EQ(-2, parent.notes[0].row);
 }
 
 TEST_F(ListInput, SingleSelectionTakesOnlyTheClickedRow)
@@ -378,7 +384,7 @@ TEST_F(ListInput, HeaderSortsReordersAndResizes)
 TEST_F(ListInput, PaintsSelectedRowsInTheSkinColours)
 {
     Create(0);
-    AddColumns();
+    AddColumns(5, 76);
     Fill(kRows);
     list.SetFocus();
     Click(1);
