@@ -8,11 +8,18 @@
 #       documents it and lets `ctest -L windows` pick them).
 #   pexa_benchmark(NAME <prog> SOURCES ... LIBS ...)
 #       a program that prints timings; built, never run by ctest.
+#   With PEXA_TESTS OFF, pexa_test and pexa_benchmark targets are left out of the build.
 #   pexa_dll(NAME <file stem> SOURCES ... [DEF file] LIBS ...)
 #       a DLL beside the program (no "lib" prefix).
 
 # Test programs run under Wine through this script.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+
+# The 32-bit program does its floating point in SSE registers: x87 code is slow under
+# emulation and rounds differently from the 64-bit build; every processor it meets has SSE2.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-msse2> $<$<COMPILE_LANGUAGE:C,CXX>:-mfpmath=sse>)
+endif()
 
 # System libraries the program and its tests link against.
 add_library(pexa_sys INTERFACE)
@@ -37,8 +44,15 @@ function(pexa_library)
   target_link_libraries(${P_NAME} PUBLIC ${P_LIBS} pexa_sys)
 endfunction()
 
+# With PEXA_TESTS OFF the targets still exist (a folder may add options to them) but are left
+# out of the build and of ctest.
 function(pexa_test)
   cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT PEXA_TESTS)
+    add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
+    target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
+    return()
+  endif()
   add_executable(${P_NAME} ${P_SOURCES})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -46,13 +60,20 @@ function(pexa_test)
   set(labels unit)
   if(P_WINDOWS)
     set(labels windows)
+    # Window tests share one X display, with one keyboard focus and one mouse pointer: two of
+    # them at once take focus and hover from each other, so they run one at a time.
+    set_property(TEST ${P_NAME} APPEND PROPERTY RESOURCE_LOCK x_display)
   endif()
   set_tests_properties(${P_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 1500)
 endfunction()
 
 function(pexa_benchmark)
   cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${P_NAME} ${P_SOURCES})
+  if(PEXA_TESTS)
+    add_executable(${P_NAME} ${P_SOURCES})
+  else()
+    add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
+  endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
 endfunction()
 

@@ -16,33 +16,51 @@ void CHandSplitter::AddLeaf(int nNode)
 
 BOOL CHandSplitter::Split(const MeldInfo& root, const StoneInfo* pStones, int n, int h)
 {
+    return Split(root, pStones, n, 0, n, h);
+}
+
+BOOL CHandSplitter::Split(const MeldInfo& root, const StoneInfo* pStones, int nOrdinary,
+                          uint32_t nUsed, int nRest, int h)
+{
     Clear();
+    m_pStones = pStones;
+    m_nOrdinary = nOrdinary;
     m_Nodes[0] = root;
-    if (n + h == 0)
+    if (nRest + h == 0)
     {
         AddLeaf(0);
         return TRUE;
     }
-    if (n > 0)
-        return Grow(0, pStones, n, h) ? TRUE : FALSE;
-    return WildTriples(1, pStones, h) ? TRUE : FALSE;
+    if (nRest > 0)
+        return Grow(0, nUsed, nRest, h) ? TRUE : FALSE;
+    return WildTriples(1, 0, h) ? TRUE : FALSE;
 }
 
-bool CHandSplitter::Grow(int nParent, const StoneInfo* pStones, int n, int h)
+// The lowest ordinary stone not taken yet.
+int CHandSplitter::First(uint32_t nUsed) const
+{
+    int i = 0;
+    while (nUsed >> i & 1)
+        ++i;
+    return i;
+}
+
+bool CHandSplitter::Grow(int nParent, uint32_t nUsed, int n, int h)
 {
     bool ok = false;
     for (int s = 0; s < 3; ++s)
-        ok |= TryChow(nParent, s, pStones, n, h);
-    ok |= TryPong(nParent, pStones, n, h);
+        ok |= TryChow(nParent, s, nUsed, n, h);
+    ok |= TryPong(nParent, nUsed, n, h);
     return ok;
 }
 
-bool CHandSplitter::TryChow(int nParent, int s, const StoneInfo* pStones, int n, int h)
+bool CHandSplitter::TryChow(int nParent, int s, uint32_t nUsed, int n, int h)
 {
     int c = 4 * nParent + s + 1;
     if (c >= NODES)
         return false;
-    const StoneInfo& f = pStones[0];
+    const int i0 = First(nUsed);
+    const StoneInfo& f = m_pStones[i0];
     if (f.nKind >= 3 || s > h)
         return false;
     int r = f.nRank;
@@ -56,27 +74,28 @@ bool CHandSplitter::TryChow(int nParent, int s, const StoneInfo* pStones, int n,
     memset(&node.stones[3], 0, sizeof node.stones[3]);
     node.nType = MELD_CHOW;
 
-    StoneInfo rest[HAND_MAX_STONES];
-    int nRest = 0;
-    int i = 1;
-    for (; i < n; ++i)
+    // The following stones of the suit fill the places above f, the first of each rank; a
+    // stone whose place is taken stays for the later melds.
+    uint32_t used = nUsed | 1u << i0;
+    int taken = 1;
+    for (int i = i0 + 1; i < m_nOrdinary && !filled[2]; ++i)
     {
-        const StoneInfo& st = pStones[i];
-        if (filled[2] || st.nKind != f.nKind || st.nRank > r + 2 - s)
+        if (nUsed >> i & 1)
+            continue;
+        const StoneInfo& st = m_pStones[i];
+        if (st.nKind != f.nKind || st.nRank > r + 2 - s)
             break;
         int place = st.nRank - r + s;
         if (!filled[place])
         {
             node.stones[place] = st;
             filled[place] = true;
+            used |= 1u << i;
+            ++taken;
         }
-        else
-            rest[nRest++] = st;
     }
-    for (; i < n; ++i)
-        rest[nRest++] = pStones[i];
-    int nOrdinary = nRest;
 
+    // Missing places take the last wild stones.
     int hLeft = h;
     for (int place = 0; place < 3; ++place)
     {
@@ -84,54 +103,52 @@ bool CHandSplitter::TryChow(int nParent, int s, const StoneInfo* pStones, int n,
             continue;
         if (hLeft == 0)
             return false;
-        StoneInfo w = pStones[n + hLeft - 1]; // the last remaining wild stone
+        StoneInfo w = m_pStones[m_nOrdinary + hLeft - 1];
         --hLeft;
         w.nKind = f.nKind;
         w.nRank = r - s + place;
         node.stones[place] = w;
     }
-    for (int k = 0; k < hLeft; ++k)
-        rest[nRest++] = pStones[n + k];
-    return Continue(c, rest, nOrdinary, hLeft);
+    return Continue(c, used, n - taken, hLeft);
 }
 
-bool CHandSplitter::TryPong(int nParent, const StoneInfo* pStones, int n, int h)
+bool CHandSplitter::TryPong(int nParent, uint32_t nUsed, int n, int h)
 {
     int c = 4 * nParent + 4;
     if (c >= NODES)
         return false;
-    const StoneInfo& f = pStones[0];
+    const int i0 = First(nUsed);
+    const StoneInfo& f = m_pStones[i0];
     MeldInfo& node = m_Nodes[c];
     node.nType = MELD_PONG;
     memset(&node.stones[3], 0, sizeof node.stones[3]);
     node.stones[0] = f;
-    int used = 1;
-    while (used < 3 && used < n && pStones[used].nKind == f.nKind && pStones[used].nRank == f.nRank)
+    uint32_t used = nUsed | 1u << i0;
+    int taken = 1;
+    for (int i = i0 + 1; taken < 3 && i < m_nOrdinary; ++i)
     {
-        node.stones[used] = pStones[used];
-        ++used;
+        if (nUsed >> i & 1)
+            continue;
+        const StoneInfo& st = m_pStones[i];
+        if (st.nKind != f.nKind || st.nRank != f.nRank)
+            break;
+        node.stones[taken++] = st;
+        used |= 1u << i;
     }
-    int need = 3 - used;
+    int need = 3 - taken;
     if (need > h)
         return false; // not enough wild stones: the branch fails
     for (int k = 0; k < need; ++k)
     {
-        StoneInfo w = pStones[n + h - 1 - k];
+        StoneInfo w = m_pStones[m_nOrdinary + h - 1 - k];
         w.nKind = f.nKind;
         w.nRank = f.nRank;
-        node.stones[used + k] = w;
+        node.stones[taken + k] = w;
     }
-    StoneInfo rest[HAND_MAX_STONES];
-    int nRest = 0;
-    for (int i = used; i < n; ++i)
-        rest[nRest++] = pStones[i];
-    int hLeft = h - need;
-    for (int k = 0; k < hLeft; ++k)
-        rest[nRest++] = pStones[n + k];
-    return Continue(c, rest, n - used, hLeft);
+    return Continue(c, used, n - taken, h - need);
 }
 
-bool CHandSplitter::Continue(int c, const StoneInfo* pRest, int n, int h)
+bool CHandSplitter::Continue(int c, uint32_t nUsed, int n, int h)
 {
     if (n + h < 3)
     {
@@ -139,22 +156,25 @@ bool CHandSplitter::Continue(int c, const StoneInfo* pRest, int n, int h)
         return true;
     }
     if (n > 0)
-        return Grow(c, pRest, n, h);
-    return WildTriples(4 * c + 1, pRest, h);
+        return Grow(c, nUsed, n, h);
+    return WildTriples(4 * c + 1, 0, h);
 }
 
-bool CHandSplitter::WildTriples(int t, const StoneInfo* pWild, int h)
+// Only wild stones are left: the first three of them make a triple whose meld is chosen when
+// the arrangement is scored.
+bool CHandSplitter::WildTriples(int t, int nFrom, int h)
 {
     if (t >= NODES || h < 3)
         return false;
     MeldInfo& node = m_Nodes[t];
+    const StoneInfo* wild = m_pStones + m_nOrdinary + nFrom;
     node.nType = MELD_WILD_TRIPLE;
-    node.stones[0] = pWild[0];
-    node.stones[1] = pWild[1];
-    node.stones[2] = pWild[2];
+    node.stones[0] = wild[0];
+    node.stones[1] = wild[1];
+    node.stones[2] = wild[2];
     memset(&node.stones[3], 0, sizeof node.stones[3]);
     if (h - 3 >= 3) // more wild stones than one triple holds
-        return WildTriples(4 * t + 1, pWild + 3, h - 3);
+        return WildTriples(4 * t + 1, nFrom + 3, h - 3);
     AddLeaf(t);
     return true;
 }
@@ -171,5 +191,20 @@ int CHandSplitter::GetPath(int nLeaf, MeldInfo* pOut) const
         node = (node - 1) / 4;
     }
     pOut[k++] = m_Nodes[0];
+    return k;
+}
+
+int CHandSplitter::GetPathNodes(int nLeaf, const MeldInfo** pOut) const
+{
+    if (nLeaf < 0 || nLeaf >= m_nLeafCount)
+        return 0;
+    int node = m_Leaves[nLeaf];
+    int k = 0;
+    while (node > 0)
+    {
+        pOut[k++] = &m_Nodes[node];
+        node = (node - 1) / 4;
+    }
+    pOut[k++] = &m_Nodes[0];
     return k;
 }

@@ -131,7 +131,7 @@ CPublicJudge::CPublicJudge(int nRule)
     : m_nAllHonoursMark(0), m_nDragonPongMark(0), m_nWindPongMark(0), m_nRuleFlags(0),
       m_nRule(nRule), m_nMode(2), m_nOption(0), m_nHunCode(JUDGE_NO_HUN), m_nFanCount(0),
       m_nStoneLimit(0), m_nGroupLimit(0), m_pHand(NULL), m_nRuleOption(0), m_nClaimMark(0),
-      m_nRecordFan(0)
+      m_nRecordFan(0), m_LeafKeys(1024), m_PairKeys(512), m_ReadyScores(8192), m_bPointsOnly(false)
 {
     memset(&m_Relation, 0, sizeof m_Relation);
     memset(&m_WinRelation, 0, sizeof m_WinRelation);

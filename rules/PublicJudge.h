@@ -7,6 +7,8 @@
 
 #include "rules/JudgeRecords.h"
 #include "rules/RulesTypes.h"
+#include "rules/ArrangementKeys.h"
+#include "rules/SuitCosts.h"
 
 class CPublicJudge;
 
@@ -193,9 +195,21 @@ protected:
     void Exclude(int nFan) { m_Enable[nFan] = 0; }
     bool Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest, int nBestResult) const;
     bool PlainMode() const { return m_nMode < 3 || m_nMode > 6; }
-    int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest);
+    int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest, bool bKeyed);
     bool ValidStone(const StoneInfo* pStone) const;
     bool Hand258(const StoneInfo* pStones, int n) const;
+
+    // The ready check's count-based test of which faces can complete a hand.
+    struct ReadyBase;
+    void PrepareReady(const HandInfo* pHand, ReadyBase* pBase);
+    bool MayComplete(const ReadyBase& base, int nFace);
+    int NormalNeed(const ReadyBase& base, int nFace);
+    int ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups);
+    static bool SevenPairsPossible(const StonesRelation& rel, int n, int h);
+    bool KnownScore(const uint64_t* pKey, int* pResult, int32_t* pPoints);
+    void KeepScore(const uint64_t* pKey, int nResult, int32_t nPoints);
+    int PlainReady(const ReadyBase& base, int nFace);
+    void FaceClasses(const ReadyBase& base, const HandInfo* pHand, int* pClasses);
 
     int m_nRuleFlags;
     int m_nRule;
@@ -216,4 +230,9 @@ protected:
     int m_nRuleOption;
     int m_nClaimMark;
     int m_nRecordFan; // fan whose line RecordFan appends
+    CSuitCosts m_SuitCosts;
+    CArrangementKeys m_LeafKeys;    // arrangements scored by one ordinary decomposition
+    CArrangementKeys m_PairKeys;    // placements scored by one seven-pairs check
+    CArrangementKeys m_ReadyScores; // results and points of arrangements, for one ready check
+    bool m_bPointsOnly;             // CheckWin called by the ready check: the points suffice
 };

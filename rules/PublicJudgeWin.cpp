@@ -24,6 +24,68 @@ int Combine(int a, int b)
     return a < b ? a : b; // 0 beats 1 beats 2
 }
 
+// What the scoring of one arrangement sees of its melds, sorted, so that arrangements that
+// hold the same melds in another order have the same key. Outside mode 4 (whose fans look at
+// where the winning tile sits in a chow and at the chows beside it) the fans see a chow
+// through its suit and whether it starts at rank 1, 4 or 7, a pong through its kind and
+// whether it is a 2, 5 or 8, a pair through its kind, and of the winning tile only which meld
+// holds it; mode 4 keys every face and place. Also keyed: a pair of two wild stones, and
+// whether its face is still to be chosen (bChosen false), and the wild triple whose meld is
+// still to be chosen. Returns false when the arrangement cannot be keyed that way (the winning
+// tile's code met twice).
+bool LeafKey(const CPublicJudge& judge, const MeldInfo* const* pMelds, int nGroups, int nWinCode,
+             bool bExact, bool bChosen, uint64_t* pKey)
+{
+    int wins = 0;
+    for (int g = 0; g < nGroups; ++g)
+    {
+        const MeldInfo& m = *pMelds[g];
+        uint64_t k = (uint64_t)(m.nType & 15);
+        int at = 0;
+        for (int s = 0; s < 4; ++s)
+            if (nWinCode != 0 && m.stones[s].nCode == nWinCode)
+            {
+                at = 1 + s;
+                ++wins;
+            }
+        const StoneInfo& s0 = m.stones[0];
+        if (bExact || m.nType == MELD_WILD_TRIPLE)
+        {
+            for (int s = 0; s < 4; ++s)
+            {
+                const StoneInfo& st = m.stones[s];
+                k |= (uint64_t)(((st.nKind & 7) << 4) | (st.nRank & 15)) << (4 + 8 * s);
+            }
+            k |= (uint64_t)at << 36;
+        }
+        else
+        {
+            int cls = 0;
+            if (m.nType == MELD_CHOW)
+                cls = s0.nRank == 0 ? 1 : (s0.nRank == 3 ? 2 : (s0.nRank == 6 ? 3 : 4));
+            else if (m.nType == MELD_PONG)
+                cls = s0.nKind < 3 && s0.nRank % 3 == 1 ? 1 : 2;
+            else
+                cls = 5 + (s0.nRank & 15); // anything else: its face
+            k |= (uint64_t)(s0.nKind & 7) << 4 | (uint64_t)cls << 8 | (uint64_t)(at != 0) << 36;
+        }
+        if (m.nType == MELD_PAIR && judge.IsHun(&m.stones[0]) && judge.IsHun(&m.stones[1]))
+            k |= (uint64_t)(bChosen ? 1 : 3) << 40;
+        if (m.nType == MELD_WILD_TRIPLE && g == 0)
+            k |= (uint64_t)1 << 42;
+        int i = g;
+        while (i > 0 && pKey[i - 1] > k)
+        {
+            pKey[i] = pKey[i - 1];
+            --i;
+        }
+        pKey[i] = k;
+    }
+    for (int g = nGroups; g < 5; ++g)
+        pKey[g] = 0;
+    return wins <= 1;
+}
+
 bool Is258(const StoneInfo& s)
 {
     return s.nKind >= 0 && s.nKind < 3 && (s.nRank == 1 || s.nRank == 4 || s.nRank == 7);
@@ -52,6 +114,39 @@ void FaceCounts(const StoneInfo* s, int n, int* counts)
     for (int i = 0; i < n; ++i)
         ++counts[CPublicJudge::FaceIndex(&s[i])];
 }
+}
+
+// The ready check asks only for the result and the points: an arrangement it met while
+// judging another face or discard has them already.
+bool CPublicJudge::KnownScore(const uint64_t* pKey, int* pResult, int32_t* pPoints)
+{
+    const uint64_t* known = m_bPointsOnly ? m_ReadyScores.Find(pKey) : NULL;
+    if (!known)
+        return false;
+    *pResult = (int)(*known & 0xFF);
+    *pPoints = (int32_t)(uint32_t)(*known >> 8);
+    return true;
+}
+
+void CPublicJudge::KeepScore(const uint64_t* pKey, int nResult, int32_t nPoints)
+{
+    if (m_bPointsOnly)
+        m_ReadyScores.Put(pKey, (uint64_t)(uint32_t)nPoints << 8 | (uint64_t)(nResult & 0xFF));
+}
+
+// The counting test that opens the seven-pairs check: false when it would find no pattern.
+bool CPublicJudge::SevenPairsPossible(const StonesRelation& rel, int n, int h)
+{
+    if (n + h != HAND_MAX_STONES)
+        return false;
+    int pairs = 0, odd = 0;
+    for (int f = 0; f < TILE_FACE_COUNT; ++f)
+    {
+        int c = rel.concealedFaceCount[f];
+        pairs += c == 4 ? 2 : (c >= 2 ? 1 : 0);
+        odd += c & 1;
+    }
+    return pairs + h >= 7 && odd <= h;
 }
 
 bool CPublicJudge::Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest,
@@ -180,6 +275,7 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
             }
         }
         nLine = 5;
+        if (SevenPairsPossible(rel, n, h))
         {
             fresh();
             int r = CheckSevenPairs(st, n, h, &work);
@@ -213,8 +309,40 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
 
 // ---- special kinds -------------------------------------------------------------------------
 
-int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, int nBest)
+int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, int nBest,
+                                  bool bKeyed)
 {
+    if (bKeyed)
+    {
+        // The fans see seven pairs through how many faces of each kind are held how often
+        // (and, in modes 5 and 6, which are 2, 5 or 8): a placement of the wild stones that
+        // holds the same as one scored before scores the same and cannot beat it.
+        int counts[TILE_FACE_COUNT] = {0};
+        for (int i = 0; i < HAND_MAX_STONES; ++i)
+            ++counts[FaceIndex(&s[i])];
+        uint8_t held[HAND_MAX_STONES];
+        int n = 0;
+        const bool by258 = m_nMode == 5 || m_nMode == 6;
+        for (int f = 0; f < TILE_FACE_COUNT; ++f)
+            if (counts[f])
+            {
+                int kind = f < 27 ? f / 9 : (f < 31 ? 3 : 4);
+                uint8_t e = (uint8_t)(kind | (counts[f] & 15) << 3 |
+                                      (by258 && f < 27 && f % 9 % 3 == 1 ? 0x80 : 0));
+                int i = n++;
+                while (i > 0 && held[i - 1] > e)
+                {
+                    held[i] = held[i - 1];
+                    --i;
+                }
+                held[i] = e;
+            }
+        uint64_t key[CArrangementKeys::WORDS] = {0, 0, 0, 0, 0};
+        for (int i = 0; i < n; ++i)
+            key[i / 8] |= (uint64_t)held[i] << (8 * (i % 8));
+        if (!m_PairKeys.Insert(key))
+            return nBest;
+    }
     memcpy(pWork->stones, s, sizeof pWork->stones);
     SortByFace(pWork->stones, HAND_MAX_STONES);
     pWork->nKind = WIN_SEVEN_PAIRS;
@@ -249,8 +377,13 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
     int left = n + h - w;
     WinInfo work = *pWin;
     int best = 2;
+    bool keyed = !PlainMode() && left > 0;
+    for (int i = 0; i < HAND_MAX_STONES && keyed; ++i)
+        keyed = s[i].nCode != 0;
+    if (keyed)
+        m_PairKeys.Begin();
     if (left == 0)
-        best = ScoreSevenPairs(s, &work, pWin, best);
+        best = ScoreSevenPairs(s, &work, pWin, best, false);
     else
     {
         for (int k = w + 4; k < n + h; ++k) // more wild stones than two pairs: face 0
@@ -267,7 +400,7 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
                     TakeFace(&s[w + 2], b, FALSE);
                     TakeFace(&s[w + 3], b, FALSE);
                 }
-                best = ScoreSevenPairs(s, &work, pWin, best);
+                best = ScoreSevenPairs(s, &work, pWin, best, keyed);
                 if (best == 0 && PlainMode())
                     break;
             }
@@ -456,6 +589,11 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
     CHandSplitter splitter;
     WinInfo work;
     WinInfo bestRec;
+    // Without points the first accepted arrangement ends the search: nothing to remember.
+    const bool dedupe = !PlainMode();
+    const int winCode = m_pHand ? m_pHand->stones[0].nCode : 0;
+    if (dedupe)
+        m_LeafKeys.Begin();
     for (int c = 0; c < np; ++c)
     {
         int i = pairs[c][0], j = pairs[c][1];
@@ -483,26 +621,43 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             nOrd = n;
             hRest = h - 2;
         }
-        StoneInfo rest[HAND_MAX_STONES];
-        int k = 0;
-        for (int s = 0; s < n + h; ++s)
-            if (s != i && s != j)
-                rest[k++] = pStones[s];
-        if (!splitter.Split(root, rest, nOrd, hRest))
+        // The pair's wild stones are the last ones: the others stay in front.
+        uint32_t used = (i < n ? 1u << i : 0) | (j < n ? 1u << j : 0);
+        if (!splitter.Split(root, pStones, n, used, nOrd, hRest))
             continue;
         for (int leaf = 0; leaf < splitter.GetLeafCount(); ++leaf)
         {
-            MeldInfo path[8];
-            int groups = splitter.GetPath(leaf, path);
+            const MeldInfo* nodes[8];
+            int groups = splitter.GetPathNodes(leaf, nodes);
             if (nMelds + groups > HAND_MAX_MELDS)
                 continue;
-            memcpy(&work, pWin, sizeof work);
-            memcpy(&work.melds[nMelds], path, groups * sizeof(MeldInfo));
-            memset(&m_WinRelation, 0, sizeof m_WinRelation);
-            int r = EnumerateHunFans(nMelds, &work);
+            // An arrangement that holds the same melds as one scored before scores the same
+            // and cannot beat it: the first of them stands.
+            const bool keyed = dedupe && nMelds + groups <= 5;
+            uint64_t key[CArrangementKeys::WORDS];
+            const bool hasKey =
+                keyed && LeafKey(*this, nodes, groups, winCode, m_nMode == 4, false, key);
+            if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
+                continue;
+            int r;
+            if (!(hasKey && KnownScore(key, &r, &work.nPoints)))
+            {
+                memcpy(&work, pWin, sizeof work);
+                for (int g = 0; g < groups; ++g)
+                    work.melds[nMelds + g] = *nodes[g];
+                memset(&m_WinRelation, 0, sizeof m_WinRelation);
+                r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
+                if (r == 3)
+                    continue;
+                if (hasKey)
+                    KeepScore(key, r, work.nPoints);
+            }
             if (Better(&work, r, &bestRec, best))
             {
-                memcpy(&bestRec, &work, sizeof bestRec);
+                if (m_bPointsOnly)
+                    bestRec.nPoints = work.nPoints;
+                else
+                    memcpy(&bestRec, &work, sizeof bestRec);
                 best = Combine(best, r);
             }
             result = Combine(result, r);
@@ -514,12 +669,25 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             break;
     }
     if (best != 2)
-        memcpy(pWin, &bestRec, sizeof *pWin);
+    {
+        if (m_bPointsOnly)
+            pWin->nPoints = bestRec.nPoints;
+        else
+            memcpy(pWin, &bestRec, sizeof *pWin);
+    }
     pWin->nGroupCount = m_nGroupLimit;
     return result;
 }
 
 int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
+{
+    return ScoreArrangement(nMelds, pWin, 0);
+}
+
+// EnumerateHunFans; with nGroups > 0 (the melds nMelds.. of the search) a choice for the wild
+// stones that makes an arrangement scored before in this search is passed over (the result
+// is 3 when every choice was), or, for the ready check, takes the result and points it had.
+int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
 {
     int nLine = 0;
     try
@@ -551,10 +719,20 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
             0,  1,      2,      3,      4,       5,       6,       7,       8,      9,
             10, 11,     12,     13,     14,      15,      16,      17,      18,     19,
             20, 21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
+        // Outside mode 4 a chow is seen through its suit and whether it starts at rank 1, 4
+        // or 7 (the chows 1-2-3, 4-5-6 and 7-8-9 of one suit); the chows starting at the
+        // other ranks of a suit score alike, first among them the one at rank 2.
+        static const int kTripleChoicesNo4[] = {
+            0,  1,  3,      6,      7,      8,       10,      13,      14,      15,
+            17, 20, 21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
         nLine = 1;
+        const bool mode4 = m_nMode == 4;
+        const int* choices = mode4 ? kTripleChoices : kTripleChoicesNo4;
         const int pairFaces = wildPair ? (int)(sizeof kPairFaces / sizeof kPairFaces[0]) : 1;
         const int tripleChoices =
-            triple ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0]) : 1;
+            !triple ? 1
+                    : (mode4 ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0])
+                             : (int)(sizeof kTripleChoicesNo4 / sizeof kTripleChoicesNo4[0]));
         WinInfo best;
         int bestResult = 2, result = 1;
         for (int p = 0; p < pairFaces; ++p)
@@ -566,7 +744,7 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
             }
             for (int c = 0; c < tripleChoices; ++c)
             {
-                const int t = kTripleChoices[c];
+                const int t = choices[c];
                 if (triple)
                 {
                     if (t < 21)
@@ -582,12 +760,30 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
                             TakeFace(&triple->stones[k], t - 21, FALSE);
                     }
                 }
-                int r = EnumerateFans(pWin);
+                uint64_t key[CArrangementKeys::WORDS];
+                const MeldInfo* melds[HAND_MAX_MELDS];
+                for (int g = 0; g < nGroups && nMelds + g < HAND_MAX_MELDS; ++g)
+                    melds[g] = &pWin->melds[nMelds + g];
+                const bool hasKey = nGroups > 0 && LeafKey(*this, melds, nGroups,
+                                                           m_pHand ? m_pHand->stones[0].nCode : 0,
+                                                           m_nMode == 4, true, key);
+                if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
+                    continue;
+                int r;
+                if (!(hasKey && KnownScore(key, &r, &pWin->nPoints)))
+                {
+                    r = EnumerateFans(pWin);
+                    if (hasKey)
+                        KeepScore(key, r, pWin->nPoints);
+                }
                 if (r == 0)
                     result = 0;
                 if (Better(pWin, r, &best, bestResult))
                 {
-                    memcpy(&best, pWin, sizeof best);
+                    if (m_bPointsOnly)
+                        best.nPoints = pWin->nPoints;
+                    else
+                        memcpy(&best, pWin, sizeof best);
                     bestResult = Combine(bestResult, r);
                 }
                 if (result == 0 && PlainMode())
@@ -596,104 +792,17 @@ int CPublicJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
             if (result == 0 && PlainMode())
                 break;
         }
-        memcpy(pWin, &best, sizeof best);
+        if (bestResult == 2)
+            return 3; // nothing new was scored
+        if (m_bPointsOnly)
+            pWin->nPoints = best.nPoints;
+        else
+            memcpy(pWin, &best, sizeof best);
         return result;
     }
     catch (...)
     {
         g_Log.Log("[exception] CPublicJudge::EnumerateHunFans() Line = %d", nLine);
         return 1;
-    }
-}
-
-// ---- CheckTing -----------------------------------------------------------------------------
-
-int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
-{
-    int nLine = 0;
-    try
-    {
-        if (!pHand || !pList)
-            return 2;
-        pList->clear();
-        int count = pHand->nStoneCount;
-        if (count < 1 || count > HAND_MAX_STONES || pHand->nMeldCount < 0 ||
-            pHand->nMeldCount > HAND_MAX_MELDS)
-            return 2;
-        HandInfo hand = *pHand; // the caller's record stays as it was
-        int result = 2;
-        WinInfo win;
-        TingInfo ting;
-
-        auto tryFaces = [&](int discardCode)
-        {
-            memset(&ting, 0, sizeof ting);
-            ting.nDiscard = discardCode;
-            for (int f = 0; f < TILE_FACE_COUNT; ++f)
-            {
-                if (IsHunCode(m_FaceStones[f].nCode))
-                    continue;
-                hand.stones[0] = m_FaceStones[f];
-                int r = CheckWin(&hand, &win);
-                if (r == 0)
-                {
-                    ting.faces[ting.nCount][0] = m_FaceStones[f].nCode;
-                    ting.faces[ting.nCount][1] = win.nPoints;
-                    ++ting.nCount;
-                    result = 0;
-                }
-                else if (r == 1)
-                    result = Combine(result, 1);
-            }
-        };
-
-        nLine = 1;
-        if (count % 3 == 1)
-        {
-            if (count + 1 > HAND_MAX_STONES)
-                return 2;
-            SortStones(&hand.stones[1], count);
-            hand.nStoneCount = count + 1;
-            tryFaces(STONE_NONE);
-            if (ting.nCount > 0)
-                pList->push_back(ting);
-            return result;
-        }
-        if (count % 3 != 2)
-            return 2;
-        nLine = 2;
-        SortStones(hand.stones, count);
-        const HandInfo sorted = hand;
-        // Discards of one face leave the same hand: judge each face once.
-        TingInfo byFace[TILE_FACE_COUNT];
-        bool done[TILE_FACE_COUNT] = {false};
-        for (int d = 0; d < count; ++d)
-        {
-            const StoneInfo& stone = sorted.stones[d];
-            if (IsHun(&stone) || !ValidStone(&stone))
-                continue;
-            int face = FaceIndex(&stone);
-            if (!done[face])
-            {
-                hand = sorted;
-                hand.stones[d] = sorted.stones[0];
-                hand.stones[0] = stone;
-                tryFaces(stone.nCode);
-                byFace[face] = ting;
-                done[face] = true;
-            }
-            if (byFace[face].nCount > 0)
-            {
-                TingInfo t = byFace[face];
-                t.nDiscard = stone.nCode;
-                pList->push_back(t);
-            }
-        }
-        return result;
-    }
-    catch (...)
-    {
-        g_Log.Log("[exception] CPublicJudge::CheckTing() Line = %d", nLine);
-        return 2;
     }
 }

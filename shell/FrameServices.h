@@ -128,7 +128,7 @@ public:
     virtual void StartSeatRefresh() = 0;
     // Drawn by the table view's middle layer.
     virtual void DrawClaimChoices(CDC* dc) = 0;
-    virtual void DrawReadyHint(CDC* dc) = 0;
+    virtual void DrawTileHint(CDC* dc) = 0;
     // Copies the table view's back buffer under a rectangle of the frame's client area into
     // dc at (0, 0); FALSE when there is no table view yet.
     virtual BOOL CopyTableBackground(HDC dc, const RECT& frameRect) = 0;
@@ -176,6 +176,18 @@ public:
     virtual CString GetVersionText() { return CString(); }
     // The lobby's launch record, NULL when there is none.
     virtual const LaunchInfo* GetLaunchInfo() { return NULL; }
+    // Sends a message for code running on another thread than the GUI thread (the deal
+    // thread): the frame copies it and sends it from the GUI thread. Without such a frame the
+    // message goes straight through the send interface.
+    virtual BOOL SendFromWorker(const MessageHeader* message) { return SendMsg(message, 0); }
+
+    // ---- skin chooser (not pure: implementations that predate them keep compiling) -------
+    // Shows the loading window of that kind while a skin change runs; FALSE when it cannot be
+    // made. CloseLoadingWindow destroys it.
+    virtual BOOL ShowLoadingWindow(int kind) { return FALSE; }
+    virtual void CloseLoadingWindow() {}
+    // The application's tooltip object (NULL when there is none).
+    virtual class CToolTipObj* GetToolTip() { return NULL; }
 
 protected:
     ~IFrameServices() {}

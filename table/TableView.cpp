@@ -264,7 +264,7 @@ void CTableView::DrawMiddle(HDC hdc, const RECT* view, const RECT* clip)
     game->PaintMiddle(hdc);
     CDC* dc = CDC::FromHandle(hdc);
     frame->DrawClaimChoices(dc);
-    frame->DrawReadyHint(dc);
+    frame->DrawTileHint(dc);
 }
 
 void CTableView::DrawAnimItem(HDC hdc, const RECT* view, AnimEntry* entry)

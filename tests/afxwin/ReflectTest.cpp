@@ -235,26 +235,28 @@ TEST(Reflect, NotifyGoesToTheControlFirst)
     parent.DestroyWindow();
 }
 
+struct BadNotify
+{
+    HWND hWnd;
+    DWORD_PTR result;
+};
+
+// A thread entry is stdcall in the 32-bit program: a lambda does not convert to it.
+DWORD WINAPI SendBadNotify(LPVOID p)
+{
+    BadNotify* s = static_cast<BadNotify*>(p);
+    ::SendMessageTimeout(s->hWnd, WM_NOTIFY, 402, 0x10, SMTO_NORMAL, 5000, &s->result);
+    return 0;
+}
+
 TEST(Reflect, NotifyFromAnotherThreadIsNotRead)
 {
     CParentWnd parent;
     ASSERT_TRUE(parent.CreateHost());
     g_log.clear();
-    struct Send
-    {
-        HWND hWnd;
-        DWORD_PTR result;
-    } send = {parent.m_hWnd, 1};
+    BadNotify send = {parent.m_hWnd, 1};
     // A pointer that cannot be read: handling it would crash.
-    HANDLE hThread = ::CreateThread(
-        NULL, 0,
-        [](LPVOID p) -> DWORD
-        {
-            Send* s = static_cast<Send*>(p);
-            ::SendMessageTimeout(s->hWnd, WM_NOTIFY, 402, 0x10, SMTO_NORMAL, 5000, &s->result);
-            return 0;
-        },
-        &send, 0, NULL);
+    HANDLE hThread = ::CreateThread(NULL, 0, SendBadNotify, &send, 0, NULL);
     ASSERT_NE(nullptr, hThread);
     while (::MsgWaitForMultipleObjects(1, &hThread, FALSE, 5000, QS_SENDMESSAGE) ==
            WAIT_OBJECT_0 + 1)

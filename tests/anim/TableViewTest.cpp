@@ -33,7 +33,7 @@ TEST(TableView, EachFrameAsksForTheSeatRefreshAndTheMiddleLayerEndsWithTheFrames
     for (const auto& c : h.frame.Calls())
         if (c.name != "GetTheme")
             names.push_back(c.name);
-    EXPECT_EQ((std::vector<std::string>{"DrawClaimChoices", "DrawReadyHint", "StartSeatRefresh"}),
+    EXPECT_EQ((std::vector<std::string>{"DrawClaimChoices", "DrawTileHint", "StartSeatRefresh"}),
               names);
     // Without a game the middle layer draws nothing of the frame's.
     h.frame.tableGame = nullptr;

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,5 +84,29 @@ inline HandInfo Hand(const char* stones, int wildCode = 0, std::vector<MeldInfo>
     }
     h.nMeldCount = (int)melds.size();
     return h;
+}
+
+// Calls visit(counts) for every way to put `tiles` tiles on the nine faces of one suit, at most
+// four of a face.
+inline void ForEachSuitCount(int tiles, const std::function<void(const int*)>& visit)
+{
+    int c[9] = {0};
+    std::function<void(int, int)> place = [&](int face, int left)
+    {
+        if (face == 8)
+        {
+            if (left > 4)
+                return;
+            c[8] = left;
+            visit(c);
+            return;
+        }
+        for (int k = 0; k <= 4 && k <= left; ++k)
+        {
+            c[face] = k;
+            place(face + 1, left - k);
+        }
+    };
+    place(0, tiles);
 }
 }

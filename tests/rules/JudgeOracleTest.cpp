@@ -3,7 +3,6 @@
 // special hands as each rule mode accepts them.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 #include "JudgeFixture.h"
@@ -232,29 +231,15 @@ TEST(JudgeOracle, EveryOneSuitHandWithUpToFourWildStones)
     int counts[TILE_FACE_COUNT] = {0};
     for (int w = 0; w <= 4; ++w)
     {
-        int need = 14 - w;
-        // every way to put need tiles on the nine faces of characters, at most four each
-        int c[9] = {0};
-        std::function<void(int, int)> place = [&](int face, int left)
-        {
-            if (face == 8)
-            {
-                if (left > 4)
-                    return;
-                c[8] = left;
-                memcpy(counts, c, sizeof c);
-                ++hands;
-                wins3 += OracleWins(counts, w, wildFace, 3);
-                CheckOne(j.judge, counts, w, wildFace, &failures);
-                return;
-            }
-            for (int k = 0; k <= 4 && k <= left; ++k)
-            {
-                c[face] = k;
-                place(face + 1, left - k);
-            }
-        };
-        place(0, need);
+        // every way to put 14 - w tiles on the nine faces of characters, at most four each
+        ForEachSuitCount(14 - w,
+                         [&](const int* c)
+                         {
+                             memcpy(counts, c, 9 * sizeof(int));
+                             ++hands;
+                             wins3 += OracleWins(counts, w, wildFace, 3);
+                             CheckOne(j.judge, counts, w, wildFace, &failures);
+                         });
     }
     EXPECT_EQ(0, failures);
     EXPECT_GT(hands, 350000);

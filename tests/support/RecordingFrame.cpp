@@ -361,9 +361,9 @@ void CRecordingFrame::DrawClaimChoices(CDC* dc)
 {
     Record("DrawClaimChoices", {(long long)(INT_PTR)dc});
 }
-void CRecordingFrame::DrawReadyHint(CDC* dc)
+void CRecordingFrame::DrawTileHint(CDC* dc)
 {
-    Record("DrawReadyHint", {(long long)(INT_PTR)dc});
+    Record("DrawTileHint", {(long long)(INT_PTR)dc});
 }
 
 void CRecordingFrame::PlayResourceSound(UINT resourceId)
@@ -458,4 +458,10 @@ CString CRecordingFrame::GetVersionText()
 const LaunchInfo* CRecordingFrame::GetLaunchInfo()
 {
     return launchInfo;
+}
+
+BOOL CRecordingFrame::SendFromWorker(const MessageHeader* message)
+{
+    Record("SendFromWorker", {}, nullptr, message);
+    return sendResult;
 }

@@ -125,7 +125,7 @@ public:
     void Invalidate(DWORD layers) override;
     void StartSeatRefresh() override;
     void DrawClaimChoices(CDC* dc) override;
-    void DrawReadyHint(CDC* dc) override;
+    void DrawTileHint(CDC* dc) override;
     BOOL CopyTableBackground(HDC dc, const RECT& frameRect) override;
     BOOL PlaySound(int kind, int index, int variant, int theme, int flag) override;
     void ShowButton(int index, BOOL show) override;
@@ -142,6 +142,7 @@ public:
     void PostSeatWidget(int view, BOOL show) override;
     CString GetVersionText() override;
     const LaunchInfo* GetLaunchInfo() override;
+    BOOL SendFromWorker(const MessageHeader* message) override;
 
 private:
     void Record(const char* name, std::initializer_list<long long> args, const char* text = nullptr,

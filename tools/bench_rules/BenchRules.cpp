@@ -1,6 +1,8 @@
 // Prints the median time of the rules engine's judgements over fixed corpora:
 //   CheckWin on winning hands without wild stones and with 1-4 wild stones,
-//   CheckTing on ready hands, and the worst ready check found.
+//   CheckTing on ready hands of 13, the every-discard pass on hands of 14, and the worst ready
+//   check found; each ready figure beside that of the judgement as it was before (the frozen
+//   copy the equality test keeps).
 // Run it on an idle machine; it takes a few seconds.
 #include <stdio.h>
 #include <string.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "rules/PublicJudge.h"
+#include "rules/ReferenceJudge.h"
 
 namespace
 {
@@ -81,24 +84,33 @@ bool MakeWinningHand(std::mt19937& rng, int wildFace, int wild, HandInfo* h)
     return true;
 }
 
+int FaceOf(const StoneInfo& s)
+{
+    return s.nKind < 3 ? s.nKind * 9 + s.nRank : (s.nKind == 3 ? 27 + s.nRank : 31 + s.nRank);
+}
+
 double MedianNs(std::vector<double>& v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Median over the corpus of the per-hand time, each hand timed over `reps` calls.
+// Median over the corpus of the per-hand time, each hand timed over `reps` calls; the corpus
+// is timed three times and each hand keeps its fastest time, so that a busy machine's
+// interruptions do not count.
 template <class F> double Measure(int hands, int reps, F&& call)
 {
-    std::vector<double> t;
-    for (int i = 0; i < hands; ++i)
-    {
-        auto a = Clock::now();
-        for (int r = 0; r < reps; ++r)
-            call(i);
-        auto b = Clock::now();
-        t.push_back(std::chrono::duration<double, std::nano>(b - a).count() / reps);
-    }
+    std::vector<double> t(hands, 1e300);
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = 0; i < hands; ++i)
+        {
+            auto a = Clock::now();
+            for (int r = 0; r < reps; ++r)
+                call(i);
+            auto b = Clock::now();
+            double ns = std::chrono::duration<double, std::nano>(b - a).count() / reps;
+            t[i] = std::min(t[i], ns);
+        }
     return MedianNs(t);
 }
 }
@@ -113,6 +125,11 @@ int main()
         judge.Init(); // no fans.dat needed for the judgements
         judge.SetJudgeMode(mode, 0);
         judge.SetHun(kWildCode);
+        // the judgement as it was before the fast ready check, for the figures beside
+        CReferenceJudge reference;
+        reference.Init();
+        reference.SetJudgeMode(mode, 0);
+        reference.SetHun(kWildCode);
         printf("mode %d\n", mode);
         std::mt19937 rng(7);
         for (int wild = 0; wild <= 4; ++wild)
@@ -128,26 +145,86 @@ int main()
             int wins = 0;
             for (auto& h : corpus)
                 wins += judge.CheckWin(&h, &w) == 0;
-            double ns = Measure((int)corpus.size(), wild == 0 ? 200 : 5,
-                                [&](int i) { judge.CheckWin(&corpus[i], &w); });
-            printf("  CheckWin, %d wild stones: median %9.2f us  (%d/%zu hands win)\n", wild,
-                   ns / 1000, wins, corpus.size());
+            const int reps = wild == 0 ? 100 : 5;
+            double ns =
+                Measure((int)corpus.size(), reps, [&](int i) { judge.CheckWin(&corpus[i], &w); });
+            double old = Measure((int)corpus.size(), reps,
+                                 [&](int i) { reference.CheckWin(&corpus[i], &w); });
+            printf("  CheckWin, %d wild stones:                median %9.2f us  (before: %9.2f "
+                   "us; %d/%zu hands win)\n",
+                   wild, ns / 1000, old / 1000, wins, corpus.size());
         }
-        // Ready hands: a winning hand with its completing tile replaced by a random tile.
+        // Ready hands of 13: a winning hand less one of its tiles, slot 0 left for the face
+        // the check adds; every third hand holds a wild stone.
         {
             std::vector<HandInfo> corpus;
             std::mt19937 r2(11);
-            while (corpus.size() < 200)
+            while (corpus.size() < 2000)
             {
                 HandInfo h;
                 if (!MakeWinningHand(r2, kWildFace, corpus.size() % 3 == 0 ? 1 : 0, &h))
                     continue;
+                // stone 0 is the tile taken away: it becomes the placeholder slot
+                h.stones[0].nCode = STONE_NONE;
+                h.nStoneCount = 13;
+                for (int i = 0; i < 13; ++i)
+                    h.stones[i] = h.stones[i + 1];
+                for (int i = 13; i > 0; --i)
+                    h.stones[i] = h.stones[i - 1];
+                memset(&h.stones[0], 0, sizeof h.stones[0]);
                 corpus.push_back(h);
             }
             TingInfoList list;
+            int ready = 0;
+            for (auto& h : corpus)
+            {
+                judge.CheckTing(&h, &list);
+                ready += !list.empty();
+            }
             double ns =
-                Measure((int)corpus.size(), 1, [&](int i) { judge.CheckTing(&corpus[i], &list); });
-            printf("  CheckTing, ready hands of 14: median %9.2f us\n", ns / 1000);
+                Measure((int)corpus.size(), 5, [&](int i) { judge.CheckTing(&corpus[i], &list); });
+            double old = Measure((int)corpus.size(), 1,
+                                 [&](int i) { reference.CheckTing(&corpus[i], &list); });
+            printf("  CheckTing, ready hands of 13:            median %9.2f us  (before: %9.2f "
+                   "us; %d/%zu ready)\n",
+                   ns / 1000, old / 1000, ready, corpus.size());
+        }
+        // Every discard of a hand of 14: a winning hand whose completing tile is replaced by
+        // another tile (not the wild face, at most four of a face), so some discard leaves it
+        // ready.
+        {
+            std::vector<HandInfo> corpus;
+            std::mt19937 r2(13);
+            while (corpus.size() < 500)
+            {
+                HandInfo h;
+                if (!MakeWinningHand(r2, kWildFace, corpus.size() % 3 == 0 ? 1 : 0, &h))
+                    continue;
+                int held[TILE_FACE_COUNT] = {0};
+                for (int i = 1; i < 14; ++i)
+                    if (FaceOf(h.stones[i]) >= 0)
+                        ++held[FaceOf(h.stones[i])];
+                int f;
+                do
+                    f = r2() % TILE_FACE_COUNT;
+                while (f == kWildFace || f == FaceOf(h.stones[0]) || held[f] >= 4);
+                h.stones[0] = Stone(f, held[f] + 1);
+                corpus.push_back(h);
+            }
+            TingInfoList list;
+            size_t entries = 0;
+            for (auto& h : corpus)
+            {
+                judge.CheckTing(&h, &list);
+                entries += list.size();
+            }
+            double ns =
+                Measure((int)corpus.size(), 2, [&](int i) { judge.CheckTing(&corpus[i], &list); });
+            double old = Measure((int)corpus.size(), 1,
+                                 [&](int i) { reference.CheckTing(&corpus[i], &list); });
+            printf("  CheckTing, every discard of 14:          median %9.2f us  (before: %9.2f "
+                   "us; %.1f ready discards a hand)\n",
+                   ns / 1000, old / 1000, (double)entries / corpus.size());
         }
         {
             // the worst hand found: 4m x4, 5m x3, 6m x3 and four wild stones
@@ -165,9 +242,10 @@ int main()
             h.nStoneCount = n;
             TingInfoList list;
             double ns = Measure(5, 1, [&](int) { judge.CheckTing(&h, &list); });
-            printf("  CheckTing, worst hand (4m x4 5m x3 6m x3 + 4 wild): median %9.2f ms, %zu "
-                   "discards ready\n",
-                   ns / 1e6, list.size());
+            double old = Measure(3, 1, [&](int) { reference.CheckTing(&h, &list); });
+            printf("  CheckTing, worst hand (4m x4 5m x3 6m x3 + 4 wild): median %7.3f ms  "
+                   "(before: %7.3f ms; %zu discards ready)\n",
+                   ns / 1e6, old / 1e6, list.size());
         }
     }
     return 0;

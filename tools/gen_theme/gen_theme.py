@@ -365,6 +365,42 @@ def strip_bmp(strip, path, magenta=True):
     save_bmp(on_magenta(strip) if magenta else strip, path)
 
 
+
+def scrollbar_picture(s):
+    """The scroll-bar skin: square cells of the bar's thickness s, 8 columns (vertical bar:
+    up arrow, down arrow, thumb, track; horizontal bar: left arrow, right arrow, thumb, track)
+    by 3 rows (normal, under the mouse, pressed)."""
+    img = Image.new("RGB", (8 * s, 3 * s), (200, 180, 140))
+    d = ImageDraw.Draw(img)
+    shades = ((180, 130, 60), (210, 160, 80), (140, 95, 35))
+    for row in range(3):
+        y = row * s
+        for col in range(8):
+            x = col * s
+            kind = col % 4
+            if kind == 3:  # track
+                d.rectangle((x, y, x + s - 1, y + s - 1), fill=(96, 70, 40))
+                d.line((x + s // 2, y, x + s // 2, y + s - 1) if col == 3 else (x, y + s // 2, x + s - 1, y + s // 2), fill=(70, 50, 28))
+                continue
+            d.rectangle((x, y, x + s - 1, y + s - 1), fill=shades[row], outline=(90, 60, 20))
+            m, c = s // 4, s // 2
+            if kind == 2:  # thumb: grip lines across its middle
+                for k in (-3, 0, 3):
+                    if col == 2:
+                        d.line((x + m, y + c + k, x + s - 1 - m, y + c + k), fill=(90, 60, 20))
+                    else:
+                        d.line((x + c + k, y + m, x + c + k, y + s - 1 - m), fill=(90, 60, 20))
+                continue
+            first = kind == 0
+            if col < 4:  # vertical bar: up / down
+                tri = [(x + m, y + s - 1 - m - 1), (x + s - 1 - m, y + s - 1 - m - 1), (x + c, y + m + 1)] if first else \
+                      [(x + m, y + m + 1), (x + s - 1 - m, y + m + 1), (x + c, y + s - 1 - m - 1)]
+            else:  # horizontal bar: left / right
+                tri = [(x + s - 1 - m - 1, y + m), (x + s - 1 - m - 1, y + s - 1 - m), (x + m + 1, y + c)] if first else \
+                      [(x + m + 1, y + m), (x + m + 1, y + s - 1 - m), (x + s - 1 - m - 1, y + c)]
+            d.polygon(tri, fill=(255, 236, 190))
+    return img
+
 def make_theme(out, idx):
     felt = FELTS[idx]
     ensure(out)
@@ -402,7 +438,11 @@ def make_theme(out, idx):
             else:
                 tw, th = (150, 34) if big else (130, 30)
             tr = rounded_panel(tw, th, (30, 30, 30), (10, 10, 10), (140, 120, 70), 8)
-            P("Trend%d.png" % i, Image.blend(Image.new("RGBA", tr.size, (0, 0, 0, 0)), tr, 0.7))
+            tr = Image.blend(Image.new("RGBA", tr.size, (0, 0, 0, 0)), tr, 0.7)
+            # The seat wind's picture: its character in the panel's first square.
+            side = min(tw, th)
+            tr.alpha_composite(text_png(side - 6, side - 6, "東南西北"[i], (255, 236, 190, 255), (150, 40, 30, 255)), (3, 3))
+            P("Trend%d.png" % i, tr)
         P("showgroup.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(230, 210, 150)))
         P("calltip.png", rounded_panel(int(260 * k), int(90 * k), (255, 250, 230), (238, 224, 190), (160, 120, 60), 10))
         sh = Image.new("RGBA", (int(56 * k), int(30 * k)), (0, 0, 0, 0))
@@ -499,7 +539,7 @@ def make_theme(out, idx):
     save_bmp(picture_and_mask(panel), os.path.join(out, "LRoundWindBack.bmp"))
     for i, txt in enumerate(("托", "离", "断", "听")):
         icon = text_png(18, 18, txt, (255, 255, 255, 255), [(200, 120, 20), (120, 120, 120), (160, 40, 40), (40, 140, 80)][i] + (255,))
-        save_bmp(picture_and_mask(icon), os.path.join(out, "LPlayerState%d.bmp" % i))
+        save_bmp(picture_and_mask(icon, white_shows=True), os.path.join(out, "LPlayerState%d.bmp" % i))
     Bm("SkinCtrl.bmp", button_frames(40, 20, "换", 4))
     Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10, "换肤"))
     for n in range(4):
@@ -525,10 +565,7 @@ def make_theme(out, idx):
     Bm("ResultDefault.bmp", rounded_panel(100, 100, (60, 50, 40), (30, 24, 18), (180, 140, 60), 10, "头像"))
     Bm("ScoreWnd.bmp", rounded_panel(470, 300, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "积分", (140, 40, 20)))
     Bm("ScoreDefault.bmp", rounded_panel(60, 60, (60, 50, 40), (30, 24, 18), (180, 140, 60), 8))
-    sb = Image.new("RGB", (16 * 6, 16), (200, 180, 140))
-    for i in range(6):
-        ImageDraw.Draw(sb).rectangle((i * 16 + 1, 1, i * 16 + 14, 14), fill=(150, 100, 40) if i % 2 else (180, 130, 60), outline=(90, 60, 20))
-    save_bmp(sb, os.path.join(out, "LScrollbar.bmp"))
+    save_bmp(scrollbar_picture(16), os.path.join(out, "LScrollbar.bmp"))
     Bm("OKBtn.bmp", button_frames(80, 30, "确定", 4))
     Bm("ThemeSoundWnd.bmp", rounded_panel(220, 260, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题"))
     for i in range(2):
@@ -575,15 +612,17 @@ def make_theme(out, idx):
     award_gifs(out, "award2", "杠上花", (60, 110, 170))
 
 
-def picture_and_mask(img):
-    """A strip drawn as [picture | mask] with the mask black where the picture shows."""
+def picture_and_mask(img, white_shows=False):
+    """A strip drawn as [picture | mask]. The mask is black where the picture shows (for the
+    AND/OR pair of blits), or white where it shows for pictures the table blends through their
+    own mask half (white_shows)."""
     w, h = img.size
     out = Image.new("RGB", (w * 2, h), (0, 0, 0))
     a = img.split()[3]
     pic = Image.new("RGB", (w, h), (0, 0, 0))
     pic.paste(img.convert("RGB"), (0, 0), a)
     out.paste(pic, (0, 0))
-    m = a.point(lambda v: 255 - v)
+    m = a if white_shows else a.point(lambda v: 255 - v)
     out.paste(Image.merge("RGB", (m, m, m)), (w, 0))
     return out
 

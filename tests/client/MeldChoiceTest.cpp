@@ -1,0 +1,99 @@
+// The claim-choice widget and the tile picker's grid.
+#include "ClientTestSupport.h"
+#include "table/MeldChoice.h"
+#include "table/TilePicker.h"
+
+using namespace clienttest;
+
+namespace
+{
+MeldInfo Meld(int type, std::vector<int> codes)
+{
+    MeldInfo m;
+    memset(&m, 0, sizeof m);
+    m.nType = type;
+    for (size_t i = 0; i < codes.size(); ++i)
+        m.stones[i].nCode = codes[i];
+    return m;
+}
+} // namespace
+
+TEST(MeldChoice, PongShowsThreeKongRaisesTheFourth)
+{
+    ClientTable t;
+    t.Open(3);
+    CMeldChoice choice(t.game);
+    EXPECT_EQ(-1, choice.m_nType);
+    int w, h, e;
+    GetTileSize(19, &w, &h, &e);
+    ASSERT_GT(w, 0);
+
+    MeldInfo pong = Meld(MELD_PONG, {0x241, 0x242, 0x243});
+    choice.Set(100, 200, &pong);
+    int codes[4] = {};
+    EXPECT_EQ(3, choice.GetTiles(codes));
+    EXPECT_EQ(0x243, codes[2]);
+    POINT first = t.theme.m_ptShowGroupFirstTile[0];
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(100 + first.x + 50 + i * w, choice.GetTile(i)->m_nX) << i;
+        EXPECT_EQ(200 + first.y + 5, choice.GetTile(i)->m_nY) << i;
+    }
+
+    MeldInfo kong = Meld(MELD_KONG, {0x301, 0x302, 0x303, 0x304});
+    choice.Set(100, 200, &kong);
+    EXPECT_EQ(4, choice.GetTiles(codes));
+    EXPECT_EQ(0x304, codes[3]);
+    first = t.theme.m_ptShowGroupFirstTile[1];
+    EXPECT_EQ(choice.GetTile(1)->m_nX, choice.GetTile(3)->m_nX);
+    EXPECT_EQ(choice.GetTile(1)->m_nY - e, choice.GetTile(3)->m_nY);
+
+    // Move uses the vertical offset 7 in the large layout and 4 in the small one.
+    choice.Move(10, 20);
+    EXPECT_EQ(20 + first.y + 7, choice.GetTile(0)->m_nY);
+    t.frame.mainWndSmall = TRUE;
+    choice.Move(10, 20);
+    EXPECT_EQ(20 + first.y + 4, choice.GetTile(0)->m_nY);
+    EXPECT_EQ(10 + first.x + 28, choice.GetTile(0)->m_nX);
+}
+
+TEST(MeldChoice, HitTest)
+{
+    ClientTable t;
+    t.Open(3);
+    CMeldChoice choice(t.game);
+    EXPECT_FALSE(choice.HitTest({5, 5}));
+    MeldInfo chow = Meld(MELD_CHOW, {0x011, 0x021, 0x031});
+    choice.Set(0, 0, &chow);
+    EXPECT_TRUE(choice.HitTest({224, 94}));
+    EXPECT_TRUE(choice.m_bHover);
+    EXPECT_FALSE(choice.HitTest({225, 10}));
+    choice.HitTest({5, 5});
+    choice.m_bVisible = FALSE; // the frame hides it
+    EXPECT_FALSE(choice.HitTest({5, 5}));
+    EXPECT_FALSE(choice.m_bHover);
+}
+
+TEST(TilePicker, GridCodes)
+{
+    // A face grid of 9 x 5 cells of 30 x 40 with one-pixel lines: 278 x 204.
+    TilePickerGrid g = TilePickerGrid::For(9 * 30 + 8, 5 * 40 + 4);
+    EXPECT_EQ(30, g.cw);
+    EXPECT_EQ(40, g.ch);
+    struct
+    {
+        int x, y, code;
+    } cases[] = {
+        {0, 0, 0x000},                   // one character
+        {8 * 31 + 5, 10, 0x080},         // nine characters
+        {2 * 31 + 3, 41 + 3, 0x120},     // three bamboo
+        {4 * 31, 2 * 41 + 1, 0x240},     // five dots
+        {0, 3 * 40 + 3, 0x300},          // east
+        {3 * 31 + 2, 3 * 40 + 5, 0x330}, // north
+        {6 * 31 + 2, 3 * 40 + 5, 0x420}, // the third dragon
+        {7 * 31 + 2, 3 * 40 + 5, 255},   // right of the seventh honour
+        {10, 4 * 40 + 3, 255},           // below the honour row
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.code, g.CodeAt(c.x, c.y)) << c.x << "," << c.y;
+}

@@ -1,0 +1,316 @@
+// The phrase chooser, the sound settings dialog and the skin style chooser over a loaded theme.
+#include <gtest/gtest.h>
+
+#include "net/MessageHeader.h"
+#include "res/resource.h"
+#include "shell/LaunchInfo.h"
+#include "sound/SoundTestSupport.h"
+#include "sound/TableThemeFixture.h"
+#include "table/GameSound.h"
+#include "table/ImageDraw.h"
+#include "table/TableGame.h"
+#include "windows/AvatarWnd.h"
+#include "windows/DlgSoundTheme.h"
+#include "windows/SkinStyle.h"
+#include "windows/ThemeSoundWnd.h"
+#include "windows/skin/SkinButton.h"
+
+namespace
+{
+
+class FakeGame : public ITableGame
+{
+public:
+    CMahJongObj* GetModel() override { return NULL; }
+    void PaintBackground(HDC) override {}
+    void PaintMiddle(HDC) override {}
+    int GetRuleWord(int) override { return 0; }
+    int GetChairRuleWord(int) override { return 0; }
+    int GetLocalChair() override { return 1; }
+    BOOL IsPlayAreaShown() override { return TRUE; }
+};
+
+class PhraseWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fixture.Loaded());
+        host = MakeHostWindow(0, 0, 1024, 743, RGB(20, 90, 40));
+        fixture.frame.mainWindow = host;
+        lstrcpyA(g_LaunchInfo.userName, "tester");
+    }
+    void TearDown() override { DestroyWindow(host); }
+    void Create(CThemeSoundWnd& wnd)
+    {
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(CS_SAVEBITS), "ThemeSoundWnd", WS_POPUP, 0,
+                                 0, 0, 0, host, NULL));
+    }
+    // A client point on shown line i.
+    CPoint LinePoint(CThemeSoundWnd& wnd, int line)
+    {
+        const RECT& inner = fixture.theme.m_sThemeSound.m_rcInnerWnd;
+        int lh = wnd.GetLineHeight();
+        return CPoint(inner.left + 30, inner.top + (line - wnd.GetScrollPos()) * lh + lh / 2);
+    }
+    CThemeFixture fixture;
+    HWND host = NULL;
+    FakeGame game;
+};
+
+TEST_F(PhraseWindowTest, PagesPhraseMessageAndHistoryAcrossARestart)
+{
+    fixture.frame.WriteProfileString("", "History", "10005,10002,");
+    CPhraseBook book;
+    book.Load(SoundThemeFile(0));
+    {
+        CThemeSoundWnd wnd;
+        Create(wnd);
+        EXPECT_EQ(wnd.GetBook().GetHistory(), (std::vector<int>{10005, 10002}));
+        wnd.ShowBelowButton();
+        EXPECT_TRUE(wnd.IsWindowVisible());
+        EXPECT_EQ(wnd.GetPage(), PHRASE_PAGE_ALL);
+        EXPECT_EQ(wnd.GetShown(), book.PageIds(PHRASE_PAGE_ALL));
+        for (UINT page = 140; page <= 146; ++page)
+        {
+            wnd.SendMessage(WM_COMMAND, page, 0);
+            EXPECT_EQ(wnd.GetShown(), page == 146 ? wnd.GetBook().GetHistory() : book.PageIds(page))
+                << page;
+        }
+        wnd.SendMessage(WM_COMMAND, PHRASE_PAGE_ALL, 0);
+        wnd.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(LinePoint(wnd, 1).x, LinePoint(wnd, 1).y));
+        EXPECT_EQ(wnd.GetHover(), 1);
+        PumpMessages(100);
+        CRect r;
+        wnd.GetWindowRect(&r);
+        SaveScreenPng(r, "phrase_chooser");
+
+        // The wheel moves three lines per notch on the "all" page, never above the top.
+        int count = (int)wnd.GetShown().size();
+        int pageLines = wnd.GetPageLines();
+        wnd.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), 0);
+        EXPECT_EQ(wnd.GetScrollPos(), std::min(3, std::max(0, count - pageLines)));
+        wnd.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)(2 * WHEEL_DELTA)), 0);
+        EXPECT_EQ(wnd.GetScrollPos(), 0);
+
+        // Without a client game a click sends nothing and only hides the window.
+        wnd.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(LinePoint(wnd, 0).x, LinePoint(wnd, 0).y));
+        EXPECT_EQ(fixture.frame.Count("SendToServer"), 0);
+        EXPECT_FALSE(wnd.IsWindowVisible());
+
+        // With one, the phrase goes out as 0xB020 and into the history.
+        fixture.frame.tableGame = &game;
+        wnd.ShowBelowButton();
+        int id = wnd.GetShown()[2];
+        wnd.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(LinePoint(wnd, 2).x, LinePoint(wnd, 2).y));
+        ASSERT_EQ(fixture.frame.Count("SendToServer"), 1);
+        CRecordingFrame::Call sent = fixture.frame.Last("SendToServer");
+        EXPECT_EQ(CRecordingFrame::MessageId(sent), MSG_SEAT_EFFECT);
+        SeatEffectMessage expected = BuildSeatEffectMessage(1, "tester", 0, id);
+        const BYTE* e = (const BYTE*)&expected;
+        EXPECT_EQ(sent.message, std::vector<BYTE>(e, e + sizeof(expected)));
+        EXPECT_EQ(wnd.GetBook().GetHistory().back(), id);
+        EXPECT_FALSE(wnd.IsWindowVisible());
+
+        // With the switch on, a choice or a right click leaves the window open.
+        wnd.ShowBelowButton();
+        wnd.SendMessage(WM_COMMAND, PHRASE_SWITCH_ID, 0);
+        EXPECT_TRUE(wnd.IsSwitchOn());
+        wnd.SendMessage(WM_RBUTTONDOWN, 0, 0);
+        wnd.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(LinePoint(wnd, 0).x, LinePoint(wnd, 0).y));
+        EXPECT_TRUE(wnd.IsWindowVisible());
+        wnd.DestroyWindow();
+        fixture.frame.tableGame = NULL;
+    }
+    // A new chooser (the next session) finds the same history.
+    CThemeSoundWnd again;
+    Create(again);
+    EXPECT_EQ(again.GetBook().GetHistory().size(), 4u);
+    EXPECT_EQ(again.GetBook().GetHistory()[0], 10005);
+    again.DestroyWindow();
+}
+
+TEST(SoundSettingsDialog, ControlsShowAndStoreTheSettings)
+{
+    CThemeFixture fixture;
+    ASSERT_TRUE(fixture.Loaded());
+    HMODULE res = LoadLibraryExA((ProgramFolderForTest() + "\\PEXA_Res.dll").c_str(), NULL,
+                                 LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(res);
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    HWND host = MakeHostWindow(0, 0, 600, 400, RGB(20, 90, 40));
+    CWnd hostWnd;
+    hostWnd.Attach(host);
+
+    int themes[32];
+    char names[32][32];
+    int count = 0;
+    CDlgSoundTheme::ListSoundThemes(themes, names, &count);
+    ASSERT_EQ(count, 2); // sound00 and sound01; themes without a name are not listed
+
+    AppSettings settings = fixture.frame.settings;
+    settings.Language = 1;
+    settings.ListenMode = 1;
+    settings.EnableSound = 1;
+    settings.EnableAnimate = 0;
+    CDlgSoundTheme dlg(&settings, &hostWnd);
+    ASSERT_TRUE(dlg.Create(IDD_SOUND_THEME, &hostWnd));
+    dlg.ShowWindow(SW_SHOW);
+    HWND combo = ::GetDlgItem(dlg.GetSafeHwnd(), IDC_SOUND_THEME_COMBO);
+    int sel = (int)::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, sel, 0), 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_LISTEN_ON), (UINT)BST_CHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SOUND_OFF), (UINT)BST_UNCHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_ANIMATION_OFF), (UINT)BST_CHECKED);
+    PumpMessages(100);
+    CRect r;
+    dlg.GetWindowRect(&r);
+    SaveScreenPng(r, "sound_settings");
+
+    // Cancel (197) leaves the block alone; OK (195) takes the controls.
+    ::SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    dlg.CheckDlgButton(IDC_SOUND_OFF, BST_CHECKED);
+    dlg.CheckDlgButton(IDC_ANIMATION_OFF, BST_UNCHECKED);
+    ::CheckRadioButton(dlg.GetSafeHwnd(), IDC_LISTEN_OFF, IDC_LISTEN_ON, IDC_LISTEN_OFF);
+    AppSettings before = settings;
+    dlg.SendMessage(WM_COMMAND, SOUNDDLG_CANCEL, 0);
+    EXPECT_EQ(memcmp(&before, &settings, sizeof(settings)), 0);
+
+    CDlgSoundTheme dlg2(&settings, &hostWnd);
+    ASSERT_TRUE(dlg2.Create(IDD_SOUND_THEME, &hostWnd));
+    ::SendMessageA(::GetDlgItem(dlg2.GetSafeHwnd(), IDC_SOUND_THEME_COMBO), CB_SETCURSEL, 0, 0);
+    dlg2.CheckDlgButton(IDC_SOUND_OFF, BST_CHECKED);
+    dlg2.CheckDlgButton(IDC_ANIMATION_OFF, BST_UNCHECKED);
+    ::CheckRadioButton(dlg2.GetSafeHwnd(), IDC_LISTEN_OFF, IDC_LISTEN_ON, IDC_LISTEN_OFF);
+    dlg2.SendMessage(WM_COMMAND, SOUNDDLG_OK, 0);
+    EXPECT_EQ(settings.Language, 0u);
+    EXPECT_EQ(settings.ListenMode, 0u);
+    EXPECT_EQ(settings.EnableSound, 0u);
+    EXPECT_EQ(settings.EnableAnimate, 1u);
+
+    hostWnd.Detach();
+    DestroyWindow(host);
+    AfxSetResourceHandle(previous);
+    FreeLibrary(res);
+}
+
+// The table as the view paints it for the current theme: drawn into a memory bitmap (read
+// there, so that no other window on the display can cover it) and shown in the host window
+// for the screenshots. The colour at a point of the felt.
+COLORREF PaintTable(CThemeFixture& fixture, HWND host)
+{
+    RECT view = {0, 0, 1024, 743};
+    HDC screen = GetDC(host);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1024, 743);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    fixture.view.PaintTable(dc, &view);
+    COLORREF felt = GetPixel(dc, 512, 300);
+    BitBlt(screen, 0, 0, 1024, 743, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(host, screen);
+    return felt;
+}
+
+TEST(SkinStyleChooser, PickSwitchesTheSkinAndABrokenOneKeepsTheOld)
+{
+    std::string copy = CopyThemeToTemp("skins");
+    {
+        CThemeFixture fixture(copy);
+        ASSERT_TRUE(fixture.Loaded());
+        HWND host = MakeHostWindow(0, 0, 1024, 743, RGB(0, 0, 0));
+        fixture.frame.mainWindow = host;
+        CSkinStyle panel;
+        ASSERT_TRUE(panel.CreateEx(0, AfxRegisterWndClass(CS_SAVEBITS), "SkinStyle", WS_POPUP, 0, 0,
+                                   0, 0, host, NULL));
+        // The current styles' buttons are disabled; the background tab is open.
+        EXPECT_FALSE(panel.GetButton(602)->IsWindowEnabled());
+        EXPECT_TRUE(panel.GetButton(603)->IsWindowEnabled());
+        EXPECT_FALSE(panel.GetButton(606)->IsWindowEnabled());
+        EXPECT_TRUE(panel.GetButton(602)->IsWindowVisible() || !panel.IsWindowVisible());
+        panel.Show();
+        EXPECT_TRUE(panel.IsWindowVisible());
+        COLORREF felt0 = PaintTable(fixture, host);
+        PumpMessages(100);
+        RECT all = {0, 0, 1024, 743};
+        SaveScreenPng(all, "skin_default0");
+
+        // Tile style 1 first, then background 2: both become 2.
+        panel.Pick(SKINSTYLE_TAB_TILE);
+        EXPECT_TRUE(panel.GetButton(607)->IsWindowVisible());
+        panel.Pick(607);
+        EXPECT_EQ(fixture.frame.settings.SkinTile, 1u);
+        EXPECT_EQ(fixture.frame.settings.SkinBack, 0u);
+        fixture.frame.Clear();
+        panel.Pick(604);
+        EXPECT_EQ(fixture.frame.settings.SkinBack, 2u);
+        EXPECT_EQ(fixture.frame.settings.SkinTile, 2u);
+        EXPECT_STREQ(fixture.theme.m_szThemeName, "default2");
+        EXPECT_FALSE(panel.GetButton(604)->IsWindowEnabled());
+        EXPECT_FALSE(panel.GetButton(608)->IsWindowEnabled());
+        EXPECT_TRUE(panel.GetButton(607)->IsWindowEnabled());
+        EXPECT_EQ(
+            fixture.frame.Texts(),
+            (std::vector<std::string>{"SetSkinSwitch(200)", "LoadButtonSkins()", "ApplySkin(0)",
+                                      fixture.frame.Texts()[3], "Invalidate(0x80000000)"}));
+        COLORREF felt2 = PaintTable(fixture, host);
+        PumpMessages(100);
+        SaveScreenPng(all, "skin_default2");
+        EXPECT_NE(felt0, felt2);
+
+        // Back to 1, then a broken default2: the pick fails and skin 1 stays, settings too.
+        panel.Pick(603);
+        ASSERT_EQ(fixture.frame.settings.SkinBack, 1u);
+        COLORREF felt1 = PaintTable(fixture, host);
+        std::string folder = copy + "\\default2";
+        RemoveTree(folder);
+        CreateDirectoryA(folder.c_str(), NULL);
+        panel.Pick(604);
+        EXPECT_EQ(fixture.frame.settings.SkinBack, 1u);
+        EXPECT_EQ(fixture.frame.settings.SkinTile, 1u);
+        EXPECT_STREQ(fixture.theme.m_szThemeName, "default1");
+        EXPECT_FALSE(panel.GetButton(603)->IsWindowEnabled());
+        EXPECT_TRUE(panel.GetButton(604)->IsWindowEnabled());
+        EXPECT_EQ(PaintTable(fixture, host), felt1);
+        PumpMessages(100);
+        SaveScreenPng(all, "skin_broken_default2");
+        panel.DestroyWindow();
+        DestroyWindow(host);
+    }
+    RemoveTree(copy);
+}
+
+TEST(AvatarMenu, ButtonsHandTheChairToTheFrameAndARightClickHides)
+{
+    CThemeFixture fixture;
+    ASSERT_TRUE(fixture.Loaded());
+    HWND host = MakeHostWindow(0, 0, 400, 300, RGB(20, 90, 40));
+    CAvatarWnd menu;
+    ASSERT_TRUE(menu.CreateEx(0, AfxRegisterWndClass(CS_SAVEBITS), "AvatarWnd", WS_POPUP | WS_CHILD,
+                              100, 100, 0, 0, host, NULL));
+    EXPECT_EQ(menu.GetChair(), -1);
+    menu.ShowFor(2);
+    EXPECT_TRUE(menu.IsWindowVisible());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(menu.GetButton(i) && menu.GetButton(i)->GetSafeHwnd());
+    PumpMessages(80);
+    CRect r;
+    menu.GetWindowRect(&r);
+    SaveScreenPng(r, "avatar_menu");
+    for (UINT id : {AVATAR_KICK, AVATAR_SIT, AVATAR_WATCH})
+        menu.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         (LPARAM)menu.GetButton(id - AVATAR_KICK)->GetSafeHwnd());
+    EXPECT_EQ(fixture.frame.Texts(),
+              (std::vector<std::string>{"OnKickPlayer(2)", "OnSitDown(2)", "OnWatchPlayer(2)"}));
+    fixture.frame.Clear();
+    menu.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(menu.IsWindowVisible());
+    EXPECT_TRUE(fixture.frame.Texts().empty());
+    menu.DestroyWindow();
+    DestroyWindow(host);
+}
+
+} // namespace
