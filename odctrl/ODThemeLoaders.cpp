@@ -8,6 +8,14 @@
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
 #include "list/ODListCtrl.h"
+// Tooltip, buttons, lists, combo, tabs, menus, statics.
+#include "ODButton.h"
+#include "ODComboBox.h"
+#include "ODListBox.h"
+#include "ODMenuWnd.h"
+#include "ODStatic.h"
+#include "ODTabCtrl.h"
+#include "ODTooltip.h"
 
 namespace
 {
@@ -23,6 +31,14 @@ const ODThemeLoader kLoaders[] = {
     {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
     {"ODHeaderCtrl", &CODHeaderCtrl::LoadTheme},
     {"ODListCtrl", &CODListCtrl::LoadTheme},
+    // Tooltip, buttons, lists, combo, tabs, menus, statics.
+    {"ODToolTip", &CODTooltip::LoadTheme},
+    {"ODButton", &CODButton::LoadTheme},
+    {"ODListBox", &CODListBox::LoadTheme},
+    {"ODComboBox", &CODComboBox::LoadTheme},
+    {"ODStatic", &CODStatic::LoadTheme},
+    {"ODTabCtrl", &CODTabCtrl::LoadTheme},
+    {"ODMenu", &CODMenuWnd::LoadTheme},
 };
 } // namespace
 

@@ -32,7 +32,7 @@ const int kColumnPos[3] = {0, 50, 100};
 const int kProgressLeft = 80, kProgressTop = 222, kProgressW = 200, kProgressH = 20,
           kProgressGapX = 10, kProgressGapY = 8;
 const int kEditTop = 370, kEditW = 200, kEditH = 24;
-const int kListTop = 510, kListH = 250;
+const int kListTop = 510 + CGalleryPage3::kHeight + 10, kListH = 150;
 } // namespace
 
 COLORREF CGalleryCanvas::CellColor(int x, int y)
@@ -190,6 +190,8 @@ int CGalleryWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
                                 br, this, IdSkin0 + i);
         m_skinButtons[i].SetFont(CFont::FromHandle(m_hFont));
     }
+    if (!m_page3.CreatePage(this, 0, 510))
+        return -1;
     if (!CreateListSection())
         return -1;
     return 0;
@@ -273,6 +275,7 @@ BOOL CGalleryWnd::SwitchSkin(int skin)
         bar->SetSkinImage(TRUE, ODGetImage(CSBContainerWnd::ScrollImageID, "HMImage"));
         bar->Paint(FALSE);
     }
+    m_page3.CaptureBackgrounds();
     Invalidate(TRUE);
     return TRUE;
 }
@@ -345,7 +348,6 @@ void CGalleryWnd::OnPaint()
     for (int mode = 0; mode < kProgressModes; ++mode)
         dc.TextOut(10, kProgressTop + mode * (kProgressH + kProgressGapY) + 3, kModeNames[mode]);
     dc.TextOut(10, kEditTop - 20, "编辑框");
-    dc.TextOut(20, kListTop - 18, "列表");
     const char* labels[4] = {"普通", "密码", "只读", "禁用"};
     for (int i = 0; i < 4; ++i)
         dc.TextOut(80 + (i % 2) * (kEditW + 80) - 40, kEditTop + (i / 2) * (kEditH + 10) + 5,

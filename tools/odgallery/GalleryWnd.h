@@ -11,6 +11,7 @@
 #include "odctrl/ODScrollCtrl.h"
 #include "odctrl/SBContainerWnd.h"
 #include "odctrl/list/ODListCtrl.h"
+#include "GalleryPage3.h"
 
 // A large numbered surface scrolled by the container's bars.
 class CGalleryCanvas : public CODScrollCtrl
@@ -77,6 +78,8 @@ public:
     // A list of 10,000 rows in a container with the skinned bars, below the other controls.
     CSBContainerWnd m_listBox;
     CODListCtrl m_list;
+    // Buttons, lists, combos, tooltips, tabs, spins, menus, statics (below the first page).
+    CGalleryPage3 m_page3;
     int m_nLastMessageResult = 0;
     int m_nWaitCancels = 0;
 
