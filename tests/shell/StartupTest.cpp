@@ -216,6 +216,11 @@ TEST(Startup, LookOnSeatAndSeatAboveSevenAfterLogin)
 
 TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheConfiguredFolder)
 {
+#ifndef _WIN64
+    // The forced crash is a trap instruction; the 32-bit Wine run under user-mode emulation
+    // reports it as unhandled without calling the program's crash filter.
+    GTEST_SKIP() << "the forced crash is checked in the 64-bit build";
+#endif
     std::string dumps = MakeTempFolder("dumps");
     SetDataIniValue("CrashDumpPath", dumps.c_str());
     ScriptedServer server(AcceptingServer());
