@@ -111,12 +111,21 @@ TEST(AsyncSocket, SocketSendWritesEveryByte)
 namespace
 {
 
-// A connected loopback pair of plain handles: the client end and the accepted one.
-void PlainPair(SOCKET listener, USHORT port, SOCKET* client, SOCKET* accepted)
+// A listener on 127.0.0.1 that hands out connected pairs of plain handles.
+struct Loopback
 {
-    *client = ConnectLocal(port);
-    *accepted = *client == INVALID_SOCKET ? INVALID_SOCKET : accept(listener, NULL, NULL);
-}
+    USHORT port = 0;
+    SOCKET listener;
+    Loopback() { listener = ListenLocal(&port); }
+    ~Loopback() { closesocket(listener); }
+    // The client end and the accepted one.
+    bool Pair(SOCKET* client, SOCKET* accepted)
+    {
+        *client = ConnectLocal(port);
+        *accepted = *client == INVALID_SOCKET ? INVALID_SOCKET : accept(listener, NULL, NULL);
+        return *accepted != INVALID_SOCKET;
+    }
+};
 
 // Removes the thread's socket notices for `s` from the queue and keeps them until one reports
 // `event` (false when none came within the guard).
@@ -150,11 +159,9 @@ bool HoldNotices(SOCKET s, long event, std::vector<MSG>* held)
 TEST(AsyncSocket, LateNoticesOfAClosedSocketMissTheNextOneWithItsHandle)
 {
     ASSERT_TRUE(AfxSocketInit());
-    USHORT port = 0;
-    SOCKET listener = ListenLocal(&port);
+    Loopback net;
     SOCKET c1, p1;
-    PlainPair(listener, port, &c1, &p1);
-    ASSERT_NE(p1, INVALID_SOCKET);
+    ASSERT_TRUE(net.Pair(&c1, &p1));
     Events first;
     ASSERT_TRUE(first.Attach(c1));
     closesocket(p1);
@@ -168,9 +175,9 @@ TEST(AsyncSocket, LateNoticesOfAClosedSocketMissTheNextOneWithItsHandle)
     sockaddr_in sa = {};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = inet_addr("127.0.0.1");
-    sa.sin_port = htons(port);
+    sa.sin_port = htons(net.port);
     ASSERT_EQ(connect(c2, (sockaddr*)&sa, sizeof(sa)), 0);
-    SOCKET p2 = accept(listener, NULL, NULL);
+    SOCKET p2 = accept(net.listener, NULL, NULL);
     Events second;
     ASSERT_TRUE(second.Attach(c2));
     for (const MSG& m : held)
@@ -182,18 +189,15 @@ TEST(AsyncSocket, LateNoticesOfAClosedSocketMissTheNextOneWithItsHandle)
     EXPECT_EQ(CAsyncSocket::FromHandle(c2), &second);
     second.Close();
     closesocket(p2);
-    closesocket(listener);
 }
 
 // Bytes that arrived before the handle was attached are announced all the same.
 TEST(AsyncSocket, DataThatCameBeforeTheAttachIsAnnounced)
 {
     ASSERT_TRUE(AfxSocketInit());
-    USHORT port = 0;
-    SOCKET listener = ListenLocal(&port);
+    Loopback net;
     SOCKET c, p;
-    PlainPair(listener, port, &c, &p);
-    ASSERT_NE(p, INVALID_SOCKET);
+    ASSERT_TRUE(net.Pair(&c, &p));
     send(p, "early", 5, 0);
     fd_set rd;
     FD_ZERO(&rd);
@@ -206,5 +210,4 @@ TEST(AsyncSocket, DataThatCameBeforeTheAttachIsAnnounced)
     EXPECT_EQ(late.seen[0], "data:early");
     late.Close();
     closesocket(p);
-    closesocket(listener);
 }
