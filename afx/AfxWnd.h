@@ -27,6 +27,8 @@ class CFont;
 class CRgn;
 class CScrollBar;
 class CMenu;
+class CFile;
+class COleControlSite;
 struct CCreateContext;
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -284,6 +286,23 @@ public:
     int GetScrollLimit(int nBar);
     void ShowScrollBar(UINT nBar, BOOL bShow = TRUE) { ::ShowScrollBar(m_hWnd, nBar, bShow); }
 
+    // ActiveX controls (AfxOcc.h): CreateControl places the control in place in the parent;
+    // the control's own window becomes this object's window. The dispatch calls go to the
+    // hosted control by dispatch id; nothing throws: a failure is logged and the result stays
+    // zero.
+    BOOL CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID, CFile* pPersist = NULL, BOOL bStorage = FALSE,
+                       BSTR bstrLicKey = NULL);
+    BOOL CreateControl(LPCTSTR pszProgID, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID, CFile* pPersist = NULL, BOOL bStorage = FALSE,
+                       BSTR bstrLicKey = NULL);
+    HRESULT InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
+                         const BYTE* pbParamInfo, ...);
+    HRESULT GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp);
+    HRESULT SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+    IUnknown* GetControlUnknown(); // not AddRef'd; NULL without a control
+    COleControlSite* GetControlSite() const { return m_pCtrlSite; }
+
     // Every message box of the program goes through AfxShowMessageBox (see AfxMsgBox.h).
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = NULL, UINT nType = MB_OK);
 
@@ -350,6 +369,7 @@ protected:
 
 protected:
     WNDPROC m_pfnSuper; // the procedure we replaced, or NULL for our own classes
+    COleControlSite* m_pCtrlSite; // the hosted ActiveX control's site, or NULL
 
 private:
     int m_nMsgDepth;       // message calls of this object in progress
@@ -361,6 +381,11 @@ private:
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK AfxCbtFilterHook(int, WPARAM, LPARAM);
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
+    friend class COleControlSite;
+    friend BOOL AfxCreateControlSite(CWnd*, REFCLSID, LPCTSTR, DWORD, const RECT&, CWnd*, UINT,
+                                     BSTR);
+    friend BOOL AfxDestroyControl(CWnd*);
+    friend void AfxReleaseControlSite(CWnd*);
 
     DECLARE_MESSAGE_MAP()
 };
@@ -376,3 +401,8 @@ BOOL AfxRegisterClass(WNDCLASS* lpWndClass);
 // The classes CWnd::Create and CFrameWnd::Create use when given no class name.
 LPCTSTR AfxGetDefaultWndClass();
 LPCTSTR AfxGetDefaultFrameClass();
+
+// Control hosting hooks of CWnd (AfxOcc.cpp): closes the control and destroys its window;
+// lets go of the site once the control's window is gone.
+BOOL AfxDestroyControl(CWnd* pWnd);
+void AfxReleaseControlSite(CWnd* pWnd);

@@ -9,12 +9,12 @@ const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 CWnd::CWnd()
-    : m_hWnd(NULL), m_pfnSuper(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false)
+    : m_hWnd(NULL), m_pfnSuper(NULL), m_pCtrlSite(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false)
 {
 }
 
 CWnd::CWnd(HWND hWnd)
-    : m_hWnd(hWnd), m_pfnSuper(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false)
+    : m_hWnd(hWnd), m_pfnSuper(NULL), m_pCtrlSite(NULL), m_nMsgDepth(0), m_bPostNcDestroy(false), m_bPermanent(false)
 {
 }
 
@@ -28,6 +28,8 @@ CWnd::~CWnd()
         if (m_hWnd != NULL)
             Detach();
     }
+    if (m_pCtrlSite != NULL)
+        AfxReleaseControlSite(this);
     m_bPostNcDestroy = false;
 }
 
@@ -185,6 +187,8 @@ BOOL CWnd::DestroyWindow()
     HWND hWnd = m_hWnd;
     if (hWnd == NULL)
         return FALSE;
+    if (m_pCtrlSite != NULL)
+        return AfxDestroyControl(this); // the control closes and destroys its own window
     if (FromHandlePermanent(hWnd) != this)
     {
         // Not attached (a temporary or a detached object): destroy the window only.

@@ -175,6 +175,8 @@ void CWnd::NcDestroyed()
     HWND hWnd = m_hWnd;
     if (hWnd == NULL)
         return;
+    if (m_pCtrlSite != NULL)
+        AfxReleaseControlSite(this); // the control's window went with its parent
     if (m_pfnSuper != NULL)
     {
         // Put back the procedure we replaced, but only if we are still on top.

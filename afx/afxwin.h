@@ -13,6 +13,7 @@
 #include "AfxMsgMapReflect.h"
 #include "AfxGdi.h"
 #include "AfxWnd.h"
+#include "AfxOcc.h"
 #include "AfxDC.h"
 #include "AfxImageList.h"
 #include "AfxFrameWnd.h"

@@ -7,6 +7,14 @@
 #include "ODProgressCtrl.h"
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
+// Tooltip, buttons, lists, combo, tabs, menus, statics.
+#include "ODButton.h"
+#include "ODComboBox.h"
+#include "ODListBox.h"
+#include "ODMenuWnd.h"
+#include "ODStatic.h"
+#include "ODTabCtrl.h"
+#include "ODTooltip.h"
 
 namespace
 {
@@ -20,6 +28,14 @@ const ODThemeLoader kLoaders[] = {
     {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
     {"SBContainer", &CSBContainerWnd::LoadTheme},
     {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
+    // Tooltip, buttons, lists, combo, tabs, menus, statics.
+    {"ODToolTip", &CODTooltip::LoadTheme},
+    {"ODButton", &CODButton::LoadTheme},
+    {"ODListBox", &CODListBox::LoadTheme},
+    {"ODComboBox", &CODComboBox::LoadTheme},
+    {"ODStatic", &CODStatic::LoadTheme},
+    {"ODTabCtrl", &CODTabCtrl::LoadTheme},
+    {"ODMenu", &CODMenuWnd::LoadTheme},
 };
 } // namespace
 

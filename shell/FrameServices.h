@@ -14,6 +14,9 @@
 
 #include "afx.h"
 #include "shell/AppSettings.h"
+#include "rules/JudgeRecords.h"
+
+#include <vector>
 
 struct AnimEntry;
 struct MeldInfo;
@@ -25,6 +28,7 @@ class CMahJongClient;
 class CMahJongSocket;
 class CMahjongClientTile;
 class CTableView;
+class CToolTipObj;
 class ITableGame;
 struct LaunchInfo;
 
@@ -154,6 +158,44 @@ public:
     // The skin-switch value: 200 makes the next ApplySkin re-apply an unchanged skin.
     virtual void SetSkinSwitch(int value) = 0;
 
+    // ---- table windows (not pure: implementations that predate them keep compiling) ------
+    // What the result, score, multiplier and message windows read of the running game; the
+    // defaults answer as before a game opens.
+    virtual int GetGameKind() { return 0; }    // 1-6
+    virtual DWORD GetRuleFlags() { return 0; } // the game's option word
+    virtual int GetWildTile() { return 0; }    // the current wild tile code, 0 none
+    virtual int GetMyChair() { return 0; }     // the launch seat modulo 4
+    // The displayed fans of a win record, as the game object lists them.
+    virtual void GetFanList(const WinInfo* win, std::vector<FanItem>* list)
+    {
+        (void)win;
+        if (list)
+            list->clear();
+    }
+    // A player's display name (full: with the second name) and status word, chair 0-3.
+    virtual CString GetPlayerName(int chair, BOOL full)
+    {
+        (void)chair;
+        (void)full;
+        return CString();
+    }
+    virtual DWORD GetPlayerStatus(int chair)
+    {
+        (void)chair;
+        return 0;
+    }
+    // The launch record's no-start-sound flag.
+    virtual BOOL IsNoStartSound() { return FALSE; }
+    // The frame's link commands 189, 190 and 191.
+    virtual void OpenLinkA() {}
+    virtual void OpenServerLink() {}
+    virtual void OpenLinkB() {}
+    // The message function's error-box flag.
+    virtual void SetErrorBoxFlag(int value) { (void)value; }
+    // Leaves the table: the socket's leave message, then the close request 0x812C to the frame.
+    virtual void LeaveTable() {}
+    // The application's tooltip object (NULL when there is none).
+    virtual CToolTipObj* GetToolTip() { return NULL; }
     // ---- table play (not pure: implementations that predate them keep compiling) ---------
     // What the table view and the seats read of the running client game, NULL before the
     // game opens. GUI and animation thread.

@@ -295,24 +295,26 @@ TEST_F(GameSoundTest, MissingPlayerSendsNothingAndTriesAgainNextTime)
     RemoveDirectoryA(empty.c_str());
 }
 
+struct WorkerArgs
+{
+    CGameSound* sound;
+    DWORD sendsSeen;
+};
+
+// A thread entry is stdcall in the 32-bit program, which a lambda cannot be.
+DWORD WINAPI PlayFromWorker(void* p)
+{
+    WorkerArgs* a = (WorkerArgs*)p;
+    SoundRequest r = {5, 14, -1, 0, 0};
+    a->sound->Play(&r);
+    return 0;
+}
+
 TEST_F(GameSoundTest, RequestsFromOtherThreadsArePlayedByTheGuiThread)
 {
     ASSERT_TRUE(sound.Init());
-    struct Args
-    {
-        CGameSound* sound;
-        DWORD sendsSeen;
-    } args = {&sound, 0};
-    HANDLE thread = CreateThread(
-        NULL, 0,
-        [](void* p) -> DWORD
-        {
-            Args* a = (Args*)p;
-            SoundRequest r = {5, 14, -1, 0, 0};
-            a->sound->Play(&r);
-            return 0;
-        },
-        &args, 0, NULL);
+    WorkerArgs args = {&sound, 0};
+    HANDLE thread = CreateThread(NULL, 0, PlayFromWorker, &args, 0, NULL);
     WaitForSingleObject(thread, 10000);
     CloseHandle(thread);
     // The thread returned at once without starting or reaching the player ...

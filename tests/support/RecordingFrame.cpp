@@ -435,6 +435,80 @@ void CRecordingFrame::SetSkinSwitch(int value)
     Record("SetSkinSwitch", {value});
 }
 
+// ---- table windows ----
+
+int CRecordingFrame::GetGameKind()
+{
+    return gameKind;
+}
+
+DWORD CRecordingFrame::GetRuleFlags()
+{
+    return ruleFlags;
+}
+
+int CRecordingFrame::GetWildTile()
+{
+    return wildTile;
+}
+
+int CRecordingFrame::GetMyChair()
+{
+    return myChair;
+}
+
+void CRecordingFrame::GetFanList(const WinInfo* win, std::vector<FanItem>* list)
+{
+    Record("GetFanList", {win != nullptr ? win->nPoints : -1});
+    if (list)
+        *list = fanList;
+}
+
+CString CRecordingFrame::GetPlayerName(int chair, BOOL full)
+{
+    if (chair < 0 || chair > 3)
+        return CString();
+    std::string name = playerNames[chair];
+    if (full)
+        name += "(" + name + ")";
+    return CString(name.c_str());
+}
+
+DWORD CRecordingFrame::GetPlayerStatus(int chair)
+{
+    return chair >= 0 && chair <= 3 ? playerStatus[chair] : 0;
+}
+
+BOOL CRecordingFrame::IsNoStartSound()
+{
+    return noStartSound;
+}
+
+void CRecordingFrame::OpenLinkA()
+{
+    Record("OpenLinkA", {});
+}
+
+void CRecordingFrame::OpenServerLink()
+{
+    Record("OpenServerLink", {});
+}
+
+void CRecordingFrame::OpenLinkB()
+{
+    Record("OpenLinkB", {});
+}
+
+void CRecordingFrame::SetErrorBoxFlag(int value)
+{
+    Record("SetErrorBoxFlag", {value});
+}
+
+void CRecordingFrame::LeaveTable()
+{
+    Record("LeaveTable", {});
+}
+
 ITableGame* CRecordingFrame::GetTableGame()
 {
     return tableGame;

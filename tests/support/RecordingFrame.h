@@ -144,6 +144,31 @@ public:
     const LaunchInfo* GetLaunchInfo() override;
     BOOL SendFromWorker(const MessageHeader* message) override;
 
+    // ---- table windows ----
+    int gameKind = 3;
+    DWORD ruleFlags = 0;
+    int wildTile = 0;
+    int myChair = 0;
+    std::vector<FanItem> fanList; // what GetFanList answers
+    std::string playerNames[4] = {"east", "south", "west", "north"};
+    DWORD playerStatus[4] = {};
+    BOOL noStartSound = FALSE;
+    int GetGameKind() override;
+    DWORD GetRuleFlags() override;
+    int GetWildTile() override;
+    int GetMyChair() override;
+    void GetFanList(const WinInfo* win, std::vector<FanItem>* list) override;
+    CString GetPlayerName(int chair, BOOL full) override;
+    DWORD GetPlayerStatus(int chair) override;
+    BOOL IsNoStartSound() override;
+    void OpenLinkA() override;
+    void OpenServerLink() override;
+    void OpenLinkB() override;
+    void SetErrorBoxFlag(int value) override;
+    void LeaveTable() override;
+    CToolTipObj* toolTip = nullptr;
+    CToolTipObj* GetToolTip() override { return toolTip; }
+
 private:
     void Record(const char* name, std::initializer_list<long long> args, const char* text = nullptr,
                 const MessageHeader* message = nullptr, const DWORD* words = nullptr,

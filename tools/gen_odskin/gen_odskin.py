@@ -203,6 +203,181 @@ def title_piece(w, h, c1, c2, rounded):
     return img
 
 
+# --- Buttons, list box, combo box, tooltip, tab control, menu, static and moving text ---------
+
+def push_button(w, h, face, hover):
+    """The push button's Out (idle) or In (hovered, pressed) picture, magenta corners."""
+    img = Image.new("RGB", (w, h), MAGENTA)
+    d = ImageDraw.Draw(img)
+    top, bottom = (shade(face, 50), face) if not hover else (shade(face, 80), shade(face, 20))
+    for y in range(h):
+        t = y / max(1, h - 1)
+        c = tuple(int(a + (b - a) * t) for a, b in zip(top, bottom))
+        d.line([2, y, w - 3, y], fill=c)
+        if 2 <= y <= h - 3:
+            d.line([0, y, w - 1, y], fill=c)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=4, outline=shade(face, -80))
+    for x, y in ((0, 0), (w - 1, 0), (0, h - 1), (w - 1, h - 1)):
+        d.point((x, y), fill=MAGENTA)
+    return img
+
+
+def check_box(size, face, mark, checked, radio):
+    img = Image.new("RGB", (size, size), MAGENTA)
+    d = ImageDraw.Draw(img)
+    if radio:
+        d.ellipse([1, 1, size - 2, size - 2], fill=(255, 255, 255), outline=face)
+        if checked:
+            d.ellipse([5, 5, size - 6, size - 6], fill=mark)
+    else:
+        d.rectangle([1, 1, size - 2, size - 2], fill=(255, 255, 255), outline=face)
+        if checked:
+            d.line([4, size // 2, size // 2 - 1, size - 5], fill=mark, width=2)
+            d.line([size // 2 - 1, size - 5, size - 4, 4], fill=mark, width=2)
+    return img
+
+
+def drop_button(size, face, arrow, hot):
+    img = Image.new("RGB", (size, size), shade(face, 30 if hot else 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, size - 1, size - 1], outline=shade(face, -70))
+    draw_arrow(d, (0, 0, size, size), "down", arrow)
+    return img
+
+
+def flip_button(size, face, arrow, direction, pressed):
+    img = Image.new("RGB", (size, size), shade(face, -30 if pressed else 10))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, size - 1, size - 1], outline=shade(face, -80))
+    draw_arrow(d, (0, 0, size, size), direction, arrow)
+    return img
+
+
+def library3_pictures(k, b):
+    face, arrow = k["face"], k["arrow"]
+    pics = {
+        b + 60: push_button(84, 26, k["thumb"], False),
+        b + 61: push_button(84, 26, k["thumb"], True),
+        b + 62: check_box(16, k["border"], k["arrow"], True, False),
+        b + 63: check_box(16, k["border"], k["arrow"], False, False),
+        b + 64: check_box(16, k["border"], k["arrow"], True, True),
+        b + 65: check_box(16, k["border"], k["arrow"], False, True),
+        b + 70: flip_button(16, face, arrow, "left", False),
+        b + 71: flip_button(16, face, arrow, "left", True),
+        b + 72: flip_button(16, face, arrow, "right", False),
+        b + 73: flip_button(16, face, arrow, "right", True),
+        b + 74: flip_button(16, face, arrow, "up", False),
+        b + 75: flip_button(16, face, arrow, "up", True),
+        b + 76: flip_button(16, face, arrow, "down", False),
+        b + 77: flip_button(16, face, arrow, "down", True),
+        b + 78: tile(16, k["client"][0], k["client"][1]),
+    }
+    gifs = {b + 66: drop_button(20, face, arrow, True), b + 67: drop_button(20, face, arrow, False)}
+    return pics, gifs
+
+
+def library3_sections(n, k, b):
+    text = k["edit_text"]
+    return [
+        "[ODButton]",
+        "ColorBkIn=" + hexrgb(shade(k["face"], 30)),
+        "ColorBkOut=" + hexrgb(k["face"]),
+        "ColorBkFocus=" + hexrgb(shade(k["face"], 15)),
+        "ColorFgIn=" + hexrgb(k["arrow"]),
+        "ColorFgOut=" + hexrgb(text),
+        "ColorFgFocus=" + hexrgb(text),
+        "ColorSolidBorder=" + hexrgb(k["border"]),
+        "ColorCheckFgIn=" + hexrgb(k["arrow"]),
+        "ColorCheckFgOut=" + hexrgb(text),
+        "ColorCheckFgFocus=" + hexrgb(text),
+        "ColorRadioFgIn=" + hexrgb(k["arrow"]),
+        "ColorRadioFgOut=" + hexrgb(text),
+        "ColorRadioFgFocus=" + hexrgb(text),
+        "ImageBtnIn=%d" % (b + 61),
+        "ImageBtnOut=%d" % (b + 60),
+        "TransBtnIn=16711935",
+        "TransBtnOut=16711935",
+        "ImageBtnChecked=%d" % (b + 62),
+        "ImageBtnUnchecked=%d" % (b + 63),
+        "TransBtnChecked=16711935",
+        "TransBtnUnchecked=16711935",
+        "ImageBtnRadioed=%d" % (b + 64),
+        "ImageBtnUnradioed=%d" % (b + 65),
+        "TransBtnRadioed=16711935",
+        "TransBtnUnradioed=16711935",
+        "SetSizeToContent=1",
+        "DefaultMakeIrregular=%d" % n,
+        "",
+        "[ODListBox]",
+        "ColorNormalBk=" + hexrgb(k["edit_bk"]),
+        "ColorSelBk=" + hexrgb(k["edit_sel"]),
+        "ColorNormalText=" + hexrgb(text),
+        "ColorSelText=#255#255#255",
+        "ColorHotText=" + hexrgb(k["arrow"]),
+        "",
+        "[ODComboBox]",
+        "ColorBk=" + hexrgb(k["edit_bk"]),
+        "ImageDropBtnIn=%d" % (b + 66),
+        "ImageDropBtnOut=%d" % (b + 67),
+        "",
+        "[ODToolTip]",
+        "ColorFg=" + hexrgb(text),
+        "ColorBkBegin=" + hexrgb(k["client"][0]),
+        "ColorBkMid=" + hexrgb(k["face"]),
+        "ColorBkEnd=" + hexrgb(k["thumb"]),
+        "ColorLink=" + hexrgb(k["edit_sel"]),
+        "ColorVisited=#128#0#128",
+        "ColorHover=#255#0#0",
+        "ColorShadow=#128#128#128",
+        "ColorBorder=" + hexrgb(k["border"]),
+        "",
+        "[ODTabCtrl]",
+        "ColorBorder=" + hexrgb(k["border"]),
+        "ColorSelTab=" + hexrgb(k["client"][0]),
+        "ColorBackTab=" + hexrgb(k["face"]),
+        "ColorTabText=" + hexrgb(text),
+        "ColorBackTabText=" + hexrgb(k["arrow"]),
+        "DefBkImage=0",
+        "FlipLeftOutImage=%d" % (b + 70),
+        "FlipLeftInImage=%d" % (b + 71),
+        "FlipRightOutImage=%d" % (b + 72),
+        "FlipRightInImage=%d" % (b + 73),
+        "FlipTopOutImage=%d" % (b + 74),
+        "FlipTopInImage=%d" % (b + 75),
+        "FlipBottomOutImage=%d" % (b + 76),
+        "FlipBottomInImage=%d" % (b + 77),
+        "",
+        "[ODMenu]",
+        "ColumnColor=%d" % (k["border"][0] | k["border"][1] << 8 | k["border"][2] << 16),
+        "TextBkColor=%d" % (k["client"][0][0] | k["client"][0][1] << 8 | k["client"][0][2] << 16),
+        "ImageBkColor=%d" % (k["face"][0] | k["face"][1] << 8 | k["face"][2] << 16),
+        "SepHiLightColor=16777215",
+        "SepShadowColor=%d" % (k["border"][0] | k["border"][1] << 8 | k["border"][2] << 16),
+        "ItemBkNormalColor=%d" % (k["client"][0][0] | k["client"][0][1] << 8 | k["client"][0][2] << 16),
+        "ItemBkMoveColor=%d" % (k["border"][0] | k["border"][1] << 8 | k["border"][2] << 16),
+        "ItemEdgeMoveColor=%d" % (k["edit_sel"][0] | k["edit_sel"][1] << 8 | k["edit_sel"][2] << 16),
+        "ItemTextNormalColor=16777215",
+        "ItemTextDisableColor=8421504",
+        "",
+        "[ODTxtMov]",
+        "TxtMovNormalColor=%d" % (text[0] | text[1] << 8 | text[2] << 16),
+        "TxtMovFocusColor=%d" % (k["arrow"][0] | k["arrow"][1] << 8 | k["arrow"][2] << 16),
+        "TxtMovLinkerColor=%d" % (k["edit_sel"][0] | k["edit_sel"][1] << 8 | k["edit_sel"][2] << 16),
+        "TxtMovLinkerFocusColor=255",
+        "TxtMovVisitedColor=8388736",
+        "",
+        "[ODStatic]",
+        "BorderColor=%d" % (k["border"][0] | k["border"][1] << 8 | k["border"][2] << 16),
+        "BorderWidth=1",
+        "BkStartColor=%d" % (k["client"][0][0] | k["client"][0][1] << 8 | k["client"][0][2] << 16),
+        "BkEndColor=%d" % (k["client"][1][0] | k["client"][1][1] << 8 | k["client"][1][2] << 16),
+        "TxtMovStopOnFocus=1",
+        "BkMode=%d" % n,
+        "BkImg=0,%d" % (b + 78),
+        "",
+    ]
+
+
 def hexrgb(c):
     return "#%d#%d#%d" % c
 
@@ -289,10 +464,18 @@ def main():
             b + 43: msg_icon(32, (60, 150, 90), "?"),
             b + 44: msg_icon(32, (200, 40, 40), "x"),
         }
+        more, gifs = library3_pictures(k, b)
+        pics.update(more)
         for pid, img in pics.items():
             name = "odskin_%d.bmp" % pid
             img.save(os.path.join(out, name), "BMP")
             rc.append('%d HMImage "%s"' % (pid, name))
+        # The combo's drop button reads resource type "GIF"; the image loader recognises the
+        # picture by its bytes, and a bitmap keeps the colours exact.
+        for pid, img in gifs.items():
+            name = "odskin_%d.bmp" % pid
+            img.save(os.path.join(out, name), "BMP")
+            rc.append('%d GIF "%s"' % (pid, name))
         ini = [
             "; Owner-draw control skin %d (%s), generated by tools/gen_odskin." % (n, k["name"]),
             "[Resource]",
@@ -409,6 +592,7 @@ def main():
                     "MB_YESNOCANCEL", "MB_OK"):
             ini.append("%s=%s" % (key, k["btn_texts"].get(key, "")))
         ini.append("")
+        ini += library3_sections(n, k, b)
         with open(os.path.join(out, "pexa_skn%d.ini" % n), "w", encoding="gbk", newline="\r\n") as f:
             f.write("\n".join(ini))
     rc += [

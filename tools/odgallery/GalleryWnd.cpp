@@ -90,7 +90,7 @@ BOOL CGalleryWnd::CreateGallery(const char* skinFolder, int skin)
     m_nSkin = skin;
     if (!ODCtrlInit(SkinPath(skin), 1))
         return FALSE;
-    RECT r = {0, 0, 840, 510};
+    RECT r = {0, 0, 840, 510 + CGalleryPage3::kHeight};
     ::AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME, FALSE, 0);
     return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW)),
                     "自绘控件一览", (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME) | WS_CLIPCHILDREN, 20,
@@ -189,6 +189,8 @@ int CGalleryWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
                                 br, this, IdSkin0 + i);
         m_skinButtons[i].SetFont(CFont::FromHandle(m_hFont));
     }
+    if (!m_page3.CreatePage(this, 0, 510))
+        return -1;
     return 0;
 }
 
@@ -208,6 +210,7 @@ BOOL CGalleryWnd::SwitchSkin(int skin)
         bar->SetSkinImage(TRUE, ODGetImage(CSBContainerWnd::ScrollImageID, "HMImage"));
         bar->Paint(FALSE);
     }
+    m_page3.CaptureBackgrounds();
     Invalidate(TRUE);
     return TRUE;
 }

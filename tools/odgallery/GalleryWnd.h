@@ -10,6 +10,7 @@
 #include "odctrl/ODScrollBarCtrl.h"
 #include "odctrl/ODScrollCtrl.h"
 #include "odctrl/SBContainerWnd.h"
+#include "GalleryPage3.h"
 
 // A large numbered surface scrolled by the container's bars.
 class CGalleryCanvas : public CODScrollCtrl
@@ -71,6 +72,8 @@ public:
     // A skinned dialog with its caption buttons, inside the gallery.
     CODDialog m_dialog;
     CODWaitDlg m_wait;
+    // Buttons, lists, combos, tooltips, tabs, spins, menus, statics (below the first page).
+    CGalleryPage3 m_page3;
     int m_nLastMessageResult = 0;
     int m_nWaitCancels = 0;
 

@@ -1,0 +1,679 @@
+// The tooltip's mark-up: text runs mixed with tags in angle brackets, read twice by
+// DrawMarkup (a measuring pass that records every line's width and height, and a drawing
+// pass that uses them). The reader is bounded: a tag that is too long, has no ">", names too
+// long, values too long, colours or sizes out of range, or nests font tags too deep is shown
+// as text.
+#include "ODTooltip.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "core/image/HMMemImageList.h"
+#include "parts/ODDrawBuffer.h"
+
+namespace
+{
+struct MarkupTag
+{
+    char name[ODMARKUP_MAX_NAME + 1];
+    BOOL closing;
+    BOOL hasValue;
+    char value[ODMARKUP_MAX_VALUE + 1];
+    int cx, cy;
+    BOOL hasMask;
+    COLORREF mask;
+};
+
+inline BOOL IsBlank(char c)
+{
+    return c == ' ';
+}
+
+// Reads a word into out (at most max characters) up to a blank, "=", ">", tab, line end or
+// the end; FALSE when it is longer.
+BOOL ReadWord(const char* s, int len, int* pos, char* out, int max, BOOL stopAtEquals)
+{
+    int n = 0;
+    while (*pos < len)
+    {
+        char c = s[*pos];
+        if (c == ' ' || c == '>' || c == '\t' || c == '\n' || c == '\r' ||
+            (stopAtEquals && c == '='))
+            break;
+        if (n >= max)
+            return FALSE;
+        out[n++] = c;
+        ++*pos;
+    }
+    out[n] = 0;
+    return TRUE;
+}
+
+// Numbers with automatic base; FALSE for text that is not a number or lies outside [lo, hi].
+BOOL ParseNumber(const char* text, long lo, long hi, long* out)
+{
+    if (text == NULL || text[0] == 0)
+        return FALSE;
+    char* end = NULL;
+    unsigned long v = strtoul(text, &end, 0);
+    if (end == text || (*end != 0 && *end != '%'))
+        return FALSE;
+    if (text[0] == '-' || v > static_cast<unsigned long>(hi) || static_cast<long>(v) < lo)
+        return FALSE;
+    *out = static_cast<long>(v);
+    return TRUE;
+}
+
+// Reads one tag after its "<"; returns the position after it or -1 for bad mark-up.
+int ReadTag(const char* s, int len, int start, MarkupTag* tag)
+{
+    memset(tag, 0, sizeof(*tag));
+    tag->mask = 0xFF00FF;
+    int limit = start + ODMARKUP_MAX_TAG < len ? start + ODMARKUP_MAX_TAG : len;
+    int pos = start;
+    while (pos < limit && IsBlank(s[pos]))
+        ++pos;
+    if (pos < limit && s[pos] == '/')
+    {
+        tag->closing = TRUE;
+        ++pos;
+    }
+    if (!ReadWord(s, limit, &pos, tag->name, ODMARKUP_MAX_NAME, TRUE) || tag->name[0] == 0)
+        return -1;
+    int save = pos;
+    while (pos < limit && IsBlank(s[pos]))
+        ++pos;
+    if (pos < limit && s[pos] == '=')
+    {
+        ++pos;
+        while (pos < limit && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r' || s[pos] == '\n'))
+            ++pos;
+        if (!ReadWord(s, limit, &pos, tag->value, ODMARKUP_MAX_VALUE, FALSE))
+            return -1;
+        tag->hasValue = tag->value[0] != 0;
+    }
+    else
+        pos = save;
+    int params = 0;
+    if (!lstrcmpiA(tag->name, "img") || !lstrcmpiA(tag->name, "icon"))
+        params = 2;
+    else if (!lstrcmpiA(tag->name, "bmp"))
+        params = 3;
+    for (int k = 0; k < params; ++k)
+    {
+        while (pos < limit && IsBlank(s[pos]))
+            ++pos;
+        char key[8], value[32];
+        int at = pos;
+        if (!ReadWord(s, limit, &at, key, 7, TRUE))
+            break;
+        while (at < limit && IsBlank(s[at]))
+            ++at;
+        if (at >= limit || s[at] != '=')
+            break;
+        ++at;
+        while (at < limit && IsBlank(s[at]))
+            ++at;
+        if (!ReadWord(s, limit, &at, value, 31, FALSE))
+            return -1;
+        long v = 0;
+        if (!lstrcmpiA(key, "cx") || !lstrcmpiA(key, "cy"))
+        {
+            if (!ParseNumber(value, 0, ODMARKUP_MAX_PIXELS, &v))
+                return -1;
+            (key[1] == 'x' || key[1] == 'X' ? tag->cx : tag->cy) = static_cast<int>(v);
+        }
+        else if (!lstrcmpiA(key, "mask"))
+        {
+            if (value[0] && !ParseNumber(value, 0, 0xFFFFFF, &v))
+                return -1;
+            tag->hasMask = TRUE;
+            if (value[0])
+                tag->mask = static_cast<COLORREF>(v);
+        }
+        else
+            break;
+        pos = at;
+    }
+    while (pos < limit && s[pos] != '>' && s[pos] != '\t' && s[pos] != '\n')
+        ++pos;
+    if (pos >= limit)
+        return -1; // no ">" within reach
+    if (s[pos] == '>')
+        ++pos;
+    return pos;
+}
+
+int IconSizeOf(HICON icon, int* cy)
+{
+    ICONINFO ii;
+    *cy = 0;
+    if (icon == NULL || !::GetIconInfo(icon, &ii))
+        return 0;
+    if (ii.hbmMask)
+        ::DeleteObject(ii.hbmMask);
+    if (ii.hbmColor)
+        ::DeleteObject(ii.hbmColor);
+    *cy = static_cast<int>(ii.yHotspot) * 2;
+    return static_cast<int>(ii.xHotspot) * 2;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Named images
+
+void CODTooltip::AddNamedImage(const char* name, UINT id, BYTE kind, COLORREF mask)
+{
+    if (name == NULL || name[0] == 0 || id == 0 || kind > 2)
+        return;
+    ODTooltipImage img;
+    img.name = name;
+    img.id = id;
+    img.kind = kind;
+    img.mask = mask;
+    m_images.push_back(img);
+}
+
+int CODTooltip::FindNamedImage(const char* name) const
+{
+    for (size_t i = 0; name && i < m_images.size(); ++i)
+        if (lstrcmpiA(m_images[i].name, name) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CODTooltip::FindNamedImage(UINT id) const
+{
+    for (size_t i = 0; i < m_images.size(); ++i)
+        if (m_images[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CODTooltip::RemoveNamedImage(int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_images.size()))
+        m_images.erase(m_images.begin() + index);
+}
+
+void CODTooltip::RemoveAllNamedImages()
+{
+    m_images.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two passes
+
+namespace
+{
+struct Pass
+{
+    CDC* dc;
+    BOOL measure;
+    RECT b;
+    int x, top, line, lineHeight, align, base, avg, maxWidth;
+    BOOL atStart;
+    CUIntArray* widths;
+    CUIntArray* heights;
+    std::vector<int> percent;
+    std::vector<ODMarkupRun>* runs;
+    CString href;
+
+    int Recorded(int index) const
+    {
+        if (index >= 0 && index < heights->GetSize())
+            return static_cast<int>(heights->GetAt(index));
+        return base;
+    }
+    int Height() const { return measure ? lineHeight : Recorded(line); }
+    int RecordedWidth() const
+    {
+        if (line >= 0 && line < widths->GetSize())
+            return static_cast<int>(widths->GetAt(line));
+        return 0;
+    }
+    void StartLine()
+    {
+        if (!atStart)
+            return;
+        atStart = FALSE;
+        if (measure || align == 0)
+            x = b.left;
+        else if (align == 1)
+            x = b.left + (b.right - b.left - RecordedWidth()) / 2;
+        else
+            x = b.right - RecordedWidth();
+    }
+    void Break(int n)
+    {
+        if (measure)
+        {
+            widths->Add(static_cast<UINT>(x - b.left > 0 ? x - b.left : 0));
+            heights->Add(static_cast<UINT>(lineHeight));
+            if (x - b.left > maxWidth)
+                maxWidth = x - b.left;
+        }
+        if (line >= static_cast<int>(percent.size()))
+            percent.resize(line + 1, 0);
+        top += Height() * n;
+        ++line;
+        x = b.left;
+        atStart = TRUE;
+        lineHeight = base;
+    }
+};
+} // namespace
+
+void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, int bottom,
+                            const CString& text, BOOL measure)
+{
+    SIZE dummy;
+    if (out == NULL)
+        out = &dummy;
+    out->cx = out->cy = 0;
+    if (text.IsEmpty() || dc == NULL)
+        return;
+    if (measure)
+    {
+        m_lineWidths.RemoveAll();
+        m_lineHeights.RemoveAll();
+    }
+    else
+        m_runs.clear();
+    LOGFONT lf = m_lf;
+    const LONG baseWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+    HFONT font = ::CreateFontIndirectA(&lf);
+    HGDIOBJ oldFont = ::SelectObject(dc->GetSafeHdc(), font);
+    TEXTMETRICA tm;
+    ::GetTextMetricsA(dc->GetSafeHdc(), &tm);
+    Pass p;
+    p.dc = dc;
+    p.measure = measure;
+    p.b = RECT{left, top, right, bottom};
+    p.x = left;
+    p.top = top;
+    p.line = 0;
+    p.base = tm.tmHeight;
+    p.lineHeight = p.base;
+    p.avg = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 1;
+    p.align = 0;
+    p.maxWidth = 0;
+    p.atStart = TRUE;
+    p.widths = &m_lineWidths;
+    p.heights = &m_lineHeights;
+    p.runs = &m_runs;
+    p.percent.assign(1, 0);
+    BOOL colored = FALSE, opaque = FALSE;
+    int depth = 0;
+
+    auto remakeFont = [&]()
+    {
+        HFONT nf = ::CreateFontIndirectA(&lf);
+        ::SelectObject(dc->GetSafeHdc(), nf);
+        ::DeleteObject(font);
+        font = nf;
+    };
+    auto record = [&](int kind, const char* t, int n, RECT r)
+    {
+        if (measure)
+            return;
+        ODMarkupRun run;
+        run.kind = kind;
+        run.text = CString(t, n);
+        run.href = p.href;
+        run.rect = r;
+        run.line = p.line;
+        run.weight = lf.lfWeight;
+        run.italic = lf.lfItalic;
+        run.underline = lf.lfUnderline;
+        run.strike = lf.lfStrikeOut;
+        run.color = colored ? dc->GetTextColor() : CLR_INVALID;
+        run.bkColor = opaque ? dc->GetBkColor() : CLR_INVALID;
+        m_runs.push_back(run);
+    };
+    auto textRun = [&](const char* t, int n)
+    {
+        if (n <= 0)
+            return;
+        p.StartLine();
+        SIZE sz = {0, 0};
+        ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, n, &sz);
+        if (measure)
+        {
+            if (sz.cy > p.lineHeight)
+                p.lineHeight = sz.cy;
+        }
+        else
+        {
+            int y = p.top + p.Recorded(p.line) - p.base;
+            ::TextOutA(dc->GetSafeHdc(), p.x, y, t, n);
+            record(ODMarkupRun::Text, t, n, RECT{p.x, y, p.x + sz.cx, y + sz.cy});
+        }
+        p.x += sz.cx;
+    };
+    auto imageRun = [&](int w, int h, const char* what)
+    {
+        if (measure && h > p.lineHeight)
+            p.lineHeight = h;
+        if (!measure)
+        {
+            int y = p.top + p.Recorded(p.line) - h;
+            record(ODMarkupRun::Image, what, lstrlenA(what), RECT{p.x, y, p.x + w, y + h});
+        }
+        p.x += w;
+    };
+    auto drawIcon = [&](UINT id, int cx, int cy)
+    {
+        HICON icon = id ? static_cast<HICON>(::LoadImageA(
+                              ODGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, cx, cy, 0))
+                        : NULL;
+        if (icon == NULL)
+            return;
+        p.StartLine();
+        int h = 0, w = IconSizeOf(icon, &h);
+        if (!measure)
+            ::DrawIconEx(dc->GetSafeHdc(), p.x, p.top + p.Recorded(p.line) - h, icon, w, h, 0, NULL,
+                         DI_NORMAL);
+        imageRun(w, h, "icon");
+        ::DestroyIcon(icon);
+    };
+    auto drawBitmap = [&](UINT id, int cx, int cy, BOOL masked, COLORREF mask)
+    {
+        HBITMAP bmp = id ? static_cast<HBITMAP>(::LoadImageA(
+                               ODGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0))
+                         : NULL;
+        BITMAP bm;
+        if (bmp == NULL || !::GetObjectA(bmp, sizeof(bm), &bm))
+        {
+            if (bmp)
+                ::DeleteObject(bmp);
+            return;
+        }
+        int w = cx ? cx : bm.bmWidth, h = cy ? cy : bm.bmHeight;
+        p.StartLine();
+        if (!measure)
+        {
+            int y = p.top + p.Recorded(p.line) - h;
+            HDC mem = ::CreateCompatibleDC(dc->GetSafeHdc());
+            HGDIOBJ old = ::SelectObject(mem, bmp);
+            if (masked)
+                ::TransparentBlt(dc->GetSafeHdc(), p.x, y, w, h, mem, 0, 0, bm.bmWidth, bm.bmHeight,
+                                 mask);
+            else if (w == bm.bmWidth && h == bm.bmHeight)
+                ::BitBlt(dc->GetSafeHdc(), p.x, y, w, h, mem, 0, 0, SRCCOPY);
+            else
+                ::StretchBlt(dc->GetSafeHdc(), p.x, y, w, h, mem, 0, 0, bm.bmWidth, bm.bmHeight,
+                             SRCCOPY);
+            ::SelectObject(mem, old);
+            ::DeleteDC(mem);
+        }
+        imageRun(w, h, "bmp");
+        ::DeleteObject(bmp);
+    };
+
+    const char* s = text;
+    int len = text.GetLength();
+    std::string run;
+    auto flush = [&]()
+    {
+        textRun(run.data(), static_cast<int>(run.size()));
+        run.clear();
+    };
+    int pos = 0;
+    while (pos < len && p.line < ODMARKUP_MAX_LINES)
+    {
+        char c = s[pos];
+        if (c == '\r')
+        {
+            ++pos;
+            continue;
+        }
+        if (c == '\t' || c == '\n')
+        {
+            flush();
+            if (c == '\n')
+                p.Break(1);
+            else
+            {
+                int stop = 4 * p.avg, off = p.x - p.b.left;
+                p.x = p.b.left + (off / stop + 1) * stop;
+            }
+            ++pos;
+            continue;
+        }
+        if (c != '<' || pos + 1 >= len)
+        {
+            run += c;
+            ++pos;
+            continue;
+        }
+        if (s[pos + 1] == '<')
+        {
+            run += '<';
+            pos += 2;
+            continue;
+        }
+        MarkupTag tag;
+        int next = ReadTag(s, len, pos + 1, &tag);
+        const char* n = tag.name;
+        long v = 0;
+        BOOL ok = next > 0;
+        // Validate values before anything changes.
+        BOOL isColor = ok && (!lstrcmpiA(n, "ct") || !lstrcmpiA(n, "cb"));
+        BOOL isIndex =
+            ok && (!lstrcmpiA(n, "cti") || !lstrcmpiA(n, "cbi") || !lstrcmpiA(n, "ilst"));
+        BOOL isCount = ok && (!lstrcmpiA(n, "br") || !lstrcmpiA(n, "t"));
+        BOOL isFont = ok && (!lstrcmpiA(n, "b") || !lstrcmpiA(n, "i") || !lstrcmpiA(n, "u") ||
+                             !lstrcmpiA(n, "s") || !lstrcmpiA(n, "a"));
+        if (ok && tag.hasValue)
+        {
+            if (isColor)
+                ok = ParseNumber(tag.value, 0, 0xFFFFFF, &v);
+            else if (isIndex)
+                ok = ParseNumber(tag.value, 0, 0xFFFF, &v);
+            else if (isCount)
+                ok = ParseNumber(tag.value, 0, ODMARKUP_MAX_COUNT, &v);
+            else if (!lstrcmpiA(n, "hr"))
+            {
+                size_t vl = strlen(tag.value);
+                BOOL pct = vl > 0 && tag.value[vl - 1] == '%';
+                ok = ParseNumber(tag.value, 0, pct ? 100 : ODMARKUP_MAX_PIXELS, &v);
+            }
+            else if (!lstrcmpiA(n, "icon") || !lstrcmpiA(n, "bmp"))
+                ok = ParseNumber(tag.value, 0, 0xFFFF, &v);
+        }
+        if (ok && isFont && !tag.closing && depth >= ODMARKUP_MAX_DEPTH)
+            ok = FALSE;
+        if (!ok)
+        {
+            run += '<';
+            ++pos;
+            continue;
+        }
+        flush();
+        pos = next;
+        BOOL closing = tag.closing;
+        if (isFont)
+        {
+            depth = closing ? (depth > 0 ? depth - 1 : 0) : depth + 1;
+            if (!lstrcmpiA(n, "b"))
+                lf.lfWeight = closing ? baseWeight : (baseWeight * 2 > 900 ? 900 : baseWeight * 2);
+            else if (!lstrcmpiA(n, "i"))
+                lf.lfItalic = closing ? 0 : 1;
+            else if (!lstrcmpiA(n, "u"))
+                lf.lfUnderline = closing ? 0 : 1;
+            else if (!lstrcmpiA(n, "s"))
+                lf.lfStrikeOut = closing ? 0 : 1;
+            else // a link: underlined, in the link colour, opened only through the link gate
+            {
+                if (closing)
+                {
+                    p.href.Empty();
+                    lf.lfUnderline = 0;
+                    dc->SetTextColor(m_colors[16]);
+                }
+                else
+                {
+                    p.href = tag.value;
+                    lf.lfUnderline = 1;
+                    dc->SetTextColor(m_colors[20]);
+                    colored = TRUE;
+                }
+            }
+            remakeFont();
+        }
+        else if (!lstrcmpiA(n, "br"))
+            p.Break(tag.hasValue && v > 0 ? static_cast<int>(v) : 1);
+        else if (!lstrcmpiA(n, "t"))
+        {
+            int count = tag.hasValue && v > 0 ? static_cast<int>(v) : 1;
+            int stop = 4 * p.avg, off = p.x - p.b.left;
+            if (off % stop != 0)
+            {
+                p.x = p.b.left + (off / stop + 1) * stop;
+                --count;
+            }
+            p.x += count * stop;
+        }
+        else if (!lstrcmpiA(n, "ct"))
+        {
+            dc->SetTextColor(tag.hasValue ? static_cast<COLORREF>(v) : m_colors[16]);
+            colored = TRUE;
+        }
+        else if (!lstrcmpiA(n, "cti"))
+        {
+            int index = tag.hasValue ? static_cast<int>(v) : 16;
+            if (index < ODTT_COLORS)
+            {
+                dc->SetTextColor(m_colors[index]);
+                colored = TRUE;
+            }
+        }
+        else if (!lstrcmpiA(n, "cb") || !lstrcmpiA(n, "cbi"))
+        {
+            if (closing)
+            {
+                dc->SetBkMode(TRANSPARENT);
+                opaque = FALSE;
+            }
+            else
+            {
+                COLORREF bk = CLR_INVALID;
+                if (n[2] == 0)
+                    bk = tag.hasValue ? static_cast<COLORREF>(v) : m_colors[17];
+                else
+                {
+                    int index = tag.hasValue ? static_cast<int>(v) : 17;
+                    if (index < ODTT_COLORS)
+                        bk = m_colors[index];
+                }
+                if (bk != CLR_INVALID)
+                {
+                    dc->SetBkColor(bk);
+                    dc->SetBkMode(OPAQUE);
+                    opaque = TRUE;
+                }
+            }
+        }
+        else if (!lstrcmpiA(n, "al") || !lstrcmpiA(n, "al_l"))
+            p.align = 0;
+        else if (!lstrcmpiA(n, "al_c"))
+            p.align = 1;
+        else if (!lstrcmpiA(n, "al_r"))
+            p.align = 2;
+        else if (!lstrcmpiA(n, "hr"))
+        {
+            size_t vl = strlen(tag.value);
+            BOOL pct = tag.hasValue && tag.value[vl - 1] == '%';
+            int w = tag.hasValue ? static_cast<int>(v) : 100;
+            if (pct)
+            {
+                if (measure)
+                {
+                    if (p.line >= static_cast<int>(p.percent.size()))
+                        p.percent.resize(p.line + 1, 0);
+                    p.percent[p.line] += w;
+                    w = 0;
+                }
+                else
+                    w = ::MulDiv(p.b.right - p.b.left, w, 100);
+            }
+            if (!measure && w > 0)
+            {
+                int y = p.top + p.Recorded(p.line) / 2;
+                HPEN pen = ::CreatePen(PS_SOLID, 1, dc->GetTextColor());
+                HGDIOBJ old = ::SelectObject(dc->GetSafeHdc(), pen);
+                ::MoveToEx(dc->GetSafeHdc(), p.x, y, NULL);
+                ::LineTo(dc->GetSafeHdc(), p.x + w, y);
+                ::SelectObject(dc->GetSafeHdc(), old);
+                ::DeleteObject(pen);
+                record(ODMarkupRun::Rule, "", 0, RECT{p.x, y, p.x + w, y + 1});
+            }
+            p.x += w;
+        }
+        else if (!lstrcmpiA(n, "img"))
+        {
+            int index = FindNamedImage(tag.value);
+            if (index >= 0)
+            {
+                const ODTooltipImage& img = m_images[index];
+                if (img.kind == 0)
+                    drawIcon(img.id, tag.cx, tag.cy);
+                else
+                    drawBitmap(img.id, tag.cx, tag.cy, img.kind == 2, img.mask);
+            }
+        }
+        else if (!lstrcmpiA(n, "ilst"))
+        {
+            int index = tag.hasValue ? static_cast<int>(v) : 0;
+            if (m_pImageList && index < m_pImageList->GetImageCount())
+            {
+                p.StartLine();
+                int w = m_pImageList->GetImageWidth(), h = m_pImageList->GetImageHeight();
+                if (!measure)
+                    m_pImageList->DrawImage(dc, index, p.x, p.top, 1);
+                imageRun(w, h, "ilst");
+            }
+        }
+        else if (!lstrcmpiA(n, "icon"))
+            drawIcon(tag.hasValue ? static_cast<UINT>(v) : 0, tag.cx, tag.cy);
+        else if (!lstrcmpiA(n, "bmp"))
+            drawBitmap(tag.hasValue ? static_cast<UINT>(v) : 0, tag.cx, tag.cy, tag.hasMask,
+                       tag.mask);
+    }
+    flush();
+    p.Break(1);
+    ::SelectObject(dc->GetSafeHdc(), oldFont);
+    ::DeleteObject(font);
+    if (measure)
+    {
+        for (int i = 0; i < m_lineWidths.GetSize() && i < static_cast<int>(p.percent.size()); ++i)
+            if (p.percent[i] > 0)
+                m_lineWidths.SetAt(i,
+                                   m_lineWidths.GetAt(i) + ::MulDiv(p.percent[i], p.maxWidth, 100));
+        out->cx = p.maxWidth;
+    }
+    out->cy = p.top - top;
+}
+
+SIZE CODTooltip::LayoutMarkup(const CString& text, const RECT& bounds)
+{
+    SIZE size = {0, 0};
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    int w = bounds.right > 0 ? bounds.right : 1, h = bounds.bottom > 0 ? bounds.bottom : 1;
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w < 2048 ? w : 2048, h < 2048 ? h : 2048);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::SetBkMode(mem, TRANSPARENT);
+    CDC* dc = CDC::FromHandle(mem);
+    DrawMarkup(&size, dc, bounds.left, bounds.top, bounds.right, bounds.bottom, text, TRUE);
+    SIZE drawn;
+    DrawMarkup(&drawn, dc, bounds.left, bounds.top, bounds.right, bounds.bottom, text, FALSE);
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    return size;
+}

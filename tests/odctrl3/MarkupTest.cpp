@@ -1,0 +1,188 @@
+// The tooltip mark-up: a table of inputs and the runs they produce (fonts, colours, links,
+// line breaks, rules), the measuring rules, bad mark-up shown as text, and 10,000 mutated
+// strings that never crash or hang.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include "../odctrl/OdTestSupport.h"
+#include "odctrl/ODTooltip.h"
+
+using namespace odtest;
+
+namespace
+{
+struct Layout
+{
+    CODTooltip tip;
+    Layout()
+    {
+        LOGFONT lf = {};
+        lf.lfHeight = -12;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = GB2312_CHARSET;
+        lstrcpyA(lf.lfFaceName, "宋体");
+        tip.SetFont(&lf);
+        tip.SetColor(16, RGB(0, 0, 0));
+        tip.SetColor(20, RGB(0, 0, 238));
+    }
+    SIZE Run(const char* text) { return tip.LayoutMarkup(text, RECT{0, 0, 400, 400}); }
+    const std::vector<ODMarkupRun>& Runs() { return tip.GetRuns(); }
+    int BaseHeight() { return static_cast<int>(Run("x").cy); }
+    int Width(const char* text)
+    {
+        Run(text);
+        return Runs().empty() ? 0 : Runs()[0].rect.right - Runs()[0].rect.left;
+    }
+};
+
+// A compact description of a run: "text|line|weight|i u s|colour|background|href".
+std::string Describe(const ODMarkupRun& r)
+{
+    char buf[512];
+    snprintf(buf, sizeof(buf), "%s|%d|%d|%d%d%d|%06lx|%06lx|%s",
+             r.kind == ODMarkupRun::Rule ? "<hr>" : static_cast<const char*>(r.text), r.line,
+             static_cast<int>(r.weight), r.italic ? 1 : 0, r.underline ? 1 : 0, r.strike ? 1 : 0,
+             r.color == CLR_INVALID ? 0xFFFFFFul : static_cast<unsigned long>(r.color),
+             r.bkColor == CLR_INVALID ? 0xFFFFFFul : static_cast<unsigned long>(r.bkColor),
+             static_cast<const char*>(r.href));
+    return buf;
+}
+} // namespace
+
+TEST(ODMarkupTest, InputsAndTheRunsTheyProduce)
+{
+    Layout l;
+    struct Case
+    {
+        const char* input;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"abc", {"abc|0|400|000|ffffff|ffffff|"}},
+        {"a<b>b</b>c",
+         {"a|0|400|000|ffffff|ffffff|", "b|0|800|000|ffffff|ffffff|",
+          "c|0|400|000|ffffff|ffffff|"}},
+        // Bold inside bold stays at twice the base weight; one closing tag restores it.
+        {"<b><b>x</b>y", {"x|0|800|000|ffffff|ffffff|", "y|0|400|000|ffffff|ffffff|"}},
+        {"<i>i</i><u>u</u><s>s</s>",
+         {"i|0|400|100|ffffff|ffffff|", "u|0|400|010|ffffff|ffffff|",
+          "s|0|400|001|ffffff|ffffff|"}},
+        {"<ct=0x0000ff>red</ct>", {"red|0|400|000|0000ff|ffffff|"}},
+        {"<cti=11>red", {"red|0|400|000|0000ff|ffffff|"}},
+        {"<cti=99>x", {"x|0|400|000|ffffff|ffffff|"}}, // index of 25 or more: unchanged
+        {"<cb=0xff0000>bk</cb>t", {"bk|0|400|000|ffffff|ff0000|", "t|0|400|000|ffffff|ffffff|"}},
+        {"a<br>b", {"a|0|400|000|ffffff|ffffff|", "b|1|400|000|ffffff|ffffff|"}},
+        {"a\r\nb\tc",
+         {"a|0|400|000|ffffff|ffffff|", "b|1|400|000|ffffff|ffffff|",
+          "c|1|400|000|ffffff|ffffff|"}},
+        {"x<<y", {"x<y|0|400|000|ffffff|ffffff|"}},
+        {"end<", {"end<|0|400|000|ffffff|ffffff|"}},
+        // A link is underlined in colour entry 20 (set by the fixture); closing it returns to
+        // the text colour, entry 16.
+        {"<a=http://example.com/p>link</a> x",
+         {"link|0|400|010|ee0000|ffffff|http://example.com/p", " x|0|400|000|000000|ffffff|"}},
+        {"<hr=30>", {"<hr>|0|400|000|ffffff|ffffff|"}},
+        {"<unknown>z", {"z|0|400|000|ffffff|ffffff|"}},
+        // Bad mark-up shows as text: no ">", a colour out of range, a name too long.
+        {"<b x", {"<b x|0|400|000|ffffff|ffffff|"}},
+        {"<ct=0x1000000>q", {"<ct=0x1000000>q|0|400|000|ffffff|ffffff|"}},
+        {"<abcdefghijklmnopq>r", {"<abcdefghijklmnopq>r|0|400|000|ffffff|ffffff|"}},
+        {"<br=65>s", {"<br=65>s|0|400|000|ffffff|ffffff|"}},
+    };
+    for (const Case& c : cases)
+    {
+        l.Run(c.input);
+        std::vector<std::string> got;
+        for (const ODMarkupRun& r : l.Runs())
+            got.push_back(Describe(r));
+        EXPECT_EQ(got, c.runs) << c.input;
+    }
+}
+
+TEST(ODMarkupTest, MeasuringRules)
+{
+    Layout l;
+    int base = l.BaseHeight();
+    ASSERT_GT(base, 0);
+    int abc = l.Width("abc");
+    SIZE s = l.Run("abc");
+    EXPECT_EQ(s.cx, abc);
+    EXPECT_EQ(s.cy, base);
+    s = l.Run("abc<br>");
+    EXPECT_EQ(s.cy, 2 * base);
+    EXPECT_EQ(l.tip.GetLineHeights().GetSize(), 2);
+    s = l.Run("a<br=2>b");
+    EXPECT_EQ(s.cy, 3 * base);
+    // A tab after two characters moves to the first stop, four average widths from the left.
+    TEXTMETRICA tm;
+    HDC dc = ::GetDC(NULL);
+    LOGFONT lf;
+    l.tip.GetFont(&lf);
+    HFONT f = ::CreateFontIndirectA(&lf);
+    HGDIOBJ old = ::SelectObject(dc, f);
+    ::GetTextMetricsA(dc, &tm);
+    ::SelectObject(dc, old);
+    ::DeleteObject(f);
+    ::ReleaseDC(NULL, dc);
+    l.Run("ab<t>c");
+    ASSERT_EQ(l.Runs().size(), 2u);
+    EXPECT_EQ(l.Runs()[1].rect.left, 4 * tm.tmAveCharWidth);
+    // A percentage rule adds its share of the widest line to its own line's record and is
+    // drawn over that share of the bounds.
+    s = l.Run("<hr=50%><br>wide line of text");
+    int widest = s.cx;
+    ASSERT_GT(widest, 0);
+    EXPECT_EQ(static_cast<int>(l.tip.GetLineWidths()[0]), widest / 2);
+    ASSERT_FALSE(l.Runs().empty());
+    EXPECT_EQ(l.Runs()[0].kind, ODMarkupRun::Rule);
+    EXPECT_EQ(l.Runs()[0].rect.right - l.Runs()[0].rect.left, 200);
+    // Centred lines start at half the free width.
+    l.Run("<al_c>abc");
+    EXPECT_EQ(l.Runs()[0].rect.left, (400 - abc) / 2);
+    // An empty text measures nothing.
+    s = l.Run("");
+    EXPECT_EQ(s.cx, 0);
+    EXPECT_EQ(s.cy, 0);
+}
+
+TEST(ODMarkupTest, MutatedMarkupNeverCrashesOrHangs)
+{
+    Layout l;
+    const char* seeds[] = {"<b>bold</b><br=2><ct=0xff>red</ct><t=3>tab<hr=40%>",
+                           "<cbi=17>bk</cbi><al_r>right<icon=5 cx=16 cy=16><bmp=7 mask=0xff00ff>",
+                           "<a=http://x.y/z>link</a><ilst=3><img=name cx=8><i><u><s>x</s></u></i>",
+                           "<<<<>>>><br><br=64><t=64>\t\n\r<cti=24><cb><ct>"};
+    const char alphabet[] = "<>=/ \t\n\rbiusctrlhmgapx0123456789%#&";
+    srand(12345);
+    int total = 0;
+    for (int k = 0; k < 10000; ++k)
+    {
+        std::string s = seeds[k % 4];
+        int edits = 1 + rand() % 12;
+        for (int e = 0; e < edits; ++e)
+        {
+            size_t pos = s.empty() ? 0 : rand() % (s.size() + 1);
+            switch (rand() % 4)
+            {
+            case 0: s.insert(pos, 1, alphabet[rand() % (sizeof(alphabet) - 1)]); break;
+            case 1:
+                if (pos < s.size())
+                    s.erase(pos, 1 + rand() % 4);
+                break;
+            case 2:
+                if (pos < s.size())
+                    s[pos] = static_cast<char>(rand() % 256);
+                break;
+            default: s.insert(pos, s.substr(0, rand() % (s.size() + 1))); break;
+            }
+            if (s.size() > 600)
+                s.resize(600);
+        }
+        SIZE sz = l.Run(s.c_str());
+        EXPECT_GE(sz.cx, 0);
+        EXPECT_GE(sz.cy, 0);
+        EXPECT_LE(sz.cy, ODMARKUP_MAX_LINES * 64 * 64);
+        total += static_cast<int>(l.Runs().size());
+    }
+    EXPECT_GT(total, 10000);
+}

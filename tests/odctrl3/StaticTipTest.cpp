@@ -1,0 +1,226 @@
+// The moving-text part (mark-up, plain lines with automatic links, wrapping), the static's
+// link hover and click through the link gate, moving text stepped by WM_TIMER, and the
+// tooltip shown with every background effect.
+#include <gtest/gtest.h>
+
+#include "Gallery3.h"
+#include "core/text/OpenUrl.h"
+
+using namespace odtest;
+
+namespace
+{
+std::vector<std::string>& Opened()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+BOOL RecordingOpener(HWND, const char* url)
+{
+    Opened().push_back(url);
+    return TRUE;
+}
+} // namespace
+
+TEST(ODTxtMovTest, MarkupAndPlainLines)
+{
+    CODTxtMov t;
+    t.SetMarkup("<TR Align = CENTER><TD href=http://www.example.com ToolTip=tip>site</TD></TR>"
+                "<TR MovingPos=2 ><TD TextColor=255,0,0>red</TD><TD TextColor=1,2>bad</TD></TR>");
+    ASSERT_EQ(t.GetRowCount(), 2);
+    ODTxtMovRow row;
+    t.GetRowAttributes(0, &row);
+    EXPECT_EQ(row.align, 1);
+    ODTxtMovCell cell;
+    ASSERT_TRUE(t.GetCell(0, 0, &cell));
+    EXPECT_STREQ(cell.href, "http://www.example.com");
+    EXPECT_STREQ(cell.tip, "tip");
+    EXPECT_EQ(cell.state, 2u);
+    // "Pos" matches inside "MovingPos" when Pos itself is absent.
+    t.GetRowAttributes(1, &row);
+    EXPECT_EQ(row.pos, 2);
+    EXPECT_FLOAT_EQ(row.movingPos, 2.0f);
+    t.GetCell(1, 0, &cell);
+    EXPECT_EQ(cell.color, RGB(255, 0, 0));
+    t.GetCell(1, 1, &cell);
+    EXPECT_EQ(cell.color, 0xFFFFFFFFu);
+
+    // Without rows: plain lines with automatic links.
+    t.SetMarkup("word www.example.com, more\\n\r\nend");
+    ASSERT_EQ(t.GetRowCount(), 3);
+    ASSERT_EQ(t.GetCellCount(0), 3);
+    t.GetCell(0, 0, &cell);
+    EXPECT_STREQ(cell.text, "word ");
+    t.GetCell(0, 1, &cell);
+    EXPECT_STREQ(cell.href, "www.example.com");
+    t.GetCell(0, 2, &cell);
+    EXPECT_STREQ(cell.text, ", more");
+    t.GetCell(1, 0, &cell);
+    EXPECT_STREQ(cell.text, " "); // an empty line keeps its height
+    CString text;
+    t.SetText("a\n\nb");
+    t.GetText(text);
+    EXPECT_STREQ(text, "a\n \nb");
+}
+
+TEST(ODStaticTest, LinkHoverAndClickThroughTheGate)
+{
+    Gallery3 g;
+    g.Create();
+    UrlOpener old = SetUrlOpener(RecordingOpener);
+    Opened().clear();
+    CODStatic& s = g.page.m_static[0];
+    CODTxtMov& t = s.GetTxtMov();
+    ASSERT_EQ(t.GetCellCount(0), 4);
+    // Find the first link's place from the layout: the text before it, then the link.
+    CClientDC dc(&s);
+    LOGFONT lf;
+    t.GetFont(&lf);
+    HFONT f = ::CreateFontIndirectA(&lf);
+    HGDIOBJ o = dc.SelectObject(f);
+    SIZE before;
+    ODTxtMovCell cell;
+    t.GetCell(0, 0, &cell);
+    ::GetTextExtentPoint32A(dc.GetSafeHdc(), cell.text, cell.text.GetLength(), &before);
+    dc.SelectObject(o);
+    ::DeleteObject(f);
+    RECT c;
+    s.GetClientRect(&c);
+    int x = 1 + before.cx + 10, y = c.bottom / 2;
+    COLORREF idle = RGB(0, 0, 0);
+    g.Move(s, x, y); // the first move only starts tracking
+    g.Move(s, x + 1, y);
+    CString hot;
+    ASSERT_TRUE(t.GetHotString(hot, 1));
+    EXPECT_STREQ(hot, "www.example.com");
+    // The hovered link is drawn in the hover colour (colour 3).
+    Settle(s);
+    bool hoverColour = false;
+    for (int yy = 2; yy < c.bottom - 2 && !hoverColour; ++yy)
+        for (int xx = x - 8; xx < x + 30 && !hoverColour; ++xx)
+            hoverColour = Near(ScreenPixel(&s, xx, yy), t.GetColor(3), 30);
+    EXPECT_TRUE(hoverColour);
+    (void)idle;
+    // A click opens it through the gate only, then it is visited.
+    s.SendMessage(WM_COMMAND, MAKEWPARAM(s.GetDlgCtrlID(), STN_CLICKED),
+                  reinterpret_cast<LPARAM>(s.GetSafeHwnd()));
+    g.Click(s, x + 1, y);
+    ASSERT_GE(Opened().size(), 1u);
+    EXPECT_EQ(Opened()[0], "http://www.example.com");
+    t.GetCell(0, 1, &cell);
+    EXPECT_TRUE(cell.state & 0x20);
+    // Off the links nothing is hot.
+    g.Move(s, c.right - 3, y);
+    EXPECT_FALSE(t.GetHotString(hot, 1) && !hot.IsEmpty());
+    SetUrlOpener(old);
+}
+
+TEST(ODStaticTest, MovingTextStepsOnTheTimer)
+{
+    Gallery3 g;
+    g.Create();
+    CODStatic& s = g.page.m_static[1];
+    CODTxtMov& t = s.GetTxtMov();
+    ASSERT_TRUE(t.IsRunning());
+    t.SetRunning(FALSE);
+    t.ResetOffsets();
+    s.Invalidate();
+    Settle(s);
+    RECT c;
+    s.GetClientRect(&c);
+    auto row = [&]()
+    {
+        std::vector<COLORREF> px;
+        for (int x = 0; x < c.right; ++x)
+            px.push_back(ScreenPixel(&s, x, c.bottom / 2));
+        return px;
+    };
+    std::vector<COLORREF> before = row();
+    for (int i = 0; i < 8; ++i)
+        s.SendMessage(WM_TIMER, 1);
+    EXPECT_FLOAT_EQ(t.GetRowOffset(0), -12.0f);
+    PumpFor(30);
+    std::vector<COLORREF> after = row();
+    EXPECT_NE(before, after);
+    // The row moved 12 pixels left: the text's dark pixels lie 12 pixels further left (the
+    // gradient behind it stays).
+    auto dark = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300; };
+    int same = 0, total = 0;
+    for (int x = 20; x + 12 < c.right - 20; ++x)
+        if (dark(before[x + 12]))
+        {
+            ++total;
+            same += dark(after[x]) ? 1 : 0;
+        }
+    EXPECT_GT(total, 5);
+    EXPECT_GT(same, total * 8 / 10);
+    // Passing the wrap distance brings the offset back to zero.
+    for (int i = 0; i < 2000 && t.GetRowOffset(0) != 0.0f; ++i)
+        s.SendMessage(WM_TIMER, 1);
+    EXPECT_FLOAT_EQ(t.GetRowOffset(0), 0.0f);
+    // Running on the owner's timer it moves by itself.
+    t.SetRunning(TRUE);
+    PumpFor(200);
+    EXPECT_LT(t.GetRowOffset(0), 0.0f);
+}
+
+TEST(ODTooltipTest, EveryBackgroundEffectPaintsTheTip)
+{
+    Gallery3 g;
+    g.Create();
+    CODTooltip& tip = g.page.m_tip;
+    tip.SetColorBk(RGB(250, 40, 40), RGB(40, 250, 40), RGB(40, 40, 250));
+    tip.SetStyles(0, ODTT_STYLE_SHADOW | ODTT_STYLE_ROUNDED | ODTT_STYLE_ANCHOR);
+    tip.SetSize(7, 0); // no anchor height: the body fills the window
+    std::vector<std::vector<COLORREF>> seen;
+    for (int effect = 0; effect <= 15; ++effect)
+    {
+        tip.SetEffectBk(effect, 10);
+        tip.ShowHelpTooltip(POINT{100, 100}, "背景效果 effect test<br>second line of the tip");
+        ASSERT_TRUE(tip.IsWindowVisible()) << effect;
+        Settle(tip);
+        RECT r;
+        tip.GetClientRect(&r);
+        int w = r.right - 2, h = r.bottom - 2;
+        std::vector<COLORREF> px = {ScreenPixel(&tip, 2, 2), ScreenPixel(&tip, w - 3, 2),
+                                    ScreenPixel(&tip, 2, h - 3), ScreenPixel(&tip, w - 3, h - 3),
+                                    ScreenPixel(&tip, w / 2, 2)};
+        switch (effect)
+        {
+        case 0:
+            for (COLORREF c : px)
+                EXPECT_TRUE(Near(c, RGB(250, 40, 40), 16)) << effect;
+            break;
+        case 1: // left begin, right end
+            EXPECT_TRUE(Near(px[0], RGB(250, 40, 40), 24));
+            EXPECT_TRUE(Near(px[1], RGB(40, 40, 250), 24));
+            break;
+        case 2: // top begin, bottom end
+            EXPECT_TRUE(Near(px[0], RGB(250, 40, 40), 24));
+            EXPECT_TRUE(Near(px[2], RGB(40, 40, 250), 24));
+            break;
+        case 3: // begin at both sides, end in the middle
+            EXPECT_TRUE(Near(px[0], RGB(250, 40, 40), 24));
+            EXPECT_TRUE(Near(px[1], RGB(250, 40, 40), 24));
+            EXPECT_TRUE(Near(px[4], RGB(40, 40, 250), 24));
+            break;
+        case 5: // begin, middle, end from left to right
+            EXPECT_TRUE(Near(px[4], RGB(40, 250, 40), 24));
+            EXPECT_TRUE(Near(px[1], RGB(40, 40, 250), 24));
+            break;
+        default: break;
+        }
+        if (effect >= 7)
+        {
+            // Textured effects paint the computed palette image, sized to the tip.
+            EXPECT_EQ(tip.GetEffectImage().GetWidth(), r.right - 2) << effect;
+        }
+        seen.push_back(px);
+        tip.Pop();
+    }
+    // Every effect gives its own picture.
+    for (size_t a = 0; a < seen.size(); ++a)
+        for (size_t b = a + 1; b < seen.size(); ++b)
+            EXPECT_NE(seen[a], seen[b]) << a << " " << b;
+}

@@ -1,0 +1,151 @@
+// The exchange dialog: the amount's checks, the request 572 with its exact bytes, the notices
+// shown through the message-box seam, and rates that open nothing.
+#include "tabledlg/DialogTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "rules/MahJongObj.h"
+#include "rules/MahJongPlayer.h"
+#include "table/TableGame.h"
+#include "windows/dialogs/ExchangeDlg.h"
+
+namespace
+{
+class BalanceGame : public ITableGame
+{
+public:
+    CMahJongObj model;
+    CMahJongObj* GetModel() override { return &model; }
+    void PaintBackground(HDC) override {}
+    void PaintMiddle(HDC) override {}
+    int GetRuleWord(int) override { return 0; }
+    int GetChairRuleWord(int) override { return 0; }
+    int GetLocalChair() override { return 1; }
+    BOOL IsPlayAreaShown() override { return TRUE; }
+};
+
+std::vector<std::string> g_boxes;
+} // namespace
+
+TEST(Exchange, AmountChecks)
+{
+    struct Case
+    {
+        long long amount;
+        int minimum, unit, balance;
+        ExchangeCheck::Outcome outcome;
+        DWORD sent;
+        long long shown;
+    } cases[] = {
+        {23, 5, 5, 100, ExchangeCheck::ROUNDED, 20, 20},
+        {25, 5, 5, 100, ExchangeCheck::SEND, 25, 0},
+        {0, 0, 5, 100, ExchangeCheck::BELOW_MINIMUM, 0, 1},
+        {4, 5, 5, 100, ExchangeCheck::BELOW_MINIMUM, 0, 5},
+        {505, 5, 5, 100, ExchangeCheck::ABOVE_MAXIMUM, 0, 500},
+        {7, 1, 0, 100, ExchangeCheck::SEND, 7, 0}, // a rate under 100: unit 1, no division by 0
+        {9999999, 1, 1000, 0x7FFFFFFF, ExchangeCheck::ROUNDED, 9999000, 9999000},
+    };
+    for (const Case& c : cases)
+    {
+        ExchangeCheck r = CheckExchange(c.amount, c.minimum, c.unit, c.balance);
+        EXPECT_EQ(r.outcome, c.outcome) << c.amount;
+        if (r.outcome == ExchangeCheck::SEND || r.outcome == ExchangeCheck::ROUNDED)
+            EXPECT_EQ(r.amount, c.sent) << c.amount;
+        if (r.outcome != ExchangeCheck::SEND)
+            EXPECT_EQ(r.shown, c.shown) << c.amount;
+    }
+}
+
+TEST(Exchange, RecordRequestIsRoundedAndSentWithBit31)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    BalanceGame game;
+    MahJongInitParam param = {};
+    param.nGameKind = 1;
+    param.nPlayers = 4;
+    param.nTileSet = 0x7F;
+    game.model.InitInstance(&param);
+    ASSERT_TRUE(game.model.GetPlayer(1) != NULL);
+    game.model.GetPlayer(1)->m_nUserWordD = 100;
+    fixture.theme.frame.tableGame = &game;
+    g_boxes.clear();
+    AFX_MSGBOX_HOOK previousHook = AfxSetMessageBoxHook(
+        [](HWND, LPCTSTR text, LPCTSTR, UINT)
+        {
+            g_boxes.push_back(text ? text : "");
+            return IDOK;
+        });
+    std::string balance, equivalent;
+    auto onShown = [&](HWND dialog, UINT)
+    {
+        char text[128];
+        ::GetDlgItemTextA(dialog, IDC_LABEL_1016, text, sizeof(text));
+        balance = text;
+        ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "23");
+        ::GetDlgItemTextA(dialog, IDC_LABEL_1015, text, sizeof(text));
+        equivalent = text;
+        PostClick(dialog, EXCHANGE_OK);
+        PostClick(dialog, EXCHANGE_CLOSE);
+    };
+    {
+        DialogObserverScope scope(onShown);
+        DWORD record[4] = {0, 0, 0, 500}; // no minimum: the unit (5)
+        CDlgExchange dlg;
+        EXPECT_EQ(dlg.DoModalWithRecord(record), IDCANCEL);
+    }
+    AfxSetMessageBoxHook(previousHook);
+    fixture.theme.frame.tableGame = NULL;
+
+    EXPECT_EQ(balance, "您的余额：100");
+    EXPECT_EQ(equivalent, "相当于 4 游戏币");
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"兑换数量须为整单位，已调整为 20。"}));
+    ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
+    EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message,
+              (std::vector<BYTE>{0x3C, 0x02, 0, 0, 4, 0, 0, 0, 20, 0, 0, 0x80}));
+}
+
+TEST(Exchange, RatesThatOpenNothing)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    bool shown = false;
+    auto onShown = [&](HWND, UINT) { shown = true; };
+    {
+        DialogObserverScope scope(onShown);
+        DWORD record[4] = {0, 0, 10, 0};
+        CDlgExchange a, b, c;
+        EXPECT_EQ(a.DoModalWithRecord(record), IDCANCEL);
+        EXPECT_EQ(b.DoModalWithRate(0), IDCANCEL);
+        EXPECT_EQ(c.DoModalWithRate(-5), IDCANCEL);
+    }
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
+}
+
+TEST(Exchange, PictureDrawn)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    CDlgExchange dlg;
+    dlg.SetRate(500);
+    ASSERT_TRUE(dlg.Create(IDD_EXCHANGE, NULL));
+    ASSERT_TRUE(dlg.IsSkinned());
+    dlg.ShowWindow(SW_SHOW);
+    Pump(150);
+    HWND h = dlg.GetSafeHwnd();
+    HBITMAP back = fixture.theme.theme.m_sExchangeBmpInfo.hbmpWnd;
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, back);
+    COLORREF expected = GetPixel(dc, 150, 10);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(NearColour(ScreenAt(h, 150, 10), expected));
+    for (UINT id : {EXCHANGE_OK, EXCHANGE_CANCEL})
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, id))) << id;
+    Shot(h, "exchange");
+    dlg.DestroyWindow();
+}

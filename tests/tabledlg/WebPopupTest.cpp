@@ -1,0 +1,153 @@
+// The web pop-up: navigation requests through a recording browser, refused addresses logged,
+// the size clamped to the screen, the title bounded, the frame's ten bitmaps drawn, and the
+// frame's own notice when no browser control can be made.
+#include "tabledlg/DialogTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "support/LogCapture.h"
+#include "windows/dialogs/WebPopupDlg.h"
+
+namespace
+{
+std::vector<std::string> g_requests;
+
+class RecordingBrowser : public IWebBrowserHost
+{
+public:
+    BOOL Create(HWND, const RECT&, UINT id) override
+    {
+        g_requests.push_back("create " + std::to_string(id));
+        return TRUE;
+    }
+    void Move(const RECT& r) override
+    {
+        g_requests.push_back("move " + std::to_string(r.right - r.left) + "x" +
+                             std::to_string(r.bottom - r.top));
+    }
+    BOOL Navigate(const char* address) override
+    {
+        g_requests.push_back(std::string("navigate ") + address);
+        return TRUE;
+    }
+    void Destroy() override {}
+};
+
+struct BrowserScope
+{
+    explicit BrowserScope(bool withBrowser)
+    {
+        g_requests.clear();
+        WebBrowserFactory recording = []() -> IWebBrowserHost* { return new RecordingBrowser(); };
+        previous = SetWebBrowserFactory(withBrowser ? recording : NULL);
+    }
+    ~BrowserScope() { SetWebBrowserFactory(previous); }
+    WebBrowserFactory previous;
+};
+
+COLORREF ResourcePixel(UINT id, int x, int y)
+{
+    HBITMAP b = (HBITMAP)LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0,
+                                    0, LR_CREATEDIBSECTION);
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, b);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(b);
+    return c;
+}
+} // namespace
+
+TEST(WebPopup, OpensHttpAndRefusesOtherAddresses)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    BrowserScope browser(true);
+    CWebPopupDlg dlg;
+    dlg.Open(400, 300);
+    ASSERT_TRUE(dlg.HasBrowser());
+    dlg.SetTitle("活动");
+    EXPECT_STREQ(dlg.GetTitle(), "温馨提示 - 活动");
+    dlg.SetTitle("");
+    EXPECT_STREQ(dlg.GetTitle(), "温馨提示 - 活动");
+    EXPECT_TRUE(dlg.Navigate("http://news.pexa.example/today"));
+    EXPECT_STREQ(dlg.GetURL(), "http://news.pexa.example/today");
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    std::string longAddress = "http://a.example/" + std::string(600, 'x');
+    for (const char* bad :
+         {"file:///c:/windows/win.ini", "javascript:alert(1)", longAddress.c_str()})
+    {
+        LogCapture log;
+        EXPECT_FALSE(dlg.Navigate(bad)) << bad;
+        EXPECT_TRUE(log.Contains("【CWebPopupDlg::Navigate】address refused")) << bad;
+    }
+    EXPECT_STREQ(dlg.GetURL(), "http://news.pexa.example/today");
+    // The frame: 400 x 300 less the edges; one navigation only.
+    std::vector<std::string> navigations;
+    for (const std::string& r : g_requests)
+        if (r.compare(0, 9, "navigate ") == 0)
+            navigations.push_back(r);
+    EXPECT_EQ(navigations, (std::vector<std::string>{"navigate http://news.pexa.example/today"}));
+    EXPECT_EQ(g_requests.front(), "create 101");
+
+    // Closing blanks the page and hides the pop-up.
+    dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_STREQ(dlg.GetURL(), "about:blank");
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(g_requests.back(), "navigate about:blank");
+}
+
+TEST(WebPopup, SizeClampedAndTitleBounded)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    BrowserScope browser(true);
+    CWebPopupDlg dlg;
+    dlg.Open(100000, 0xFFFFFFFF);
+    CRect r;
+    dlg.GetWindowRect(&r);
+    EXPECT_LE(r.Width(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(r.Height(), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_GT(r.Width(), 0);
+    dlg.SetTitle(std::string(300, 'T').c_str());
+    EXPECT_EQ(strlen(dlg.GetTitle()), 127u);
+    EXPECT_EQ(std::string(dlg.GetTitle()).compare(0, strlen("温馨提示 - "), "温馨提示 - "), 0);
+}
+
+TEST(WebPopup, FrameDrawnAndNoBrowserSaidInTheFrame)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    BrowserScope browser(false);
+    LogCapture log;
+    CWebPopupDlg dlg;
+    dlg.Open(420, 320);
+    EXPECT_FALSE(dlg.HasBrowser());
+    EXPECT_TRUE(log.Contains("the web browser control cannot be created"));
+    EXPECT_FALSE(dlg.Navigate("https://news.pexa.example/"));
+    EXPECT_STREQ(dlg.GetURL(), "https://news.pexa.example/");
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    dlg.SetWindowPos(&CWnd::wndTopMost, 20, 20, 0, 0, SWP_NOSIZE);
+    dlg.RedrawWindow(NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump(150);
+    HWND h = dlg.GetSafeHwnd();
+    for (int i = 0; i < WEBPOPUP_FRAME_BITMAPS; ++i)
+        EXPECT_TRUE(dlg.GetFrameBitmap(i) != NULL) << i;
+    // Top edge, left edge and bottom edge at their places; the client background inside.
+    BITMAP tl, top, left, client;
+    GetObject(dlg.GetFrameBitmap(0), sizeof(tl), &tl);
+    GetObject(dlg.GetFrameBitmap(1), sizeof(top), &top);
+    GetObject(dlg.GetFrameBitmap(3), sizeof(left), &left);
+    GetObject(dlg.GetFrameBitmap(8), sizeof(client), &client);
+    EXPECT_TRUE(NearColour(ScreenAt(h, tl.bmWidth + 2, top.bmHeight - 1),
+                           ResourcePixel(IDB_POPUP_TOP, 2 % top.bmWidth, top.bmHeight - 1)));
+    EXPECT_TRUE(NearColour(ScreenAt(h, 0, tl.bmHeight + 3),
+                           ResourcePixel(IDB_POPUP_LEFT, 0, 3 % left.bmHeight)));
+    EXPECT_TRUE(NearColour(ScreenAt(h, left.bmWidth + 2, 300 - 5),
+                           ResourcePixel(IDB_POPUP_CLIENT, 2 % client.bmWidth,
+                                         (300 - 5 - top.bmHeight) % client.bmHeight)));
+    Shot(h, "web_popup_no_browser");
+}

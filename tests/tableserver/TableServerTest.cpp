@@ -1,0 +1,508 @@
+// Whole hands against the table server over 127.0.0.1, played by a minimal client that speaks
+// the protocol: it logs in, answers every request the way the protocol wants, discards by a
+// simple rule and checks the size of every message body it receives.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "net/HMDesCipher.h"
+#include "rules/JudgeFixture.h"
+#include "tools/tableserver/TableServer.h"
+
+namespace
+{
+struct Winsock
+{
+    Winsock() { StartWinsock(); }
+};
+Winsock g_winsock;
+
+std::vector<BYTE> Words(std::initializer_list<int32_t> w)
+{
+    TableBody b;
+    for (int32_t v : w)
+        b.U32((uint32_t)v);
+    return b.bytes();
+}
+
+// What the client saw of one finished hand.
+struct HandSeen
+{
+    bool drawn = false;
+    int scores[4] = {0};
+};
+
+class BotClient
+{
+public:
+    int chair = 0;
+    int handsWanted = 1;
+    bool claimPongs = true;
+    bool ignoreClaims = false; // leave claim offers unanswered until they are withdrawn
+    int offered = 0;
+    int withdrawals = 0;
+    // Called on the client's first own turn before it answers properly (bad input tests).
+    std::function<void(BotClient&, int serial)> misbehave;
+
+    std::vector<std::string> errors;
+    std::vector<HandSeen> hands;
+    std::vector<DWORD> ids; // every id received, in order
+    std::vector<TableMsg> received;
+    std::vector<int> hand;
+    bool cipherOn = false;
+    int readyDeclarations = 0;
+    int lastDiscard = 0;
+    TableLink link;
+
+    void Send(DWORD id, const std::vector<BYTE>& body, DWORD status = 0)
+    {
+        link.Send(id, body, status);
+    }
+
+    void Error(const char* fmt, ...)
+    {
+        char text[256];
+        va_list a;
+        va_start(a, fmt);
+        vsnprintf(text, sizeof(text), fmt, a);
+        va_end(a);
+        errors.push_back(text);
+    }
+
+    // The body size of every message the server sends (0: depends on a count in the body).
+    static size_t ExpectedSize(const TableMsg& m)
+    {
+        switch (m.id)
+        {
+        case TS_LOGIN | MSG_REPLY_BIT:
+            return 4 + 48 * (m.body.size() >= 2 ? (m.body[0] | m.body[1] << 8) : 0) + 8;
+        case TS_CREATE_GAME: return TS_CREATE_GAME_BODY;
+        case TS_AVATARS: return 4 + TS_USER_RECORD * (size_t)m.Word(0);
+        case TS_EVENT: return 4;
+        case TS_GAME_RULE: return TS_RULE_BODY;
+        case TS_READY | MSG_REPLY_BIT: return TS_READY_REPLY_BODY;
+        case TS_SEAT_ORDER: return TS_SEAT_ORDER_BODY;
+        case TS_SET_WIND:
+        case TS_SEAT_ANIM: return 4;
+        case TS_NEW_HAND: return TS_NEW_HAND_BODY;
+        case TS_DEAL: return 12 + 4 * (size_t)m.Word(2);
+        case TS_REQUEST:
+        case TS_FLOWER: return TS_REQUEST_BODY;
+        case TS_DISCARD: return TS_DISCARD_BODY;
+        case TS_WILD_TILES: return TS_WILD_TILES_BODY;
+        case TS_READY_HAND: return TS_READY_HAND_BODY;
+        case TS_DRAW: return TS_DRAW_BODY;
+        case TS_CHOW:
+        case TS_PONG: return TS_MELD_BODY;
+        case TS_KONG: return TS_KONG_BODY;
+        case TS_WIN | MSG_REPLY_BIT: return 24 + 4 * (size_t)m.Word(4);
+        case TS_SCORE_ANIMS: return 12 + 4 * (size_t)(m.Word(2) & 15);
+        case TS_HAND_RESULT: return TS_RESULT_BODY;
+        case TS_LEAVE | MSG_REPLY_BIT: return m.body.size();
+        case TS_REQUEST | MSG_REPLY_BIT: return TS_REQUEST_BODY;
+        }
+        return (size_t)-1;
+    }
+
+    void RemoveTile(int code)
+    {
+        auto it = std::find(hand.begin(), hand.end(), code);
+        if (it == hand.end())
+            Error("0x%03X leaves a hand that does not hold it", code);
+        else
+            hand.erase(it);
+    }
+
+    int PickDiscard() const
+    {
+        // The tile with the fewest copies of its face in the hand; the newest on ties.
+        int best = hand.back(), fewest = 99;
+        for (int c : hand)
+        {
+            int n = (int)std::count_if(hand.begin(), hand.end(),
+                                       [&](int d) { return (d & 0xFF0) == (c & 0xFF0); });
+            if (n <= fewest)
+            {
+                fewest = n;
+                best = c;
+            }
+        }
+        return best;
+    }
+
+    void Login(const char* name)
+    {
+        TableBody b;
+        b.Text(name, 20).Text("", 40).Text("", 40).U16(0).U16((uint16_t)chair).U8(3).Zeros(3);
+        Send(TS_LOGIN, b.bytes());
+    }
+
+    // Plays until the wanted hands are over (then leaves) or the server goes quiet.
+    void Play(USHORT port, const char* name = "tester")
+    {
+        link.Attach(ConnectLoopback(port));
+        Login(name);
+        bool firstTurn = true;
+        CHMDesCipher des;
+        TableMsg m;
+        while (link.Receive(&m, 20000) == 1)
+        {
+            ids.push_back(m.id);
+            received.push_back(m);
+            size_t want = ExpectedSize(m);
+            if (want == (size_t)-1)
+                Error("unexpected id 0x%08lX", (unsigned long)m.id);
+            else if (m.body.size() != want)
+                Error("0x%08lX has %u body bytes, not %u", (unsigned long)m.id,
+                      (unsigned)m.body.size(), (unsigned)want);
+            switch (m.id)
+            {
+            case TS_LOGIN | MSG_REPLY_BIT:
+                if (m.status != 1)
+                    Error("login refused");
+                Send(TS_CLIENT_READY, {});
+                Send(TS_KEEPALIVE, {});
+                break;
+            case TS_GAME_RULE:
+                cipherOn = m.Word(45) != 0;
+                Send(TS_READY, Words({chair, 1, 0, 0, 0, 0}));
+                break;
+            case TS_NEW_HAND:
+                if (cipherOn && !des.SetKeyTable((const int*)&m.body[28], 27))
+                    Error("key table refused");
+                break;
+            case TS_DEAL:
+                hand.clear();
+                for (int i = 0; i < m.Word(2); ++i)
+                    hand.push_back(m.Word(3 + i));
+                Send(TS_DEAL | MSG_REPLY_BIT, Words({chair}));
+                break;
+            case TS_DRAW:
+                if (m.Word(0) == chair)
+                    hand.push_back(m.Word(4));
+                else if (m.Word(4) != 0)
+                    Error("another chair's draw shows its tile");
+                break;
+            case TS_FLOWER:
+                if (m.Word(0) == chair)
+                    RemoveTile(m.Word(2));
+                break;
+            case TS_DISCARD:
+                if (cipherOn)
+                    des.Crypt(&m.body[0], &m.body[0], 16, true, false);
+                lastDiscard = m.Word(3);
+                if (!TileIsValid(lastDiscard))
+                    Error("discard of an invalid code 0x%X", lastDiscard);
+                if (m.Word(0) == chair)
+                    RemoveTile(lastDiscard);
+                break;
+            case TS_READY_HAND: // a ready declaration with its discard, never enciphered
+                lastDiscard = m.Word(2);
+                ++readyDeclarations;
+                if (!TileIsValid(lastDiscard) || m.Word(6) != 1)
+                    Error("ready declaration of 0x%X, flag %d", lastDiscard, m.Word(6));
+                if (m.Word(0) == chair)
+                    RemoveTile(lastDiscard);
+                break;
+            case TS_CHOW:
+            case TS_PONG:
+                if (m.Word(0) == chair)
+                    for (int i = 3; i < 6; ++i)
+                        if (m.Word(i) != m.Word(2))
+                            RemoveTile(m.Word(i));
+                break;
+            case TS_KONG:
+                if (m.Word(0) == chair)
+                    for (int i = 4; i < 8; ++i)
+                        if (m.Word(3) == 2 || m.Word(i) != m.Word(2))
+                            RemoveTile(m.Word(i));
+                break;
+            case TS_REQUEST:
+            {
+                if (m.Word(0) != chair)
+                    break;
+                int serial = m.Word(1), flags = m.Word(2);
+                if (flags & REQ_FLOWER)
+                {
+                    auto f = std::find_if(hand.begin(), hand.end(),
+                                          [](int c) { return TileKindOf(c) >= TILE_FLOWERS; });
+                    Send(TS_FLOWER, Words({chair, serial, f == hand.end() ? 0 : *f}));
+                }
+                else if (flags & REQ_WIN)
+                {
+                    std::vector<BYTE> claim(TS_WIN_BODY, 0);
+                    memcpy(&claim[0], &chair, 4);
+                    memcpy(&claim[4], &serial, 4);
+                    Send(TS_WIN, claim);
+                }
+                else if (flags & REQ_TURN)
+                {
+                    if (firstTurn && misbehave)
+                        misbehave(*this, serial);
+                    firstTurn = false;
+                    Send(TS_DISCARD, Words({chair, serial, 0, PickDiscard()}));
+                }
+                else if (ignoreClaims)
+                    offered = serial;
+                else if ((flags & REQ_PONG) && claimPongs)
+                {
+                    std::vector<int> two;
+                    for (int c : hand)
+                        if ((c & 0xFF0) == (lastDiscard & 0xFF0) && two.size() < 2)
+                            two.push_back(c);
+                    if (two.size() == 2)
+                        Send(TS_PONG,
+                             Words({chair, serial, lastDiscard, lastDiscard, two[0], two[1]}));
+                    else
+                        Error("pong of 0x%03X offered to a hand without a pair of it", lastDiscard);
+                }
+                else
+                    Send(TS_REQUEST | MSG_REPLY_BIT, Words({chair, serial, 0}), 0);
+                break;
+            }
+            case TS_REQUEST | MSG_REPLY_BIT: // an offer withdrawn: pass it as the frame does
+                if (m.Word(0) != chair || m.Word(1) != offered || m.Word(2) == 0)
+                    Error("withdrawal of request %d with mask %d", m.Word(1), m.Word(2));
+                ++withdrawals;
+                Send(TS_REQUEST | MSG_REPLY_BIT, Words({chair, offered, 0}), 0);
+                offered = 0;
+                break;
+            case TS_HAND_RESULT:
+            {
+                HandSeen h;
+                h.drawn = m.Word(0) != 0;
+                for (int c = 0; c < 4; ++c)
+                    h.scores[c] = m.Word(2 + c);
+                hands.push_back(h);
+                Send(TS_HAND_RESULT | MSG_REPLY_BIT, Words({chair, 0}), 1);
+                if ((int)hands.size() >= handsWanted)
+                    Send(TS_LEAVE, {});
+                else
+                    Send(TS_READY, Words({chair, 1, 0, 0, 0, 0}));
+                break;
+            }
+            case TS_LEAVE | MSG_REPLY_BIT: link.Close(); return;
+            }
+        }
+        link.Close();
+    }
+};
+
+std::string TranscriptPath(const char* name)
+{
+    char path[MAX_PATH];
+    GetTempPathA(sizeof(path), path);
+    return std::string(path) + "tableserver_" + name + ".txt";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Runs the server on its own thread against the client; returns the hands the server finished.
+int PlayAgainst(CTableServer& server, BotClient& client)
+{
+    EXPECT_TRUE(server.Listen());
+    int hands = 0;
+    std::thread t([&] { hands = server.Run(); });
+    client.Play(server.port());
+    t.join();
+    return hands;
+}
+
+int Count(const std::vector<DWORD>& ids, DWORD id)
+{
+    return (int)std::count(ids.begin(), ids.end(), id);
+}
+
+} // namespace
+
+TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
+{
+    int readySeen = 0;
+    for (bool cipher : {false, true})
+    {
+        TableServerOptions opt;
+        opt.seed = cipher ? 11 : 5;
+        opt.cipher = cipher;
+        opt.wild = cipher;
+        opt.transcriptPath = TranscriptPath(cipher ? "cipher" : "plain");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = 2;
+        client.handsWanted = 3;
+        EXPECT_EQ(3, PlayAgainst(server, client));
+        EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+        EXPECT_EQ(0, server.refusals());
+        ASSERT_EQ(3u, client.hands.size());
+        for (size_t h = 0; h < client.hands.size(); ++h)
+        {
+            const int* s = client.hands[h].scores;
+            EXPECT_EQ(0, s[0] + s[1] + s[2] + s[3]) << "hand " << h;
+            EXPECT_EQ(std::vector<int>(s, s + 4), server.handScores()[h]);
+        }
+        // The table is set up once; every hand has its ready answers, deal and result.
+        EXPECT_EQ(1, Count(client.ids, TS_CREATE_GAME));
+        EXPECT_EQ(12, Count(client.ids, TS_READY | MSG_REPLY_BIT));
+        EXPECT_EQ(3, Count(client.ids, TS_DEAL));
+        EXPECT_EQ(cipher ? 3 : 0, Count(client.ids, TS_WILD_TILES));
+        EXPECT_EQ(3, Count(client.ids, TS_HAND_RESULT));
+        EXPECT_GT(Count(client.ids, TS_DISCARD), 20);
+        readySeen += client.readyDeclarations;
+        std::string transcript = ReadFile(opt.transcriptPath);
+        EXPECT_NE(std::string::npos, transcript.find("< 0x0000B003 len 24"));
+        EXPECT_NE(std::string::npos, transcript.find("> 0x0000B008 len 3636"));
+    }
+    EXPECT_GT(readySeen, 0); // automatic players declare ready hands with 0xB018
+}
+
+TEST(TableServer, UnansweredClaimOffersAreWithdrawn)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.claimTimeoutMs = 100;
+    opt.transcriptPath = TranscriptPath("withdrawn");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.ignoreClaims = true;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_GT(client.withdrawals, 0);
+    EXPECT_EQ(0, server.refusals()); // the late pass of a withdrawn offer is no fault
+}
+
+TEST(TableServer, AutomaticTableEndsHandsByWinsAndByTheExhaustedWall)
+{
+    TableServerOptions opt;
+    opt.autoClient = true;
+    opt.hands = 30;
+    opt.seed = 3;
+    CTableServer server(opt);
+    EXPECT_EQ(30, server.Run());
+    int wins = 0, sum = 0;
+    for (const std::vector<int>& h : server.handScores())
+    {
+        EXPECT_EQ(0, h[0] + h[1] + h[2] + h[3]);
+        bool won = h[0] || h[1] || h[2] || h[3];
+        wins += won;
+    }
+    for (int c = 0; c < 4; ++c)
+        sum += server.totals()[c];
+    EXPECT_EQ(0, sum);
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(server.drawnHands(), 0);
+    EXPECT_EQ(30 - wins, server.drawnHands());
+}
+
+// A fixed table: the client (chair 0, banker) discards 5 bamboo, which chair 1 can chow,
+// chair 3 can kong and chair 2 completes its hand with. The win goes first; without the
+// winning hand the kong goes before the chow.
+TEST(TableServer, ClaimsFollowTheirPriorities)
+{
+    struct Case
+    {
+        const char* chair2;
+        DWORD claimId; // what the client sees after its discard
+        int claimer;
+    } cases[] = {
+        {"111m 222m 333m 99p 4s6s", TS_WIN | MSG_REPLY_BIT, 2},
+        {"111m 222m 333m 99p 4s E", TS_KONG, 3},
+    };
+    for (const Case& c : cases)
+    {
+        std::string table = std::string("5s 1p1p 3p3p EE SS WW NN G ") +
+                            "3s4s 2p2p 4p4p 6p6p RR BB 7m " + c.chair2 +
+                            " 5s5s5s 7p7p 8p8p 4m4m 6m8m 9m9m";
+        std::vector<int> wall = judgetest::ParseTiles(table.c_str(), 0);
+        ASSERT_EQ(14u + 13 * 3, wall.size()) << c.chair2;
+        TableServerOptions opt;
+        opt.stackedWall = wall;
+        opt.transcriptPath = TranscriptPath("claims");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = 0;
+        client.handsWanted = 1;
+        client.misbehave = [](BotClient& b, int)
+        { std::rotate(b.hand.begin(), b.hand.begin() + 1, b.hand.end()); };
+        PlayAgainst(server, client);
+        EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+        // The first discard is the client's 5 bamboo (the rule picks a single tile, newest
+        // last: the rotation above puts 5 bamboo last).
+        auto first = std::find(client.ids.begin(), client.ids.end(), (DWORD)TS_DISCARD);
+        ASSERT_NE(client.ids.end(), first);
+        size_t at = first - client.ids.begin();
+        ASSERT_EQ(0x140, client.received[at].Word(3) & 0xFF0);
+        ASSERT_LT(at + 1, client.ids.size());
+        EXPECT_EQ(c.claimId, client.ids[at + 1]) << c.chair2;
+        EXPECT_EQ(c.claimer, client.received[at + 1].Word(0)) << c.chair2;
+    }
+}
+
+TEST(TableServer, BadClientInputIsRefusedWithALogLine)
+{
+    TableServerOptions opt;
+    opt.seed = 9;
+    opt.transcriptPath = TranscriptPath("bad");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 1;
+    client.handsWanted = 1;
+    client.misbehave = [](BotClient& b, int serial)
+    {
+        b.Send(TS_DISCARD, Words({b.chair, serial, 0}));                // short body
+        b.Send(TS_DISCARD, Words({b.chair, serial + 7, 0, b.hand[0]})); // wrong serial
+        b.Send(TS_DISCARD, Words({b.chair, serial, 0, 0x461})); // a tile not held (or no tile)
+        b.Send(TS_WIN, std::vector<BYTE>(TS_WIN_BODY - 4, 0));  // short win claim
+        std::vector<BYTE> claim(TS_WIN_BODY, 0); // a whole claim for a hand that does not win
+        memcpy(&claim[0], &b.chair, 4);
+        memcpy(&claim[4], &serial, 4);
+        b.Send(TS_WIN, claim);
+    };
+    PlayAgainst(server, client);
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_EQ(1u, client.hands.size()); // the hand goes on after the refusals
+    EXPECT_EQ(5, server.refusals());
+    auto reply = std::find(client.ids.begin(), client.ids.end(), TS_WIN | MSG_REPLY_BIT);
+    ASSERT_NE(client.ids.end(), reply);
+    EXPECT_EQ(TS_WIN_REFUSED, client.received[reply - client.ids.begin()].status);
+    std::string t = ReadFile(opt.transcriptPath);
+    EXPECT_NE(std::string::npos, t.find("refused: 0x0000B016 (12 bytes)"));
+    EXPECT_NE(std::string::npos, t.find("wanted chair 1 serial"));
+    EXPECT_NE(std::string::npos, t.find("does not hold"));
+    EXPECT_NE(std::string::npos, t.find("refused: 0x0000B01C (504 bytes)"));
+    EXPECT_NE(std::string::npos, t.find("refused: win claim of a hand that does not win"));
+}
+
+TEST(TableServer, ShortLoginIsRefused)
+{
+    TableServerOptions opt;
+    opt.transcriptPath = TranscriptPath("login");
+    opt.clientTimeoutMs = 3000;
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    std::thread t([&] { server.Run(); });
+    TableLink link(ConnectLoopback(server.port()));
+    link.Send(TS_LOGIN, std::vector<BYTE>(40, 0));
+    TableMsg m;
+    ASSERT_EQ(1, link.Receive(&m, 10000));
+    EXPECT_EQ(TS_LOGIN | MSG_REPLY_BIT, m.id);
+    EXPECT_NE(1u, m.status & 0xFF);
+    link.Send(TS_LEAVE, {});
+    link.Close();
+    t.join();
+    EXPECT_EQ(1, server.refusals());
+    EXPECT_NE(std::string::npos, ReadFile(opt.transcriptPath).find("refused: login body of 40"));
+}

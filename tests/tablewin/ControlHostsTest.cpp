@@ -1,0 +1,462 @@
+// The hosts of the platform's chat, avatar and advertising controls, against the stand-ins:
+// the calls each operation makes, the version gates read from the shared folder, the
+// avatar's painting into a given DC, and every host's creation failure.
+#include "afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "StandIns.h"
+#include "support/LogCapture.h"
+#include "windows/HMAdCtrl.h"
+#include "windows/HMAvatarHost.h"
+#include "windows/VODuvaRa.h"
+
+using namespace tablewin;
+
+namespace
+{
+
+class CParentWnd : public CWnd
+{
+public:
+    BOOL CreateParent()
+    {
+        return CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP, 0, 0, 400, 300, NULL, NULL);
+    }
+};
+
+typedef std::vector<std::string> Lines;
+
+// ---- chat ---------------------------------------------------------------------------------
+
+// The frame's use of the chat control, in its order: after creation, the launch record's
+// set-up, then the notify window.
+void DriveChatLikeTheFrame(CVODuvaRa& chat, HWND frame)
+{
+    chat.Method54();
+    chat.Method50(300);
+    chat.Method70(FALSE);
+    chat.Method41();
+    chat.Method87(TRUE);
+    chat.Method57(TRUE);
+    chat.SetProperty18("chat.example.test");
+    chat.SetProperty19(6112);
+    chat.Method35();
+    chat.Method49(29925, 29926);
+    chat.Method47(1, 2, "east", "nick", "room", 3, 4);
+    chat.SetNotifyWindow(static_cast<long>(reinterpret_cast<LONG_PTR>(frame)), 0x4BD, 0x4BC);
+}
+
+const Lines kChatOrderNew = {"call 54", "call 50", "call 70", "call 41", "call 87", "call 57",
+                             "put 18",  "put 19",  "call 35", "call 49", "call 47", "call 76"};
+
+class ChatHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Chat().Registered());
+        Chat().Clear();
+        ASSERT_TRUE(parent.CreateParent());
+    }
+    void TearDown() override { parent.DestroyWindow(); }
+    CParentWnd parent;
+};
+
+TEST_F(ChatHost, DrivesTheControlInTheFramesOrderWithTheGateOpenForANewControl)
+{
+    SharedFolder shared;
+    ASSERT_TRUE(shared.Put("VODuvaRa.dll", "VODuvaRa.dll"));
+    CVODuvaRa chat;
+    EXPECT_STREQ("2.8.4.1", chat.GetControlVersion().GetVersionText());
+    ASSERT_TRUE(
+        chat.Create(NULL, "chat", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &parent, 29741));
+    EXPECT_EQ(29741, chat.GetDlgCtrlID());
+    DriveChatLikeTheFrame(chat, parent.m_hWnd);
+    EXPECT_EQ(kChatOrderNew, Chat().Ids());
+    Lines lines = Chat().Lines();
+    EXPECT_EQ("call 50(300)", lines[1]);
+    EXPECT_EQ("call 87(1)", lines[4]);
+    EXPECT_EQ("put 18(\"chat.example.test\")", lines[6]);
+    EXPECT_EQ("call 47(1, 2, \"east\", \"nick\", \"room\", 3, 4)", lines[10]);
+    EXPECT_EQ("call 76(window, 0x4BD, 0x4BC)", lines[11]);
+}
+
+TEST_F(ChatHost, AnOldOrMissingControlFileClosesTheVersionGate)
+{
+    Lines withoutGate = kChatOrderNew;
+    withoutGate.erase(withoutGate.begin() + 4);
+    struct Case
+    {
+        const char* source; // NULL: no control file in the shared folder
+        const char* version;
+    } cases[] = {{"platform_old\\VODuvaRa.dll", "2.5.1.30"}, {NULL, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source ? c.source : "missing");
+        Chat().Clear();
+        SharedFolder shared;
+        if (c.source)
+            ASSERT_TRUE(shared.Put(c.source, "VODuvaRa.dll"));
+        CVODuvaRa chat;
+        EXPECT_STREQ(c.version, chat.GetControlVersion().GetVersionText());
+        ASSERT_TRUE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 200, 150), &parent, 29741));
+        DriveChatLikeTheFrame(chat, parent.m_hWnd);
+        EXPECT_EQ(withoutGate, Chat().Ids());
+        chat.DestroyWindow();
+    }
+}
+
+TEST_F(ChatHost, ResultsComeFromTheControl)
+{
+    CVODuvaRa chat;
+    ASSERT_TRUE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 200, 150), &parent, 29741));
+    EXPECT_TRUE(chat.Method35());
+    Chat().SetResult(56, 0);
+    EXPECT_FALSE(chat.Method56());
+    Chat().SetResult(56, 1);
+    EXPECT_TRUE(chat.Method56());
+    EXPECT_EQ(0, chat.Method64("east", 5));
+    EXPECT_EQ(1, chat.Method64("west", 6));
+    EXPECT_EQ(1, chat.Method66("west", 9));
+    EXPECT_EQ(-1, chat.Method66("nobody", 9));
+    HWND list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+    char number[16] = "";
+    LVITEMA item = {};
+    item.iSubItem = 3;
+    item.pszText = number;
+    item.cchTextMax = sizeof(number);
+    ::SendMessage(list, LVM_GETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ("9", number);
+    const char* line = "[east]: hello";
+    chat.Method77(reinterpret_cast<long*>(const_cast<char*>(line)));
+    chat.AddText(4, "my line");
+    chat.Method75("system line");
+    Lines lines = Chat().Lines();
+    EXPECT_EQ("call 77(\"[east]: hello\")", lines[lines.size() - 3]);
+    EXPECT_EQ("call 52(4, \"my line\")", lines[lines.size() - 2]);
+    EXPECT_EQ("call 75(\"system line\")", lines.back());
+}
+
+TEST_F(ChatHost, CreationFailureLeavesAHostThatCallsNothing)
+{
+    LogCapture log;
+    CWnd noWindow;
+    CVODuvaRa chat;
+    EXPECT_FALSE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 10, 10), &noWindow, 29741));
+    EXPECT_TRUE(log.Contains("【CVODuvaRa::Create】"));
+    DriveChatLikeTheFrame(chat, parent.m_hWnd);
+    EXPECT_FALSE(chat.Method35());
+    EXPECT_EQ(0, chat.GetListWnd());
+    EXPECT_TRUE(Chat().Lines().empty());
+}
+
+// ---- avatar -------------------------------------------------------------------------------
+
+class AvatarHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Avatar().Registered());
+        Avatar().Clear();
+        ASSERT_TRUE(parent.CreateParent());
+    }
+    void TearDown() override { parent.DestroyWindow(); }
+    CParentWnd parent;
+};
+
+// A 64-byte user record: name, second name, then words that must not reach the control.
+std::string UserRecord(const char* name)
+{
+    std::string record(64, '\0');
+    memcpy(&record[0], name, strlen(name));
+    memcpy(&record[20], "second", 6);
+    record[40] = 7;
+    return record;
+}
+
+TEST_F(AvatarHost, CreationPassesOnlyTheUserNameThenTheSettingsInOrder)
+{
+    CHMAvatarHost host;
+    std::string record = UserRecord("player1");
+    ASSERT_TRUE(host.Create(record.data(), 22032, &parent, 2, 0));
+    EXPECT_EQ(0, CHMAvatarHost::s_nBorder);
+    EXPECT_EQ(27002, host.GetDlgCtrlID());
+    EXPECT_EQ(27022, host.GetControl().GetDlgCtrlID());
+    EXPECT_EQ((Lines{"call 8(\"player1\", 116)", "call 20(1)", "call 12(1)", "call 1(null)",
+                     "call 14(22032)"}),
+              Avatar().Lines());
+
+    // A resize places the control and clears its status mark.
+    Avatar().Clear();
+    host.MoveWindow(0, 0, 71, 96);
+    EXPECT_EQ((Lines{"call 10(0, 0, 14, 14, null)"}), Avatar().Lines());
+    CRect rc;
+    host.GetControl().GetWindowRect(&rc);
+    EXPECT_EQ(CSize(150, 190), rc.Size());
+}
+
+TEST_F(AvatarHost, PictureOffsetsFollowThePictureSize)
+{
+    CHMAvatarHost host;
+    ASSERT_TRUE(host.Create("p", 20031, &parent, 0, 0));
+    struct Case
+    {
+        int w, h;
+        const char* call;
+    } cases[] = {
+        {0, 0, "call 23(dc, 5, 6, 39, 26, 71, 96, 0, 0)"},
+        {150, 190, "call 23(dc, 5, 6, 0, 1, 150, 190, 0, 0)"},
+        {150, 191, "call 23(dc, 5, 6, 0, 0, 150, 191, 0, 0)"},
+        {150, 200, "call 23(dc, 5, 6, 0, 5, 150, 200, 0, 0)"},
+        {150, 40, "call 23(dc, 5, 6, 0, 34, 150, 40, 0, 0)"},
+        {150, 60, "call 23(dc, 5, 6, 0, 27, 150, 60, 0, 0)"},
+        {150, 150, "call 23(dc, 5, 6, 0, 19, 150, 150, 0, 0)"},
+    };
+    CClientDC dc(&parent);
+    for (const Case& c : cases)
+    {
+        Avatar().Clear();
+        EXPECT_EQ(1, host.DrawAvatar(&dc, 5, 6, c.w, c.h));
+        EXPECT_EQ(Lines{c.call}, Avatar().Lines()) << c.w << " x " << c.h;
+    }
+    // The control's place inside the frame window uses its own constants.
+    struct Place
+    {
+        int w, h, x, y;
+    } places[] = {{71, 96, -39, -10}, {150, 150, 0, -5}, {150, 190, 0, 0}, {150, 40, 0, -34}};
+    for (const Place& p : places)
+    {
+        POINT at = CHMAvatarHost::ControlPosition(p.w, p.h);
+        EXPECT_EQ(p.x, at.x) << p.w << " x " << p.h;
+        EXPECT_EQ(p.y, at.y) << p.w << " x " << p.h;
+    }
+}
+
+TEST_F(AvatarHost, PaintsTheFigureAtTheGivenPlaceOnly)
+{
+    CHMAvatarHost host;
+    ASSERT_TRUE(host.Create(UserRecord("painter").data(), 22032, &parent, 1, 0));
+    CClientDC screen(&parent);
+    CDC mem;
+    ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&screen, 200, 200));
+    CBitmap* old = mem.SelectObject(&bmp);
+    mem.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
+    host.DrawAvatar(&mem, 20, 30, 0, 0); // 71 x 96 from picture offset (39, 26)
+    // The head's centre (75, 60) of the picture lands at (20 + 36, 30 + 34).
+    EXPECT_EQ(RGB(250, 214, 170), mem.GetPixel(56, 64));
+    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(19, 64));  // left of the place
+    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(91, 64));  // right of its 71 pixels
+    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(56, 126)); // below its 96 pixels
+    EXPECT_NE(RGB(255, 255, 255), mem.GetPixel(21, 31));  // the figure's background
+    mem.SelectObject(old);
+}
+
+TEST_F(AvatarHost, CreationFailsWithoutAParentWindowOrWithoutTheControl)
+{
+    LogCapture log;
+    CWnd noWindow;
+    CHMAvatarHost orphan;
+    EXPECT_FALSE(orphan.Create("p", 22032, &noWindow, 0, 0));
+    EXPECT_EQ(nullptr, orphan.GetSafeHwnd());
+
+    typedef HRESULT(STDAPICALLTYPE * RegFn)();
+    RegFn unreg = reinterpret_cast<RegFn>(GetProcAddress(Avatar().Module(), "DllUnregisterServer"));
+    RegFn reg = reinterpret_cast<RegFn>(GetProcAddress(Avatar().Module(), "DllRegisterServer"));
+    ASSERT_TRUE(unreg && reg);
+    unreg();
+    CHMAvatarHost host;
+    BOOL created = host.Create("p", 22032, &parent, 3, 0);
+    reg();
+    EXPECT_FALSE(created);
+    EXPECT_EQ(nullptr, host.GetSafeHwnd()); // nothing left behind
+    EXPECT_EQ(nullptr, ::GetWindow(parent.m_hWnd, GW_CHILD));
+    EXPECT_TRUE(log.Contains("【CHMAvatarHost::Create】avatar control for chair 3 failed"));
+    // Drawing with no control draws nothing and still answers 1.
+    CClientDC dc(&parent);
+    EXPECT_EQ(1, host.DrawAvatar(&dc, 0, 0, 10, 10));
+    EXPECT_TRUE(Avatar().Lines().empty());
+}
+
+// ---- advertising ----------------------------------------------------------------------------
+
+// An advertising record: header, the fixed fields, then the four texts.
+std::string AdRecord(uint32_t slot, uint32_t id, const std::string (&texts)[4])
+{
+    std::string body(28, '\0');
+    auto put = [&](size_t at, uint32_t v) { memcpy(&body[at], &v, 4); };
+    put(0, slot);
+    put(4, id);
+    put(8, 0x00050006);
+    put(12, 0x00020010);
+    put(20, 0x01000080);
+    for (int i = 0; i < 4; ++i)
+    {
+        body[24 + i] = static_cast<char>(texts[i].size());
+        body += texts[i];
+    }
+    std::string msg(8, '\0');
+    uint32_t id205 = 0x205, len = static_cast<uint32_t>(body.size());
+    memcpy(&msg[0], &id205, 4);
+    memcpy(&msg[4], &len, 4);
+    return msg + body;
+}
+
+struct AdCase
+{
+    const char* what;
+    uint32_t slot;
+    std::string texts[4];
+    const char* name;
+    const char* second;
+    std::string want[4]; // "$" stands for the shared folder
+};
+
+std::string Expand(const std::string& s, const std::string& folder)
+{
+    std::string out = s;
+    size_t at = out.find('$');
+    if (at != std::string::npos)
+        out.replace(at, 1, folder);
+    return out;
+}
+
+TEST(AdRequestTest, ResolvesPagesDefaultsAndNames)
+{
+    SharedFolder shared;
+    ASSERT_TRUE(shared.Write("Advert\\7\\page.htm", "<html></html>"));
+    const AdCase cases[] = {
+        {"missing page with a query: the slot's default",
+         1004,
+         {"Missing.htm?a=1", "", "", ""},
+         NULL,
+         NULL,
+         {"file://$\\warning60.htm", "", "", ""}},
+        {"existing page: its address, query kept, looked up in lower case",
+         1004,
+         {"PAGE.htm?a=1&b=2", "", "Page.htm", ""},
+         NULL,
+         NULL,
+         {"file://$\\Advert\\7\\page.htm?a=1&b=2", "", "file://$\\Advert\\7\\page.htm", ""}},
+        {"web addresses stay as they are",
+         5,
+         {"", "HTTP://Example.test/X", "http://a.test/%1", "%2 text"},
+         "win ner",
+         "two",
+         {"", "HTTP://Example.test/X", "http://a.test/win%20ner", "two text"}},
+        {"one name only: nothing replaced",
+         5,
+         {"", "", "http://a.test/%1", "%2"},
+         "n",
+         NULL,
+         {"", "", "http://a.test/%1", "%2"}},
+        {"empty text 1 of slot 2: the default page",
+         2,
+         {"", "", "", ""},
+         NULL,
+         NULL,
+         {"file://$\\gg.htm", "", "", ""}},
+        {"names with folders or .. are refused",
+         1006,
+         {"..\\..\\evil.htm", "sub/page.htm", "c:page.htm", ""},
+         NULL,
+         NULL,
+         {"file://$\\exitad.htm", "file://$\\exitad.htm", "file://$\\exitad.htm", ""}},
+    };
+    for (const AdCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string rec = AdRecord(c.slot, 7, c.texts);
+        LogCapture log;
+        AdRequest* req = BuildAdRequest(rec.data(), rec.size(), c.name, c.second, NULL);
+        ASSERT_NE(nullptr, req);
+        EXPECT_EQ(c.slot, req->slot);
+        EXPECT_EQ(7u, req->id);
+        EXPECT_EQ(5, req->value8Hi);
+        EXPECT_EQ(6, req->value8Lo);
+        EXPECT_EQ(2, req->showMode);
+        EXPECT_EQ(16, req->seconds);
+        EXPECT_EQ(256, req->width);
+        EXPECT_EQ(128, req->height);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Expand(c.want[i], shared.Path()), req->text[i]) << "text " << i + 1;
+        if (c.slot == 1006)
+            EXPECT_TRUE(log.Contains("【BuildAdRequest】page name refused"));
+        delete req;
+    }
+}
+
+TEST(AdRequestTest, ShortOrLyingRecordsAreRefusedOrCut)
+{
+    SharedFolder shared;
+    std::string texts[4] = {"", "", "http://x.test/", ""};
+    std::string rec = AdRecord(5, 1, texts);
+    EXPECT_EQ(nullptr, BuildAdRequest(NULL, 0, NULL, NULL, NULL));
+    EXPECT_EQ(nullptr, BuildAdRequest(rec.data(), 30, NULL, NULL, NULL));
+    // A text longer than the body is cut at the body's end; long texts stop at 255.
+    std::string lying = rec;
+    lying[8 + 26] = static_cast<char>(200);
+    AdRequest* req = BuildAdRequest(lying.data(), lying.size(), NULL, NULL, NULL);
+    ASSERT_NE(nullptr, req);
+    EXPECT_STREQ("http://x.test/", req->text[2]);
+    delete req;
+    std::string many(300, 'a');
+    std::string texts2[4] = {"", "", "http://" + many.substr(0, 240), ""};
+    std::string rec2 = AdRecord(5, 1, texts2);
+    req = BuildAdRequest(rec2.data(), rec2.size(), "%1%1%1", "x", NULL);
+    ASSERT_NE(nullptr, req);
+    EXPECT_EQ(247u, strlen(req->text[2]));
+    delete req;
+    // A replacement text stands in for a missing page.
+    std::string texts3[4] = {"gone.htm", "", "", ""};
+    std::string rec3 = AdRecord(1004, 1, texts3);
+    req = BuildAdRequest(rec3.data(), rec3.size(), NULL, NULL, "");
+    ASSERT_NE(nullptr, req);
+    EXPECT_STREQ("", req->text[0]);
+    delete req;
+}
+
+TEST(AdHostTest, UsableFromVersionTwoPointTwoAndShowsThePageFromAWorkerThread)
+{
+    ASSERT_TRUE(Advert().Registered());
+    Advert().Clear();
+    {
+        SharedFolder none;
+        CHMAdCtrl old;
+        EXPECT_FALSE(old.IsUsable());
+        EXPECT_TRUE(old.MayShow());
+    }
+    SharedFolder shared;
+    ASSERT_TRUE(shared.Put("RIDaRido.rar", "RIDaRido.rar"));
+    CHMAdCtrl ad;
+    EXPECT_TRUE(ad.IsUsable());
+    EXPECT_FALSE(ad.IsReady());
+
+    // Without a control window the call reaches nothing.
+    ad.Method9(0, "page.htm", "", "", 0, 0);
+    EXPECT_TRUE(Advert().Lines().empty());
+
+    CParentWnd parent;
+    ASSERT_TRUE(parent.CreateParent());
+    ASSERT_TRUE(ad.Create(NULL, "ad", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &parent, 5));
+    std::thread worker([&] { ad.Method9(0, "file://x\\Advert\\7\\page.htm", "", "", 0, 0); });
+    worker.join();
+    EXPECT_TRUE(Advert().Lines().empty()); // queued for the control's thread
+    Pump();
+    EXPECT_EQ((Lines{"call 9(0, \"file://x\\Advert\\7\\page.htm\", \"\", \"\", 0, 0)"}),
+              Advert().Lines());
+    parent.DestroyWindow();
+
+    LogCapture log;
+    CWnd noWindow;
+    CHMAdCtrl failed;
+    EXPECT_FALSE(failed.Create(NULL, "ad", WS_CHILD, CRect(0, 0, 10, 10), &noWindow, 5));
+    EXPECT_TRUE(log.Contains("【CHMAdCtrl::Create】"));
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// The result window from a fixture result message: the winner, the laid-out hand, the
+// scoring items and total, the countdown that posts the ready command once, and result
+// messages that lie.
+#include "afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include "StandIns.h"
+#include "WindowFixture.h"
+#include "support/LogCapture.h"
+#include "windows/ResultWnd.h"
+
+using namespace tablewin;
+
+namespace
+{
+
+class ResultWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, TestTheme());
+        ASSERT_TRUE(owner.CreateOwner());
+        wf.frame.mainWindow = owner.m_hWnd;
+        wf.frame.fanList = {Fan(7, 6), Fan(12, 1), Fan(3, 16), Fan(21, 1)};
+        result = new CResultWnd(&owner);
+        ASSERT_TRUE(result->CreateWnd());
+    }
+    void TearDown() override
+    {
+        delete result;
+        owner.DestroyWindow();
+    }
+    static FanItem Fan(int id, int points)
+    {
+        FanItem f = {};
+        f.nFan = id;
+        f.nPoints = points;
+        return f;
+    }
+    void Tick(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            result->SendMessage(WM_TIMER, 1, 0);
+        Pump();
+    }
+    WindowFrame wf;
+    COwnerWnd owner;
+    CResultWnd* result = nullptr;
+};
+
+TEST_F(ResultWindow, ShowsTheWinnersHandFansAndTotal)
+{
+    std::vector<BYTE> msg = ResultFixture(1);
+    result->ShowResult(msg.data(), msg.size());
+    EXPECT_TRUE(result->IsWindowVisible());
+    EXPECT_EQ(1, result->GetWinner());
+    ASSERT_EQ(1, wf.frame.Count("GetFanList"));
+    EXPECT_EQ(24, wf.frame.Last("GetFanList").args[0]);
+    EXPECT_EQ(4u, result->GetFans().size());
+    EXPECT_EQ(24, result->GetTotal());
+    EXPECT_EQ(30, result->GetCountdown());
+
+    // Five groups: the exposed chow first, the concealed ones in face order (4, 6, 9), the
+    // pair last; the kong's fourth stone rides above its middle stone.
+    const std::vector<TilePlace>& tiles = result->GetTiles();
+    ASSERT_EQ(15u, tiles.size());
+    std::vector<int> ranks;
+    for (const TilePlace& t : tiles)
+        ranks.push_back((t.code >> 4) & 0xF);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 4, 4, 4, 5, 6, 7, 8, 8, 8, 3, 3}), ranks);
+    EXPECT_EQ(9, tiles[3].view); // concealed kong
+    EXPECT_EQ(19, tiles[6].view);
+    EXPECT_EQ(tiles[4].x, tiles[6].x);
+    EXPECT_LT(tiles[6].y, tiles[4].y);
+    EXPECT_EQ(tiles[1].x - tiles[0].x, tiles[0].width);
+    EXPECT_EQ(tiles[3].x - tiles[2].x, tiles[0].width + 4); // the gap between groups
+    EXPECT_EQ(0x071, result->GetWinningTile().code);
+
+    Pump();
+    result->UpdateWindow();
+    // The small tiles are on the screen where they were laid out.
+    EXPECT_EQ(RGB(250, 248, 235), ScreenPixel(result, tiles[0].x + 2, tiles[0].y + 3));
+    SaveWindowShot(result, "result");
+}
+
+TEST_F(ResultWindow, CountdownPostsTheReadyCommandOnceThroughTheTickSeam)
+{
+    std::vector<BYTE> msg = ResultFixture(0);
+    result->ShowResult(msg.data(), msg.size());
+    Tick(29);
+    EXPECT_EQ(1, result->GetCountdown());
+    EXPECT_TRUE(owner.commands.empty());
+    Tick(1);
+    EXPECT_EQ((std::vector<UINT>{ID_FRAME_READY}), owner.commands);
+    EXPECT_FALSE(result->IsCounting());
+    Tick(3); // a late tick posts nothing more
+    EXPECT_EQ(1u, owner.commands.size());
+    EXPECT_TRUE(result->IsWindowVisible()); // the frame hides it
+
+    // Pressing the button at 17 posts at once.
+    owner.commands.clear();
+    result->ShowResult(msg.data(), msg.size());
+    Tick(13);
+    EXPECT_EQ(17, result->GetCountdown());
+    result->SendMessage(WM_COMMAND, ID_RESULT_START, 0);
+    Pump();
+    EXPECT_EQ((std::vector<UINT>{ID_FRAME_READY}), owner.commands);
+    Tick(20);
+    EXPECT_EQ(1u, owner.commands.size());
+}
+
+TEST_F(ResultWindow, AnOnlookerSeesTheStartButtonDisabled)
+{
+    wf.frame.lookOn = TRUE;
+    std::vector<BYTE> msg = ResultFixture(2);
+    result->ShowResult(msg.data(), msg.size());
+    CWnd* start = result->GetDlgItem(ID_RESULT_START);
+    ASSERT_NE(nullptr, start);
+    EXPECT_FALSE(start->IsWindowEnabled());
+}
+
+TEST_F(ResultWindow, DrawsAndTies)
+{
+    // The no-winner flag: no fans, no tiles, total 0 even in kind 6.
+    wf.frame.gameKind = 6;
+    std::vector<BYTE> draw = ResultFixture(1);
+    int32_t one = 1;
+    memcpy(&draw[8], &one, 4);
+    result->ShowResult(draw.data(), draw.size());
+    EXPECT_EQ(-1, result->GetWinner());
+    EXPECT_TRUE(result->GetFans().empty());
+    EXPECT_TRUE(result->GetTiles().empty());
+    EXPECT_EQ(0, result->GetTotal());
+    Pump();
+    SaveWindowShot(result, "result-draw");
+
+    // Two chairs with the same highest points: the earlier chair's hand.
+    wf.frame.gameKind = 3;
+    std::vector<BYTE> tie = ResultFixture(2);
+    *WinOf(tie, 1) = *WinOf(tie, 2);
+    result->ShowResult(tie.data(), tie.size());
+    EXPECT_EQ(1, result->GetWinner());
+}
+
+TEST_F(ResultWindow, TotalsByGameKind)
+{
+    struct Case
+    {
+        int kind;
+        int flowers;
+        int bonus;
+        long long total;
+    } cases[] = {
+        {3, 0, 0, 24},                  // the sum
+        {4, 0, 0, 20},                  // the sum of points - 1
+        {6, 0, 0, 6 * 1 * 16 * 1},      // the product
+        {5, 3, 1, 24 * 2 * 3},          // doubled by the bonus, times the flowers
+        {5, 2147483647, 1, 1000000000}, // lying flower count: bounded
+    };
+    for (const Case& c : cases)
+    {
+        wf.frame.gameKind = c.kind;
+        std::vector<BYTE> msg = ResultFixture(1);
+        WinOf(msg, 1)->nFlowerPoints = c.flowers;
+        WinOf(msg, 1)->nMode5Mark = c.bonus;
+        result->ShowResult(msg.data(), msg.size());
+        EXPECT_EQ(c.total, result->GetTotal()) << "kind " << c.kind;
+    }
+}
+
+TEST_F(ResultWindow, LyingResultMessagesAreClampedNeverFollowed)
+{
+    struct Case
+    {
+        const char* what;
+        size_t length; // bytes received
+        int userCount;
+        int groups;
+        int exposed;
+        int kind;
+        int noWinner;
+        const char* log; // expected log text, or NULL
+    } cases[] = {
+        {"short message", 100, 4, 5, 1, 0, 0, "short result of 100 bytes"},
+        {"empty message", 0, 4, 5, 1, 0, 0, "short result of 0 bytes"},
+        {"huge group count", 3644, 4, 100000, 1, 0, 0, NULL},
+        {"negative counts", 3644, 4, -3, -9, 0, 0, NULL},
+        {"exposed above groups", 3644, 4, 2, 50, 9, 0, NULL},
+        {"user count 7", 3644, 7, 5, 1, 0, 0, NULL},
+        {"user count -1", 3644, -1, 5, 1, 0, 0, "no chair holds points"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        wf.frame.userCount = c.userCount;
+        std::vector<BYTE> msg = ResultFixture(3);
+        WinInfo* w = WinOf(msg, 3);
+        w->nGroupCount = c.groups;
+        w->nDeclaredMelds = c.exposed;
+        w->nKind = c.kind;
+        for (StoneInfo& s : w->stones)
+            s.nCode = 0x7FFFFFFF; // no tile
+        result->ShowResult(msg.data(), c.length);
+        EXPECT_LE(result->GetTiles().size(), static_cast<size_t>(SMALL_TILE_MAX));
+        EXPECT_LE(result->GetWinner(), 3);
+        EXPECT_EQ(30, result->GetCountdown());
+        if (c.log)
+            EXPECT_TRUE(log.Contains(c.log));
+        Pump();
+    }
+    // A short message keeps only what arrived: the rest is zero.
+    std::vector<BYTE> msg = ResultFixture(1);
+    result->ShowResult(msg.data(), 20);
+    EXPECT_EQ(0, result->InfoDword(5));
+    EXPECT_EQ(0, result->InfoDword(RESULT_INFO_DWORDS - 1));
+    EXPECT_EQ(-1, result->GetWinner()); // no chair holds points: a draw
+}
+
+TEST_F(ResultWindow, FanNamesComeFromTheResourceStrings)
+{
+    struct Case
+    {
+        int kind;
+        DWORD rules;
+        int id;
+        const char* name;
+    } cases[] = {{3, 0, 0, "三豪华七对"}, {3, 0, 24, "报听"}, {3, 0, 25, "二五八将"},
+                 {3, 0, 28, "天听"},      {3, 0, 12, "自摸"}, {3, 0x400, 12, "暗楼"},
+                 {4, 0x400, 12, "自摸"},  {3, 0, 29, ""},     {3, 0, -1, ""}};
+    for (const Case& c : cases)
+    {
+        wf.frame.gameKind = c.kind;
+        wf.frame.ruleFlags = c.rules;
+        EXPECT_STREQ(c.name, result->FanName(c.id)) << c.id;
+    }
+}
+
+TEST_F(ResultWindow, AdvertisingRecordIsCutAndNeverReachesAWindowlessHost)
+{
+    ASSERT_TRUE(Advert().Registered());
+    Advert().Clear();
+    LogCapture log;
+    std::vector<BYTE> huge(5000, 0);
+    uint32_t id = 0x205, len = 4992;
+    memcpy(&huge[0], &id, 4);
+    memcpy(&huge[4], &len, 4);
+    result->SetAdInfo(huge.data(), huge.size());
+    EXPECT_TRUE(log.Contains("advertising record of 5000 bytes cut"));
+    Pump(); // a host without a control window takes no call, from any thread
+    EXPECT_TRUE(Advert().Lines().empty());
+}
+
+} // namespace

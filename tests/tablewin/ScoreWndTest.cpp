@@ -1,0 +1,174 @@
+// The score window: row labels and totals, more rows than fit (scrolled, first visible row
+// after showing), selection by mouse, and rows from lying handlers.
+#include "afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include "StandIns.h"
+#include "WindowFixture.h"
+#include "support/LogCapture.h"
+#include "windows/ScoreWnd.h"
+#include "windows/ToolTipObj.h"
+
+using namespace tablewin;
+
+namespace
+{
+
+class ScoreWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, TestTheme());
+        ASSERT_TRUE(owner.CreateOwner());
+        score = new CScoreWnd(&owner);
+        ASSERT_TRUE(score->CreateWnd());
+    }
+    void TearDown() override
+    {
+        delete score;
+        owner.DestroyWindow();
+    }
+    std::vector<std::string> Labels() const
+    {
+        std::vector<std::string> out;
+        for (const ScoreRow& r : score->Rows())
+            out.push_back(r.label);
+        return out;
+    }
+    void Click(int row)
+    {
+        POINT o = score->TableOrigin();
+        int y = o.y + row * score->RowHeight() + 2;
+        score->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(o.x + 20, y));
+    }
+    WindowFrame wf;
+    COwnerWnd owner;
+    CScoreWnd* score = nullptr;
+};
+
+TEST_F(ScoreWindow, LabelsAndTotals)
+{
+    EXPECT_EQ((std::vector<std::string>{"总计"}), Labels());
+    const int a[4] = {8, -8, 0, 0}, b[4] = {-2, -2, 6, -2};
+    std::vector<BYTE> msg = ResultFixture(0);
+    score->AddRound(3, a, WinOf(msg, 0));
+    score->AddScores(1, b, FALSE);
+    score->AddScores(2, b, FALSE);
+    score->AddScores(2, b, TRUE);
+    EXPECT_EQ((std::vector<std::string>{"第4局", "第1局", "前2局", "第3局", "总计"}), Labels());
+    const ScoreRow& total = score->Rows().back();
+    EXPECT_EQ(2, total.scores[0]);
+    EXPECT_EQ(-14, total.scores[1]);
+    EXPECT_EQ(18, total.scores[2]);
+    score->Clear();
+    ASSERT_EQ(1u, score->Rows().size());
+    EXPECT_EQ(0, score->Rows()[0].scores[0]);
+}
+
+TEST_F(ScoreWindow, MoreRowsThanFitAreScrolledToTheLastRows)
+{
+    int m = score->MaxVisible();
+    ASSERT_GT(m, 0);
+    const int s[4] = {3, -1, -1, -1};
+    for (int i = 1; i <= m + 2; ++i)
+        score->AddScores(i, s, TRUE);
+    int n = static_cast<int>(score->Rows().size());
+    EXPECT_EQ(n - m, score->GetFirstVisible()); // the last rows are in view
+    EXPECT_TRUE(score->ScrollBar().GetStyle() & WS_VISIBLE);
+    score->Show();
+    EXPECT_EQ(n - 2, score->GetFirstVisible()); // max(0, rows - 2) after showing
+    // The scroll bar moves the table.
+    score->SendMessage(WM_SKINSCROLL, 1, 0);
+    EXPECT_EQ(1, score->GetFirstVisible());
+    Click(1);
+    EXPECT_EQ(2, score->GetSelected());
+    Pump();
+    score->UpdateWindow();
+    SaveWindowShot(score, "score");
+}
+
+TEST_F(ScoreWindow, SelectionShowsTheHandOfARowWithPoints)
+{
+    const int s[4] = {24, -8, -8, -8};
+    std::vector<BYTE> msg = ResultFixture(0);
+    score->AddRound(0, s, WinOf(msg, 0));
+    WinInfo none = {};
+    score->AddRound(1, s, &none);
+    score->Show();
+    EXPECT_EQ(1, score->GetFirstVisible());
+    score->SendMessage(WM_SKINSCROLL, 0, 0);
+    Click(0);
+    EXPECT_EQ(0, score->GetSelected());
+    EXPECT_EQ(15u, score->GetTiles().size());
+    Click(1); // a row whose record has 0 points shows no tiles
+    EXPECT_EQ(1, score->GetSelected());
+    EXPECT_TRUE(score->GetTiles().empty());
+    Click(3); // below the last row: nothing changes
+    EXPECT_EQ(1, score->GetSelected());
+    score->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5)); // outside the table
+    EXPECT_EQ(1, score->GetSelected());
+}
+
+TEST_F(ScoreWindow, ShowWithOneRowStartsAtTheTop)
+{
+    score->Show();
+    EXPECT_EQ(0, score->GetFirstVisible()); // never -1
+    EXPECT_TRUE(score->IsWindowVisible());
+    score->SendMessage(WM_COMMAND, ID_SCORE_OK, 0);
+    EXPECT_FALSE(score->IsWindowVisible());
+}
+
+TEST_F(ScoreWindow, LyingRowsNeverCrash)
+{
+    LogCapture log;
+    const int s[4] = {1000000, -1000000, 7, -1};
+    std::vector<BYTE> msg = ResultFixture(0);
+    WinInfo* w = WinOf(msg, 0);
+    w->nGroupCount = 1 << 30;
+    w->nDeclaredMelds = -5;
+    for (int users : {7, -1, 4})
+    {
+        wf.frame.userCount = users;
+        score->AddRound(0x7FFFFFFF, s, w);
+        score->AddScores(-2147483647 - 1, s, FALSE);
+    }
+    for (const ScoreRow& r : score->Rows())
+        EXPECT_LT(strlen(r.label), 16u);
+    score->Show();
+    score->SendMessage(WM_SKINSCROLL, static_cast<WPARAM>(-1), 0);
+    EXPECT_GE(score->GetFirstVisible(), 0);
+    score->SendMessage(WM_SKINSCROLL, 100000, 0);
+    EXPECT_LT(score->GetFirstVisible(), static_cast<int>(score->Rows().size()));
+    Click(0);
+    EXPECT_LE(score->GetTiles().size(), static_cast<size_t>(SMALL_TILE_MAX));
+    // The tip of a header cell names the player and the total.
+    EXPECT_NE(std::string::npos, std::string(score->HeaderTip(0)).find("东家"));
+    EXPECT_TRUE(score->HeaderTip(7).IsEmpty());
+    EXPECT_TRUE(score->HeaderTip(-1).IsEmpty());
+}
+
+TEST(ScoreWindowTips, HeaderCellsAskTheWindowForTheirText)
+{
+    WindowFrame wf;
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateOwner());
+    CToolTipObj tip;
+    ASSERT_TRUE(tip.Create(&owner, NULL));
+    wf.frame.toolTip = &tip;
+    {
+        CScoreWnd score(&owner);
+        ASSERT_TRUE(score.CreateWnd());
+        ASSERT_EQ(4, tip.GetToolCount());
+        const int s[4] = {5, -5, 0, 0};
+        score.AddScores(1, s, TRUE);
+        ToolTipItem item = *tip.GetTool(1);
+        EXPECT_EQ(1, item.id);
+        score.SendMessage(TTO_GETTEXT, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ("南家玩家(南家玩家)：-5分", item.text);
+    }
+    owner.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+// The multiplier choice, the win/fail window, the message dialog and the help window.
+#include "afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "StandIns.h"
+#include "WindowFixture.h"
+#include "core/data/HMFileUtil.h"
+#include "support/LogCapture.h"
+#include "windows/DlgMessage.h"
+#include "windows/DlgMultipleScore.h"
+#include "windows/DlgWinFail.h"
+#include "windows/HelpWnd.h"
+#include "res/resource.h"
+
+using namespace tablewin;
+
+namespace
+{
+
+std::vector<uint32_t> BodyWords(const CRecordingFrame::Call& call)
+{
+    std::vector<BYTE> body = CRecordingFrame::MessageBody(call);
+    std::vector<uint32_t> words(body.size() / 4);
+    if (!words.empty())
+        memcpy(words.data(), body.data(), words.size() * 4);
+    return words;
+}
+
+class Windows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, TestTheme());
+        ASSERT_TRUE(owner.CreateOwner());
+        wf.frame.mainWindow = owner.m_hWnd;
+    }
+    void TearDown() override { owner.DestroyWindow(); }
+    WindowFrame wf;
+    COwnerWnd owner;
+};
+
+// ---- multiplier -------------------------------------------------------------------------------
+
+TEST_F(Windows, MultiplierChoiceSendsItsAnswerOncePerOffer)
+{
+    wf.frame.myChair = 2;
+    // The window sits in the frame's client area: a hidden frame at the screen's corner keeps
+    // it on the screen.
+    COwnerWnd frame;
+    ASSERT_TRUE(frame.CreateOwner(FALSE));
+    CDlgMultipleScore dlg(&frame);
+    ASSERT_TRUE(dlg.CreateWnd());
+    // An earlier default of 4, then an offer up to 2: the default becomes 2.
+    dlg.ShowChoice(4, 10);
+    dlg.OnChoice(4);
+    dlg.m_bAnswerPending = TRUE;
+    dlg.ShowChoice(2, 10);
+    EXPECT_EQ(2, dlg.GetDefaultChoice());
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(i <= 2, dlg.Button(i).IsWindowEnabled() != FALSE) << i;
+        EXPECT_TRUE(dlg.Button(i).IsWindowVisible()) << i;
+    }
+    Pump();
+    dlg.UpdateWindow();
+    SaveWindowShot(&dlg, "multiplier");
+
+    dlg.SendMessage(WM_COMMAND, ID_MULTIPLE_FIRST + 1, 0);
+    ASSERT_EQ(1, wf.frame.Count("SendToServer"));
+    CRecordingFrame::Call sent = wf.frame.Last("SendToServer");
+    EXPECT_EQ(0xB00Au, CRecordingFrame::MessageId(sent));
+    EXPECT_EQ((std::vector<uint32_t>{2, 1, 0}), BodyWords(sent));
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    dlg.SendMessage(WM_COMMAND, ID_MULTIPLE_FIRST + 0, 0); // no new offer: nothing sent
+    EXPECT_EQ(1, wf.frame.Count("SendToServer"));
+}
+
+TEST_F(Windows, MultiplierCountdownSendsTheDefaultAndClampsTheOffer)
+{
+    CDlgMultipleScore dlg(&owner);
+    ASSERT_TRUE(dlg.CreateWnd());
+    dlg.m_bAnswerPending = TRUE;
+    dlg.ShowChoice(300, 0); // 300 mod 256 = 44 -> 4; 0 seconds -> 1
+    EXPECT_EQ(4, dlg.GetDefaultChoice());
+    EXPECT_EQ(1, dlg.GetSeconds());
+    dlg.SendMessage(WM_TIMER, 1, 0);
+    ASSERT_EQ(1, wf.frame.Count("SendToServer"));
+    EXPECT_EQ((std::vector<uint32_t>{0, 4, 0}), BodyWords(wf.frame.Last("SendToServer")));
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    dlg.ShowChoice(-7, 5000);
+    EXPECT_EQ(0, dlg.GetDefaultChoice());
+    EXPECT_EQ(99, dlg.GetSeconds());
+    dlg.SendChoice(); // the frame's unconditional send
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0}), BodyWords(wf.frame.Last("SendToServer")));
+}
+
+// ---- win/fail -------------------------------------------------------------------------------
+
+TEST_F(Windows, WinFailWindowShowsItsBackgroundAndForwardsItsLinks)
+{
+    CDlgWinFail dlg(&owner);
+    ASSERT_TRUE(dlg.CreateWnd());
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    dlg.ApplyTheme(TestTheme());
+    dlg.ShowWnd();
+    Pump();
+    dlg.UpdateWindow();
+    SaveWindowShot(&dlg, "winfail");
+    HBITMAP bg = TestTheme()->m_sExchangeBmpInfo.hbmpWnd;
+    ASSERT_NE(nullptr, bg);
+    HDC mem = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(mem, bg);
+    COLORREF expected = GetPixel(mem, 60, 60);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    EXPECT_EQ(expected, ScreenPixel(&dlg, 60, 60));
+    for (UINT id : {189u, 190u, 191u})
+        dlg.SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ((std::vector<std::string>{"OpenLinkA()", "OpenServerLink()", "OpenLinkB()"}),
+              wf.frame.Texts());
+    dlg.SendMessage(WM_RBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+}
+
+// ---- message dialog ----------------------------------------------------------------------------
+
+TEST_F(Windows, MessageDialogsTrusteeOkTogglesTrusteePlay)
+{
+    wf.frame.myChair = 1;
+    for (DWORD status : {0u, 32u})
+    {
+        wf.frame.Clear();
+        wf.frame.playerStatus[1] = status;
+        CDlgMessage dlg(&owner);
+        dlg.SetMessage("您已进入托管状态，点击确定取消托管。", 0, 64, 0, 1);
+        ASSERT_TRUE(dlg.Create(IDD_MESSAGE, &owner));
+        dlg.ShowWindow(SW_SHOW);
+        Pump();
+        dlg.UpdateWindow();
+        if (status == 0)
+            SaveWindowShot(&dlg, "message-trustee");
+        EXPECT_NE(nullptr, dlg.OkButton().GetSafeHwnd());
+        EXPECT_EQ(nullptr, dlg.CancelButton().GetSafeHwnd());
+        dlg.SendMessage(WM_COMMAND, ID_MESSAGE_OK, 0);
+        EXPECT_EQ(1, wf.frame.Count("SetErrorBoxFlag"));
+        EXPECT_EQ(1, wf.frame.Count("FlashIfInactive"));
+        ASSERT_EQ(1, wf.frame.Count("SendToServer"));
+        CRecordingFrame::Call sent = wf.frame.Last("SendToServer");
+        EXPECT_EQ(0x21Bu, CRecordingFrame::MessageId(sent));
+        std::vector<BYTE> body = CRecordingFrame::MessageBody(sent);
+        ASSERT_EQ(24u, body.size());
+        uint32_t on;
+        memcpy(&on, body.data(), 4);
+        EXPECT_EQ(status & 32 ? 0u : 1u, on);
+        EXPECT_STREQ("南家玩家", reinterpret_cast<const char*>(&body[4]));
+    }
+}
+
+TEST_F(Windows, MessageDialogQuestionAndPaymentFailure)
+{
+    {
+        CDlgMessage ask(&owner);
+        ask.SetMessage("确定要离开吗？", 1, 0, 0, 0);
+        ASSERT_TRUE(ask.Create(IDD_MESSAGE, &owner));
+        EXPECT_NE(nullptr, ask.CancelButton().GetSafeHwnd());
+        EXPECT_EQ(94, ask.TextLeft());
+        ask.SendMessage(WM_COMMAND, ID_MESSAGE_CANCEL, 0);
+        EXPECT_EQ(0, wf.frame.Count("SendToServer"));
+    }
+    CDlgMessage pay(&owner);
+    pay.SetMessage("扣除游戏豆失败。", 0, 100, 100, 100);
+    ASSERT_TRUE(pay.Create(IDD_MESSAGE, &owner));
+    pay.SendMessage(WM_COMMAND, ID_MESSAGE_OK, 0);
+    EXPECT_EQ(1, wf.frame.Count("LeaveTable"));
+}
+
+TEST(MessageText, BreaksFlagsAndLinks)
+{
+    BOOL link, isLong;
+    EXPECT_EQ("a\r\nb", CDlgMessage::PrepareText("a\r\n\r\nb", &link, &isLong));
+    EXPECT_FALSE(link);
+    std::string longText(151, 'x');
+    CDlgMessage::PrepareText(longText, &link, &isLong);
+    EXPECT_TRUE(isLong);
+    std::string members =
+        "对不起，只有会员才能享受这项功能。 如果您想成为会员请访问 http://x.test/";
+    std::string shown = CDlgMessage::PrepareText(members, &link, &isLong);
+    EXPECT_TRUE(link);
+    EXPECT_EQ(std::string::npos, shown.find(' '));
+    EXPECT_NE(std::string::npos, shown.find("如果您想成为会员请访问:\r\nhttp://member."));
+    // Texts are never formats: a percent sign stays as it is.
+    EXPECT_EQ("100%s done", CDlgMessage::PrepareText("100%s done", &link, &isLong));
+}
+
+// ---- help window ----------------------------------------------------------------------------
+
+std::vector<std::string>& Navigations()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+BOOL RecordNavigation(const char* address)
+{
+    Navigations().push_back(address);
+    return TRUE;
+}
+
+TEST_F(Windows, HelpWindowWithoutABrowserSaysSoAndStillNavigatesThroughTheSeam)
+{
+    const CLSID missing = {0x0badc0de, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    CHelpWnd::SetBrowserClass(&missing);
+    HelpNavigateHook previous = SetHelpNavigateHook(RecordNavigation);
+    Navigations().clear();
+    LogCapture log;
+    CHelpWnd help(&owner, 6);
+    ASSERT_TRUE(help.CreateWnd());
+    EXPECT_EQ(3, help.GetPageIndex());
+    EXPECT_FALSE(help.HasBrowser());
+    EXPECT_TRUE(log.Contains("【CHelpWnd::OnCreate】the web browser control cannot be created"));
+    char text[128] = "";
+    help.BrowserWindow().GetWindowText(text, sizeof(text));
+    EXPECT_NE(std::string::npos, std::string(text).find("浏览器"));
+
+    wf.frame.gameKind = 3;
+    help.ShowPage(7);
+    wf.frame.gameKind = 1;
+    help.ShowPage(-1);
+    EXPECT_TRUE(help.IsWindowVisible());
+    char dir[MAX_PATH];
+    GetModuleDir(dir);
+    EXPECT_EQ((std::vector<std::string>{std::string("file://") + dir + "/help/index.html#fan_007",
+                                        std::string("file://") + dir + "/help/index3.html"}),
+              Navigations());
+    Pump();
+    help.UpdateWindow();
+    SaveWindowShot(&help, "help");
+    help.SendMessage(WM_COMMAND, ID_HELP_CLOSE, 0);
+    EXPECT_FALSE(help.IsWindowVisible());
+    SetHelpNavigateHook(previous);
+    CHelpWnd::SetBrowserClass(NULL);
+}
+
+TEST(HelpPages, EveryGameKindHasItsPageWithAnAnchorPerScoringItem)
+{
+    struct Case
+    {
+        int kind;
+        const char* page;
+    } cases[] = {{3, "index.html"},
+                 {4, "index1.html"},
+                 {5, "index2.html"},
+                 {6, "index3.html"},
+                 {1, "index3.html"}};
+    for (const Case& c : cases)
+    {
+        CString address = CHelpWnd::PageAddress(c.kind, 12);
+        EXPECT_NE(std::string::npos,
+                  std::string(address).find(std::string("/help/") + c.page + "#fan_012"));
+        std::string path = BinDir() + "\\help\\" + c.page;
+        HANDLE f =
+            CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, f) << path;
+        std::string data(200000, '\0');
+        DWORD got = 0;
+        ReadFile(f, &data[0], static_cast<DWORD>(data.size()), &got, NULL);
+        CloseHandle(f);
+        data.resize(got);
+        for (int fan = 0; fan < FAN_COUNT; ++fan)
+        {
+            char anchor[32];
+            snprintf(anchor, sizeof(anchor), "id=\"fan_%03d\"", fan);
+            EXPECT_NE(std::string::npos, data.find(anchor)) << c.page << " " << anchor;
+        }
+    }
+}
+
+} // namespace

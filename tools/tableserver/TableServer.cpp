@@ -1,0 +1,1047 @@
+#include "tools/tableserver/TableServer.h"
+
+#include <stdarg.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "net/HMDesCipher.h"
+#include "rules/JudgeRecords.h"
+#include "rules/PublicJudge.h"
+#include "rules/TileCode.h"
+
+static_assert(sizeof(WinInfo) == TS_WIN_RECORD_SIZE, "a result's win record is one WinInfo");
+static_assert(TS_WIN_RECORD_AT + TS_CHAIRS * TS_WIN_RECORD_SIZE <= TS_RESULT_BODY,
+              "the four win records fit the result body");
+
+namespace
+{
+const int kGameKind = 3;
+const DWORD kAnswerMs = 30000;
+
+int Face(int code)
+{
+    return code & 0xFF0;
+}
+bool IsFlower(int code)
+{
+    return TileKindOf(code) >= TILE_FLOWERS;
+}
+bool IsSuit(int code)
+{
+    return TileKindOf(code) <= TILE_DOTS;
+}
+int Next(int chair)
+{
+    return (chair + 1) % TS_CHAIRS;
+}
+TableBody Words(std::initializer_list<int32_t> words)
+{
+    TableBody b;
+    for (int32_t w : words)
+        b.U32((uint32_t)w);
+    return b;
+}
+} // namespace
+
+CTableServer::CTableServer(const TableServerOptions& options)
+    : m_opt(options), m_judge(new CPublicJudge), m_rng(options.seed)
+{
+    m_clientChair = options.clientChair & 3;
+    m_judge->Init();
+    m_judge->SetJudgeMode(kGameKind, 0);
+    m_judge->SetHun(0);
+    if (!m_opt.transcriptPath.empty())
+        m_transcript = fopen(m_opt.transcriptPath.c_str(), "w");
+}
+
+CTableServer::~CTableServer()
+{
+    m_link.Close();
+    if (m_listen != INVALID_SOCKET)
+        closesocket(m_listen);
+    if (m_transcript)
+        fclose(m_transcript);
+}
+
+void CTableServer::Log(const char* fmt, ...)
+{
+    if (!m_transcript)
+        return;
+    va_list a;
+    va_start(a, fmt);
+    vfprintf(m_transcript, fmt, a);
+    va_end(a);
+    fputc('\n', m_transcript);
+    fflush(m_transcript);
+}
+
+void CTableServer::Refuse(const char* fmt, ...)
+{
+    ++m_refusals;
+    char text[256];
+    va_list a;
+    va_start(a, fmt);
+    vsnprintf(text, sizeof(text), fmt, a);
+    va_end(a);
+    Log("refused: %s", text);
+    fprintf(stderr, "tableserver: refused: %s\n", text);
+}
+
+void CTableServer::LogMsg(char dir, DWORD id, const std::vector<BYTE>& body, DWORD status)
+{
+    if (!m_transcript)
+        return;
+    fprintf(m_transcript, "%c 0x%08lX len %u", dir, (unsigned long)id, (unsigned)body.size());
+    if (id & MSG_REPLY_BIT)
+        fprintf(m_transcript, " status %lu", (unsigned long)status);
+    fputc(':', m_transcript);
+    // What the client sends is logged whole; what the server sends, its first 64 bytes.
+    size_t shown = dir == '<' ? body.size() : std::min<size_t>(body.size(), 64);
+    for (size_t i = 0; i < shown; ++i)
+        fprintf(m_transcript, " %02X", body[i]);
+    if (body.size() > shown)
+        fputs(" ...", m_transcript);
+    fputc('\n', m_transcript);
+    fflush(m_transcript);
+}
+
+bool CTableServer::SendClient(DWORD id, const std::vector<BYTE>& body, DWORD status)
+{
+    if (m_opt.autoClient || m_clientGone)
+        return true;
+    LogMsg('>', id, body, status);
+    if (!m_link.Send(id, body, status))
+    {
+        Log("client gone (send failed)");
+        m_clientGone = true;
+        return false;
+    }
+    return true;
+}
+
+bool CTableServer::NextClientMsg(TableMsg* m)
+{
+    int r = NextClientMsgWithin(m, m_opt.clientTimeoutMs);
+    if (r == 0)
+    {
+        Log("client silent: closing");
+        m_clientGone = true;
+    }
+    return r == 1;
+}
+
+int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
+{
+    for (;;)
+    {
+        if (m_clientGone)
+            return -1;
+        int r = m_link.Receive(m, ms);
+        if (r == 0)
+            return 0;
+        if (r < 0)
+        {
+            Log("client gone");
+            m_clientGone = true;
+            return -1;
+        }
+        LogMsg('<', m->id, m->body, m->status);
+        if (m->id == TS_KEEPALIVE)
+            continue;
+        if (m->id == (TS_REQUEST | MSG_REPLY_BIT) && m_withdrawn && m->Word(1) == m_withdrawn)
+        {
+            Log("pass for the withdrawn request %d", m_withdrawn);
+            m_withdrawn = 0;
+            continue;
+        }
+        if (m->id == TS_LEAVE)
+        {
+            Log("client left");
+            SendClient(TS_LEAVE | MSG_REPLY_BIT, TableBody().Text("bye", 4).bytes(), 1);
+            m_clientGone = true;
+            return -1;
+        }
+        return 1;
+    }
+}
+
+bool CTableServer::Listen()
+{
+    if (m_opt.autoClient)
+        return true;
+    m_listen = ListenLoopback(m_opt.port, &m_port);
+    return m_listen != INVALID_SOCKET;
+}
+
+int CTableServer::Run()
+{
+    if (!m_opt.autoClient)
+    {
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(m_listen, &rd);
+        timeval tv = {(long)(m_opt.clientTimeoutMs / 1000), 0};
+        if (select(0, &rd, NULL, NULL, &tv) != 1)
+        {
+            Log("no client came");
+            return 0;
+        }
+        m_link.Attach(accept(m_listen, NULL, NULL));
+        closesocket(m_listen);
+        m_listen = INVALID_SOCKET;
+        if (m_link.socket() == INVALID_SOCKET || !Login() || !TableSetUp())
+            return 0;
+    }
+    m_banker = 0;
+    while (m_opt.hands == 0 || m_handsPlayed < m_opt.hands)
+    {
+        if (!WaitReady())
+            break;
+        HandEnd end = PlayHand();
+        if (end == END_LEFT)
+            break;
+        ++m_handsPlayed;
+    }
+    Log("hands %d, totals %d %d %d %d", m_handsPlayed, m_total[0], m_total[1], m_total[2],
+        m_total[3]);
+    m_link.Close();
+    return m_handsPlayed;
+}
+
+std::string CTableServer::SeatName(int chair) const
+{
+    if (chair == m_clientChair && !m_opt.autoClient)
+        return m_clientName;
+    return "bot" + std::to_string(chair);
+}
+
+// Login 0x200 -> 0x80000200, then the client's ready 0x208.
+bool CTableServer::Login()
+{
+    TableMsg m;
+    while (NextClientMsg(&m))
+    {
+        if (m.id != TS_LOGIN)
+        {
+            Refuse("0x%08lX before the login", (unsigned long)m.id);
+            continue;
+        }
+        if (m.body.size() < TS_LOGIN_BODY)
+        {
+            Refuse("login body of %u bytes", (unsigned)m.body.size());
+            SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
+            continue;
+        }
+        memcpy(m_clientName, &m.body[0], 19);
+        m_clientName[19] = 0;
+        int seat = m.body[102] | m.body[103] << 8;
+        if (seat > 3)
+        {
+            Refuse("seat %d is not a player's chair", seat);
+            SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
+            continue;
+        }
+        m_clientChair = seat;
+        Log("login of \"%s\" at chair %d", m_clientName, m_clientChair);
+        TableBody b;
+        b.U16(TS_CHAIRS).U16(2);
+        for (int c = 0; c < TS_CHAIRS; ++c)
+            b.U32((uint32_t)c).Text(SeatName(c).c_str(), 20).Text(SeatName(c).c_str(), 24);
+        b.U32(0).U32(0);
+        if (!SendClient(TS_LOGIN | MSG_REPLY_BIT, b.bytes(), 1))
+            return false;
+        break;
+    }
+    while (NextClientMsg(&m))
+    {
+        if (m.id == TS_CLIENT_READY)
+            return true;
+        Refuse("0x%08lX before the client's ready", (unsigned long)m.id);
+    }
+    return false;
+}
+
+// 0xB001, 0xB066, 0xB021/16, 0xB002, 0xB021/0.
+bool CTableServer::TableSetUp()
+{
+    SendClient(TS_CREATE_GAME, Words({kGameKind, 0, TS_CHAIRS, 0x7F, 0, 2, 3, 0}).bytes());
+    TableBody users;
+    users.U32(TS_CHAIRS);
+    for (int c = 0; c < TS_CHAIRS; ++c)
+    {
+        std::string name = SeatName(c);
+        users.Text(name.c_str(), 20).Text(name.c_str(), 20);
+        users.U32(c).U32(0).U32(1000).U32(0).U32(0).U32(c);
+    }
+    SendClient(TS_AVATARS, users.bytes());
+    SendClient(TS_EVENT, Words({16}).bytes());
+    TableBody rule;
+    rule.Zeros(TS_RULE_BODY);
+    int32_t cipher = m_opt.cipher ? 1 : 0;
+    memcpy(&rule.bytes()[45 * 4], &cipher, 4);
+    int32_t ruleFlags = m_opt.autoReady ? 0x40 : 0;
+    memcpy(&rule.bytes()[32 * 4], &ruleFlags, 4);
+    SendClient(TS_GAME_RULE, rule.bytes());
+    return SendClient(TS_EVENT, Words({0}).bytes());
+}
+
+// 0xB003 from the client, answered by 0x8000B003 for every chair.
+bool CTableServer::WaitReady()
+{
+    if (!m_opt.autoClient)
+    {
+        TableMsg m;
+        for (;;)
+        {
+            if (!NextClientMsg(&m))
+                return false;
+            if (m.id == TS_READY && m.body.size() >= TS_READY_BODY && m.Word(0) == m_clientChair)
+                break;
+            if (m.id == (TS_HAND_RESULT | MSG_REPLY_BIT))
+                continue; // a late acknowledgement of the last result
+            Refuse("0x%08lX (%u bytes) while waiting for ready", (unsigned long)m.id,
+                   (unsigned)m.body.size());
+        }
+    }
+    for (int i = 0; i < TS_CHAIRS; ++i)
+    {
+        int c = (m_clientChair + i) % TS_CHAIRS;
+        SendClient(TS_READY | MSG_REPLY_BIT, Words({c, 0, 1, 0, m_banker, 0, 0, 0, 0, 0}).bytes(),
+                   1);
+    }
+    return !m_clientGone || m_opt.autoClient;
+}
+
+int CTableServer::DrawWall(bool fromHead)
+{
+    if (m_head >= m_tail)
+        return 0;
+    return fromHead ? m_wall[m_head++] : m_wall[--m_tail];
+}
+
+void CTableServer::Deal()
+{
+    m_wall.clear();
+    for (int kind = 0; kind < 5; ++kind)
+        for (int rank = 0; rank <= TileMaxRank((unsigned)kind); ++rank)
+            for (int copy = 1; copy <= 4; ++copy)
+                m_wall.push_back(kind << 8 | rank << 4 | copy);
+    for (int kind = TILE_FLOWERS; kind <= TILE_SEASONS; ++kind)
+        for (int rank = 0; rank < 4; ++rank)
+            m_wall.push_back(kind << 8 | rank << 4 | 1);
+    std::shuffle(m_wall.begin(), m_wall.end(), m_rng);
+    if (m_handsPlayed == 0 && !m_opt.stackedWall.empty())
+    {
+        std::vector<int> rest;
+        for (int c : m_wall)
+            if (std::find(m_opt.stackedWall.begin(), m_opt.stackedWall.end(), c) ==
+                m_opt.stackedWall.end())
+                rest.push_back(c);
+        m_wall = m_opt.stackedWall;
+        m_wall.insert(m_wall.end(), rest.begin(), rest.end());
+    }
+    m_head = 0;
+    m_tail = m_wall.size();
+    for (Seat& s : m_seat)
+        s = Seat();
+    for (int i = 0; i < TS_CHAIRS; ++i)
+    {
+        int c = (m_banker + i) % TS_CHAIRS;
+        for (int k = 0; k < 13 + (c == m_banker ? 1 : 0); ++k)
+            m_seat[c].hand.push_back(DrawWall(true));
+    }
+}
+
+// The body size of each answer the client may send to a request.
+static size_t AnswerBodySize(DWORD id)
+{
+    switch (id)
+    {
+    case TS_REQUEST | MSG_REPLY_BIT: return TS_REQUEST_BODY;
+    case TS_FLOWER: return TS_FLOWER_BODY;
+    case TS_DISCARD: return TS_DISCARD_BODY;
+    case TS_READY_HAND: return TS_READY_HAND_BODY;
+    case TS_CHOW:
+    case TS_PONG: return TS_MELD_BODY;
+    case TS_KONG: return TS_KONG_BODY;
+    case TS_WIN: return TS_WIN_BODY;
+    }
+    return 0;
+}
+
+bool CTableServer::CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair,
+                               int serial)
+{
+    size_t need = AnswerBodySize(m.id);
+    if (!fits || !need || m.body.size() < need)
+    {
+        Refuse("0x%08lX (%u bytes) %s", (unsigned long)m.id, (unsigned)m.body.size(), when);
+        return false;
+    }
+    if (m.Word(0) != chair || m.Word(1) != serial)
+    {
+        Refuse("0x%08lX for chair %d serial %d, wanted chair %d serial %d", (unsigned long)m.id,
+               m.Word(0), m.Word(1), chair, serial);
+        return false;
+    }
+    return true;
+}
+
+bool CTableServer::ReplaceFlowers(int chair, HandEnd* end)
+{
+    Seat& s = m_seat[chair];
+    for (;;)
+    {
+        auto it = std::find_if(s.hand.begin(), s.hand.end(), IsFlower);
+        if (it == s.hand.end())
+            return true;
+        int code = *it;
+        int serial = NextSerial();
+        if (Remote(chair))
+        {
+            SendClient(TS_REQUEST, Words({chair, serial, REQ_FLOWER}).bytes());
+            TableMsg m;
+            for (;;)
+            {
+                if (!NextClientMsg(&m))
+                {
+                    *end = END_LEFT;
+                    return false;
+                }
+                if (!CheckAnswer(m, m.id == TS_FLOWER, "for a flower request", chair, serial))
+                    continue;
+                int f = m.Word(2);
+                if (IsFlower(f) && std::find(s.hand.begin(), s.hand.end(), f) != s.hand.end())
+                {
+                    code = f;
+                    break;
+                }
+                Refuse("flower 0x%03X, which chair %d does not hold", (unsigned)f, chair);
+            }
+        }
+        s.hand.erase(std::find(s.hand.begin(), s.hand.end(), code));
+        s.flowers.push_back(code);
+        SendClient(TS_FLOWER, Words({chair, serial, code}).bytes());
+        if (!DrawFor(chair, false, end))
+            return false;
+    }
+}
+
+bool CTableServer::DrawFor(int chair, bool fromHead, HandEnd* end)
+{
+    int code = DrawWall(fromHead);
+    if (!code)
+    {
+        *end = END_DRAW;
+        return false;
+    }
+    m_seat[chair].hand.push_back(code);
+    int shown = chair == m_clientChair ? code : 0;
+    SendClient(TS_DRAW, Words({chair, fromHead ? 0 : 1, fromHead ? 1 : 0, 0, shown}).bytes());
+    if (IsFlower(code))
+        return ReplaceFlowers(chair, end);
+    return true;
+}
+
+int CTableServer::CountFace(int chair, int code) const
+{
+    const std::vector<int>& h = m_seat[chair].hand;
+    return (int)std::count_if(h.begin(), h.end(), [&](int c) { return Face(c) == Face(code); });
+}
+
+std::vector<int> CTableServer::TakeFace(int chair, int face, int n)
+{
+    std::vector<int> out;
+    std::vector<int>& h = m_seat[chair].hand;
+    for (auto it = h.begin(); it != h.end() && (int)out.size() < n;)
+    {
+        if (Face(*it) == Face(face))
+        {
+            out.push_back(*it);
+            it = h.erase(it);
+        }
+        else
+            ++it;
+    }
+    return out;
+}
+
+bool CTableServer::ChowCodes(int chair, int code, std::vector<int>* out) const
+{
+    if (!IsSuit(code))
+        return false;
+    int rank = (int)TileRankOf(code);
+    const std::vector<int>& h = m_seat[chair].hand;
+    auto find = [&](int r) -> int
+    {
+        if (r < 0 || r > 8)
+            return 0;
+        for (int c : h)
+            if (TileKindOf(c) == TileKindOf(code) && (int)TileRankOf(c) == r)
+                return c;
+        return 0;
+    };
+    for (int lo = rank - 2; lo <= rank; ++lo)
+    {
+        int a = lo == rank ? code : find(lo), b = lo + 1 == rank ? code : find(lo + 1),
+            c = lo + 2 == rank ? code : find(lo + 2);
+        if (lo >= 0 && lo + 2 <= 8 && a && b && c)
+        {
+            *out = {a, b, c};
+            return true;
+        }
+    }
+    return false;
+}
+
+int CTableServer::ConcealedKongFace(int chair) const
+{
+    for (int c : m_seat[chair].hand)
+        if (CountFace(chair, c) == 4)
+            return c;
+    return 0;
+}
+
+void CTableServer::FillHand(int chair, int code, bool selfDrawn, HandInfo* h) const
+{
+    const Seat& s = m_seat[chair];
+    memset(h, 0, sizeof(*h));
+    auto stone = [](int c)
+    {
+        StoneInfo st = {c, (int)TileKindOf(c), (int)TileRankOf(c)};
+        return st;
+    };
+    h->stones[h->nStoneCount++] = stone(code);
+    bool skipped = !selfDrawn;
+    for (int c : s.hand)
+    {
+        if (!skipped && c == code)
+        {
+            skipped = true;
+            continue;
+        }
+        if (h->nStoneCount < HAND_MAX_STONES)
+            h->stones[h->nStoneCount++] = stone(c);
+    }
+    for (const Meld& m : s.melds)
+    {
+        if (h->nMeldCount >= HAND_MAX_MELDS)
+            break;
+        MeldInfo& mi = h->melds[h->nMeldCount++];
+        for (size_t i = 0; i < m.codes.size() && i < 4; ++i)
+            mi.stones[i] = stone(m.codes[i]);
+        mi.nType = m.type;
+        if (m.type == MELD_KONG)
+            ++h->nExposedKongs;
+        if (m.type == MELD_CONCEALED_KONG)
+            ++h->nConcealedKongs;
+    }
+    for (int f : s.flowers)
+        if (h->nFlowerCount < HAND_MAX_FLOWERS)
+            h->flowers[h->nFlowerCount++] = stone(f);
+    h->nFlags = selfDrawn ? WINF_SELF_DRAWN : 0;
+    h->nPrevailingWind = (0 + 0x30) << 4;
+}
+
+int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win)
+{
+    HandInfo h;
+    FillHand(chair, code, selfDrawn, &h);
+    memset(win, 0, sizeof(*win));
+    return m_judge->CheckWin(&h, win);
+}
+
+std::vector<int> CTableServer::ReadyDiscards(int chair)
+{
+    std::vector<int> out;
+    const std::vector<int>& hand = m_seat[chair].hand;
+    if (m_declared[chair] || hand.empty())
+        return out;
+    HandInfo h;
+    FillHand(chair, hand.back(), true, &h);
+    TingInfoList list;
+    if (m_judge->CheckTing(&h, &list) != 0)
+        return out;
+    for (const TingInfo& t : list)
+        out.push_back(t.nDiscard);
+    return out;
+}
+
+bool CTableServer::ReadyAfter(int chair, int code)
+{
+    const std::vector<int>& hand = m_seat[chair].hand;
+    if (std::find(hand.begin(), hand.end(), code) == hand.end())
+        return false;
+    for (int d : ReadyDiscards(chair))
+        if (d == code || (d & 0xFF0) == Face(code))
+            return true;
+    return false;
+}
+
+// A ready declaration goes out with its discard (never enciphered).
+void CTableServer::SendReadyDiscard(int chair, int serial, int code)
+{
+    m_declared[chair] = true;
+    SendClient(TS_READY_HAND, Words({chair, serial, code, 0, 0, 0, 1}).bytes());
+}
+
+int CTableServer::BotDiscard(int chair)
+{
+    const std::vector<int>& h = m_seat[chair].hand;
+    int best = h.back(), bestScore = 1 << 30;
+    for (int c : h)
+    {
+        int score = CountFace(chair, c) * 10;
+        if (IsSuit(c))
+            for (int d : h)
+                if (TileKindOf(d) == TileKindOf(c) && d != c)
+                {
+                    int gap = abs((int)TileRankOf(d) - (int)TileRankOf(c));
+                    score += gap == 1 ? 4 : gap == 2 ? 2 : 0;
+                }
+        if (score < bestScore)
+        {
+            bestScore = score;
+            best = c;
+        }
+    }
+    return best;
+}
+
+void CTableServer::SendDiscard(int chair, int serial, int code, int readyFlag)
+{
+    TableBody b = Words({chair, serial, readyFlag, code});
+    if (m_opt.cipher)
+    {
+        CHMDesCipher des;
+        if (des.SetKeyTable(m_keyTable, 27))
+            des.Crypt(&b.bytes()[0], &b.bytes()[0], TS_DISCARD_BODY, false, false);
+    }
+    SendClient(TS_DISCARD, b.bytes());
+}
+
+CTableServer::HandEnd CTableServer::PlayHand()
+{
+    Deal();
+    for (bool& d : m_declared)
+        d = false;
+    for (int& k : m_keyTable)
+        k = (int)(m_rng() % 10000) * 10000 + (int)(m_rng() % 10000);
+    m_keyTable[1] = 8;
+    int dice = (int)(m_rng() % 6) + 1 + (int)(m_rng() % 6) + 1;
+    SendClient(TS_EVENT, Words({2}).bytes());
+    SendClient(TS_SEAT_ORDER,
+               Words({0, 1, 2, 3, m_banker, 0x0F0F0F00 | 1 << ((m_clientChair + 3) % 4)}).bytes());
+    SendClient(TS_SET_WIND, Words({0}).bytes());
+    TableBody nh = Words({dice, 0, 18, 18, 18, 18, 0});
+    for (int k : m_keyTable)
+        nh.U32((uint32_t)k);
+    SendClient(TS_NEW_HAND, nh.bytes());
+    TableBody deal = Words({m_clientChair, dice, (int)m_seat[m_clientChair].hand.size()});
+    for (int c : m_seat[m_clientChair].hand)
+        deal.U32((uint32_t)c);
+    SendClient(TS_DEAL, deal.bytes());
+    if (!m_opt.autoClient)
+    {
+        TableMsg m;
+        for (;;)
+        {
+            if (!NextClientMsg(&m))
+                return END_LEFT;
+            if (m.id == (TS_DEAL | MSG_REPLY_BIT) && m.body.size() >= 4 &&
+                m.Word(0) == m_clientChair)
+                break;
+            Refuse("0x%08lX while waiting for the deal's answer", (unsigned long)m.id);
+        }
+    }
+    SendClient(TS_EVENT, Words({3}).bytes());
+    m_wildCode = 0;
+    if (m_opt.wild)
+    {
+        // Two tiles leave the tail face up; the first one's face is wild for this hand.
+        int first = DrawWall(false), second = DrawWall(false);
+        if (!IsFlower(first))
+            m_wildCode = first;
+        SendClient(TS_WILD_TILES, Words({first, 0, 0, second}).bytes(), 1);
+        Log("wild face 0x%03X", (unsigned)Face(m_wildCode));
+    }
+    m_judge->SetHun(m_wildCode);
+    HandEnd end = END_NONE;
+    for (int i = 0; i < TS_CHAIRS && end == END_NONE; ++i)
+        if (!ReplaceFlowers((m_banker + i) % TS_CHAIRS, &end) && end == END_NONE)
+            end = END_LEFT;
+    if (end == END_NONE)
+        end = TurnLoop();
+    if (end == END_DRAW)
+        Finish(END_DRAW, -1, -1, 0, false, nullptr);
+    return m_clientGone && !m_opt.autoClient ? END_LEFT : end;
+}
+
+namespace
+{
+enum Claim
+{
+    CLAIM_NONE = 0,
+    CLAIM_CHOW = 1,
+    CLAIM_PONG = 2,
+    CLAIM_KONG = 3,
+    CLAIM_WIN = 4,
+};
+int Priority(int claim)
+{
+    return claim == CLAIM_WIN ? 3 : claim >= CLAIM_PONG ? 2 : claim;
+}
+} // namespace
+
+CTableServer::HandEnd CTableServer::TurnLoop()
+{
+    int chair = m_banker;
+    bool needDraw = false;
+    int drawn = m_seat[chair].hand.back();
+    HandEnd end = END_NONE;
+    for (;;)
+    {
+        if (needDraw)
+        {
+            if (!DrawFor(chair, true, &end))
+                return end;
+            drawn = m_seat[chair].hand.back();
+        }
+        needDraw = false;
+        // The player's own turn: win, concealed kong or discard.
+        int serial = NextSerial();
+        WinInfo win;
+        bool canWin = drawn && JudgeWin(chair, drawn, true, &win) == 0;
+        int kongFace = ConcealedKongFace(chair);
+        int discard = 0, readyFlag = 0;
+        bool wins = false, kongs = false;
+        if (Remote(chair))
+        {
+            bool canReady = !ReadyDiscards(chair).empty();
+            int flags = REQ_TURN | (canWin ? REQ_WIN : 0) | (kongFace ? REQ_KONG : 0) |
+                        (canReady ? REQ_READY : 0);
+            SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
+            TableMsg m;
+            while (!discard && !wins && !kongs)
+            {
+                if (!NextClientMsg(&m))
+                    return END_LEFT;
+                bool fits = m.id == TS_DISCARD || m.id == TS_READY_HAND || m.id == TS_WIN ||
+                            m.id == TS_KONG;
+                if (!CheckAnswer(m, fits, "on the own turn", chair, serial))
+                    continue;
+                if (m.id == TS_WIN)
+                {
+                    if (canWin)
+                        wins = true;
+                    else
+                    {
+                        Refuse("win claim of a hand that does not win");
+                        SendClient(TS_WIN | MSG_REPLY_BIT,
+                                   Words({chair, chair, 0, 0, 0, 0}).bytes(), TS_WIN_REFUSED);
+                    }
+                    continue;
+                }
+                if (m.id == TS_KONG)
+                {
+                    int face = m.Word(2);
+                    if (TileIsValid(face) && CountFace(chair, face) == 4)
+                    {
+                        kongFace = face;
+                        kongs = true;
+                    }
+                    else
+                        Refuse("concealed kong of 0x%03X not held", (unsigned)face);
+                    continue;
+                }
+                int code = m.id == TS_DISCARD ? m.Word(3) : m.Word(2);
+                std::vector<int>& h = m_seat[chair].hand;
+                if (!TileIsValid(code) || std::find(h.begin(), h.end(), code) == h.end())
+                {
+                    Refuse("discard of 0x%03X, which chair %d does not hold", (unsigned)code,
+                           chair);
+                    continue;
+                }
+                if (m.id == TS_READY_HAND && !ReadyAfter(chair, code))
+                {
+                    Refuse("ready declaration with 0x%03X, which leaves no ready hand",
+                           (unsigned)code);
+                    continue;
+                }
+                discard = code;
+                readyFlag = m.id == TS_READY_HAND ? 1 : 0;
+            }
+        }
+        else if (canWin)
+            wins = true;
+        else if (kongFace)
+            kongs = true;
+        else
+        {
+            discard = BotDiscard(chair);
+            readyFlag = ReadyAfter(chair, discard) ? 1 : 0;
+        }
+
+        if (wins)
+        {
+            Finish(END_WIN, chair, chair, drawn, true, &win);
+            return END_WIN;
+        }
+        if (kongs)
+        {
+            std::vector<int> tiles = TakeFace(chair, kongFace, 4);
+            m_seat[chair].melds.push_back({MELD_CONCEALED_KONG, tiles});
+            SendClient(TS_KONG,
+                       Words({chair, serial, tiles[0], 2, tiles[0], tiles[1], tiles[2], tiles[3]})
+                           .bytes());
+            if (!DrawFor(chair, false, &end))
+                return end;
+            drawn = m_seat[chair].hand.back();
+            continue;
+        }
+        std::vector<int>& h = m_seat[chair].hand;
+        h.erase(std::find(h.begin(), h.end(), discard));
+        m_seat[chair].discards.push_back(discard);
+        if (readyFlag)
+            SendReadyDiscard(chair, serial, discard);
+        else
+            SendDiscard(chair, serial, discard, 0);
+
+        // Claims of the other three, best priority first, nearest to the discarder on ties.
+        int bestClaim = CLAIM_NONE, claimer = -1;
+        std::vector<int> meld;
+        WinInfo claimWin;
+        int remoteOptions = 0;
+        for (int i = 1; i < TS_CHAIRS; ++i)
+        {
+            int c = (chair + i) % TS_CHAIRS;
+            int claim = CLAIM_NONE;
+            std::vector<int> codes;
+            WinInfo w;
+            bool win = JudgeWin(c, discard, false, &w) == 0;
+            int held = CountFace(c, discard);
+            bool chow = c == Next(chair) && ChowCodes(c, discard, &codes);
+            if (Remote(c))
+            {
+                remoteOptions = (win ? REQ_WIN : 0) | (held >= 3 ? REQ_KONG : 0) |
+                                (held >= 2 ? REQ_PONG : 0) | (chow ? REQ_CHOW : 0);
+                continue;
+            }
+            if (win)
+                claim = CLAIM_WIN;
+            else if (held >= 3)
+                claim = CLAIM_KONG;
+            else if (held >= 2 && m_rng() % 2 == 0)
+                claim = CLAIM_PONG;
+            else if (chow && m_rng() % 3 == 0)
+                claim = CLAIM_CHOW;
+            if (Priority(claim) > Priority(bestClaim))
+            {
+                bestClaim = claim;
+                claimer = c;
+                if (claim == CLAIM_WIN)
+                    claimWin = w;
+                if (claim == CLAIM_CHOW)
+                    meld = codes;
+            }
+        }
+        // The client is asked when one of its options can beat the best automatic claim.
+        int remote = m_clientChair;
+        int remoteBest = remoteOptions & REQ_WIN    ? CLAIM_WIN
+                         : remoteOptions & REQ_KONG ? CLAIM_KONG
+                         : remoteOptions & REQ_PONG ? CLAIM_PONG
+                         : remoteOptions & REQ_CHOW ? CLAIM_CHOW
+                                                    : CLAIM_NONE;
+        bool beatsOnTie = claimer < 0 || (remote - chair + TS_CHAIRS) % TS_CHAIRS <
+                                             (claimer - chair + TS_CHAIRS) % TS_CHAIRS;
+        if (remoteBest != CLAIM_NONE &&
+            (Priority(remoteBest) > Priority(bestClaim) ||
+             (Priority(remoteBest) == Priority(bestClaim) && beatsOnTie)))
+        {
+            int cs = NextSerial();
+            SendClient(TS_REQUEST, Words({remote, cs, remoteOptions}).bytes());
+            TableMsg m;
+            for (bool answered = false; !answered;)
+            {
+                int got = NextClientMsgWithin(&m, m_opt.claimTimeoutMs);
+                if (got < 0)
+                    return END_LEFT;
+                if (got == 0)
+                {
+                    // No answer in time: the offer is withdrawn and counts as a pass.
+                    Log("claim offer %d to chair %d withdrawn", cs, remote);
+                    m_withdrawn = cs;
+                    SendClient(TS_REQUEST | MSG_REPLY_BIT,
+                               Words({remote, cs, remoteOptions}).bytes(), 0);
+                    break;
+                }
+                bool fits = m.id == (TS_REQUEST | MSG_REPLY_BIT) || m.id == TS_WIN ||
+                            m.id == TS_PONG || m.id == TS_CHOW || m.id == TS_KONG;
+                if (!CheckAnswer(m, fits, "as a claim answer", remote, cs))
+                    continue;
+                answered = true;
+                int mine = CLAIM_NONE;
+                std::vector<int> codes;
+                if (m.id == TS_WIN && (remoteOptions & REQ_WIN))
+                {
+                    mine = CLAIM_WIN;
+                    JudgeWin(remote, discard, false, &claimWin);
+                }
+                else if (m.id == TS_KONG && (remoteOptions & REQ_KONG))
+                    mine = CLAIM_KONG;
+                else if (m.id == TS_PONG && (remoteOptions & REQ_PONG) && m.Word(2) == discard)
+                    mine = CLAIM_PONG;
+                else if (m.id == TS_CHOW && (remoteOptions & REQ_CHOW) && m.Word(2) == discard)
+                {
+                    // The chosen run: the claimed tile and two held tiles of one suit in a row.
+                    std::vector<int> run = {m.Word(3), m.Word(4), m.Word(5)};
+                    std::vector<int> rest = m_seat[remote].hand;
+                    std::vector<int> ranks;
+                    bool ok = std::count(run.begin(), run.end(), discard) == 1;
+                    for (int t : run)
+                    {
+                        ok = ok && TileIsValid(t) && TileKindOf(t) == TileKindOf(discard);
+                        ranks.push_back((int)TileRankOf(t));
+                        if (t == discard)
+                            continue;
+                        auto it = std::find(rest.begin(), rest.end(), t);
+                        ok = ok && it != rest.end();
+                        if (it != rest.end())
+                            rest.erase(it);
+                    }
+                    std::sort(ranks.begin(), ranks.end());
+                    if (ok && ranks[1] == ranks[0] + 1 && ranks[2] == ranks[1] + 1)
+                    {
+                        mine = CLAIM_CHOW;
+                        codes = run;
+                    }
+                }
+                else if (m.id != (TS_REQUEST | MSG_REPLY_BIT))
+                    Refuse("claim 0x%08lX that was not offered or does not fit",
+                           (unsigned long)m.id);
+                if (mine != CLAIM_NONE && (Priority(mine) > Priority(bestClaim) ||
+                                           (Priority(mine) == Priority(bestClaim) && beatsOnTie)))
+                {
+                    bestClaim = mine;
+                    claimer = remote;
+                    meld = codes;
+                }
+            }
+        }
+        if (bestClaim == CLAIM_NONE)
+        {
+            chair = Next(chair);
+            needDraw = true;
+            drawn = 0;
+            continue;
+        }
+        int ms = NextSerial();
+        m_seat[chair].discards.pop_back();
+        if (bestClaim == CLAIM_WIN)
+        {
+            m_seat[claimer].hand.push_back(discard);
+            Finish(END_WIN, claimer, chair, discard, false, &claimWin);
+            return END_WIN;
+        }
+        if (bestClaim == CLAIM_CHOW)
+        {
+            std::vector<int>& ch = m_seat[claimer].hand;
+            for (int t : meld)
+                if (t != discard)
+                    ch.erase(std::find(ch.begin(), ch.end(), t));
+            m_seat[claimer].melds.push_back({MELD_CHOW, meld});
+            SendClient(TS_CHOW, Words({claimer, ms, discard, meld[0], meld[1], meld[2]}).bytes());
+        }
+        else if (bestClaim == CLAIM_PONG)
+        {
+            std::vector<int> t = TakeFace(claimer, discard, 2);
+            t.insert(t.begin(), discard);
+            m_seat[claimer].melds.push_back({MELD_PONG, t});
+            SendClient(TS_PONG, Words({claimer, ms, discard, t[0], t[1], t[2]}).bytes());
+        }
+        else
+        {
+            std::vector<int> t = TakeFace(claimer, discard, 3);
+            t.insert(t.begin(), discard);
+            m_seat[claimer].melds.push_back({MELD_KONG, t});
+            SendClient(TS_KONG, Words({claimer, ms, discard, 1, t[0], t[1], t[2], t[3]}).bytes());
+        }
+        Log("chair %d claims 0x%03X from chair %d (%s)", claimer, (unsigned)discard, chair,
+            bestClaim == CLAIM_CHOW   ? "chow"
+            : bestClaim == CLAIM_PONG ? "pong"
+                                      : "kong");
+        chair = claimer;
+        drawn = 0;
+        if (bestClaim == CLAIM_KONG)
+        {
+            if (!DrawFor(chair, false, &end))
+                return end;
+            drawn = m_seat[chair].hand.back();
+        }
+    }
+}
+
+// The hand's end: win reply, cartoons, score animations, seat animation, the result and its
+// acknowledgement.
+void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool selfDrawn,
+                          const WinInfo* w)
+{
+    int delta[TS_CHAIRS] = {0};
+    if (end == END_WIN)
+    {
+        int points = std::max(1, (int)w->nPoints);
+        for (int c = 0; c < TS_CHAIRS; ++c)
+        {
+            if (c == winner)
+                continue;
+            int pay = selfDrawn || c == giver ? points : 0;
+            delta[c] -= pay;
+            delta[winner] += pay;
+        }
+        const std::vector<int>& h = m_seat[winner].hand;
+        TableBody wr = Words({winner, giver, code, selfDrawn ? 0x10 : 0, (int)h.size(), 1000});
+        for (int c : h)
+            wr.U32((uint32_t)c);
+        SendClient(TS_WIN | MSG_REPLY_BIT, wr.bytes(), TS_WIN_SHOWN);
+        SendClient(TS_EVENT, Words({17}).bytes());
+        Log("chair %d wins on 0x%03X from chair %d, %d points", winner, (unsigned)code, giver,
+            points);
+    }
+    else
+    {
+        ++m_drawnHands;
+        Log("wall exhausted: drawn hand");
+    }
+    for (int c = 0; c < TS_CHAIRS; ++c)
+        if (delta[c])
+            SendClient(TS_SCORE_ANIMS, Words({c, 0, 1, delta[c]}).bytes());
+    if (end == END_WIN)
+        SendClient(TS_SEAT_ANIM, Words({winner}).bytes());
+    TableBody r;
+    r.Zeros(TS_RESULT_BODY);
+    int32_t noWinner = end == END_WIN ? 0 : 1;
+    memcpy(&r.bytes()[0], &noWinner, 4);
+    for (int c = 0; c < TS_CHAIRS; ++c)
+        memcpy(&r.bytes()[8 + 4 * c], &delta[c], 4);
+    if (end == END_WIN)
+        memcpy(&r.bytes()[TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * winner], w, sizeof(WinInfo));
+    SendClient(TS_HAND_RESULT, r.bytes());
+    std::vector<int> row(delta, delta + TS_CHAIRS);
+    m_handScores.push_back(row);
+    for (int c = 0; c < TS_CHAIRS; ++c)
+        m_total[c] += delta[c];
+    if (end == END_WIN && winner != m_banker)
+        m_banker = Next(m_banker);
+    if (m_opt.autoClient)
+        return;
+    TableMsg m;
+    while (NextClientMsg(&m))
+    {
+        if (m.id == (TS_HAND_RESULT | MSG_REPLY_BIT) && m.body.size() >= TS_RESULT_ACK_BODY &&
+            m.Word(0) == m_clientChair)
+            return;
+        Refuse("0x%08lX (%u bytes) while waiting for the result's acknowledgement",
+               (unsigned long)m.id, (unsigned)m.body.size());
+    }
+}

@@ -1,0 +1,231 @@
+// The local table server: one client and three automatic players at a four-chair table. It
+// accepts the client on 127.0.0.1, answers its login, deals from a wall shuffled with the
+// given seed and runs whole hands (draws, discards, claims by priority, kongs with
+// replacement draws, flowers, wins judged by the rules engine, draws by an exhausted wall),
+// sends the result and the scores and plays the next hand. Every message in and out, and
+// every refused client request, goes to the transcript.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/tableserver/TableWire.h"
+
+struct TableServerOptions
+{
+    unsigned seed = 1;
+    USHORT port = 0;         // 0: any free port
+    int hands = 0;           // hands to play; 0: until the client leaves
+    bool autoClient = false; // no client: an automatic player takes its chair too
+    bool cipher = false;     // discards to the client are enciphered
+    int clientChair = 0;     // the chair of the client's login seat when it gives none
+    DWORD clientTimeoutMs = 60000;
+    // How long the client has to answer a claim offer before it is withdrawn (0x8000B014).
+    DWORD claimTimeoutMs = 20000;
+    bool autoReady = false; // the rule asks the client to declare itself ready at once
+    bool wild = false;      // each hand turns the first tile from the wall's tail: its face is wild
+    std::string transcriptPath; // empty: no transcript file
+    // Tiles put on top of the first hand's wall in this order (the deal takes them first);
+    // the other tiles are shuffled behind them. For fixed test tables.
+    std::vector<int> stackedWall;
+};
+
+// Message ids of the game stream.
+enum : DWORD
+{
+    TS_LOGIN = 0x200,
+    TS_KEEPALIVE = 0x201,
+    TS_LEAVE = 0x202,
+    TS_CLIENT_READY = 0x208,
+    TS_CREATE_GAME = 0xB001,
+    TS_GAME_RULE = 0xB002,
+    TS_READY = 0xB003,
+    TS_SEAT_ORDER = 0xB005,
+    TS_SET_WIND = 0xB006,
+    TS_HAND_RESULT = 0xB008,
+    TS_SEAT_ANIM = 0xB00B,
+    TS_NEW_HAND = 0xB010,
+    TS_SCORE_ANIMS = 0xB011,
+    TS_DEAL = 0xB012,
+    TS_REQUEST = 0xB014,
+    TS_FLOWER = 0xB015,
+    TS_DISCARD = 0xB016,
+    TS_DRAW = 0xB017,
+    TS_READY_HAND = 0xB018,
+    TS_CHOW = 0xB019,
+    TS_PONG = 0xB01A,
+    TS_KONG = 0xB01B,
+    TS_WIN = 0xB01C,
+    TS_EVENT = 0xB021,
+    TS_AVATARS = 0xB066,
+    TS_WILD_TILES = 0x8000B092,
+    TS_READY_HAND_BODY_OUT = 28,
+};
+
+// Request flags of 0xB014.
+enum
+{
+    REQ_CHOW = 0x1,
+    REQ_PONG = 0x2,
+    REQ_KONG = 0x4,
+    REQ_READY = 0x8,
+    REQ_WIN = 0x10,
+    REQ_TURN = 0x20,
+    REQ_FLOWER = 0x40,
+};
+
+// Body sizes of the messages the server reads and writes.
+enum : size_t
+{
+    TS_LOGIN_BODY = 108,
+    TS_CREATE_GAME_BODY = 32,
+    TS_USER_RECORD = 64,
+    TS_RULE_BODY = 184,
+    TS_READY_BODY = 24,
+    TS_READY_REPLY_BODY = 40,
+    TS_SEAT_ORDER_BODY = 24,
+    TS_NEW_HAND_BODY = 136,
+    TS_REQUEST_BODY = 12,
+    TS_DISCARD_BODY = 16,
+    TS_DRAW_BODY = 20,
+    TS_FLOWER_BODY = 12,
+    TS_MELD_BODY = 24,
+    TS_KONG_BODY = 32,
+    TS_READY_HAND_BODY = 28,
+    TS_WIN_BODY = 508,
+    TS_RESULT_BODY = 3636,
+    TS_RESULT_ACK_BODY = 8,
+    TS_WILD_TILES_BODY = 16,
+    TS_WIN_RECORD_AT = 384, // body offset of chair 0's win record in the result
+    TS_WIN_RECORD_SIZE = 776,
+};
+
+const int TS_CHAIRS = 4;
+// Status words of the win reply: 0 the accepted win, shown with the winner's whole hand; any
+// other value refuses the claim.
+const DWORD TS_WIN_SHOWN = 0;
+const DWORD TS_WIN_REFUSED = 2;
+
+class CPublicJudge;
+struct WinInfo;
+struct HandInfo;
+
+class CTableServer
+{
+public:
+    explicit CTableServer(const TableServerOptions& options);
+    ~CTableServer();
+
+    // Opens the listening socket; false when the port cannot be bound.
+    bool Listen();
+    USHORT port() const { return m_port; }
+    // Accepts the client (unless automatic) and plays until the hands are played or the
+    // client leaves. Returns the number of hands finished.
+    int Run();
+
+    const int* totals() const { return m_total; }
+    int handsPlayed() const { return m_handsPlayed; }
+    int refusals() const { return m_refusals; }
+    // Every hand's score changes, in order.
+    const std::vector<std::vector<int>>& handScores() const { return m_handScores; }
+    // Hands that ended without a winner.
+    int drawnHands() const { return m_drawnHands; }
+
+private:
+    struct Meld
+    {
+        int type; // 1 chow, 2 pong, 4 exposed kong, 5 concealed kong
+        std::vector<int> codes;
+    };
+    struct Seat
+    {
+        std::vector<int> hand;
+        std::vector<Meld> melds;
+        std::vector<int> flowers;
+        std::vector<int> discards;
+    };
+    enum HandEnd
+    {
+        END_NONE,
+        END_WIN,
+        END_DRAW,
+        END_LEFT,
+    };
+
+    bool Remote(int chair) const { return !m_opt.autoClient && chair == m_clientChair; }
+    void Log(const char* fmt, ...);
+    void Refuse(const char* fmt, ...);
+    void LogMsg(char dir, DWORD id, const std::vector<BYTE>& body, DWORD status);
+    bool SendClient(DWORD id, const std::vector<BYTE>& body, DWORD status = 0);
+    // Next client message that is not a keep-alive; false when the client is gone.
+    bool NextClientMsg(TableMsg* m);
+    // The same with a time limit: 1 a message, 0 none in time, -1 the client is gone.
+    int NextClientMsgWithin(TableMsg* m, DWORD ms);
+
+    // An answer to request serial of chair: an id that fits, its body size, chair and serial.
+    // What does not fit is refused with a log line.
+    bool CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair, int serial);
+    std::string SeatName(int chair) const;
+    bool Login();
+    bool TableSetUp();
+    bool WaitReady();
+    HandEnd PlayHand();
+    void Deal();
+    int DrawWall(bool fromHead);
+    bool ReplaceFlowers(int chair, HandEnd* end);
+    bool DrawFor(int chair, bool fromHead, HandEnd* end);
+    HandEnd TurnLoop();
+    // Judges a win for chair with the winning tile (already in the hand when self-drawn).
+    int JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win);
+    // The rules engine's hand record: stone 0 is code (taken from the hand when selfDrawn).
+    void FillHand(int chair, int code, bool selfDrawn, HandInfo* h) const;
+    // Whether discarding code leaves chair's hand ready (its 14 tiles are in the hand).
+    bool ReadyAfter(int chair, int code);
+    // The discards that leave chair's hand ready (none once it has declared).
+    std::vector<int> ReadyDiscards(int chair);
+    void SendReadyDiscard(int chair, int serial, int code);
+    void SendDiscard(int chair, int serial, int code, int readyFlag);
+    void Finish(HandEnd end, int winner, int giver, int code, bool selfDrawn, const WinInfo* w);
+
+    int BotDiscard(int chair);
+    int CountFace(int chair, int code) const;
+    std::vector<int> TakeFace(int chair, int face, int n);
+    bool ChowCodes(int chair, int code, std::vector<int>* out) const;
+    int ConcealedKongFace(int chair) const;
+    int NextSerial() { return ++m_serial; }
+
+    TableServerOptions m_opt;
+    SOCKET m_listen = INVALID_SOCKET;
+    USHORT m_port = 0;
+    TableLink m_link;
+    FILE* m_transcript = nullptr;
+    std::unique_ptr<CPublicJudge> m_judge;
+    std::mt19937 m_rng;
+    char m_clientName[20] = {0};
+    int m_clientChair = 0;
+    bool m_clientGone = false;
+    bool m_clientReady = false;
+
+    Seat m_seat[TS_CHAIRS];
+    std::vector<int> m_wall;
+    size_t m_head = 0, m_tail = 0; // tiles [m_head, m_tail) are still in the wall
+    int m_banker = 0;
+    int m_turn = 0;
+    int m_serial = 0;
+    int m_keyTable[27] = {0};
+    int m_total[TS_CHAIRS] = {0};
+    int m_handsPlayed = 0;
+    int m_drawnHands = 0;
+    bool m_declared[TS_CHAIRS] = {false};
+    int m_wildCode = 0;  // the wild face's indicator this hand, 0 without a wild face
+    int m_withdrawn = 0; // serial of the claim offer last withdrawn from the client
+    int m_refusals = 0;
+    std::vector<std::vector<int>> m_handScores;
+};

@@ -1,0 +1,78 @@
+// tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher] [--wild]
+//             [--transcript FILE] [--port-file FILE]
+// --auto plays the client's chair too (no client; one hand unless --hands says more);
+// --wild turns a tile from the wall's tail each hand whose face is wild;
+// --auto-ready has the rule ask the client to declare itself ready without a click.
+// Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
+// port into the port file when one is named.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "tools/tableserver/TableServer.h"
+
+int main(int argc, char** argv)
+{
+    TableServerOptions opt;
+    const char* portFile = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!strcmp(a, "--auto"))
+            opt.autoClient = true;
+        else if (!strcmp(a, "--wild"))
+            opt.wild = true;
+        else if (!strcmp(a, "--auto-ready"))
+            opt.autoReady = true;
+        else if (!strcmp(a, "--cipher"))
+            opt.cipher = true;
+        else if (v && !strcmp(a, "--seed"))
+            opt.seed = (unsigned)strtoul(argv[++i], nullptr, 10);
+        else if (v && !strcmp(a, "--port"))
+            opt.port = (USHORT)strtoul(argv[++i], nullptr, 10);
+        else if (v && !strcmp(a, "--hands"))
+            opt.hands = atoi(argv[++i]);
+        else if (v && !strcmp(a, "--transcript"))
+            opt.transcriptPath = argv[++i];
+        else if (v && !strcmp(a, "--port-file"))
+            portFile = argv[++i];
+        else
+        {
+            fprintf(stderr,
+                    "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready]"
+                    " [--cipher] [--wild]"
+                    " [--transcript FILE] [--port-file FILE]\n");
+            return 2;
+        }
+    }
+    if (opt.autoClient && opt.hands == 0)
+        opt.hands = 1;
+    if (!StartWinsock())
+        return 1;
+    CTableServer server(opt);
+    if (!server.Listen())
+    {
+        fprintf(stderr, "tableserver: cannot listen on 127.0.0.1:%u\n", (unsigned)opt.port);
+        return 1;
+    }
+    if (!opt.autoClient)
+    {
+        if (portFile)
+        {
+            FILE* f = fopen(portFile, "w");
+            if (f)
+            {
+                fprintf(f, "%u\n", (unsigned)server.port());
+                fclose(f);
+            }
+        }
+        printf("tableserver listening on 127.0.0.1:%u\n", (unsigned)server.port());
+        fflush(stdout);
+    }
+    int hands = server.Run();
+    const int* t = server.totals();
+    printf("tableserver: %d hands, %d drawn, %d refused; totals %d %d %d %d\n", hands,
+           server.drawnHands(), server.refusals(), t[0], t[1], t[2], t[3]);
+    return 0;
+}

@@ -1,0 +1,394 @@
+#include "windows/DlgMessage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/text/Log.h"
+#include "core/text/MbChar.h"
+#include "core/text/OpenUrl.h"
+#include "res/resource.h"
+#include "shell/FrameServices.h"
+#include "table/GameTheme.h"
+#include "windows/WindowDrawing.h"
+
+namespace
+{
+
+std::string g_wealthShop = "http://pay.pexa.example/help.htm";
+std::string g_membership = "http://member.pexa.example/buy.htm";
+
+const char kWealthPhrase[] = "若要获得更多的财富值请访问";
+const char kMembersOnly[] = "对不起，只有会员才能享受这项功能。";
+const char kBecomeMember[] = "如果您想成为会员请访问";
+
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    size_t at = 0;
+    while ((at = s.find(from, at)) != std::string::npos)
+    {
+        s.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+// Every double line break becomes a single one.
+void SingleBreaks(std::string& s)
+{
+    size_t before;
+    do
+    {
+        before = s.size();
+        ReplaceAll(s, "\r\n\r\n", "\r\n");
+        ReplaceAll(s, "\n\n", "\n");
+    } while (s.size() != before);
+}
+
+CGameTheme* Theme()
+{
+    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+}
+
+DWORD SkinBack()
+{
+    IFrameServices* fs = GetFrameServices();
+    return fs && fs->GetSettings() ? fs->GetSettings()->SkinBack : 0;
+}
+
+// Bytes of at most n that end on a character boundary.
+size_t CutAt(const std::string& s, size_t start, size_t n)
+{
+    size_t i = start;
+    while (i < s.size() && i - start < n)
+    {
+        size_t len = MbIsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+        if (i - start + len > n)
+            break;
+        i += len;
+    }
+    return i - start;
+}
+
+} // namespace
+
+void SetMessageAddresses(const char* wealthShopHelp, const char* membershipPurchase)
+{
+    if (wealthShopHelp)
+        g_wealthShop = wealthShopHelp;
+    if (membershipPurchase)
+        g_membership = membershipPurchase;
+}
+
+const char* GetWealthShopAddress()
+{
+    return g_wealthShop.c_str();
+}
+
+BEGIN_MESSAGE_MAP(CDlgMessage, CDialog)
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_COMMAND(ID_MESSAGE_OK, OnOkCommand)
+ON_COMMAND(ID_MESSAGE_CANCEL, OnCancelCommand)
+END_MESSAGE_MAP()
+
+CDlgMessage::CDlgMessage(CWnd* parent)
+    : CDialog(IDD_MESSAGE, parent), m_pOldBmp(NULL), m_a(0), m_b(0), m_c(0), m_d(0),
+      m_bMultiLine(FALSE), m_nSpacing(10), m_bLink(FALSE), m_bLong(FALSE)
+{
+    SetRectEmpty(&m_rcText);
+    SetRectEmpty(&m_rcLink);
+}
+
+CDlgMessage::~CDlgMessage()
+{
+    if (m_pOldBmp)
+        m_memDC.SelectObject(m_pOldBmp);
+    if (m_hWnd != NULL)
+        DestroyWindow();
+}
+
+void CDlgMessage::SetMessage(const char* text, int a, int b, int c, int d)
+{
+    m_text = text ? text : "";
+    m_a = a;
+    m_b = b;
+    m_c = c;
+    m_d = d;
+}
+
+std::string CDlgMessage::PrepareText(const std::string& source, BOOL* link, BOOL* isLong)
+{
+    std::string text = source;
+    SingleBreaks(text);
+    *link = text.find(g_wealthShop) != std::string::npos ||
+            text.find(kWealthPhrase) != std::string::npos ||
+            text.find(kMembersOnly) != std::string::npos;
+    *isLong = text.size() > 150;
+    if (*link && text.find("http://") != std::string::npos)
+    {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        SingleBreaks(text);
+        std::string ascii = std::string(kWealthPhrase) + ":";
+        std::string wide = std::string(kWealthPhrase) + "：";
+        if (text.find(ascii) != std::string::npos)
+            ReplaceAll(text, ascii, ascii + "\r\n" + g_wealthShop + "\r\n");
+        else if (text.find(wide) != std::string::npos)
+            ReplaceAll(text, wide, ascii + "\r\n" + g_wealthShop + "\r\n");
+        else if (text.find(kBecomeMember) != std::string::npos)
+            ReplaceAll(text, kBecomeMember,
+                       std::string(kBecomeMember) + ":\r\n" + g_membership + "\r\n");
+        else
+            ReplaceAll(text, kWealthPhrase,
+                       std::string(kWealthPhrase) + ":\r\n" + g_wealthShop + "\r\n");
+        SingleBreaks(text);
+    }
+    return text;
+}
+
+int CDlgMessage::CountLines(HDC dc, const std::string& text, int width)
+{
+    SIZE a;
+    if (!::GetTextExtentPoint32A(dc, "a", 1, &a) || a.cx == 0)
+        return 0;
+    size_t n = static_cast<size_t>(width / a.cx);
+    int lines = 0;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, end - start);
+        if (!piece.empty() && piece.back() == '\r')
+            piece.pop_back();
+        if (!piece.empty())
+        {
+            SIZE s;
+            ::GetTextExtentPoint32A(dc, piece.data(), static_cast<int>(piece.size()), &s);
+            if (s.cx <= width || n == 0)
+                ++lines;
+            else
+                for (size_t i = 0; i < piece.size();)
+                {
+                    size_t len = CutAt(piece, i, n);
+                    i += len > 0 ? len : 1;
+                    ++lines;
+                }
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+HBITMAP CDlgMessage::Background() const
+{
+    CGameTheme* theme = Theme();
+    return theme ? theme->m_sMessageDlgBmpInfo.hbmpWnd[m_a == 1 ? 1 : 0] : NULL;
+}
+
+int CDlgMessage::TextLeft() const
+{
+    if (m_a == 1)
+        return m_bLong ? 194 : 94;
+    if (!m_bLong)
+        return 78;
+    return m_bLink ? 58 : 194;
+}
+
+BOOL CDlgMessage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_font12.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_STROKE_PRECIS,
+                        CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH, "宋体");
+    m_font14.CreateFont(14, 0, 0, 0, 450, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_STROKE_PRECIS,
+                        CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH, "宋体");
+    m_textFont.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_STROKE_PRECIS,
+                          CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH, "宋体");
+    m_text = PrepareText(m_text, &m_bLink, &m_bLong);
+    SetRect(&m_rcText, 0, 0, m_a == 1 ? 260 : 236, 60);
+    if (m_bLink || m_bLong)
+        SetRect(&m_rcLink, 76, 88, 325, 100);
+    {
+        CClientDC dc(this);
+        CFont* old = dc.SelectObject(&m_textFont);
+        m_bMultiLine = CountLines(dc.GetSafeHdc(), m_text, m_rcText.right) >= 2;
+        dc.SelectObject(old);
+    }
+    HBITMAP bg = Background();
+    SIZE size = bg ? BitmapSize(bg) : SIZE{340, 140};
+    MoveWindow(0, 0, size.cx, size.cy, FALSE);
+    CClientDC screen(NULL);
+    if (!m_memDC.CreateCompatibleDC(&screen) ||
+        !m_bmp.CreateCompatibleBitmap(&screen, size.cx, size.cy))
+    {
+        g_Log.Log("【CDlgMessage::OnInitDialog】memory DC or bitmap failed");
+        EndDialog(-1);
+        return FALSE;
+    }
+    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+
+    CGameTheme* theme = Theme();
+    const HBITMAP* strips = theme ? theme->m_sMessageDlgBmpInfo.hbmpBtn : NULL;
+    auto make = [&](CSkinButton& b, UINT id, int strip, int x, int y)
+    {
+        b.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(x, y, x + 70, y + 24), this, id);
+        if (strips && strips[strip])
+            b.SetBitmap(strips[strip], 4, 0, 250, NULL, NULL, 0);
+        b.SetWindowPos(NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        b.ShowWindow(SW_SHOW);
+    };
+    if (m_a == 1)
+    {
+        make(m_btnOk, ID_MESSAGE_OK, 0, 68, 106);
+        make(m_btnCancel, ID_MESSAGE_CANCEL, 1, 239, 106);
+    }
+    else if (m_b == 64 && m_c == 0 && m_d == 1)
+        make(m_btnOk, ID_MESSAGE_OK, 3, 113, 107);
+    else
+        make(m_btnOk, ID_MESSAGE_OK, 2, 125, 105);
+    Render();
+    CenterWindow();
+    return TRUE;
+}
+
+void CDlgMessage::Render()
+{
+    if (m_memDC.GetSafeHdc() == NULL)
+        return;
+    HDC dc = m_memDC.GetSafeHdc();
+    CGameTheme* theme = Theme();
+    HBITMAP bg = Background();
+    CRect client;
+    GetClientRect(&client);
+    if (!DrawThemeBitmap(theme, dc, bg, 0, 0))
+        FillSolid(dc, 0, 0, client.Width(), client.Height(), RGB(50, 40, 70));
+    if (bg)
+        SetWindowRgn(CornerRegionFromBitmap(bg, 20, 0xFF00FF), FALSE);
+    if (theme)
+    {
+        if (m_a == 1)
+            DrawThemeBitmapKeyed(dc, theme->m_sMessageDlgBmpInfo.hbmpWnd[2], 19, 40);
+        else if (m_b == 64 && (m_c == 0 || m_c == 5))
+            DrawThemeBitmapKeyed(dc, theme->m_sMessageDlgBmpInfo.hbmpWnd[3], 12, 38);
+    }
+    HGDIOBJ old = ::SelectObject(dc, m_textFont.GetSafeHandle());
+    ::SetBkMode(dc, TRANSPARENT);
+    RECT area = {TextLeft(), 46, TextLeft() + m_rcText.right, 46 + m_rcText.bottom};
+    static const COLORREF kText[4] = {0xD1A0BE, 0xF4DDB9, 0xABE6C0, 0xBCDDE9};
+    DWORD skin = SkinBack();
+    COLORREF colour = kText[skin < 3 ? skin : 3];
+    if (!m_bMultiLine)
+    {
+        ::SetTextColor(dc, colour);
+        ::DrawTextA(dc, m_text.c_str(), static_cast<int>(m_text.size()), &area,
+                    DT_WORDBREAK | DT_NOPREFIX);
+    }
+    else
+        DrawWrapped(dc, m_text, area, m_nSpacing);
+    ::SelectObject(dc, old);
+}
+
+void CDlgMessage::DrawWrapped(HDC dc, const std::string& source, RECT area, int spacing)
+{
+    SIZE a, all;
+    if (!::GetTextExtentPoint32A(dc, "a", 1, &a) || a.cx == 0 ||
+        !::GetTextExtentPoint32A(dc, source.data(), static_cast<int>(source.size()), &all) ||
+        all.cx == 0)
+        return;
+    DWORD skin = SkinBack();
+    static const COLORREF kText[4] = {0xD1A0BE, 0xF4DDB9, 0xABE6C0, 0xBCDDE9};
+    COLORREF textColour = kText[skin < 3 ? skin : 3];
+    COLORREF linkColour = skin == 0 ? 0x29B3F8 : 0xF8CF29;
+    size_t n = static_cast<size_t>((area.right - area.left) / a.cx);
+    if (n == 0)
+        return;
+    std::string rest = source;
+    int y = area.top;
+    while (!rest.empty())
+    {
+        RECT line = {area.left, y, area.right, area.bottom};
+        size_t brk = rest.find('\n');
+        std::string text;
+        if (brk != std::string::npos && brk <= n)
+        {
+            text = rest.substr(0, brk);
+            rest.erase(0, brk + 1);
+        }
+        else
+        {
+            size_t len = CutAt(rest, 0, n);
+            if (len == 0)
+                len = 1;
+            text = rest.substr(0, len);
+            rest.erase(0, len);
+        }
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        y += all.cy + spacing;
+        if (!rest.empty() && area.bottom - y < all.cy)
+        {
+            size_t keep = text.size() > 4 ? text.size() - 4 : 0;
+            keep = CutAt(text, 0, keep);
+            text = text.substr(0, keep) + " ...";
+            rest.clear();
+        }
+        bool isLink = text.compare(0, 7, "http://") == 0;
+        ::SetTextColor(dc, isLink ? linkColour : textColour);
+        ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line,
+                    DT_EDITCONTROL | DT_NOPREFIX);
+        if (isLink)
+            SetRect(&m_rcLink, line.left, line.top, line.right, line.top + 12);
+    }
+}
+
+void CDlgMessage::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_memDC.GetSafeHdc())
+        dc.BitBlt(0, 0, rc.Width(), rc.Height(), &m_memDC, 0, 0, SRCCOPY);
+}
+
+void CDlgMessage::OnMouseMove(UINT, CPoint point)
+{
+    if (::PtInRect(&m_rcLink, point))
+        ::SetCursor(::LoadCursor(NULL, IDC_HAND));
+}
+
+void CDlgMessage::OnLButtonDown(UINT, CPoint point)
+{
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+    if (m_bLink && ::PtInRect(&m_rcLink, point))
+        OpenUrl(g_wealthShop.c_str(),
+                GetFrameServices() ? GetFrameServices()->GetMainWindow() : NULL);
+}
+
+void CDlgMessage::OnOkCommand()
+{
+    IFrameServices* fs = GetFrameServices();
+    if (fs && m_b == 64 && m_c == 0 && m_d == 1)
+    {
+        fs->SetErrorBoxFlag(1);
+        fs->FlashIfInactive();
+        int chair = fs->GetMyChair() & 3;
+        TrusteeRequest req;
+        memset(&req, 0, sizeof(req));
+        req.id = 0x21B;
+        req.length = 24;
+        req.on = (fs->GetPlayerStatus(chair) & 32) ? 0 : 1;
+        CString name = fs->GetPlayerName(chair, FALSE);
+        strncpy(req.name, name, sizeof(req.name) - 1);
+        fs->SendToServer(reinterpret_cast<const MessageHeader*>(&req));
+    }
+    if (fs && m_b == 100 && m_c == 100 && m_d == 100)
+        fs->LeaveTable();
+    EndDialog(IDOK);
+}
+
+void CDlgMessage::OnCancelCommand()
+{
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,127 @@
+#include "windows/DlgWinFail.h"
+
+#include "core/text/Log.h"
+#include "shell/FrameServices.h"
+#include "table/GameTheme.h"
+#include "windows/WindowDrawing.h"
+
+namespace
+{
+HBITMAP Background()
+{
+    CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+    return theme ? theme->m_sExchangeBmpInfo.hbmpWnd : NULL;
+}
+} // namespace
+
+BEGIN_MESSAGE_MAP(CDlgWinFail, CWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_RBUTTONDOWN()
+ON_COMMAND(189, OnLinkA)
+ON_COMMAND(190, OnServerLink)
+ON_COMMAND(191, OnLinkB)
+END_MESSAGE_MAP()
+
+CDlgWinFail::CDlgWinFail(CWnd* owner) : m_pOwner(owner), m_pOldBmp(NULL)
+{
+    m_size.cx = m_size.cy = 0;
+}
+
+CDlgWinFail::~CDlgWinFail()
+{
+    if (m_hWnd != NULL)
+        DestroyWindow();
+}
+
+BOOL CDlgWinFail::CreateWnd()
+{
+    return CreateEx(0, AfxRegisterWndClass(0), "ExchangeWnd", WS_POPUP, 0, 0, 10, 10,
+                    m_pOwner ? m_pOwner->GetSafeHwnd() : NULL, NULL);
+}
+
+int CDlgWinFail::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+    {
+        g_Log.Log("【CDlgWinFail::OnCreate】call CWnd::OnCreate() failed");
+        return -1;
+    }
+    HBITMAP bg = Background();
+    m_size = bg ? BitmapSize(bg) : SIZE{320, 200};
+    if (bg)
+        SetWindowRgn(CornerRegionFromBitmap(bg, 20, 0xFF00FF), FALSE);
+    MoveWindow(0, 0, m_size.cx, m_size.cy, FALSE);
+    if (m_pOwner && m_pOwner->GetSafeHwnd())
+        CenterWindow(m_pOwner);
+    CClientDC screen(NULL);
+    if (!m_memDC.CreateCompatibleDC(&screen) ||
+        !m_bmp.CreateCompatibleBitmap(&screen, m_size.cx, m_size.cy))
+        return -1;
+    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    Render();
+    return 0;
+}
+
+void CDlgWinFail::OnDestroy()
+{
+    if (m_pOldBmp)
+    {
+        m_memDC.SelectObject(m_pOldBmp);
+        m_pOldBmp = NULL;
+    }
+    m_bmp.DeleteObject();
+    m_memDC.DeleteDC();
+    CWnd::OnDestroy();
+}
+
+void CDlgWinFail::Render()
+{
+    HBITMAP bg = Background();
+    if (m_memDC.GetSafeHdc() && bg)
+        DrawThemeBitmap(NULL, m_memDC.GetSafeHdc(), bg, 0, 0);
+}
+
+void CDlgWinFail::ApplyTheme(CGameTheme*)
+{
+    Render();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CDlgWinFail::ShowWnd()
+{
+    Render();
+    ShowWindow(SW_SHOW);
+}
+
+void CDlgWinFail::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_memDC.GetSafeHdc())
+        dc.BitBlt(0, 0, m_size.cx, m_size.cy, &m_memDC, 0, 0, SRCCOPY);
+}
+
+void CDlgWinFail::OnRButtonDown(UINT, CPoint)
+{
+    ShowWindow(SW_HIDE);
+}
+
+void CDlgWinFail::OnLinkA()
+{
+    if (GetFrameServices())
+        GetFrameServices()->OpenLinkA();
+}
+
+void CDlgWinFail::OnServerLink()
+{
+    if (GetFrameServices())
+        GetFrameServices()->OpenServerLink();
+}
+
+void CDlgWinFail::OnLinkB()
+{
+    if (GetFrameServices())
+        GetFrameServices()->OpenLinkB();
+}

@@ -1,0 +1,288 @@
+#include "windows/HelpWnd.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exdisp.h>
+
+#include "core/data/HMFileUtil.h"
+#include "core/text/Log.h"
+#include "core/text/OpenUrl.h"
+#include "net/FrameworkHelpers.h"
+#include "res/resource.h"
+#include "shell/FrameServices.h"
+#include "table/GameTheme.h"
+#include "windows/WindowDrawing.h"
+
+namespace
+{
+
+HelpNavigateHook g_navigate = nullptr;
+const CLSID* g_browserClass = nullptr;
+
+// {8856F961-340A-11D0-A96B-00C04FD705A2}: the system's web browser control.
+const CLSID kWebBrowser = {
+    0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
+const DISPID kNavigate = 104;
+const DISPID kRefresh = -550;
+const DISPID kBeforeNavigate2 = 250;
+
+CGameTheme* Theme()
+{
+    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+}
+
+std::string WideToAnsi(const wchar_t* w)
+{
+    if (w == NULL)
+        return std::string();
+    int n = ::WideCharToMultiByte(CP_ACP, 0, w, -1, NULL, 0, NULL, NULL);
+    std::string s(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_ACP, 0, w, -1, &s[0], n, NULL, NULL);
+    s.resize(strlen(s.c_str()));
+    return s;
+}
+
+} // namespace
+
+HelpNavigateHook SetHelpNavigateHook(HelpNavigateHook hook)
+{
+    HelpNavigateHook previous = g_navigate;
+    g_navigate = hook;
+    return previous;
+}
+
+void CHelpWnd::SetBrowserClass(const CLSID* clsid)
+{
+    g_browserClass = clsid;
+}
+
+BEGIN_MESSAGE_MAP(CHelpWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_DESTROY()
+ON_WM_NCHITTEST()
+ON_COMMAND(ID_HELP_CLOSE, OnClose)
+END_MESSAGE_MAP()
+
+CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_pOldBmp(NULL)
+{
+    SetRectEmpty(&m_rcLink);
+    switch (gameKind)
+    {
+    case 3: m_nPage = 0; break;
+    case 4: m_nPage = 1; break;
+    case 5: m_nPage = 2; break;
+    case 6: m_nPage = 3; break;
+    default: m_nPage = 0; break;
+    }
+}
+
+CHelpWnd::~CHelpWnd()
+{
+    if (m_hWnd != NULL)
+        DestroyWindow();
+}
+
+BOOL CHelpWnd::CreateWnd()
+{
+    return CreateEx(0, AfxRegisterWndClass(CS_SAVEBITS), "HelpWnd", WS_POPUP, 0, 0, 0, 0,
+                    m_pOwner ? m_pOwner->GetSafeHwnd() : NULL, NULL);
+}
+
+HBITMAP CHelpWnd::Background() const
+{
+    CGameTheme* theme = Theme();
+    return theme ? theme->m_hHelpWnd[m_nPage & 3] : NULL;
+}
+
+SIZE CHelpWnd::WindowSize() const
+{
+    CGameTheme* theme = Theme();
+    if (theme && theme->m_nHelpWndWidth > 0 && theme->m_nHelpWndHeight > 0)
+        return SIZE{theme->m_nHelpWndWidth, theme->m_nHelpWndHeight};
+    return SIZE{560, 420};
+}
+
+CString CHelpWnd::PageAddress(int gameKind, int fanIndex)
+{
+    char dir[MAX_PATH];
+    GetModuleDir(dir);
+    const char* page = "/help/index3.html";
+    if (gameKind == 3)
+        page = "/help/index.html";
+    else if (gameKind == 4)
+        page = "/help/index1.html";
+    else if (gameKind == 5)
+        page = "/help/index2.html";
+    char address[MAX_PATH + 64];
+    snprintf(address, sizeof(address), "file://%s%s", dir, page);
+    if (fanIndex != -1)
+    {
+        char anchor[24];
+        snprintf(anchor, sizeof(anchor), "#fan_%03d", fanIndex);
+        strncat(address, anchor, sizeof(address) - strlen(address) - 1);
+    }
+    return CString(address);
+}
+
+int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+    {
+        g_Log.Log("【CHelpWnd::OnCreate】call CWnd::OnCreate() failed");
+        return -1;
+    }
+    CGameTheme* theme = Theme();
+    HBITMAP bg = Background();
+    if (bg)
+        SetWindowRgn(CornerRegionFromBitmap(bg, 63, 0xFF00FF), FALSE);
+    SIZE size = WindowSize();
+    CClientDC screen(NULL);
+    if (!m_memDC.CreateCompatibleDC(&screen) ||
+        !m_bmp.CreateCompatibleBitmap(&screen, size.cx, size.cy))
+        return -1;
+    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_memDC.SetBkMode(TRANSPARENT);
+    m_memDC.SetTextColor(RGB(255, 255, 255));
+
+    m_btnClose.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this, ID_HELP_CLOSE);
+    POINT close = theme ? theme->m_sHelp.m_ptBtnClose : POINT{size.cx - 40, 20};
+    m_btnClose.SetWindowPos(NULL, close.x, close.y - 9, 24, 24, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (theme && theme->m_hHelpWndBtnClose)
+        m_btnClose.SetBitmap(theme->m_hHelpWndBtnClose, 4, -1, 0, NULL, NULL, 0);
+
+    RECT browser = {20, 60, size.cx - 20, size.cy - 50};
+    if (theme && theme->m_sHelp.m_rcHelp.right > theme->m_sHelp.m_rcHelp.left)
+        browser = theme->m_sHelp.m_rcHelp;
+    const CLSID& clsid = g_browserClass ? *g_browserClass : kWebBrowser;
+    if (!m_browser.CreateControl(clsid, NULL, WS_CHILD | WS_VISIBLE, browser, this, 1))
+    {
+        // No browser engine on this machine: the window still opens and says so.
+        g_Log.Log("【CHelpWnd::OnCreate】the web browser control cannot be created: help pages "
+                  "are not shown");
+        m_noBrowser.Create("帮助页面无法显示：本机没有可用的浏览器组件。",
+                           WS_CHILD | WS_VISIBLE | SS_CENTER, browser, this, 1);
+    }
+
+    POINT link = theme ? theme->m_sHelp.m_ptBtnView : POINT{20, size.cy - 40};
+    SetRect(&m_rcLink, link.x, link.y, link.x + 110, link.y + 30);
+    m_link.Create("", WS_CHILD | WS_VISIBLE, m_rcLink, this, 0xFFFF);
+    CString address = GetLangRscUrl("MahJong");
+    if (address.IsEmpty())
+        address.LoadString(IDS_MEMBER_URL);
+    CString fmt;
+    fmt.LoadString(IDS_HELP_LINK);
+    char text[512];
+    snprintf(text, sizeof(text), fmt.IsEmpty() ? "%s" : static_cast<const char*>(fmt),
+             static_cast<const char*>(address));
+    m_link.SetWindowText(m_linkOverride.IsEmpty() ? text
+                                                  : static_cast<const char*>(m_linkOverride));
+    m_link.m_crLink = 0xD1A0BE;
+    Render();
+    return 0;
+}
+
+void CHelpWnd::OnDestroy()
+{
+    if (m_pOldBmp)
+    {
+        m_memDC.SelectObject(m_pOldBmp);
+        m_pOldBmp = NULL;
+    }
+    m_bmp.DeleteObject();
+    m_memDC.DeleteDC();
+    CWnd::OnDestroy();
+}
+
+void CHelpWnd::ShowPage(int fanIndex)
+{
+    if (m_hWnd == NULL || (m_browser.GetSafeHwnd() == NULL && m_noBrowser.GetSafeHwnd() == NULL))
+        return;
+    IFrameServices* fs = GetFrameServices();
+    CString address = PageAddress(fs ? fs->GetGameKind() : 0, fanIndex);
+    if (!(g_navigate && g_navigate(address)) && HasBrowser())
+    {
+        static const BYTE params[] = VTS_BSTR VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT;
+        VARIANT none;
+        ::VariantInit(&none);
+        m_browser.InvokeHelper(kNavigate, DISPATCH_METHOD, VT_EMPTY, NULL, params,
+                               static_cast<const char*>(address), &none, &none, &none, &none);
+    }
+    CGameTheme* theme = Theme();
+    SIZE size = WindowSize();
+    POINT at = theme ? theme->m_sHelp.m_ptWnd : POINT{0, 0};
+    SetWindowPos(NULL, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_SHOWWINDOW);
+    if (m_pOwner && m_pOwner->GetSafeHwnd())
+        CenterWindow(m_pOwner);
+}
+
+void CHelpWnd::ApplyTheme(CGameTheme* theme)
+{
+    if (theme && theme->m_hHelpWndBtnClose && m_btnClose.GetSafeHwnd())
+        m_btnClose.SetBitmap(theme->m_hHelpWndBtnClose, 4, 0, 250, NULL, NULL, 0);
+    if (m_hWnd && IsWindowVisible() && HasBrowser())
+        m_browser.InvokeHelper(kRefresh, DISPATCH_METHOD, VT_EMPTY, NULL, NULL);
+    Render();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CHelpWnd::Render()
+{
+    if (m_memDC.GetSafeHdc() == NULL)
+        return;
+    SIZE size = WindowSize();
+    HDC dc = m_memDC.GetSafeHdc();
+    if (!DrawThemeBitmap(Theme(), dc, Background(), 0, 0, size.cx, size.cy))
+        FillSolid(dc, 0, 0, size.cx, size.cy, RGB(40, 50, 80));
+    CGameTheme* theme = Theme();
+    HGDIOBJ old = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
+    CString label;
+    label.LoadString(IDS_HELP_LABEL);
+    DrawCell(dc, label, m_rcLink.left - 150, m_rcLink.top + 2, 150, 20, RGB(255, 255, 255),
+             DT_RIGHT);
+    if (old)
+        ::SelectObject(dc, old);
+}
+
+void CHelpWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    SIZE size = WindowSize();
+    if (m_memDC.GetSafeHdc())
+        dc.BitBlt(0, 0, size.cx, size.cy, &m_memDC, 0, 0, SRCCOPY);
+}
+
+LRESULT CHelpWnd::OnNcHitTest(CPoint point)
+{
+    CPoint p = point;
+    ScreenToClient(&p);
+    if (::PtInRect(&m_rcLink, p))
+        return Default();
+    return HTCAPTION;
+}
+
+void CHelpWnd::OnClose()
+{
+    ShowWindow(SW_HIDE);
+}
+
+void CHelpWnd::OnControlEvent(CWnd*, UINT, DISPID dispid, DISPPARAMS* params)
+{
+    // A page that leads outside the help folder: opened through the link gate, not here.
+    if (dispid != kBeforeNavigate2 || params == NULL || params->cArgs < 7)
+        return;
+    VARIANTARG& url = params->rgvarg[5];
+    VARIANTARG& cancel = params->rgvarg[0];
+    std::string address;
+    if (url.vt == (VT_BYREF | VT_VARIANT) && url.pvarVal && url.pvarVal->vt == VT_BSTR)
+        address = WideToAnsi(url.pvarVal->bstrVal);
+    else if (url.vt == VT_BSTR)
+        address = WideToAnsi(url.bstrVal);
+    if (address.compare(0, 7, "file://") == 0 || address.compare(0, 6, "about:") == 0)
+        return;
+    if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal)
+        *cancel.pboolVal = VARIANT_TRUE;
+    OpenUrl(address.c_str(), GetFrameServices() ? GetFrameServices()->GetMainWindow() : NULL);
+}

@@ -1,0 +1,72 @@
+// CHelpWnd: the table's rules help: a skinned popup holding the system's web browser control
+// with the local help pages beside the program (one page per game kind, an anchor per scoring
+// item), a close button and a link to the platform's pages.
+//
+// Where the browser control cannot be created (no browser engine, as under Wine here), the
+// window keeps a plain text child in its place that says so, logs it, and still opens; the
+// pages then cannot be shown. Every navigation goes through a seam (tests record it); pages
+// that lead to outside addresses are not followed in the window but opened through OpenUrl.
+// GUI thread only.
+#pragma once
+
+#include "afxwin.h"
+#include "windows/skin/HyperLinkStatic.h"
+#include "windows/skin/SkinButton.h"
+
+class CGameTheme;
+
+const UINT ID_HELP_CLOSE = 137;
+
+// Receives every help-page address before the browser; TRUE: handled (the browser is not
+// asked). NULL: the browser only.
+typedef BOOL (*HelpNavigateHook)(const char* address);
+HelpNavigateHook SetHelpNavigateHook(HelpNavigateHook hook);
+
+class CHelpWnd : public CWnd, public CControlEventTarget
+{
+public:
+    CHelpWnd(CWnd* owner, int gameKind);
+    ~CHelpWnd() override;
+
+    BOOL CreateWnd(); // hidden popup "HelpWnd" (CS_SAVEBITS class)
+    void ShowPage(int fanIndex);
+    void ApplyTheme(CGameTheme* theme);
+    void SetLinkText(const char* text) { m_linkOverride = text ? text : ""; }
+
+    // The page address for a game kind and fan index (-1: no anchor).
+    static CString PageAddress(int gameKind, int fanIndex);
+    // The browser's class (tests name one that cannot be created); NULL: the system's.
+    static void SetBrowserClass(const CLSID* clsid);
+
+    // ---- read by tests ----
+    int GetPageIndex() const { return m_nPage; }
+    BOOL HasBrowser() const { return m_browser.GetControlSite() != NULL; }
+    CWnd& BrowserWindow() { return m_browser.GetSafeHwnd() ? m_browser : m_noBrowser; }
+
+    void OnControlEvent(CWnd* pControl, UINT nID, DISPID dispid, DISPPARAMS* pParams) override;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnPaint();
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnClose();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Render();
+    HBITMAP Background() const;
+    SIZE WindowSize() const;
+
+    CWnd* m_pOwner;
+    CDC m_memDC;
+    CBitmap m_bmp;
+    CBitmap* m_pOldBmp;
+    CSkinButton m_btnClose;
+    CWnd m_browser;
+    CStatic m_noBrowser;
+    CHyperLinkStatic m_link;
+    RECT m_rcLink;
+    CString m_linkOverride;
+    int m_nPage;
+};

@@ -1,0 +1,539 @@
+#include "windows/ResultWnd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/text/Log.h"
+#include "res/resource.h"
+#include "shell/FrameServices.h"
+#include "table/GameTheme.h"
+#include "windows/WindowDrawing.h"
+
+namespace
+{
+
+// Dword positions of the result record.
+const int kNoWinner = 2;
+const int kScoreChange = 4;
+const int kWinInfo = 98;
+const int kWinInfoDwords = 194;
+const int kLiability = 883;
+const int kNumbers = 899;
+const int kOutcome = 907;
+const size_t kFanMax = 40; // more scoring items than the table has are not shown
+
+const COLORREF kGold = 0x00D8FF;
+const COLORREF kOrange = 0x00BFFF;
+
+struct SkinColours
+{
+    COLORREF text;
+    COLORREF fan;
+};
+
+SkinColours ColoursFor(DWORD skin)
+{
+    switch (skin)
+    {
+    case 0: return {0xFBC2F6, 0xCB6CAC};
+    case 1: return {0xE1CB84, 0xD4A845};
+    case 2: return {0xABE6C0, 0x5FAC78};
+    default: return {0x96F0FF, 0x53B4E4};
+    }
+}
+
+DWORD CALLBACK AdThread(LPVOID param);
+
+struct AdJob
+{
+    CHMAdCtrl* host;
+    char page[256];
+};
+
+DWORD CALLBACK AdThread(LPVOID param)
+{
+    AdJob* job = static_cast<AdJob*>(param);
+    job->host->Method9(0, job->page, "", "", 0, 0);
+    delete job;
+    return 1;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CResultWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_DESTROY()
+ON_WM_TIMER()
+ON_WM_NCHITTEST()
+ON_COMMAND(ID_RESULT_START, OnStartButton)
+ON_MESSAGE(WM_RESULT_SOCKET_RELAY, OnSocketRelay)
+END_MESSAGE_MAP()
+
+CResultWnd::CResultWnd(CWnd* owner)
+    : m_pOwner(owner), m_pOldBmp(NULL), m_nCountdown(0), m_bTimer(FALSE), m_nAdSize(0),
+      m_bFirstAdShown(FALSE), m_nWinner(-1), m_nTotal(0)
+{
+    memset(m_info, 0, sizeof(m_info));
+    memset(m_ad, 0, sizeof(m_ad));
+    memset(&m_winTile, 0, sizeof(m_winTile));
+    m_fans.reserve(10);
+}
+
+CResultWnd::~CResultWnd()
+{
+    if (m_hWnd != NULL)
+        DestroyWindow();
+}
+
+BOOL CResultWnd::CreateWnd()
+{
+    return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "ResultWnd", WS_POPUP, 0, 0, 10, 10,
+                    m_pOwner ? m_pOwner->GetSafeHwnd() : NULL, NULL);
+}
+
+int32_t CResultWnd::InfoDword(int i) const
+{
+    return i >= 0 && i < RESULT_INFO_DWORDS ? m_info[i] : 0;
+}
+
+int CResultWnd::UserCount() const
+{
+    IFrameServices* fs = GetFrameServices();
+    int n = fs ? fs->GetUserCount() : 4;
+    return std::min(std::max(n, 0), 4);
+}
+
+BOOL CResultWnd::IsSmall() const
+{
+    IFrameServices* fs = GetFrameServices();
+    return fs ? fs->IsMainWndSmall() : FALSE;
+}
+
+SIZE CResultWnd::BackgroundSize() const
+{
+    SIZE s = {500, 500};
+    CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+    if (theme && theme->m_hResultWnd)
+        s = BitmapSize(theme->m_hResultWnd);
+    return s;
+}
+
+const WinInfo* CResultWnd::WinnerInfo() const
+{
+    if (m_nWinner < 0 || m_nWinner > 3)
+        return NULL;
+    return reinterpret_cast<const WinInfo*>(&m_info[kWinInfo + kWinInfoDwords * m_nWinner]);
+}
+
+int CResultWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+    {
+        g_Log.Log("【CResultWnd::OnCreate】call CWnd::OnCreate() failed");
+        return -1;
+    }
+    CClientDC screen(NULL);
+    if (!m_memDC.CreateCompatibleDC(&screen))
+        return -1;
+    SIZE bg = BackgroundSize();
+    CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+    int w = theme && theme->m_nResultWndWidth > 0 ? theme->m_nResultWndWidth : bg.cx;
+    int h = theme && theme->m_nResultWndHeight > 0 ? theme->m_nResultWndHeight : bg.cy;
+    w = std::max(w, static_cast<int>(bg.cx));
+    h = std::max(h, static_cast<int>(bg.cy));
+    if (!m_bmp.CreateCompatibleBitmap(&screen, w, h))
+    {
+        g_Log.Log("【CResultWnd::OnCreate】CreateCompatibleBitmap(%d,%d) Error!", w, h);
+        return -1;
+    }
+    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    if (!m_btnStart.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this, ID_RESULT_START))
+        return -1;
+    if (theme && theme->m_hResultBtnStart)
+    {
+        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, -1, 250, NULL, NULL, 0);
+        SIZE b = BitmapSize(theme->m_hResultBtnStart);
+        m_btnStart.SetWindowPos(NULL, (bg.cx - b.cx / 4) / 2, bg.cy - b.cy - (IsSmall() ? 3 : 8), 0,
+                                0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    else
+    {
+        m_btnStart.MoveWindow((bg.cx - 80) / 2, bg.cy - 40, 80, 30);
+    }
+    return 0;
+}
+
+void CResultWnd::OnDestroy()
+{
+    KillTimer(1);
+    m_bTimer = FALSE;
+    if (m_pOldBmp != NULL)
+    {
+        m_memDC.SelectObject(m_pOldBmp);
+        m_pOldBmp = NULL;
+    }
+    m_memDC.DeleteDC();
+    m_bmp.DeleteObject();
+    CWnd::OnDestroy();
+}
+
+int CResultWnd::ShowResult(const void* message, size_t length)
+{
+    if (m_hWnd == NULL)
+        return 0;
+    if (message == NULL)
+    {
+        ShowWindow(SW_HIDE);
+        return 0;
+    }
+    IFrameServices* fs = GetFrameServices();
+    if (m_pOwner && m_pOwner->GetSafeHwnd() && m_pOwner->IsIconic())
+        m_pOwner->ShowWindow(SW_SHOWNOACTIVATE);
+    m_btnStart.EnableWindow(!(fs && fs->IsLookOn()));
+
+    memset(m_info, 0, sizeof(m_info));
+    size_t n = std::min(length, RESULT_INFO_SIZE);
+    memcpy(m_info, message, n);
+    if (length < RESULT_INFO_SIZE)
+        g_Log.Log("【CResultWnd::ShowResult】short result of %u bytes, the rest taken as zero",
+                  static_cast<unsigned>(length));
+    m_nCountdown = 30;
+
+    m_fans.clear();
+    m_tiles.clear();
+    memset(&m_winTile, 0, sizeof(m_winTile));
+    m_nWinner = -1;
+    if (m_info[kNoWinner] == 0)
+    {
+        int best = -1;
+        for (int i = 0; i < UserCount(); ++i)
+        {
+            int points = m_info[kWinInfo + kWinInfoDwords * i + 2];
+            if (points > best)
+            {
+                best = points;
+                m_nWinner = i;
+            }
+        }
+        if (m_nWinner < 0)
+            g_Log.Log("【CResultWnd::ShowResult】no chair holds points: shown as a draw");
+    }
+    const WinInfo* win = WinnerInfo();
+    if (win != NULL)
+    {
+        if (fs)
+            fs->GetFanList(win, &m_fans);
+        if (m_fans.size() > kFanMax)
+            m_fans.resize(kFanMax);
+        LayOut();
+    }
+    // The total of the scoring items, kept within +-10^9 whatever the points say.
+    const long long kLimit = 1000000000LL;
+    auto bound = [kLimit](long long v) { return std::min(std::max(v, -kLimit), kLimit); };
+    int kind = fs ? fs->GetGameKind() : 0;
+    long long total = kind == 6 ? (win ? 1 : 0) : 0;
+    for (const FanItem& f : m_fans)
+    {
+        if (kind == 6)
+            total = bound(total * bound(f.nPoints));
+        else if (kind == 4)
+            total = bound(total + f.nPoints - 1LL);
+        else
+            total = bound(total + f.nPoints);
+    }
+    if (kind == 5)
+    {
+        if (win && win->nMode5Mark)
+            total = bound(total * 2);
+        total = bound(total * (win ? bound(win->nFlowerPoints) : 0));
+    }
+    m_nTotal = total;
+
+    SetTimer(1, 1000);
+    m_bTimer = TRUE;
+
+    int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
+    CGameTheme* theme = fs ? fs->GetTheme() : NULL;
+    SIZE bg = BackgroundSize();
+    if (screenW <= 1024 && screenH <= 768 && theme && theme->m_nResultWndWidth > 0)
+        MoveWindow(248, 90, theme->m_nResultWndWidth, theme->m_nResultWndHeight, FALSE);
+    else
+        MoveWindow(0, 0, bg.cx, bg.cy, FALSE);
+    Render();
+    CenterWindow(m_pOwner);
+    ShowWindow(SW_SHOW);
+    Invalidate(FALSE);
+    return 0;
+}
+
+void CResultWnd::LayOut()
+{
+    const WinInfo* win = WinnerInfo();
+    if (win == NULL)
+        return;
+    CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+    SIZE bg = BackgroundSize();
+    int step = 18, height = 26, row = 150, lift = 8, winY = 100;
+    if (theme && theme->m_hResultTileBody)
+    {
+        SIZE body = BitmapSize(theme->m_hResultTileBody);
+        step = std::max(1, static_cast<int>(body.cx) / 2);
+        height = body.cy;
+    }
+    if (theme && (theme->m_ptHandTile.y != 0 || theme->m_ptWinTile.y != 0))
+    {
+        row = theme->m_ptHandTile.y;
+        winY = theme->m_ptWinTile.y;
+    }
+    m_tiles = LayOutWinningHand(*win, bg.cx, row - 6, step, height, lift, 0);
+    int winX = 120;
+    if (theme)
+        winX = theme->m_rcWinMode.left + WinTypeImageWidth(theme, win->nFlags) + 5;
+    m_winTile = {win->nWinCode, 19, winX, winY, step, height, FALSE};
+}
+
+CString CResultWnd::FanName(int id) const
+{
+    CString name;
+    IFrameServices* fs = GetFrameServices();
+    if (id == 12 && fs && fs->GetGameKind() == 3 && (fs->GetRuleFlags() & 0x400))
+        return CString("暗楼");
+    UINT sid = 0;
+    if (id >= 0 && id <= 24)
+        sid = IDS_FAN_FIRST + id;
+    else if (id == 25)
+        sid = IDS_FAN_25;
+    else if (id == 26)
+        sid = IDS_FAN_26;
+    else if (id == 27)
+        sid = IDS_FAN_27;
+    else if (id == 28)
+        sid = IDS_FAN_28;
+    if (sid != 0)
+        name.LoadString(sid);
+    return name;
+}
+
+void CResultWnd::Render()
+{
+    if (m_memDC.GetSafeHdc() == NULL)
+        return;
+    IFrameServices* fs = GetFrameServices();
+    CGameTheme* theme = fs ? fs->GetTheme() : NULL;
+    BOOL small = IsSmall();
+    SIZE bg = BackgroundSize();
+    HDC dc = m_memDC.GetSafeHdc();
+    SkinColours colours = ColoursFor(fs && fs->GetSettings() ? fs->GetSettings()->SkinBack : 0);
+    int kind = fs ? fs->GetGameKind() : 0;
+
+    HGDIOBJ oldFont = NULL;
+    if (theme && theme->m_hFont)
+        oldFont = ::SelectObject(dc, theme->m_hFont);
+    ::SetBkMode(dc, TRANSPARENT);
+    // Background and shape.
+    if (!DrawThemeBitmap(theme, dc, theme ? theme->m_hResultWnd : NULL, 0, 0))
+        FillSolid(dc, 0, 0, bg.cx, bg.cy, RGB(24, 70, 48));
+    if (theme && theme->m_hResultWnd && m_hWnd)
+        SetWindowRgn(CornerRegionFromBitmap(theme->m_hResultWnd, 20, 0xFF00FF), FALSE);
+
+    // 1. The winner's hand, or the draw picture.
+    const WinInfo* win = WinnerInfo();
+    if (win != NULL)
+    {
+        if (theme)
+            DrawWinTypeImage(theme, dc, win->nFlags, theme->m_rcWinMode.left,
+                             theme->m_rcWinMode.top);
+        if (m_winTile.code != 0)
+            DrawSmallTile(dc, m_winTile);
+        for (const TilePlace& t : m_tiles)
+            DrawSmallTile(dc, t);
+    }
+    else
+    {
+        DrawDrawImage(theme, dc, bg.cx, small ? 110 : 120);
+    }
+
+    // 2. The players.
+    int rowH = small ? 18 : 19;
+    int nameW = small ? 116 : 136, outW = small ? 102 : 116, numW = 116, scoreW = small ? 118 : 122;
+    char text[64];
+    for (int i = 0; i < UserCount(); ++i)
+    {
+        int y = 230 + i * (rowH + 5);
+        int x = 20;
+        int change = m_info[kScoreChange + i];
+        CString name = fs ? fs->GetPlayerName(i, FALSE) : CString();
+        DrawCell(dc, name, x, y, nameW, rowH, change > 0 ? kGold : colours.text, DT_CENTER);
+        x += nameW;
+        int outcome = m_info[kOutcome + i];
+        const char* word = "平";
+        COLORREF colour = colours.text;
+        if (outcome > 0)
+        {
+            word = "胜";
+            colour = kGold;
+        }
+        else if (outcome < 0)
+        {
+            word = "负";
+            if (kind == 5)
+                for (int j = 0; j < 4; ++j)
+                {
+                    int pts = m_info[kWinInfo + kWinInfoDwords * j + 2];
+                    if (m_info[kLiability + 4 * j + i] >= 3 && pts > 0)
+                        word = "负(包)";
+                }
+        }
+        DrawCell(dc, word, x, y, outW, rowH, colour, DT_CENTER);
+        x += outW;
+        snprintf(text, sizeof(text), "%d", m_info[kNumbers + i]);
+        DrawCell(dc, text, x, y, numW, rowH, RGB(255, 255, 255), DT_CENTER);
+        x += numW;
+        snprintf(text, sizeof(text), "%d", change);
+        DrawCell(dc, text, x, y, scoreW, rowH, RGB(255, 255, 255), DT_CENTER);
+    }
+
+    // 3. The scoring items in two columns.
+    int margin = small ? 28 : 20;
+    int top = small ? 327 : 332;
+    int lineH = small ? 25 : 30;
+    CString pointsFmt;
+    pointsFmt.LoadString(IDS_FMT_POINTS);
+    if (pointsFmt.IsEmpty())
+        pointsFmt = "%d";
+    for (size_t k = 0; k < m_fans.size(); ++k)
+    {
+        int column = static_cast<int>(k % 2);
+        int x = margin + column * (bg.cx / 2 - margin);
+        int y = top + static_cast<int>(k / 2) * lineH;
+        DrawCell(dc, FanName(m_fans[k].nFan), x, y, 120, lineH, colours.fan, DT_RIGHT);
+        int points = m_fans[k].nPoints - (kind == 4 ? 1 : 0);
+        snprintf(text, sizeof(text), pointsFmt, points);
+        DrawCell(dc, text, x + 126, y, 80, lineH, kOrange, DT_LEFT);
+    }
+
+    // 4. The total.
+    int bottom = bg.cy - (small ? 70 : 80);
+    if (kind == 5)
+    {
+        if (win && win->nMode5Mark)
+            DrawCell(dc, "明楼 X 2", bg.cx - 330, bottom, 100, lineH, kOrange, DT_RIGHT);
+        snprintf(text, sizeof(text), "%d花", win ? win->nFlowerPoints : 0);
+        DrawCell(dc, text, bg.cx - 220, bottom, 60, lineH, kOrange, DT_RIGHT);
+    }
+    snprintf(text, sizeof(text), pointsFmt, static_cast<int>(m_nTotal));
+    DrawCell(dc, text, bg.cx - 160, bottom, 140, lineH, kOrange, DT_RIGHT);
+
+    // The countdown.
+    if (m_nCountdown > 0)
+    {
+        int y = small ? 428 : 459;
+        int x = small ? 27 : 21;
+        DrawDigit(theme, dc, (m_nCountdown / 10) % 10, x, y);
+        DrawDigit(theme, dc, m_nCountdown % 10, x + 13, y);
+    }
+    if (oldFont)
+        ::SelectObject(dc, oldFont);
+}
+
+void CResultWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_memDC.GetSafeHdc())
+        dc.BitBlt(0, 0, rc.Width(), rc.Height(), &m_memDC, 0, 0, SRCCOPY);
+}
+
+void CResultWnd::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != 1 || !m_bTimer)
+        return;
+    if (m_nCountdown > 0)
+        --m_nCountdown;
+    if (m_nCountdown <= 0)
+    {
+        OnStartButton();
+        return;
+    }
+    Render();
+    Invalidate(FALSE);
+}
+
+void CResultWnd::OnStartButton()
+{
+    if (m_pOwner && m_pOwner->GetSafeHwnd())
+        m_pOwner->PostMessage(WM_COMMAND, ID_FRAME_READY, 0);
+    KillTimer(1);
+    m_bTimer = FALSE;
+}
+
+LRESULT CResultWnd::OnNcHitTest(CPoint)
+{
+    return HTCAPTION;
+}
+
+LRESULT CResultWnd::OnSocketRelay(WPARAM wParam, LPARAM lParam)
+{
+    // No part of this program sends it; the socket's result action would go here.
+    (void)wParam;
+    (void)lParam;
+    return 0;
+}
+
+void CResultWnd::SetAdInfo(const void* message, size_t length)
+{
+    if (message == NULL)
+        return;
+    if (length > AD_RECORD_MAX)
+    {
+        g_Log.Log("【CResultWnd::SetAdInfo】advertising record of %u bytes cut",
+                  static_cast<unsigned>(length));
+        length = AD_RECORD_MAX;
+    }
+    memset(m_ad, 0, sizeof(m_ad));
+    memcpy(m_ad, message, length);
+    m_nAdSize = length;
+    IFrameServices* fs = GetFrameServices();
+    BOOL first = FALSE;
+    if (fs && !fs->IsLookOn() && !fs->IsNoStartSound() && !m_bFirstAdShown)
+    {
+        m_bFirstAdShown = TRUE;
+        first = TRUE;
+    }
+    if (first || (m_hWnd && IsWindowVisible()))
+        ShowAd();
+}
+
+void CResultWnd::ShowAd()
+{
+    if (m_nAdSize == 0)
+        return;
+    IFrameServices* fs = GetFrameServices();
+    CString name, second;
+    if (m_info[kNoWinner] == 0)
+    {
+        if (m_nWinner < 0)
+            return; // no chair holds points
+        if (fs)
+        {
+            name = fs->GetPlayerName(m_nWinner, FALSE);
+            second = fs->GetPlayerName(m_nWinner, TRUE);
+        }
+    }
+    AdRequest* req = BuildAdRequest(m_ad, m_nAdSize, name, second, NULL);
+    if (req == NULL)
+        return;
+    AdJob* job = new AdJob;
+    job->host = &m_adCtrl;
+    lstrcpynA(job->page, req->text[2], sizeof(job->page));
+    delete req;
+    HANDLE thread = ::CreateThread(NULL, 0, AdThread, job, 0, NULL);
+    if (thread != NULL)
+        ::CloseHandle(thread);
+    else
+        delete job;
+}

@@ -1,0 +1,29 @@
+// Drawing helpers shared by the table windows: theme pictures copied through a DC of their
+// own (never the theme's shared memory DC, so no lock is needed), text cells, countdown
+// digits and the result pictures. Every helper draws nothing for a missing theme or picture.
+#pragma once
+
+#include <windows.h>
+
+class CGameTheme;
+
+SIZE BitmapSize(HBITMAP bitmap);
+// Copies the bitmap (w or h 0: its own size) to (x, y); FALSE when there is nothing to draw.
+BOOL DrawThemeBitmap(CGameTheme* theme, HDC dc, HBITMAP bitmap, int x, int y, int w = 0, int h = 0,
+                     int sx = 0, int sy = 0);
+// The same with magenta (0xFF00FF) left out.
+BOOL DrawThemeBitmapKeyed(HDC dc, HBITMAP bitmap, int x, int y, int w = 0, int h = 0, int sx = 0,
+                          int sy = 0);
+void FillSolid(HDC dc, int x, int y, int w, int h, COLORREF colour);
+// One line of text in a cell, vertically centred; align DT_LEFT, DT_CENTER or DT_RIGHT.
+void DrawCell(HDC dc, const char* text, int x, int y, int w, int h, COLORREF colour, UINT align);
+// A digit of the theme's digit strip (cells 13 x 23) at (x, y), or a drawn digit without one.
+void DrawDigit(CGameTheme* theme, HDC dc, int digit, int x, int y);
+// The win-type picture by the win flags: a self-drawn win or any other win.
+void DrawWinTypeImage(CGameTheme* theme, HDC dc, int flags, int x, int y);
+int WinTypeImageWidth(CGameTheme* theme, int flags);
+// The draw picture centred in a window of that width.
+void DrawDrawImage(CGameTheme* theme, HDC dc, int windowWidth, int y);
+// The region of a bitmap's rectangle less the key-coloured pixels within corner pixels of two
+// edges (the corner squares); NULL for no bitmap. The caller owns it.
+HRGN CornerRegionFromBitmap(HBITMAP bitmap, int corner, COLORREF key);

@@ -1,0 +1,160 @@
+#include "windows/dialogs/PictureDialog.h"
+
+#include "core/text/Log.h"
+#include "table/AnimTable.h"
+#include "table/GameTheme.h"
+#include "table/ImageDraw.h"
+#include "windows/skin/SkinButton.h"
+
+namespace
+{
+TableDialogObserver g_observer = NULL;
+const COLORREF kMagenta = RGB(255, 0, 255);
+const int kBorder = 20;
+
+// The whole picture less the magenta pixels that lie within kBorder of two edges.
+HRGN CornerScanRegion(HDC image, int width, int height)
+{
+    HRGN region = CreateRectRgn(0, 0, width, height);
+    for (int x = 0; x < width; ++x)
+    {
+        BOOL nearSide = x <= kBorder || x >= width - kBorder;
+        if (!nearSide)
+            continue;
+        for (int y = 0; y < height; ++y)
+        {
+            if (y > kBorder && y < height - kBorder)
+                continue;
+            if (GetPixel(image, x, y) != kMagenta)
+                continue;
+            HRGN dot = CreateRectRgn(x, y, x + 1, y + 1);
+            CombineRgn(region, region, dot, RGN_DIFF);
+            DeleteObject(dot);
+        }
+    }
+    return region;
+}
+} // namespace
+
+TableDialogObserver SetTableDialogObserver(TableDialogObserver observer)
+{
+    TableDialogObserver previous = g_observer;
+    g_observer = observer;
+    return previous;
+}
+
+COLORREF SkinSchemeTextColour(int scheme)
+{
+    switch (scheme)
+    {
+    case 0: return 0xD1A0BE;
+    case 1: return 0xF4DDB9;
+    case 2: return 0xABE6C0;
+    default: return 0xBCDDE9;
+    }
+}
+
+BEGIN_MESSAGE_MAP(CPictureDialog, CDialog)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_CTLCOLOR()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CPictureDialog::CPictureDialog(UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent), m_bSchemeText(TRUE), m_nTemplate(templateId), m_bSkinned(FALSE),
+      m_nButtons(0)
+{
+    for (CSkinButton*& b : m_pButtons)
+        b = NULL;
+}
+
+CPictureDialog::~CPictureDialog()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    for (CSkinButton*& b : m_pButtons)
+        delete b;
+}
+
+BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
+{
+    CGameTheme* theme = FrameTheme();
+    if (!theme || !picture)
+        return FALSE;
+    SIZE size = BitmapSize(picture);
+    if (size.cx <= 0 || size.cy <= 0 || !m_image.Make(size.cx, size.cy))
+    {
+        g_Log.Log("【CPictureDialog::MakePicture】no memory image for dialog %u", m_nTemplate);
+        return FALSE;
+    }
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    {
+        CAnimTableLock hold(FrameAnimTable());
+        theme->BltBitmap(m_image.dc, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
+        if (!borderScan)
+            theme->SetWindowRgnFromBitmap(m_hWnd, picture, corner, kMagenta);
+    }
+    if (borderScan)
+        ::SetWindowRgn(m_hWnd, CornerScanRegion(m_image.dc, size.cx, size.cy), TRUE);
+    m_bSkinned = TRUE;
+    return TRUE;
+}
+
+CSkinButton* CPictureDialog::AddButton(UINT id, HBITMAP strip, int x, int y)
+{
+    if (m_nButtons >= (int)(sizeof(m_pButtons) / sizeof(m_pButtons[0])))
+        return NULL;
+    SIZE s = BitmapSize(strip);
+    CSkinButton* button = new CSkinButton();
+    m_pButtons[m_nButtons++] = button;
+    CRect r(x, y, x + (s.cx >= 4 ? s.cx / 4 : 1), y + (s.cy > 0 ? s.cy : 1));
+    if (button->Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, r, this, id) && strip)
+        button->SetBitmap(strip, 4, 0, 250, NULL, NULL, 0);
+    return button;
+}
+
+void CPictureDialog::NotifyObserver()
+{
+    if (g_observer)
+        g_observer(m_hWnd, m_nTemplate);
+}
+
+void CPictureDialog::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT r;
+    ::GetClientRect(m_hWnd, &r);
+    if (m_image.dc)
+        BitBlt(dc, 0, 0, r.right, r.bottom, m_image.dc, 0, 0, SRCCOPY);
+    else
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    ::EndPaint(m_hWnd, &ps);
+}
+
+BOOL CPictureDialog::OnEraseBkgnd(CDC*)
+{
+    return m_image.dc != NULL;
+}
+
+void CPictureDialog::OnLButtonDown(UINT, CPoint point)
+{
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+}
+
+HBRUSH CPictureDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
+{
+    if (!m_bSkinned || kind != CTLCOLOR_STATIC)
+        return (HBRUSH)Default();
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_bSchemeText ? SkinSchemeTextColour(FrameSkinBack()) : RGB(255, 255, 255));
+    return (HBRUSH)GetStockObject(HOLLOW_BRUSH);
+}
+
+void CPictureDialog::OnDestroy()
+{
+    KillTimer(1);
+    CDialog::OnDestroy();
+}

@@ -1,0 +1,58 @@
+// CPictureDialog: the look shared by the small dialogs over the table. The window is a theme
+// picture cut to shape (magenta is transparent), painted from a memory copy of the picture made
+// once at creation (so nothing is read from the theme after that), dragged by pressing anywhere
+// on it, with picture buttons (CSkinButton) and static texts coloured by the skin scheme.
+// Without the theme's picture the dialog keeps its template's plain look.
+//
+// Modal table dialogs report themselves to an observer once they are initialised (tests press
+// their buttons through it; the program installs none).
+#pragma once
+
+#include "afxwin.h"
+#include "table/WidgetSupport.h"
+
+class CSkinButton;
+
+// Called at the end of initialisation of a table dialog with its window and template id.
+typedef void (*TableDialogObserver)(HWND dialog, UINT templateId);
+TableDialogObserver SetTableDialogObserver(TableDialogObserver observer);
+
+// The static-text colour of a skin scheme (SkinBack).
+COLORREF SkinSchemeTextColour(int scheme);
+
+class CPictureDialog : public CDialog
+{
+public:
+    CPictureDialog(UINT templateId, CWnd* parent);
+    ~CPictureDialog() override;
+
+    BOOL IsSkinned() const { return m_bSkinned; }
+    HDC GetImageDC() const { return m_image.dc; }
+
+protected:
+    // Sizes the window to the picture, copies it into the memory image (under the animation
+    // table's lock: the theme's shared memory context is also used by the animation thread)
+    // and cuts the region. borderScan: the region only loses the magenta pixels near the four
+    // corners (within 20 pixels of two edges), otherwise the theme's region routine with that
+    // corner size. FALSE when the picture or the memory image cannot be had.
+    BOOL MakePicture(HBITMAP picture, int corner, BOOL borderScan);
+    // A visible owner-drawn picture button with a 4-frame strip at (x, y).
+    CSkinButton* AddButton(UINT id, HBITMAP strip, int x, int y);
+    // Reports the dialog to the observer (end of OnInitDialog).
+    void NotifyObserver();
+    // Whether static texts take the skin scheme's colour (FALSE: white).
+    BOOL m_bSchemeText;
+
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    UINT m_nTemplate;
+    CMemImage m_image;
+    BOOL m_bSkinned;
+    CSkinButton* m_pButtons[4];
+    int m_nButtons;
+};

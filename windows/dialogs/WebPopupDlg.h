@@ -1,0 +1,76 @@
+// CWebPopupDlg (template 29663): the pop-up that shows the page of a server notice over the
+// table, in a picture frame of ten bitmaps of the resource module (corners, edges, client
+// background and a close button) with its title. The page is shown by the system's web
+// browser control through a small host seam (IWebBrowserHost); when the control cannot be
+// created the frame says so and the failure is logged. Every address passes OpenUrl's check
+// (http and https only); a refused one is logged and not shown. GUI thread.
+#pragma once
+
+#include <string>
+
+#include "afxwin.h"
+#include "net/HMSocket.h"
+
+// The browser inside the pop-up. The page's requests for new windows and downloads are
+// cancelled by the host.
+class IWebBrowserHost
+{
+public:
+    virtual ~IWebBrowserHost() {}
+    // Creates the control as a visible child of parent with that id; FALSE when it cannot be.
+    virtual BOOL Create(HWND parent, const RECT& rect, UINT id) = 0;
+    virtual void Move(const RECT& rect) = 0;
+    virtual BOOL Navigate(const char* address) = 0;
+    virtual void Destroy() = 0;
+};
+// Makes the browser host of a new pop-up window (NULL: no browser on this system).
+typedef IWebBrowserHost* (*WebBrowserFactory)();
+WebBrowserFactory SetWebBrowserFactory(WebBrowserFactory factory);
+
+const int WEBPOPUP_FRAME_BITMAPS = 10;
+const UINT WEBPOPUP_BROWSER_ID = 101;
+
+class CWebPopupDlg : public CDialog, public IWebNotice
+{
+public:
+    explicit CWebPopupDlg(CWnd* parent = NULL);
+    ~CWebPopupDlg() override;
+
+    // IWebNotice: a new window of width x height (clamped to the screen), its title and page.
+    void Open(DWORD width, DWORD height) override;
+    void SetTitle(LPCSTR title) override;
+    BOOL Navigate(LPCSTR address) override;
+
+    BOOL OpenWindow(int width, int height);
+    void SetSize(int width, int height);
+    const char* GetURL() const { return m_szURL; }
+    const char* GetTitle() const { return m_szTitle; }
+    BOOL HasBrowser() const { return m_pBrowser != NULL; }
+    HBITMAP GetFrameBitmap(int i) const { return m_hFrame[i]; }
+    // Draws the frame and the title into a window device context (window coordinates).
+    void DrawFrame(HDC dc);
+    void OnCancel() override;
+
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    BOOL LoadFrame();
+    void FreeFrame();
+    RECT CloseRect() const; // window coordinates
+    void DestroyBrowser();
+
+    HBITMAP m_hFrame[WEBPOPUP_FRAME_BITMAPS];
+    SIZE m_size[WEBPOPUP_FRAME_BITMAPS];
+    BOOL m_bHover, m_bPressed;
+    char m_szURL[512];
+    char m_szTitle[128];
+    IWebBrowserHost* m_pBrowser;
+    HFONT m_hTitleFont;
+    CWnd* m_pOwner;
+    int m_nWidth, m_nHeight;
+};
+
+// Installs the pop-up as what the network layer's notices with a web address open.
+void InstallWebNoticeFactory();
