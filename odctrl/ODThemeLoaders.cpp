@@ -7,6 +7,7 @@
 #include "ODProgressCtrl.h"
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
+#include "list/ODListCtrl.h"
 // Tooltip, buttons, lists, combo, tabs, menus, statics.
 #include "ODButton.h"
 #include "ODComboBox.h"
@@ -28,6 +29,8 @@ const ODThemeLoader kLoaders[] = {
     {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
     {"SBContainer", &CSBContainerWnd::LoadTheme},
     {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
+    {"ODHeaderCtrl", &CODHeaderCtrl::LoadTheme},
+    {"ODListCtrl", &CODListCtrl::LoadTheme},
     // Tooltip, buttons, lists, combo, tabs, menus, statics.
     {"ODToolTip", &CODTooltip::LoadTheme},
     {"ODButton", &CODButton::LoadTheme},

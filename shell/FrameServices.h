@@ -228,8 +228,6 @@ public:
     // made. CloseLoadingWindow destroys it.
     virtual BOOL ShowLoadingWindow(int kind) { return FALSE; }
     virtual void CloseLoadingWindow() {}
-    // The application's tooltip object (NULL when there is none).
-    virtual class CToolTipObj* GetToolTip() { return NULL; }
 
 protected:
     ~IFrameServices() {}

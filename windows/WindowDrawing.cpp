@@ -12,18 +12,6 @@ using std::min;
 #include "rules/JudgeRecords.h"
 #include "table/GameTheme.h"
 
-SIZE BitmapSize(HBITMAP bitmap)
-{
-    SIZE s = {0, 0};
-    BITMAP bm;
-    if (bitmap && ::GetObjectA(bitmap, sizeof(bm), &bm))
-    {
-        s.cx = bm.bmWidth;
-        s.cy = bm.bmHeight;
-    }
-    return s;
-}
-
 namespace
 {
 BOOL CopyBitmap(HDC dc, HBITMAP bitmap, int x, int y, int w, int h, int sx, int sy, bool keyed)

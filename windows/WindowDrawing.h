@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
+#include "table/ImageDraw.h" // BitmapSize
+
 class CGameTheme;
 
-SIZE BitmapSize(HBITMAP bitmap);
 // Copies the bitmap (w or h 0: its own size) to (x, y); FALSE when there is nothing to draw.
 BOOL DrawThemeBitmap(CGameTheme* theme, HDC dc, HBITMAP bitmap, int x, int y, int w = 0, int h = 0,
                      int sx = 0, int sy = 0);

@@ -203,6 +203,37 @@ def title_piece(w, h, c1, c2, rounded):
     return img
 
 
+def list_pictures(k, b):
+    """The list header's background: a vertical gradient from light to the skin's face."""
+    return {b + 50: gradient_strip(8, 24, shade(k["face"], 30), shade(k["face"], -18), False)}
+
+
+def list_sections(k, b):
+    """The list control's and its header's sections."""
+    face = k["face"]
+    return [
+        "[ODHeaderCtrl]",
+        "ColorText=" + hexrgb(k["arrow"]),
+        "ColorDividerLight=#255#255#255",
+        "ColorDividerDark=" + hexrgb(shade(face, -60)),
+        "HeaderImageID=%d" % (b + 50),
+        "",
+        "[ODListCtrl]",
+        "ColorBackground=#255#255#255",
+        "ColorBkSelected=" + hexrgb(k["edit_sel"]),
+        "ColorBkSelectedNoFocus=" + hexrgb(shade(k["edit_sel"], 70)),
+        "ColorText=" + hexrgb(k["edit_text"]),
+        "ColorTextSelected=#255#255#255",
+        "ColorTextSelectedNoFocus=" + hexrgb(k["edit_text"]),
+        "ColorGrid=" + hexrgb(shade(face, -12)),
+        "Color3DFace=" + hexrgb(face),
+        "Color3DShadow=" + hexrgb(shade(face, -70)),
+        "Color3DHilight=#255#255#255",
+        "Color3DDarkShadow=" + hexrgb(shade(face, -110)),
+        "",
+    ]
+
+
 # --- Buttons, list box, combo box, tooltip, tab control, menu, static and moving text ---------
 
 def push_button(w, h, face, hover):
@@ -464,6 +495,7 @@ def main():
             b + 43: msg_icon(32, (60, 150, 90), "?"),
             b + 44: msg_icon(32, (200, 40, 40), "x"),
         }
+        pics.update(list_pictures(k, b))
         more, gifs = library3_pictures(k, b)
         pics.update(more)
         for pid, img in pics.items():
@@ -592,6 +624,7 @@ def main():
                     "MB_YESNOCANCEL", "MB_OK"):
             ini.append("%s=%s" % (key, k["btn_texts"].get(key, "")))
         ini.append("")
+        ini += list_sections(k, b)
         ini += library3_sections(n, k, b)
         with open(os.path.join(out, "pexa_skn%d.ini" % n), "w", encoding="gbk", newline="\r\n") as f:
             f.write("\n".join(ini))

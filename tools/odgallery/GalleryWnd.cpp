@@ -32,6 +32,7 @@ const int kColumnPos[3] = {0, 50, 100};
 const int kProgressLeft = 80, kProgressTop = 222, kProgressW = 200, kProgressH = 20,
           kProgressGapX = 10, kProgressGapY = 8;
 const int kEditTop = 370, kEditW = 200, kEditH = 24;
+const int kListTop = 510 + CGalleryPage3::kHeight + 10, kListH = 150;
 } // namespace
 
 COLORREF CGalleryCanvas::CellColor(int x, int y)
@@ -90,7 +91,7 @@ BOOL CGalleryWnd::CreateGallery(const char* skinFolder, int skin)
     m_nSkin = skin;
     if (!ODCtrlInit(SkinPath(skin), 1))
         return FALSE;
-    RECT r = {0, 0, 840, 510 + CGalleryPage3::kHeight};
+    RECT r = {0, 0, 840, kListTop + kListH + 10};
     ::AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME, FALSE, 0);
     return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW)),
                     "自绘控件一览", (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME) | WS_CLIPCHILDREN, 20,
@@ -191,7 +192,71 @@ int CGalleryWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
     if (!m_page3.CreatePage(this, 0, 510))
         return -1;
+    if (!CreateListSection())
+        return -1;
     return 0;
+}
+
+// The list: five columns, 10,000 rows, alternate row colours, a grid, cell focus (click a
+// focused cell to edit it) and a few selected rows.
+BOOL CGalleryWnd::CreateListSection()
+{
+    RECT r = {20, kListTop, 820, kListTop + kListH};
+    if (!m_listBox.Create(r, this, IdListBox, WS_CHILD | WS_VISIBLE | WS_BORDER))
+        return FALSE;
+    RECT c;
+    m_listBox.GetClientRect(&c);
+    if (!m_list.Create(WS_CHILD | WS_VISIBLE | ODLVS_HGRID | ODLVS_VGRID | ODLVS_ALTROWS |
+                           ODLVS_CELLFOCUS | ODLVS_SHOWSELALWAYS,
+                       c, &m_listBox, IdList))
+        return FALSE;
+    m_listBox.SetChild(&m_list);
+    m_list.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
+    m_list.InsertColour(0, RGB(238, 243, 250));
+    m_list.InsertColour(1, RGB(200, 40, 40));
+    static const char* const kTitles[] = {"编号", "玩家", "积分", "在线", "房间"};
+    static const int kWidths[] = {90, 150, 110, 80, 330};
+    for (int i = 0; i < 5; ++i)
+    {
+        ODLVCOLUMN col = {HDF_STRING | static_cast<UINT32>(i == 2 ? HDF_RIGHT : HDF_LEFT),
+                          kWidths[i],
+                          40,
+                          0,
+                          -1,
+                          kTitles[i]};
+        m_list.InsertColumn(i, &col);
+        m_list.ShowColumn(i, i);
+    }
+    static const char* const kNames[] = {"张三", "李四", "王五", "赵六",  "钱七",
+                                         "孙八", "周九", "吴十", "apple", "Zed"};
+    static const char* const kRooms[] = {"新手场 一号桌", "高手场 三号桌", "比赛场 决赛桌"};
+    m_list.SetRedraw(FALSE);
+    for (int i = 0; i < 10000; ++i)
+    {
+        char text[32];
+        sprintf(text, "%05d", i + 1);
+        m_list.InsertItem(text);
+        m_list.SetItemText(i, 1, kNames[(i * 7) % 10]);
+        sprintf(text, "%d", (i * 379) % 5000 - 1000);
+        m_list.SetItemText(i, 2, text);
+        if ((i * 379) % 5000 < 1000)
+        {
+            ODLVITEM red = {};
+            red.mask = ODLVIF_COLOUR;
+            red.row = i;
+            red.column = 2;
+            red.colour = 1;
+            m_list.SetItem(&red, FALSE);
+        }
+        m_list.SetItemCheck(i, 3, i % 3 == 0 ? 1 : 0);
+        m_list.SetItemText(i, 4, kRooms[i % 3]);
+    }
+    m_list.SetRedraw(TRUE);
+    m_list.SortColumn(1, TRUE);
+    m_list.SelectItem(m_list.DisplayToRow(2), FALSE);
+    m_list.SelectItem(m_list.DisplayToRow(3), TRUE);
+    m_list.SelectItem(m_list.DisplayToRow(5), TRUE);
+    return TRUE;
 }
 
 BOOL CGalleryWnd::SwitchSkin(int skin)

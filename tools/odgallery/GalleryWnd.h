@@ -10,6 +10,7 @@
 #include "odctrl/ODScrollBarCtrl.h"
 #include "odctrl/ODScrollCtrl.h"
 #include "odctrl/SBContainerWnd.h"
+#include "odctrl/list/ODListCtrl.h"
 #include "GalleryPage3.h"
 
 // A large numbered surface scrolled by the container's bars.
@@ -43,7 +44,9 @@ public:
         IdSkin1 = 401,
         IdWait = 402,
         IdMessage = 403,
-        IdDialog = 500
+        IdDialog = 500,
+        IdListBox = 600,
+        IdList = 601
     };
     enum
     {
@@ -72,6 +75,9 @@ public:
     // A skinned dialog with its caption buttons, inside the gallery.
     CODDialog m_dialog;
     CODWaitDlg m_wait;
+    // A list of 10,000 rows in a container with the skinned bars, below the other controls.
+    CSBContainerWnd m_listBox;
+    CODListCtrl m_list;
     // Buttons, lists, combos, tooltips, tabs, spins, menus, statics (below the first page).
     CGalleryPage3 m_page3;
     int m_nLastMessageResult = 0;
@@ -88,6 +94,7 @@ public:
 
 protected:
     void LayoutControls();
+    BOOL CreateListSection();
     void HandleScroll(CODScrollBarCtrl& bar, int which, UINT code, UINT pos);
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnPaint();

@@ -1,0 +1,886 @@
+#include "ODHeaderCtrl.h"
+
+#include "odctrl/ODCtrl.h"
+#include "odctrl/ODResMgr.h"
+#include "core/text/Log.h"
+
+IMPLEMENT_DYNAMIC(CODHeaderCtrl, CWnd)
+
+BEGIN_MESSAGE_MAP(CODHeaderCtrl, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_SETCURSOR()
+ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
+
+namespace
+{
+const char kSection[] = "ODHeaderCtrl";
+const int kMaxWidth = 16384;
+} // namespace
+
+COLORREF CODHeaderCtrl::s_crText = 0xAFC8D4;
+COLORREF CODHeaderCtrl::s_crDividerLight = 0x598096;
+COLORREF CODHeaderCtrl::s_crDividerDark = 0x00020A;
+int CODHeaderCtrl::s_nHeaderImageID = 0;
+int CODHeaderCtrl::s_nLeftShadowImageID = 0;
+
+CODHeaderCtrl::CODHeaderCtrl()
+    : m_nSpacing(6), m_nArrowW(8), m_nArrowH(8), m_bStaticBorder(FALSE), m_bAutoFit(FALSE),
+      m_bFitting(FALSE), m_bSortArrow(TRUE), m_nSortColumn(-1), m_bAscending(TRUE),
+      m_crArrowLight(0x598096), m_crArrowShadow(0x00020A), m_crBk(::GetSysColor(COLOR_BTNFACE)),
+      m_crText(s_crText), m_crLight(s_crDividerLight), m_crDark(s_crDividerDark),
+      m_crDropMarker(0x0000FF), m_nFixedHeight(-1), m_hBkImage(NULL), m_nBkDrawMode(3),
+      m_hDropTarget(NULL), m_nNoDropCursor(0), m_nPressed(-1), m_nTracking(-1), m_nTrackStart(0),
+      m_bDragging(FALSE), m_bDragNoWindow(FALSE), m_nDropOrder(-1), m_nDropResult(-1),
+      m_nHotDivider(-1)
+{
+    m_ptDown.x = m_ptDown.y = 0;
+}
+
+CODHeaderCtrl::~CODHeaderCtrl()
+{
+    if (m_hBkImage)
+        ::DeleteObject(m_hBkImage);
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+void CODHeaderCtrl::LoadTheme()
+{
+    s_crText = ODGetColor(kSection, "ColorText", s_crText);
+    s_crDividerLight = ODGetColor(kSection, "ColorDividerLight", s_crDividerLight);
+    s_crDividerDark = ODGetColor(kSection, "ColorDividerDark", s_crDividerDark);
+    s_nHeaderImageID = ODGetInt(kSection, "HeaderImageID", s_nHeaderImageID);
+    s_nLeftShadowImageID = ODGetInt(kSection, "LeftShadowImageID", s_nLeftShadowImageID);
+}
+
+BOOL CODHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    if (!CWnd::Create(WC_HEADERA, "", style | WS_CHILD, rect, parent, id))
+    {
+        g_Log.Log("【CODHeaderCtrl::Create】标题栏窗口创建失败");
+        return FALSE;
+    }
+    ApplyTheme(3);
+    ODMarkWindow(m_hWnd, "ODHeaderCtrl", OD_MARK_HEADERCTRL);
+    return TRUE;
+}
+
+void CODHeaderCtrl::ApplyTheme(int drawMode)
+{
+    m_crText = s_crText;
+    m_crLight = s_crDividerLight;
+    m_crDark = s_crDividerDark;
+    if (m_hBkImage)
+        ::DeleteObject(m_hBkImage);
+    m_hBkImage = s_nHeaderImageID ? ODGetImage(s_nHeaderImageID, "HMImage") : NULL;
+    m_nBkDrawMode = drawMode;
+}
+
+LRESULT CODHeaderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (ODIsThemeMsg(message, lParam))
+    {
+        LoadTheme();
+        ApplyTheme(2);
+        Invalidate(TRUE);
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The system header's operations
+
+int CODHeaderCtrl::GetItemCount() const
+{
+    return m_hWnd ? static_cast<int>(::SendMessageA(m_hWnd, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+BOOL CODHeaderCtrl::GetItem(int index, HDITEMA* item) const
+{
+    return m_hWnd && ::SendMessageA(m_hWnd, HDM_GETITEMA, index, reinterpret_cast<LPARAM>(item));
+}
+
+BOOL CODHeaderCtrl::SetItem(int index, HDITEMA* item)
+{
+    return m_hWnd && ::SendMessageA(m_hWnd, HDM_SETITEMA, index, reinterpret_cast<LPARAM>(item));
+}
+
+int CODHeaderCtrl::InsertItem(int index, HDITEMA* item)
+{
+    if (!m_hWnd)
+        return -1;
+    return static_cast<int>(
+        ::SendMessageA(m_hWnd, HDM_INSERTITEMA, index, reinterpret_cast<LPARAM>(item)));
+}
+
+BOOL CODHeaderCtrl::DeleteItem(int index)
+{
+    return m_hWnd && ::SendMessageA(m_hWnd, HDM_DELETEITEM, index, 0);
+}
+
+BOOL CODHeaderCtrl::GetItemRect(int index, RECT* rect) const
+{
+    return m_hWnd && ::SendMessageA(m_hWnd, HDM_GETITEMRECT, index, reinterpret_cast<LPARAM>(rect));
+}
+
+BOOL CODHeaderCtrl::GetOrderArray(int* order, int count) const
+{
+    return m_hWnd &&
+           ::SendMessageA(m_hWnd, HDM_GETORDERARRAY, count, reinterpret_cast<LPARAM>(order));
+}
+
+BOOL CODHeaderCtrl::SetOrderArray(int count, const int* order)
+{
+    return m_hWnd &&
+           ::SendMessageA(m_hWnd, HDM_SETORDERARRAY, count, reinterpret_cast<LPARAM>(order));
+}
+
+int CODHeaderCtrl::OrderToIndex(int order) const
+{
+    return static_cast<int>(::SendMessageA(m_hWnd, HDM_ORDERTOINDEX, order, 0));
+}
+
+int CODHeaderCtrl::HitTest(POINT pt, UINT* flags) const
+{
+    HDHITTESTINFO hi = {};
+    hi.pt = pt;
+    int item =
+        static_cast<int>(::SendMessageA(m_hWnd, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+    if (flags)
+        *flags = hi.flags;
+    return item;
+}
+
+// The system header keeps the items; the extension records follow its inserts and deletes.
+LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case HDM_INSERTITEMA:
+    case HDM_INSERTITEMW:
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (r >= 0 && static_cast<size_t>(r) <= m_ex.size())
+            m_ex.insert(m_ex.begin() + r, ODHeaderItemEx());
+        return r;
+    }
+    case HDM_DELETEITEM:
+    {
+        int index = static_cast<int>(wParam);
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (r && index >= 0 && index < static_cast<int>(m_ex.size()))
+        {
+            m_ex.erase(m_ex.begin() + index);
+            if (m_nSortColumn == index)
+                m_nSortColumn = -1;
+            else if (m_nSortColumn > index)
+                --m_nSortColumn;
+        }
+        return r;
+    }
+    case HDM_LAYOUT:
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        HDLAYOUT* layout = reinterpret_cast<HDLAYOUT*>(lParam);
+        if (r && layout && layout->pwpos && layout->prc && m_nFixedHeight >= 0)
+        {
+            layout->prc->top += m_nFixedHeight - layout->pwpos->cy;
+            layout->pwpos->cy = m_nFixedHeight;
+        }
+        if (r && m_bAutoFit && m_nTracking < 0)
+            FitColumns(-1);
+        return r;
+    }
+    case HDM_SETHOTDIVIDER:
+        if (wParam)
+        {
+            POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            return SetHotDividerByPoint(pt);
+        }
+        return SetHotDivider(static_cast<int>(lParam));
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extension records and settings
+
+BOOL CODHeaderCtrl::SetProperty(int property, INT_PTR value)
+{
+    switch (property)
+    {
+    case 1: m_nSpacing = static_cast<int>(value); break;
+    case 2:
+        m_nArrowW = LOWORD(value);
+        m_nArrowH = HIWORD(value);
+        break;
+    case 3: m_bStaticBorder = value != 0; break;
+    case 4: m_nNoDropCursor = static_cast<UINT>(value); break;
+    case 5: m_hDropTarget = reinterpret_cast<HWND>(value); break;
+    case 6: break;
+    case 7:
+        m_bAutoFit = value != 0;
+        if (value == 1)
+            FitColumns(-1);
+        break;
+    default: return FALSE;
+    }
+    if (m_hWnd)
+        Invalidate(TRUE);
+    return TRUE;
+}
+
+BOOL CODHeaderCtrl::GetItemEx(int index, ODHeaderItemEx* ex) const
+{
+    if (!ex || index < 0 || index >= static_cast<int>(m_ex.size()))
+        return FALSE;
+    *ex = m_ex[index];
+    return TRUE;
+}
+
+BOOL CODHeaderCtrl::StoreItemEx(int index, const ODHeaderItemEx* ex)
+{
+    if (!ex || index < 0 || index >= static_cast<int>(m_ex.size()))
+        return FALSE;
+    m_ex[index] = *ex;
+    return TRUE;
+}
+
+void CODHeaderCtrl::ClampWidth(int index, int* width) const
+{
+    const ODHeaderItemEx& ex = m_ex[index];
+    if (ex.flags & ODHIX_FIXED)
+        return;
+    if (*width < ex.minWidth)
+        *width = ex.minWidth;
+    if (ex.maxWidth > 0 && *width > ex.maxWidth)
+        *width = ex.maxWidth;
+}
+
+BOOL CODHeaderCtrl::SetItemEx(int index, const ODHeaderItemEx* ex)
+{
+    if (!StoreItemEx(index, ex))
+        return FALSE;
+    HDITEMA item = {};
+    item.mask = HDI_WIDTH;
+    if (!GetItem(index, &item))
+        return TRUE;
+    int width = item.cxy;
+    if (ex->flags & ODHIX_AUTOWIDTH)
+        width = GetAutoWidth(index);
+    ClampWidth(index, &width);
+    if (width != item.cxy)
+    {
+        item.cxy = width;
+        SetItem(index, &item);
+    }
+    return TRUE;
+}
+
+UINT32 CODHeaderCtrl::GetItemExFlags(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_ex.size()) ? m_ex[index].flags : 0;
+}
+
+BOOL CODHeaderCtrl::SetItemExFlags(int index, UINT32 flags)
+{
+    if (index < 0 || index >= static_cast<int>(m_ex.size()))
+        return FALSE;
+    m_ex[index].flags = flags;
+    return TRUE;
+}
+
+UINT32 CODHeaderCtrl::GetItemExData(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_ex.size()) ? m_ex[index].extra1 : 0;
+}
+
+void CODHeaderCtrl::SetSortColumn(int column, BOOL ascending)
+{
+    m_nSortColumn = column;
+    m_bAscending = ascending;
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+int CODHeaderCtrl::GetSortColumn(BOOL* ascending) const
+{
+    if (ascending)
+        *ascending = m_bAscending;
+    return m_nSortColumn;
+}
+
+void CODHeaderCtrl::EnableSortArrow(BOOL enable, BOOL redraw)
+{
+    m_bSortArrow = enable;
+    if (redraw && m_hWnd)
+        Invalidate(TRUE);
+}
+
+int CODHeaderCtrl::GetHeight() const
+{
+    if (m_nFixedHeight >= 0 || !m_hWnd)
+        return m_nFixedHeight;
+    RECT r;
+    ::GetWindowRect(m_hWnd, &r);
+    return r.bottom - r.top;
+}
+
+COLORREF CODHeaderCtrl::SetTextColor(COLORREF color, BOOL redraw)
+{
+    COLORREF old = m_crText;
+    m_crText = color;
+    if (redraw && m_hWnd)
+        Invalidate(TRUE);
+    return old;
+}
+
+void CODHeaderCtrl::SetDividerColors(COLORREF dark, COLORREF light, BOOL redraw)
+{
+    m_crDark = dark;
+    m_crLight = light;
+    if (redraw && m_hWnd)
+        Invalidate(TRUE);
+}
+
+void CODHeaderCtrl::SetBkImage(BOOL owns, HBITMAP bitmap, int drawMode, BOOL redraw)
+{
+    if (m_hBkImage)
+        ::DeleteObject(m_hBkImage);
+    m_hBkImage = bitmap ? static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0)) : NULL;
+    if (owns && bitmap)
+        ::DeleteObject(bitmap);
+    m_nBkDrawMode = drawMode;
+    if (redraw && m_hWnd)
+        Invalidate(TRUE);
+}
+
+int CODHeaderCtrl::GetAutoWidth(int index)
+{
+    char text[80] = "";
+    HDITEMA item = {};
+    item.mask = HDI_FORMAT | HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    if (!GetItem(index, &item))
+        return 0;
+    int w = m_nSpacing;
+    if (m_ex[index].flags & ODHIX_AUTOARROW)
+        w += m_nArrowW + m_nSpacing;
+    if ((item.fmt & HDF_STRING) && text[0])
+    {
+        HDC dc = ::GetDC(m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+        SIZE sz = {};
+        ::GetTextExtentPoint32A(dc, text, lstrlenA(text), &sz);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
+        w += sz.cx + m_nSpacing;
+    }
+    return w;
+}
+
+void CODHeaderCtrl::FitColumns(int fixed)
+{
+    int count = GetItemCount();
+    if (count <= 0 || !GetParent())
+        return;
+    std::vector<int> order(count);
+    GetOrderArray(order.data(), count);
+    int fixedOrder = -1;
+    for (int i = 0; i < count; ++i)
+        if (order[i] == fixed)
+            fixedOrder = i;
+    if (fixedOrder == count - 1)
+        fixedOrder = -1;
+    std::vector<int> idx, w, mn, mx;
+    long sumW = 0, sumMin = 0;
+    for (int i = fixedOrder + 1; i < count; ++i)
+    {
+        HDITEMA item = {};
+        item.mask = HDI_WIDTH;
+        GetItem(order[i], &item);
+        const ODHeaderItemEx& ex = m_ex[order[i]];
+        idx.push_back(order[i]);
+        w.push_back(item.cxy);
+        mn.push_back(ex.minWidth);
+        mx.push_back(ex.maxWidth > 0 ? ex.maxWidth : kMaxWidth);
+        sumW += item.cxy;
+        sumMin += ex.minWidth;
+    }
+    RECT client;
+    ::GetClientRect(::GetParent(m_hWnd), &client);
+    if (client.right <= 0)
+        return;
+    long target = client.right > sumMin ? client.right : sumMin;
+    if (fixedOrder >= 0)
+    {
+        RECT r;
+        GetItemRect(order[fixedOrder], &r);
+        target -= r.right;
+    }
+    if (sumW < 1)
+        sumW = 1;
+    long sum = 0;
+    for (size_t i = 0; i < idx.size(); ++i)
+    {
+        long v = static_cast<long>(w[i]) * target / sumW;
+        v = v < mn[i] ? mn[i] : (v > mx[i] ? mx[i] : v);
+        w[i] = static_cast<int>(v);
+        sum += v;
+    }
+    BOOL changed = TRUE;
+    while (sum != target && changed)
+    {
+        changed = FALSE;
+        for (size_t i = 0; i < idx.size() && sum != target; ++i)
+        {
+            if (sum < target && w[i] < mx[i])
+            {
+                ++w[i];
+                ++sum;
+                changed = TRUE;
+            }
+            else if (sum > target && w[i] > mn[i])
+            {
+                --w[i];
+                --sum;
+                changed = TRUE;
+            }
+        }
+    }
+    m_bFitting = TRUE;
+    for (size_t i = 0; i < idx.size(); ++i)
+    {
+        HDITEMA item = {};
+        item.mask = HDI_WIDTH;
+        item.cxy = w[i];
+        SetItem(idx[i], &item);
+    }
+    m_bFitting = FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void CODHeaderCtrl::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    HDC mem = ::CreateCompatibleDC(hdc);
+    HBITMAP bmp = ::CreateCompatibleBitmap(hdc, client.right > 0 ? client.right : 1,
+                                           client.bottom > 0 ? client.bottom : 1);
+    HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
+    Paint(mem, client);
+    ::BitBlt(hdc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, oldBmp);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+BOOL CODHeaderCtrl::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
+{
+    if (m_hBkImage)
+    {
+        BITMAP bm = {};
+        ::GetObject(m_hBkImage, sizeof(bm), &bm);
+        HDC src = ::CreateCompatibleDC(hdc);
+        HGDIOBJ old = ::SelectObject(src, m_hBkImage);
+        ::SetStretchBltMode(hdc, COLORONCOLOR);
+        ::StretchBlt(hdc, 0, 0, client.right, client.bottom, src, 0, 0, bm.bmWidth, bm.bmHeight,
+                     SRCCOPY);
+        ::SelectObject(src, old);
+        ::DeleteDC(src);
+    }
+    else
+    {
+        ::SetBkColor(hdc, m_crBk);
+        ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &client, NULL, 0, NULL);
+    }
+    HGDIOBJ oldFont = ::SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, m_crText);
+    int count = GetItemCount();
+    std::vector<int> order(count > 0 ? count : 1);
+    if (count > 0)
+        GetOrderArray(order.data(), count);
+    CDC* dc = CDC::FromHandle(hdc);
+    for (int i = 0; i < count; ++i)
+    {
+        int index = order[i];
+        RECT r;
+        if (!GetItemRect(index, &r))
+            continue;
+        char text[260] = "";
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT | HDI_TEXT | HDI_WIDTH | HDI_IMAGE | HDI_LPARAM;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        GetItem(index, &item);
+        if (index == m_nPressed && !m_bDragging)
+            ::OffsetRect(&r, 1, 1);
+        RECT inner = r;
+        inner.left += m_nSpacing;
+        inner.right -= m_nSpacing;
+        DrawItem(dc, inner, &item, index == m_nSortColumn, m_bAscending);
+        if (m_crDark != CLR_NONE)
+        {
+            RECT d = {r.right - 2, r.top + 2, r.right - 1, r.bottom - 2};
+            ::SetBkColor(hdc, m_crDark);
+            ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &d, NULL, 0, NULL);
+            ::OffsetRect(&d, 1, 0);
+            ::SetBkColor(hdc, m_crLight);
+            ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &d, NULL, 0, NULL);
+        }
+    }
+    if (m_nHotDivider >= 0 && count > 0)
+    {
+        RECT r;
+        int x = 0;
+        if (m_nHotDivider < count && GetItemRect(order[m_nHotDivider], &r))
+            x = r.left - 1;
+        else if (GetItemRect(order[count - 1], &r))
+            x = r.right;
+        RECT m = {x - 1, client.top, x + 2, client.bottom};
+        ::SetBkColor(hdc, m_crDropMarker);
+        ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &m, NULL, 0, NULL);
+    }
+    ::SelectObject(hdc, oldFont);
+}
+
+void CODHeaderCtrl::DrawArrow(HDC hdc, int x, int top, int bottom, BOOL ascending)
+{
+    int y = top + (bottom - m_nArrowH - top - 1) / 2;
+    HPEN light = ::CreatePen(PS_SOLID, 1, m_crArrowLight);
+    HPEN shadow = ::CreatePen(PS_SOLID, 1, m_crArrowShadow);
+    HGDIOBJ old = ::SelectObject(hdc, light);
+    int w = m_nArrowW, h = m_nArrowH;
+    if (ascending)
+    {
+        ::MoveToEx(hdc, x + w / 2, y, NULL);
+        ::LineTo(hdc, x + w, y + h);
+        ::LineTo(hdc, x, y + h);
+        ::SelectObject(hdc, shadow);
+        ::MoveToEx(hdc, x, y + h, NULL);
+        ::LineTo(hdc, x + w / 2, y);
+    }
+    else
+    {
+        ::MoveToEx(hdc, x + w / 2, y + h, NULL);
+        ::LineTo(hdc, x + w, y);
+        ::SelectObject(hdc, shadow);
+        ::LineTo(hdc, x, y);
+        ::LineTo(hdc, x + w / 2, y + h);
+    }
+    ::SelectObject(hdc, old);
+    ::DeleteObject(light);
+    ::DeleteObject(shadow);
+}
+
+void CODHeaderCtrl::DrawItem(CDC* dc, RECT rect, HDITEMA* item, BOOL sort, BOOL ascending)
+{
+    HDC hdc = dc->GetSafeHdc();
+    BOOL arrow = sort && m_bSortArrow && rect.right - rect.left >= m_nArrowW;
+    int align = item->fmt & HDF_JUSTIFYMASK;
+    RECT text = rect;
+    if (arrow)
+    {
+        if (align == HDF_RIGHT)
+        {
+            DrawArrow(hdc, rect.right - m_nArrowW, rect.top, rect.bottom, ascending);
+            text.right -= m_nArrowW + m_nSpacing;
+        }
+        else
+            text.right -= m_nArrowW + m_nSpacing;
+    }
+    if ((item->fmt & HDF_STRING) && item->pszText && item->pszText[0] && text.right > text.left)
+    {
+        UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+        fmt |= align == HDF_RIGHT ? DT_RIGHT : (align == HDF_CENTER ? DT_CENTER : DT_LEFT);
+        RECT measure = text;
+        ::DrawTextA(hdc, item->pszText, -1, &measure, fmt | DT_CALCRECT);
+        int tw = measure.right - measure.left;
+        if (tw > text.right - text.left)
+            tw = text.right - text.left;
+        ::DrawTextA(hdc, item->pszText, -1, &text, fmt);
+        if (arrow && align != HDF_RIGHT)
+        {
+            int x = align == HDF_CENTER ? text.left + (text.right - text.left + tw) / 2 + m_nSpacing
+                                        : text.left + tw + m_nSpacing;
+            DrawArrow(hdc, x, rect.top, rect.bottom, ascending);
+        }
+    }
+    else if (arrow && align != HDF_RIGHT)
+        DrawArrow(hdc, rect.left, rect.top, rect.bottom, ascending);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse: divider tracking inside the column's limits and our own column drag and drop
+
+LRESULT CODHeaderCtrl::SendHeaderNotify(UINT code, int item, int button)
+{
+    HWND parent = ::GetParent(m_hWnd);
+    if (!parent)
+        return 0;
+    char text[80] = "";
+    HDITEMA hdi = {};
+    hdi.mask = HDI_WIDTH | HDI_FORMAT | HDI_TEXT | HDI_ORDER | HDI_LPARAM;
+    hdi.pszText = text;
+    hdi.cchTextMax = sizeof(text);
+    GetItem(item, &hdi);
+    NMHEADERA nm = {};
+    nm.hdr.hwndFrom = m_hWnd;
+    nm.hdr.idFrom = ::GetDlgCtrlID(m_hWnd);
+    nm.hdr.code = code;
+    nm.iItem = item;
+    nm.iButton = button;
+    nm.pitem = &hdi;
+    return ::SendMessageA(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+void CODHeaderCtrl::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    UINT flags = 0;
+    POINT pt = {point.x, point.y};
+    int item = HitTest(pt, &flags);
+    m_ptDown = pt;
+    if (item < 0 || item >= static_cast<int>(m_ex.size()))
+    {
+        Default();
+        return;
+    }
+    if (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN))
+    {
+        if (m_ex[item].flags & ODHIX_FIXED)
+            return; // a fixed column's divider does not move
+        RECT r;
+        GetItemRect(item, &r);
+        m_nTracking = item;
+        m_nTrackStart = r.left;
+        SetCapture();
+        return;
+    }
+    m_nPressed = item;
+    SetCapture();
+    RECT r;
+    GetItemRect(item, &r);
+    InvalidateRect(&r, FALSE);
+    (void)nFlags;
+}
+
+void CODHeaderCtrl::OnMouseMove(UINT nFlags, CPoint point)
+{
+    POINT pt = {point.x, point.y};
+    if (m_nTracking >= 0)
+    {
+        int width = pt.x - m_nTrackStart;
+        if (width < 0)
+            width = 0;
+        ClampWidth(m_nTracking, &width);
+        HDITEMA item = {};
+        item.mask = HDI_WIDTH;
+        GetItem(m_nTracking, &item);
+        if (item.cxy != width)
+        {
+            item.cxy = width;
+            SetItem(m_nTracking, &item);
+            Invalidate(FALSE);
+        }
+        return;
+    }
+    if (m_nPressed < 0 || !(nFlags & MK_LBUTTON))
+    {
+        Default();
+        return;
+    }
+    if (!m_bDragging)
+    {
+        if (!(GetStyle() & HDS_DRAGDROP) ||
+            (abs(pt.x - m_ptDown.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
+             abs(pt.y - m_ptDown.y) <= ::GetSystemMetrics(SM_CYDRAG)))
+            return;
+        m_bDragNoWindow = SendHeaderNotify(HDN_BEGINDRAG, m_nPressed, 1) != 0;
+        m_bDragging = TRUE;
+        m_nDropOrder = -1;
+    }
+    HDITEMA hdi = {};
+    hdi.mask = HDI_ORDER;
+    GetItem(m_nPressed, &hdi);
+    int pressedOrder = hdi.iOrder;
+    UINT flags = 0;
+    int over = HitTest(pt, &flags);
+    RECT client;
+    GetClientRect(&client);
+    int drop = -1;
+    if (over >= 0 && ::PtInRect(&client, pt))
+    {
+        RECT r;
+        GetItemRect(over, &r);
+        HDITEMA o = {};
+        o.mask = HDI_ORDER;
+        GetItem(over, &o);
+        drop = o.iOrder + (pt.x > (r.left + r.right) / 2 ? 1 : 0);
+        m_nDropResult = 0;
+        ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+    }
+    else
+    {
+        POINT screen = pt;
+        ClientToScreen(&screen);
+        RECT target = {};
+        if (m_hDropTarget && ::IsWindowVisible(m_hDropTarget))
+            ::GetWindowRect(m_hDropTarget, &target);
+        if (m_ex[m_nPressed].flags & ODHIX_NOREMOVE)
+            m_nDropResult = 2;
+        else if (::PtInRect(&target, screen))
+            m_nDropResult = 1;
+        else
+            m_nDropResult = -1;
+        ::SetCursor(::LoadCursor(NULL, m_nDropResult == 1 ? IDC_ARROW : IDC_NO));
+    }
+    if (drop == pressedOrder || drop == pressedOrder + 1)
+        drop = -1;
+    if (drop != m_nDropOrder)
+    {
+        m_nDropOrder = drop;
+        SetHotDivider(drop);
+    }
+}
+
+void CODHeaderCtrl::EndDrag(BOOL drop)
+{
+    int pressed = m_nPressed;
+    m_nPressed = -1;
+    if (m_bDragging)
+    {
+        m_bDragging = FALSE;
+        if (drop && SendHeaderNotify(HDN_ENDDRAG, pressed, 0) == 0 && m_nDropOrder >= 0)
+        {
+            int count = GetItemCount();
+            std::vector<int> order(count);
+            GetOrderArray(order.data(), count);
+            HDITEMA hdi = {};
+            hdi.mask = HDI_ORDER;
+            GetItem(pressed, &hdi);
+            int from = hdi.iOrder;
+            int to = m_nDropOrder > from ? m_nDropOrder - 1 : m_nDropOrder;
+            if (from >= 0 && from < count && to >= 0 && to < count)
+            {
+                int v = order[from];
+                order.erase(order.begin() + from);
+                order.insert(order.begin() + to, v);
+                SetOrderArray(count, order.data());
+            }
+        }
+        m_nDropOrder = -1;
+        SetHotDivider(-1);
+    }
+    else if (drop && pressed >= 0)
+    {
+        // A click on the body: the system header reports it as HDN_ITEMCLICK.
+        SendHeaderNotify(HDN_ITEMCLICKA, pressed, 0);
+    }
+    Invalidate(FALSE);
+}
+
+void CODHeaderCtrl::OnLButtonUp(UINT, CPoint)
+{
+    int tracked = m_nTracking;
+    m_nTracking = -1;
+    if (m_nPressed >= 0)
+        EndDrag(TRUE);
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    if (tracked >= 0 && m_bAutoFit)
+        FitColumns(tracked);
+}
+
+void CODHeaderCtrl::OnCaptureChanged(CWnd* pWnd)
+{
+    if (pWnd != this && (m_bDragging || m_nPressed >= 0))
+    {
+        m_bDragging = FALSE;
+        m_nPressed = -1;
+        m_nDropOrder = -1;
+        SetHotDivider(-1);
+        Invalidate(FALSE);
+    }
+    m_nTracking = -1;
+}
+
+void CODHeaderCtrl::OnLButtonDblClk(UINT, CPoint point)
+{
+    UINT flags = 0;
+    POINT pt = {point.x, point.y};
+    int item = HitTest(pt, &flags);
+    if (item >= 0 && (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)))
+    {
+        if (item < static_cast<int>(m_ex.size()) && (m_ex[item].flags & ODHIX_FIXED))
+            return;
+        SendHeaderNotify(HDN_DIVIDERDBLCLICKA, item, 0);
+        return;
+    }
+    OnLButtonDown(MK_LBUTTON, point);
+}
+
+BOOL CODHeaderCtrl::OnSetCursor(CWnd*, UINT nHitTest, UINT)
+{
+    POINT pt;
+    ::GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    UINT flags = 0;
+    int item = HitTest(pt, &flags);
+    if (nHitTest == HTCLIENT && item >= 0 && (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)))
+    {
+        BOOL fixed = item < static_cast<int>(m_ex.size()) && (m_ex[item].flags & ODHIX_FIXED);
+        ::SetCursor(::LoadCursor(NULL, fixed ? IDC_ARROW : IDC_SIZEWE));
+        return TRUE;
+    }
+    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+    return TRUE;
+}
+
+int CODHeaderCtrl::SetHotDivider(int divider)
+{
+    int count = GetItemCount();
+    if (divider < 0 || divider > count)
+        divider = -1;
+    if (divider != m_nHotDivider)
+    {
+        m_nHotDivider = divider;
+        if (m_hWnd)
+            Invalidate(FALSE);
+    }
+    return divider;
+}
+
+int CODHeaderCtrl::SetHotDividerByPoint(POINT pt)
+{
+    UINT flags = 0;
+    int item = HitTest(pt, &flags);
+    if (item < 0)
+        return SetHotDivider(-1);
+    RECT r;
+    GetItemRect(item, &r);
+    HDITEMA o = {};
+    o.mask = HDI_ORDER;
+    GetItem(item, &o);
+    return SetHotDivider(o.iOrder + (pt.x > (r.left + r.right) / 2 ? 1 : 0));
+}

@@ -1,0 +1,137 @@
+// CODHeaderCtrl: the library's flat, skinned column header. It is the system's header control
+// (item storage, order arrays, hit tests, layout) with every pixel painted here: background
+// colour or image, text, a sort arrow and two-pixel dividers. Each column carries an extension
+// record (minimum, maximum and fixed width, tooltip text, two owner words). Divider dragging is
+// tracked here and kept inside the column's limits; columns are reordered by the header's own
+// drag and drop, which reports HDN_BEGINDRAG / HDN_ENDDRAG to the parent and a drop result
+// (0 inside the header, 1 over the drop-target window, 2 outside with a column that cannot be
+// removed, -1 elsewhere). Theme section "ODHeaderCtrl".
+#pragma once
+#include "afxwin.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+struct ODHeaderItemEx
+{
+    UINT32 flags; // 1 automatic width, 2 it includes the arrow, 4 fixed width, 16 keep on drag-out
+    int minWidth;
+    int maxWidth; // 0 or less: none
+    CString tooltip;
+    UINT32 extra1;
+    UINT32 extra2;
+    ODHeaderItemEx() : flags(0), minWidth(0), maxWidth(0), extra1(0), extra2(0) {}
+};
+
+enum
+{
+    ODHIX_AUTOWIDTH = 0x01,
+    ODHIX_AUTOARROW = 0x02,
+    ODHIX_FIXED = 0x04,
+    ODHIX_NOREMOVE = 0x10
+};
+
+class CODHeaderCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CODHeaderCtrl)
+public:
+    CODHeaderCtrl();
+    ~CODHeaderCtrl() override;
+
+    static void LoadTheme();
+    static COLORREF s_crText, s_crDividerLight, s_crDividerDark;
+    static int s_nHeaderImageID, s_nLeftShadowImageID;
+
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void ApplyTheme(int drawMode);
+
+    // The system header's own operations.
+    int GetItemCount() const;
+    BOOL GetItem(int index, HDITEMA* item) const;
+    BOOL SetItem(int index, HDITEMA* item);
+    int InsertItem(int index, HDITEMA* item);
+    BOOL DeleteItem(int index);
+    BOOL GetItemRect(int index, RECT* rect) const;
+    BOOL GetOrderArray(int* order, int count) const;
+    BOOL SetOrderArray(int count, const int* order);
+    int OrderToIndex(int order) const;
+    int HitTest(POINT pt, UINT* flags) const;
+
+    BOOL SetProperty(int property, INT_PTR value);
+    BOOL GetItemEx(int index, ODHeaderItemEx* ex) const;
+    BOOL SetItemEx(int index, const ODHeaderItemEx* ex);
+    BOOL StoreItemEx(int index, const ODHeaderItemEx* ex);
+    UINT32 GetItemExFlags(int index) const;
+    BOOL SetItemExFlags(int index, UINT32 flags);
+    UINT32 GetItemExData(int index) const;
+
+    void SetSortColumn(int column, BOOL ascending);
+    int GetSortColumn(BOOL* ascending) const;
+    void EnableSortArrow(BOOL enable, BOOL redraw);
+    void SetHeight(int height) { m_nFixedHeight = height; }
+    int GetHeight() const;
+    COLORREF SetTextColor(COLORREF color, BOOL redraw);
+    void SetDividerColors(COLORREF dark, COLORREF light, BOOL redraw);
+    void SetBkImage(BOOL owns, HBITMAP bitmap, int drawMode, BOOL redraw);
+    BOOL IsFitting() const { return m_bFitting; }
+    void FitColumns(int fixed);
+    int GetAutoWidth(int index);
+
+    int GetDropResult() const { return m_nDropResult; }
+    int GetHotDivider() const { return m_nHotDivider; }
+    void SetDropMarkerColor(COLORREF color) { m_crDropMarker = color; }
+    COLORREF GetDropMarkerColor() const { return m_crDropMarker; }
+    int SetHotDivider(int divider);
+    int SetHotDividerByPoint(POINT pt);
+    BOOL IsDragging() const { return m_bDragging; }
+
+    virtual void DrawItem(CDC* dc, RECT rect, HDITEMA* item, BOOL sort, BOOL ascending);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void Paint(HDC hdc, const RECT& client);
+    void DrawArrow(HDC hdc, int x, int top, int bottom, BOOL ascending);
+    LRESULT SendHeaderNotify(UINT code, int item, int button);
+    void ClampWidth(int index, int* width) const;
+    void EndDrag(BOOL drop);
+
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    DECLARE_MESSAGE_MAP()
+
+    std::vector<ODHeaderItemEx> m_ex;
+    int m_nSpacing;
+    int m_nArrowW, m_nArrowH;
+    BOOL m_bStaticBorder;
+    BOOL m_bAutoFit;
+    BOOL m_bFitting;
+    BOOL m_bSortArrow;
+    int m_nSortColumn;
+    BOOL m_bAscending;
+    COLORREF m_crArrowLight, m_crArrowShadow, m_crBk, m_crText, m_crLight, m_crDark;
+    COLORREF m_crDropMarker;
+    int m_nFixedHeight;
+    HBITMAP m_hBkImage;
+    int m_nBkDrawMode;
+    HWND m_hDropTarget;
+    UINT m_nNoDropCursor;
+    // Mouse state.
+    int m_nPressed;    // item pressed on its body, -1 none
+    int m_nTracking;   // item whose divider is dragged, -1 none
+    int m_nTrackStart; // its left edge
+    POINT m_ptDown;
+    BOOL m_bDragging;
+    BOOL m_bDragNoWindow;
+    int m_nDropOrder; // order position the dragged item would land before, -1 no move
+    int m_nDropResult;
+    int m_nHotDivider;
+};

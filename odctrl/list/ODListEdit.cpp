@@ -1,0 +1,233 @@
+// In-place editing of the list control's cells.
+#include "odctrl/list/ODListEdit.h"
+
+#include "odctrl/list/ODListCtrl.h"
+
+#include <vector>
+
+CODInplaceEdit::CODInplaceEdit(int row, int column, BOOL button)
+    : m_bEnded(FALSE), m_nRow(row), m_nColumn(column), m_bButton(button), m_nEndKey(VK_RETURN)
+{
+}
+
+CODInplaceEdit::~CODInplaceEdit()
+{
+}
+
+BOOL CODInplaceEdit::CreateEditor(const RECT& rect, CWnd* list)
+{
+    RECT r = rect;
+    int h = r.bottom - r.top;
+    if (m_bButton && r.right - r.left > h + 10)
+        r.right -= h;
+    else
+        m_bButton = FALSE;
+    if (!Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r, list, 0))
+        return FALSE;
+    if (m_bButton)
+    {
+        RECT b = {r.right, r.top, r.right + h, r.bottom};
+        if (m_button.Create("...", WS_CHILD | WS_VISIBLE, b, list, 0))
+            m_button.SendMessage(WM_SETFONT, list->SendMessage(WM_GETFONT), FALSE);
+    }
+    return TRUE;
+}
+
+void CODInplaceEdit::SetInitialChar(UINT ch)
+{
+    int len = GetText().GetLength();
+    if (ch == 1 || ch == VK_RETURN)
+        SetSel(len, len);
+    else if (ch == VK_BACK)
+    {
+        SetSel(len, len);
+        SendMessage(WM_CHAR, VK_BACK, 0);
+    }
+    else if (ch == VK_TAB || (ch >= 32 && ch <= 40))
+        SetSel(0, -1);
+    else
+    {
+        SetSel(0, -1);
+        SendMessage(WM_CHAR, ch, 0);
+    }
+}
+
+void CODInplaceEdit::EndEdit()
+{
+    if (m_bEnded || !m_hWnd)
+        return;
+    m_bEnded = TRUE;
+    CString text = GetText();
+    HWND owner = ::GetParent(m_hWnd);
+    ODLVEDITNOTIFY nm = {};
+    nm.hdr.hwndFrom = m_hWnd;
+    nm.hdr.idFrom = 0;
+    nm.hdr.code = static_cast<UINT>(ODLVN_ENDEDIT);
+    nm.row = m_nRow;
+    nm.column = m_nColumn;
+    nm.button = m_bButton;
+    nm.editor = m_hWnd;
+    nm.ch = m_nEndKey;
+    nm.text = const_cast<char*>(static_cast<const char*>(text));
+    if (owner)
+        ::SendMessageA(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    if (m_hWnd)
+        PostMessage(WM_CLOSE);
+}
+
+LRESULT CODInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE)
+        {
+            m_nEndKey = static_cast<UINT>(wParam);
+            HWND list = ::GetParent(m_hWnd);
+            if (list)
+                ::SetFocus(list);
+            return 0;
+        }
+        break;
+    case WM_SYSCHAR: return 0;
+    case WM_KILLFOCUS:
+    {
+        LRESULT r = CODEdit::WindowProc(message, wParam, lParam);
+        HWND to = reinterpret_cast<HWND>(wParam);
+        if (m_bButton && m_button.m_hWnd && to == m_button.m_hWnd)
+        {
+            char buffer[256];
+            ODCopyMbText(buffer, sizeof(buffer), GetText());
+            CODListCtrl* list = dynamic_cast<CODListCtrl*>(GetParent());
+            ODLVEDITNOTIFY nm = {};
+            nm.hdr.code = static_cast<UINT>(ODLVN_EDITBUTTON);
+            nm.row = m_nRow;
+            nm.column = m_nColumn;
+            nm.button = TRUE;
+            nm.editor = m_hWnd;
+            nm.text = buffer;
+            if (list && list->SendNotify(&nm.hdr) == 1)
+            {
+                buffer[sizeof(buffer) - 1] = 0;
+                SetText(buffer);
+            }
+            SetFocus();
+            return r;
+        }
+        EndEdit();
+        return r;
+    }
+    default: break;
+    }
+    return CODEdit::WindowProc(message, wParam, lParam);
+}
+
+void CODInplaceEdit::PostNcDestroy()
+{
+    if (m_button.m_hWnd)
+        m_button.DestroyWindow();
+    delete this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's side
+
+BOOL CODListCtrl::EditCell(int display, int visible, UINT ch)
+{
+    if (display == -2 || display < -2 || visible < 0 ||
+        (display == -1 && !(m_dwStyle & ODLVS_TOPROW)))
+        return FALSE;
+    if (m_hEditor)
+        EndEdit(TRUE, NULL);
+    int row = DisplayToRow(display);
+    int column = VisibleToColumn(visible);
+    if (column < 0)
+        return FALSE;
+    char text[256] = "";
+    ODLVITEM item = {};
+    item.mask = ODLVIF_TEXT;
+    item.row = row;
+    item.column = column;
+    item.text = text;
+    item.textSize = sizeof(text);
+    if (!GetItem(&item) || (item.state & ODLVIS_READONLY))
+        return FALSE;
+    BOOL hasText = (item.mask & ODLVIF_TEXT) != 0;
+    ODLVEDITNOTIFY nm = {};
+    nm.hdr.code = static_cast<UINT>(ODLVN_BEGINEDIT);
+    nm.row = row;
+    nm.column = column;
+    if (!GetSubItemRect(row, column, &nm.rect, 0))
+        return FALSE;
+    nm.ch = ch;
+    nm.text = hasText ? text : NULL;
+    nm.data = item.data;
+    m_nEditRow = row;
+    m_nEditColumn = column;
+    if (GetParent() && SendNotify(&nm.hdr))
+    {
+        if (nm.editor && ::IsWindow(nm.editor))
+        {
+            m_hEditor = nm.editor;
+            ::SetFocus(m_hEditor);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (!hasText)
+        return FALSE;
+    RECT label;
+    if (!GetSubItemRect(row, column, &label, 3) || ::IsRectEmpty(&label))
+        return FALSE;
+    label.top += 2;
+    CODInplaceEdit* editor = new CODInplaceEdit(row, column, nm.button);
+    if (!editor->CreateEditor(label, this))
+    {
+        delete editor;
+        return FALSE;
+    }
+    editor->SendMessage(WM_SETFONT,
+                        reinterpret_cast<WPARAM>((item.state & ODLVIS_BOLD) ? m_hBold : m_hFont),
+                        FALSE);
+    // The whole cell text, however long (the item read above fills a display buffer only).
+    editor->SetText(GetItemText(row, column));
+    m_hEditor = editor->m_hWnd;
+    editor->SetFocus();
+    editor->SetInitialChar(ch);
+    RedrawDisplayItems(display, display, FALSE);
+    return TRUE;
+}
+
+void CODListCtrl::EndEdit(BOOL commit, const ODLVEDITNOTIFY* record)
+{
+    HWND editor = m_hEditor;
+    if (!editor)
+        return;
+    m_hEditor = NULL;
+    if (commit && !IsVirtual())
+    {
+        if (record && record->text)
+            SetItemText(m_nEditRow, m_nEditColumn, record->text);
+        else if (::IsWindow(editor))
+        {
+            int length = ::GetWindowTextLengthA(editor);
+            std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, 0);
+            ::SetLastError(0);
+            int n = ::GetWindowTextA(editor, text.data(), static_cast<int>(text.size()));
+            if (n > 0 || ::GetLastError() == 0)
+                SetItemText(m_nEditRow, m_nEditColumn, text.data());
+        }
+    }
+    if (::IsWindow(editor))
+    {
+        CODInplaceEdit* own = dynamic_cast<CODInplaceEdit*>(CWnd::FromHandlePermanent(editor));
+        if (own)
+            own->EndEditSilently();
+        ::PostMessageA(editor, WM_CLOSE, 0, 0);
+    }
+    if (::GetFocus() != m_hWnd)
+        m_bHasFocus = FALSE;
+    int display = RowToDisplay(m_nEditRow);
+    RedrawDisplayItems(display, display, FALSE);
+}

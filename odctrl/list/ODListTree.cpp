@@ -1,0 +1,463 @@
+// The list control's tree rows: nodes, insertion, deletion, expanding, the display order
+// built from the tree, sorting children and the tree lines.
+#include "odctrl/list/ODListCtrl.h"
+
+#include <algorithm>
+
+namespace
+{
+bool IsPosition(ODLVTREENODE* p)
+{
+    return p == ODLV_FIRST || p == ODLV_LAST || p == ODLV_SORT;
+}
+} // namespace
+
+ODLVTREENODE* CODListCtrl::InsertTreeItem(const char* text, int image, int check, int colour,
+                                          ODLVTREENODE* parent, ODLVTREENODE* after, int nodeColumn)
+{
+    ODLVITEM it = ODMakeItem(text, image, check, colour);
+    return InsertTreeItem(&it, parent, after, nodeColumn);
+}
+
+ODLVTREENODE* CODListCtrl::InsertTreeItem(ODLVITEM* item, ODLVTREENODE* parent, ODLVTREENODE* after,
+                                          int nodeColumn)
+{
+    if (!item || !(m_dwStyle & ODLVS_TREEITEMS))
+        return NULL;
+    ODLVTREENODE* parentNode = parent == ODLV_ROOT || !parent ? &m_root : parent;
+    ODLVTREENODE* focus = SaveFocusNode();
+    ODLVTREENODE* node = new ODLVTREENODE();
+    node->row = -2;
+    node->nodeColumn = -1;
+    int row = static_cast<int>(m_rows.size());
+    try
+    {
+        ODLVROW fresh;
+        fresh.cells.resize(m_columns.size());
+        m_rows.push_back(std::move(fresh));
+    }
+    catch (...)
+    {
+        delete node;
+        RestoreFocusNode(focus);
+        return NULL;
+    }
+    ODLVITEM copy = *item;
+    copy.row = row;
+    copy.column = 0;
+    BOOL redraw = m_bRedraw;
+    m_bRedraw = FALSE;
+    SetItem(&copy, FALSE);
+    m_bRedraw = redraw;
+    node->row = row;
+    node->nodeColumn = nodeColumn;
+    LinkNode(node, parentNode, after, 0, TRUE);
+    m_rows[row].node = node;
+    node->level = parentNode == &m_root ? 1 : parentNode->level + 1;
+    m_rows[row].indent = node->level;
+    RebuildOrder();
+    RestoreFocusNode(focus);
+    if (m_hWnd && m_bRedraw)
+        Invalidate(FALSE);
+    return node;
+}
+
+// Links a node under a parent: first, last, after a sibling, or at its sorted place (in front
+// of the first sibling that does not compare before it, so among equals the new one is first).
+void CODListCtrl::LinkNode(ODLVTREENODE* node, ODLVTREENODE* parent, ODLVTREENODE* after,
+                           int defaultColumn, BOOL ascending)
+{
+    node->parent = parent;
+    node->nextSibling = NULL;
+    if (!parent->firstChild)
+    {
+        parent->firstChild = node;
+        return;
+    }
+    if (after == ODLV_FIRST)
+    {
+        node->nextSibling = parent->firstChild;
+        parent->firstChild = node;
+        return;
+    }
+    if (after == ODLV_SORT)
+    {
+        ODLVTREENODE* prev = NULL;
+        for (ODLVTREENODE* s = parent->firstChild; s; prev = s, s = s->nextSibling)
+        {
+            int c1 = node->nodeColumn >= 0 ? node->nodeColumn : defaultColumn;
+            int c2 = s->nodeColumn >= 0 ? s->nodeColumn : defaultColumn;
+            int c = CompareCells(node->row, c1, s->row, c2);
+            if (ascending ? c <= 0 : c >= 0)
+            {
+                node->nextSibling = s;
+                if (prev)
+                    prev->nextSibling = node;
+                else
+                    parent->firstChild = node;
+                return;
+            }
+        }
+        prev->nextSibling = node;
+        return;
+    }
+    ODLVTREENODE* last = parent->firstChild;
+    if (after && !IsPosition(after) && after != ODLV_ROOT && after->parent == parent)
+    {
+        node->nextSibling = after->nextSibling;
+        after->nextSibling = node;
+        return;
+    }
+    while (last->nextSibling)
+        last = last->nextSibling;
+    last->nextSibling = node;
+}
+
+void CODListCtrl::AppendBranch(ODLVTREENODE* node)
+{
+    for (ODLVTREENODE* c = node->firstChild; c; c = c->nextSibling)
+    {
+        if (c->row < 0 || c->row >= static_cast<int>(m_rows.size()))
+            continue;
+        m_order.push_back(c->row);
+        ODLVROW& r = m_rows[c->row];
+        r.state &= ~(ODLVIS_COLLAPSED | ODLVIS_EXPANDED);
+        r.indent = c->level;
+        if (c->firstChild)
+            r.state |= c->expanded ? ODLVIS_EXPANDED : ODLVIS_COLLAPSED;
+        if (c->expanded)
+            AppendBranch(c);
+    }
+}
+
+void CODListCtrl::RebuildOrder()
+{
+    m_order.clear();
+    AppendBranch(&m_root);
+    m_bOrderChanged = TRUE;
+}
+
+ODLVTREENODE* CODListCtrl::SaveFocusNode()
+{
+    ODLVTREENODE* node = NULL;
+    if (m_nFocus >= 0)
+    {
+        int row = DisplayToRow(m_nFocus);
+        if (row >= 0 && row < static_cast<int>(m_rows.size()))
+        {
+            m_rows[row].state &= ~ODLVIS_FOCUS;
+            node = m_rows[row].node;
+        }
+    }
+    m_nFocus = -2;
+    return node;
+}
+
+void CODListCtrl::RestoreFocusNode(ODLVTREENODE* node)
+{
+    if (!node)
+    {
+        m_nFocus = -2;
+        return;
+    }
+    int display = RowToDisplay(node->row);
+    if (display < 0)
+    {
+        m_nFocus = -2;
+        m_nTopIndex = 0;
+        ApplyScroll(SB_VERT);
+        return;
+    }
+    m_nFocus = display;
+    m_rows[node->row].state |= ODLVIS_FOCUS;
+    if (m_hWnd)
+        EnsureDisplayVisible(display, FALSE);
+}
+
+BOOL CODListCtrl::DeleteTreeItem(ODLVTREENODE* node)
+{
+    if (!node || node == ODLV_ROOT || IsPosition(node) || !(m_dwStyle & ODLVS_TREEITEMS))
+        return FALSE;
+    ODLVTREENODE* focus = SaveFocusNode();
+    if (focus && (focus == node || IsAncestorOf(node, focus)))
+        focus =
+            node->nextSibling ? node->nextSibling : (node->parent != &m_root ? node->parent : NULL);
+    DeleteNode(node);
+    RebuildOrder();
+    RestoreFocusNode(focus);
+    if (m_hWnd)
+    {
+        ApplyScroll(SB_VERT);
+        Invalidate(FALSE);
+    }
+    return TRUE;
+}
+
+void CODListCtrl::DeleteNode(ODLVTREENODE* node)
+{
+    while (node->firstChild)
+        DeleteNode(node->firstChild);
+    ODLVTREENODE* parent = node->parent;
+    if (node->row >= 0 && node->row < static_cast<int>(m_rows.size()))
+    {
+        m_rows[node->row].node = NULL;
+        DeleteRowInternal(node->row);
+    }
+    if (parent)
+    {
+        if (parent->firstChild == node)
+            parent->firstChild = node->nextSibling;
+        else
+            for (ODLVTREENODE* s = parent->firstChild; s; s = s->nextSibling)
+                if (s->nextSibling == node)
+                {
+                    s->nextSibling = node->nextSibling;
+                    break;
+                }
+    }
+    delete node;
+}
+
+ODLVTREENODE* CODListCtrl::GetNextNode(ODLVTREENODE* node, int code)
+{
+    if (!node)
+        return NULL;
+    if (code == 5)
+        return m_nFocus >= 0 ? GetRowNode(DisplayToRow(m_nFocus)) : NULL;
+    ODLVTREENODE* n = RootOf(node);
+    switch (code)
+    {
+    case 0:
+        while (n->parent && n->parent != &m_root)
+            n = n->parent;
+        return n == &m_root ? NULL : n;
+    case 1: return n->nextSibling;
+    case 2:
+    {
+        if (!n->parent || n->parent->firstChild == n)
+            return NULL;
+        for (ODLVTREENODE* s = n->parent->firstChild; s; s = s->nextSibling)
+            if (s->nextSibling == n)
+                return s;
+        return NULL;
+    }
+    case 3: return n->parent == &m_root ? NULL : n->parent;
+    case 4: return n->firstChild;
+    default: return NULL;
+    }
+}
+
+ODLVTREENODE* CODListCtrl::GetRowNode(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return NULL;
+    return m_rows[row].node;
+}
+
+void CODListCtrl::SetNodeColumn(ODLVTREENODE* node, int column)
+{
+    if (node && node != ODLV_ROOT && !IsPosition(node))
+        node->nodeColumn = column;
+}
+
+BOOL CODListCtrl::NodeHasChildren(ODLVTREENODE* node) const
+{
+    return node && node != ODLV_ROOT ? node->firstChild != NULL : m_root.firstChild != NULL;
+}
+
+BOOL CODListCtrl::IsParentOf(ODLVTREENODE* parent, ODLVTREENODE* node) const
+{
+    return parent && node && node != ODLV_ROOT && node->parent == parent;
+}
+
+BOOL CODListCtrl::IsAncestorOf(ODLVTREENODE* ancestor, ODLVTREENODE* node) const
+{
+    if (!ancestor || !node || node == ODLV_ROOT)
+        return FALSE;
+    for (ODLVTREENODE* p = node->parent; p; p = p->parent)
+        if (p == ancestor)
+            return TRUE;
+    return FALSE;
+}
+
+int CODListCtrl::CountChildren(ODLVTREENODE* node, BOOL recursive) const
+{
+    const ODLVTREENODE* n = node == ODLV_ROOT ? &m_root : node;
+    if (!n)
+        return 0;
+    int count = 0;
+    for (ODLVTREENODE* c = n->firstChild; c; c = c->nextSibling)
+        count += 1 + (recursive ? CountChildren(c, TRUE) : 0);
+    return count;
+}
+
+BOOL CODListCtrl::Expand(ODLVTREENODE* node, int code)
+{
+    if (!IsTree() || !node || node == ODLV_ROOT || code < 0 || code > 2)
+        return FALSE;
+    node->expanded = code == 2 ? !node->expanded : code;
+    ODLVTREENODE* focus = SaveFocusNode();
+    RebuildOrder();
+    if (focus)
+    {
+        // The focus goes to the highest collapsed ancestor that is still shown.
+        ODLVTREENODE* shown = focus;
+        for (ODLVTREENODE* p = focus->parent; p && p != &m_root; p = p->parent)
+            if (!p->expanded)
+                shown = p;
+        if (shown != focus)
+        {
+            std::vector<int> rows = m_sel;
+            for (int r : rows)
+                if (r >= 0 && r < static_cast<int>(m_rows.size()) &&
+                    IsAncestorOf(shown, m_rows[r].node))
+                    SetItemState(r, 0, ODLVIS_SELECTED);
+        }
+        RestoreFocusNode(shown);
+    }
+    if (m_hWnd)
+    {
+        ApplyScroll(SB_VERT);
+        Invalidate(FALSE);
+    }
+    return TRUE;
+}
+
+BOOL CODListCtrl::ExpandBranch(ODLVTREENODE* node, int code, int depth)
+{
+    if (!IsTree() || !node)
+        return FALSE;
+    ODLVTREENODE* n = RootOf(node);
+    if (n != &m_root)
+        n->expanded = code == 2 ? !n->expanded : code;
+    if (depth != 0)
+        for (ODLVTREENODE* c = n->firstChild; c; c = c->nextSibling)
+            if (c->firstChild)
+                ExpandBranch(c, code, depth < 0 ? -1 : depth - 1);
+    ODLVTREENODE* focus = SaveFocusNode();
+    RebuildOrder();
+    RestoreFocusNode(focus);
+    if (m_hWnd)
+    {
+        ApplyScroll(SB_VERT);
+        Invalidate(FALSE);
+    }
+    return TRUE;
+}
+
+BOOL CODListCtrl::EnsureNodeVisible(ODLVTREENODE* node, BOOL partial)
+{
+    if (!node || node == ODLV_ROOT)
+        return FALSE;
+    BOOL changed = FALSE;
+    for (ODLVTREENODE* p = node->parent; p && p != &m_root; p = p->parent)
+        if (!p->expanded)
+        {
+            p->expanded = 1;
+            changed = TRUE;
+        }
+    if (changed)
+    {
+        ODLVTREENODE* focus = SaveFocusNode();
+        RebuildOrder();
+        RestoreFocusNode(focus);
+    }
+    return EnsureVisible(node->row, partial);
+}
+
+void CODListCtrl::SortChildren(int column, ODLVTREENODE* node, BOOL ascending, BOOL recursive)
+{
+    ODLVTREENODE* n = RootOf(node);
+    if (!n)
+        return;
+    ODLVTREENODE* list = n->firstChild;
+    n->firstChild = NULL;
+    while (list)
+    {
+        ODLVTREENODE* next = list->nextSibling;
+        if (recursive && list->firstChild)
+            SortChildren(column, list, ascending, TRUE);
+        // Appending equal keys after the ones already placed keeps the order stable.
+        ODLVTREENODE* prev = NULL;
+        ODLVTREENODE* s = n->firstChild;
+        for (; s; prev = s, s = s->nextSibling)
+        {
+            int c1 = list->nodeColumn >= 0 ? list->nodeColumn : column;
+            int c2 = s->nodeColumn >= 0 ? s->nodeColumn : column;
+            int c = CompareCells(list->row, c1, s->row, c2);
+            if (ascending ? c < 0 : c > 0)
+                break;
+        }
+        list->nextSibling = s;
+        list->parent = n;
+        if (prev)
+            prev->nextSibling = list;
+        else
+            n->firstChild = list;
+        list = next;
+    }
+}
+
+void CODListCtrl::SetTreeLines(BOOL on)
+{
+    if (on != m_bTreeLines)
+    {
+        m_bTreeLines = on;
+        if (m_hWnd && IsWindowVisible())
+            Invalidate(FALSE);
+    }
+}
+
+// Dotted lines, every second pixel in the tree-line colour: each row joins the column of its
+// parent's button (its own button column for top-level rows) with a horizontal stub, and a
+// vertical run joins it to its previous sibling or, for a first child, to its parent.
+void CODListCtrl::DrawTreeLines(HDC hdc)
+{
+    int count = GetDisplayCount();
+    COLORREF colour = m_colours[ColTreeLine];
+    int saved = ::SaveDC(hdc);
+    ::IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
+    const int rh = m_nRowHeight;
+    const int left = m_rcRows.left - m_nHPos;
+    auto midOf = [&](int display)
+    {
+        int y = m_rcRows.top;
+        if (display < m_nTopIndex)
+            return y - (m_nTopIndex - display) * rh + rh / 2;
+        for (int d = m_nTopIndex; d < display; ++d)
+            y += RowHeightOf(d);
+        return y + rh / 2;
+    };
+    int y = m_rcRows.top;
+    for (int d = m_nTopIndex; d < count && y < m_rcRows.bottom; ++d)
+    {
+        int row = DisplayToRow(d);
+        int h = RowHeightOf(d);
+        int mid = y + rh / 2;
+        y += h;
+        if (row < 0 || row >= static_cast<int>(m_rows.size()) || !m_rows[row].node)
+            continue;
+        ODLVTREENODE* node = m_rows[row].node;
+        int level = node->level;
+        int x = left + level * rh;
+        BOOL button = node->firstChild != NULL;
+        int column = level > 1 ? x - rh - rh / 2 : x - rh / 2;
+        int from = level > 1 ? column : column + (button ? 5 : 0);
+        for (int px = from; px < x - 2; px += 2)
+            ::SetPixel(hdc, px, mid, colour);
+        ODLVTREENODE* prev = GetNextNode(node, 2);
+        ODLVTREENODE* link = prev ? prev : (level > 1 ? node->parent : NULL);
+        if (!link)
+            continue;
+        int linkDisplay = RowToDisplay(link->row);
+        if (linkDisplay < 0)
+            continue;
+        int top = midOf(linkDisplay) + ((link->firstChild && (prev || level > 1)) ? 5 : 0);
+        if (!prev)
+            top = midOf(linkDisplay) + 5;
+        int bottom = mid - (button && level == 1 ? 5 : 0);
+        for (int py = top; py <= bottom; py += 2)
+            ::SetPixel(hdc, column, py, colour);
+    }
+    ::RestoreDC(hdc, saved);
+}

@@ -1,0 +1,216 @@
+#include "shell/CrashDump.h"
+
+#include <dbghelp.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "afxwin.h"
+#include "core/image/DibHelpers.h"
+#include "core/image/ImageDecode.h"
+#include "core/text/Log.h"
+#include "table/GameTheme.h"
+
+namespace
+{
+
+LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = NULL;
+volatile LONG g_inFilter = 0;
+
+typedef BOOL(WINAPI* MiniDumpWriteDumpFn)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
+                                          PMINIDUMP_EXCEPTION_INFORMATION,
+                                          PMINIDUMP_USER_STREAM_INFORMATION,
+                                          PMINIDUMP_CALLBACK_INFORMATION);
+
+bool IsAbsoluteFolder(const CString& path)
+{
+    if (path.GetLength() < 3 || path.GetLength() >= MAX_PATH - 40)
+        return false;
+    if (path.FindOneOf("\"<>|?*\r\n") >= 0)
+        return false;
+    bool drive = isalpha((unsigned char)path[0]) && path[1] == ':' && path[2] == '\\';
+    bool unc = path[0] == '\\' && path[1] == '\\';
+    if (!drive && !unc)
+        return false;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// "explorer.exe" of the Windows folder by its full path, the dump selected; the path is our
+// own (folder setting and a name made of digits), quoted as one argument.
+void ShowDumpInExplorer(const CString& path)
+{
+    char windows[MAX_PATH] = "";
+    UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return;
+    CString command;
+    command.Format("\"%s\\explorer.exe\" /select,\"%s\"", windows, (LPCSTR)path);
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION pi;
+    CString app;
+    app.Format("%s\\explorer.exe", windows);
+    if (CreateProcessA(app, command.GetBuffer(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    command.ReleaseBuffer();
+}
+
+} // namespace
+
+CString GetCrashDumpFolder()
+{
+    CString data = GetDataDir();
+    char value[MAX_PATH] = "";
+    if (!data.IsEmpty())
+    {
+        CString ini = data + "\\PEXA.ini";
+        GetPrivateProfileStringA("Setting", "CrashDumpPath", "", value, MAX_PATH, ini);
+    }
+    CString folder(value);
+    folder.TrimRight("\\");
+    if (!folder.IsEmpty() && IsAbsoluteFolder(folder))
+        return folder;
+    if (!folder.IsEmpty())
+        g_Log.Log("【CrashFilter】crash-dump folder not usable, the data folder is taken");
+    return data;
+}
+
+CString CrashDumpFileName(const SYSTEMTIME& t)
+{
+    CString name;
+    name.Format("ZEVO_Crash_%d%02d%02d%02d%02d%02d.dmp", t.wYear, t.wMonth, t.wDay, t.wHour,
+                t.wMinute, t.wSecond);
+    return name;
+}
+
+void InstallCrashFilter()
+{
+    g_previousFilter = SetUnhandledExceptionFilter(CrashFilter);
+}
+
+LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
+{
+    // A fault inside the filter itself ends here.
+    if (InterlockedExchange(&g_inFilter, 1) != 0)
+        return EXCEPTION_EXECUTE_HANDLER;
+
+    LONG result = EXCEPTION_CONTINUE_SEARCH;
+    CString folder = GetCrashDumpFolder();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    CString path = folder;
+    if (!path.IsEmpty() && path.Right(1) != "\\")
+        path += "\\";
+    path += CrashDumpFileName(now);
+    g_Log.Log("【CrashFilter】%s", (LPCSTR)path);
+
+    char system[MAX_PATH] = "";
+    UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    HMODULE dbghelp = NULL;
+    if (n > 0 && n < MAX_PATH - 16)
+    {
+        strcat(system, "\\dbghelp.dll");
+        dbghelp = LoadLibraryA(system);
+    }
+    FARPROC proc = dbghelp ? GetProcAddress(dbghelp, "MiniDumpWriteDump") : NULL;
+    MiniDumpWriteDumpFn write =
+        proc ? reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void (*)()>(proc)) : NULL;
+    bool written = false;
+    if (write && !folder.IsEmpty())
+    {
+        HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, NULL);
+        if (file != INVALID_HANDLE_VALUE)
+        {
+            MINIDUMP_EXCEPTION_INFORMATION info;
+            info.ThreadId = GetCurrentThreadId();
+            info.ExceptionPointers = pointers;
+            info.ClientPointers = FALSE;
+            written = write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
+                            pointers ? &info : NULL, NULL, NULL) != FALSE;
+            CloseHandle(file);
+            if (!written)
+                DeleteFileA(path);
+        }
+    }
+    if (!written)
+        g_Log.Log("【CrashFilter】no dump written");
+    else
+    {
+        result = EXCEPTION_EXECUTE_HANDLER;
+        // The box names a file only when there is one.
+        CString text = "程序遇到故障，请将以下文件提交给开发者以解决这个问题：\r\n\r\n" + path +
+                       "\r\n\r\n单击确定定位文件，单击取消退出。";
+        if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK)
+            ShowDumpInExplorer(path);
+    }
+    if (g_previousFilter)
+        return g_previousFilter(pointers);
+    return result;
+}
+
+CString ScreenshotFileName(const char* folder, const SYSTEMTIME& t)
+{
+    CString name;
+    name.Format("%s\\%04d年%02d月%02d日%02d时%02d分%02d秒%03d.jpg", folder, t.wYear, t.wMonth,
+                t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    return name;
+}
+
+BOOL ShowScreenshotSaved(const char* folder, CString* pathOut)
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !::IsWindow(main->m_hWnd) || !folder || !folder[0])
+        return FALSE;
+    HWND hwnd = main->m_hWnd;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC windowDc = GetWindowDC(hwnd);
+    if (!windowDc)
+        return FALSE;
+    HDC memDc = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, w, h);
+    if (!memDc || !bitmap)
+    {
+        if (memDc)
+            DeleteDC(memDc);
+        if (bitmap)
+            DeleteObject(bitmap);
+        ReleaseDC(hwnd, windowDc);
+        return FALSE;
+    }
+    HGDIOBJ old = SelectObject(memDc, bitmap);
+    BitBlt(memDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
+    SelectObject(memDc, old);
+    DeleteDC(memDc);
+    ReleaseDC(hwnd, windowDc);
+
+    HGLOBAL dib = BitmapToPackedDib(bitmap, BI_RGB, NULL);
+    // The clipboard owns the bitmap once it took it.
+    if (!SetClipboardBitmap(bitmap))
+        DeleteObject(bitmap);
+    if (!dib)
+        return FALSE;
+
+    CreateDirectoryA(folder, NULL);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    CString path = ScreenshotFileName(folder, now);
+    int ok = WriteDibToJpeg(dib, path, 100);
+    GlobalFree(dib);
+    if (pathOut)
+        *pathOut = path;
+    if (!ok)
+    {
+        g_Log.Log("【ShowScreenshotSaved】JPEG not written");
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,23 @@
+// The crash filter (a minidump into the crash-dump folder, then one box) and the screenshot
+// routine (the main window as a JPEG into the screenshot folder).
+#pragma once
+
+#include <windows.h>
+
+#include "afx.h"
+
+// The folder crash dumps go to: the "CrashDumpPath" entry of section "Setting" of the data
+// folder's PEXA.ini when it names an existing absolute folder, else the data folder.
+CString GetCrashDumpFolder();
+// The dump's file name for a local time: "ZEVO_Crash_YYYYMMDDhhmmss.dmp".
+CString CrashDumpFileName(const SYSTEMTIME& t);
+
+// Installs CrashFilter as the unhandled-exception filter, keeping the previous one.
+void InstallCrashFilter();
+LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers);
+
+// The screenshot's file name for a folder and a local time.
+CString ScreenshotFileName(const char* folder, const SYSTEMTIME& t);
+// Copies the main window to the clipboard and writes it as a JPEG into the folder; the path
+// written goes to pathOut. FALSE without a main window or when the picture cannot be made.
+BOOL ShowScreenshotSaved(const char* folder, CString* pathOut = NULL);

@@ -1,0 +1,432 @@
+#include "shell/MahJongApp.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+#include <stdio.h>
+#include <tlhelp32.h>
+#include <string.h>
+
+#include "core/text/IpText.h"
+#include "core/text/Log.h"
+#include "net/FrameworkHelpers.h"
+#include "net/NetSettings.h"
+#include "odctrl/ODCtrl.h"
+#include "shell/CrashDump.h"
+#include "shell/LaunchInfo.h"
+#include "shell/LoadingWnd.h"
+#include "shell/ResDll.h"
+#include "shell/ShellCallbacks.h"
+#include "shell/TestSeams.h"
+#include "shell/frame/MainFrame.h"
+#include "windows/skin/SkinBoxes.h"
+
+namespace
+{
+CMahJongApp* g_pMahJongApp = NULL;
+char* g_pszLogPath = NULL;
+
+// Bytes of one user record of the login answer, and where its name is.
+const size_t kUserRecordSize = 48;
+const size_t kUserRecordNameAt = 4;
+
+int CountProcessThreads()
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 te;
+    te.dwSize = sizeof(te);
+    int n = 0;
+    DWORD pid = GetCurrentProcessId();
+    if (Thread32First(snap, &te))
+        do
+        {
+            if (te.th32OwnerProcessID == pid)
+                ++n;
+        } while (Thread32Next(snap, &te));
+    CloseHandle(snap);
+    return n;
+}
+} // namespace
+
+CMahJongApp* GetMahJongApp()
+{
+    return g_pMahJongApp;
+}
+
+CMahJongApp::CMahJongApp()
+    : CWinApp("PEXA"), m_bLookOn(FALSE), m_bNoStartSound(FALSE), m_bSeatedPlayer(FALSE),
+      m_nUserCount(0), m_pSoundObject(NULL), m_dwPlatformVersion(0), m_pLoading(NULL),
+      m_gdiplusToken(0)
+{
+    if (!g_pMahJongApp)
+        g_pMahJongApp = this;
+    m_szWatchedName[0] = 0;
+    m_nLeaveTerm[0] = 0;
+    m_nLeaveTerm[1] = 1;
+    memset(&m_settings, 0, sizeof(m_settings));
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, NULL);
+}
+
+CMahJongApp::~CMahJongApp()
+{
+    if (g_pMahJongApp == this)
+        g_pMahJongApp = NULL;
+}
+
+void CMahJongApp::GetDefaultFrameSize(int* width, int* height)
+{
+    *width = 1024;
+    *height = 743;
+}
+
+void CMahJongApp::FrameSizeForScreen(int screenW, int screenH, int* width, int* height)
+{
+    GetDefaultFrameSize(width, height);
+    // A screen smaller than the table in either direction gets a frame of at most its size.
+    if (screenW > 0 && screenW < *width)
+        *width = screenW;
+    if (screenH > 0 && screenH < *height)
+        *height = screenH;
+}
+
+CMainFrame* CMahJongApp::GetMainFrame()
+{
+    return static_cast<CMainFrame*>(m_pMainWnd);
+}
+
+void CMahJongApp::CloseLoadingWnd()
+{
+    if (m_pLoading)
+    {
+        if (m_pLoading->m_hWnd)
+            m_pLoading->DestroyWindow();
+        delete m_pLoading;
+        m_pLoading = NULL;
+    }
+}
+
+void CMahJongApp::LoadSettings(AppSettings* settings)
+{
+    CString data = GetDataDir();
+    CString ini = data + "\\PEXA.ini";
+    CString fallback = data + "\\snapshot";
+    char photo[MAX_PATH] = "";
+    GetPrivateProfileStringA("Setting", "PhotoPath", fallback, photo, MAX_PATH - 1, ini);
+    m_strSnapshotPath.Format("%s", photo);
+    if (m_strSnapshotPath.IsEmpty())
+        m_strSnapshotPath = fallback;
+
+    memset(settings, 0, sizeof(*settings));
+    settings->EnableAnimate = GetProfileInt("Settings", "EnableAnimate", 1);
+    settings->EnableSound = GetProfileInt("Settings", "EnableSound", 1);
+    settings->Watchable = GetProfileInt("Settings", "Watchable", 0);
+    settings->ThemeSound = GetProfileInt("Settings", "ThemeSound", 1);
+    settings->Language = GetProfileInt("Settings", "Language", 4);
+    settings->ListenMode = GetProfileInt("Settings", "ListenMode", 1);
+    settings->ShowItemTip = GetProfileInt("Settings", "ShowItemTip", 1);
+    settings->ShowFlash = GetProfileInt("Settings", "ShowFlash", 1);
+    settings->SkinBack = GetProfileInt("Settings", "SkinBack", 0);
+    settings->SkinTile = GetProfileInt("Settings", "SkinTile", 0);
+    settings->ShowHelpTip = GetProfileInt("Settings", "ShowHelpTip", 1);
+    // Skin and tile numbers index fixed tables.
+    if (settings->SkinBack > 3)
+        settings->SkinBack = 0;
+    if (settings->SkinTile > 3)
+        settings->SkinTile = 0;
+}
+
+void CMahJongApp::SaveSettings(const AppSettings* s)
+{
+    WriteProfileInt("Settings", "EnableAnimate", s->EnableAnimate);
+    WriteProfileInt("Settings", "EnableSound", s->EnableSound);
+    WriteProfileInt("Settings", "Watchable", s->Watchable);
+    char path[sizeof(s->SnapshotPath) + 1];
+    lstrcpynA(path, s->SnapshotPath, sizeof(s->SnapshotPath));
+    WriteProfileString("Settings", "SnapshotPath", path);
+    WriteProfileInt("Settings", "ThemeSound", s->ThemeSound);
+    WriteProfileInt("Settings", "Language", s->Language);
+    WriteProfileInt("Settings", "ListenMode", s->ListenMode);
+    WriteProfileInt("Settings", "ShowItemTip", s->ShowItemTip);
+    WriteProfileInt("Settings", "ShowFlash", s->ShowFlash);
+    WriteProfileInt("Settings", "SkinBack", s->SkinBack);
+    WriteProfileInt("Settings", "SkinTile", s->SkinTile);
+    WriteProfileInt("Settings", "ShowHelpTip", s->ShowHelpTip);
+}
+
+BOOL CMahJongApp::InitInstance()
+{
+    InstallTestSeams();
+    {
+        CString data = GetDataDir();
+        CString log = data;
+        if (log.Right(1) != "\\")
+            log += "\\";
+        log += "PEXA.log";
+        g_pszLogPath = (char*)calloc(MAX_PATH, 1);
+        if (g_pszLogPath)
+            lstrcpynA(g_pszLogPath, log, MAX_PATH);
+        char current[MAX_PATH] = "";
+        if (g_pszLogPath && (!GetDefaultLogPath(current, sizeof(current)) || !current[0]))
+            SetDefaultLogPath(g_pszLogPath);
+    }
+    DWORD startTick = GetTickCount();
+    g_Log.Log("【CMahJongApp::InitInstance】start");
+
+    InstallCrashFilter();
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+
+    // The platform's version, packed a.b.c.d.
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\Share", 0, KEY_READ,
+                          &key) == ERROR_SUCCESS)
+        {
+            char text[64] = "";
+            DWORD size = sizeof(text) - 1, type = 0;
+            if (RegQueryValueExA(key, "version", NULL, &type, (BYTE*)text, &size) ==
+                    ERROR_SUCCESS &&
+                type == REG_SZ)
+                m_dwPlatformVersion = ParseDottedQuad(text);
+            RegCloseKey(key);
+        }
+    }
+    SetRegistryKey("Hollowmere\\Game");
+    InitGamePaths("PEXA", 0, NULL);
+    LoadProgramNetSettings();
+
+    // Three values the platform's tools look for under the game's key.
+    for (int i = 0; i < 3; ++i)
+    {
+        char entry[16];
+        snprintf(entry, sizeof(entry), "KeyValue%d", i + 1);
+        int value = (int)GetProfileInt("Settings", entry, kDefaultKeyValues[i]);
+        WriteProfileInt("", entry, value);
+    }
+
+    if (!CheckResDll("PEXA"))
+        return FALSE;
+    LoadSettings(&m_settings);
+    InstallSkinnedMessageBoxes();
+
+    // The platform's shared folder.
+    CString shared;
+    {
+        const char* previous = m_pszProfileName;
+        m_pszProfileName = "Share";
+        shared = GetProfileString("", "Path", "");
+        m_pszProfileName = previous;
+    }
+    CString skin;
+    skin.Format("%s%s\\pexa_skn%d.ini", (LPCSTR)shared, "\\odctrls", (int)m_settings.SkinBack);
+    if (shared.IsEmpty())
+    {
+        // Without the platform's folder the skins beside the program are used.
+        char exe[MAX_PATH] = "";
+        GetModuleFileNameA(NULL, exe, MAX_PATH);
+        char* slash = strrchr(exe, '\\');
+        if (slash)
+            *slash = 0;
+        skin.Format("%s\\odctrls\\pexa_skn%d.ini", exe, (int)m_settings.SkinBack);
+    }
+    if (!ODCtrlInit(skin, 1))
+    {
+        g_Log.Log("【CMahJongApp::InitInstance】ODCtrlInit failed");
+        return FALSE;
+    }
+
+    m_socket.SetProgressCallback(ShowLoginProgress);
+
+    m_pLoading = new CLoadingWnd(5);
+    if (!m_pLoading)
+    {
+        g_Log.Log("NULL == m_pLoading");
+        return FALSE;
+    }
+    m_pLoading->Create();
+
+    CMainFrame* frame = new CMainFrame;
+    m_pMainWnd = frame;
+
+    int width = 0, height = 0;
+    FrameSizeForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &width,
+                       &height);
+    if (!m_theme.LoadTheme(NULL, width, height))
+    {
+        CloseLoadingWnd();
+        g_Log.Log("Theme initial failed!");
+        return FALSE;
+    }
+    if (!CHMSocket::SocketInit())
+    {
+        CloseLoadingWnd();
+        g_Log.Log("call CHMSocket::SocketInit() failed!");
+        ShowMessage(CString(MAKEINTRESOURCE(1)), 0, 0, 0, 0);
+        return FALSE;
+    }
+    if (!ConnectFromLaunch())
+    {
+        CloseLoadingWnd();
+        return FALSE;
+    }
+    m_socket.DisableReceive();
+    // From here on the table's call-backs judge server texts and connection errors; the
+    // login's own refusals were shown by the socket's boxes.
+    m_socket.SetCallbacks(OnServerText, OnSocketError);
+
+    if (!frame->Create(NULL, "PEXA",
+                       WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                       CRect(0, 0, width, height), NULL, NULL, 0, NULL))
+    {
+        CloseLoadingWnd();
+        g_Log.Log("【CMahJongApp::InitInstance】frame not created");
+        m_pMainWnd = NULL;
+        delete frame;
+        return FALSE;
+    }
+    CloseLoadingWnd();
+
+    m_socket.EnableReceive();
+    m_socket.SendClientReady();
+    frame->CenterWindow(CWnd::GetDesktopWindow());
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    frame->FlashIfInactive();
+    if (!m_bLookOn && !m_bNoStartSound)
+        frame->PlaySound(6, 37, -1, 0, 0);
+    if (m_settings.ShowHelpTip)
+        frame->SetTimer(FRAME_TIMER_TIP, 10000, NULL);
+    g_Log.Log("【CMahJongApp::InitInstance】frame shown and connected in %u ms",
+              (unsigned)(GetTickCount() - startTick));
+    return TRUE;
+}
+
+BOOL CMahJongApp::ConnectFromLaunch()
+{
+    if (GetLaunchArgCount() >= 2 && ParseLaunchArgs() && (int)g_LaunchInfo.seat >= 0)
+    {
+        m_socket.SetOption(1, 0);
+        // The login reads the record with its seat 0-based, as parsed.
+        BOOL ok = m_socket.LoginFromLaunch();
+        if (!ok)
+        {
+            g_Log.Log("【CMahJongApp::ConnectFromLaunch】login failed");
+            return FALSE;
+        }
+        m_nUserCount = (int)m_socket.m_nUserCount;
+        if (g_LaunchInfo.seat > 7)
+        {
+            g_Log.Log("【CMahJongApp::ConnectFromLaunch】seat out of range");
+            return FALSE;
+        }
+        m_bLookOn = g_LaunchInfo.seat > 3;
+        m_bNoStartSound = g_LaunchInfo.noStartSound != 0;
+        m_bSeatedPlayer = !m_bLookOn && g_LaunchInfo.noStartSound == 0;
+        if (m_bLookOn)
+        {
+            DWORD watched = g_LaunchInfo.seat & 3;
+            m_szWatchedName[0] = 0;
+            if (m_socket.m_pUserRecords && watched < m_socket.m_nUserCount)
+                lstrcpynA(m_szWatchedName,
+                          (const char*)m_socket.m_pUserRecords + watched * kUserRecordSize +
+                              kUserRecordNameAt,
+                          20);
+            g_Log.Log("【CMahJongApp::ConnectFromLaunch】look-on, watching %s", m_szWatchedName);
+        }
+        return TRUE;
+    }
+    g_Log.Log("【CMahJongApp::ConnectFromLaunch】no usable launch record");
+    CloseLoadingWnd();
+    ShowLaunchNotice();
+    return FALSE;
+}
+
+BOOL CMahJongApp::CanClose()
+{
+    if (!m_socket.IsOpen() || m_bLookOn)
+        return TRUE;
+    if (m_nLeaveTerm[0] == 0 && m_nLeaveTerm[1] != 0)
+    {
+        if (IsMyPlayerAway())
+            return TRUE;
+        // No hand runs until the game object exists.
+        CMainFrame* frame = GetMainFrame();
+        if (!frame || !frame->GetMahJongObj())
+            return TRUE;
+        return ShowMessage("游戏正在进行中，如果您现在退出，其他游戏者将无法继续进行游戏。您一定要"
+                           "退出本游戏吗？",
+                           1, 0, 0, 0) == 1;
+    }
+    // Leaving is governed by the server's terms.
+    if ((m_socket.m_dwTrusteeOption & 0x01) == 0)
+    {
+        ShowMessage(CString(MAKEINTRESOURCE(13209)), 0, 0, 0, 0);
+        return FALSE;
+    }
+    if (m_nLeaveTerm[1] == 0 && ShowMessage(CString(MAKEINTRESOURCE(13102)), 0, 0, 0, 0) != 1)
+        return FALSE;
+    // Seats are taken only once the game object mirrors the table.
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->GetMahJongObj())
+        return TRUE;
+    if (frame->m_nTableMode == 0)
+        return ShowMessage(CString(MAKEINTRESOURCE(3)), 1, 0, 0, 0) == 1;
+    // The timed prompt: leave the table to the trustee, or stay.
+    if (HMMessageBox(CString(MAKEINTRESOURCE(13264)), MB_OKCANCEL | MB_ICONQUESTION, 10) != IDOK)
+        return FALSE;
+    m_socket.SendTrusteeQuit();
+    return TRUE;
+}
+
+BOOL CMahJongApp::IsMyPlayerAway()
+{
+    // The local player's status word lives in the game object; without one nobody is away.
+    return FALSE;
+}
+
+BOOL CMahJongApp::IsMyPlayerAutoPlay()
+{
+    return FALSE;
+}
+
+BOOL CMahJongApp::CreateSound()
+{
+    if (m_dwPlatformVersion < 0x0206000D)
+    {
+        m_pSoundObject = NULL;
+        return TRUE;
+    }
+    // The platform's sound engine is loaded here once it is part of the program.
+    return m_pSoundObject != NULL;
+}
+
+BOOL CMahJongApp::PreTranslateMessage(MSG* pMsg)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_hWnd && frame->PreTranslateHook(pMsg))
+        return TRUE;
+    m_toolTip.RelayEvent(pMsg);
+    return CWinApp::PreTranslateMessage(pMsg);
+}
+
+int CMahJongApp::ExitInstance()
+{
+    ODCtrlUninit();
+    m_theme.ReleaseImages();
+    m_theme.FreeAnimImages();
+    // Every GDI+ picture goes before GDI+ itself.
+    m_theme.FreeAll();
+    SaveSettings(&m_settings);
+    CloseLoadingWnd();
+    g_Log.Log("【CMahJongApp::ExitInstance】threads at exit: %d", CountProcessThreads());
+    free(g_pszLogPath);
+    g_pszLogPath = NULL;
+    int result = CWinApp::ExitInstance();
+    if (m_gdiplusToken)
+    {
+        Gdiplus::GdiplusShutdown(m_gdiplusToken);
+        m_gdiplusToken = 0;
+    }
+    return result;
+}

@@ -1,0 +1,73 @@
+// CMahJongApp: the table client's application object. It owns the long-lived services
+// (theme, tooltips, settings, game socket), runs the start-up sequence from the command line
+// to a visible, connected table frame, filters the GUI thread's messages, decides whether the
+// user may leave a running game and releases everything at exit.
+#pragma once
+
+#include <windows.h>
+
+#include "afxwin.h"
+#include "net/MahJongSocket.h"
+#include "shell/AppSettings.h"
+#include "table/GameTheme.h"
+#include "windows/ToolTipObj.h"
+
+class CLoadingWnd;
+class CMainFrame;
+
+class CMahJongApp : public CWinApp
+{
+public:
+    CMahJongApp();
+    ~CMahJongApp() override;
+
+    BOOL InitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    int ExitInstance() override;
+
+    BOOL ConnectFromLaunch();
+    BOOL CanClose();
+    static void GetDefaultFrameSize(int* width, int* height);
+    // The frame size for a screen: the default, or the screen itself when it is smaller than
+    // the table in either direction (the frame never grows past the screen).
+    static void FrameSizeForScreen(int screenW, int screenH, int* width, int* height);
+    BOOL CreateSound();
+    AppSettings* GetSettings() { return &m_settings; }
+    void SetLeaveTerms(int first, int second)
+    {
+        m_nLeaveTerm[0] = first;
+        m_nLeaveTerm[1] = second;
+    }
+    static int GetGameId(int variant) { return variant == 1 ? 20031 : 22032; }
+    BOOL IsMyPlayerAway();
+    BOOL IsMyPlayerAutoPlay();
+    void LoadSettings(AppSettings* settings);
+    void SaveSettings(const AppSettings* settings);
+    CMainFrame* GetMainFrame();
+    // Destroys and forgets the loading window.
+    void CloseLoadingWnd();
+
+    BOOL m_bLookOn;
+    BOOL m_bNoStartSound;
+    BOOL m_bSeatedPlayer;
+    int m_nUserCount;
+    char m_szWatchedName[32];
+    int m_nLeaveTerm[2];
+    CGameTheme m_theme;
+    CToolTipObj m_toolTip;
+    void* m_pSoundObject;
+    DWORD m_dwPlatformVersion;
+    AppSettings m_settings;
+    CLoadingWnd* m_pLoading;
+    CMahJongSocket m_socket;
+    CString m_strSnapshotPath;
+
+private:
+    ULONG_PTR m_gdiplusToken;
+};
+
+CMahJongApp* GetMahJongApp();
+
+// The three values written under the game's key at start-up ("KeyValue1"-"KeyValue3"),
+// settings of section "Settings" with these built-in defaults.
+const int kDefaultKeyValues[3] = {2007031, 2007032, 2007033};

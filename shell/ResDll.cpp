@@ -1,0 +1,207 @@
+#include "shell/ResDll.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "afxwin.h"
+#include "core/text/Log.h"
+#include "net/FrameworkHelpers.h"
+
+ProgramVersionRecord g_VersionRecord;
+
+namespace
+{
+
+CString ModuleFolder()
+{
+    char path[MAX_PATH] = "";
+    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return CString();
+    char* slash = strrchr(path, '\\');
+    if (slash)
+        *slash = 0;
+    return CString(path);
+}
+
+bool ReadVersionBlock(const char* path, std::vector<BYTE>* block)
+{
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    if (size == 0)
+        return false;
+    block->assign(size + 2, 0);
+    return GetFileVersionInfoA(path, 0, size, block->data()) != 0;
+}
+
+const VS_FIXEDFILEINFO* FixedInfo(const void* block)
+{
+    VS_FIXEDFILEINFO* info = NULL;
+    UINT len = 0;
+    if (!VerQueryValueA(block, "\\", (void**)&info, &len) || len < sizeof(VS_FIXEDFILEINFO))
+        return NULL;
+    return info;
+}
+
+DWORD FirstTranslation(const void* block)
+{
+    WORD* t = NULL;
+    UINT len = 0;
+    if (!VerQueryValueA(block, "\\VarFileInfo\\Translation", (void**)&t, &len) || len < 4)
+        return 0;
+    return MAKELONG(t[0], t[1]);
+}
+
+void QueryText(const void* block, DWORD translation, const char* key, char* out, size_t size)
+{
+    char sub[128];
+    snprintf(sub, sizeof(sub), "\\StringFileInfo\\%04x%04x\\%s", LOWORD(translation),
+             HIWORD(translation), key);
+    char* text = NULL;
+    UINT len = 0;
+    out[0] = 0;
+    if (VerQueryValueA(block, sub, (void**)&text, &len) && text && len > 0)
+        lstrcpynA(out, text, (int)size);
+}
+
+void VersionText(DWORD ms, DWORD ls, char* out, size_t size)
+{
+    snprintf(out, size, "%d.%02d.%d.%d", (int)HIWORD(ms), (int)LOWORD(ms), (int)HIWORD(ls),
+             (int)LOWORD(ls));
+}
+
+BOOL Refuse(const char* format, const char* name)
+{
+    char text[256];
+    snprintf(text, sizeof(text), format, name);
+    g_Log.Log("%s", text);
+    AfxMessageBox(text, MB_ICONHAND);
+    return FALSE;
+}
+
+} // namespace
+
+void FormatDisplayVersion(DWORD ms, DWORD ls, char* out, size_t size)
+{
+    char beta[32] = "";
+    if (LOWORD(ls) != 255)
+        snprintf(beta, sizeof(beta), " Beta%d", (int)LOWORD(ls));
+    snprintf(out, size, "%d.%02d%s", (int)HIWORD(ms), (int)LOWORD(ms), beta);
+}
+
+HMODULE LoadResDll(const char* name, CString* pathOut)
+{
+    CString path;
+    path.Format("%s\\%s_Res.dll", (LPCSTR)ModuleFolder(), name);
+    HMODULE module = LoadLibraryA(path);
+    if (!module)
+    {
+        CString folder = AfxGetApp() ? AfxGetApp()->GetProfileString("", "Path", "") : CString();
+        if (!folder.IsEmpty())
+        {
+            path.Format("%s\\%s_Res.dll", (LPCSTR)folder, name);
+            module = LoadLibraryA(path);
+        }
+    }
+    if (pathOut)
+        *pathOut = path;
+    return module;
+}
+
+const char* CompareResDllVersions(const void* programBlock, const void* dllBlock,
+                                  ProgramVersionRecord* rec)
+{
+    const VS_FIXEDFILEINFO* prog = FixedInfo(programBlock);
+    const VS_FIXEDFILEINFO* dll = FixedInfo(dllBlock);
+    if (!prog || !dll || prog->dwFileType != VFT_APP || dll->dwFileType != VFT_DLL)
+        return "%s_Res.dll is not a valid resource file !";
+    if (prog->dwFileVersionMS != dll->dwFileVersionMS ||
+        prog->dwFileVersionLS != dll->dwFileVersionLS)
+        return "Incorrect version of %s_Res.dll !";
+
+    ProgramVersionRecord r;
+    memset(&r, 0, sizeof(r));
+    r.programMS = prog->dwFileVersionMS;
+    r.programLS = prog->dwFileVersionLS;
+    r.resDllMS = dll->dwFileVersionMS;
+    r.resDllLS = dll->dwFileVersionLS;
+    VersionText(r.programMS, r.programLS, r.programText, sizeof(r.programText));
+    VersionText(r.resDllMS, r.resDllLS, r.resDllText, sizeof(r.resDllText));
+    FormatDisplayVersion(r.programMS, r.programLS, r.displayText, sizeof(r.displayText));
+    r.programTranslation = FirstTranslation(programBlock);
+    r.resDllTranslation = FirstTranslation(dllBlock);
+    QueryText(programBlock, r.programTranslation, "InternalName", r.programInternalName,
+              sizeof(r.programInternalName));
+    QueryText(dllBlock, r.resDllTranslation, "InternalName", r.resDllInternalName,
+              sizeof(r.resDllInternalName));
+    // The DLL's internal name is the program's followed by a text ending in "Resource".
+    size_t np = strlen(r.programInternalName), nd = strlen(r.resDllInternalName);
+    if (np == 0 || nd < np + 8 || strncmp(r.resDllInternalName, r.programInternalName, np) != 0 ||
+        strcmp(r.resDllInternalName + nd - 8, "Resource") != 0)
+        return "Incorrect version of %s_Res.dll !";
+    QueryText(dllBlock, r.resDllTranslation, "FileDescription", r.fileDescription,
+              sizeof(r.fileDescription));
+    QueryText(dllBlock, r.resDllTranslation, "ProductName", r.productName, sizeof(r.productName));
+    QueryText(dllBlock, r.resDllTranslation, "CompanyName", r.companyName, sizeof(r.companyName));
+    QueryText(dllBlock, r.resDllTranslation, "LegalCopyright", r.legalCopyright,
+              sizeof(r.legalCopyright));
+    QueryText(dllBlock, r.resDllTranslation, "Comments", r.comments, sizeof(r.comments));
+    QueryText(programBlock, r.programTranslation, "SpecialBuild", r.specialBuild,
+              sizeof(r.specialBuild));
+    if (rec)
+        *rec = r;
+    return NULL;
+}
+
+BOOL CheckResDll(const char* name)
+{
+    CString dllPath;
+    HMODULE dll = LoadResDll(name, &dllPath);
+    if (!dll)
+        return Refuse("%s_Res.dll not found !", name);
+    AfxSetResourceHandle(dll);
+
+    // The program's own file, whatever argument 0 of the command line says.
+    char programPath[MAX_PATH] = "";
+    DWORD n = GetModuleFileNameA(NULL, programPath, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return Refuse("%s_Res.dll is not a valid resource file !", name);
+
+    std::vector<BYTE> programBlock, dllBlock;
+    if (!ReadVersionBlock(programPath, &programBlock) || !ReadVersionBlock(dllPath, &dllBlock))
+        return Refuse("%s_Res.dll is not a valid resource file !", name);
+
+    ProgramVersionRecord rec;
+    const char* refusal = CompareResDllVersions(programBlock.data(), dllBlock.data(), &rec);
+    if (refusal)
+        return Refuse(refusal, name);
+    rec.os.dwOSVersionInfoSize = sizeof(rec.os);
+    GetVersionExA(&rec.os);
+    g_VersionRecord = rec;
+    LoadCodePageDll();
+    return TRUE;
+}
+
+int MessageBoxText(const char* text, UINT type)
+{
+    return HMMessageBox(text, type, 0);
+}
+
+int MessageBoxStringId(UINT id, UINT type)
+{
+    return HMMessageBoxId(id, type, 0);
+}
+
+BOOL IsLowColourScreen()
+{
+    HWND desktop = GetDesktopWindow();
+    if (!desktop)
+        return TRUE;
+    HDC dc = GetDC(desktop);
+    int bits = dc ? GetDeviceCaps(dc, BITSPIXEL) : 0;
+    if (dc)
+        ReleaseDC(desktop, dc);
+    return bits < 9;
+}

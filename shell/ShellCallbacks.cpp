@@ -1,0 +1,163 @@
+#include "shell/ShellCallbacks.h"
+
+#include "afxwin.h"
+#include "core/text/Log.h"
+#include "net/FrameworkHelpers.h"
+#include "res/resource.h"
+#include "shell/MahJongApp.h"
+#include "shell/frame/MainFrame.h"
+
+namespace
+{
+
+BOOL g_bErrorBoxes = TRUE;
+
+bool After(const std::string& s, const char* what)
+{
+    size_t at = s.find(what);
+    return at != std::string::npos && at > 0;
+}
+
+bool Anywhere(const std::string& s, const char* what)
+{
+    return s.find(what) != std::string::npos;
+}
+
+CMainFrame* Frame()
+{
+    CMahJongApp* app = GetMahJongApp();
+    return app ? app->GetMainFrame() : NULL;
+}
+
+void GameOver(const std::string& text)
+{
+    if (!text.empty())
+        ShowMessage(text.c_str(), 0, 0, 0, 0);
+    if (CMahJongApp* app = GetMahJongApp())
+        app->m_socket.Leave();
+    CMainFrame* frame = Frame();
+    if (frame && frame->m_hWnd)
+        frame->PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+}
+
+int AwayPlayers()
+{
+    // Player status words live in the game object; none before it exists.
+    return 0;
+}
+
+} // namespace
+
+int ShowMessage(const char* text, int a, int, int, int)
+{
+    // The message dialog of the table takes this over once it is part of the program; the
+    // skinned message box stands in with the same answers (1 consent, 0 refusal).
+    UINT type = a == 1 ? (MB_OKCANCEL | MB_ICONQUESTION) : (MB_OK | MB_ICONINFORMATION);
+    int r = HMMessageBox(text ? text : "", type, 0);
+    return r == IDOK ? 1 : 0;
+}
+
+void ShowLaunchNotice()
+{
+    CString text;
+    if (!text.LoadString(IDS_LAUNCH_BAD))
+        text = "启动参数不正确，请从游戏大厅进入游戏。";
+    HMMessageBox(text, MB_OK | MB_ICONINFORMATION, 10);
+}
+
+ServerTextVerdict JudgeServerText(const std::string& text, int awayPlayers)
+{
+    ServerTextVerdict v{std::string(), false, false, -1, 0};
+    std::string s = text;
+    if (Anywhere(s, "请您站起!"))
+    {
+        v = {s, true, true, 1, 0};
+        return v;
+    }
+    if (!s.empty() && s[0] == '[')
+    {
+        size_t close = s.find(']');
+        if (close != std::string::npos)
+            s = s.substr(1, close - 1) + s;
+    }
+    if (Anywhere(s, "因为这局游戏结束时"))
+    {
+        size_t close = s.size() > 2 ? s.find(']', 2) : std::string::npos;
+        if (close != std::string::npos)
+            s = s.substr(0, close + 1);
+        s += "的麻将豆已大于本房间的最高限制,请您选择其他房间继续游戏!";
+    }
+    if (After(s, "网络连接被服务器复位") || After(s, "连接被中断"))
+        s = "有玩家退出或断线,游戏结束!";
+    if (!Anywhere(s, "游戏结束.") && !Anywhere(s, "游戏结束!") && After(s, "游戏结束"))
+        s += "!";
+    for (const char* odd : {"游戏将自动结束。!", "游戏将自动结束。！"})
+    {
+        size_t at = s.find(odd);
+        if (at != std::string::npos && at > 0)
+            s.replace(at, strlen(odd), "游戏将自动结束!");
+    }
+    if (After(s, "稍等一会儿") || After(s, "网络重新连通"))
+        return v;
+    if (s.find("麻将豆不够本房间最低") == 4)
+        return {s, true, false, -1, 0};
+    if (After(s, "已经退出该游戏"))
+        return {"所有用户已退出，本桌游戏结束！", true, false, -1, 0};
+    if (Anywhere(s, "请您离开"))
+        return {s, true, true, 10, 0};
+    if (Anywhere(s, "游戏无法继续进行"))
+        return {s, true, true, -1, 0};
+    if (Anywhere(s, "游戏结束"))
+        return {"所有用户已退出，本桌游戏结束！", true, true, -1, 0};
+    if (Anywhere(s, "已经成功解除托管"))
+        return v;
+    if (awayPlayers >= 4)
+        return {"所有玩家托管，游戏结束！", true, true, 2, 0};
+    v.shown = s;
+    v.state = awayPlayers > 0 ? 3 : -1;
+    v.trusteeFlag = (Anywhere(s, "游戏托管中") || Anywhere(s, "超时自动托管中")) ? 1 : 0;
+    return v;
+}
+
+int OnServerText(LPCSTR text, UINT type, int help)
+{
+    ServerTextVerdict v = JudgeServerText(text ? text : "", AwayPlayers());
+    CMainFrame* frame = Frame();
+    if (v.state >= 0 && frame)
+        frame->m_nState = v.state;
+    if (v.silenceErrors)
+        g_bErrorBoxes = FALSE;
+    if (v.gameOver)
+        GameOver(v.shown);
+    else if (!v.shown.empty())
+        ShowMessage(v.shown.c_str(), 0, (int)type, help, v.trusteeFlag);
+    return 1;
+}
+
+int OnSocketError(UINT stringId, UINT type, int help)
+{
+    CString text;
+    text.LoadString(stringId);
+    CMainFrame* frame = Frame();
+    int state = frame ? frame->m_nState : 0;
+    if (!g_bErrorBoxes || state == 10)
+        return 1;
+    int away = AwayPlayers();
+    if (away >= 4)
+    {
+        if (frame)
+            frame->m_nState = 2;
+        g_bErrorBoxes = FALSE;
+        GameOver("所有玩家托管，游戏结束！");
+        return 1;
+    }
+    if ((stringId == IDS_NET_ABORTED || stringId == IDS_NET_CLOSED) && type == MB_ICONEXCLAMATION &&
+        help == -1)
+    {
+        std::string shown = (LPCSTR)text;
+        if (state == 3)
+            shown = "由于该玩家托管了游戏，游戏结束！";
+        GameOver(shown);
+    }
+    return 1;
+}

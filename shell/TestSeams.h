@@ -1,0 +1,18 @@
+// Seams that only test runs switch on, through the environment of the program's process:
+//   PEXA_TEST_LOG      the log file's path (instead of the data folder's PEXA.log)
+//   PEXA_TEST_BOXLOG   every message box is appended to this file as one line
+//                      "box: <text>" and answered at once with PEXA_TEST_BOXANSWER (default 1)
+//   PEXA_TEST_ACTIONS  comma-separated steps the frame runs once it is shown and connected:
+//                      "shot" (the screenshot command), "close" (the user's close request),
+//                      "crash" (an access violation on the GUI thread)
+// None of them is read unless PEXA_TEST_SEAMS is set to 1.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Reads the environment once and installs the log path and the message-box hook.
+void InstallTestSeams();
+// TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
+BOOL TestActionRequested(const char* action);

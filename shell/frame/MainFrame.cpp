@@ -1,0 +1,898 @@
+#include "shell/frame/MainFrame.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "core/text/Log.h"
+#include "net/FrameworkHelpers.h"
+#include "net/MahJongSocket.h"
+#include "net/MessageHeader.h"
+#include "shell/CrashDump.h"
+#include "shell/LaunchInfo.h"
+#include "shell/MahJongApp.h"
+#include "shell/TestSeams.h"
+#include "table/GameTheme.h"
+
+namespace
+{
+
+// Frame counts of the sixteen skin buttons.
+const int kButtonFrames[FRAME_BUTTON_COUNT] = {5, 5, 5, 10, 4, 8, 4, 4, 4, 4, 8, 4, 4, 4, 8, 4};
+const DWORD kSeatChangeRequest = 0x1AB;
+
+// Test actions run once the frame is shown.
+const UINT_PTR FRAME_TIMER_TEST_ACTIONS = 900;
+
+} // namespace
+
+BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
+                   void (*sleepFn)(DWORD ms))
+{
+    if (!socket || !message)
+        return FALSE;
+    if (lookOn && message->id != kSeatChangeRequest)
+        return FALSE;
+    BOOL result = socket->SendPacket(message, NULL, 0);
+    if (result || lookOn)
+        return result;
+    for (int k = 1; k <= 10 && !result && socket->IsOpen(); ++k)
+    {
+        g_Log.Log("【CMainFrame::SendMsg】发送消息(0x%08X)失败！", (unsigned)message->id);
+        if (sleepFn)
+            sleepFn(100 * k);
+        else
+            Sleep(100 * k);
+        result = socket->SendPacket(message, NULL, 0);
+    }
+    return result;
+}
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_WM_NCHITTEST()
+ON_WM_NCCALCSIZE()
+ON_WM_ACTIVATEAPP()
+ON_MESSAGE(WM_FRAME_CLOSE_REQUEST, OnCloseRequest)
+ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnSocketControl)
+ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
+ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
+ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
+ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
+ON_COMMAND_RANGE(FRAME_BUTTON_FIRST_ID, FRAME_BUTTON_FIRST_ID + FRAME_BUTTON_COUNT - 1,
+                 OnSkinButton)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame()
+    : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_nTableMode(0), m_windowSize(0, 0),
+      m_bActive(TRUE), m_pfnSleep(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
+      m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0), m_nKeepAliveCount(0),
+      m_nRearmCount(0), m_hBackBuffer(NULL), m_backSize(0, 0), m_pHandOver(NULL), m_bufferStale(1)
+{
+    InitializeCriticalSection(&m_handOverLock);
+    InitializeCriticalSection(&m_queueLock);
+    SetFrameServices(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (GetFrameServices() == this)
+        SetFrameServices(NULL);
+    if (m_hBackBuffer)
+        DeleteObject(m_hBackBuffer);
+    DeleteCriticalSection(&m_handOverLock);
+    DeleteCriticalSection(&m_queueLock);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    cs.style |= WS_CLIPCHILDREN;
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW), NULL, NULL);
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    int width = 0, height = 0;
+    CMahJongApp::FrameSizeForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                    &width, &height);
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    CMahJongApp* app = GetMahJongApp();
+    CGameTheme* theme = GetTheme();
+    if (app)
+        app->m_toolTip.Create(this, theme ? theme->m_hFont : NULL);
+
+    CRect r;
+    GetWindowRect(&r);
+    m_windowSize = CSize(r.Width(), r.Height());
+    CString title;
+    if (title.LoadString(100))
+        SetWindowText(title);
+
+    // Socket handlers: the close, the player notices and every other message come here.
+    if (CMahJongSocket* socket = GetSocket())
+    {
+        socket->SetOwner(this);
+        socket->SetHandler(HMSH_CLOSE, HMCodeThunk<CMainFrame, &CMainFrame::OnSocketClosed>);
+        for (int i : {HMSH_PLAYER_OFFLINE, HMSH_PLAYER_BACK, HMSH_TRUSTEE_STATE, HMSH_TRUSTEE_QUIT})
+            socket->SetHandler(i, HMMessageThunk<CMainFrame, &CMainFrame::DispatchMsg>);
+        socket->SetAlsoBase(FALSE, FALSE);
+        socket->SetDefaultHandler(HMMessageThunk<CMainFrame, &CMainFrame::DispatchMsg>);
+    }
+
+    if (theme)
+        theme->ReLayout(width, height);
+    SetTimer(FRAME_TIMER_KEEPALIVE, 1000, NULL);
+    CreateButtons();
+    LoadAccelerators(116);
+    LayoutChildren();
+    for (int i : {3, 2, 1, 14, 12})
+        m_buttons[i].EnableWindow(FALSE);
+    m_buttons[5].EnableWindow(!IsLookOn());
+    for (int i : {0, 1, 3, 2})
+        m_buttons[i].ShowWindow(SW_HIDE);
+    if (app)
+        app->CreateSound();
+    HICON icon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(122), IMAGE_ICON, 0,
+                                     0, LR_DEFAULTSIZE);
+    if (icon)
+    {
+        SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon);
+        SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
+    }
+    if (TestActionRequested("shot") || TestActionRequested("close") || TestActionRequested("crash"))
+        SetTimer(FRAME_TIMER_TEST_ACTIONS, 300, NULL);
+    return 0;
+}
+
+void CMainFrame::CreateButtons()
+{
+    CGameTheme* theme = GetTheme();
+    for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
+    {
+        RECT rect = theme ? theme->m_rcMainButton[i] : RECT{0, 0, 0, 0};
+        m_buttons[i].Create("", WS_VISIBLE | BS_OWNERDRAW | WS_CHILD, rect, this,
+                            FRAME_BUTTON_FIRST_ID + i);
+    }
+    SetButtonImages();
+    for (int i = 4; i <= 11; ++i)
+    {
+        CString tip;
+        UINT id = i == 5 ? (GetSettings()->Watchable ? 13120 : 13128) : 13295 + i;
+        if (tip.LoadString(id) && GetMahJongApp())
+            GetMahJongApp()->m_toolTip.AddTool(&m_buttons[i], tip);
+    }
+}
+
+void CMainFrame::SetButtonImages()
+{
+    CGameTheme* theme = GetTheme();
+    if (!theme)
+        return;
+    POINT textPos = {144, 286};
+    if (theme->m_pMainButton0)
+        m_buttons[0].SetImage(theme->m_pMainButton0, kButtonFrames[0], &textPos, 0, 0, 0, 250);
+    for (int i = 1; i <= 3; ++i)
+        if (theme->m_pMainButton[i - 1])
+            m_buttons[i].SetImage(theme->m_pMainButton[i - 1], kButtonFrames[i], NULL, 0, 0, 0,
+                                  250);
+    for (int i = 4; i < FRAME_BUTTON_COUNT; ++i)
+        if (theme->m_hMainButton[i])
+            m_buttons[i].SetBitmap(theme->m_hMainButton[i], kButtonFrames[i], 0, 250, NULL, NULL,
+                                   0);
+    // State-to-frame maps.
+    const int first[4] = {0, 2, 3, 4}, count[4] = {2, 1, 1, 1};
+    for (int i : {1, 2, 3, 0})
+        m_buttons[i].SetStateFrames(first, count);
+    const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
+    m_buttons[10].SetStateFrames(IsZoomed() ? upper : four, ones);
+    m_buttons[5].SetStateFrames(GetSettings()->Watchable ? four : upper, ones);
+    m_buttons[14].SetStateFrames(four, ones);
+}
+
+void CMainFrame::LoadButtonSkins()
+{
+    SetButtonImages();
+}
+
+void CMainFrame::ReskinAll(CGameTheme*)
+{
+    SetButtonImages();
+    m_nState = 0;
+    m_buttons[5].EnableWindow(!IsLookOn());
+    m_buttons[13].EnableWindow(!IsLookOn());
+    LayoutChildren();
+    Invalidate(LAYER_ALL);
+}
+
+void CMainFrame::LayoutChildren()
+{
+    CGameTheme* theme = GetTheme();
+    if (!theme)
+        return;
+    for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
+        if (m_buttons[i].m_hWnd)
+        {
+            const RECT& r = theme->m_rcMainButton[i];
+            m_buttons[i].SetWindowPos(NULL, r.left, r.top, 0, 0,
+                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+}
+
+void CMainFrame::OnDestroy()
+{
+    KillTimer(FRAME_TIMER_IDLE);
+    KillTimer(FRAME_TIMER_KEEPALIVE);
+    if (CMahJongSocket* socket = GetSocket())
+    {
+        // Nothing may call into a window that is going away.
+        socket->ClearHandlers();
+        socket->SetOwner(NULL);
+    }
+    CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::PaintTable(HDC hdc, int W, int H)
+{
+    CGameTheme* t = GetTheme();
+    RECT all = {0, 0, W, H};
+    HBRUSH felt = CreateSolidBrush(RGB(24, 80, 48));
+    FillRect(hdc, &all, felt);
+    DeleteObject(felt);
+    if (!t || !t->m_hGamePane[0])
+        return;
+    // The nine background panes: four corners, four edges and the middle, tiled.
+    BITMAP bm[9];
+    for (int i = 0; i < 9; ++i)
+        if (!t->m_hGamePane[i] || !GetObject(t->m_hGamePane[i], sizeof(bm[i]), &bm[i]))
+            return;
+    auto w = [&](int i) { return (int)bm[i].bmWidth; };
+    auto h = [&](int i) { return (int)bm[i].bmHeight; };
+    RECT fills[5] = {{0, h(0), w(4), H - h(1)},
+                     {w(0), 0, W - w(3), h(5)},
+                     {w(1), H - h(6), W - w(2), H},
+                     {W - w(7), h(5), W, H - h(2)},
+                     {w(4), h(5), W - w(7), H - h(6)}};
+    for (int k = 0; k < 5; ++k)
+    {
+        HBRUSH brush = CreatePatternBrush(t->m_hGamePane[4 + k]);
+        SetBrushOrgEx(hdc, fills[k].left, fills[k].top, NULL);
+        FillRect(hdc, &fills[k], brush);
+        DeleteObject(brush);
+    }
+    t->BltBitmap(hdc, 0, 0, w(0), h(0), t->m_hGamePane[0], 0, 0, SRCCOPY);
+    t->BltBitmap(hdc, 0, H - h(1), w(1), h(1), t->m_hGamePane[1], 0, 0, SRCCOPY);
+    t->BltBitmap(hdc, W - w(3), 0, w(3), h(3), t->m_hGamePane[3], 0, 0, SRCCOPY);
+    t->BltBitmap(hdc, W - w(2), H - h(2), w(2), h(2), t->m_hGamePane[2], 0, 0, SRCCOPY);
+    Gdiplus::Graphics g(hdc);
+    const RECT& f = fills[4];
+    if (t->m_pSecond)
+        g.DrawImage(t->m_pSecond, Gdiplus::Rect(f.left, f.top, f.right - f.left, f.bottom - f.top));
+    if (t->m_pMajongLogo[0])
+        g.DrawImage(t->m_pMajongLogo[0], 0, 26, t->m_pMajongLogo[0]->GetWidth(),
+                    t->m_pMajongLogo[0]->GetHeight());
+    // The title line.
+    char text[128];
+    ::GetWindowTextA(m_hWnd, text, sizeof(text));
+    SetBkMode(hdc, TRANSPARENT);
+    HGDIOBJ oldFont =
+        SelectObject(hdc, t->m_hFont ? (HGDIOBJ)t->m_hFont : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(hdc, RGB(205, 154, 203));
+    RECT title = {113, 0, W / 2, 24};
+    DrawTextA(hdc, text, -1, &title, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(hdc, oldFont);
+}
+
+void CMainFrame::Invalidate(DWORD layers)
+{
+    if (!m_hWnd)
+        return;
+    // Any thread: the buffer is redrawn by the next paint on the GUI thread.
+    if (layers & (LAYER_ALL | LAYER_MIDDLE))
+        InterlockedExchange(&m_bufferStale, 1);
+    ::InvalidateRect(m_hWnd, NULL, FALSE);
+}
+
+void CMainFrame::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    if (!m_hBackBuffer || m_backSize != client.Size() || InterlockedExchange(&m_bufferStale, 0))
+    {
+        if (m_hBackBuffer)
+            DeleteObject(m_hBackBuffer);
+        // A 24-bit buffer: no alpha channel for GDI to leave at zero under GDI+'s pixels.
+        BITMAPINFO bi;
+        memset(&bi, 0, sizeof(bi));
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = client.Width();
+        bi.bmiHeader.biHeight = -client.Height();
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        void* bits = NULL;
+        m_hBackBuffer = CreateDIBSection(dc.m_hDC, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+        m_backSize = client.Size();
+        HDC mem = CreateCompatibleDC(dc.m_hDC);
+        HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
+        PaintTable(mem, client.Width(), client.Height());
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    // The children (skin buttons and the windows over the table) are clipped out by the
+    // window's WS_CLIPCHILDREN style and paint themselves.
+    HDC mem = CreateCompatibleDC(dc.m_hDC);
+    HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
+    BitBlt(dc.m_hDC, 0, 0, client.Width(), client.Height(), mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+BOOL CMainFrame::CopyTableBackground(HDC dc, const RECT& frameRect)
+{
+    if (!m_hBackBuffer || !dc)
+        return FALSE;
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
+    BitBlt(dc, 0, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, mem,
+           frameRect.left, frameRect.top, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return TRUE;
+}
+
+BOOL CMainFrame::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CMainFrame::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*)
+{
+    // The whole window is client area.
+}
+
+LRESULT CMainFrame::OnNcHitTest(CPoint point)
+{
+    CPoint p = point;
+    ScreenToClient(&p);
+    CGameTheme* theme = GetTheme();
+    int caption = theme ? theme->GetCaptionHeight() : 24;
+    if (caption <= 0)
+        caption = 24;
+    if (p.y >= caption)
+        return HTCLIENT;
+    return p.x < 20 ? HTSYSMENU : HTCAPTION;
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    CFrameWnd::OnSize(nType, cx, cy);
+    if (nType == SIZE_MINIMIZED)
+        return;
+    int old = m_nState;
+    m_nState = 50;
+    if (CGameTheme* theme = GetTheme())
+        theme->ReLayout(cx, cy);
+    LayoutChildren();
+    Invalidate(LAYER_ALL);
+    m_nState = old == 50 ? 0 : old;
+}
+
+void CMainFrame::CheckWindowSize()
+{
+    if (m_nState == 88)
+        m_nState = 0;
+}
+
+void CMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID)
+{
+    CFrameWnd::OnActivateApp(bActive, dwThreadID);
+    if (bActive)
+        CheckWindowSize();
+    m_bActive = bActive;
+    Invalidate(LAYER_ANIMATION);
+}
+
+void CMainFrame::FlashIfInactive()
+{
+    if (m_hWnd && ::GetForegroundWindow() != m_hWnd)
+        ::FlashWindow(m_hWnd, TRUE);
+}
+
+BOOL CMainFrame::IsForegroundProcess()
+{
+    HWND fg = ::GetForegroundWindow();
+    DWORD pid = 0;
+    if (fg)
+        GetWindowThreadProcessId(fg, &pid);
+    return fg && pid == GetCurrentProcessId();
+}
+
+// ---- sending and pacing ---------------------------------------------------------------
+
+BOOL CMainFrame::SendMsg(const MessageHeader* message, DWORD)
+{
+    // The socket belongs to the GUI thread: another thread's send is handed over to it.
+    if (m_hWnd && GetWindowThreadProcessId(m_hWnd, NULL) != GetCurrentThreadId())
+    {
+        EnterCriticalSection(&m_handOverLock);
+        m_pHandOver = message;
+        BOOL r = (BOOL)::SendMessage(m_hWnd, WM_FRAME_SEND, 0, 0);
+        m_pHandOver = NULL;
+        LeaveCriticalSection(&m_handOverLock);
+        return r;
+    }
+    return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
+}
+
+BOOL CMainFrame::OnGuiThread()
+{
+    return !m_hWnd || GetWindowThreadProcessId(m_hWnd, NULL) == GetCurrentThreadId();
+}
+
+BOOL CMainFrame::SendFromWorker(const MessageHeader* message)
+{
+    if (!message || MsgTotalSize(message) > MSG_MAX_SIZE)
+        return FALSE;
+    if (OnGuiThread())
+        return SendMsg(message, 0);
+    // A copy waits in the frame's own queue; the posted message carries nothing.
+    EnterCriticalSection(&m_queueLock);
+    m_workerSends.push_back(std::string((const char*)message, (size_t)MsgTotalSize(message)));
+    LeaveCriticalSection(&m_queueLock);
+    ::PostMessage(m_hWnd, WM_FRAME_SEND, 1, 0);
+    return TRUE;
+}
+
+const LaunchInfo* CMainFrame::GetLaunchInfo()
+{
+    return &g_LaunchInfo;
+}
+
+LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
+{
+    if (wParam == 1)
+    {
+        // The worker threads' queue, in order.
+        for (;;)
+        {
+            std::string copy;
+            EnterCriticalSection(&m_queueLock);
+            if (!m_workerSends.empty())
+            {
+                copy.swap(m_workerSends.front());
+                m_workerSends.pop_front();
+            }
+            LeaveCriticalSection(&m_queueLock);
+            if (copy.empty())
+                break;
+            SendWithRetry(GetSocket(), (const MessageHeader*)copy.data(), IsLookOn(), m_pfnSleep);
+        }
+        return TRUE;
+    }
+    // The message is the one our own thread parked; the message's parameters carry nothing,
+    // so a message from elsewhere finds no hand-over and sends nothing.
+    const MessageHeader* message = m_pHandOver;
+    if (!message)
+        return FALSE;
+    return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
+}
+
+void CMainFrame::DelayMessages(int milliseconds)
+{
+    if (milliseconds <= 0 || !m_hWnd)
+        return;
+    KillTimer(FRAME_TIMER_RELEASE);
+    SetSocketDispatch(FALSE);
+    SetTimer(FRAME_TIMER_RELEASE, (UINT)milliseconds, NULL);
+}
+
+void CMainFrame::SetSocketDispatch(BOOL on)
+{
+    if (!m_hWnd)
+        return;
+    // Another thread never waits for the GUI thread here.
+    if (OnGuiThread())
+        ::SendMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
+    else
+        ::PostMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
+}
+
+LRESULT CMainFrame::OnSocketControl(WPARAM wParam, LPARAM)
+{
+    if (CMahJongSocket* socket = GetSocket())
+    {
+        if (wParam)
+            socket->EnableReceive();
+        else
+            socket->DisableReceive();
+    }
+    return 1;
+}
+
+// ---- timers and closing -------------------------------------------------------------------
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    CMahJongSocket* socket = GetSocket();
+    switch (nIDEvent)
+    {
+    case FRAME_TIMER_RELEASE:
+        KillTimer(FRAME_TIMER_RELEASE);
+        if (socket)
+            socket->EnableReceive();
+        break;
+    case FRAME_TIMER_IDLE:
+    {
+        int idle = GetIdleSeconds();
+        if (++m_nKeepAliveCount >= idle)
+        {
+            m_nKeepAliveCount = 0;
+            if (socket && socket->IsOpen())
+                socket->SendKeepAlive();
+        }
+        ++m_nIdleSeconds;
+        ++m_nRearmCount;
+        if (m_nIdleSeconds > 6 && m_nRearmCount > 6 && socket && socket->IsReceiveEnabled())
+        {
+            m_nRearmCount = 0;
+            socket->DisableReceive();
+            socket->EnableReceive();
+        }
+        break;
+    }
+    case FRAME_TIMER_KEEPALIVE:
+        if (socket && socket->IsOpen())
+            socket->SendKeepAlive();
+        else
+            KillTimer(FRAME_TIMER_KEEPALIVE);
+        break;
+    case FRAME_TIMER_TIP: KillTimer(FRAME_TIMER_TIP); break;
+    case FRAME_TIMER_SEATS: KillTimer(FRAME_TIMER_SEATS); break;
+    case FRAME_TIMER_CLOSE:
+        KillTimer(FRAME_TIMER_CLOSE);
+        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+        break;
+    case FRAME_TIMER_TEST_ACTIONS:
+        KillTimer(FRAME_TIMER_TEST_ACTIONS);
+        if (TestActionRequested("shot"))
+        {
+            CString path;
+            BOOL ok = ShowScreenshotSaved(GetMahJongApp()->m_strSnapshotPath, &path);
+            g_Log.Log("test: screenshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
+        }
+        if (TestActionRequested("crash"))
+        {
+            g_Log.Log("test: forced crash");
+            volatile int* nowhere = NULL;
+            *nowhere = 1;
+        }
+        if (TestActionRequested("close"))
+            PostMessage(WM_CLOSE, 0, 0);
+        break;
+    }
+    CFrameWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::StartSeatRefresh()
+{
+    // Called on the animation thread: the GUI thread sets the timer.
+    if (m_hWnd)
+        ::PostMessage(m_hWnd, WM_FRAME_SEAT_REFRESH, 0, 0);
+}
+
+LRESULT CMainFrame::OnSeatRefresh(WPARAM, LPARAM)
+{
+    SetTimer(FRAME_TIMER_SEATS, 200, NULL);
+    return 0;
+}
+
+void CMainFrame::OnClose()
+{
+    CMahJongSocket* socket = GetSocket();
+    CMahJongApp* app = GetMahJongApp();
+    if (!socket || !socket->IsOpen())
+    {
+        // Nothing is left to leave: the window always closes.
+        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+        return;
+    }
+    if (!socket->m_bMayClose)
+        return;
+    if (socket->m_bServerClosing || socket->m_bLeftByTrusteeQuit)
+    {
+        if (socket->m_bServerClosing)
+            socket->Leave();
+        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+        return;
+    }
+    if (app && !app->CanClose())
+        return;
+    socket->Leave();
+    PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+}
+
+BOOL CMainFrame::ChatAllowsClose()
+{
+    // The chat control's close check goes here once the chat host is part of the frame.
+    return TRUE;
+}
+
+LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM)
+{
+    if (m_dwCloseStart == 0)
+        m_dwCloseStart = GetTickCount();
+    if (!ChatAllowsClose() && GetTickCount() - m_dwCloseStart < FRAME_CLOSE_GIVE_UP_MS)
+    {
+        SetTimer(FRAME_TIMER_CLOSE, FRAME_CLOSE_RETRY_MS, NULL);
+        return 1;
+    }
+    g_Log.Log("【CMainFrame::OnCloseRequest】closing the table");
+    CFrameWnd::OnClose();
+    return 1;
+}
+
+void CMainFrame::OnSocketClosed(DWORD reason)
+{
+    KillTimer(FRAME_TIMER_IDLE);
+    g_Log.Log("【CMainFrame::OnSocketClosed】connection closed (%u)", (unsigned)reason);
+    if (CMahJongApp* app = GetMahJongApp())
+        app->SetLeaveTerms(1, 1);
+}
+
+void CMainFrame::DispatchMsg(MessageHeader* message)
+{
+    m_nIdleSeconds = 0;
+    if (!message)
+        return;
+    ++m_nDispatched;
+    // The table's server-message handlers take over from here once they are part of the
+    // frame; until then every message is only counted.
+    g_Log.Log("【CMainFrame::DispatchMsg】0x%08X", (unsigned)message->id);
+}
+
+void CMainFrame::SendTrusteeRequest()
+{
+    CMahJongApp* app = GetMahJongApp();
+    if (IsLookOn() || !app || app->IsMyPlayerAway())
+        return;
+}
+
+// ---- commands and chat --------------------------------------------------------------------
+
+void CMainFrame::OnSkinButton(UINT nID)
+{
+    int index = (int)nID - (int)FRAME_BUTTON_FIRST_ID;
+    switch (index)
+    {
+    case 5: // others may watch, or not
+    {
+        AppSettings* settings = GetSettings();
+        settings->Watchable = settings->Watchable ? 0 : 1;
+        const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
+        m_buttons[5].SetStateFrames(settings->Watchable ? four : upper, ones);
+        m_buttons[5].Invalidate(FALSE);
+        CString tip;
+        if (tip.LoadString(settings->Watchable ? 13120 : 13128) && GetMahJongApp())
+            GetMahJongApp()->m_toolTip.AddTool(&m_buttons[5], tip);
+#pragma pack(push, 1)
+        struct
+        {
+            MessageHeader header;
+            DWORD chair;
+            DWORD watchable;
+        } body = {{0xB007, 8, 0}, g_LaunchInfo.seat & 3, settings->Watchable};
+#pragma pack(pop)
+        SendToServer(&body.header);
+        break;
+    }
+    case 7: // screenshot
+    {
+        CMahJongApp* app = GetMahJongApp();
+        CString path;
+        if (app && ShowScreenshotSaved(app->m_strSnapshotPath, &path))
+        {
+            CString line;
+            line.Format("截图已存储到%s", (LPCSTR)app->m_strSnapshotPath);
+            AddChatLine(line, 0xFF0000, 8);
+        }
+        break;
+    }
+    case 9: // minimize
+        ShowWindow(SW_MINIMIZE);
+        break;
+    case 10: // maximize or restore
+        ShowWindow(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);
+        break;
+    case 11: // close
+        PostMessage(WM_CLOSE, 0, 0);
+        break;
+    default: break;
+    }
+}
+
+BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
+{
+    // The chat notifications carry pointers: a posted one is never ours.
+    if (pMsg && (pMsg->message == WM_CHAT_RECEIVED || pMsg->message == WM_CHAT_SENT))
+    {
+        g_Log.Log("【CMainFrame::PreTranslateHook】posted chat notification 0x%X dropped",
+                  pMsg->message);
+        return TRUE;
+    }
+    if (!pMsg || !m_hWnd)
+        return FALSE;
+    // Ctrl+S takes a screenshot once per key press.
+    static BOOL latch = FALSE;
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && pMsg->wParam == 'S' &&
+        (GetKeyState(VK_CONTROL) & 0x8000))
+    {
+        if (!latch)
+            OnSkinButton(FRAME_BUTTON_FIRST_ID + 7);
+        latch = TRUE;
+        return TRUE;
+    }
+    if ((pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP) && pMsg->wParam == 'S')
+        latch = FALSE;
+    return FALSE;
+}
+
+BOOL CMainFrame::IsFromOwnThread()
+{
+    return !InSendMessage();
+}
+
+LRESULT CMainFrame::OnChatSent(WPARAM, LPARAM lParam)
+{
+    if (!IsFromOwnThread() || !lParam)
+        return 0;
+    return 1;
+}
+
+LRESULT CMainFrame::OnChatReceived(WPARAM, LPARAM lParam)
+{
+    if (!IsFromOwnThread() || !lParam)
+        return 0;
+    return 1;
+}
+
+void CMainFrame::AddChatLine(const char* text, COLORREF, int)
+{
+    // Shown in the chat control once the chat host is part of the frame.
+    g_Log.Log("【CMainFrame::AddChatLine】%s", text ? text : "");
+}
+
+// ---- services -----------------------------------------------------------------------------
+
+BOOL CMainFrame::IsLookOn()
+{
+    CMahJongApp* app = GetMahJongApp();
+    return app && app->m_bLookOn;
+}
+
+void* CMainFrame::GetSoundObject()
+{
+    CMahJongApp* app = GetMahJongApp();
+    return app ? app->m_pSoundObject : NULL;
+}
+
+void CMainFrame::CreateSound()
+{
+    if (CMahJongApp* app = GetMahJongApp())
+        app->CreateSound();
+}
+
+int CMainFrame::GetUserCount()
+{
+    CMahJongApp* app = GetMahJongApp();
+    return app ? app->m_nUserCount : 0;
+}
+
+AppSettings* CMainFrame::GetSettings()
+{
+    static AppSettings fallback;
+    CMahJongApp* app = GetMahJongApp();
+    return app ? app->GetSettings() : &fallback;
+}
+
+CGameTheme* CMainFrame::GetTheme()
+{
+    CMahJongApp* app = GetMahJongApp();
+    return app ? &app->m_theme : NULL;
+}
+
+CMahJongSocket* CMainFrame::GetSocket()
+{
+    CMahJongApp* app = GetMahJongApp();
+    return app ? &app->m_socket : NULL;
+}
+
+UINT CMainFrame::GetProfileInt(const char* section, const char* entry, int defaultValue)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileInt(section, entry, defaultValue) : (UINT)defaultValue;
+}
+
+CString CMainFrame::GetProfileString(const char* section, const char* entry,
+                                     const char* defaultValue)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileString(section, entry, defaultValue) : CString(defaultValue);
+}
+
+BOOL CMainFrame::WriteProfileString(const char* section, const char* entry, const char* value)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->WriteProfileString(section, entry, value) : FALSE;
+}
+
+CString CMainFrame::SetProfileName(const char* name)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return CString();
+    CString previous(app->m_pszProfileName ? app->m_pszProfileName : "");
+    free((void*)app->m_pszProfileName);
+    app->m_pszProfileName = _strdup(name ? name : "");
+    return previous;
+}
+
+BOOL CMainFrame::IsMainWndSmall()
+{
+    if (!m_hWnd)
+        return FALSE;
+    CRect r;
+    GetWindowRect(&r);
+    if (r.Width() >= 1240 && r.Height() >= 971)
+        return FALSE;
+    return r.Width() < 1400 || r.Height() < 847;
+}
+
+void CMainFrame::PlayResourceSound(UINT)
+{
+    // Played through the sound-effect object once the sound engine is part of the program.
+}
+
+BOOL CMainFrame::PlaySound(int, int, int, int, int)
+{
+    // The table's sound queue takes this over once it is part of the program.
+    return FALSE;
+}
+
+int CMainFrame::GetPlayerView(int chair)
+{
+    if (chair < 0 || chair > 3)
+        return -1;
+    // The local player's chair is at view 3; the others follow round the table.
+    int local = (int)(g_LaunchInfo.seat & 3);
+    return (chair - local + 4 + 3) % 4;
+}
+
+void CMainFrame::TakeLostSeconds(int* seconds, BOOL* pressed)
+{
+    if (seconds)
+        *seconds = m_nLostSeconds;
+    if (pressed)
+        *pressed = m_bLostPressed;
+    m_nLostSeconds = 0;
+    m_bLostPressed = FALSE;
+}
+
+void CMainFrame::ShowButton(int index, BOOL show)
+{
+    if (index < 1 || index > 3 || !m_buttons[index].m_hWnd)
+        return;
+    m_buttons[index].ShowWindow(show ? SW_SHOW : SW_HIDE);
+    m_buttons[index].EnableWindow(show);
+}

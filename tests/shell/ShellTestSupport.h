@@ -1,0 +1,47 @@
+// Running the real program in a child process for the start-up tests: a copy of the
+// program's folder (or the build's own), the test seams in its environment, and what it
+// left behind (log, boxes).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+std::string BinFolder();
+std::string MakeTempFolder(const char* tag);
+void RemoveFolder(const std::string& folder);
+
+// Copies the program, its DLLs, ini and skin files and the listed sub-folders into a new
+// folder; returns the folder.
+std::string CopyProgramFolder(const char* tag, const std::vector<std::string>& folders);
+
+struct ChildRun
+{
+    DWORD exitCode = 0;
+    bool exited = false;
+    std::string log;
+    std::string boxes;
+};
+
+struct ChildOptions
+{
+    std::string folder;            // program folder (default: the build's)
+    std::vector<std::string> args; // launch arguments
+    std::string actions;           // PEXA_TEST_ACTIONS
+    int boxAnswer = IDOK;
+    DWORD guardMs = 90000; // only keeps a broken test from hanging
+};
+
+ChildRun RunProgram(const ChildOptions& options);
+
+// Launch arguments for a server on 127.0.0.1:port.
+std::vector<std::string> LaunchArgs(unsigned short port, const char* seat = "1",
+                                    const char* noStartSound = NULL);
+// The login answer with n user records.
+std::string LoginReply(int users);
+// Patches the file version of a module's version resource in place (least significant word
+// of the file version set to value); false when no version block is found.
+bool PatchFileVersion(const std::string& path, DWORD leastSignificant);
+// Writes or removes (value NULL) a key of section "Setting" in the data folder's PEXA.ini.
+void SetDataIniValue(const char* key, const char* value);
