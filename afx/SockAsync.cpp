@@ -1,5 +1,10 @@
 // CAsyncSocket and CSocket: one hidden message-only window per thread receives the
 // WSAAsyncSelect notifications and dispatches them to the object mapped to the socket.
+//
+// Socket handle values are reused as soon as a socket is closed, and notifications already
+// posted for the closed socket stay in the queue. Each registration therefore selects with a
+// message number of its own, so a late notification of an earlier socket (an FD_CLOSE most
+// of all) never reaches a new object that happens to get the same handle value.
 #include "afxsock.h"
 
 #include <map>
@@ -8,13 +13,22 @@
 namespace
 {
 
-const UINT WM_SOCKET_NOTIFY = WM_USER + 0x7A1;
+// The sink window's notification messages: one per registration, taken in turn.
+const UINT kFirstNotify = WM_USER + 0x1000;
+const UINT kNotifyCount = 0x4000;
 const char kSinkClass[] = "PexaSocketSink";
+
+struct Registration
+{
+    CAsyncSocket* object;
+    UINT message;
+};
 
 struct SocketThreadState
 {
     HWND hSink = NULL;
-    std::map<SOCKET, CAsyncSocket*> map;
+    std::map<SOCKET, Registration> map;
+    UINT nextMessage = 0;
     ~SocketThreadState()
     {
         if (hSink && IsWindow(hSink))
@@ -26,9 +40,9 @@ thread_local SocketThreadState t_state;
 
 LRESULT CALLBACK SinkProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_SOCKET_NOTIFY)
+    if (msg >= kFirstNotify && msg < kFirstNotify + kNotifyCount)
     {
-        CAsyncSocket::DispatchNotify((SOCKET)wParam, WSAGETSELECTEVENT(lParam),
+        CAsyncSocket::DispatchNotify(msg, (SOCKET)wParam, WSAGETSELECTEVENT(lParam),
                                      WSAGETSELECTERROR(lParam));
         return 0;
     }
@@ -98,7 +112,7 @@ BOOL AfxSocketInit(WSADATA* lpwsaData)
     return TRUE;
 }
 
-CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET), m_dwOwnerThread(0)
+CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET), m_dwOwnerThread(0), m_nNotifyMsg(0)
 {
 }
 
@@ -111,7 +125,8 @@ CAsyncSocket::~CAsyncSocket()
 void CAsyncSocket::Register()
 {
     m_dwOwnerThread = GetCurrentThreadId();
-    t_state.map[m_hSocket] = this;
+    m_nNotifyMsg = kFirstNotify + t_state.nextMessage++ % kNotifyCount;
+    t_state.map[m_hSocket] = Registration{this, m_nNotifyMsg};
 }
 
 void CAsyncSocket::Unregister()
@@ -121,7 +136,7 @@ void CAsyncSocket::Unregister()
     if (m_dwOwnerThread == GetCurrentThreadId())
     {
         auto it = t_state.map.find(m_hSocket);
-        if (it != t_state.map.end() && it->second == this)
+        if (it != t_state.map.end() && it->second.object == this)
             t_state.map.erase(it);
     }
 }
@@ -129,14 +144,15 @@ void CAsyncSocket::Unregister()
 CAsyncSocket* CAsyncSocket::FromHandle(SOCKET hSocket)
 {
     auto it = t_state.map.find(hSocket);
-    return it == t_state.map.end() ? NULL : it->second;
+    return it == t_state.map.end() ? NULL : it->second.object;
 }
 
-void CAsyncSocket::DispatchNotify(SOCKET hSocket, long lEvent, int nError)
+void CAsyncSocket::DispatchNotify(UINT nMessage, SOCKET hSocket, long lEvent, int nError)
 {
-    CAsyncSocket* p = FromHandle(hSocket);
-    if (p == NULL)
-        return; // closed or detached meanwhile: a stale notification
+    auto it = t_state.map.find(hSocket);
+    if (it == t_state.map.end() || it->second.message != nMessage)
+        return; // closed or detached meanwhile, or about an earlier socket: a stale notification
+    CAsyncSocket* p = it->second.object;
     switch (lEvent)
     {
     case FD_READ:
@@ -231,7 +247,15 @@ BOOL CAsyncSocket::AsyncSelect(long lEvent)
         WSASetLastError(WSAENOBUFS);
         return FALSE;
     }
-    return WSAAsyncSelect(m_hSocket, h, lEvent ? WM_SOCKET_NOTIFY : 0, lEvent) != SOCKET_ERROR;
+    if (WSAAsyncSelect(m_hSocket, h, lEvent ? m_nNotifyMsg : 0, lEvent) == SOCKET_ERROR)
+        return FALSE;
+    // Bytes that came before this call (while the socket was not selected, or while another
+    // thread owned it) raise no notice of their own until the next recv: post one, so that
+    // waiting data is always announced. A notice too many only meets WSAEWOULDBLOCK.
+    u_long waiting = 0;
+    if ((lEvent & FD_READ) && ioctlsocket(m_hSocket, FIONREAD, &waiting) == 0 && waiting > 0)
+        PostMessageA(h, m_nNotifyMsg, (WPARAM)m_hSocket, WSAMAKESELECTREPLY(FD_READ, 0));
+    return TRUE;
 }
 
 BOOL CAsyncSocket::IOCtl(long lCommand, DWORD* lpArgument)

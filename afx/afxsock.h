@@ -72,8 +72,10 @@ public:
     virtual void OnConnect(int nErrorCode);
     virtual void OnClose(int nErrorCode);
 
-    // The dispatcher of the notification window (not for general use).
-    static void DispatchNotify(SOCKET hSocket, long lEvent, int nError);
+    // The dispatcher of the notification window (not for general use): nMessage is the
+    // message the notification came with, which tells the current registration of the
+    // handle from an earlier socket that had the same handle value.
+    static void DispatchNotify(UINT nMessage, SOCKET hSocket, long lEvent, int nError);
 
 private:
     CAsyncSocket(const CAsyncSocket&) = delete;
@@ -81,6 +83,7 @@ private:
     void Register();
     void Unregister();
     DWORD m_dwOwnerThread;
+    UINT m_nNotifyMsg; // this registration's notification message
 };
 
 // Writes every byte to a socket, waiting for room in its send buffer without dispatching

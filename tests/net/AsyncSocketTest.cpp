@@ -107,3 +107,107 @@ TEST(AsyncSocket, SocketSendWritesEveryByte)
     ASSERT_TRUE(PumpUntil([&] { return server.done(); }));
     EXPECT_TRUE(got == big);
 }
+
+namespace
+{
+
+// A listener on 127.0.0.1 that hands out connected pairs of plain handles.
+struct Loopback
+{
+    USHORT port = 0;
+    SOCKET listener;
+    Loopback() { listener = ListenLocal(&port); }
+    ~Loopback() { closesocket(listener); }
+    // The client end and the accepted one.
+    bool Pair(SOCKET* client, SOCKET* accepted)
+    {
+        *client = ConnectLocal(port);
+        *accepted = *client == INVALID_SOCKET ? INVALID_SOCKET : accept(listener, NULL, NULL);
+        return *accepted != INVALID_SOCKET;
+    }
+};
+
+// Removes the thread's socket notices for `s` from the queue and keeps them until one reports
+// `event` (false when none came within the guard).
+bool HoldNotices(SOCKET s, long event, std::vector<MSG>* held)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 10000)
+    {
+        MSG m;
+        if (!PeekMessageA(&m, NULL, WM_USER, 0x7FFF, PM_REMOVE))
+        {
+            Sleep(1);
+            continue;
+        }
+        if ((SOCKET)m.wParam != s)
+        {
+            DispatchMessageA(&m);
+            continue;
+        }
+        held->push_back(m);
+        if (WSAGETSELECTEVENT(m.lParam) == event)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Notices still queued for a closed socket must not reach the next socket that is given the
+// same handle value: the peer's close of the old connection would close the new one.
+TEST(AsyncSocket, LateNoticesOfAClosedSocketMissTheNextOneWithItsHandle)
+{
+    ASSERT_TRUE(AfxSocketInit());
+    Loopback net;
+    SOCKET c1, p1;
+    ASSERT_TRUE(net.Pair(&c1, &p1));
+    Events first;
+    ASSERT_TRUE(first.Attach(c1));
+    closesocket(p1);
+    std::vector<MSG> held; // what the queue still holds when the old socket is closed
+    ASSERT_TRUE(HoldNotices(c1, FD_CLOSE, &held));
+    first.Close();
+
+    // The next handle takes the freed value.
+    SOCKET c2 = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(c2, c1) << "handle values are expected to be reused at once";
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = inet_addr("127.0.0.1");
+    sa.sin_port = htons(net.port);
+    ASSERT_EQ(connect(c2, (sockaddr*)&sa, sizeof(sa)), 0);
+    SOCKET p2 = accept(net.listener, NULL, NULL);
+    Events second;
+    ASSERT_TRUE(second.Attach(c2));
+    for (const MSG& m : held)
+        PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
+
+    send(p2, "hi", 2, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !second.seen.empty(); }));
+    EXPECT_EQ(second.seen, std::vector<std::string>{"data:hi"});
+    EXPECT_EQ(CAsyncSocket::FromHandle(c2), &second);
+    second.Close();
+    closesocket(p2);
+}
+
+// Bytes that arrived before the handle was attached are announced all the same.
+TEST(AsyncSocket, DataThatCameBeforeTheAttachIsAnnounced)
+{
+    ASSERT_TRUE(AfxSocketInit());
+    Loopback net;
+    SOCKET c, p;
+    ASSERT_TRUE(net.Pair(&c, &p));
+    send(p, "early", 5, 0);
+    fd_set rd;
+    FD_ZERO(&rd);
+    FD_SET(c, &rd);
+    timeval tv = {10, 0};
+    ASSERT_EQ(select(0, &rd, NULL, NULL, &tv), 1);
+    Events late;
+    ASSERT_TRUE(late.Attach(c));
+    ASSERT_TRUE(PumpUntil([&] { return !late.seen.empty(); }));
+    EXPECT_EQ(late.seen[0], "data:early");
+    late.Close();
+    closesocket(p);
+}
