@@ -26,6 +26,7 @@ BOOL CHandSplitter::Split(const MeldInfo& root, const StoneInfo* pStones, int nO
     m_pStones = pStones;
     m_nOrdinary = nOrdinary;
     m_Nodes[0] = root;
+    KeyNode(0, false);
     if (nRest + h == 0)
     {
         AddLeaf(0);
@@ -109,6 +110,7 @@ bool CHandSplitter::TryChow(int nParent, int s, uint32_t nUsed, int n, int h)
         w.nRank = r - s + place;
         node.stones[place] = w;
     }
+    KeyNode(c, false);
     return Continue(c, used, n - taken, hLeft);
 }
 
@@ -145,6 +147,7 @@ bool CHandSplitter::TryPong(int nParent, uint32_t nUsed, int n, int h)
         w.nRank = f.nRank;
         node.stones[taken + k] = w;
     }
+    KeyNode(c, false);
     return Continue(c, used, n - taken, h - need);
 }
 
@@ -174,7 +177,11 @@ bool CHandSplitter::WildTriples(int t, int nFrom, int h)
     node.stones[2] = wild[2];
     memset(&node.stones[3], 0, sizeof node.stones[3]);
     if (h - 3 >= 3) // more wild stones than one triple holds
+    {
+        KeyNode(t, false);
         return WildTriples(4 * t + 1, nFrom + 3, h - 3);
+    }
+    KeyNode(t, true);
     AddLeaf(t);
     return true;
 }
@@ -206,5 +213,30 @@ int CHandSplitter::GetPathNodes(int nLeaf, const MeldInfo** pOut) const
         node = (node - 1) / 4;
     }
     pOut[k++] = &m_Nodes[0];
+    return k;
+}
+
+int CHandSplitter::GetPathKey(int nLeaf, uint64_t* pKey, int* pWins) const
+{
+    *pWins = 0;
+    if (nLeaf < 0 || nLeaf >= m_nLeafCount)
+        return 0;
+    int k = 0; // a path holds at most five nodes (the tree is four melds deep)
+    for (int node = m_Leaves[nLeaf];; node = (node - 1) / 4)
+    {
+        const uint64_t v = m_Keys[node];
+        *pWins += m_Wins[node];
+        int i = k++;
+        while (i > 0 && pKey[i - 1] > v)
+        {
+            pKey[i] = pKey[i - 1];
+            --i;
+        }
+        pKey[i] = v;
+        if (node == 0)
+            break;
+    }
+    for (int i = k; i < 5; ++i)
+        pKey[i] = 0;
     return k;
 }
