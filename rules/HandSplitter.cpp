@@ -26,7 +26,11 @@ BOOL CHandSplitter::Split(const MeldInfo& root, const StoneInfo* pStones, int nO
     m_pStones = pStones;
     m_nOrdinary = nOrdinary;
     m_Nodes[0] = root;
-    KeyNode(0, false);
+    if (++m_nStamp == 0) // wrapped: forget every stamp
+    {
+        memset(m_KeyStamp, 0, sizeof m_KeyStamp);
+        m_nStamp = 1;
+    }
     if (nRest + h == 0)
     {
         AddLeaf(0);
@@ -110,7 +114,6 @@ bool CHandSplitter::TryChow(int nParent, int s, uint32_t nUsed, int n, int h)
         w.nRank = r - s + place;
         node.stones[place] = w;
     }
-    KeyNode(c, false);
     return Continue(c, used, n - taken, hLeft);
 }
 
@@ -147,7 +150,6 @@ bool CHandSplitter::TryPong(int nParent, uint32_t nUsed, int n, int h)
         w.nRank = f.nRank;
         node.stones[taken + k] = w;
     }
-    KeyNode(c, false);
     return Continue(c, used, n - taken, h - need);
 }
 
@@ -177,11 +179,7 @@ bool CHandSplitter::WildTriples(int t, int nFrom, int h)
     node.stones[2] = wild[2];
     memset(&node.stones[3], 0, sizeof node.stones[3]);
     if (h - 3 >= 3) // more wild stones than one triple holds
-    {
-        KeyNode(t, false);
         return WildTriples(4 * t + 1, nFrom + 3, h - 3);
-    }
-    KeyNode(t, true);
     AddLeaf(t);
     return true;
 }
@@ -216,14 +214,22 @@ int CHandSplitter::GetPathNodes(int nLeaf, const MeldInfo** pOut) const
     return k;
 }
 
-int CHandSplitter::GetPathKey(int nLeaf, uint64_t* pKey, int* pWins) const
+int CHandSplitter::GetPathKey(int nLeaf, uint64_t* pKey, int* pWins)
 {
     *pWins = 0;
-    if (nLeaf < 0 || nLeaf >= m_nLeafCount)
+    if (nLeaf < 0 || nLeaf >= m_nLeafCount || !m_fnKey)
         return 0;
     int k = 0; // a path holds at most five nodes (the tree is four melds deep)
-    for (int node = m_Leaves[nLeaf];; node = (node - 1) / 4)
+    const int leaf = m_Leaves[nLeaf];
+    for (int node = leaf;; node = (node - 1) / 4)
     {
+        if (m_KeyStamp[node] != m_nStamp)
+        {
+            int wins = 0;
+            m_Keys[node] = m_fnKey(m_Nodes[node], node == leaf, m_pKeyContext, &wins);
+            m_Wins[node] = (uint8_t)wins;
+            m_KeyStamp[node] = m_nStamp;
+        }
         const uint64_t v = m_Keys[node];
         *pWins += m_Wins[node];
         int i = k++;

@@ -44,8 +44,8 @@ public:
     int GetPathNodes(int nLeaf, const MeldInfo** pOut) const;
     int GetLeafCount() const { return m_nLeafCount; }
 
-    // Keys every meld as it is made (from the next Split on), so that a leaf's key is read
-    // from its path instead of being worked out from its melds.
+    // Keys the melds of the leaves (from the next Split on), each node once, so that a leaf's
+    // key is read from its path instead of being worked out again from all its melds.
     void KeyMelds(MeldKeyFn fnKey, const void* pContext)
     {
         m_fnKey = fnKey;
@@ -53,7 +53,7 @@ public:
     }
     // The sorted keys of the leaf's melds into pKey[0..4] (zeros after them); returns how many
     // melds it holds, and in *pWins how many of their stones hold the winning tile's code.
-    int GetPathKey(int nLeaf, uint64_t* pKey, int* pWins) const;
+    int GetPathKey(int nLeaf, uint64_t* pKey, int* pWins);
 
 private:
     int First(uint32_t nUsed) const;
@@ -63,19 +63,11 @@ private:
     bool Continue(int nNode, uint32_t nUsed, int n, int h);
     bool WildTriples(int nNode, int nFrom, int h);
     void AddLeaf(int nNode);
-    void KeyNode(int nNode, bool bLast)
-    {
-        if (m_fnKey)
-        {
-            int wins = 0;
-            m_Keys[nNode] = m_fnKey(m_Nodes[nNode], bLast, m_pKeyContext, &wins);
-            m_Wins[nNode] = (uint8_t)wins;
-        }
-    }
-
     MeldInfo m_Nodes[NODES];
     uint64_t m_Keys[NODES];
     uint8_t m_Wins[NODES];
+    uint32_t m_KeyStamp[NODES] = {}; // m_nStamp: the node's key is of this Split
+    uint32_t m_nStamp = 0;
     MeldKeyFn m_fnKey = 0;
     const void* m_pKeyContext = 0;
     int m_Leaves[LEAVES];
