@@ -26,6 +26,11 @@ BOOL CHandSplitter::Split(const MeldInfo& root, const StoneInfo* pStones, int nO
     m_pStones = pStones;
     m_nOrdinary = nOrdinary;
     m_Nodes[0] = root;
+    if (++m_nStamp == 0) // wrapped: forget every stamp
+    {
+        memset(m_KeyStamp, 0, sizeof m_KeyStamp);
+        m_nStamp = 1;
+    }
     if (nRest + h == 0)
     {
         AddLeaf(0);
@@ -206,5 +211,38 @@ int CHandSplitter::GetPathNodes(int nLeaf, const MeldInfo** pOut) const
         node = (node - 1) / 4;
     }
     pOut[k++] = &m_Nodes[0];
+    return k;
+}
+
+int CHandSplitter::GetPathKey(int nLeaf, uint64_t* pKey, int* pWins)
+{
+    *pWins = 0;
+    if (nLeaf < 0 || nLeaf >= m_nLeafCount || !m_fnKey)
+        return 0;
+    int k = 0; // a path holds at most five nodes (the tree is four melds deep)
+    const int leaf = m_Leaves[nLeaf];
+    for (int node = leaf;; node = (node - 1) / 4)
+    {
+        if (m_KeyStamp[node] != m_nStamp)
+        {
+            int wins = 0;
+            m_Keys[node] = m_fnKey(m_Nodes[node], node == leaf, m_pKeyContext, &wins);
+            m_Wins[node] = (uint8_t)wins;
+            m_KeyStamp[node] = m_nStamp;
+        }
+        const uint64_t v = m_Keys[node];
+        *pWins += m_Wins[node];
+        int i = k++;
+        while (i > 0 && pKey[i - 1] > v)
+        {
+            pKey[i] = pKey[i - 1];
+            --i;
+        }
+        pKey[i] = v;
+        if (node == 0)
+            break;
+    }
+    for (int i = k; i < 5; ++i)
+        pKey[i] = 0;
     return k;
 }

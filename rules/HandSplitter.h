@@ -22,6 +22,11 @@ public:
         LEAVES = 256
     };
 
+    // What the caller's scoring sees of one meld (bLast: the leaf's own meld); counts in *pWins
+    // the stones of the meld that hold the winning tile's code.
+    typedef uint64_t (*MeldKeyFn)(const MeldInfo& meld, bool bLast, const void* pContext,
+                                  int* pWins);
+
     CHandSplitter() : m_nLeafCount(0), m_pStones(0), m_nOrdinary(0) {}
     virtual ~CHandSplitter() {}
 
@@ -39,6 +44,17 @@ public:
     int GetPathNodes(int nLeaf, const MeldInfo** pOut) const;
     int GetLeafCount() const { return m_nLeafCount; }
 
+    // Keys the melds of the leaves (from the next Split on), each node once, so that a leaf's
+    // key is read from its path instead of being worked out again from all its melds.
+    void KeyMelds(MeldKeyFn fnKey, const void* pContext)
+    {
+        m_fnKey = fnKey;
+        m_pKeyContext = pContext;
+    }
+    // The sorted keys of the leaf's melds into pKey[0..4] (zeros after them); returns how many
+    // melds it holds, and in *pWins how many of their stones hold the winning tile's code.
+    int GetPathKey(int nLeaf, uint64_t* pKey, int* pWins);
+
 private:
     int First(uint32_t nUsed) const;
     bool Grow(int nParent, uint32_t nUsed, int n, int h);
@@ -47,8 +63,13 @@ private:
     bool Continue(int nNode, uint32_t nUsed, int n, int h);
     bool WildTriples(int nNode, int nFrom, int h);
     void AddLeaf(int nNode);
-
     MeldInfo m_Nodes[NODES];
+    uint64_t m_Keys[NODES];
+    uint8_t m_Wins[NODES];
+    uint32_t m_KeyStamp[NODES] = {}; // m_nStamp: the node's key is of this Split
+    uint32_t m_nStamp = 0;
+    MeldKeyFn m_fnKey = 0;
+    const void* m_pKeyContext = 0;
     int m_Leaves[LEAVES];
     int m_nLeafCount;
     const StoneInfo* m_pStones; // ordinary stones, then the wild ones

@@ -33,46 +33,52 @@ int Combine(int a, int b)
 // whether its face is still to be chosen (bChosen false), and the wild triple whose meld is
 // still to be chosen. Returns false when the arrangement cannot be keyed that way (the winning
 // tile's code met twice).
+uint64_t MeldKey(const CPublicJudge& judge, const MeldInfo& m, int nWinCode, bool bExact,
+                 bool bChosen, bool bFirst, int* pWins)
+{
+    uint64_t k = (uint64_t)(m.nType & 15);
+    int at = 0;
+    for (int s = 0; s < 4; ++s)
+        if (nWinCode != 0 && m.stones[s].nCode == nWinCode)
+        {
+            at = 1 + s;
+            ++*pWins;
+        }
+    const StoneInfo& s0 = m.stones[0];
+    if (bExact || m.nType == MELD_WILD_TRIPLE)
+    {
+        for (int s = 0; s < 4; ++s)
+        {
+            const StoneInfo& st = m.stones[s];
+            k |= (uint64_t)(((st.nKind & 7) << 4) | (st.nRank & 15)) << (4 + 8 * s);
+        }
+        k |= (uint64_t)at << 36;
+    }
+    else
+    {
+        int cls = 0;
+        if (m.nType == MELD_CHOW)
+            cls = s0.nRank == 0 ? 1 : (s0.nRank == 3 ? 2 : (s0.nRank == 6 ? 3 : 4));
+        else if (m.nType == MELD_PONG)
+            cls = s0.nKind < 3 && s0.nRank % 3 == 1 ? 1 : 2;
+        else
+            cls = 5 + (s0.nRank & 15); // anything else: its face
+        k |= (uint64_t)(s0.nKind & 7) << 4 | (uint64_t)cls << 8 | (uint64_t)(at != 0) << 36;
+    }
+    if (m.nType == MELD_PAIR && judge.IsHun(&m.stones[0]) && judge.IsHun(&m.stones[1]))
+        k |= (uint64_t)(bChosen ? 1 : 3) << 40;
+    if (m.nType == MELD_WILD_TRIPLE && bFirst)
+        k |= (uint64_t)1 << 42;
+    return k;
+}
+
 bool LeafKey(const CPublicJudge& judge, const MeldInfo* const* pMelds, int nGroups, int nWinCode,
              bool bExact, bool bChosen, uint64_t* pKey)
 {
     int wins = 0;
     for (int g = 0; g < nGroups; ++g)
     {
-        const MeldInfo& m = *pMelds[g];
-        uint64_t k = (uint64_t)(m.nType & 15);
-        int at = 0;
-        for (int s = 0; s < 4; ++s)
-            if (nWinCode != 0 && m.stones[s].nCode == nWinCode)
-            {
-                at = 1 + s;
-                ++wins;
-            }
-        const StoneInfo& s0 = m.stones[0];
-        if (bExact || m.nType == MELD_WILD_TRIPLE)
-        {
-            for (int s = 0; s < 4; ++s)
-            {
-                const StoneInfo& st = m.stones[s];
-                k |= (uint64_t)(((st.nKind & 7) << 4) | (st.nRank & 15)) << (4 + 8 * s);
-            }
-            k |= (uint64_t)at << 36;
-        }
-        else
-        {
-            int cls = 0;
-            if (m.nType == MELD_CHOW)
-                cls = s0.nRank == 0 ? 1 : (s0.nRank == 3 ? 2 : (s0.nRank == 6 ? 3 : 4));
-            else if (m.nType == MELD_PONG)
-                cls = s0.nKind < 3 && s0.nRank % 3 == 1 ? 1 : 2;
-            else
-                cls = 5 + (s0.nRank & 15); // anything else: its face
-            k |= (uint64_t)(s0.nKind & 7) << 4 | (uint64_t)cls << 8 | (uint64_t)(at != 0) << 36;
-        }
-        if (m.nType == MELD_PAIR && judge.IsHun(&m.stones[0]) && judge.IsHun(&m.stones[1]))
-            k |= (uint64_t)(bChosen ? 1 : 3) << 40;
-        if (m.nType == MELD_WILD_TRIPLE && g == 0)
-            k |= (uint64_t)1 << 42;
+        uint64_t k = MeldKey(judge, *pMelds[g], nWinCode, bExact, bChosen, g == 0, &wins);
         int i = g;
         while (i > 0 && pKey[i - 1] > k)
         {
@@ -84,6 +90,21 @@ bool LeafKey(const CPublicJudge& judge, const MeldInfo* const* pMelds, int nGrou
     for (int g = nGroups; g < 5; ++g)
         pKey[g] = 0;
     return wins <= 1;
+}
+
+// The melds of the ordinary search, keyed as LeafKey keys them there (each meld once, as the
+// splitter makes it, rather than once for every arrangement that holds it).
+struct SearchKeys
+{
+    const CPublicJudge* judge;
+    int winCode;
+    bool exact;
+};
+
+uint64_t SearchMeldKey(const MeldInfo& m, bool bLast, const void* pContext, int* pWins)
+{
+    const SearchKeys& c = *(const SearchKeys*)pContext;
+    return MeldKey(*c.judge, m, c.winCode, c.exact, false, bLast, pWins);
 }
 
 bool Is258(const StoneInfo& s)
@@ -592,8 +613,12 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
     // Without points the first accepted arrangement ends the search: nothing to remember.
     const bool dedupe = !PlainMode();
     const int winCode = m_pHand ? m_pHand->stones[0].nCode : 0;
+    const SearchKeys searchKeys = {this, winCode, m_nMode == 4};
     if (dedupe)
+    {
         m_LeafKeys.Begin();
+        splitter.KeyMelds(SearchMeldKey, &searchKeys);
+    }
     for (int c = 0; c < np; ++c)
     {
         int i = pairs[c][0], j = pairs[c][1];
@@ -627,21 +652,24 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
             continue;
         for (int leaf = 0; leaf < splitter.GetLeafCount(); ++leaf)
         {
-            const MeldInfo* nodes[8];
-            int groups = splitter.GetPathNodes(leaf, nodes);
-            if (nMelds + groups > HAND_MAX_MELDS)
-                continue;
             // An arrangement that holds the same melds as one scored before scores the same
             // and cannot beat it: the first of them stands.
-            const bool keyed = dedupe && nMelds + groups <= 5;
             uint64_t key[CArrangementKeys::WORDS];
-            const bool hasKey =
-                keyed && LeafKey(*this, nodes, groups, winCode, m_nMode == 4, false, key);
+            int wins = 0;
+            const MeldInfo* nodes[8];
+            const int groups =
+                dedupe ? splitter.GetPathKey(leaf, key, &wins) : splitter.GetPathNodes(leaf, nodes);
+            if (nMelds + groups > HAND_MAX_MELDS)
+                continue;
+            const bool keyed = dedupe && nMelds + groups <= 5;
+            const bool hasKey = keyed && wins <= 1;
             if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                 continue;
             int r;
             if (!(hasKey && KnownScore(key, &r, &work.nPoints)))
             {
+                if (dedupe)
+                    splitter.GetPathNodes(leaf, nodes);
                 memcpy(&work, pWin, sizeof work);
                 for (int g = 0; g < groups; ++g)
                     work.melds[nMelds + g] = *nodes[g];
