@@ -149,3 +149,117 @@ TEST(Exchange, PictureDrawn)
     Shot(h, "exchange");
     dlg.DestroyWindow();
 }
+
+TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    BalanceGame game;
+    MahJongInitParam param = {};
+    param.nGameKind = 1;
+    param.nPlayers = 4;
+    param.nTileSet = 0x7F;
+    game.model.InitInstance(&param);
+    ASSERT_TRUE(game.model.GetPlayer(1) != NULL);
+    game.model.GetPlayer(1)->m_nUserWordD = 100;
+    fixture.theme.frame.tableGame = &game;
+    g_boxes.clear();
+    AFX_MSGBOX_HOOK previousHook = AfxSetMessageBoxHook(
+        [](HWND, LPCTSTR text, LPCTSTR, UINT)
+        {
+            g_boxes.push_back(text ? text : "");
+            return IDOK;
+        });
+    SkinPointerScope pointer;
+    bool emptyDisables = false, typedEnables = false, captionCloseHidden = false;
+    std::string equivalent;
+    auto onShown = [&](HWND dialog, UINT templateId)
+    {
+        EXPECT_EQ(templateId, (UINT)IDD_SKIN_EXCHANGE);
+        CSkinDlgExchange* dlg = (CSkinDlgExchange*)CWnd::FromHandlePermanent(dialog);
+        ASSERT_TRUE(dlg != NULL);
+        captionCloseHidden = true;
+        for (int i = 0; i < dlg->GetCaptionBar().GetCount(); ++i)
+            captionCloseHidden = captionCloseHidden && !dlg->GetCaptionBar().IsVisible(i);
+        ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "40");
+        char text[64];
+        ::GetDlgItemTextA(dialog, IDC_LABEL_1015, text, sizeof(text));
+        ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "");
+        emptyDisables = !::IsWindowEnabled(::GetDlgItem(dialog, IDOK));
+        ::GetDlgItemTextA(dialog, IDC_LABEL_1015, text, sizeof(text));
+        equivalent = text; // the last text stays while the field is empty
+        ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "23");
+        typedEnables = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE;
+        ::ShowWindow(dialog, SW_SHOW);
+        Pump(100);
+        Shot(dialog, "skin_exchange");
+        PostCoolClick(dialog, IDOK);
+    };
+    INT_PTR result;
+    {
+        DialogObserverScope scope(onShown);
+        DWORD record[4] = {0, 0, 0, 500};
+        CSkinDlgExchange dlg;
+        result = dlg.DoModalWithRecord(record);
+    }
+    AfxSetMessageBoxHook(previousHook);
+    fixture.theme.frame.tableGame = NULL;
+
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(captionCloseHidden);
+    EXPECT_TRUE(emptyDisables);
+    EXPECT_TRUE(typedEnables);
+    EXPECT_EQ(equivalent, "相当于 8 游戏币");
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"兑换数量须为整单位，已调整为 20。"}));
+    ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
+    EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message,
+              (std::vector<BYTE>{0x3C, 0x02, 0, 0, 4, 0, 0, 0, 20, 0, 0, 0x80}));
+}
+
+TEST(SkinExchange, CancelOfATableRecordLeavesTheTable)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    // A main window that counts the requests to close it.
+    class CMain : public CWnd
+    {
+    public:
+        int closes = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_CLOSE)
+            {
+                ++closes;
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    fixture.theme.frame.mainWindow = main.m_hWnd;
+    SkinPointerScope pointer;
+    auto onShown = [&](HWND dialog, UINT) { PostCoolClick(dialog, IDCANCEL); };
+    struct Case
+    {
+        bool record;
+        bool leaves;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases)
+    {
+        INT_PTR result;
+        {
+            DialogObserverScope scope(onShown);
+            CSkinDlgExchange dlg;
+            DWORD record[4] = {0, 0, 10, 200};
+            result = c.record ? dlg.DoModalWithRecord(record) : dlg.DoModalWithRate(200);
+        }
+        EXPECT_EQ(result, IDCANCEL);
+        Pump(30);
+        EXPECT_EQ(main.closes, c.leaves ? 1 : 0);
+        main.closes = 0;
+    }
+    EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
+    fixture.theme.frame.mainWindow = NULL;
+    main.DestroyWindow();
+}
