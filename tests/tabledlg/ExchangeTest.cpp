@@ -11,6 +11,8 @@
 #include "rules/MahJongPlayer.h"
 #include "table/TableGame.h"
 #include "windows/dialogs/ExchangeDlg.h"
+#include "sound/SoundTestSupport.h"
+#include "windows/skin/DlgSkin.h"
 
 namespace
 {
@@ -173,6 +175,7 @@ TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
     SkinPointerScope pointer;
     bool emptyDisables = false, typedEnables = false, captionCloseHidden = false;
     std::string equivalent;
+    COLORREF editBack = 0;
     auto onShown = [&](HWND dialog, UINT templateId)
     {
         EXPECT_EQ(templateId, (UINT)IDD_SKIN_EXCHANGE);
@@ -192,6 +195,12 @@ TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
         typedEnables = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE;
         ::ShowWindow(dialog, SW_SHOW);
         Pump(100);
+        // The amount's field takes the skin's control colour.
+        HWND edit = ::GetDlgItem(dialog, IDC_EXCHANGE_AMOUNT);
+        RECT er;
+        ::GetWindowRect(edit, &er);
+        editBack = ScreenPixel(er.right - 4, (er.top + er.bottom) / 2);
+
         Shot(dialog, "skin_exchange");
         PostCoolClick(dialog, IDOK);
     };
@@ -207,6 +216,8 @@ TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
 
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(captionCloseHidden);
+    EXPECT_TRUE(NearColour(editBack, DlgSkinColor("HMDLG_Exchange", "ctrlcolor", 0)))
+        << std::hex << editBack;
     EXPECT_TRUE(emptyDisables);
     EXPECT_TRUE(typedEnables);
     EXPECT_EQ(equivalent, "相当于 8 游戏币");
