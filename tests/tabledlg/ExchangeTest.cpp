@@ -27,9 +27,34 @@ public:
     int GetChairRuleWord(int) override { return 0; }
     int GetLocalChair() override { return 1; }
     BOOL IsPlayAreaShown() override { return TRUE; }
+    // A four-player game in which the local player (chair 1) holds that balance.
+    bool Start(int balance)
+    {
+        MahJongInitParam param = {};
+        param.nGameKind = 1;
+        param.nPlayers = 4;
+        param.nTileSet = 0x7F;
+        model.InitInstance(&param);
+        if (!model.GetPlayer(1))
+            return false;
+        model.GetPlayer(1)->m_nUserWordD = balance;
+        return true;
+    }
 };
 
 std::vector<std::string> g_boxes;
+
+// Message boxes answer OK and are kept in g_boxes; returns the previous hook.
+AFX_MSGBOX_HOOK RecordBoxes()
+{
+    g_boxes.clear();
+    return AfxSetMessageBoxHook(
+        [](HWND, LPCTSTR text, LPCTSTR, UINT)
+        {
+            g_boxes.push_back(text ? text : "");
+            return IDOK;
+        });
+}
 } // namespace
 
 TEST(Exchange, AmountChecks)
@@ -66,21 +91,9 @@ TEST(Exchange, RecordRequestIsRoundedAndSentWithBit31)
     CDialogFixture fixture;
     ASSERT_TRUE(fixture.Ready());
     BalanceGame game;
-    MahJongInitParam param = {};
-    param.nGameKind = 1;
-    param.nPlayers = 4;
-    param.nTileSet = 0x7F;
-    game.model.InitInstance(&param);
-    ASSERT_TRUE(game.model.GetPlayer(1) != NULL);
-    game.model.GetPlayer(1)->m_nUserWordD = 100;
+    ASSERT_TRUE(game.Start(100));
     fixture.theme.frame.tableGame = &game;
-    g_boxes.clear();
-    AFX_MSGBOX_HOOK previousHook = AfxSetMessageBoxHook(
-        [](HWND, LPCTSTR text, LPCTSTR, UINT)
-        {
-            g_boxes.push_back(text ? text : "");
-            return IDOK;
-        });
+    AFX_MSGBOX_HOOK previousHook = RecordBoxes();
     std::string balance, equivalent;
     auto onShown = [&](HWND dialog, UINT)
     {
@@ -157,21 +170,9 @@ TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
     CDialogFixture fixture;
     ASSERT_TRUE(fixture.Ready());
     BalanceGame game;
-    MahJongInitParam param = {};
-    param.nGameKind = 1;
-    param.nPlayers = 4;
-    param.nTileSet = 0x7F;
-    game.model.InitInstance(&param);
-    ASSERT_TRUE(game.model.GetPlayer(1) != NULL);
-    game.model.GetPlayer(1)->m_nUserWordD = 100;
+    ASSERT_TRUE(game.Start(100));
     fixture.theme.frame.tableGame = &game;
-    g_boxes.clear();
-    AFX_MSGBOX_HOOK previousHook = AfxSetMessageBoxHook(
-        [](HWND, LPCTSTR text, LPCTSTR, UINT)
-        {
-            g_boxes.push_back(text ? text : "");
-            return IDOK;
-        });
+    AFX_MSGBOX_HOOK previousHook = RecordBoxes();
     SkinPointerScope pointer;
     bool emptyDisables = false, typedEnables = false, captionCloseHidden = false;
     std::string equivalent;
