@@ -182,9 +182,8 @@ TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
         EXPECT_EQ(templateId, (UINT)IDD_SKIN_EXCHANGE);
         CSkinDlgExchange* dlg = (CSkinDlgExchange*)CWnd::FromHandlePermanent(dialog);
         ASSERT_TRUE(dlg != NULL);
-        captionCloseHidden = true;
-        for (int i = 0; i < dlg->GetCaptionBar().GetCount(); ++i)
-            captionCloseHidden = captionCloseHidden && !dlg->GetCaptionBar().IsVisible(i);
+        const CCaptionButtonBar& bar = dlg->GetCaptionBar();
+        captionCloseHidden = bar.GetCount() > 0 && !bar.IsVisible(bar.GetCount() - 1);
         ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "40");
         char text[64];
         ::GetDlgItemTextA(dialog, IDC_LABEL_1015, text, sizeof(text));

@@ -259,10 +259,9 @@ BOOL CSkinDlgExchange::OnInitDialog()
     m_form.Init(this, m_link);
     if (m_link.m_hWnd)
         m_link.m_crText = m_link.m_crLink = RGB(255, 255, 255);
-    // Only the buttons close this dialog: the caption's close button is hidden.
+    // Only the buttons close this dialog: the caption's close button (the bar's last) is hidden.
     CCaptionButtonBar& bar = GetCaptionBar();
-    for (int i = 0; i < bar.GetCount(); ++i)
-        bar.SetVisible(SW_HIDE, i);
+    bar.SetVisible(SW_HIDE, bar.GetCount() - 1);
     CenterWindow();
     NotifyTableDialogObserver(m_hWnd, IDD_SKIN_EXCHANGE);
     if (m_ok.m_hWnd)
