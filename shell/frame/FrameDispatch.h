@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "net/MessageHeader.h"
+#include "table/AnimTable.h"
 
 class CMainFrame;
 
@@ -79,3 +80,23 @@ inline const int* MsgWords(const MessageHeader* message)
 
 // My chair: the launch record's seat modulo 4 (seats 4-7 watch the chair seat - 4).
 int FrameMyChair();
+
+// An animation request of the handlers: every field the table's entries are given.
+inline AnimEntry FrameAnim(int32_t x, int32_t y, int32_t z, uint32_t interval, uint32_t frames,
+                           int32_t endMode, int32_t kind, int32_t extra, uint32_t eventMask,
+                           CAnimCallback* callback)
+{
+    AnimEntry e;
+    memset(&e, 0, sizeof e);
+    e.x = x;
+    e.y = y;
+    e.z = z;
+    e.interval = interval;
+    e.frameCount = frames;
+    e.endMode = endMode;
+    e.kind = kind;
+    e.extra = extra;
+    e.eventMask = eventMask;
+    e.callback = callback;
+    return e;
+}

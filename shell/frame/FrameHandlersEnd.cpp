@@ -152,18 +152,8 @@ void CMainFrame::OnSeatEffect(MessageHeader* message)
     const int view = GetPlayerView(chair);
     CGameTheme* theme = GetTheme();
     POINT pt = theme ? theme->GetCartoonPoint(view, 4) : POINT{0, 0};
-    AnimEntry e;
-    memset(&e, 0, sizeof e);
-    e.x = pt.x;
-    e.y = pt.y;
-    e.z = 60;
-    e.interval = 500;
-    e.frameCount = 6;
-    e.endMode = ANIM_END_REMOVE;
-    e.kind = kSeatEffectKind;
-    e.extra = effect;
-    e.eventMask = 0;
-    e.callback = this;
+    AnimEntry e =
+        FrameAnim(pt.x, pt.y, 60, 500, 6, ANIM_END_REMOVE, kSeatEffectKind, effect, 0, this);
     if (DWORD id = AddAnim(&e))
         StartAnim(id);
     m_nSeatEffectView = view;

@@ -248,23 +248,17 @@ void CMainFrame::ShowClaimCartoon(int chair, int kind, int)
 {
     if (chair == FrameMyChair() && !IsLookOn())
         return;
-    AnimEntry e;
-    memset(&e, 0, sizeof e);
+    POINT pt = {0, 0};
+    uint32_t interval = 0, frames = 0;
     if (kind >= 1 && kind <= 3)
     {
-        CGameTheme* theme = GetTheme();
-        POINT pt = theme ? theme->GetCartoonPoint(GetPlayerView(chair), kind) : POINT{0, 0};
-        e.x = pt.x;
-        e.y = pt.y;
-        e.interval = 150;
-        e.frameCount = 20;
+        if (CGameTheme* theme = GetTheme())
+            pt = theme->GetCartoonPoint(GetPlayerView(chair), kind);
+        interval = 150;
+        frames = 20;
     }
-    e.z = 10;
-    e.endMode = ANIM_END_REMOVE;
-    e.kind = kClaimCartoonKind;
-    e.extra = kind;
-    e.eventMask = 40;
-    e.callback = this;
+    AnimEntry e = FrameAnim(pt.x, pt.y, 10, interval, frames, ANIM_END_REMOVE, kClaimCartoonKind,
+                            kind, 40, this);
     if (DWORD id = m_tableView.Add(&e))
         m_tableView.Start(id);
 }
@@ -382,15 +376,8 @@ void CMainFrame::OnWinReply(MessageHeader* message)
         return;
     }
     Invalidate(LAYER_MIDDLE);
-    AnimEntry e;
-    memset(&e, 0, sizeof e);
-    e.z = 10;
-    e.interval = 150;
-    e.endMode = ANIM_END_HOLD;
-    e.kind = kWinCartoonKind;
-    e.extra = winner * 256 + supplier;
-    e.eventMask = 36;
-    e.callback = this;
+    AnimEntry e = FrameAnim(0, 0, 10, 150, 0, ANIM_END_HOLD, kWinCartoonKind,
+                            winner * 256 + supplier, 36, this);
     int voice;
     if (supplier == winner)
     {

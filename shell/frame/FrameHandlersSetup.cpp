@@ -296,15 +296,7 @@ void CMainFrame::OnGameEvent(MessageHeader* message)
     case 3:
     {
         Invalidate(LAYER_ALL);
-        AnimEntry e;
-        memset(&e, 0, sizeof e);
-        e.z = 100;
-        e.interval = 300;
-        e.frameCount = 2;
-        e.endMode = ANIM_END_REMOVE;
-        e.kind = 24;
-        e.eventMask = 40;
-        e.callback = this;
+        AnimEntry e = FrameAnim(0, 0, 100, 300, 2, ANIM_END_REMOVE, 24, 0, 40, this);
         if (DWORD id = AddAnim(&e))
             StartAnim(id);
         PlaySound(5, 17, -1, 0, 0);

@@ -768,7 +768,6 @@ void CMainFrame::OnSocketClosed(DWORD reason)
         app->SetLeaveTerms(1, 1);
 }
 
-
 void CMainFrame::SendTrusteeRequest()
 {
     CMahJongApp* app = GetMahJongApp();

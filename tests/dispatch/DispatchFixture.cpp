@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "afxwin.h"
-#include "core/image/DibHelpers.h"
+#include "core/image/ImageDecode.h"
 #include "core/data/HMFileUtil.h"
 #include "net/FrameworkHelpers.h"
 #include "shell/LaunchInfo.h"
@@ -241,7 +241,7 @@ namespace dispatchtest
 
 void DispatchFrameTest::SaveScreen(const char* name)
 {
-    // What the screen shows over the frame, as a bitmap file in the test's folder. The table
+    // What the screen shows over the frame, as a PNG file in the test's folder. The table
     // is rendered here: its animation thread is stopped.
     frame->m_tableView.RenderLayers(LAYER_ALL, NULL);
     frame->m_tableView.Flip();
@@ -263,25 +263,7 @@ void DispatchFrameTest::SaveScreen(const char* name)
     HGDIOBJ old = SelectObject(mem, bitmap);
     BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     SelectObject(mem, old);
-    HGLOBAL dib = BitmapToPackedDib(bitmap, BI_RGB, NULL);
-    if (dib)
-    {
-        BYTE* p = (BYTE*)GlobalLock(dib);
-        BITMAPINFOHEADER* bi = (BITMAPINFOHEADER*)p;
-        const SIZE_T size = GlobalSize(dib);
-        BITMAPFILEHEADER fh = {};
-        fh.bfType = 0x4D42;
-        fh.bfSize = (DWORD)(sizeof fh + size);
-        fh.bfOffBits = (DWORD)(sizeof fh + bi->biSize + GetDibPaletteSize(bi));
-        if (FILE* f = fopen((BinDir() + "\\" + name).c_str(), "wb"))
-        {
-            fwrite(&fh, sizeof fh, 1, f);
-            fwrite(p, 1, size, f);
-            fclose(f);
-        }
-        GlobalUnlock(dib);
-        GlobalFree(dib);
-    }
+    EXPECT_NE(0, WriteBmpToPNGFile(bitmap, (BinDir() + "\\" + name).c_str())) << name;
     DeleteObject(bitmap);
     DeleteDC(mem);
     ReleaseDC(NULL, screen);

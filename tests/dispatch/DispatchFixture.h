@@ -53,7 +53,7 @@ protected:
     void StartHand(const std::vector<int32_t>& myTiles);
     // Ticks the table view until no entry is left (or a bound).
     void RunAnimations();
-    // A picture of the screen over the frame, written into the program's folder.
+    // A picture of the screen over the frame, a PNG file in the program's folder.
     void SaveScreen(const char* name);
 
     CMainFrame* frame = nullptr;

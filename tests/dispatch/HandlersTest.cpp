@@ -161,7 +161,7 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
     Dispatch(EncipheredDiscard(1, 7, 0, 0x321));
     RunAnimations();
     EXPECT_TRUE(TakeSentIds().empty()) << "every move applied: no resynchronisation";
-    SaveScreen("dispatch_hand.bmp");
+    SaveScreen("dispatch_hand.png");
     Dispatch(Msg(0x8000B01C, {2, 1, 0x321, 0, 0, 0}, 1));
     ASSERT_EQ(1u, frame->m_winCartoonIds.size());
     AnimEntry* win = frame->m_tableView.Find(frame->m_winCartoonIds[0]);
@@ -179,7 +179,7 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
     memcpy(&result[384 + 776 * 2 + 8], &points, 4);
     Dispatch(MsgBytes(0xB008, result));
     EXPECT_TRUE(frame->m_pResultWnd->IsWindowVisible());
-    SaveScreen("dispatch_result.bmp");
+    SaveScreen("dispatch_result.png");
     ASSERT_EQ(2u, frame->m_pScoreWnd->Rows().size()) << "the hand and the total";
     EXPECT_EQ(8, frame->m_pScoreWnd->Rows()[0].scores[2]);
     EXPECT_EQ(8, frame->m_pScoreWnd->Rows()[0].win.nPoints);
@@ -265,6 +265,22 @@ TEST_F(DispatchFrameTest, ScoringMessagesMultipliersExtensionsAndTheOneOffYield)
     Dispatch(Msg(0xB023, {0, 7}));
     EXPECT_FALSE(socket.IsReceiveEnabled());
     EXPECT_TRUE(PumpUntil([&] { return socket.IsReceiveEnabled() != FALSE; }));
+}
+
+TEST_F(DispatchFrameTest, AnOnlookerAddsScoreRowsOnlyWhenAllowedAndNeverAnswersTheResult)
+{
+    SetUpTable(0);
+    TakeSent();
+    GetMahJongApp()->m_bLookOn = TRUE;
+    const std::string drawn = std::string("\x01\0\0\0", 4) + std::string(20, '\0');
+    const size_t rows = frame->m_pScoreWnd->Rows().size();
+    Dispatch(MsgBytes(0xB008, drawn));
+    EXPECT_EQ(rows, frame->m_pScoreWnd->Rows().size());
+    Dispatch(Msg(0xB021, {5}));
+    Dispatch(MsgBytes(0xB008, drawn));
+    ASSERT_GT(frame->m_pScoreWnd->Rows().size(), rows);
+    EXPECT_EQ(0, frame->m_pScoreWnd->Rows()[0].win.nPoints) << "a drawn hand has no record";
+    EXPECT_TRUE(TakeSentIds().empty());
 }
 
 TEST_F(DispatchFrameTest, RoomMessagesFindPlayersByNameAndAnswerTheSettingsQuery)
