@@ -244,7 +244,6 @@ void DispatchFrameTest::SaveScreen(const char* name)
     // What the screen shows over the frame, as a PNG file in the test's folder. The table
     // is rendered here: its animation thread is stopped.
     frame->m_tableView.RenderLayers(LAYER_ALL, NULL);
-    frame->m_tableView.Flip();
     frame->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (frame->m_pResultWnd && frame->m_pResultWnd->IsWindowVisible())
         frame->m_pResultWnd->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
