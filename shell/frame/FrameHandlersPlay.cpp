@@ -224,7 +224,12 @@ void CMainFrame::OnPlayerAction(MessageHeader* message)
     if (code != 0)
     {
         if (voiced)
-            (m_pfnSleep ? m_pfnSleep : Sleep)(500);
+        {
+            if (m_pfnSleep)
+                m_pfnSleep(500);
+            else
+                Sleep(500);
+        }
 #pragma pack(push, 1)
         struct
         {
