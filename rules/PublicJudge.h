@@ -196,6 +196,8 @@ protected:
     bool Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest, int nBestResult) const;
     bool PlainMode() const { return m_nMode < 3 || m_nMode > 6; }
     int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest, bool bKeyed);
+    void SevenPairsClasses(const StoneInfo* pStones, int w, int nTotal, int nSlots, int* pFirst,
+                           int* pNext) const;
     bool ValidStone(const StoneInfo* pStone) const;
     bool Hand258(const StoneInfo* pStones, int n) const;
 

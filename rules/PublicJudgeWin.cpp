@@ -374,6 +374,35 @@ int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, i
     return Combine(nBest, r);
 }
 
+// For each face the first face alike to it in the seven-pairs key (pFirst), and for each face
+// the next face after it alike to it (pNext, -1 when none); the stones [w, w + nSlots) are the
+// wild ones being placed and count for no face.
+void CPublicJudge::SevenPairsClasses(const StoneInfo* s, int w, int nTotal, int nSlots, int* pFirst,
+                                     int* pNext) const
+{
+    int counts[TILE_FACE_COUNT] = {0};
+    for (int i = 0; i < nTotal; ++i)
+        if (i < w || i >= w + nSlots)
+            ++counts[FaceIndex(&s[i])];
+    const bool by258 = m_nMode == 5 || m_nMode == 6;
+    int classOf[TILE_FACE_COUNT];
+    int last[5 * 2 * (HAND_MAX_STONES + 1)];
+    for (int& v : last)
+        v = -1;
+    for (int f = 0; f < TILE_FACE_COUNT; ++f)
+    {
+        int kind = f < 27 ? f / 9 : (f < 31 ? 3 : 4);
+        int c = counts[f] > HAND_MAX_STONES ? HAND_MAX_STONES : counts[f];
+        classOf[f] = (kind * 2 + (by258 && f < 27 && f % 9 % 3 == 1)) * (HAND_MAX_STONES + 1) + c;
+        pNext[f] = -1;
+        const int prev = last[classOf[f]];
+        pFirst[f] = prev < 0 ? f : pFirst[prev];
+        if (prev >= 0)
+            pNext[prev] = f;
+        last[classOf[f]] = f;
+    }
+}
+
 int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInfo* pWin)
 {
     if (n + h != HAND_MAX_STONES)
@@ -410,12 +439,23 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
         for (int k = w + 4; k < n + h; ++k) // more wild stones than two pairs: face 0
             TakeFace(&s[k], 0, FALSE);
         int second = left >= 4 ? TILE_FACE_COUNT : 1;
+        // The key sees a face through its kind, how often the rest holds it and (modes 5 and
+        // 6) whether it is a 2, 5 or 8: faces alike in all three are interchangeable, so of the
+        // placements that differ only by such faces the first is scored and the others, whose
+        // keys it has, are passed over before their keys are worked out.
+        int first[TILE_FACE_COUNT], next[TILE_FACE_COUNT];
+        if (keyed)
+            SevenPairsClasses(s, w, n + h, left >= 4 ? 4 : 2, first, next);
         for (int a = 0; a < TILE_FACE_COUNT; ++a)
         {
+            if (keyed && first[a] != a)
+                continue;
             TakeFace(&s[w], a, FALSE);
             TakeFace(&s[w + 1], a, FALSE);
             for (int b = 0; b < second; ++b)
             {
+                if (keyed && left >= 4 && b != (first[b] == a ? (b == a ? a : next[a]) : first[b]))
+                    continue;
                 if (left >= 4)
                 {
                     TakeFace(&s[w + 2], b, FALSE);
