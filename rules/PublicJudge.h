@@ -207,6 +207,15 @@ protected:
     bool MayComplete(const ReadyBase& base, int nFace);
     int NormalNeed(const ReadyBase& base, int nFace);
     int ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups);
+    // The ordinary decomposition of the ready check in the modes whose points never look at
+    // the winning tile: the search runs on face counts and keys arrangements by what the fans
+    // see of them.
+    struct CountedSearch;
+    bool CountedModes() const { return m_bPointsOnly && (m_nMode == 3 || m_nMode == 5 || m_nMode == 6); }
+    int CoarseClass(const MeldInfo& meld, bool bChosen, bool bFirst) const;
+    void CoarseKey(const MeldInfo* const* pMelds, int nGroups, bool bChosen, uint64_t* pKey) const;
+    int CheckNormalCounted(const StoneInfo* pStones, int n, int h, int nMelds, WinInfo* pWin,
+                           const int (*pPairs)[2], int nPairs);
     static bool SevenPairsPossible(const StonesRelation& rel, int n, int h);
     bool KnownScore(const uint64_t* pKey, int* pResult, int32_t* pPoints);
     void KeepScore(const uint64_t* pKey, int nResult, int32_t nPoints);
@@ -237,4 +246,6 @@ protected:
     CArrangementKeys m_PairKeys;    // placements scored by one seven-pairs check
     CArrangementKeys m_ReadyScores; // results and points of arrangements, for one ready check
     bool m_bPointsOnly;             // CheckWin called by the ready check: the points suffice
+    bool m_bCoarseKeys = false;           // arrangements keyed by what the fans see of them
+    CArrangementKeys m_SearchStates{4096}; // stones left and melds taken, for one counted search
 };

@@ -646,6 +646,16 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
     int np = EnumerateJong(pStones, n, h, pairs);
     if (np == 0)
         return 2;
+    if (CountedModes() && nMelds + 1 + (n + h - 2) / 3 <= 5)
+    {
+        // The winning tile's code held twice leaves arrangements without keys: not counted.
+        const int code = m_pHand ? m_pHand->stones[0].nCode : 0;
+        int times = 0;
+        for (int i = 0; i < n + h && code != 0; ++i)
+            times += pStones[i].nCode == code;
+        if (times <= 1)
+            return CheckNormalCounted(pStones, n, h, nMelds, pWin, pairs, np);
+    }
     int result = 2, best = 2;
     CHandSplitter splitter;
     WinInfo work;
@@ -832,9 +842,12 @@ int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
                 const MeldInfo* melds[HAND_MAX_MELDS];
                 for (int g = 0; g < nGroups && nMelds + g < HAND_MAX_MELDS; ++g)
                     melds[g] = &pWin->melds[nMelds + g];
-                const bool hasKey = nGroups > 0 && LeafKey(*this, melds, nGroups,
-                                                           m_pHand ? m_pHand->stones[0].nCode : 0,
-                                                           m_nMode == 4, true, key);
+                bool hasKey = nGroups > 0;
+                if (hasKey && m_bCoarseKeys)
+                    CoarseKey(melds, nGroups, true, key);
+                else if (hasKey)
+                    hasKey = LeafKey(*this, melds, nGroups, m_pHand ? m_pHand->stones[0].nCode : 0,
+                                     m_nMode == 4, true, key);
                 if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                     continue;
                 int r;
