@@ -211,7 +211,23 @@ protected:
     // the winning tile: the search runs on face counts and keys arrangements by what the fans
     // see of them.
     struct CountedSearch;
-    bool CountedModes() const { return m_bPointsOnly && (m_nMode == 3 || m_nMode == 5 || m_nMode == 6); }
+    // One way to arrange the stones left in some state of the counted search: the sorted
+    // classes of its melds, its first meld (the move) and the rest (an element of the state
+    // the move leads to, -1 when none).
+    struct SuffixElem
+    {
+        uint64_t classes;
+        uint8_t nClasses;
+        uint8_t move; // SUFFIX_CHOW, _PONG, _TRIPLE
+        uint8_t face; // the lowest face of the meld
+        uint8_t arg;  // chow: place of that face + wild places << 2; pong: real stones
+        int32_t next;
+    };
+    void BeginCounted();
+    bool CountedModes() const
+    {
+        return m_bPointsOnly && (m_nMode == 3 || m_nMode == 5 || m_nMode == 6);
+    }
     int CoarseClass(const MeldInfo& meld, bool bChosen, bool bFirst) const;
     void CoarseKey(const MeldInfo* const* pMelds, int nGroups, bool bChosen, uint64_t* pKey) const;
     int CheckNormalCounted(const StoneInfo* pStones, int n, int h, int nMelds, WinInfo* pWin,
@@ -246,6 +262,8 @@ protected:
     CArrangementKeys m_PairKeys;    // placements scored by one seven-pairs check
     CArrangementKeys m_ReadyScores; // results and points of arrangements, for one ready check
     bool m_bPointsOnly;             // CheckWin called by the ready check: the points suffice
-    bool m_bCoarseKeys = false;           // arrangements keyed by what the fans see of them
-    CArrangementKeys m_SearchStates{4096}; // stones left and melds taken, for one counted search
+    bool m_bCoarseKeys = false;     // arrangements keyed by what the fans see of them
+    CArrangementKeys m_SearchStates{4096}; // stones left -> their arrangements, for one ready check
+    std::vector<SuffixElem> m_Suffixes;    // the arrangements of every state met
+    std::vector<int32_t> m_SuffixSets;     // per state: first element, count
 };

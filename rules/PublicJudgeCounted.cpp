@@ -6,9 +6,10 @@
 // missing, wild triples last), but on face counts, and it keys an arrangement by what the fans
 // see of it: a chow by its suit and whether it starts at rank 1, 4 or 7, a pong by its kind and
 // whether it is a 2, 5 or 8, a pair by the same and whether it is two wild stones, still to be
-// chosen or chosen. Two ways into the same stones left with the same melds taken lead to the
-// same arrangements: the second is not searched again. An arrangement is scored only when its
-// key is new to the ready check.
+// chosen or chosen. The arrangements of the stones left in a state (their counts, the wild
+// stones and the depth) are worked out once per ready check, as sets of such keys, and shared
+// by every face, discard and pair that leads to the state; an arrangement is built and scored
+// only when its key is new to the ready check.
 #include <string.h>
 
 #include "rules/HandSplitter.h"
@@ -26,8 +27,19 @@ enum
     CLASS_WILD_PAIR = 35,    // two wild stones whose face is still to be chosen
     CLASS_PAIR = 36,         // + kind * 2 + (2, 5 or 8)
     CLASS_ANY = 46,          // + type: any other meld
-    KEY_TAG = ~0 // the last key word: these keys never meet the ones of CHandSplitter's search
+    KEY_TAG = ~0, // the last key word: these keys never meet the ones of CHandSplitter's search
+    SUFFIX_CHOW = 1,
+    SUFFIX_PONG = 2,
+    SUFFIX_TRIPLE = 3,
+    MAX_DEPTH = 4,  // the deepest meld below the pair in CHandSplitter's tree
+    STATE_END = -2, // after a meld: the arrangement ends there
+    STATE_NONE = -1 // after a meld: no arrangement can follow
 };
+
+inline int KindOfFace(int f)
+{
+    return f < 27 ? f / 9 : (f < 31 ? 3 : 4);
+}
 
 // Inserts byte v into the n (at most seven) sorted bytes of a key word.
 inline uint64_t InsertSorted(uint64_t word, int n, int v)
@@ -74,9 +86,20 @@ void CPublicJudge::CoarseKey(const MeldInfo* const* pMelds, int nGroups, bool bC
     pKey[4] = (uint64_t)KEY_TAG;
 }
 
+
+void CPublicJudge::BeginCounted()
+{
+    m_SearchStates.Begin();
+    m_Suffixes.clear();
+    m_SuffixSets.clear();
+}
+
+
 struct CPublicJudge::CountedSearch
 {
     CPublicJudge& judge;
+    std::vector<SuffixElem>& elems;
+    std::vector<int32_t>& sets;
     const StoneInfo* stones; // ordinary stones sorted by face, then the wild ones
     int nOrdinary;
     int nMelds;     // declared melds
@@ -86,12 +109,13 @@ struct CPublicJudge::CountedSearch
     int held[TILE_FACE_COUNT];    // stones of each face in the hand
     int left[TILE_FACE_COUNT];    // stones of each face not taken yet
     uint64_t code[4];             // left per face, four bits each: three suits, then honours
-    MeldInfo path[8];             // the pair, then the melds taken
+    MeldInfo path[8];
     int result = 2, best = 2;
     int32_t bestPoints = 0;
 
     CountedSearch(CPublicJudge& j, const StoneInfo* s, int n, int nDeclared, WinInfo* pWin)
-        : judge(j), stones(s), nOrdinary(n), nMelds(nDeclared), pBase(pWin)
+        : judge(j), elems(j.m_Suffixes), sets(j.m_SuffixSets), stones(s), nOrdinary(n),
+          nMelds(nDeclared), pBase(pWin)
     {
         for (int f = 0; f < TILE_FACE_COUNT; ++f)
             firstOf[f] = -1, held[f] = 0;
@@ -104,31 +128,190 @@ struct CPublicJudge::CountedSearch
         }
     }
 
-    static int Slot(int f, int* pShift)
+    static uint64_t Unit(int f) { return f < 27 ? 1ull << (4 * (f % 9)) : 1ull << (4 * (f - 27)); }
+    static int Slot(int f) { return f < 27 ? f / 9 : 3; }
+    void TakeFace(int f)
     {
-        if (f < 27)
-        {
-            *pShift = 4 * (f % 9);
-            return f / 9;
-        }
-        *pShift = 4 * (f - 27);
-        return 3;
-    }
-
-    // The next stone of face f (stones of one face are taken in their order).
-    const StoneInfo& Take(int f)
-    {
-        const StoneInfo& st = stones[firstOf[f] + held[f] - left[f]];
         --left[f];
-        int shift;
-        code[Slot(f, &shift)] -= 1ull << shift;
-        return st;
+        code[Slot(f)] -= Unit(f);
     }
-    void Give(int f)
+    void GiveFace(int f)
     {
         ++left[f];
-        int shift;
-        code[Slot(f, &shift)] += 1ull << shift;
+        code[Slot(f)] += Unit(f);
+    }
+
+    // Appends the element `cls` + e (e < 0: the meld ends the arrangement) unless the elements
+    // from `from` on hold one with the same classes.
+    void Add(size_t from, int cls, int move, int face, int arg, int32_t e)
+    {
+        uint64_t classes = 0;
+        int n = 0;
+        if (e >= 0)
+        {
+            classes = elems[e].classes;
+            n = elems[e].nClasses;
+        }
+        if (n >= 7)
+            return;
+        classes = InsertSorted(classes, n, cls);
+        for (size_t k = from; k < elems.size(); ++k)
+            if (elems[k].classes == classes && elems[k].nClasses == n + 1)
+                return;
+        SuffixElem el = {classes, (uint8_t)(n + 1), (uint8_t)move, (uint8_t)face, (uint8_t)arg, e};
+        elems.push_back(el);
+    }
+
+    // After a meld, with n ordinary and h wild stones left and the next meld at depth `depth`.
+    int Continue(int depth, int n, int h)
+    {
+        if (n + h < 3)
+            return STATE_END; // as CHandSplitter: the arrangement ends
+        const int id = Build(depth, n, h);
+        return sets[2 * id + 1] > 0 ? id : STATE_NONE;
+    }
+
+    // The arrangements of the stones left (n ordinary, h wild; the next meld at `depth`): a
+    // state id whose elements are elems[sets[2 id]] and the sets[2 id + 1] after it.
+    int Build(int depth, int n, int h)
+    {
+        const uint64_t key[CArrangementKeys::WORDS] = {code[0], code[1], code[2], code[3],
+                                                       (uint64_t)h << 8 | (uint64_t)depth};
+        if (const uint64_t* known = judge.m_SearchStates.Find(key))
+            return (int)*known;
+        struct Move
+        {
+            int move, face, arg, cls, child;
+        } moves[4];
+        int nMoves = 0;
+        size_t from;
+        if (n > 0)
+        {
+            // the lowest stone left: a chow at each of its places, or a pong
+            int f = 0;
+            while (left[f] == 0)
+                ++f;
+            const int kind = KindOfFace(f);
+            for (int s = 0; s < 3 && depth <= MAX_DEPTH; ++s)
+            {
+                const int start = f % 9 - s;
+                if (kind >= 3 || s > h || start < 0 || start + 2 > 8)
+                    continue;
+                int wild = 0, missing = 0;
+                for (int p = 0; p < 3; ++p)
+                    if (p != s && (p < s || left[f - s + p] == 0))
+                    {
+                        wild |= 1 << p;
+                        ++missing;
+                    }
+                if (missing > h)
+                    continue;
+                for (int p = 0; p < 3; ++p)
+                    if (!(wild >> p & 1))
+                        TakeFace(f - s + p);
+                const int child = Continue(depth + 1, n - (3 - missing), h - missing);
+                for (int p = 0; p < 3; ++p)
+                    if (!(wild >> p & 1))
+                        GiveFace(f - s + p);
+                const int startClass = start == 0 ? 0 : (start == 3 ? 1 : (start == 6 ? 2 : 3));
+                if (child != STATE_NONE)
+                    moves[nMoves++] = {SUFFIX_CHOW, f, s | wild << 2,
+                                       CLASS_CHOW + kind * 4 + startClass, child};
+            }
+            const int taken = left[f] < 3 ? left[f] : 3;
+            if (3 - taken <= h && depth <= MAX_DEPTH)
+            {
+                for (int k = 0; k < taken; ++k)
+                    TakeFace(f);
+                const int child = Continue(depth + 1, n - taken, h - (3 - taken));
+                for (int k = 0; k < taken; ++k)
+                    GiveFace(f);
+                const int is258 = f < 27 && f % 9 % 3 == 1;
+                if (child != STATE_NONE)
+                    moves[nMoves++] = {SUFFIX_PONG, f, taken, CLASS_PONG + kind * 2 + is258, child};
+            }
+            from = elems.size();
+            for (int m = 0; m < nMoves; ++m)
+            {
+                const Move& mv = moves[m];
+                if (mv.child == STATE_END)
+                {
+                    Add(from, mv.cls, mv.move, mv.face, mv.arg, -1);
+                    continue;
+                }
+                const int32_t first = sets[2 * mv.child], count = sets[2 * mv.child + 1];
+                for (int32_t e = first; e < first + count; ++e)
+                    Add(from, mv.cls, mv.move, mv.face, mv.arg, e);
+            }
+        }
+        else
+        {
+            // only wild stones: triples, the last of them chosen when the arrangement is scored
+            from = elems.size();
+            int triples = h / 3;
+            if (triples > 0 && depth + triples - 1 <= MAX_DEPTH)
+            {
+                int32_t e = -1;
+                for (int t = 0; t < triples; ++t)
+                {
+                    from = elems.size(); // the state holds the whole chain only
+                    Add(from, t == 0 ? CLASS_WILD_TRIPLE : CLASS_OTHER_TRIPLE, SUFFIX_TRIPLE, 0,
+                        t == 0, e);
+                    e = (int32_t)elems.size() - 1;
+                }
+            }
+        }
+        const int id = (int)sets.size() / 2;
+        sets.push_back((int32_t)from);
+        sets.push_back((int32_t)(elems.size() - from));
+        judge.m_SearchStates.Put(key, (uint64_t)id);
+        return id;
+    }
+
+    // Writes the melds of element e into path[1..] (path[0] is the pair) and returns how many
+    // groups the arrangement holds. Stones are taken as CHandSplitter takes them: those of one
+    // face in their order, the wild ones from the last.
+    int Materialize(int32_t e, const int* pLeft, int h)
+    {
+        int used[TILE_FACE_COUNT];
+        for (int f = 0; f < TILE_FACE_COUNT; ++f)
+            used[f] = held[f] - pLeft[f];
+        int wildTop = nOrdinary + h;
+        auto real = [&](int f) -> StoneInfo { return stones[firstOf[f] + used[f]++]; };
+        auto wildAs = [&](int f) -> StoneInfo
+        {
+            StoneInfo w = stones[--wildTop];
+            judge.TakeFace(&w, f, FALSE);
+            return w;
+        };
+        int g = 1;
+        for (; e >= 0 && g < 8; e = elems[e].next, ++g)
+        {
+            const SuffixElem& el = elems[e];
+            MeldInfo& m = path[g];
+            memset(&m.stones[3], 0, sizeof m.stones[3]);
+            const int f = el.face;
+            if (el.move == SUFFIX_CHOW)
+            {
+                const int s = el.arg & 3, wild = el.arg >> 2;
+                m.nType = MELD_CHOW;
+                for (int p = 0; p < 3; ++p)
+                    m.stones[p] = wild >> p & 1 ? wildAs(f - s + p) : real(f - s + p);
+            }
+            else if (el.move == SUFFIX_PONG)
+            {
+                m.nType = MELD_PONG;
+                for (int k = 0; k < 3; ++k)
+                    m.stones[k] = k < el.arg ? real(f) : wildAs(f);
+            }
+            else
+            {
+                m.nType = MELD_WILD_TRIPLE;
+                for (int k = 0; k < 3; ++k)
+                    m.stones[k] = stones[--wildTop];
+            }
+        }
+        return g;
     }
 
     void Pair(const MeldInfo& root, const int* pLeft, int h)
@@ -138,155 +321,39 @@ struct CPublicJudge::CountedSearch
         int n = 0;
         for (int f = 0; f < TILE_FACE_COUNT; ++f)
         {
-            int shift;
-            code[Slot(f, &shift)] |= (uint64_t)(left[f] & 15) << shift;
+            code[Slot(f)] += (uint64_t)(left[f] & 15) * Unit(f);
             n += left[f];
         }
-        path[0] = root;
-        const uint64_t prefix = InsertSorted(0, 0, judge.CoarseClass(root, false, false));
+        const int pairClass = judge.CoarseClass(root, false, false);
         if (n + h == 0)
         {
-            Leaf(1, prefix);
+            Leaf(root, pLeft, h, -1, InsertSorted(0, 0, pairClass), 1);
             return;
         }
-        if (n > 0)
-            Grow(0, 1, prefix, n, h);
-        else
-            WildTriples(1, 1, prefix, 0, h);
+        const int id = Build(1, n, h);
+        const int32_t first = sets[2 * id], count = sets[2 * id + 1];
+        for (int32_t e = first; e < first + count; ++e)
+            Leaf(root, pLeft, h, e, InsertSorted(elems[e].classes, elems[e].nClasses, pairClass),
+                 1 + elems[e].nClasses);
     }
 
-    // Node nNode holds the last meld taken (depth melds and the pair so far).
-    void Continue(int nNode, int depth, uint64_t prefix, int n, int h)
-    {
-        if (n + h < 3)
-        {
-            Leaf(depth, prefix);
-            return;
-        }
-        if (n > 0)
-            Grow(nNode, depth, prefix, n, h);
-        else
-            WildTriples(4 * nNode + 1, depth, prefix, 0, h);
-    }
-
-    void Grow(int nNode, int depth, uint64_t prefix, int n, int h)
-    {
-        // The same stones left with the same melds taken give the same arrangements.
-        const uint64_t state[CArrangementKeys::WORDS] = {code[0] | (uint64_t)h << 40, code[1],
-                                                         code[2], code[3], prefix};
-        if (!judge.m_SearchStates.Insert(state))
-            return;
-        int f = 0;
-        while (left[f] == 0)
-            ++f;
-        for (int s = 0; s < 3; ++s)
-            Chow(nNode, depth, prefix, f, s, n, h);
-        Pong(nNode, depth, prefix, f, n, h);
-    }
-
-    void Chow(int nParent, int depth, uint64_t prefix, int f, int s, int n, int h)
-    {
-        const int c = 4 * nParent + s + 1;
-        if (c >= CHandSplitter::NODES || f >= 27 || s > h)
-            return;
-        const int r = f % 9, start = r - s;
-        if (start < 0 || start + 2 > 8)
-            return;
-        int missing = 0;
-        for (int p = 0; p < 3; ++p)
-            missing += p != s && (p < s || left[f - s + p] == 0);
-        if (missing > h)
-            return;
-        MeldInfo& m = path[depth];
-        m.nType = MELD_CHOW;
-        memset(&m.stones[3], 0, sizeof m.stones[3]);
-        int hLeft = h, taken = 0;
-        bool took[3] = {false, false, false};
-        for (int p = 0; p < 3; ++p)
-        {
-            const int fp = f - s + p;
-            if (p == s || (p > s && left[fp] > 0))
-            {
-                m.stones[p] = Take(fp);
-                took[p] = true;
-                ++taken;
-            }
-            else
-            {
-                StoneInfo w = stones[nOrdinary + --hLeft];
-                w.nKind = f / 9;
-                w.nRank = start + p;
-                m.stones[p] = w;
-            }
-        }
-        const int cls = judge.CoarseClass(m, false, false);
-        Continue(c, depth + 1, InsertSorted(prefix, depth, cls), n - taken, hLeft);
-        for (int p = 0; p < 3; ++p)
-            if (took[p])
-                Give(f - s + p);
-    }
-
-    void Pong(int nParent, int depth, uint64_t prefix, int f, int n, int h)
-    {
-        const int c = 4 * nParent + 4;
-        if (c >= CHandSplitter::NODES)
-            return;
-        const int taken = left[f] < 3 ? left[f] : 3;
-        const int need = 3 - taken;
-        if (need > h)
-            return;
-        MeldInfo& m = path[depth];
-        m.nType = MELD_PONG;
-        memset(&m.stones[3], 0, sizeof m.stones[3]);
-        for (int k = 0; k < taken; ++k)
-            m.stones[k] = Take(f);
-        for (int k = 0; k < need; ++k)
-        {
-            StoneInfo w = stones[nOrdinary + h - 1 - k];
-            w.nKind = m.stones[0].nKind;
-            w.nRank = m.stones[0].nRank;
-            m.stones[taken + k] = w;
-        }
-        const int cls = judge.CoarseClass(m, false, false);
-        Continue(c, depth + 1, InsertSorted(prefix, depth, cls), n - taken, h - need);
-        for (int k = 0; k < taken; ++k)
-            Give(f);
-    }
-
-    // Only wild stones are left: the first three make a triple, chosen when it is scored.
-    void WildTriples(int t, int depth, uint64_t prefix, int nFrom, int h)
-    {
-        if (t >= CHandSplitter::NODES || h < 3 || depth >= 8)
-            return;
-        MeldInfo& m = path[depth];
-        m.nType = MELD_WILD_TRIPLE;
-        for (int k = 0; k < 3; ++k)
-            m.stones[k] = stones[nOrdinary + nFrom + k];
-        memset(&m.stones[3], 0, sizeof m.stones[3]);
-        if (h - 3 >= 3)
-        {
-            WildTriples(4 * t + 1, depth + 1, InsertSorted(prefix, depth, CLASS_OTHER_TRIPLE),
-                        nFrom + 3, h - 3);
-            return;
-        }
-        Leaf(depth + 1, InsertSorted(prefix, depth, CLASS_WILD_TRIPLE));
-    }
-
-    // An arrangement of `groups` groups: path[0] is the pair, path[groups - 1] the last meld.
-    void Leaf(int groups, uint64_t prefix)
+    void Leaf(const MeldInfo& root, const int* pLeft, int h, int32_t e, uint64_t classes,
+              int groups)
     {
         if (nMelds + groups > HAND_MAX_MELDS)
             return;
-        const uint64_t key[CArrangementKeys::WORDS] = {prefix, 0, 0, 0, (uint64_t)KEY_TAG};
+        const uint64_t key[CArrangementKeys::WORDS] = {classes, 0, 0, 0, (uint64_t)KEY_TAG};
         int r;
         int32_t points;
         if (!judge.KnownScore(key, &r, &points))
         {
+            path[0] = root;
+            const int built = Materialize(e, pLeft, h);
             memcpy(&work, pBase, sizeof work);
-            for (int g = 0; g < groups; ++g)
-                work.melds[nMelds + g] = path[groups - 1 - g]; // the last meld first, the pair last
+            for (int g = 0; g < built; ++g)
+                work.melds[nMelds + g] = path[built - 1 - g]; // the last meld first, the pair last
             memset(&judge.m_WinRelation, 0, sizeof judge.m_WinRelation);
-            r = judge.ScoreArrangement(nMelds, &work, groups);
+            r = judge.ScoreArrangement(nMelds, &work, built);
             if (r == 3)
                 return;
             points = work.nPoints;
@@ -311,7 +378,6 @@ int CPublicJudge::CheckNormalCounted(const StoneInfo* pStones, int n, int h, int
         ~Coarse() { flag = false; }
     } coarse(m_bCoarseKeys);
     CountedSearch search(*this, pStones, n, nMelds, pWin);
-    m_SearchStates.Begin();
     for (int c = 0; c < nPairs; ++c)
     {
         const int i = pPairs[c][0], j = pPairs[c][1];
