@@ -87,8 +87,12 @@ void CPublicJudge::CoarseKey(const MeldInfo* const* pMelds, int nGroups, bool bC
 }
 
 
+// The arrangements of a state depend on nothing but the state: they are kept from check to
+// check until the tables fill.
 void CPublicJudge::BeginCounted()
 {
+    if (!m_SuffixSets.empty() && m_SuffixSets.size() / 2 < 6000 && m_Suffixes.size() < 200000)
+        return;
     m_SearchStates.Begin();
     m_Suffixes.clear();
     m_SuffixSets.clear();
@@ -109,6 +113,7 @@ struct CPublicJudge::CountedSearch
     int held[TILE_FACE_COUNT];    // stones of each face in the hand
     int left[TILE_FACE_COUNT];    // stones of each face not taken yet
     uint64_t code[4];             // left per face, four bits each: three suits, then honours
+    uint64_t heldCode[4];         // the same of the whole hand
     MeldInfo path[8];
     int result = 2, best = 2;
     int32_t bestPoints = 0;
@@ -126,6 +131,10 @@ struct CPublicJudge::CountedSearch
                 firstOf[f] = i;
             ++held[f];
         }
+        heldCode[0] = heldCode[1] = heldCode[2] = heldCode[3] = 0;
+        for (int f = 0; f < TILE_FACE_COUNT; ++f)
+            if (held[f])
+                heldCode[Slot(f)] += (uint64_t)(held[f] & 15) * Unit(f);
     }
 
     static uint64_t Unit(int f) { return f < 27 ? 1ull << (4 * (f % 9)) : 1ull << (4 * (f - 27)); }
@@ -314,26 +323,25 @@ struct CPublicJudge::CountedSearch
         return g;
     }
 
-    void Pair(const MeldInfo& root, const int* pLeft, int h)
+    // The stones left after the pair: pLeft per face, n ordinary in all, h wild.
+    // The pair root holds nReal ordinary stones (the first ones); n ordinary and h wild
+    // stones are left.
+    void Pair(const MeldInfo& root, int nReal, int n, int h)
     {
-        memcpy(left, pLeft, sizeof left);
-        code[0] = code[1] = code[2] = code[3] = 0;
-        int n = 0;
-        for (int f = 0; f < TILE_FACE_COUNT; ++f)
-        {
-            code[Slot(f)] += (uint64_t)(left[f] & 15) * Unit(f);
-            n += left[f];
-        }
+        memcpy(left, held, sizeof left);
+        memcpy(code, heldCode, sizeof code);
+        for (int k = 0; k < nReal; ++k)
+            TakeFace(FaceIndex(&root.stones[k]));
         const int pairClass = judge.CoarseClass(root, false, false);
         if (n + h == 0)
         {
-            Leaf(root, pLeft, h, -1, InsertSorted(0, 0, pairClass), 1);
+            Leaf(root, left, h, -1, InsertSorted(0, 0, pairClass), 1);
             return;
         }
         const int id = Build(1, n, h);
         const int32_t first = sets[2 * id], count = sets[2 * id + 1];
         for (int32_t e = first; e < first + count; ++e)
-            Leaf(root, pLeft, h, e, InsertSorted(elems[e].classes, elems[e].nClasses, pairClass),
+            Leaf(root, left, h, e, InsertSorted(elems[e].classes, elems[e].nClasses, pairClass),
                  1 + elems[e].nClasses);
     }
 
@@ -386,24 +394,22 @@ int CPublicJudge::CheckNormalCounted(const StoneInfo* pStones, int n, int h, int
         root.nType = MELD_PAIR;
         root.stones[0] = pStones[i];
         root.stones[1] = pStones[j];
-        int left[TILE_FACE_COUNT];
-        memcpy(left, search.held, sizeof left);
-        int hRest = h;
-        if (j < n)
-        {
-            --left[FaceIndex(&pStones[i])];
-            --left[FaceIndex(&pStones[j])];
-        }
-        else if (i < n)
+        int hRest = h, nRest = n - 2, nReal = 2;
+        if (j >= n && i < n)
         {
             root.stones[1].nKind = pStones[i].nKind;
             root.stones[1].nRank = pStones[i].nRank;
-            --left[FaceIndex(&pStones[i])];
             hRest = h - 1;
+            nRest = n - 1;
+            nReal = 1;
         }
-        else
+        else if (j >= n)
+        {
             hRest = h - 2;
-        search.Pair(root, left, hRest);
+            nRest = n;
+            nReal = 0;
+        }
+        search.Pair(root, nReal, nRest, hRest);
     }
     if (search.best != 2)
         pWin->nPoints = search.bestPoints;
