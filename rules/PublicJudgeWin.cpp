@@ -9,6 +9,9 @@
 namespace
 {
 const int kOrphanFaces[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
+// The last word of a seven-pairs key (whose faces fill two words at most): no key of an
+// arrangement ends in it.
+const uint64_t kSevenPairsTag = ~1ull;
 
 // Keeps the hand being judged current for the fan checks, and only while it is judged.
 struct CurrentHand
@@ -333,6 +336,7 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
 int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, int nBest,
                                   bool bKeyed)
 {
+    uint64_t key[CArrangementKeys::WORDS] = {0, 0, 0, 0, 0};
     if (bKeyed)
     {
         // The fans see seven pairs through how many faces of each kind are held how often
@@ -358,17 +362,25 @@ int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, i
                 }
                 held[i] = e;
             }
-        uint64_t key[CArrangementKeys::WORDS] = {0, 0, 0, 0, 0};
         for (int i = 0; i < n; ++i)
             key[i / 8] |= (uint64_t)held[i] << (8 * (i % 8));
         if (!m_PairKeys.Insert(key))
             return nBest;
+        // The ready check keeps the points of such placements beside those of arrangements,
+        // for the other faces and discards it judges.
+        key[4] = kSevenPairsTag;
     }
     memcpy(pWork->stones, s, sizeof pWork->stones);
     SortByFace(pWork->stones, HAND_MAX_STONES);
     pWork->nKind = WIN_SEVEN_PAIRS;
     pWork->nGroupCount = 14;
-    int r = EnumerateFans(pWork);
+    int r;
+    if (!(bKeyed && KnownScore(key, &r, &pWork->nPoints)))
+    {
+        r = EnumerateFans(pWork);
+        if (bKeyed)
+            KeepScore(key, r, pWork->nPoints);
+    }
     if (Better(pWork, r, pWin, nBest))
         memcpy(pWin, pWork, sizeof *pWin);
     return Combine(nBest, r);
