@@ -7,8 +7,8 @@
 // see of it: a chow by its suit and whether it starts at rank 1, 4 or 7, a pong by its kind and
 // whether it is a 2, 5 or 8, a pair by the same and whether it is two wild stones, still to be
 // chosen or chosen. The arrangements of the stones left in a state (their counts, the wild
-// stones and the depth) are worked out once per ready check, as sets of such keys, and shared
-// by every face, discard and pair that leads to the state; an arrangement is built and scored
+// stones and the depth) are worked out once, as sets of such keys, and shared by every face,
+// discard, pair and ready check that leads to the state; an arrangement is built and scored
 // only when its key is new to the ready check.
 #include <string.h>
 
@@ -27,7 +27,6 @@ enum
     CLASS_WILD_PAIR = 35,    // two wild stones whose face is still to be chosen
     CLASS_PAIR = 36,         // + kind * 2 + (2, 5 or 8)
     CLASS_ANY = 46,          // + type: any other meld
-    KEY_TAG = ~0, // the last key word: these keys never meet the ones of CHandSplitter's search
     SUFFIX_CHOW = 1,
     SUFFIX_PONG = 2,
     SUFFIX_TRIPLE = 3,
@@ -36,12 +35,19 @@ enum
     STATE_NONE = -1 // after a meld: no arrangement can follow
 };
 
+// The last word of these keys: no key of CHandSplitter's search or of seven pairs ends in it.
+const uint64_t kKeyTag = ~0ull;
+
+// Arrangements of the states met, kept until either count passes its limit.
+const size_t kMaxStates = 6000;
+const size_t kMaxSuffixes = 100000;
+
 inline int KindOfFace(int f)
 {
     return f < 27 ? f / 9 : (f < 31 ? 3 : 4);
 }
 
-// Inserts byte v into the n (at most seven) sorted bytes of a key word.
+// Inserts byte v into the n (at most six) sorted bytes of a key word.
 inline uint64_t InsertSorted(uint64_t word, int n, int v)
 {
     int i = n;
@@ -50,7 +56,6 @@ inline uint64_t InsertSorted(uint64_t word, int n, int v)
     const uint64_t low = i == 0 ? 0 : word & ((1ull << (8 * i)) - 1);
     return low | (uint64_t)v << (8 * i) | (word >> (8 * i)) << (8 * (i + 1));
 }
-
 }
 
 int CPublicJudge::CoarseClass(const MeldInfo& m, bool bChosen, bool bFirst) const
@@ -79,25 +84,24 @@ void CPublicJudge::CoarseKey(const MeldInfo* const* pMelds, int nGroups, bool bC
                              uint64_t* pKey) const
 {
     uint64_t word = 0;
-    for (int g = 0; g < nGroups && g < 7; ++g)
+    for (int g = 0; g < nGroups && g < 6; ++g)
         word = InsertSorted(word, g, CoarseClass(*pMelds[g], bChosen, g == 0));
     pKey[0] = word;
     pKey[1] = pKey[2] = pKey[3] = 0;
-    pKey[4] = (uint64_t)KEY_TAG;
+    pKey[4] = kKeyTag;
 }
 
-
-// The arrangements of a state depend on nothing but the state: they are kept from check to
-// check until the tables fill.
+// The arrangements of a state depend on nothing but the state (not on the hand, the mode or
+// the wild face): they are kept from check to check until the tables fill.
 void CPublicJudge::BeginCounted()
 {
-    if (!m_SuffixSets.empty() && m_SuffixSets.size() / 2 < 6000 && m_Suffixes.size() < 200000)
+    if (!m_SuffixSets.empty() && m_SuffixSets.size() / 2 < kMaxStates &&
+        m_Suffixes.size() < kMaxSuffixes)
         return;
     m_SearchStates.Begin();
     m_Suffixes.clear();
     m_SuffixSets.clear();
 }
-
 
 struct CPublicJudge::CountedSearch
 {
@@ -161,7 +165,7 @@ struct CPublicJudge::CountedSearch
             classes = elems[e].classes;
             n = elems[e].nClasses;
         }
-        if (n >= 7)
+        if (n >= 5) // deeper than any arrangement
             return;
         classes = InsertSorted(classes, n, cls);
         for (size_t k = from; k < elems.size(); ++k)
@@ -323,7 +327,6 @@ struct CPublicJudge::CountedSearch
         return g;
     }
 
-    // The stones left after the pair: pLeft per face, n ordinary in all, h wild.
     // The pair root holds nReal ordinary stones (the first ones); n ordinary and h wild
     // stones are left.
     void Pair(const MeldInfo& root, int nReal, int n, int h)
@@ -350,7 +353,7 @@ struct CPublicJudge::CountedSearch
     {
         if (nMelds + groups > HAND_MAX_MELDS)
             return;
-        const uint64_t key[CArrangementKeys::WORDS] = {classes, 0, 0, 0, (uint64_t)KEY_TAG};
+        const uint64_t key[CArrangementKeys::WORDS] = {classes, 0, 0, 0, kKeyTag};
         int r;
         int32_t points;
         if (!judge.KnownScore(key, &r, &points))
