@@ -96,9 +96,12 @@ public:
     const std::vector<int>& GetFanList(int nMode, int nColour) const;
     void SetClaimMark(int nMark) { m_nClaimMark = nMark; }
 
-    BOOL IsHun(const StoneInfo* pStone) const;
+    BOOL IsHun(const StoneInfo* pStone) const { return pStone && IsHunCode(pStone->nCode); }
     BOOL IsHunFace(int nKind, int nRank) const;
-    BOOL IsHunCode(int nCode) const;
+    BOOL IsHunCode(int nCode) const
+    {
+        return m_nHunCode != 0 && nCode != 0 && TileSameFace(m_nHunCode, nCode);
+    }
 
     // Claim options: stone 0 of the hand is the tile on offer. nCapacity is the size of pOut.
     int GetMeldOptions(HandInfo* pHand, int nFlags, MeldInfo* pOut, int nCapacity);
@@ -198,7 +201,12 @@ protected:
     int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest, bool bKeyed);
     void SevenPairsClasses(const StoneInfo* pStones, int w, int nTotal, int nSlots, int* pFirst,
                            int* pNext) const;
-    bool ValidStone(const StoneInfo* pStone) const;
+    bool ValidStone(const StoneInfo* p) const
+    {
+        // kinds 0-2 are suits of nine ranks, 3 the four winds, 4 the three dragons
+        return p->nKind >= 0 && p->nKind <= 4 && p->nRank >= 0 &&
+               p->nRank <= (p->nKind < 3 ? 8 : (p->nKind == 3 ? 3 : 2));
+    }
     bool Hand258(const StoneInfo* pStones, int n) const;
 
     // The ready check's count-based test of which faces can complete a hand.

@@ -658,7 +658,7 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
     int np = EnumerateJong(pStones, n, h, pairs);
     if (np == 0)
         return 2;
-    if (CountedModes() && h > 0 && nMelds + 1 + (n + h - 2) / 3 <= 5)
+    if (CountedModes() && nMelds + 1 + (n + h - 2) / 3 <= 5)
     {
         // The winning tile's code held twice leaves arrangements without keys: not counted.
         const int code = m_pHand ? m_pHand->stones[0].nCode : 0;
