@@ -126,19 +126,15 @@ struct CPublicJudge::CountedSearch
         : judge(j), elems(j.m_Suffixes), sets(j.m_SuffixSets), stones(s), nOrdinary(n),
           nMelds(nDeclared), pBase(pWin)
     {
-        for (int f = 0; f < TILE_FACE_COUNT; ++f)
-            firstOf[f] = -1, held[f] = 0;
+        memset(held, 0, sizeof held);
+        heldCode[0] = heldCode[1] = heldCode[2] = heldCode[3] = 0;
         for (int i = 0; i < n; ++i)
         {
             const int f = FaceIndex(&s[i]);
-            if (firstOf[f] < 0)
-                firstOf[f] = i;
-            ++held[f];
+            if (held[f]++ == 0)
+                firstOf[f] = i; // read only for faces held
+            heldCode[Slot(f)] += Unit(f);
         }
-        heldCode[0] = heldCode[1] = heldCode[2] = heldCode[3] = 0;
-        for (int f = 0; f < TILE_FACE_COUNT; ++f)
-            if (held[f])
-                heldCode[Slot(f)] += (uint64_t)(held[f] & 15) * Unit(f);
     }
 
     static uint64_t Unit(int f) { return f < 27 ? 1ull << (4 * (f % 9)) : 1ull << (4 * (f - 27)); }
