@@ -271,7 +271,7 @@ protected:
     CArrangementKeys m_ReadyScores; // results and points of arrangements, for one ready check
     bool m_bPointsOnly;             // CheckWin called by the ready check: the points suffice
     bool m_bCoarseKeys = false;     // arrangements keyed by what the fans see of them
-    CArrangementKeys m_SearchStates{16384}; // stones left -> their arrangements
-    std::vector<SuffixElem> m_Suffixes;     // the arrangements of every state met
-    std::vector<int32_t> m_SuffixSets;      // per state: first element, count
+    CArrangementKeys m_SearchStates{4096}; // stones left -> their arrangements
+    std::vector<SuffixElem> m_Suffixes;    // the arrangements of every state met
+    std::vector<int32_t> m_SuffixSets;     // per state: first element, count
 };

@@ -39,8 +39,8 @@ enum
 const uint64_t kKeyTag = ~0ull;
 
 // Arrangements of the states met, kept until either count passes its limit.
-const size_t kMaxStates = 6000;
-const size_t kMaxSuffixes = 100000;
+const size_t kMaxStates = 1500;
+const size_t kMaxSuffixes = 40000;
 
 inline int KindOfFace(int f)
 {
@@ -92,13 +92,12 @@ void CPublicJudge::CoarseKey(const MeldInfo* const* pMelds, int nGroups, bool bC
 }
 
 // The arrangements of a state depend on nothing but the state (not on the hand, the mode or
-// the wild face): they are kept from check to check until the tables fill.
+// the wild face): they are kept from check to check until the tables fill. The table of states
+// is made, or emptied, by the first search after this.
 void CPublicJudge::BeginCounted()
 {
-    if (!m_SuffixSets.empty() && m_SuffixSets.size() / 2 < kMaxStates &&
-        m_Suffixes.size() < kMaxSuffixes)
+    if (m_SuffixSets.size() / 2 < kMaxStates && m_Suffixes.size() < kMaxSuffixes)
         return;
-    m_SearchStates.Begin();
     m_Suffixes.clear();
     m_SuffixSets.clear();
 }
@@ -384,6 +383,8 @@ int CPublicJudge::CheckNormalCounted(const StoneInfo* pStones, int n, int h, int
         explicit Coarse(bool& f) : flag(f) { flag = true; }
         ~Coarse() { flag = false; }
     } coarse(m_bCoarseKeys);
+    if (m_SuffixSets.empty())
+        m_SearchStates.Begin(); // no state is known
     CountedSearch search(*this, pStones, n, nMelds, pWin);
     for (int c = 0; c < nPairs; ++c)
     {
