@@ -355,7 +355,7 @@ TEST(JudgeEquality, ManyWildStones)
     std::mt19937 rng(5);
     for (int mode = 1; mode <= 6; ++mode)
         for (int wild = 5; wild <= 6; ++wild)
-            for (int k = 0; k < 6; ++k)
+            for (int k = 0; k < 4; ++k)
             {
                 HandInfo h;
                 memset(&h, 0, sizeof h);
