@@ -255,7 +255,10 @@ struct HandMaker
             return Stone(FaceCode(f, ++copies[f] > 15 ? 15 : copies[f]));
         };
         if (how < 5)
-            h->stones[Next(n)] = h->stones[--n];
+        {
+            --n; // the last stone moves into a random place below it
+            h->stones[Next(n)] = h->stones[n];
+        }
         else if (how < 8)
             h->stones[Next(n)] = randomTile();
         else if (how < 9)
