@@ -94,7 +94,7 @@ bool InHand(CMahjongClientPlayer* p, CMahjongClientTile* tile)
     return false;
 }
 
-void SetButtonFrames(CSkinButton& button, bool alternate)
+void SetOptionButtonFrames(CSkinButton& button, bool alternate)
 {
     static const int normal[4] = {0, 2, 3, 4};
     static const int other[4] = {5, 7, 8, 9};
@@ -579,7 +579,7 @@ void CMainFrame::OnOptionCommand()
             m_readyOptions.clear();
             m_pHighlightTile = NULL;
         }
-        SetButtonFrames(m_buttons[3], false);
+        SetOptionButtonFrames(m_buttons[3], false);
         m_buttons[3].Invalidate(FALSE);
         // The win and pass buttons come back as they were offered.
         ShowButton(2, m_bReadyHidWin);
@@ -595,7 +595,7 @@ void CMainFrame::OnOptionCommand()
     }
     m_bReadyHidWin = m_buttons[2].m_hWnd && m_buttons[2].IsWindowVisible();
     m_bReadyHidPass = m_buttons[1].m_hWnd && m_buttons[1].IsWindowVisible();
-    SetButtonFrames(m_buttons[3], true);
+    SetOptionButtonFrames(m_buttons[3], true);
     if (m_buttons[3].m_hWnd)
     {
         m_buttons[3].Invalidate(FALSE);
@@ -806,7 +806,7 @@ void CMainFrame::ResetRequestState()
     SetPopupText(NULL, FALSE);
     ShowButton(2, FALSE);
     ShowButton(1, FALSE);
-    SetButtonFrames(m_buttons[3], false);
+    SetOptionButtonFrames(m_buttons[3], false);
     ShowButton(3, FALSE);
     // Also in look-on mode, where ShowButton leaves them alone.
     for (int i = 1; i <= 3; ++i)

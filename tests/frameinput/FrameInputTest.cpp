@@ -501,6 +501,7 @@ TEST_F(FrameInputTest, ReadyDeclarationPicksADiscardWithItsHints)
     EXPECT_FALSE(frame->m_buttons[2].IsWindowVisible());
 
     // A tile that is not a ready discard raises nothing.
+    ASSERT_TRUE(HandTile(0x001));
     Post(WM_MOUSEMOVE, TileCentre(HandTile(0x001)));
     EXPECT_EQ(frame->m_pHighlightTile, (CMahjongClientTile*)NULL);
     Post(WM_LBUTTONDOWN, TileCentre(HandTile(0x001)));
@@ -682,6 +683,7 @@ TEST_F(FrameInputTest, InLookOnModeOnlyTheSeatRequestLeaves)
     game->m_dwRequestSerial = 7;
     game->m_dwRequestFlags = REQ_OWN_TURN | REQ_KONG;
     CMahjongClientTile* east = HandTile(0x301);
+    ASSERT_TRUE(east);
     Post(WM_LBUTTONDOWN, TileCentre(east));
     frame->DiscardTile(east);
     game->m_dwRequestSerial = 7;
