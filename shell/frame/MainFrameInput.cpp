@@ -45,16 +45,16 @@ const int kOptPopupLabel = 0x400;
 const int kMaxReadyDiscards = 13;
 const int kMaxHintEntries = 2;
 
-// A request of the local player: header and up to seven body words.
+// A request of the local player: header and up to eight body words (the kong's 32 bytes).
 #pragma pack(push, 1)
 struct RequestMessage
 {
     DWORD id;
     DWORD length;
-    int32_t body[7];
+    int32_t body[8];
 };
 #pragma pack(pop)
-static_assert(sizeof(RequestMessage) == 8 + 28, "a request is its header and seven words");
+static_assert(sizeof(RequestMessage) == 8 + 32, "a request is its header and eight words");
 
 RequestMessage MakeRequest(DWORD id, std::initializer_list<int32_t> words)
 {
@@ -63,7 +63,7 @@ RequestMessage MakeRequest(DWORD id, std::initializer_list<int32_t> words)
     m.id = id;
     int n = 0;
     for (int32_t w : words)
-        if (n < 7)
+        if (n < 8)
             m.body[n++] = w;
     m.length = (DWORD)n * 4;
     return m;
@@ -763,7 +763,7 @@ void CMainFrame::DrawReadyHint(CDC* dc)
         }
         CString text;
         text.Format(format, game->GetUnseenCount(code));
-        TextOutA(hdc, tx + theme->m_ptLeftTileInfo.x, r.top + theme->m_ptLeftTileInfo.y, text,
+        TextOutA(hdc, tx + theme->m_ptFansInfo.x, r.top + theme->m_ptFansInfo.y, text,
                  text.GetLength());
         if (entries == 2)
             ::OffsetRect(&r, (r.right - r.left) - 20, 0);

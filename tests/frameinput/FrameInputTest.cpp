@@ -174,21 +174,23 @@ protected:
         frame->SetGame(game);
         game->OnSeatOrder(Msg(0xB005, {0, 1, 2, 3, 0, 0x0F0F0E08}).data());
         game->OnSetWind(Msg(0xB006, {0}).data());
-        game->OnNewHand(Msg(0xB010, {0, 0, 18, 18, 18, 18}).data());
-        SettleAnimations();
-        std::vector<int> body = {0, 7, (int)hand.size()};
-        body.insert(body.end(), hand.begin(), hand.end());
-        game->OnDeal(Msg(0xB012, body).data());
-        game->WaitDeal();
-        SettleAnimations();
+        // The local hand, laid into its slots as the deal leaves it.
+        CMahjongClientPlayer* local = game->LocalPlayer();
+        ASSERT_TRUE(local);
+        for (size_t i = 0; i < hand.size(); ++i)
+        {
+            CMahJongTile* t = game->m_pTiles[i];
+            ASSERT_TRUE(t);
+            t->SetCode(hand[i]);
+            local->AddDealtTiles(&t, 1);
+        }
+        ASSERT_EQ(local->m_nHandCount, (int)hand.size());
         for (int c = 0; c < 4; ++c)
         {
             CMahjongClientPlayer* s = game->Seat(c);
             snprintf(s->m_szName, sizeof s->m_szName, "player%d", c);
             s->m_nSeatTaken = 1;
         }
-        // The deal's acknowledgement is not what the tests look at.
-        PumpUntil([&] { return !Sent(0x8000B012).empty(); }, 5000);
         skipped = server->transcript().size();
     }
 
@@ -232,13 +234,8 @@ protected:
                 return all[i - 1];
         return WireMsg();
     }
-    CMahjongClientTile* WallTile()
-    {
-        for (int i = 0; i < GAME_TILES; ++i)
-            if (game->m_pWall[i])
-                return ClientTile(game->m_pWall[i]);
-        return NULL;
-    }
+    // A tile outside every hand.
+    CMahjongClientTile* WallTile() { return ClientTile(game->m_pTiles[GAME_TILES - 1]); }
     // Handles every message waiting in the queue.
     void Settle()
     {
