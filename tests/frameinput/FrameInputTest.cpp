@@ -127,6 +127,8 @@ protected:
         ASSERT_TRUE(frame->Create(
             NULL, "PEXA", WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
             CRect(0, 0, 1024, 743), NULL, NULL, 0, NULL));
+        // The pointer rests outside the frame: only the test's own mouse messages reach it.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         frame->ShowWindow(SW_SHOW);
         frame->UpdateWindow();
         frame->SetForegroundWindow();
@@ -216,7 +218,7 @@ protected:
         std::vector<DWORD> ids;
         std::vector<WireMsg> all = server->transcript();
         for (size_t i = skipped; i < all.size(); ++i)
-            if (all[i].id != kMarker)
+            if (all[i].id != kMarker && all[i].id != kKeepAlive)
                 ids.push_back(all[i].id);
         return ids;
     }
@@ -230,7 +232,7 @@ protected:
     {
         std::vector<WireMsg> all = server->transcript();
         for (size_t i = all.size(); i > skipped; --i)
-            if (all[i - 1].id != kMarker)
+            if (all[i - 1].id != kMarker && all[i - 1].id != kKeepAlive)
                 return all[i - 1];
         return WireMsg();
     }
@@ -332,6 +334,8 @@ protected:
     size_t skipped = 0;
     size_t markers = 0;
     static const DWORD kMarker = 0x7E57;
+    // The frame's own keep-alive, sent on its timer whatever the test does.
+    static const DWORD kKeepAlive = 0x201;
 };
 
 } // namespace
