@@ -750,3 +750,17 @@ TEST_F(FrameInputTest, FrameChrome)
     frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
     EXPECT_FALSE(frame->IsZoomed());
 }
+
+TEST_F(FrameInputTest, CtrlRightDoubleClickAsksForTheTableAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(kWinning));
+    // Without Ctrl: nothing.
+    Post(WM_RBUTTONDBLCLK, {500, 300});
+    Barrier();
+    EXPECT_TRUE(SentIds().empty());
+    // With Ctrl, also for an onlooker: the request goes straight to the socket.
+    theTestApp.m_bLookOn = TRUE;
+    Post(WM_RBUTTONDBLCLK, {500, 300}, MK_CONTROL);
+    WaitSent(1);
+    EXPECT_EQ(Sent(0xB090), (std::vector<std::vector<int>>{{0, 0, 0}}));
+}
