@@ -285,6 +285,8 @@ protected:
     afx_msg void OnRButtonUp(UINT flags, CPoint point);
     afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
     DWORD InputTicks();
+    // A click outside the skin chooser's area hides it.
+    void HideSkinChooserOutside(CPoint point);
     // Marks or clears (NULL) tile codes in the local hand.
     void MarkHandTiles(const int* codes, int count);
     CMahjongClientPlayer* InputPlayer();

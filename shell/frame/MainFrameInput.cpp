@@ -255,22 +255,26 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
     RouteMouseEvent(MOUSE_MOVE, flags, point.x, point.y);
 }
 
+void CMainFrame::HideSkinChooserOutside(CPoint point)
+{
+    if (!m_pSkinStyle || !m_pSkinStyle->m_hWnd || !m_pSkinStyle->IsWindowVisible())
+        return;
+    CGameTheme* theme = GetTheme();
+    RECT area = {0, 0, 0, 0};
+    if (theme)
+    {
+        area.left = theme->m_rcMainButton[4].left;
+        area.top = theme->m_rcMainButton[4].bottom;
+        area.right = area.left + kChooserWidth;
+        area.bottom = area.top + kChooserHeight;
+    }
+    if (!PtInRect(&area, point))
+        m_pSkinStyle->ShowWindow(SW_HIDE);
+}
+
 void CMainFrame::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (m_pSkinStyle && m_pSkinStyle->m_hWnd && m_pSkinStyle->IsWindowVisible())
-    {
-        CGameTheme* theme = GetTheme();
-        RECT area = {0, 0, 0, 0};
-        if (theme)
-        {
-            area.left = theme->m_rcMainButton[4].left;
-            area.top = theme->m_rcMainButton[4].bottom;
-            area.right = area.left + kChooserWidth;
-            area.bottom = area.top + kChooserHeight;
-        }
-        if (!PtInRect(&area, point))
-            m_pSkinStyle->ShowWindow(SW_HIDE);
-    }
+    HideSkinChooserOutside(point);
     if ((m_nTableMode == 0 || IsLookOn()) && SeatAreaAt(point.x, point.y) >= 0)
     {
         const DWORD now = InputTicks();
@@ -287,8 +291,7 @@ void CMainFrame::OnLButtonDown(UINT flags, CPoint point)
 
 void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
 {
-    if (m_pSkinStyle && m_pSkinStyle->m_hWnd && m_pSkinStyle->IsWindowVisible())
-        m_pSkinStyle->ShowWindow(SW_HIDE);
+    HideSkinChooserOutside(point);
     RouteMouseEvent(MOUSE_RDOWN, flags, point.x, point.y);
     CSkinButton& pass = m_buttons[1];
     if (pass.m_hWnd && pass.IsWindowVisible() && pass.IsWindowEnabled())
