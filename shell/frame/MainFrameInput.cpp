@@ -25,6 +25,8 @@
 #include "windows/AvatarWnd.h"
 #include "windows/DlgWinFail.h"
 #include "windows/SkinStyle.h"
+#include "windows/dialogs/SmallTableDialogs.h"
+#include "res/resource.h"
 
 namespace
 {
@@ -138,13 +140,6 @@ BOOL CMainFrame::GeneralBalloonShown()
     return b && b->m_hWnd && b->IsShown();
 }
 
-// Until the frame core's clock forwarding arrives.
-void CMainFrame::StopClock()
-{
-    if (m_pClock && ::IsWindow(m_pClock->m_hWnd))
-        m_pClock->Start(4, 0);
-}
-
 void CMainFrame::InvalidateMiddle()
 {
     Invalidate(LAYER_MIDDLE);
@@ -209,6 +204,12 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             break;
         KillTimer(kHoverTimer);
         ApplyPendingHover();
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    case WM_SYSCOMMAND:
+        if (!OnSysCommand((UINT)wParam, lParam))
+            break;
         if (pResult)
             *pResult = 0;
         return TRUE;
@@ -567,9 +568,9 @@ void CMainFrame::OnOptionCommand()
     }
     if (!(game->m_dwRequestFlags & REQ_OWN_TURN))
     {
-        RequestMessage m =
-            MakeRequest(0xB018, {game->LocalChair(), (int32_t)game->m_dwRequestSerial, 0,
-                                 m_bPopupOption1004 ? 1 : 0, m_bPopupOption1003 ? 1 : 0, 0, 0});
+        RequestMessage m = MakeRequest(
+            0xB018, {game->LocalChair(), (int32_t)game->m_dwRequestSerial, 0, 0, 0, 0, 0});
+        ReadPopupOptions(&m);
         SendRequest(AsHeader(m));
         return;
     }
@@ -701,8 +702,8 @@ void CMainFrame::OnReadyMouse(UINT event, UINT, int x, int y)
         }
         RequestMessage m =
             MakeRequest(0xB018, {game->LocalChair(), (int32_t)game->m_dwRequestSerial,
-                                 m_pHighlightTile->GetCode(), m_bPopupOption1004 ? 1 : 0,
-                                 m_bPopupOption1003 ? 1 : 0, 0, 0});
+                                 m_pHighlightTile->GetCode(), 0, 0, 0, 0});
+        ReadPopupOptions(&m);
         SendRequest(AsHeader(m));
         p->ClearTileHighlight();
         if (GeneralBalloonShown())
@@ -782,6 +783,23 @@ void CMainFrame::SetPopupText(const char* text, BOOL withLabel)
     m_bPopupShown = text != NULL;
     m_bPopupLabel = text ? withLabel : FALSE;
     m_strPopupText = text ? text : "";
+    if (!m_pOptionPopup && text && m_hWnd)
+    {
+        m_pOptionPopup.reset(new CDlgOptionPopup(this));
+        if (!m_pOptionPopup->Create(IDD_OPTION_POPUP, this))
+        {
+            g_Log.Log("【CMainFrame::SetPopupText】the option pop-up could not be made");
+            m_pOptionPopup.reset();
+        }
+    }
+    if (m_pOptionPopup && m_pOptionPopup->m_hWnd)
+        m_pOptionPopup->Popup(text, withLabel);
+}
+
+void CMainFrame::ReadPopupOptions(void* reply)
+{
+    if (reply && m_pOptionPopup && m_pOptionPopup->m_hWnd)
+        m_pOptionPopup->GetOptions(static_cast<DWORD*>(reply));
 }
 
 // ---- ending an offer ----------------------------------------------------------------------

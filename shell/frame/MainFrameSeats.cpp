@@ -15,6 +15,7 @@
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "windows/AvatarWnd.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 #include "windows/skin/SkinButton.h"
 
 namespace
@@ -154,6 +155,28 @@ void CMainFrame::OnChatKickEvent(const char* name)
         SendKickRequest(name);
 }
 
+void CMainFrame::OnControlEvent(CWnd*, UINT nID, DISPID dispid, DISPPARAMS* pParams)
+{
+    if (nID != FRAME_CHAT_ID || dispid != 2)
+        return;
+    if (!pParams || pParams->cArgs != 1 || !pParams->rgvarg || pParams->rgvarg[0].vt != VT_BSTR)
+    {
+        g_Log.Log("【CMainFrame::OnControlEvent】chat event 2 without its name");
+        return;
+    }
+    BSTR text = pParams->rgvarg[0].bstrVal;
+    if (!text)
+    {
+        OnChatKickEvent(NULL);
+        return;
+    }
+    char name[64];
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, (int)SysStringLen(text), name,
+                                      (int)sizeof name - 1, NULL, NULL);
+    name[n > 0 ? n : 0] = 0;
+    OnChatKickEvent(name);
+}
+
 BOOL CMainFrame::SendKickRequest(const char* name)
 {
     if (!name || !name[0])
@@ -218,6 +241,15 @@ void CMainFrame::OpenLinkB()
 }
 
 // ---- window chrome ------------------------------------------------------------------------
+
+BOOL CMainFrame::OnSysCommand(UINT id, LPARAM)
+{
+    if ((id & 0xFFF0) != 16)
+        return FALSE;
+    CDlgAbout about(this);
+    about.DoModal();
+    return TRUE;
+}
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
 {
