@@ -9,12 +9,16 @@
 #include "afxwin.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 #include "net/HMDesCipher.h"
 #include "shell/FrameServices.h"
 #include "table/AnimTable.h"
 #include "shell/frame/WelcomeTip.h"
+#include "table/MahjongClientTile.h"
+#include "table/MeldChoice.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 #include "table/FlyingSprite.h"
 #include "table/TableView.h"
 #include "windows/VODuvaRa.h"
@@ -77,7 +81,10 @@ const UINT FRAME_CLOSE_RETRY_MS = 100;
 BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
                    void (*sleepFn)(DWORD ms));
 
-class CMainFrame : public CFrameWnd, public IFrameServices, public CAnimCallback
+class CMainFrame : public CFrameWnd,
+                   public IFrameServices,
+                   public CAnimCallback,
+                   public CControlEventTarget
 {
 public:
     CMainFrame();
@@ -135,30 +142,20 @@ public:
     int GetTableStage() override { return m_nTableStage; }
     void TakeLostSeconds(int* seconds, BOOL* pressed) override;
     BOOL SendToServer(const MessageHeader* message) override { return SendMsg(message, 0); }
-    BOOL SendRequest(const MessageHeader* message) override { return SendMsg(message, 0); }
-    void DiscardTile(CMahjongClientTile*) override {}
-    void OnClaimChoice(int) override {}
+    BOOL SendRequest(const MessageHeader* message) override;
     void SendTrusteeRequest() override;
-    void OnKickPlayer(int) override {}
-    void OnSitDown(int) override {}
-    void OnWatchPlayer(int) override {}
     void DelayMessages(int milliseconds) override;
     void SetSocketDispatch(BOOL on) override;
     DWORD AddAnim(AnimEntry* request) override;
     BOOL StartAnim(DWORD id) override;
     void Invalidate(DWORD layers) override;
     void StartSeatRefresh() override;
-    void DrawClaimChoices(CDC*) override {}
-    void DrawTileHint(CDC*) override {}
     BOOL SendFromWorker(const MessageHeader* message) override;
     const LaunchInfo* GetLaunchInfo() override;
     BOOL CopyTableBackground(HDC dc, const RECT& frameRect) override;
     BOOL PlaySound(int kind, int index, int variant, int theme, int flag) override;
     void ShowButton(int index, BOOL show) override;
-    void SetPopupText(const char*, BOOL) override {}
-    void ShowClaimChoices(const MeldInfo*, int) override {}
     void FlashIfInactive() override;
-    void ShowAvatarMenu(int, BOOL, BOOL, BOOL) override {}
     void LoadButtonSkins() override;
     void ReskinAll(CGameTheme* theme) override;
     void ApplySkin(int) override {}
@@ -263,6 +260,116 @@ protected:
     // Copies of messages a worker thread asked to send; sent by the GUI thread in order.
     std::deque<std::string> m_workerSends;
     CRITICAL_SECTION m_queueLock;
+
+    // ---- player input, seat requests and avatar menu
+public:
+    // A handler of routed mouse events: (event bit, key flags, x, y) in client pixels.
+    typedef void (CMainFrame::*MouseHandler)(UINT event, UINT flags, int x, int y);
+    enum
+    {
+        MOUSE_MOVE = 1,
+        MOUSE_LDOWN = 2,
+        MOUSE_LUP = 4,
+        MOUSE_LDBLCLK = 8,
+        MOUSE_RDOWN = 16,
+        MOUSE_RUP = 32,
+        MOUSE_RDBLCLK = 64,
+        MOUSE_EVENT_COUNT = 7,
+        CLAIM_WIDGET_COUNT = 7,
+        CLAIM_NONE = 255,
+    };
+    // Installs the handler for every event whose bit is set in mask (NULL empties them).
+    void SetMouseHandler(MouseHandler handler, UINT mask);
+    // Calls the handler of the lowest set event bit; nothing when it has none.
+    void RouteMouseEvent(UINT event, UINT flags, int x, int y);
+    void OnPlayMouse(UINT event, UINT flags, int x, int y);
+    void OnClaimMouse(UINT event, UINT flags, int x, int y);
+    void OnReadyMouse(UINT event, UINT flags, int x, int y);
+    void DiscardTile(CMahjongClientTile* tile) override;
+    void ShowClaimChoices(const MeldInfo* options, int count) override;
+    void OnClaimChoice(int index) override;
+    // Command 172: the ready declaration on the player's own turn, the options reply otherwise.
+    void OnOptionCommand();
+    // The ready-hint panel over the highlighted tile; DrawTileHint is its service name.
+    void DrawReadyHint(CDC* dc);
+    void DrawTileHint(CDC* dc) override { DrawReadyHint(dc); }
+    void DrawClaimChoices(CDC* dc) override;
+    void SetPopupText(const char* text, BOOL withLabel) override;
+    void ShowPopupText(const char* text) { SetPopupText(text, FALSE); }
+    // Back to play mode: no claim offered, ready mode off, buttons 1-3 hidden.
+    void ResetRequestState();
+    // The view position (0-3) whose seat area holds the client point, -1 for none.
+    int SeatAreaAt(int x, int y);
+    // Moves the hand tile that waited for the hover delay (timer 5005).
+    void ApplyPendingHover();
+
+    void ShowAvatarMenu(int view, BOOL kick, BOOL sit, BOOL watch) override;
+    void OnKickPlayer(int chair) override;
+    void OnSitDown(int chair) override;
+    void OnWatchPlayer(int chair) override;
+    void OnChatKickEvent(const char* name);
+    // Events of the controls the frame hosts: the chat control's event 2 names a user to kick.
+    void OnControlEvent(CWnd* pControl, UINT nID, DISPID dispid, DISPPARAMS* pParams) override;
+    BOOL SendKickRequest(const char* name);
+    BOOL SendSeatRequest(int chair, int watch);
+    void ShowSeatChangeText(BOOL watching);
+    void OpenLinkA() override;
+    void OpenLinkB() override;
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The system menu's about item (16) shows the about box; FALSE for other commands.
+    BOOL OnSysCommand(UINT id, LPARAM lParam);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    void OnNcLButtonDown(UINT hitTest, CPoint point);
+    void OnNcPaint();
+    // The border colour for a SkinBack value.
+    static COLORREF BorderColour(DWORD skinBack);
+
+    // Offer state.
+    MouseHandler m_mouseHandlers[MOUSE_EVENT_COUNT] = {&CMainFrame::OnPlayMouse,
+                                                       &CMainFrame::OnPlayMouse};
+    int m_nHoverClaim = CLAIM_NONE;
+    CMahjongClientTile* m_pHighlightTile = NULL;
+    CMahjongClientTile* m_pHoverTile = NULL;
+    DWORD m_dwLastMove = 0;
+    BOOL m_bReadyMode = FALSE;
+    DWORD m_dwLastSeatClick = 0;
+    BOOL m_bSeatClicked = FALSE;
+    std::unique_ptr<CMahjongClientTile> m_pHintTile[2];
+    // The ready options of ready mode: per discard, at most two waits, the likeliest first.
+    std::vector<TingInfo> m_readyOptions;
+    // The option pop-up's text and label switch (NULL text: hidden).
+    CString m_strPopupText;
+    BOOL m_bPopupShown = FALSE;
+    BOOL m_bPopupLabel = FALSE;
+    // The option pop-up beside the ready button (made at its first use).
+    std::unique_ptr<CDlgOptionPopup> m_pOptionPopup;
+    // The win and pass buttons shown when ready mode began (shown again when it ends).
+    BOOL m_bReadyHidWin = FALSE;
+    BOOL m_bReadyHidPass = FALSE;
+    // The time (seconds) of the last press on the window's frame, for the size handler.
+    DWORD m_dwNcPressSeconds = 0;
+    // Test seam: the millisecond clock of the input timings (NULL: GetTickCount).
+    DWORD (*m_pfnTickCount)() = NULL;
+
+protected:
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
+    DWORD InputTicks();
+    // A click outside the skin chooser's area hides it.
+    void HideSkinChooserOutside(CPoint point);
+    // Marks or clears (NULL) tile codes in the local hand.
+    void MarkHandTiles(const int* codes, int count);
+    CMahjongClientPlayer* InputPlayer();
+    BOOL GeneralBalloonShown();
+    // Words 5 and 6 of a ready or options reply (header words first) from the pop-up's boxes.
+    void ReadPopupOptions(void* reply);
+    void InvalidateMiddle();
 
     DECLARE_MESSAGE_MAP()
 
