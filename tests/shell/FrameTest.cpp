@@ -501,6 +501,8 @@ TEST_F(FrameWindowTest, GameObjectIsOwnedByTheFrameAndAnsweredForBeforeItExists)
     // A second creation keeps the first object.
     EXPECT_TRUE(frame->CreateGameObject(&p));
     EXPECT_EQ(frame->GetMahJongObj(), game);
+    frame->Invalidate(LAYER_ALL);
+    PumpUntil([] { return false; }, 200);
     // The frame deletes it with itself (TearDown).
 }
 
