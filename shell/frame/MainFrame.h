@@ -172,6 +172,20 @@ public:
                         const char* linkText);
     // A seat animation of kind 71 over the chair's portrait; its length in ms (0: none).
     int ShowSeatAnim(int chair, int imageIndex, int repeat);
+    // The skin buttons' commands (169-184).
+    void OnReadyCommand();
+    void OnPassCommand();
+    void OnWinCommand();
+    void OnSkinChooserCommand();
+    void OnWatchCommand();
+    void OnSoundThemeCommand();
+    void OnScreenshotCommand();
+    void OnHelpCommand();
+    void OnMaximizeCommand();
+    void OpenServerLink() override;
+    void OnSoundChooserCommand();
+    void OnTrusteeCommand();
+    void OnScoreCommand();
     // Clips the children out of a device context.
     void ExcludeChildWindows(CDC* dc);
     // Forwards to the clock: stop (state 4), start (only with positive seconds).
@@ -204,6 +218,7 @@ public:
     int m_n23DValue;    // value of message 0x23D, 1000 at first
     CString m_strLinkA; // opened by the win/fail window's commands
     CString m_strLinkB;
+    BOOL m_bResultHiddenForScore; // command 184 hid the result window
 
     // Socket call-backs (registered in OnCreate).
     void OnSocketClosed(DWORD reason);
@@ -231,6 +246,7 @@ protected:
     afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSkinButton(UINT nID);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
 
     void CreateButtons();
     void SetButtonImages();

@@ -13,6 +13,7 @@
 #include "core/image/DibHelpers.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MessageHeader.h"
+#include "shell/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
 #include "afxwin.h"
@@ -26,6 +27,7 @@
 #include "windows/AvatarWnd.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
+#include "windows/ScoreWnd.h"
 #include "windows/ThemeSoundWnd.h"
 
 static CMahJongApp theTestApp;
@@ -667,4 +669,121 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
         EXPECT_TRUE(frame->PreTranslateHook(&posted));
     }
     socket.Close();
+}
+
+namespace
+{
+std::string Words(std::initializer_list<DWORD> words)
+{
+    std::string s;
+    for (DWORD w : words)
+        s += U32(w);
+    return s;
+}
+} // namespace
+
+TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
+{
+    ScriptedServer server(
+        [](ServerConn& c)
+        {
+            WireMsg m;
+            while (c.ReadMessage(&m))
+            {
+            }
+        });
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CMahJongSocket& socket = theTestApp.m_socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
+    const DWORD savedSeat = g_LaunchInfo.seat;
+    char savedName[20];
+    memcpy(savedName, g_LaunchInfo.userName, sizeof(savedName));
+    g_LaunchInfo.seat = 2;
+    lstrcpynA(g_LaunchInfo.userName, "alice", 20);
+    AppSettings* settings = frame->GetSettings();
+    const DWORD savedWatchable = settings->Watchable;
+    settings->Watchable = 1;
+    auto command = [&](int index)
+    { frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + index, 0); };
+
+    // Before the game object: ready goes with empty game words; pass and trustee send nothing.
+    command(0);
+    command(1);
+    command(14);
+    // The watch toggle flips the setting and sends the chair and the new value.
+    command(5);
+    EXPECT_EQ(settings->Watchable, 0u);
+
+    MahJongInitParam p;
+    memset(&p, 0, sizeof p);
+    p.nGameKind = 3;
+    p.nPlayers = 4;
+    p.nTileSet = 0x7F;
+    ASSERT_TRUE(frame->CreateGameObject(&p));
+    CMahJongClient* game = frame->GetMahJongObj();
+    game->m_nClientState = 77;
+    // Pass with no request pending hides the pass button and sends nothing.
+    game->m_dwRequestSerial = 0;
+    command(1);
+    game->m_dwRequestSerial = 9;
+    command(1);
+    // Trustee without the server's permission: its box, nothing sent.
+    socket.m_dwTrusteeOption = 0;
+    command(14);
+    socket.m_dwTrusteeOption = 1;
+    command(14);
+    EXPECT_FALSE(frame->m_buttons[14].IsWindowEnabled());
+    command(0);
+
+    EXPECT_TRUE(PumpUntil([&] { return server.transcript().size() >= 5; }));
+    PumpUntil([] { return false; }, 200);
+    std::vector<WireMsg> got = server.transcript();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].id, 0xB003u);
+    EXPECT_EQ(got[0].body, Words({2, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(got[1].id, 0xB007u);
+    EXPECT_EQ(got[1].body, Words({2, 0}));
+    EXPECT_EQ(got[2].id, 0x8000B014u);
+    EXPECT_EQ(got[2].status, 0u);
+    EXPECT_EQ(got[2].body, Words({2, 9, 0}));
+    EXPECT_EQ(got[3].id, 0x21Bu);
+    EXPECT_EQ(got[3].body, U32(1) + Fixed("alice", 20));
+    EXPECT_EQ(got[4].id, 0xB003u);
+    EXPECT_EQ(got[4].body.size(), 24u);
+    EXPECT_EQ(ReadU32(got[4].body, 20), 77u); // the game's state word
+    socket.Close();
+    g_LaunchInfo.seat = savedSeat;
+    memcpy(g_LaunchInfo.userName, savedName, sizeof(savedName));
+    settings->Watchable = savedWatchable;
+}
+
+TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkArea)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    // Windows the table set-up makes: the commands show and hide them.
+    frame->m_pScoreWnd = new CScoreWnd(frame);
+    ASSERT_TRUE(frame->m_pScoreWnd->CreateWnd());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
+    EXPECT_TRUE(frame->m_pScoreWnd->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
+    EXPECT_FALSE(frame->m_pScoreWnd->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 13, 0);
+    EXPECT_TRUE(frame->m_pThemeSoundWnd->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 13, 0);
+    EXPECT_FALSE(frame->m_pThemeSoundWnd->IsWindowVisible());
+    // Windows not made yet: nothing happens.
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 4, 0);
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 8, 0);
+
+    frame->m_bSetupDone = 1;
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_TRUE(frame->IsZoomed());
+    EXPECT_EQ(r, CRect(work));
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
+    EXPECT_FALSE(frame->IsZoomed());
+    frame->m_bSetupDone = 0;
 }
