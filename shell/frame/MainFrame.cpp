@@ -112,6 +112,8 @@ CMainFrame::CMainFrame()
     m_pAvatarWnd = NULL;
     m_n23DValue = 1000;
     m_bResultHiddenForScore = FALSE;
+    m_bChatCreated = FALSE;
+    m_bFirstChatSetup = TRUE;
     m_szServerLink[0] = 0;
     for (int i = 0; i < 4; ++i)
     {
@@ -742,12 +744,6 @@ void CMainFrame::OnClose()
     PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
 }
 
-BOOL CMainFrame::ChatAllowsClose()
-{
-    // The chat control's close check goes here once the chat host is part of the frame.
-    return TRUE;
-}
-
 LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM)
 {
     if (m_dwCloseStart == 0)
@@ -848,26 +844,6 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
 BOOL CMainFrame::IsFromOwnThread()
 {
     return !InSendMessage();
-}
-
-LRESULT CMainFrame::OnChatSent(WPARAM, LPARAM lParam)
-{
-    if (!IsFromOwnThread() || !lParam)
-        return 0;
-    return 1;
-}
-
-LRESULT CMainFrame::OnChatReceived(WPARAM, LPARAM lParam)
-{
-    if (!IsFromOwnThread() || !lParam)
-        return 0;
-    return 1;
-}
-
-void CMainFrame::AddChatLine(const char* text, COLORREF, int)
-{
-    // Shown in the chat control once the chat host is part of the frame.
-    g_Log.Log("【CMainFrame::AddChatLine】%s", text ? text : "");
 }
 
 // ---- services -----------------------------------------------------------------------------

@@ -33,10 +33,14 @@ class CSkinStyle;
 class CThemeSoundWnd;
 struct MahJongInitParam;
 struct SoundRequest;
+class CMahJongPlayer;
 
 // Whether a sound is a voice (kind 2; kind 4 with index 1, 2, 4, 8 or 64; kind 5 with index
 // 21-25): with ListenMode on, voices use the settings' voice set.
 BOOL SoundIsVoice(int kind, int index);
+// Splits a received chat line: the speaker between the first "[" and the next "<" (or "]"),
+// the words after the full-width colon (or the name's "]"). FALSE when there is no speaker.
+BOOL ParseChatLine(const char* line, std::string* speaker, std::string* message);
 
 // Frame timers.
 enum
@@ -156,7 +160,7 @@ public:
     void ShowAvatarMenu(int, BOOL, BOOL, BOOL) override {}
     void LoadButtonSkins() override;
     void ReskinAll(CGameTheme* theme) override;
-    void ApplySkin(int) override {}
+    void ApplySkin(int chatSkin) override;
     void SetSkinSwitch(int value) override { m_nSkinSwitch = value; }
 
     // ---- animation call-backs ------------------------------------------------------------
@@ -186,6 +190,13 @@ public:
     void OnSoundChooserCommand();
     void OnTrusteeCommand();
     void OnScoreCommand();
+    // The chat control: every user's name entry; the first player (of the user count)
+    // whose name equals the text, ignoring case; a line in a chair's balloon.
+    void UpdateChatNames();
+    CMahJongPlayer* FindPlayerByName(const char* name);
+    void ShowChatBalloon(int chair, const char* text, int style);
+    BOOL m_bChatCreated;
+    BOOL m_bFirstChatSetup; // the skin switch sends the chat identity the first time
     // Clips the children out of a device context.
     void ExcludeChildWindows(CDC* dc);
     // Forwards to the clock: stop (state 4), start (only with positive seconds).

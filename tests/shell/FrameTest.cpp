@@ -24,6 +24,7 @@
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
+#include "rules/MahJongPlayer.h"
 #include "windows/AvatarWnd.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
@@ -786,4 +787,39 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
     EXPECT_FALSE(frame->IsZoomed());
     frame->m_bSetupDone = 0;
+}
+
+TEST_F(FrameWindowTest, ChatLinesOfPlayersShowInTheirBalloons)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    theTestApp.m_nUserCount = 4;
+    MahJongInitParam p;
+    memset(&p, 0, sizeof p);
+    p.nGameKind = 3;
+    p.nPlayers = 4;
+    p.nTileSet = 0x7F;
+    ASSERT_TRUE(frame->CreateGameObject(&p));
+    CMahJongClient* game = frame->GetMahJongObj();
+    const char* names[4] = {"alice", "bob", "carol", "dave"};
+    for (int c = 0; c < 4; ++c)
+        lstrcpynA(game->GetPlayer(c)->m_szName, names[c], 20);
+    EXPECT_EQ(frame->FindPlayerByName("BOB"), game->GetPlayer(1));
+    EXPECT_EQ(frame->FindPlayerByName("nobody"), nullptr);
+
+    auto received = [&](const char* line)
+    { frame->SendMessage(WM_CHAT_RECEIVED, 0, (LPARAM)line); };
+    received("[nobody]：hello");
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE(frame->m_pBalloon[c]->IsShown()) << c;
+    received("<f=Webdings>[bob]：x");
+    EXPECT_FALSE(frame->m_pBalloon[1]->IsShown());
+    received("[bob]：hello there");
+    EXPECT_TRUE(frame->m_pBalloon[1]->IsShown());
+    for (int c : {0, 2, 3})
+        EXPECT_FALSE(frame->m_pBalloon[c]->IsShown()) << c;
+    // A posted notification is never read (the text is a pointer).
+    MSG posted = {frame->m_hWnd, WM_CHAT_RECEIVED, 0, (LPARAM) "[carol]：hi", 0, {0, 0}};
+    EXPECT_TRUE(frame->PreTranslateHook(&posted));
+    EXPECT_FALSE(frame->m_pBalloon[2]->IsShown());
+    theTestApp.m_nUserCount = 0;
 }
