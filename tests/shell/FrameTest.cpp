@@ -229,11 +229,12 @@ void SavePicture(HWND hwnd, const std::string& name)
     RECT r;
     GetWindowRect(hwnd, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(NULL);
+    // What the window and its children show, read through the window's own context.
+    HDC screen = GetWindowDC(hwnd);
     HDC mem = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(mem, bitmap);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
     SelectObject(mem, old);
     CreateDirectoryA((BinFolder() + "\\screens").c_str(), NULL);
     HGLOBAL dib = BitmapToPackedDib(bitmap, BI_RGB, NULL);
@@ -258,7 +259,7 @@ void SavePicture(HWND hwnd, const std::string& name)
     }
     DeleteObject(bitmap);
     DeleteDC(mem);
-    ReleaseDC(NULL, screen);
+    ReleaseDC(hwnd, screen);
 }
 
 } // namespace
@@ -397,6 +398,10 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
             },
             5000));
         PumpUntil([] { return false; }, 300);
+        // The caption strip and the felt show the view's picture.
+        for (POINT at : {POINT{5, 5}, POINT{300, 100}})
+            EXPECT_EQ(WindowPixel(frame->m_hWnd, at.x, at.y),
+                      GetPixel(view->GetFrontDC(), at.x, at.y));
         SavePicture(frame->m_hWnd, k.picture);
     }
     frame->m_bSetupDone = 0;
