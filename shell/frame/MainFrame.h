@@ -174,6 +174,9 @@ public:
     // Shows the welcome tip at the help button (timer 11 hides it).
     void ShowWelcomeTip(const char* title, const char* gameName, const char* address,
                         const char* linkText);
+    // The flying items of message 0xB011 (whole message words); holds further messages back
+    // for the flight. Returns the flight's length in ms (0: nothing started).
+    int ShowScoreAnims(const int* message);
     // A seat animation of kind 71 over the chair's portrait; its length in ms (0: none).
     int ShowSeatAnim(int chair, int imageIndex, int repeat);
     // The skin buttons' commands (169-184).

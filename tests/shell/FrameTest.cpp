@@ -828,3 +828,26 @@ TEST_F(FrameWindowTest, ChatLinesOfPlayersShowInTheirBalloons)
     EXPECT_FALSE(frame->m_pBalloon[2]->IsShown());
     theTestApp.m_nUserCount = 0;
 }
+
+TEST_F(FrameWindowTest, ScoreItemsFlyAndHoldMessagesBackForTheirFlight)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CMahJongSocket& socket = theTestApp.m_socket;
+    socket.EnableReceive();
+    // Five items, a short body or a bad chair: nothing flies, nothing is held back.
+    const int five[] = {0xB011, 32, 1, 0, 5, 1, 2, 3, 4, 5};
+    const int shortBody[] = {0xB011, 16, 1, 0, 3, 1};
+    const int badChair[] = {0xB011, 16, 7, 0, 1, 9};
+    for (const int* m : {five, shortBody, badChair})
+        EXPECT_EQ(frame->ShowScoreAnims(m), 0);
+    EXPECT_TRUE(socket.IsReceiveEnabled());
+    const int two[] = {0xB011, 20, 1, 0x08000000, 2, 3, 6};
+    int length = frame->ShowScoreAnims(two);
+    EXPECT_GT(length, 0);
+    EXPECT_FALSE(socket.IsReceiveEnabled()); // held until the release timer
+    EXPECT_NE(frame->m_flyingSprites[0].GetAnimId(), 0u);
+    EXPECT_NE(frame->m_flyingSprites[1].GetAnimId(), 0u);
+    EXPECT_EQ(frame->m_flyingSprites[2].GetAnimId(), 0u);
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_RELEASE, 0);
+    EXPECT_TRUE(socket.IsReceiveEnabled());
+}
