@@ -851,3 +851,46 @@ TEST_F(FrameWindowTest, ScoreItemsFlyAndHoldMessagesBackForTheirFlight)
     frame->SendMessage(WM_TIMER, FRAME_TIMER_RELEASE, 0);
     EXPECT_TRUE(socket.IsReceiveEnabled());
 }
+
+TEST_F(FrameWindowTest, WelcomeTipPointsAtHelpAndTheBoxTurnsItOff)
+{
+    // The box starts ticked when the tip is off.
+    AppSettings* settings = theTestApp.GetSettings();
+    const DWORD saved = settings->ShowHelpTip;
+    settings->ShowHelpTip = 1;
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CPPToolTip& tip = frame->m_welcomeTip;
+    ASSERT_TRUE(::IsWindow(tip.m_hWnd));
+    EXPECT_TRUE(tip.HasTipCheckBox());
+    EXPECT_FALSE(tip.IsTipCheckBoxChecked());
+
+    // Shown at once; the frame's ten-second timer hides it.
+    frame->ShowWelcomeTip("温馨提示", "霁岭麻将", "http://game.pexa.example/mahjong/rules.htm",
+                          "霁岭麻将游戏规则");
+    EXPECT_TRUE(tip.IsTipShown());
+    PumpUntil([] { return false; }, 200);
+    SavePicture(::GetDesktopWindow(), "welcome_tip.bmp");
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_TIP, 0);
+    EXPECT_FALSE(tip.IsTipShown());
+    EXPECT_EQ(settings->ShowHelpTip, 1u);
+
+    // Ticking the box turns the tip off for the next start and hides it a second later.
+    frame->ShowWelcomeTip("t", "g", "http://game.pexa.example/", "l");
+    tip.SendMessage(WM_COMMAND, MAKEWPARAM(WELCOME_TIP_CHECKBOX_ID, BN_CLICKED),
+                    (LPARAM)tip.GetCheckBox().m_hWnd);
+    EXPECT_EQ(settings->ShowHelpTip, 0u);
+    EXPECT_TRUE(tip.IsTipShown());
+    tip.SendMessage(WM_TIMER, WELCOME_TIP_TIMER_HIDE, 0);
+    EXPECT_FALSE(tip.IsTipShown());
+    settings->ShowHelpTip = saved;
+}
+
+TEST(WelcomeTip, MarkupInItsOrder)
+{
+    EXPECT_EQ(
+        std::string(BuildWelcomeTipMarkup("T", "G", "http://a/", "L")),
+        "<center><h2>T</h2><br><hr color=blue></center><br=2>"
+        "  欢迎您进入“G”游戏，了解游戏规则请点击："
+        "<br=2><span class=cpp-comment>  <a href=\"http://a/\">L</a><br=2>\t下次不再显示此提示"
+        "</span>");
+}
