@@ -178,6 +178,24 @@ protected:
         frame->ShowWindow(SW_SHOW);
         frame->UpdateWindow();
     }
+    // The game object as message 0xB001 makes it: kind 3, four players, every tile.
+    BOOL CreateGame()
+    {
+        MahJongInitParam p;
+        memset(&p, 0, sizeof p);
+        p.nGameKind = 3;
+        p.nPlayers = 4;
+        p.nTileSet = 0x7F;
+        return frame->CreateGameObject(&p);
+    }
+    // A server script that reads every message until the client goes.
+    static void ReadEverything(ServerConn& c)
+    {
+        WireMsg m;
+        while (c.ReadMessage(&m))
+        {
+        }
+    }
     void TearDown() override
     {
         // Not the main window any more, so that its end posts no quit message.
@@ -495,19 +513,14 @@ TEST_F(FrameWindowTest, GameObjectIsOwnedByTheFrameAndAnsweredForBeforeItExists)
     frame->ReskinAll(&theTestApp.m_theme);
     frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(400, 400));
 
-    MahJongInitParam p;
-    memset(&p, 0, sizeof p);
-    p.nGameKind = 3;
-    p.nPlayers = 4;
-    p.nTileSet = 0x7F;
-    ASSERT_TRUE(frame->CreateGameObject(&p));
+    ASSERT_TRUE(CreateGame());
     CMahJongClient* game = frame->GetMahJongObj();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(frame->GetTableGame(), static_cast<ITableGame*>(game));
     // The game sends through the frame.
     EXPECT_EQ(game->m_Param.pSend, static_cast<void*>(static_cast<IFrameSender*>(frame)));
     // A second creation keeps the first object.
-    EXPECT_TRUE(frame->CreateGameObject(&p));
+    EXPECT_TRUE(CreateGame());
     EXPECT_EQ(frame->GetMahJongObj(), game);
     frame->Invalidate(LAYER_ALL);
     PumpUntil([] { return false; }, 200);
@@ -629,14 +642,7 @@ TEST_F(FrameWindowTest, SeatAnimationLastsItsFramesTimesRepeats)
 
 TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeOnlyFromUs)
 {
-    ScriptedServer server(
-        [](ServerConn& c)
-        {
-            WireMsg m;
-            while (c.ReadMessage(&m))
-            {
-            }
-        });
+    ScriptedServer server(ReadEverything);
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CMahJongSocket& socket = theTestApp.m_socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
@@ -690,14 +696,7 @@ std::string Words(std::initializer_list<DWORD> words)
 
 TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
 {
-    ScriptedServer server(
-        [](ServerConn& c)
-        {
-            WireMsg m;
-            while (c.ReadMessage(&m))
-            {
-            }
-        });
+    ScriptedServer server(ReadEverything);
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CMahJongSocket& socket = theTestApp.m_socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
@@ -720,12 +719,7 @@ TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
     command(5);
     EXPECT_EQ(settings->Watchable, 0u);
 
-    MahJongInitParam p;
-    memset(&p, 0, sizeof p);
-    p.nGameKind = 3;
-    p.nPlayers = 4;
-    p.nTileSet = 0x7F;
-    ASSERT_TRUE(frame->CreateGameObject(&p));
+    ASSERT_TRUE(CreateGame());
     CMahJongClient* game = frame->GetMahJongObj();
     game->m_nClientState = 77;
     // Pass with no request pending hides the pass button and sends nothing.
@@ -798,12 +792,7 @@ TEST_F(FrameWindowTest, ChatLinesOfPlayersShowInTheirBalloons)
 {
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     theTestApp.m_nUserCount = 4;
-    MahJongInitParam p;
-    memset(&p, 0, sizeof p);
-    p.nGameKind = 3;
-    p.nPlayers = 4;
-    p.nTileSet = 0x7F;
-    ASSERT_TRUE(frame->CreateGameObject(&p));
+    ASSERT_TRUE(CreateGame());
     CMahJongClient* game = frame->GetMahJongObj();
     const char* names[4] = {"alice", "bob", "carol", "dave"};
     for (int c = 0; c < 4; ++c)
