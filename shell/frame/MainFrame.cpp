@@ -230,6 +230,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon);
         SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
     }
+    AddSystemMenuItem();
     if (!CreateBalloons())
         return -1;
     m_strLinkA = kDefaultLinkA;

@@ -202,6 +202,8 @@ public:
     BOOL m_bFirstChatSetup; // the skin switch sends the chat identity the first time
     // Clips the children out of a device context.
     void ExcludeChildWindows(CDC* dc);
+    // Appends a separator and command 16 (string 2) to the system menu; FALSE without either.
+    BOOL AddSystemMenuItem();
     // Forwards to the clock: stop (state 4), start (only with positive seconds).
     void StopClock();
     void StartClock(int state, int seconds);

@@ -322,6 +322,13 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
     theTestApp.m_nUserCount = 3; // three users: three empty-seat windows
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CGameTheme& theme = theTestApp.m_theme;
+    // The about item closes the system menu.
+    HMENU system = ::GetSystemMenu(frame->m_hWnd, FALSE);
+    ASSERT_NE(system, (HMENU)NULL);
+    int items = ::GetMenuItemCount(system);
+    ASSERT_GE(items, 2);
+    EXPECT_EQ(::GetMenuItemID(system, items - 1), 16u);
+    EXPECT_EQ(::GetMenuItemID(system, items - 2), 0u); // the separator
     // Before the table set-up a size change re-lays nothing.
     frame->MoveWindow(0, 0, 1100, 800);
     EXPECT_EQ(theme.m_nWindowWidth, 1024);
