@@ -413,20 +413,24 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
         CTableView* view = frame->GetTableView();
         ASSERT_NE(view, nullptr);
         frame->Invalidate(LAYER_ALL);
-        const int fx = client.Width() / 2, fy = client.Height() / 2 - 60;
+        // The felt's middle, the felt near the top and the caption strip show the view's
+        // picture once the latest frame is presented.
+        const POINT probes[3] = {
+            {client.Width() / 2, client.Height() / 2 - 60}, {300, 100}, {5, 5}};
         EXPECT_TRUE(PumpUntil(
             [&]
             {
                 frame->UpdateWindow();
-                COLORREF shown = WindowPixel(frame->m_hWnd, fx, fy);
-                return shown != RGB(0, 0, 0) && shown == GetPixel(view->GetFrontDC(), fx, fy);
+                for (const POINT& at : probes)
+                {
+                    COLORREF shown = WindowPixel(frame->m_hWnd, at.x, at.y);
+                    if (shown == RGB(0, 0, 0) || shown != GetPixel(view->GetFrontDC(), at.x, at.y))
+                        return false;
+                }
+                return true;
             },
             5000));
         PumpUntil([] { return false; }, 300);
-        // The caption strip and the felt show the view's picture.
-        for (POINT at : {POINT{5, 5}, POINT{300, 100}})
-            EXPECT_EQ(WindowPixel(frame->m_hWnd, at.x, at.y),
-                      GetPixel(view->GetFrontDC(), at.x, at.y));
         SavePicture(frame->m_hWnd, k.picture);
     }
     frame->m_bSetupDone = 0;
