@@ -153,6 +153,13 @@ TEST(FrameSize, NeverLargerThanTheScreen)
     }
 }
 
+// Declared after a scripted server: closes the client first, so that a failed assertion never
+// leaves the server's script waiting for a client that stays.
+struct ClientGoesFirst
+{
+    ~ClientGoesFirst() { theTestApp.m_socket.Close(); }
+};
+
 class FrameWindowTest : public ::testing::Test
 {
 protected:
@@ -556,6 +563,7 @@ BOOL InFront()
 TEST_F(FrameWindowTest, SoundsOnlyInFrontWithSoundOnAndTheConnectionOpen)
 {
     ScriptedServer server([](ServerConn& c) { c.WaitClosed(); });
+    ClientGoesFirst clientGoesFirst;
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     frame->m_pfnForeground = InFront;
     frame->m_pfnSoundSink = RecordSound;
@@ -654,6 +662,7 @@ TEST_F(FrameWindowTest, SeatAnimationLastsItsFramesTimesRepeats)
 TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeOnlyFromUs)
 {
     ScriptedServer server(ReadEverything);
+    ClientGoesFirst clientGoesFirst;
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CMahJongSocket& socket = theTestApp.m_socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
@@ -708,6 +717,7 @@ std::string Words(std::initializer_list<DWORD> words)
 TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
 {
     ScriptedServer server(ReadEverything);
+    ClientGoesFirst clientGoesFirst;
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CMahJongSocket& socket = theTestApp.m_socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
@@ -746,9 +756,22 @@ TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
     EXPECT_FALSE(frame->m_buttons[14].IsWindowEnabled());
     command(0);
 
-    EXPECT_TRUE(PumpUntil([&] { return server.transcript().size() >= 5; }));
+    // The requests in their order (keep-alives of the frame's timer left out).
+    auto requests = [&]
+    {
+        std::vector<WireMsg> out;
+        for (const WireMsg& m : server.transcript())
+            if (m.id == 0xB003 || m.id == 0xB007 || m.id == 0x8000B014 || m.id == 0x21B)
+                out.push_back(m);
+        return out;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return requests().size() >= 5; }));
     PumpUntil([] { return false; }, 200);
-    std::vector<WireMsg> got = server.transcript();
+    std::vector<WireMsg> got = requests();
+    socket.Close(); // the server's script ends when the client goes
+    g_LaunchInfo.seat = savedSeat;
+    memcpy(g_LaunchInfo.userName, savedName, sizeof(savedName));
+    settings->Watchable = savedWatchable;
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0].id, 0xB003u);
     EXPECT_EQ(got[0].body, Words({2, 1, 0, 0, 0, 0}));
@@ -762,10 +785,6 @@ TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
     EXPECT_EQ(got[4].id, 0xB003u);
     EXPECT_EQ(got[4].body.size(), 24u);
     EXPECT_EQ(ReadU32(got[4].body, 20), 77u); // the game's state word
-    socket.Close();
-    g_LaunchInfo.seat = savedSeat;
-    memcpy(g_LaunchInfo.userName, savedName, sizeof(savedName));
-    settings->Watchable = savedWatchable;
 }
 
 TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkArea)
