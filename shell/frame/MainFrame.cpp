@@ -767,17 +767,6 @@ void CMainFrame::OnSocketClosed(DWORD reason)
         app->SetLeaveTerms(1, 1);
 }
 
-void CMainFrame::DispatchMsg(MessageHeader* message)
-{
-    m_nIdleSeconds = 0;
-    if (!message)
-        return;
-    ++m_nDispatched;
-    // The table's server-message handlers take over from here once they are part of the
-    // frame; until then every message is only counted.
-    g_Log.Log("【CMainFrame::DispatchMsg】0x%08X", (unsigned)message->id);
-}
-
 void CMainFrame::SendTrusteeRequest()
 {
     CMahJongApp* app = GetMahJongApp();

@@ -10,8 +10,10 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 #include "net/HMDesCipher.h"
 #include "shell/FrameServices.h"
+#include "table/AnimTable.h"
 #include "shell/frame/WelcomeTip.h"
 #include "table/FlyingSprite.h"
 #include "table/TableView.h"
@@ -19,6 +21,9 @@
 #include "windows/skin/SkinButton.h"
 
 class CHMSocket;
+class CMahJongTile;
+class CMahjongClientPlayer;
+class CMahjongClientTile;
 class CAvartNull;
 class CAvatarWnd;
 class CBalloonWnd;
@@ -292,4 +297,131 @@ protected:
     CRITICAL_SECTION m_queueLock;
 
     DECLARE_MESSAGE_MAP()
+
+    // ---- server messages
+public:
+    // The handlers of the server's messages, one per id, reached only through DispatchMsg
+    // (shell/frame/FrameDispatch.h holds the id table with each id's checks).
+    void OnAdInfo(MessageHeader* message);             // 0x205
+    void OnPlayerOffline(MessageHeader* message);      // 0x229
+    void OnPlayerBack(MessageHeader* message);         // 0x22A
+    void OnQuerySettings(MessageHeader* message);      // 0x23A
+    void OnBeanShortage(MessageHeader* message);       // 0x23B
+    void OnExchangeNotice(MessageHeader* message);     // 0x23D
+    void OnPlayerNotice(MessageHeader* message);       // 0x23E
+    void OnTableInfo(MessageHeader* message);          // 0x241
+    void OnPlayerLeft(MessageHeader* message);         // 0x250
+    void OnCreateGame(MessageHeader* message);         // 0xB001
+    void OnGameRule(MessageHeader* message);           // 0xB002
+    void OnFanTree(MessageHeader* message);            // 0xB004
+    void OnSeatOrder(MessageHeader* message);          // 0xB005
+    void OnSetWind(MessageHeader* message);            // 0xB006
+    void OnHandResult(MessageHeader* message);         // 0xB008
+    void OnLeaveParams(MessageHeader* message);        // 0xB009
+    void OnMultipleScore(MessageHeader* message);      // 0xB00A
+    void OnSeatAnim(MessageHeader* message);           // 0xB00B
+    void OnNewHand(MessageHeader* message);            // 0xB010
+    void OnScoreAnims(MessageHeader* message);         // 0xB011
+    void OnDeal(MessageHeader* message);               // 0xB012
+    void OnReqRequest(MessageHeader* message);         // 0xB014
+    void OnChangeFlower(MessageHeader* message);       // 0xB015
+    void OnDiscard(MessageHeader* message);            // 0xB016
+    void OnDrawTile(MessageHeader* message);           // 0xB017
+    void OnPlayerAction(MessageHeader* message);       // 0xB018
+    void OnChi(MessageHeader* message);                // 0xB019
+    void OnPeng(MessageHeader* message);               // 0xB01A
+    void OnGang(MessageHeader* message);               // 0xB01B
+    void OnGameState(MessageHeader* message);          // 0xB01D
+    void OnSeatEffect(MessageHeader* message);         // 0xB020
+    void OnGameEvent(MessageHeader* message);          // 0xB021
+    void OnPlayerValue(MessageHeader* message);        // 0xB022
+    void OnDelayMsg(MessageHeader* message);           // 0xB023
+    void OnTileHighlight(MessageHeader* message);      // 0xB060
+    void OnPlayerToggle(MessageHeader* message);       // 0xB062
+    void OnCreateAvatars(MessageHeader* message);      // 0xB066
+    void OnViewPositions(MessageHeader* message);      // 0xB067
+    void OnMyValue(MessageHeader* message);            // 0xB068
+    void OnLookOnMode(MessageHeader* message);         // 0xB069
+    void OnServerLink(MessageHeader* message);         // 0xB082
+    void OnGameData(MessageHeader* message);           // 0xB0A0
+    void OnFangfeng(MessageHeader* message);           // 0xB0A1
+    void OnBuFeng(MessageHeader* message);             // 0xB0A2
+    void OnSoundCommand(MessageHeader* message);       // 0x66100
+    void OnChangeSeatReply(MessageHeader* message);    // 0x800001AB
+    void OnTrusteeQuitMsg(MessageHeader* message);     // 0x8000021A
+    void OnTrusteeStateMsg(MessageHeader* message);    // 0x8000021B
+    void OnExchangeReply(MessageHeader* message);      // 0x8000023C
+    void OnTableInfoReply(MessageHeader* message);     // 0x80000242
+    void OnReadyReply(MessageHeader* message);         // 0x8000B003
+    void OnHandTiles(MessageHeader* message);          // 0x8000B007
+    void OnMultipleScoreReply(MessageHeader* message); // 0x8000B00A
+    void OnReqReply(MessageHeader* message);           // 0x8000B014
+    void OnWinReply(MessageHeader* message);           // 0x8000B01C
+    void OnAllowance(MessageHeader* message);          // 0x8000B032
+    void OnWildcardTile(MessageHeader* message);       // 0x8000B091
+    void OnWildcardTiles(MessageHeader* message);      // 0x8000B092
+    void OnIgnoredMsg(MessageHeader*) {}
+
+    // The table set-up (0xB021 sub-code 16).
+    void OnReqBaseInfo();
+    // The claim cartoon of a chow (1), pong (2) or kong (3) over a player's seat.
+    void ShowClaimCartoon(int chair, int kind, int unused);
+    // Voices follow the settings' language when ListenMode is on.
+    void ChooseVoiceLanguage(int kind, int index, int* language);
+    // The message the checks refused: logged; a table-state message asks for the table again.
+    void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
+    // Asks the server for the whole table (0xB090), once until the table comes again.
+    void AskResync(const char* why);
+    // Removes the win cartoons from the table view and empties both lists.
+    void RemoveWinCartoons();
+    // The local player's seat of the game object (NULL before the game).
+    CMahjongClientPlayer* MyPlayer();
+    // The skin button of a command (169-184) and what the handlers set on it.
+    CSkinButton& CommandButton(UINT command);
+    void EnableCommand(UINT command, BOOL enable);
+    void SetButtonFrames(UINT command, BOOL upper); // state frames 4-7 (upper) or 0-3
+    void SetButtonTip(UINT command, UINT stringId);
+    // Runs a command of the frame as its button would.
+    void RunCommand(UINT command);
+    // The hand's discard key from the message's 27 words at body offset at; FALSE (and no key
+    // in use) when they are missing or refused.
+    BOOL SetDiscardKey(const MessageHeader* message, DWORD at);
+    void DestroyAvatarHost(int chair);
+    // Players the handlers walk: the user count, bounded by the game's players.
+    int HandlerUserCount();
+    // Counts a tile that became visible, unless the player's hand was visible already.
+    void CountSeen(int chair, CMahJongTile* tile);
+    // Plays a voice of a chair's player (its voice word, the settings' language).
+    void PlayVoice(int chair, int kind, int index);
+    // The meld-choice widgets hidden.
+    void HideMeldChoices();
+    // The marked discard loses its mark.
+    void ClearMarkedDiscard();
+    // The player whose zero-terminated name (20 bytes) is at body offset at, among the users.
+    CMahjongClientPlayer* PlayerNamedAt(const MessageHeader* message, DWORD at);
+    // The name at body offset 0.
+    std::string NameText(const MessageHeader* message);
+    // A bold red system line in the chat control.
+    void AddSystemLine(const char* text);
+
+    // The discard key table is in place (a failed table leaves none in use).
+    BOOL m_bDesKeyValid = FALSE;
+    // A resynchronisation was asked and the table has not come since.
+    BOOL m_bResyncAsked = FALSE;
+    // The discard that came with a ready declaration, until the next discard or the hand's end.
+    CMahjongClientTile* m_pMarkedDiscard = nullptr;
+    // The win cartoons added by the win reply, started by 0xB021 sub-code 17.
+    std::vector<DWORD> m_winCartoonIds;
+    std::vector<AnimEntry> m_winCartoons;
+    DWORD m_dwLastWinCartoon = 0;
+    // View of the last seat effect (drawn by the animation call-back).
+    int m_nSeatEffectView = 0;
+    // The value word of 0xB022 kind 3 per chair (nothing reads it yet).
+    int m_nPlayerValue[4] = {0, 0, 0, 0};
+    // Hands played since the table came (the score window's round).
+    int m_nRound = 0;
+    // An onlooker adds score rows too (0xB021 sub-code 5).
+    BOOL m_bOnlookerScores = FALSE;
+    // Messages refused by the checks so far (tests read it).
+    int m_nRefused = 0;
 };
