@@ -182,6 +182,13 @@ public:
     // The flying items of message 0xB011 (whole message words); holds further messages back
     // for the flight. Returns the flight's length in ms (0: nothing started).
     int ShowScoreAnims(const int* message);
+    int ShowScoreAnims(const MessageHeader* message);
+    // One automatic play step in trustee mode: the win when the rules allow it and the win
+    // button is up, else the discard the local player's hand chooses on its own turn, else a
+    // pass when the pass button is up.
+    void AutoPlayStep();
+    // The chat control's user list shows every player's number.
+    void UpdateChatScores();
     // A seat animation of kind 71 over the chair's portrait; its length in ms (0: none).
     int ShowSeatAnim(int chair, int imageIndex, int repeat);
     // The skin buttons' commands (169-184).

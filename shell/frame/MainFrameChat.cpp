@@ -2,6 +2,7 @@
 // check and the two notifications, which show chat lines in the players' balloons.
 #include "shell/frame/MainFrame.h"
 
+#include <commctrl.h>
 #include <string.h>
 
 #include <string>
@@ -108,6 +109,39 @@ void CMainFrame::UpdateChatNames()
     for (int chair = 0; chair < users && chair < 4; ++chair)
         if (CMahJongPlayer* player = m_pGame->GetPlayer(chair))
             m_chat.Method64(player->m_szName, player->m_nScore);
+}
+
+void CMainFrame::UpdateChatScores()
+{
+    if (!::IsWindow(m_chat.m_hWnd) || !m_pGame)
+        return;
+    int users = GetUserCount();
+    HWND list = (HWND)(LONG_PTR)m_chat.GetListWnd();
+    for (int chair = 0; chair < users && chair < 4; ++chair)
+    {
+        CMahJongPlayer* player = m_pGame->GetPlayer(chair);
+        if (!player)
+            continue;
+        if (!(GetRuleFlags() & 0x20))
+        {
+            m_chat.Method66(player->m_szName, player->m_nScore);
+            continue;
+        }
+        if (!::IsWindow(list))
+            continue;
+        LVFINDINFOA find = {};
+        find.flags = LVFI_STRING;
+        find.psz = player->m_szName;
+        int row = (int)::SendMessageA(list, LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
+        if (row < 0)
+            continue;
+        char number[16];
+        wsprintfA(number, "%d", player->m_nScore);
+        LVITEMA item = {};
+        item.iSubItem = 3;
+        item.pszText = number;
+        ::SendMessageA(list, LVM_SETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+    }
 }
 
 CMahJongPlayer* CMainFrame::FindPlayerByName(const char* name)

@@ -13,6 +13,7 @@
 #include "shell/ShellCallbacks.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "table/MahjongClientTile.h"
 #include "windows/DlgSoundTheme.h"
 #include "windows/HelpWnd.h"
 #include "windows/ResultWnd.h"
@@ -107,6 +108,26 @@ void CMainFrame::OnWinCommand()
     if (claim.id == 0)
         return; // nothing was built: nothing to claim
     SendRequest((const MessageHeader*)&claim);
+}
+
+void CMainFrame::AutoPlayStep()
+{
+    if (!m_pGame || m_pGame->m_dwRequestFlags == 0)
+        return;
+    if ((GetRuleFlags() & 0x04) && m_buttons[2].m_hWnd && m_buttons[2].IsWindowEnabled())
+    {
+        OnWinCommand();
+        return;
+    }
+    if (m_pGame->m_dwRequestFlags & REQ_OWN_TURN)
+    {
+        CMahjongClientPlayer* me = m_pGame->LocalPlayer();
+        if (me)
+            DiscardTile(static_cast<CMahjongClientTile*>(me->GetAutoPlayTile()));
+        return;
+    }
+    if (m_buttons[1].m_hWnd && m_buttons[1].IsWindowEnabled())
+        OnPassCommand();
 }
 
 void CMainFrame::OnSkinChooserCommand()

@@ -6,6 +6,7 @@
 
 #include "core/text/Log.h"
 #include "net/MahJongSocket.h"
+#include "net/MessageHeader.h"
 #include "shell/MahJongApp.h"
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
@@ -240,6 +241,11 @@ int CMainFrame::ShowSeatAnim(int chair, int imageIndex, int repeat)
     if (id)
         StartAnim(id);
     return frames * repeat * kSeatAnimStepMs;
+}
+
+int CMainFrame::ShowScoreAnims(const MessageHeader* message)
+{
+    return ShowScoreAnims((const int*)message);
 }
 
 int CMainFrame::ShowScoreAnims(const int* message)
