@@ -42,10 +42,14 @@ class CSkinStyle;
 class CThemeSoundWnd;
 struct MahJongInitParam;
 struct SoundRequest;
+class CMahJongPlayer;
 
 // Whether a sound is a voice (kind 2; kind 4 with index 1, 2, 4, 8 or 64; kind 5 with index
 // 21-25): with ListenMode on, voices use the settings' voice set.
 BOOL SoundIsVoice(int kind, int index);
+// Splits a received chat line: the speaker between the first "[" and the next "<" (or "]"),
+// the words after the full-width colon (or the name's "]"). FALSE when there is no speaker.
+BOOL ParseChatLine(const char* line, std::string* speaker, std::string* message);
 
 // Frame timers.
 enum
@@ -158,7 +162,7 @@ public:
     void FlashIfInactive() override;
     void LoadButtonSkins() override;
     void ReskinAll(CGameTheme* theme) override;
-    void ApplySkin(int) override {}
+    void ApplySkin(int chatSkin) override;
     void SetSkinSwitch(int value) override { m_nSkinSwitch = value; }
 
     // ---- animation call-backs ------------------------------------------------------------
@@ -172,10 +176,43 @@ public:
     // Shows the welcome tip at the help button (timer 11 hides it).
     void ShowWelcomeTip(const char* title, const char* gameName, const char* address,
                         const char* linkText);
+    // The flying items of message 0xB011 (whole message words); holds further messages back
+    // for the flight. Returns the flight's length in ms (0: nothing started).
+    int ShowScoreAnims(const int* message);
+    int ShowScoreAnims(const MessageHeader* message);
+    // One automatic play step in trustee mode: the win when the rules allow it and the win
+    // button is up, else the discard the local player's hand chooses on its own turn, else a
+    // pass when the pass button is up.
+    void AutoPlayStep();
+    // The chat control's user list shows every player's number.
+    void UpdateChatScores();
     // A seat animation of kind 71 over the chair's portrait; its length in ms (0: none).
     int ShowSeatAnim(int chair, int imageIndex, int repeat);
+    // The skin buttons' commands (169-184).
+    void OnReadyCommand();
+    void OnPassCommand();
+    void OnWinCommand();
+    void OnSkinChooserCommand();
+    void OnWatchCommand();
+    void OnSoundThemeCommand();
+    void OnScreenshotCommand();
+    void OnHelpCommand();
+    void OnMaximizeCommand();
+    void OpenServerLink() override;
+    void OnSoundChooserCommand();
+    void OnTrusteeCommand();
+    void OnScoreCommand();
+    // The chat control: every user's name entry; the first player (of the user count)
+    // whose name equals the text, ignoring case; a line in a chair's balloon.
+    void UpdateChatNames();
+    CMahJongPlayer* FindPlayerByName(const char* name);
+    void ShowChatBalloon(int chair, const char* text, int style);
+    BOOL m_bChatCreated;
+    BOOL m_bFirstChatSetup; // the skin switch sends the chat identity the first time
     // Clips the children out of a device context.
     void ExcludeChildWindows(CDC* dc);
+    // Appends a separator and command 16 (string 2) to the system menu; FALSE without either.
+    BOOL AddSystemMenuItem();
     // Forwards to the clock: stop (state 4), start (only with positive seconds).
     void StopClock();
     void StartClock(int state, int seconds);
@@ -206,6 +243,7 @@ public:
     int m_n23DValue;    // value of message 0x23D, 1000 at first
     CString m_strLinkA; // opened by the win/fail window's commands
     CString m_strLinkB;
+    BOOL m_bResultHiddenForScore; // command 184 hid the result window
 
     // Socket call-backs (registered in OnCreate).
     void OnSocketClosed(DWORD reason);
@@ -233,6 +271,7 @@ protected:
     afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSkinButton(UINT nID);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
 
     void CreateButtons();
     void SetButtonImages();
