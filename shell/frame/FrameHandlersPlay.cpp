@@ -50,18 +50,6 @@ void CMainFrame::PlayVoice(int chair, int kind, int index)
     PlaySound(kind, index, p ? p->m_nUserWordA : 0, (int)GetSettings()->Language, 0);
 }
 
-void CMainFrame::ChooseVoiceLanguage(int kind, int index, int* language)
-{
-    if (!language || !GetSettings()->ListenMode)
-        return;
-    const bool voice =
-        kind == 2 ||
-        (kind == 4 && (index == 1 || index == 2 || index == 4 || index == 8 || index == 64)) ||
-        (kind == 5 && index >= 21 && index <= 25);
-    if (voice)
-        *language = (int)GetSettings()->Language;
-}
-
 void CMainFrame::HideMeldChoices()
 {
     for (auto& choice : m_pMeldChoice)

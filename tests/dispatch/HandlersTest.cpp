@@ -37,6 +37,15 @@ Wire EncipheredDiscard(int chair, int serial, int ready, int code)
     return w;
 }
 
+// Whether a sound of that kind, index and voice (the player's word 10) was asked.
+bool Asked(const std::vector<SoundRequest>& sounds, int kind, int index, int voice)
+{
+    for (const SoundRequest& r : sounds)
+        if (r.kind == kind && r.index == index && r.variant == voice)
+            return true;
+    return false;
+}
+
 int32_t Word(const std::string& body, size_t k)
 {
     return (int32_t)ReadU32(body, 4 * k);
@@ -135,7 +144,9 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
     const int unseen = game->GetUnseenCount(0x311);
     Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
     EXPECT_EQ(14, game->Seat(1)->m_nHandCount);
+    sounds.clear();
     Dispatch(EncipheredDiscard(1, 5, 0, 0x311));
+    EXPECT_TRUE(Asked(sounds, 2, 0x311, 1)) << "the tile voice of chair 1";
     ASSERT_EQ(1, game->Seat(1)->GetDiscardCount());
     EXPECT_EQ(0x311, game->Seat(1)->GetDiscard(0)->GetCode());
     EXPECT_EQ(unseen - 1, game->GetUnseenCount(0x311));
@@ -144,6 +155,7 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
     // Chair 2 pongs it: the claim cartoon over chair 2, two more tiles seen.
     const int entries = frame->m_tableView.GetCount();
     Dispatch(Msg(0xB01A, {2, 0, 0x311, 0x311, 0x312, 0x313}));
+    EXPECT_TRUE(Asked(sounds, 4, 2, 2)) << "the pong voice of chair 2";
     EXPECT_EQ(1, game->Seat(2)->m_nMeldCount);
     EXPECT_EQ(0, game->Seat(1)->GetDiscardCount());
     EXPECT_EQ(unseen - 3, game->GetUnseenCount(0x311));
@@ -163,6 +175,7 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
     EXPECT_TRUE(TakeSentIds().empty()) << "every move applied: no resynchronisation";
     SaveScreen("dispatch_hand.png");
     Dispatch(Msg(0x8000B01C, {2, 1, 0x321, 0, 0, 0}, 1));
+    EXPECT_TRUE(Asked(sounds, 5, 21, 2)) << "the win voice: another chair gave the tile";
     ASSERT_EQ(1u, frame->m_winCartoonIds.size());
     AnimEntry* win = frame->m_tableView.Find(frame->m_winCartoonIds[0]);
     ASSERT_NE(nullptr, win);
