@@ -134,6 +134,8 @@ void DispatchFrameTest::SetUp()
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
     frame->m_tableView.StopAnimThread();
+    // Pauses (the ready declaration's, the send retries') take no time here.
+    frame->m_pfnSleep = [](DWORD) {};
     // Sounds are recorded, never played: no sound player starts under the tests.
     sounds.clear();
     frame->m_pfnForeground = [] { return TRUE; };
