@@ -218,14 +218,9 @@ void CMainFrame::OnPlayerAction(MessageHeader* message)
             else
                 Sleep(500);
         }
-#pragma pack(push, 1)
-        struct
-        {
-            MessageHeader header;
-            int32_t body[4];
-        } discard = {{0xB016, 16, 0}, {chair, 0, BodyDword(message, 6), code}};
-#pragma pack(pop)
-        OnDiscard(&discard.header);
+        // A plain message: 8 bytes of header (no status word), then the 16-byte body.
+        int32_t discard[2 + 4] = {0xB016, 16, chair, 0, BodyDword(message, 6), code};
+        OnDiscard(reinterpret_cast<MessageHeader*>(discard));
     }
     // Every earlier discard is drawn greyed.
     const int n = p->GetDiscardCount();

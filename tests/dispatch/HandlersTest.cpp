@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "table/MahjongClientTile.h"
 #include "windows/HMAvatarHost.h"
 #include "windows/ResultWnd.h"
 #include "windows/ScoreWnd.h"
@@ -169,8 +170,18 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
 
     // Chair 2 discards, chair 1 draws and discards the west that chair 2 wins on.
     Dispatch(EncipheredDiscard(2, 6, 0, 0x331));
+    // Chair 1 declares ready with its discard: the ready voice, no tile voice, the mark.
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    sounds.clear();
+    Dispatch(Msg(0xB018, {1, 0, 0x422, 0, 0, 1, 1}));
+    EXPECT_TRUE(Asked(sounds, 4, 8, 1));
+    EXPECT_FALSE(Asked(sounds, 2, 0x422, 1));
+    EXPECT_EQ(1, game->Seat(1)->m_nTingState);
+    ASSERT_NE(nullptr, frame->m_pMarkedDiscard);
+    EXPECT_EQ(0x422, frame->m_pMarkedDiscard->GetCode());
     Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
     Dispatch(EncipheredDiscard(1, 7, 0, 0x321));
+    EXPECT_EQ(nullptr, frame->m_pMarkedDiscard) << "the next discard takes the mark away";
     RunAnimations();
     EXPECT_TRUE(TakeSentIds().empty()) << "every move applied: no resynchronisation";
     SaveScreen("dispatch_hand.png");
