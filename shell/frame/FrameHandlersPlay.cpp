@@ -50,18 +50,6 @@ void CMainFrame::PlayVoice(int chair, int kind, int index)
     PlaySound(kind, index, p ? p->m_nUserWordA : 0, (int)GetSettings()->Language, 0);
 }
 
-void CMainFrame::ChooseVoiceLanguage(int kind, int index, int* language)
-{
-    if (!language || !GetSettings()->ListenMode)
-        return;
-    const bool voice =
-        kind == 2 ||
-        (kind == 4 && (index == 1 || index == 2 || index == 4 || index == 8 || index == 64)) ||
-        (kind == 5 && index >= 21 && index <= 25);
-    if (voice)
-        *language = (int)GetSettings()->Language;
-}
-
 void CMainFrame::HideMeldChoices()
 {
     for (auto& choice : m_pMeldChoice)
@@ -230,14 +218,9 @@ void CMainFrame::OnPlayerAction(MessageHeader* message)
             else
                 Sleep(500);
         }
-#pragma pack(push, 1)
-        struct
-        {
-            MessageHeader header;
-            int32_t body[4];
-        } discard = {{0xB016, 16, 0}, {chair, 0, BodyDword(message, 6), code}};
-#pragma pack(pop)
-        OnDiscard(&discard.header);
+        // A plain message: 8 bytes of header (no status word), then the 16-byte body.
+        int32_t discard[2 + 4] = {0xB016, 16, chair, 0, BodyDword(message, 6), code};
+        OnDiscard(reinterpret_cast<MessageHeader*>(discard));
     }
     // Every earlier discard is drawn greyed.
     const int n = p->GetDiscardCount();

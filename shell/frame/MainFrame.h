@@ -480,8 +480,6 @@ public:
     void OnReqBaseInfo();
     // The claim cartoon of a chow (1), pong (2) or kong (3) over a player's seat.
     void ShowClaimCartoon(int chair, int kind, int unused);
-    // Voices follow the settings' language when ListenMode is on.
-    void ChooseVoiceLanguage(int kind, int index, int* language);
     // The message the checks refused: logged; a table-state message asks for the table again.
     void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
     // Asks the server for the whole table (0xB090), once until the table comes again.

@@ -18,6 +18,7 @@ namespace dispatchtest
 {
 
 std::vector<std::string> DispatchFrameTest::boxes;
+std::vector<SoundRequest> DispatchFrameTest::sounds;
 
 namespace
 {
@@ -115,6 +116,7 @@ void DispatchFrameTest::SetUp()
     theTestApp.m_bLookOn = FALSE;
     theTestApp.m_nUserCount = 4;
     theTestApp.m_settings.EnableAnimate = 0;
+    theTestApp.m_settings.EnableSound = 1;
     server.reset(new ScriptedServer(
         [](ServerConn& c)
         {
@@ -132,6 +134,16 @@ void DispatchFrameTest::SetUp()
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
     frame->m_tableView.StopAnimThread();
+    // Pauses (the ready declaration's, the send retries') take no time here.
+    frame->m_pfnSleep = [](DWORD) {};
+    // Sounds are recorded, never played: no sound player starts under the tests.
+    sounds.clear();
+    frame->m_pfnForeground = [] { return TRUE; };
+    frame->m_pfnSoundSink = [](const SoundRequest* r)
+    {
+        sounds.push_back(*r);
+        return TRUE;
+    };
     ASSERT_TRUE(theTestApp.m_socket.Connect("127.0.0.1", server->port(), FALSE));
     taken = 0;
 }
@@ -202,7 +214,7 @@ void DispatchFrameTest::SetUpTable(int cipher, int ruleFlags)
 void DispatchFrameTest::StartHand(const std::vector<int32_t>& myTiles)
 {
     for (int c = 0; c < 4; ++c)
-        Dispatch(Msg(0x8000B003, {c, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
+        Dispatch(Msg(0x8000B003, {c, c, 1, 0, 0, 0, 0, 0, 0, 0}, 1)); // voice word c
     Dispatch(Msg(0xB021, {2}));
     Dispatch(Msg(0xB005, {0, 1, 2, 3, 0, 0x0F0F0E08}));
     Dispatch(Msg(0xB006, {0}));

@@ -13,6 +13,7 @@
 #include "../net/ScriptedServer.h"
 #include "net/MessageHeader.h"
 #include "shell/frame/MainFrame.h"
+#include "table/GameSound.h"
 
 namespace dispatchtest
 {
@@ -60,6 +61,7 @@ protected:
     std::unique_ptr<ScriptedServer> server;
     size_t taken = 0;
     static std::vector<std::string> boxes;
+    static std::vector<SoundRequest> sounds;
 };
 
 } // namespace dispatchtest

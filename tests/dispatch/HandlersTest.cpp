@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "table/MahjongClientTile.h"
 #include "windows/HMAvatarHost.h"
 #include "windows/ResultWnd.h"
 #include "windows/ScoreWnd.h"
@@ -35,6 +36,15 @@ Wire EncipheredDiscard(int chair, int serial, int ready, int code)
     BYTE* body = (BYTE*)&w.words[2];
     EXPECT_TRUE(des.Crypt(body, body, 16, false, false));
     return w;
+}
+
+// Whether a sound of that kind, index and voice (the player's word 10) was asked.
+bool Asked(const std::vector<SoundRequest>& sounds, int kind, int index, int voice)
+{
+    for (const SoundRequest& r : sounds)
+        if (r.kind == kind && r.index == index && r.variant == voice)
+            return true;
+    return false;
 }
 
 int32_t Word(const std::string& body, size_t k)
@@ -135,7 +145,9 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
     const int unseen = game->GetUnseenCount(0x311);
     Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
     EXPECT_EQ(14, game->Seat(1)->m_nHandCount);
+    sounds.clear();
     Dispatch(EncipheredDiscard(1, 5, 0, 0x311));
+    EXPECT_TRUE(Asked(sounds, 2, 0x311, 1)) << "the tile voice of chair 1";
     ASSERT_EQ(1, game->Seat(1)->GetDiscardCount());
     EXPECT_EQ(0x311, game->Seat(1)->GetDiscard(0)->GetCode());
     EXPECT_EQ(unseen - 1, game->GetUnseenCount(0x311));
@@ -144,6 +156,7 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
     // Chair 2 pongs it: the claim cartoon over chair 2, two more tiles seen.
     const int entries = frame->m_tableView.GetCount();
     Dispatch(Msg(0xB01A, {2, 0, 0x311, 0x311, 0x312, 0x313}));
+    EXPECT_TRUE(Asked(sounds, 4, 2, 2)) << "the pong voice of chair 2";
     EXPECT_EQ(1, game->Seat(2)->m_nMeldCount);
     EXPECT_EQ(0, game->Seat(1)->GetDiscardCount());
     EXPECT_EQ(unseen - 3, game->GetUnseenCount(0x311));
@@ -157,12 +170,23 @@ TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAnd
 
     // Chair 2 discards, chair 1 draws and discards the west that chair 2 wins on.
     Dispatch(EncipheredDiscard(2, 6, 0, 0x331));
+    // Chair 1 declares ready with its discard: the ready voice, no tile voice, the mark.
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    sounds.clear();
+    Dispatch(Msg(0xB018, {1, 0, 0x422, 0, 0, 1, 1}));
+    EXPECT_TRUE(Asked(sounds, 4, 8, 1));
+    EXPECT_FALSE(Asked(sounds, 2, 0x422, 1));
+    EXPECT_EQ(1, game->Seat(1)->m_nTingState);
+    ASSERT_NE(nullptr, frame->m_pMarkedDiscard);
+    EXPECT_EQ(0x422, frame->m_pMarkedDiscard->GetCode());
     Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
     Dispatch(EncipheredDiscard(1, 7, 0, 0x321));
+    EXPECT_EQ(nullptr, frame->m_pMarkedDiscard) << "the next discard takes the mark away";
     RunAnimations();
     EXPECT_TRUE(TakeSentIds().empty()) << "every move applied: no resynchronisation";
     SaveScreen("dispatch_hand.png");
     Dispatch(Msg(0x8000B01C, {2, 1, 0x321, 0, 0, 0}, 1));
+    EXPECT_TRUE(Asked(sounds, 5, 21, 2)) << "the win voice: another chair gave the tile";
     ASSERT_EQ(1u, frame->m_winCartoonIds.size());
     AnimEntry* win = frame->m_tableView.Find(frame->m_winCartoonIds[0]);
     ASSERT_NE(nullptr, win);
