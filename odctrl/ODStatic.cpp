@@ -207,6 +207,32 @@ int CODStatic::SetBkMode(int mode)
     return old;
 }
 
+void CODStatic::SetBkImage(const char* spec)
+{
+    lstrcpynA(m_szBkImg, spec ? spec : "", sizeof(m_szBkImg));
+    m_bOwnImg = TRUE;
+    m_image.Clear();
+    if (m_nBkMode == 1)
+    {
+        ODLoadImage(m_szBkImg, &m_image);
+        m_image.SetDrawMode(1);
+    }
+    if (m_hWnd)
+        Invalidate();
+}
+
+int CODStatic::SetBorderWidth(int width)
+{
+    int old = m_nBorderWidth;
+    m_nBorderWidth = width < 0 ? 0 : width;
+    m_bOwnBorder = TRUE;
+    RECT w = {m_nBorderWidth, m_nBorderWidth, m_nBorderWidth, m_nBorderWidth};
+    SetBorderWidths(NULL, &w);
+    if (m_hWnd)
+        Invalidate();
+    return old;
+}
+
 int CODStatic::SetTxtMovStopOnFocus(int stop)
 {
     int old = m_nStopOnFocus;
