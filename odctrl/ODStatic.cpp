@@ -133,7 +133,11 @@ void CODStatic::PreSubclassWindow()
 BOOL CODStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                        UINT nID)
 {
-    return CStatic::Create(lpszText, dwStyle, rect, pParentWnd, nID);
+    if (!CStatic::Create(lpszText, dwStyle, rect, pParentWnd, nID))
+        return FALSE;
+    // The set-up ran while the window was being made, before it had its text.
+    SetText(lpszText ? lpszText : "");
+    return TRUE;
 }
 
 void CODStatic::TakeDialogFont()
