@@ -231,6 +231,10 @@ TEST(ODTooltipTest, TipsOnAPictureCopyOrRepeatIt)
     g.Create();
     CODTooltip& tip = g.page.m_tip;
     tip.SetSize(7, 0); // no anchor: the body starts at the window's top
+    // A static made with a text shows that text.
+    CString label;
+    g.page.m_tipTarget[0].GetTxtMov().GetText(label);
+    EXPECT_STREQ(label, "位图");
     struct Case
     {
         int tool;
