@@ -182,16 +182,7 @@ CString CODDialog::SetTipText(const CString& text)
 
 void CODDialog::EnableTip()
 {
-    if (m_tooltip.GetSafeHwnd() == NULL)
-    {
-        if (m_hWnd && m_tooltip.Create(this, FALSE))
-        {
-            m_tooltip.AddTool(this, m_strTip);
-            m_tooltip.Activate(TRUE);
-        }
-    }
-    else
-        m_tooltip.UpdateTipText(m_strTip, this, 0);
+    m_tooltip.SetWindowTip(this, m_strTip);
 }
 
 void CODDialog::RelayTipEvent(UINT message, WPARAM wParam, LPARAM lParam)
@@ -215,11 +206,7 @@ void CODDialog::RelayTipEvent(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CODDialog::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_tooltip.GetSafeHwnd())
-    {
-        m_tooltip.UpdateTipText(m_strTip, this, 0);
-        m_tooltip.RelayEvent(pMsg);
-    }
+    m_tooltip.RelayWindowTip(this, m_strTip, pMsg);
     return CDialog::PreTranslateMessage(pMsg);
 }
 

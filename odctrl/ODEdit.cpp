@@ -331,26 +331,13 @@ COLORREF CODEdit::SetColor(COLORREF color, int index)
 CString CODEdit::SetTipText(const CString& text)
 {
     m_strTip = text;
-    if (m_tooltip.GetSafeHwnd() == NULL)
-    {
-        if (m_hWnd && m_tooltip.Create(this, FALSE))
-        {
-            m_tooltip.AddTool(this, m_strTip);
-            m_tooltip.Activate(TRUE);
-        }
-    }
-    else
-        m_tooltip.UpdateTipText(m_strTip, this, 0);
+    m_tooltip.SetWindowTip(this, m_strTip);
     return m_strTip;
 }
 
 BOOL CODEdit::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_tooltip.GetSafeHwnd())
-    {
-        m_tooltip.UpdateTipText(m_strTip, this, 0);
-        m_tooltip.RelayEvent(pMsg);
-    }
+    m_tooltip.RelayWindowTip(this, m_strTip, pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }
 

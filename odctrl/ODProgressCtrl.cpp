@@ -479,17 +479,7 @@ void CODProgressCtrl::SetClipRgn(HRGN rgn)
 
 void CODProgressCtrl::EnableTip()
 {
-    CString text = m_strTip + BuildText(m_dwTipMode);
-    if (m_tooltip.GetSafeHwnd() == NULL)
-    {
-        if (m_hWnd && m_tooltip.Create(this, FALSE))
-        {
-            m_tooltip.AddTool(this, text);
-            m_tooltip.Activate(TRUE);
-        }
-    }
-    else
-        m_tooltip.UpdateTipText(text, this, 0);
+    m_tooltip.SetWindowTip(this, m_strTip + BuildText(m_dwTipMode));
 }
 
 BOOL CODProgressCtrl::PreTranslateMessage(MSG* pMsg)

@@ -355,11 +355,9 @@ TEST(ODEditTest, DataExchangePutsTheEditInPlaceOfADialogEdit)
 TEST(ODEditTest, TooltipIsTheLibraryTipShownOnHover)
 {
     InitSkin(0);
-    CHostWnd host;
-    ASSERT_TRUE(host.CreateHost(400, 120));
-    CODEdit edit;
-    RECT r = {10, 10, 310, 36};
-    ASSERT_TRUE(edit.Create(0, r, &host, 9));
+    Fixture f;
+    f.Create();
+    CODEdit& edit = f.edit;
     edit.SetTipText("请输入昵称");
     CODTooltip& tip = edit.GetTooltip();
     ASSERT_NE(tip.GetSafeHwnd(), nullptr);

@@ -14,12 +14,14 @@ void Key(CWnd& w, UINT key)
     PumpFor(20);
 }
 
-void OpenMenu(Gallery3& g)
+// Opens the page's popup menu by its button; TRUE when it shows.
+bool OpenMenu(Gallery3& g)
 {
     RECT r;
     g.page.m_menuButton.GetClientRect(&r);
     g.Click(g.page.m_menuButton, r.right / 2, r.bottom / 2);
     PumpFor(30);
+    return g.page.m_menu.GetSafeHwnd() && g.page.m_menu.IsWindowVisible();
 }
 } // namespace
 
@@ -27,9 +29,8 @@ TEST(ODMenuTest, KeyboardNavigatesIntoTheSubMenuAndChooses)
 {
     Gallery3 g;
     g.Create();
-    OpenMenu(g);
+    ASSERT_TRUE(OpenMenu(g));
     CODMenuWnd& menu = g.page.m_menu;
-    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
     ASSERT_EQ(menu.GetItemCount(), 5);
     EXPECT_EQ(menu.GetItem(2), nullptr); // the separator
     EXPECT_TRUE(menu.GetItem(1)->IsChecked());
@@ -88,9 +89,8 @@ TEST(ODMenuTest, MouseOpensTheSubMenuAfterTheDelayAndChooses)
 {
     Gallery3 g;
     g.Create();
-    OpenMenu(g);
+    ASSERT_TRUE(OpenMenu(g));
     CODMenuWnd& menu = g.page.m_menu;
-    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
     RECT r;
     menu.GetItemRect(3, 0, &r);
     g.Move(menu, r.left + 20, (r.top + r.bottom) / 2);
@@ -170,9 +170,8 @@ TEST(ODMenuTest, BandsAndItemPicturesArePainted)
 {
     Gallery3 g;
     g.Create();
-    OpenMenu(g);
+    ASSERT_TRUE(OpenMenu(g));
     CODMenuWnd& menu = g.page.m_menu;
-    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
     EXPECT_TRUE(menu.GetBand(0));
     EXPECT_TRUE(menu.GetBand(2));
     ASSERT_NE(menu.GetItem(0)->GetImage(0), nullptr);
