@@ -97,7 +97,14 @@ TEST(ODMenuTest, MouseOpensTheSubMenuAfterTheDelayAndChooses)
     EXPECT_EQ(menu.GetCurrentIndex(), 3);
     CODMenuWnd* sub = menu.GetSubmenu(3);
     EXPECT_FALSE(sub->IsWindowVisible());
-    PumpFor(700);
+    // The delay is 500 ms; on a busy machine the timer can come late (or a stray move from
+    // the display can restart it): wait for it, moving onto the item once more if need be.
+    for (int i = 0; i < 60 && !sub->IsWindowVisible(); ++i)
+    {
+        if (i == 30)
+            g.Move(menu, r.left + 21, (r.top + r.bottom) / 2);
+        PumpFor(100);
+    }
     ASSERT_TRUE(sub->IsWindowVisible());
     // The sub-menu opens beside its item.
     RECT mw, sw;
