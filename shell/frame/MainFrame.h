@@ -10,10 +10,38 @@
 
 #include <deque>
 #include <string>
+#include <vector>
+#include "net/HMDesCipher.h"
 #include "shell/FrameServices.h"
+#include "table/AnimTable.h"
+#include "shell/frame/WelcomeTip.h"
+#include "table/FlyingSprite.h"
+#include "table/TableView.h"
+#include "windows/VODuvaRa.h"
 #include "windows/skin/SkinButton.h"
 
 class CHMSocket;
+class CMahJongTile;
+class CMahjongClientPlayer;
+class CMahjongClientTile;
+class CAvartNull;
+class CAvatarWnd;
+class CBalloonWnd;
+class CCtrlTimer;
+class CDlgMultipleScore;
+class CDlgWinFail;
+class CHelpWnd;
+class CMeldChoice;
+class CResultWnd;
+class CScoreWnd;
+class CSkinStyle;
+class CThemeSoundWnd;
+struct MahJongInitParam;
+struct SoundRequest;
+
+// Whether a sound is a voice (kind 2; kind 4 with index 1, 2, 4, 8 or 64; kind 5 with index
+// 21-25): with ListenMode on, voices use the settings' voice set.
+BOOL SoundIsVoice(int kind, int index);
 
 // Frame timers.
 enum
@@ -30,9 +58,13 @@ enum
 const UINT WM_FRAME_CLOSE_REQUEST = WM_APP + 300;  // 0x812C
 const UINT WM_FRAME_SEND = WM_USER + 1002;         // a send handed over by another thread
 const UINT WM_FRAME_SEAT_REFRESH = WM_USER + 1003; // the seat refresh asked from another thread
+const UINT WM_FRAME_TURN_ENDING = WM_USER + 1004;  // the local turn indicator nears its end
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
+const int FRAME_MELD_CHOICES = 7;
+const int FRAME_BALLOONS = 5; // one per seat and the general one (index 4)
+const UINT FRAME_CHAT_ID = 29741;
 const UINT FRAME_BUTTON_FIRST_ID = 169;
 // How long the deferred close waits for the chat control before it closes anyway, and the
 // period of its tries.
@@ -45,7 +77,7 @@ const UINT FRAME_CLOSE_RETRY_MS = 100;
 BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
                    void (*sleepFn)(DWORD ms));
 
-class CMainFrame : public CFrameWnd, public IFrameServices
+class CMainFrame : public CFrameWnd, public IFrameServices, public CAnimCallback
 {
 public:
     CMainFrame();
@@ -65,12 +97,18 @@ public:
     int m_nState;
     int m_nIdleSeconds; // seconds since the last server message
     int m_nDispatched;  // server messages handed to the frame so far
-    int m_nTableMode;   // first word of the table's mode message, 0 before it
+    int m_nTableMode;   // first word of the table's mode message, -1 before it
     CSkinButton m_buttons[FRAME_BUTTON_COUNT];
     CSize m_windowSize;
     BOOL m_bActive;
     // Test seam: how the send retries wait (NULL: Sleep).
     void (*m_pfnSleep)(DWORD ms);
+    // Test seams of the sounds: whether the program is in front (NULL: the foreground
+    // window's process), where queued sound requests and resource sounds go (NULL: the
+    // program's sound object, the system's wave player).
+    BOOL (*m_pfnForeground)();
+    BOOL (*m_pfnSoundSink)(const SoundRequest* request);
+    void (*m_pfnResourceSoundSink)(UINT resourceId);
 
     // ---- IFrameSender / IFrameServices -----------------------------------------------
     BOOL SendMsg(const MessageHeader* message, DWORD unused) override;
@@ -90,8 +128,9 @@ public:
     BOOL IsMainWndSmall() override;
     void PlayResourceSound(UINT resourceId) override;
     CMahJongClient* GetMahJongObj() override { return m_pGame; }
-    CTableView* GetTableView() override { return NULL; }
-    CHMAvatarHost* GetSeatObject(int) override { return NULL; }
+    CTableView* GetTableView() override { return &m_tableView; }
+    CHMAvatarHost* GetSeatObject(int chair) override;
+    ITableGame* GetTableGame() override;
     int GetPlayerView(int chair) override;
     int GetTableStage() override { return m_nTableStage; }
     void TakeLostSeconds(int* seconds, BOOL* pressed) override;
@@ -105,8 +144,8 @@ public:
     void OnWatchPlayer(int) override {}
     void DelayMessages(int milliseconds) override;
     void SetSocketDispatch(BOOL on) override;
-    DWORD AddAnim(AnimEntry*) override { return 0; }
-    BOOL StartAnim(DWORD) override { return FALSE; }
+    DWORD AddAnim(AnimEntry* request) override;
+    BOOL StartAnim(DWORD id) override;
     void Invalidate(DWORD layers) override;
     void StartSeatRefresh() override;
     void DrawClaimChoices(CDC*) override {}
@@ -125,6 +164,52 @@ public:
     void ApplySkin(int) override {}
     void SetSkinSwitch(int value) override { m_nSkinSwitch = value; }
 
+    // ---- animation call-backs ------------------------------------------------------------
+    void OnAnimEvent(int code, AnimEntry* entry) override;
+    void OnAnimDraw(HDC hdc, AnimEntry* entry) override;
+
+    // ---- the game object and the table's windows ----------------------------------------
+    // Creates the game object with its set-up record (the send interface goes in as word 9)
+    // when there is none; FALSE, with a log line, when it cannot be made or initialised.
+    BOOL CreateGameObject(const MahJongInitParam* param);
+    // Shows the welcome tip at the help button (timer 11 hides it).
+    void ShowWelcomeTip(const char* title, const char* gameName, const char* address,
+                        const char* linkText);
+    // A seat animation of kind 71 over the chair's portrait; its length in ms (0: none).
+    int ShowSeatAnim(int chair, int imageIndex, int repeat);
+    // Clips the children out of a device context.
+    void ExcludeChildWindows(CDC* dc);
+    // Forwards to the clock: stop (state 4), start (only with positive seconds).
+    void StopClock();
+    void StartClock(int state, int seconds);
+
+    // Set to 1 once the table set-up (message 0xB021, sub-code 16) has run.
+    int m_bSetupDone;
+    CTableView m_tableView;
+    CFlyingSprite m_flyingSprites[4];
+    CHMDesCipher m_desCipher;
+    CVODuvaRa m_chat; // the chat control's host, control id FRAME_CHAT_ID
+    HACCEL m_hAccel;  // accelerator table 116
+    CPPToolTip m_welcomeTip;
+    char m_szServerLink[256]; // address text of message 0xB082
+    CCtrlTimer* m_pClock;
+    CAvartNull* m_pAvartNull[4];
+    CHMAvatarHost* m_pAvatarHost[4]; // the seat objects, created by message 0xB066
+    CMeldChoice* m_pMeldChoice[FRAME_MELD_CHOICES];
+    int m_nMeldChoiceCount;
+    CResultWnd* m_pResultWnd;
+    CScoreWnd* m_pScoreWnd;
+    CHelpWnd* m_pHelpWnd;
+    CSkinStyle* m_pSkinStyle;
+    CThemeSoundWnd* m_pThemeSoundWnd;
+    CDlgMultipleScore* m_pMultipleScore;
+    CBalloonWnd* m_pBalloon[FRAME_BALLOONS];
+    CDlgWinFail* m_pWinFail;
+    CAvatarWnd* m_pAvatarWnd;
+    int m_n23DValue;    // value of message 0x23D, 1000 at first
+    CString m_strLinkA; // opened by the win/fail window's commands
+    CString m_strLinkB;
+
     // Socket call-backs (registered in OnCreate).
     void OnSocketClosed(DWORD reason);
     void DispatchMsg(MessageHeader* message);
@@ -141,17 +226,24 @@ protected:
     afx_msg LRESULT OnSocketControl(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSendFromThread(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSeatRefresh(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPlaySoundMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
     BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* params);
     afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSkinButton(UINT nID);
 
     void CreateButtons();
     void SetButtonImages();
-    void PaintTable(HDC dc, int width, int height);
+    void SetButtonFrames();
+    BOOL CreateTableView();
+    BOOL CreateChildren();
+    BOOL CreateBalloons();
+    void DestroyChildren();
     // TRUE when the chat control lets the frame close now (no chat control: TRUE).
     BOOL ChatAllowsClose();
     // The current window message comes from this process's own GUI thread.
@@ -165,15 +257,139 @@ protected:
     DWORD m_dwCloseStart;
     int m_nKeepAliveCount;
     int m_nRearmCount;
-    HBITMAP m_hBackBuffer;
-    CSize m_backSize;
     // A send handed over by another thread of this process (see SendMsg).
     CRITICAL_SECTION m_handOverLock;
     const MessageHeader* volatile m_pHandOver;
     // Copies of messages a worker thread asked to send; sent by the GUI thread in order.
     std::deque<std::string> m_workerSends;
     CRITICAL_SECTION m_queueLock;
-    volatile LONG m_bufferStale;
 
     DECLARE_MESSAGE_MAP()
+
+    // ---- server messages
+public:
+    // The handlers of the server's messages, one per id, reached only through DispatchMsg
+    // (shell/frame/FrameDispatch.h holds the id table with each id's checks).
+    void OnAdInfo(MessageHeader* message);             // 0x205
+    void OnPlayerOffline(MessageHeader* message);      // 0x229
+    void OnPlayerBack(MessageHeader* message);         // 0x22A
+    void OnQuerySettings(MessageHeader* message);      // 0x23A
+    void OnBeanShortage(MessageHeader* message);       // 0x23B
+    void OnExchangeNotice(MessageHeader* message);     // 0x23D
+    void OnPlayerNotice(MessageHeader* message);       // 0x23E
+    void OnTableInfo(MessageHeader* message);          // 0x241
+    void OnPlayerLeft(MessageHeader* message);         // 0x250
+    void OnCreateGame(MessageHeader* message);         // 0xB001
+    void OnGameRule(MessageHeader* message);           // 0xB002
+    void OnFanTree(MessageHeader* message);            // 0xB004
+    void OnSeatOrder(MessageHeader* message);          // 0xB005
+    void OnSetWind(MessageHeader* message);            // 0xB006
+    void OnHandResult(MessageHeader* message);         // 0xB008
+    void OnLeaveParams(MessageHeader* message);        // 0xB009
+    void OnMultipleScore(MessageHeader* message);      // 0xB00A
+    void OnSeatAnim(MessageHeader* message);           // 0xB00B
+    void OnNewHand(MessageHeader* message);            // 0xB010
+    void OnScoreAnims(MessageHeader* message);         // 0xB011
+    void OnDeal(MessageHeader* message);               // 0xB012
+    void OnReqRequest(MessageHeader* message);         // 0xB014
+    void OnChangeFlower(MessageHeader* message);       // 0xB015
+    void OnDiscard(MessageHeader* message);            // 0xB016
+    void OnDrawTile(MessageHeader* message);           // 0xB017
+    void OnPlayerAction(MessageHeader* message);       // 0xB018
+    void OnChi(MessageHeader* message);                // 0xB019
+    void OnPeng(MessageHeader* message);               // 0xB01A
+    void OnGang(MessageHeader* message);               // 0xB01B
+    void OnGameState(MessageHeader* message);          // 0xB01D
+    void OnSeatEffect(MessageHeader* message);         // 0xB020
+    void OnGameEvent(MessageHeader* message);          // 0xB021
+    void OnPlayerValue(MessageHeader* message);        // 0xB022
+    void OnDelayMsg(MessageHeader* message);           // 0xB023
+    void OnTileHighlight(MessageHeader* message);      // 0xB060
+    void OnPlayerToggle(MessageHeader* message);       // 0xB062
+    void OnCreateAvatars(MessageHeader* message);      // 0xB066
+    void OnViewPositions(MessageHeader* message);      // 0xB067
+    void OnMyValue(MessageHeader* message);            // 0xB068
+    void OnLookOnMode(MessageHeader* message);         // 0xB069
+    void OnServerLink(MessageHeader* message);         // 0xB082
+    void OnGameData(MessageHeader* message);           // 0xB0A0
+    void OnFangfeng(MessageHeader* message);           // 0xB0A1
+    void OnBuFeng(MessageHeader* message);             // 0xB0A2
+    void OnSoundCommand(MessageHeader* message);       // 0x66100
+    void OnChangeSeatReply(MessageHeader* message);    // 0x800001AB
+    void OnTrusteeQuitMsg(MessageHeader* message);     // 0x8000021A
+    void OnTrusteeStateMsg(MessageHeader* message);    // 0x8000021B
+    void OnExchangeReply(MessageHeader* message);      // 0x8000023C
+    void OnTableInfoReply(MessageHeader* message);     // 0x80000242
+    void OnReadyReply(MessageHeader* message);         // 0x8000B003
+    void OnHandTiles(MessageHeader* message);          // 0x8000B007
+    void OnMultipleScoreReply(MessageHeader* message); // 0x8000B00A
+    void OnReqReply(MessageHeader* message);           // 0x8000B014
+    void OnWinReply(MessageHeader* message);           // 0x8000B01C
+    void OnAllowance(MessageHeader* message);          // 0x8000B032
+    void OnWildcardTile(MessageHeader* message);       // 0x8000B091
+    void OnWildcardTiles(MessageHeader* message);      // 0x8000B092
+    void OnIgnoredMsg(MessageHeader*) {}
+
+    // The table set-up (0xB021 sub-code 16).
+    void OnReqBaseInfo();
+    // The claim cartoon of a chow (1), pong (2) or kong (3) over a player's seat.
+    void ShowClaimCartoon(int chair, int kind, int unused);
+    // Voices follow the settings' language when ListenMode is on.
+    void ChooseVoiceLanguage(int kind, int index, int* language);
+    // The message the checks refused: logged; a table-state message asks for the table again.
+    void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
+    // Asks the server for the whole table (0xB090), once until the table comes again.
+    void AskResync(const char* why);
+    // Removes the win cartoons from the table view and empties both lists.
+    void RemoveWinCartoons();
+    // The local player's seat of the game object (NULL before the game).
+    CMahjongClientPlayer* MyPlayer();
+    // The skin button of a command (169-184) and what the handlers set on it.
+    CSkinButton& CommandButton(UINT command);
+    void EnableCommand(UINT command, BOOL enable);
+    void SetButtonFrames(UINT command, BOOL upper); // state frames 4-7 (upper) or 0-3
+    void SetButtonTip(UINT command, UINT stringId);
+    // Runs a command of the frame as its button would.
+    void RunCommand(UINT command);
+    // The hand's discard key from the message's 27 words at body offset at; FALSE (and no key
+    // in use) when they are missing or refused.
+    BOOL SetDiscardKey(const MessageHeader* message, DWORD at);
+    void DestroyAvatarHost(int chair);
+    // Players the handlers walk: the user count, bounded by the game's players.
+    int HandlerUserCount();
+    // Counts a tile that became visible, unless the player's hand was visible already.
+    void CountSeen(int chair, CMahJongTile* tile);
+    // Plays a voice of a chair's player (its voice word, the settings' language).
+    void PlayVoice(int chair, int kind, int index);
+    // The meld-choice widgets hidden.
+    void HideMeldChoices();
+    // The marked discard loses its mark.
+    void ClearMarkedDiscard();
+    // The player whose zero-terminated name (20 bytes) is at body offset at, among the users.
+    CMahjongClientPlayer* PlayerNamedAt(const MessageHeader* message, DWORD at);
+    // The name at body offset 0.
+    std::string NameText(const MessageHeader* message);
+    // A bold red system line in the chat control.
+    void AddSystemLine(const char* text);
+
+    // The discard key table is in place (a failed table leaves none in use).
+    BOOL m_bDesKeyValid = FALSE;
+    // A resynchronisation was asked and the table has not come since.
+    BOOL m_bResyncAsked = FALSE;
+    // The discard that came with a ready declaration, until the next discard or the hand's end.
+    CMahjongClientTile* m_pMarkedDiscard = nullptr;
+    // The win cartoons added by the win reply, started by 0xB021 sub-code 17.
+    std::vector<DWORD> m_winCartoonIds;
+    std::vector<AnimEntry> m_winCartoons;
+    DWORD m_dwLastWinCartoon = 0;
+    // View of the last seat effect (drawn by the animation call-back).
+    int m_nSeatEffectView = 0;
+    // The value word of 0xB022 kind 3 per chair (nothing reads it yet).
+    int m_nPlayerValue[4] = {0, 0, 0, 0};
+    // Hands played since the table came (the score window's round).
+    int m_nRound = 0;
+    // An onlooker adds score rows too (0xB021 sub-code 5).
+    BOOL m_bOnlookerScores = FALSE;
+    // Messages refused by the checks so far (tests read it).
+    int m_nRefused = 0;
 };
