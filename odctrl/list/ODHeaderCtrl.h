@@ -73,7 +73,30 @@ public:
     int GetHeight() const;
     COLORREF SetTextColor(COLORREF color, BOOL redraw);
     void SetDividerColors(COLORREF dark, COLORREF light, BOOL redraw);
+    // The header picture (drawn in drawMode: 1 once at the top left, 3 tiled, else stretched):
+    // a bitmap (deleted here when owned), a bitmap resource or a typed picture resource (by
+    // type name, or by kind when the name is NULL) of the library's resource module, or a file.
+    // The loaders answer FALSE when nothing could be loaded (the old picture is then kept).
     void SetBkImage(BOOL owns, HBITMAP bitmap, int drawMode, BOOL redraw);
+    BOOL SetBkImageFromBitmapId(UINT id, int drawMode, BOOL redraw);
+    BOOL SetBkImageFromResource(UINT id, const char* typeName, int kind, WORD language,
+                                int drawMode, BOOL redraw);
+    BOOL SetBkImageFromFile(const char* path, int drawMode, BOOL redraw);
+    // Drawn at the left top at its own size over the background.
+    void SetLeftShadowImage(BOOL owns, HBITMAP bitmap, BOOL redraw);
+    BOOL HasBkImage() const { return m_hBkImage != NULL; }
+    BOOL HasLeftShadowImage() const { return m_hLeftShadow != NULL; }
+    // Background colour or picture, then the left shadow, over rect of hdc.
+    void PaintBackground(HDC hdc, const RECT& rect);
+    COLORREF GetTextColor() const { return m_crText; }
+    int GetSpacing() const { return m_nSpacing; }
+    // The column under a client point with its rectangle as a tool (text by call-back, id
+    // ToolId); -1 off the columns.
+    int OnToolHitTest(CPoint point, TOOLINFOA* info) const;
+    enum
+    {
+        ToolId = 0xFF37ED5D
+    };
     BOOL IsFitting() const { return m_bFitting; }
     void FitColumns(int fixed);
     int GetAutoWidth(int index);
@@ -90,8 +113,13 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    HWND GetToolTipWnd() const { return m_hTip; }
 
 protected:
+    void EnableToolTips(BOOL enable);
+    void TrackToolTip(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL AnswerToolTipText(NMHDR* hdr);
     void Paint(HDC hdc, const RECT& client);
     void DrawArrow(HDC hdc, int x, int top, int bottom, BOOL ascending);
     LRESULT SendHeaderNotify(UINT code, int item, int button);
@@ -122,6 +150,9 @@ protected:
     int m_nFixedHeight;
     HBITMAP m_hBkImage;
     int m_nBkDrawMode;
+    HBITMAP m_hLeftShadow;
+    HWND m_hTip;    // our own tooltip (property 6), NULL when off
+    int m_nTipItem; // the item whose rectangle is the tool, -1 none
     HWND m_hDropTarget;
     UINT m_nNoDropCursor;
     // Mouse state.

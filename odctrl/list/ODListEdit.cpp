@@ -1,6 +1,7 @@
 // In-place editing of the list control's cells.
 #include "odctrl/list/ODListEdit.h"
 
+#include "odctrl/list/ODInplaceCombo.h"
 #include "odctrl/list/ODListCtrl.h"
 
 #include <vector>
@@ -221,9 +222,11 @@ void CODListCtrl::EndEdit(BOOL commit, const ODLVEDITNOTIFY* record)
     }
     if (::IsWindow(editor))
     {
-        CODInplaceEdit* own = dynamic_cast<CODInplaceEdit*>(CWnd::FromHandlePermanent(editor));
-        if (own)
+        CWnd* wnd = CWnd::FromHandlePermanent(editor);
+        if (CODInplaceEdit* own = dynamic_cast<CODInplaceEdit*>(wnd))
             own->EndEditSilently();
+        else if (CODInplaceCombo* combo = dynamic_cast<CODInplaceCombo*>(wnd))
+            combo->EndEditSilently();
         ::PostMessageA(editor, WM_CLOSE, 0, 0);
     }
     if (::GetFocus() != m_hWnd)

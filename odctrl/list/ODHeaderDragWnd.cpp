@@ -1,0 +1,98 @@
+#include "odctrl/list/ODHeaderDragWnd.h"
+
+#include <string.h>
+
+#include "odctrl/ODWndHelpers.h"
+#include "odctrl/list/ODHeaderCtrl.h"
+
+namespace
+{
+const char kClassName[] = "MFCODFHDragWnd";
+} // namespace
+
+BEGIN_MESSAGE_MAP(CODHeaderDragWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CODHeaderDragWnd::CODHeaderDragWnd() : m_pHeader(NULL), m_nColumn(-1), m_item()
+{
+    m_text[0] = 0;
+    ODRegisterWindowClass(kClassName, CS_SAVEBITS, "CODHeaderDragWnd::CODHeaderDragWnd");
+}
+
+CODHeaderDragWnd::~CODHeaderDragWnd()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CODHeaderDragWnd::Create(int left, int top, int right, int bottom, CODHeaderCtrl* header,
+                              int column, const HDITEMA* item)
+{
+    m_pHeader = header;
+    m_nColumn = column;
+    if (item)
+    {
+        m_item = *item;
+        m_text[0] = 0;
+        if ((item->mask & HDI_TEXT) && item->pszText && item->pszText != LPSTR_TEXTCALLBACKA)
+            lstrcpynA(m_text, item->pszText, sizeof(m_text));
+        m_item.pszText = m_text;
+        m_item.cchTextMax = sizeof(m_text);
+    }
+    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP | WS_DISABLED, left,
+                    top, right - left, bottom - top, NULL, NULL);
+}
+
+void CODHeaderDragWnd::PostNcDestroy()
+{
+    delete this;
+}
+
+BOOL CODHeaderDragWnd::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CODHeaderDragWnd::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    RECT c;
+    ::GetClientRect(m_hWnd, &c);
+    HDC mem = ::CreateCompatibleDC(hdc);
+    HBITMAP bmp =
+        ::CreateCompatibleBitmap(hdc, c.right > 0 ? c.right : 1, c.bottom > 0 ? c.bottom : 1);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    Draw(CDC::FromHandle(mem));
+    ::BitBlt(hdc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+void CODHeaderDragWnd::Draw(CDC* dc)
+{
+    HDC hdc = dc->GetSafeHdc();
+    RECT c;
+    ::GetClientRect(m_hWnd, &c);
+    if (m_pHeader == NULL || m_pHeader->GetSafeHwnd() == NULL)
+    {
+        ::FillRect(hdc, &c, ::GetSysColorBrush(COLOR_BTNFACE));
+        return;
+    }
+    m_pHeader->PaintBackground(hdc, c);
+    HGDIOBJ oldFont =
+        ::SelectObject(hdc, reinterpret_cast<HFONT>(m_pHeader->SendMessage(WM_GETFONT)));
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, m_pHeader->GetTextColor());
+    RECT inner = c;
+    inner.left += m_pHeader->GetSpacing();
+    inner.right -= m_pHeader->GetSpacing();
+    HDITEMA item = m_item;
+    m_pHeader->DrawItem(dc, inner, &item, FALSE, TRUE);
+    ::SelectObject(hdc, oldFont);
+    ::FrameRect(hdc, &c, ::GetSysColorBrush(COLOR_BTNSHADOW));
+}

@@ -1,0 +1,35 @@
+// CODHeaderDragWnd: a floating copy of one header item, a disabled top-most tool pop-up
+// painted like the header (its background colour and picture, its font and colours, the item
+// drawn by the header's own DrawItem). It follows the mouse while a column is dragged and
+// deletes itself when its window is gone.
+#pragma once
+#include "afxwin.h"
+
+#include <commctrl.h>
+
+class CODHeaderCtrl;
+
+class CODHeaderDragWnd : public CWnd
+{
+public:
+    CODHeaderDragWnd();
+    ~CODHeaderDragWnd() override;
+
+    // item is copied (with its text); the header paints it and must outlive the window.
+    virtual BOOL Create(int left, int top, int right, int bottom, CODHeaderCtrl* header, int column,
+                        const HDITEMA* item);
+    virtual void Draw(CDC* dc);
+    int GetColumn() const { return m_nColumn; }
+
+    void PostNcDestroy() override;
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    DECLARE_MESSAGE_MAP()
+
+    CODHeaderCtrl* m_pHeader;
+    int m_nColumn;
+    HDITEMA m_item;
+    char m_text[80];
+};
