@@ -166,7 +166,7 @@ ON_MESSAGE(CB_GETCURSEL, OnCbGetCurSel)
 ON_MESSAGE(CB_SETCURSEL, OnCbSetCurSel)
 END_MESSAGE_MAP()
 
-CODComboList::CODComboList() : m_strColumn("Column0"), m_nShownRow(-1)
+CODComboList::CODComboList() : m_strColumn("Column0"), m_nShownRow(-1), m_hListFont(NULL)
 {
     ODRegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW, "CODComboList::CODComboList");
     m_dropList.SetOwnerCombo(this);
@@ -179,6 +179,8 @@ CODComboList::~CODComboList()
         m_dropList.DestroyWindow();
     if (m_hWnd)
         DestroyWindow();
+    if (m_hListFont)
+        ::DeleteObject(m_hListFont);
 }
 
 void CODComboList::LoadTheme()
@@ -282,6 +284,20 @@ BOOL CODComboList::CreateDropList()
     CODListCtrl* list = m_dropList.GetListCtrl();
     if (list)
     {
+        // The rows take the font of the combo's parent, else the library's default font (the
+        // row height follows the font).
+        HFONT font = reinterpret_cast<HFONT>(::SendMessage(owner, WM_GETFONT, 0, 0));
+        if (!font)
+        {
+            if (!m_hListFont)
+            {
+                LOGFONT lf;
+                ODDefaultLogFont(&lf);
+                m_hListFont = ::CreateFontIndirectA(&lf);
+            }
+            font = m_hListFont;
+        }
+        list->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         ODLVCOLUMN column = {HDF_STRING, -1, 0, 0, 0, m_strColumn};
         if (list->InsertColumn(0, &column) == 0)
             list->ShowColumn(0, 0);

@@ -102,5 +102,6 @@ protected:
 
     CODComboLC m_dropList;
     CString m_strColumn;
-    int m_nShownRow; // the row whose text the field shows, -1 none
+    int m_nShownRow;   // the row whose text the field shows, -1 none
+    HFONT m_hListFont; // the default font made for the rows, when the parent has none
 };

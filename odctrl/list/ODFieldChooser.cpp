@@ -162,8 +162,13 @@ BOOL CODFieldChooserList::BeginDrag(CPoint pt)
     lstrcpynA(m_dragText, m_pList->m_columns[column].text, sizeof(m_dragText));
     m_dragItem.pszText = m_dragText;
     m_dragItem.cchTextMax = sizeof(m_dragText);
+    // The floating copy is as wide as the column will be (at most the box's width).
+    int width = m_pList->m_columns[column].width;
+    if (width <= 0 || width > first.right - first.left)
+        width = first.right - first.left;
+    m_dragItem.cxy = width;
     m_pDragWnd = new CODHeaderDragWnd();
-    if (!m_pDragWnd->Create(first.left, first.top, first.right, first.bottom, header, column,
+    if (!m_pDragWnd->Create(first.left, first.top, first.left + width, first.bottom, header, column,
                             &m_dragItem))
     {
         delete m_pDragWnd;

@@ -2,6 +2,7 @@
 
 #include "odctrl/ODCtrl.h"
 #include "odctrl/ODResMgr.h"
+#include "odctrl/list/ODHeaderDragWnd.h"
 #include "odctrl/parts/ODDrawBuffer.h"
 #include "core/image/ImageDecode.h"
 #include "core/text/Log.h"
@@ -39,7 +40,7 @@ CODHeaderCtrl::CODHeaderCtrl()
       m_crDropMarker(0x0000FF), m_nFixedHeight(-1), m_hBkImage(NULL), m_nBkDrawMode(3),
       m_hLeftShadow(NULL), m_hTip(NULL), m_nTipItem(-1), m_hDropTarget(NULL), m_nNoDropCursor(0),
       m_nPressed(-1), m_nTracking(-1), m_nTrackStart(0), m_bDragging(FALSE), m_bDragNoWindow(FALSE),
-      m_nDropOrder(-1), m_nDropResult(-1), m_nHotDivider(-1)
+      m_nDropOrder(-1), m_nDropResult(-1), m_nHotDivider(-1), m_pDropWnd(NULL)
 {
     m_ptDown.x = m_ptDown.y = 0;
 }
@@ -52,6 +53,7 @@ CODHeaderCtrl::~CODHeaderCtrl()
         ::DeleteObject(m_hLeftShadow);
     if (m_hTip && ::IsWindow(m_hTip))
         ::DestroyWindow(m_hTip);
+    DestroyDropMarker();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -176,6 +178,7 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_DESTROY:
+        DestroyDropMarker();
         if (m_hTip && ::IsWindow(m_hTip))
             ::DestroyWindow(m_hTip);
         m_hTip = NULL;
@@ -930,10 +933,41 @@ BOOL CODHeaderCtrl::OnSetCursor(CWnd*, UINT nHitTest, UINT)
     return TRUE;
 }
 
+void CODHeaderCtrl::DestroyDropMarker()
+{
+    CODHeaderDropWnd* marker = m_pDropWnd;
+    m_pDropWnd = NULL;
+    if (!marker)
+        return;
+    if (marker->GetSafeHwnd())
+        marker->DestroyWindow(); // deletes itself
+    else
+        delete marker;
+}
+
+void CODHeaderCtrl::SetDropMarkerColor(COLORREF color)
+{
+    m_crDropMarker = color;
+    if (m_pDropWnd)
+        m_pDropWnd->SetColor(color);
+}
+
+COLORREF CODHeaderCtrl::GetDropMarkerColor() const
+{
+    return m_pDropWnd ? m_pDropWnd->GetColor() : static_cast<COLORREF>(-1);
+}
+
+HWND CODHeaderCtrl::GetDropMarkerWnd() const
+{
+    return m_pDropWnd ? m_pDropWnd->GetSafeHwnd() : NULL;
+}
+
+// The divider is an order position (0..count, count after the last column): the arrows of the
+// marker window point at it from above and below the header.
 int CODHeaderCtrl::SetHotDivider(int divider)
 {
     int count = GetItemCount();
-    if (divider < 0 || divider > count)
+    if (divider < 0 || divider > count || !m_hWnd)
         divider = -1;
     if (divider != m_nHotDivider)
     {
@@ -941,6 +975,35 @@ int CODHeaderCtrl::SetHotDivider(int divider)
         if (m_hWnd)
             Invalidate(FALSE);
     }
+    if (divider < 0)
+    {
+        DestroyDropMarker();
+        return divider;
+    }
+    std::vector<int> order(count > 0 ? count : 1);
+    if (count > 0)
+        GetOrderArray(order.data(), count);
+    RECT r = {0, 0, 0, 0};
+    int x = 0;
+    if (count > 0 && divider < count && GetItemRect(order[divider], &r))
+        x = r.left - 1;
+    else if (count > 0 && GetItemRect(order[count - 1], &r))
+        x = r.right;
+    RECT client;
+    GetClientRect(&client);
+    POINT at = {x, (client.top + client.bottom) / 2};
+    ClientToScreen(&at);
+    if (!m_pDropWnd)
+    {
+        m_pDropWnd = new CODHeaderDropWnd();
+        if (!m_pDropWnd->Create(client.bottom - client.top, m_crDropMarker))
+        {
+            delete m_pDropWnd;
+            m_pDropWnd = NULL;
+            return divider;
+        }
+    }
+    m_pDropWnd->Move(at.x, at.y);
     return divider;
 }
 

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+class CODHeaderDropWnd;
+
 struct ODHeaderItemEx
 {
     UINT32 flags; // 1 automatic width, 2 it includes the arrow, 4 fixed width, 16 keep on drag-out
@@ -103,8 +105,10 @@ public:
 
     int GetDropResult() const { return m_nDropResult; }
     int GetHotDivider() const { return m_nHotDivider; }
-    void SetDropMarkerColor(COLORREF color) { m_crDropMarker = color; }
-    COLORREF GetDropMarkerColor() const { return m_crDropMarker; }
+    // The marker window is recoloured when it exists; its colour, -1 without one.
+    void SetDropMarkerColor(COLORREF color);
+    COLORREF GetDropMarkerColor() const;
+    HWND GetDropMarkerWnd() const;
     int SetHotDivider(int divider);
     int SetHotDividerByPoint(POINT pt);
     BOOL IsDragging() const { return m_bDragging; }
@@ -125,6 +129,7 @@ protected:
     LRESULT SendHeaderNotify(UINT code, int item, int button);
     void ClampWidth(int index, int* width) const;
     void EndDrag(BOOL drop);
+    void DestroyDropMarker();
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -165,4 +170,5 @@ protected:
     int m_nDropOrder; // order position the dragged item would land before, -1 no move
     int m_nDropResult;
     int m_nHotDivider;
+    CODHeaderDropWnd* m_pDropWnd; // the drop marker, from the first hot divider
 };

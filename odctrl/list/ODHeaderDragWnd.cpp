@@ -96,3 +96,75 @@ void CODHeaderDragWnd::Draw(CDC* dc)
     ::SelectObject(hdc, oldFont);
     ::FrameRect(hdc, &c, ::GetSysColorBrush(COLOR_BTNSHADOW));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The drop marker
+
+namespace
+{
+const char kDropClassName[] = "MFCODFHDropWnd";
+} // namespace
+
+BEGIN_MESSAGE_MAP(CODHeaderDropWnd, CWnd)
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CODHeaderDropWnd::CODHeaderDropWnd() : m_crColour(0x0000FF), m_hBrush(NULL), m_nHeight(0)
+{
+    ODRegisterWindowClass(kDropClassName, CS_SAVEBITS, "CODHeaderDropWnd::CODHeaderDropWnd");
+}
+
+CODHeaderDropWnd::~CODHeaderDropWnd()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_hBrush)
+        ::DeleteObject(m_hBrush);
+}
+
+BOOL CODHeaderDropWnd::Create(int headerHeight, COLORREF colour)
+{
+    m_crColour = colour;
+    m_hBrush = ::CreateSolidBrush(colour);
+    m_nHeight = headerHeight + 20;
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDropClassName, "", WS_POPUP | WS_DISABLED, 0,
+                  0, 12, m_nHeight, NULL, NULL))
+        return FALSE;
+    const int e = m_nHeight;
+    POINT points[14] = {{8, 0},      {8, 4},      {11, 4},    {6, 9},     {1, 4},
+                        {4, 4},      {4, 0},      {4, e},     {4, e - 4}, {0, e - 4},
+                        {6, e - 10}, {12, e - 4}, {8, e - 4}, {8, e}};
+    INT counts[2] = {7, 7};
+    HRGN region = ::CreatePolyPolygonRgn(points, counts, 2, WINDING);
+    if (region && !::SetWindowRgn(m_hWnd, region, FALSE))
+        ::DeleteObject(region);
+    return TRUE;
+}
+
+void CODHeaderDropWnd::Move(int x, int y)
+{
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, x - 6, y - m_nHeight / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CODHeaderDropWnd::SetColor(COLORREF colour)
+{
+    m_crColour = colour;
+    if (m_hBrush)
+        ::DeleteObject(m_hBrush);
+    m_hBrush = ::CreateSolidBrush(colour);
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+BOOL CODHeaderDropWnd::OnEraseBkgnd(CDC* pDC)
+{
+    RECT r = {0, 0, 12, m_nHeight};
+    ::FillRect(pDC->GetSafeHdc(), &r, m_hBrush);
+    return TRUE;
+}
+
+void CODHeaderDropWnd::PostNcDestroy()
+{
+    delete this;
+}
