@@ -204,11 +204,16 @@ void CODComboBox::LoadTheme()
 
 void CODComboBox::ApplyTheme()
 {
-    m_crBk = ColorBk;
+    ApplyThemeValues(ColorBk, ImageDropBtnIn, ImageDropBtnOut);
+}
+
+void CODComboBox::ApplyThemeValues(COLORREF bk, int imageIn, int imageOut)
+{
+    m_crBk = bk;
     if (m_button.GetSafeHwnd())
     {
-        m_button.SetImages(TRUE, ODGetImage(ImageDropBtnIn, "GIF"), 0xFFFFFFFF,
-                           ODGetImage(ImageDropBtnOut, "GIF"), 0xFFFFFFFF);
+        m_button.SetImages(TRUE, ODGetImage(imageIn, "GIF"), 0xFFFFFFFF,
+                           ODGetImage(imageOut, "GIF"), 0xFFFFFFFF);
         m_button.SetImageMargins(0, 0);
         m_button.SetDrawBorder(FALSE, TRUE);
         m_button.SetPressedOffset(0, 0);
@@ -674,7 +679,7 @@ void CODComboBox::ToggleDropDown(BOOL cancelled)
 {
     if (m_bDropped)
     {
-        m_dropDown.ShowWindow(SW_HIDE);
+        GetPopupWnd()->ShowWindow(SW_HIDE);
         SetDropped(FALSE, cancelled);
     }
     else
@@ -691,7 +696,7 @@ BOOL CODComboBox::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_LBUTTONDOWN && m_bDropped &&
         (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
     {
-        m_dropDown.ShowWindow(SW_HIDE);
+        GetPopupWnd()->ShowWindow(SW_HIDE);
         SetDropped(FALSE, TRUE);
         POINT pt;
         ::GetCursorPos(&pt);

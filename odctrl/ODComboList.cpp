@@ -161,7 +161,6 @@ BOOL CODComboLC::PreTranslateMessage(MSG* pMsg)
 IMPLEMENT_DYNAMIC(CODComboList, CODComboBox)
 
 BEGIN_MESSAGE_MAP(CODComboList, CODComboBox)
-ON_WM_LBUTTONDOWN()
 ON_MESSAGE(CB_GETCURSEL, OnCbGetCurSel)
 ON_MESSAGE(CB_SETCURSEL, OnCbSetCurSel)
 END_MESSAGE_MAP()
@@ -192,17 +191,7 @@ void CODComboList::LoadTheme()
 
 void CODComboList::ApplyTheme()
 {
-    m_crBk = ColorBk;
-    if (m_button.GetSafeHwnd())
-    {
-        m_button.SetImages(TRUE, ODGetImage(ImageDropBtnIn, "GIF"), 0xFFFFFFFF,
-                           ODGetImage(ImageDropBtnOut, "GIF"), 0xFFFFFFFF);
-        m_button.SetImageMargins(0, 0);
-        m_button.SetDrawBorder(FALSE, TRUE);
-        m_button.SetPressedOffset(0, 0);
-    }
-    if (m_hWnd)
-        Invalidate();
+    ApplyThemeValues(ColorBk, ImageDropBtnIn, ImageDropBtnOut);
 }
 
 LRESULT CODComboList::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -231,7 +220,7 @@ BOOL CODComboList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
                   rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : NULL,
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return FALSE;
-    if (!CreateDropList() || !CreateButton() || !CreateEdit())
+    if (!CreateChildren())
         return FALSE;
     ApplyTheme();
     RecalcLayout();
@@ -274,7 +263,7 @@ BOOL CODComboList::CreateFromDlgItem(UINT id, CWnd* parent)
     return TRUE;
 }
 
-BOOL CODComboList::CreateDropList()
+BOOL CODComboList::CreateDropDown()
 {
     const char* cls = AfxRegisterWndClass(0);
     HWND owner = ::GetParent(m_hWnd);
@@ -484,65 +473,6 @@ void CODComboList::ShowDropDown()
     m_bDropped = TRUE;
     if (list->GetSafeHwnd())
         list->SetFocus();
-}
-
-void CODComboList::ToggleDropDown(BOOL cancelled)
-{
-    if (m_bDropped)
-    {
-        m_dropList.ShowWindow(SW_HIDE);
-        SetDropped(FALSE, cancelled);
-    }
-    else
-    {
-        ShowDropDown();
-        Notify(CBN_DROPDOWN);
-    }
-    if (m_edit.GetSafeHwnd())
-        m_edit.Invalidate();
-}
-
-BOOL CODComboList::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg->message == WM_LBUTTONDOWN && m_bDropped &&
-        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
-    {
-        m_dropList.ShowWindow(SW_HIDE);
-        SetDropped(FALSE, TRUE);
-        POINT pt;
-        ::GetCursorPos(&pt);
-        RECT b;
-        m_button.GetWindowRect(&b);
-        if (::PtInRect(&b, pt))
-            return TRUE;
-    }
-    return CWnd::PreTranslateMessage(pMsg);
-}
-
-void CODComboList::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    if ((GetStyle() & 3) == CBS_DROPDOWNLIST && !m_bDropped && m_button.GetSafeHwnd())
-    {
-        SetFocus();
-        ToggleDropDown(FALSE);
-        return;
-    }
-    CODNcMgrWnd::OnLButtonDown(nFlags, point);
-}
-
-BOOL CODComboList::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    int id = LOWORD(wParam), code = HIWORD(wParam);
-    if (id == IdButton && code == BN_CLICKED)
-    {
-        ToggleDropDown(FALSE);
-        return TRUE;
-    }
-    if (code == 7 && m_edit.GetSafeHwnd())
-        m_edit.Invalidate();
-    else if (code == EN_CHANGE && id == IdEdit)
-        Notify(CBN_EDITCHANGE);
-    return CWnd::OnCommand(wParam, lParam);
 }
 
 // A click, a double click or Enter in the list: the focus row goes to the field and the

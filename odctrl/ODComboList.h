@@ -79,23 +79,21 @@ public:
     int GetTopIndex();
     int SetTopIndex(int index);
 
-    void ShowDropDown();
-    void ToggleDropDown(BOOL cancelled);
+    CWnd* GetPopupWnd() override { return &m_dropList; }
+    // Opens without moving the list; the list takes the focus.
+    void ShowDropDown() override;
     // The focus row's text goes to the field (a drop-list face repaints).
     void TakeSelectionText();
 
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void PreSubclassWindow() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    BOOL CreateDropList();
+    BOOL CreateDropDown() override;
     void Activate();
     int FocusRow() const;
 
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg LRESULT OnCbGetCurSel(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCbSetCurSel(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
