@@ -55,11 +55,16 @@ int CODComboLB::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     RECT inner;
     m_pContainer->GetClientRect(&inner);
+    return CreateChild(inner) ? 0 : -1;
+}
+
+BOOL CODComboLB::CreateChild(const RECT& inner)
+{
     m_pList = new CODListBox();
     if (!m_pList->Create(WS_CHILD | WS_VISIBLE, inner, m_pContainer, 0))
-        return -1;
+        return FALSE;
     m_pContainer->SetChild(m_pList);
-    return 0;
+    return TRUE;
 }
 
 void CODComboLB::OnSize(UINT nType, int cx, int cy)

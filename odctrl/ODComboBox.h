@@ -27,6 +27,8 @@ public:
     void Close(BOOL cancelled);
 
 protected:
+    // Creates the scrolled child inside the container (the list box here) over inner.
+    virtual BOOL CreateChild(const RECT& inner);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -24,17 +24,9 @@ int CODComboList::ImageDropBtnOut = 0;
 // ---------------------------------------------------------------------------------------------
 // The pop-up
 
-IMPLEMENT_DYNCREATE(CODComboLC, CODNcMgrWnd)
+IMPLEMENT_DYNCREATE(CODComboLC, CODComboLB)
 
-BEGIN_MESSAGE_MAP(CODComboLC, CODNcMgrWnd)
-ON_WM_CREATE()
-ON_WM_SIZE()
-ON_WM_KILLFOCUS()
-ON_WM_ERASEBKGND()
-ON_WM_MOUSEWHEEL()
-END_MESSAGE_MAP()
-
-CODComboLC::CODComboLC() : m_pContainer(NULL), m_pList(NULL), m_pOwnerCombo(NULL)
+CODComboLC::CODComboLC() : m_pListCtrl(NULL)
 {
 }
 
@@ -42,45 +34,17 @@ CODComboLC::~CODComboLC()
 {
     if (m_hWnd)
         DestroyWindow();
-    delete m_pList;
-    delete m_pContainer;
+    delete m_pListCtrl;
 }
 
-int CODComboLC::OnCreate(LPCREATESTRUCT lpCreateStruct)
+BOOL CODComboLC::CreateChild(const RECT& inner)
 {
-    if (CODNcMgrWnd::OnCreate(lpCreateStruct) == -1 || m_pContainer || m_pList)
-        return -1;
-    RECT c;
-    GetClientRect(&c);
-    m_pContainer = new CSBContainerWnd();
-    if (!m_pContainer->Create(c, this, 0, WS_CHILD | WS_VISIBLE))
-        return -1;
-    RECT inner;
-    m_pContainer->GetClientRect(&inner);
-    m_pList = new CODListCtrl();
-    if (!m_pList->Create(WS_CHILD | WS_VISIBLE | kListStyle, inner, m_pContainer, 0))
-        return -1;
-    m_pContainer->SetChild(m_pList);
-    return 0;
-}
-
-void CODComboLC::OnSize(UINT nType, int cx, int cy)
-{
-    CODNcMgrWnd::OnSize(nType, cx, cy);
-    if (m_pContainer && m_pContainer->GetSafeHwnd())
-        m_pContainer->MoveWindow(0, 0, cx, cy, TRUE);
-}
-
-BOOL CODComboLC::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
-{
-    if (m_pContainer && m_pContainer->GetSafeHwnd())
-        m_pContainer->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nFlags, zDelta),
-                                  MAKELPARAM(pt.x, pt.y));
-    return TRUE;
-}
-
-BOOL CODComboLC::OnEraseBkgnd(CDC*)
-{
+    if (m_pListCtrl)
+        return FALSE;
+    m_pListCtrl = new CODListCtrl();
+    if (!m_pListCtrl->Create(WS_CHILD | WS_VISIBLE | kListStyle, inner, m_pContainer, 0))
+        return FALSE;
+    m_pContainer->SetChild(m_pListCtrl);
     return TRUE;
 }
 
@@ -97,38 +61,11 @@ BOOL CODComboLC::IsScrollBar(HWND hWnd) const
     return FALSE;
 }
 
-void CODComboLC::Close(BOOL cancelled)
-{
-    ShowWindow(SW_HIDE);
-    if (m_pOwnerCombo)
-        m_pOwnerCombo->SetDropped(FALSE, cancelled);
-}
-
-void CODComboLC::OnKillFocus(CWnd* pNewWnd)
-{
-    HWND to = pNewWnd ? pNewWnd->GetSafeHwnd() : NULL;
-    if (IsScrollBar(to))
-    {
-        SetFocus();
-        return;
-    }
-    if (m_pList && to == m_pList->GetSafeHwnd())
-    {
-        m_pList->SetFocus();
-        return;
-    }
-    Default();
-    if (to && ::IsChild(m_hWnd, to))
-        return;
-    if (m_pOwnerCombo && IsWindowVisible())
-        Close(TRUE);
-}
-
 BOOL CODComboLC::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (CODNcMgrWnd::OnNotify(wParam, lParam, pResult))
         return TRUE;
-    HWND target = m_pOwnerCombo && m_pList ? m_pOwnerCombo->GetSafeHwnd() : ::GetParent(m_hWnd);
+    HWND target = m_pOwnerCombo && m_pListCtrl ? m_pOwnerCombo->GetSafeHwnd() : ::GetParent(m_hWnd);
     *pResult = target ? ::SendMessageA(target, WM_NOTIFY, wParam, lParam) : 0;
     return TRUE;
 }
@@ -139,10 +76,11 @@ BOOL CODComboLC::PreTranslateMessage(MSG* pMsg)
     {
         if (pMsg->wParam == VK_RETURN)
         {
-            if (m_pList)
+            // The owner ignores this command; it only names the list.
+            if (m_pListCtrl)
                 m_pOwnerCombo->SendMessage(WM_COMMAND,
-                                           MAKEWPARAM(m_pList->GetDlgCtrlID() & 0xFFFF, 0xF7FC),
-                                           reinterpret_cast<LPARAM>(m_pList->GetSafeHwnd()));
+                                           MAKEWPARAM(m_pListCtrl->GetDlgCtrlID() & 0xFFFF, 0xF7FC),
+                                           reinterpret_cast<LPARAM>(m_pListCtrl->GetSafeHwnd()));
             m_pOwnerCombo->SetDropped(FALSE, FALSE);
             ShowWindow(SW_HIDE);
         }

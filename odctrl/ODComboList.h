@@ -10,33 +10,22 @@
 class CODListCtrl;
 class CODComboList;
 
-class CODComboLC : public CODNcMgrWnd
+class CODComboLC : public CODComboLB
 {
     DECLARE_DYNCREATE(CODComboLC)
 public:
     CODComboLC();
     ~CODComboLC() override;
-    void SetOwnerCombo(CODComboList* owner) { m_pOwnerCombo = owner; }
-    CODListCtrl* GetListCtrl() const { return m_pList; }
-    CSBContainerWnd* GetContainer() const { return m_pContainer; }
+    CODListCtrl* GetListCtrl() const { return m_pListCtrl; }
     // Whether hWnd is one of the container's scroll bars.
     BOOL IsScrollBar(HWND hWnd) const;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    // Hides the pop-up and tells the combo it closed.
-    void Close(BOOL cancelled);
 
 protected:
+    BOOL CreateChild(const RECT& inner) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnKillFocus(CWnd* pNewWnd);
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
-    DECLARE_MESSAGE_MAP()
 
-    CSBContainerWnd* m_pContainer;
-    CODListCtrl* m_pList;
-    CODComboList* m_pOwnerCombo;
+    CODListCtrl* m_pListCtrl;
 };
 
 class CODComboList : public CODComboBox
