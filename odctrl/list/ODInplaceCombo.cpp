@@ -1,8 +1,7 @@
 #include "odctrl/list/ODInplaceCombo.h"
 
-#include <vector>
-
 #include "odctrl/list/ODListCtrl.h"
+#include "odctrl/list/ODListEdit.h"
 
 BEGIN_MESSAGE_MAP(CODInplaceCombo, CComboBox)
 ON_WM_GETDLGCODE()
@@ -30,23 +29,7 @@ void CODInplaceCombo::EndEdit()
     if (m_bEnded || !m_hWnd)
         return;
     m_bEnded = TRUE;
-    int length = ::GetWindowTextLengthA(m_hWnd);
-    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, 0);
-    ::GetWindowTextA(m_hWnd, text.data(), static_cast<int>(text.size()));
-    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-    if (!owner)
-        owner = ::GetParent(m_hWnd);
-    ODLVEDITNOTIFY nm = {};
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = 0;
-    nm.hdr.code = static_cast<UINT>(ODLVN_ENDEDIT);
-    nm.row = m_nRow;
-    nm.column = m_nColumn;
-    nm.editor = m_hWnd;
-    nm.ch = m_nEndKey;
-    nm.text = text.data();
-    if (owner)
-        ::SendMessageA(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    ODReportEndEdit(m_hWnd, m_nRow, m_nColumn, FALSE, m_nEndKey);
     if (m_hWnd)
         PostMessage(WM_CLOSE);
 }
