@@ -1097,10 +1097,15 @@ void CODHeaderCtrl::TrackToolTip(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CODHeaderCtrl::AnswerToolTipText(NMHDR* hdr)
 {
-    POINT pt;
-    ::GetCursorPos(&pt);
-    ::ScreenToClient(m_hWnd, &pt);
-    int item = OnToolHitTest(CPoint(pt.x, pt.y), NULL);
+    // The tool is the column the mouse was last seen over; without one, the cursor's column.
+    int item = m_nTipItem;
+    if (item < 0)
+    {
+        POINT pt;
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(m_hWnd, &pt);
+        item = OnToolHitTest(CPoint(pt.x, pt.y), NULL);
+    }
     if (item < 0 || item >= static_cast<int>(m_ex.size()) || m_ex[item].tooltip.IsEmpty())
         return FALSE;
     char text[80];
