@@ -346,6 +346,40 @@ TEST(JudgeEquality, WildHeavyHands)
     EXPECT_GT(t.ready, t.hands / 2);
 }
 
+// More wild stones than a face has tiles (a record the model never builds): two wild triples
+// beside each other, or a wild pair and a wild triple, on hands of 13 and 14.
+TEST(JudgeEquality, ManyWildStones)
+{
+    Engines e;
+    Tally t;
+    std::mt19937 rng(5);
+    for (int mode = 1; mode <= 6; ++mode)
+        for (int wild = 5; wild <= 6; ++wild)
+            for (int k = 0; k < 4; ++k)
+            {
+                HandInfo h;
+                memset(&h, 0, sizeof h);
+                int counts[TILE_FACE_COUNT] = {0};
+                const int total = 13 + k % 2;
+                int n = total == 13 ? 1 : 0; // a hand of 13 leaves slot 0 to the check
+                const int base = (int)(rng() % 27);
+                while (n < total + (total == 13) - wild)
+                {
+                    int f = (base + (int)(rng() % 3)) % 27;
+                    if (counts[f] >= 4)
+                        continue;
+                    h.stones[n++] = Stone(FaceCode(f, ++counts[f]));
+                }
+                for (int w = 0; w < wild; ++w)
+                    h.stones[n++] = Stone(FaceCode(31, w + 1));
+                h.nStoneCount = total;
+                e.Set(mode, FaceCode(31, 1), 0, 0);
+                Compare(e, h, &t);
+            }
+    EXPECT_EQ(0, t.failures);
+    EXPECT_GT(t.ready, t.hands / 2);
+}
+
 // Records the model never builds but the engine must answer alike: more stones than the
 // declared melds leave room for, five of a face, a stone without a code, a stone that names no
 // face.
