@@ -55,11 +55,16 @@ int CODComboLB::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     RECT inner;
     m_pContainer->GetClientRect(&inner);
+    return CreateChild(inner) ? 0 : -1;
+}
+
+BOOL CODComboLB::CreateChild(const RECT& inner)
+{
     m_pList = new CODListBox();
     if (!m_pList->Create(WS_CHILD | WS_VISIBLE, inner, m_pContainer, 0))
-        return -1;
+        return FALSE;
     m_pContainer->SetChild(m_pList);
-    return 0;
+    return TRUE;
 }
 
 void CODComboLB::OnSize(UINT nType, int cx, int cy)
@@ -204,11 +209,16 @@ void CODComboBox::LoadTheme()
 
 void CODComboBox::ApplyTheme()
 {
-    m_crBk = ColorBk;
+    ApplyThemeValues(ColorBk, ImageDropBtnIn, ImageDropBtnOut);
+}
+
+void CODComboBox::ApplyThemeValues(COLORREF bk, int imageIn, int imageOut)
+{
+    m_crBk = bk;
     if (m_button.GetSafeHwnd())
     {
-        m_button.SetImages(TRUE, ODGetImage(ImageDropBtnIn, "GIF"), 0xFFFFFFFF,
-                           ODGetImage(ImageDropBtnOut, "GIF"), 0xFFFFFFFF);
+        m_button.SetImages(TRUE, ODGetImage(imageIn, "GIF"), 0xFFFFFFFF,
+                           ODGetImage(imageOut, "GIF"), 0xFFFFFFFF);
         m_button.SetImageMargins(0, 0);
         m_button.SetDrawBorder(FALSE, TRUE);
         m_button.SetPressedOffset(0, 0);
@@ -674,7 +684,7 @@ void CODComboBox::ToggleDropDown(BOOL cancelled)
 {
     if (m_bDropped)
     {
-        m_dropDown.ShowWindow(SW_HIDE);
+        GetPopupWnd()->ShowWindow(SW_HIDE);
         SetDropped(FALSE, cancelled);
     }
     else
@@ -691,7 +701,7 @@ BOOL CODComboBox::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_LBUTTONDOWN && m_bDropped &&
         (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
     {
-        m_dropDown.ShowWindow(SW_HIDE);
+        GetPopupWnd()->ShowWindow(SW_HIDE);
         SetDropped(FALSE, TRUE);
         POINT pt;
         ::GetCursorPos(&pt);

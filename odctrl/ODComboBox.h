@@ -27,6 +27,8 @@ public:
     void Close(BOOL cancelled);
 
 protected:
+    // Creates the scrolled child inside the container (the list box here) over inner.
+    virtual BOOL CreateChild(const RECT& inner);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -96,7 +98,9 @@ public:
     void SetButtonWidth(int w);
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
 
-    void ShowDropDown();
+    // The pop-up window (a derived combo may have a drop-down of its own) and how it opens.
+    virtual CWnd* GetPopupWnd() { return &m_dropDown; }
+    virtual void ShowDropDown();
     void SetDropped(BOOL state, BOOL cancelled);
     void ToggleDropDown(BOOL cancelled);
     void Notify(int code);
@@ -110,7 +114,9 @@ protected:
     void PreSubclassWindow() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL CreateChildren();
-    BOOL CreateDropDown();
+    virtual BOOL CreateDropDown();
+    // The face colour and the drop button's pictures.
+    void ApplyThemeValues(COLORREF bk, int imageIn, int imageOut);
     BOOL CreateButton();
     BOOL CreateEdit();
     void RecalcLayout();

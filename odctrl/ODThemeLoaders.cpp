@@ -11,6 +11,7 @@
 // Tooltip, buttons, lists, combo, tabs, menus, statics.
 #include "ODButton.h"
 #include "ODComboBox.h"
+#include "ODComboList.h"
 #include "ODListBox.h"
 #include "ODMenuWnd.h"
 #include "ODStatic.h"
@@ -39,6 +40,8 @@ const ODThemeLoader kLoaders[] = {
     {"ODStatic", &CODStatic::LoadTheme},
     {"ODTabCtrl", &CODTabCtrl::LoadTheme},
     {"ODMenu", &CODMenuWnd::LoadTheme},
+    // The list-control combo reads the combo box's section into values of its own, last.
+    {"ODComboBox", &CODComboList::LoadTheme},
 };
 } // namespace
 

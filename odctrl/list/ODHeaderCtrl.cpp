@@ -2,6 +2,9 @@
 
 #include "odctrl/ODCtrl.h"
 #include "odctrl/ODResMgr.h"
+#include "odctrl/list/ODHeaderDragWnd.h"
+#include "odctrl/parts/ODDrawBuffer.h"
+#include "core/image/ImageDecode.h"
 #include "core/text/Log.h"
 
 IMPLEMENT_DYNAMIC(CODHeaderCtrl, CWnd)
@@ -35,9 +38,9 @@ CODHeaderCtrl::CODHeaderCtrl()
       m_crArrowLight(0x598096), m_crArrowShadow(0x00020A), m_crBk(::GetSysColor(COLOR_BTNFACE)),
       m_crText(s_crText), m_crLight(s_crDividerLight), m_crDark(s_crDividerDark),
       m_crDropMarker(0x0000FF), m_nFixedHeight(-1), m_hBkImage(NULL), m_nBkDrawMode(3),
-      m_hDropTarget(NULL), m_nNoDropCursor(0), m_nPressed(-1), m_nTracking(-1), m_nTrackStart(0),
-      m_bDragging(FALSE), m_bDragNoWindow(FALSE), m_nDropOrder(-1), m_nDropResult(-1),
-      m_nHotDivider(-1)
+      m_hLeftShadow(NULL), m_hTip(NULL), m_nTipItem(-1), m_hDropTarget(NULL), m_nNoDropCursor(0),
+      m_nPressed(-1), m_nTracking(-1), m_nTrackStart(0), m_bDragging(FALSE), m_bDragNoWindow(FALSE),
+      m_nDropOrder(-1), m_nDropResult(-1), m_nHotDivider(-1), m_pDropWnd(NULL)
 {
     m_ptDown.x = m_ptDown.y = 0;
 }
@@ -46,6 +49,11 @@ CODHeaderCtrl::~CODHeaderCtrl()
 {
     if (m_hBkImage)
         ::DeleteObject(m_hBkImage);
+    if (m_hLeftShadow)
+        ::DeleteObject(m_hLeftShadow);
+    if (m_hTip && ::IsWindow(m_hTip))
+        ::DestroyWindow(m_hTip);
+    DestroyDropMarker();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -82,6 +90,9 @@ void CODHeaderCtrl::ApplyTheme(int drawMode)
         ::DeleteObject(m_hBkImage);
     m_hBkImage = s_nHeaderImageID ? ODGetImage(s_nHeaderImageID, "HMImage") : NULL;
     m_nBkDrawMode = drawMode;
+    if (m_hLeftShadow)
+        ::DeleteObject(m_hLeftShadow);
+    m_hLeftShadow = s_nLeftShadowImageID ? ODGetImage(s_nLeftShadowImageID, "HMImage") : NULL;
 }
 
 LRESULT CODHeaderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -162,8 +173,17 @@ int CODHeaderCtrl::HitTest(POINT pt, UINT* flags) const
 // The system header keeps the items; the extension records follow its inserts and deletes.
 LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_hTip && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+        TrackToolTip(message, wParam, lParam);
     switch (message)
     {
+    case WM_DESTROY:
+        DestroyDropMarker();
+        if (m_hTip && ::IsWindow(m_hTip))
+            ::DestroyWindow(m_hTip);
+        m_hTip = NULL;
+        m_nTipItem = -1;
+        break;
     case HDM_INSERTITEMA:
     case HDM_INSERTITEMW:
     {
@@ -226,7 +246,7 @@ BOOL CODHeaderCtrl::SetProperty(int property, INT_PTR value)
     case 3: m_bStaticBorder = value != 0; break;
     case 4: m_nNoDropCursor = static_cast<UINT>(value); break;
     case 5: m_hDropTarget = reinterpret_cast<HWND>(value); break;
-    case 6: break;
+    case 6: EnableToolTips(value != 0); break;
     case 7:
         m_bAutoFit = value != 0;
         if (value == 1)
@@ -364,6 +384,60 @@ void CODHeaderCtrl::SetBkImage(BOOL owns, HBITMAP bitmap, int drawMode, BOOL red
         Invalidate(TRUE);
 }
 
+BOOL CODHeaderCtrl::SetBkImageFromBitmapId(UINT id, int drawMode, BOOL redraw)
+{
+    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(ODGetResourceHandle(), MAKEINTRESOURCEA(id),
+                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap)
+    {
+        g_Log.Log("【CODHeaderCtrl::SetBkImage】位图%u载入失败", id);
+        return FALSE;
+    }
+    SetBkImage(TRUE, bitmap, drawMode, redraw);
+    return TRUE;
+}
+
+BOOL CODHeaderCtrl::SetBkImageFromResource(UINT id, const char* typeName, int kind, WORD language,
+                                           int drawMode, BOOL redraw)
+{
+    if (!typeName)
+        typeName = ODGetResTypeName(kind);
+    HBITMAP bitmap =
+        typeName ? LoadImageBitmap(ODGetResourceHandle(), MAKEINTRESOURCEA(id), typeName, language)
+                 : NULL;
+    if (!bitmap)
+    {
+        g_Log.Log("【CODHeaderCtrl::SetBkImage】图片资源%u载入失败", id);
+        return FALSE;
+    }
+    SetBkImage(TRUE, bitmap, drawMode, redraw);
+    return TRUE;
+}
+
+BOOL CODHeaderCtrl::SetBkImageFromFile(const char* path, int drawMode, BOOL redraw)
+{
+    HBITMAP bitmap = path && *path ? LoadImageBitmap(NULL, path, NULL, 0) : NULL;
+    if (!bitmap)
+    {
+        g_Log.Log("【CODHeaderCtrl::SetBkImage】图片文件\"%.200s\"载入失败", path ? path : "");
+        return FALSE;
+    }
+    SetBkImage(TRUE, bitmap, drawMode, redraw);
+    return TRUE;
+}
+
+void CODHeaderCtrl::SetLeftShadowImage(BOOL owns, HBITMAP bitmap, BOOL redraw)
+{
+    if (m_hLeftShadow)
+        ::DeleteObject(m_hLeftShadow);
+    m_hLeftShadow =
+        bitmap ? static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0)) : NULL;
+    if (owns && bitmap)
+        ::DeleteObject(bitmap);
+    if (redraw && m_hWnd)
+        Invalidate(TRUE);
+}
+
 int CODHeaderCtrl::GetAutoWidth(int index)
 {
     char text[80] = "";
@@ -495,25 +569,27 @@ BOOL CODHeaderCtrl::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
-void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
+void CODHeaderCtrl::PaintBackground(HDC hdc, const RECT& rect)
 {
     if (m_hBkImage)
-    {
-        BITMAP bm = {};
-        ::GetObject(m_hBkImage, sizeof(bm), &bm);
-        HDC src = ::CreateCompatibleDC(hdc);
-        HGDIOBJ old = ::SelectObject(src, m_hBkImage);
-        ::SetStretchBltMode(hdc, COLORONCOLOR);
-        ::StretchBlt(hdc, 0, 0, client.right, client.bottom, src, 0, 0, bm.bmWidth, bm.bmHeight,
-                     SRCCOPY);
-        ::SelectObject(src, old);
-        ::DeleteDC(src);
-    }
+        ODDrawBitmap(CDC::FromHandle(hdc), &rect, m_hBkImage, m_nBkDrawMode);
     else
     {
         ::SetBkColor(hdc, m_crBk);
-        ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &client, NULL, 0, NULL);
+        ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &rect, NULL, 0, NULL);
     }
+    if (m_hLeftShadow)
+    {
+        BITMAP bm = {};
+        ::GetObject(m_hLeftShadow, sizeof(bm), &bm);
+        RECT r = {rect.left, rect.top, rect.left + bm.bmWidth, rect.top + bm.bmHeight};
+        ODDrawBitmap(CDC::FromHandle(hdc), &r, m_hLeftShadow, 1);
+    }
+}
+
+void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
+{
+    PaintBackground(hdc, client);
     HGDIOBJ oldFont = ::SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, m_crText);
@@ -857,10 +933,41 @@ BOOL CODHeaderCtrl::OnSetCursor(CWnd*, UINT nHitTest, UINT)
     return TRUE;
 }
 
+void CODHeaderCtrl::DestroyDropMarker()
+{
+    CODHeaderDropWnd* marker = m_pDropWnd;
+    m_pDropWnd = NULL;
+    if (!marker)
+        return;
+    if (marker->GetSafeHwnd())
+        marker->DestroyWindow(); // deletes itself
+    else
+        delete marker;
+}
+
+void CODHeaderCtrl::SetDropMarkerColor(COLORREF color)
+{
+    m_crDropMarker = color;
+    if (m_pDropWnd)
+        m_pDropWnd->SetColor(color);
+}
+
+COLORREF CODHeaderCtrl::GetDropMarkerColor() const
+{
+    return m_pDropWnd ? m_pDropWnd->GetColor() : static_cast<COLORREF>(-1);
+}
+
+HWND CODHeaderCtrl::GetDropMarkerWnd() const
+{
+    return m_pDropWnd ? m_pDropWnd->GetSafeHwnd() : NULL;
+}
+
+// The divider is an order position (0..count, count after the last column): the arrows of the
+// marker window point at it from above and below the header.
 int CODHeaderCtrl::SetHotDivider(int divider)
 {
     int count = GetItemCount();
-    if (divider < 0 || divider > count)
+    if (divider < 0 || divider > count || !m_hWnd)
         divider = -1;
     if (divider != m_nHotDivider)
     {
@@ -868,6 +975,35 @@ int CODHeaderCtrl::SetHotDivider(int divider)
         if (m_hWnd)
             Invalidate(FALSE);
     }
+    if (divider < 0)
+    {
+        DestroyDropMarker();
+        return divider;
+    }
+    std::vector<int> order(count > 0 ? count : 1);
+    if (count > 0)
+        GetOrderArray(order.data(), count);
+    RECT r = {0, 0, 0, 0};
+    int x = 0;
+    if (count > 0 && divider < count && GetItemRect(order[divider], &r))
+        x = r.left - 1;
+    else if (count > 0 && GetItemRect(order[count - 1], &r))
+        x = r.right;
+    RECT client;
+    GetClientRect(&client);
+    POINT at = {x, (client.top + client.bottom) / 2};
+    ClientToScreen(&at);
+    if (!m_pDropWnd)
+    {
+        m_pDropWnd = new CODHeaderDropWnd();
+        if (!m_pDropWnd->Create(client.bottom - client.top, m_crDropMarker))
+        {
+            delete m_pDropWnd;
+            m_pDropWnd = NULL;
+            return divider;
+        }
+    }
+    m_pDropWnd->Move(at.x, at.y);
     return divider;
 }
 
@@ -883,4 +1019,122 @@ int CODHeaderCtrl::SetHotDividerByPoint(POINT pt)
     o.mask = HDI_ORDER;
     GetItem(item, &o);
     return SetHotDivider(o.iOrder + (pt.x > (r.left + r.right) / 2 ? 1 : 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Our own tooltips: one rectangle tool that follows the column under the mouse; its text is
+// the column's extension-record tooltip, asked for by call-back.
+
+void CODHeaderCtrl::EnableToolTips(BOOL enable)
+{
+    if (!enable)
+    {
+        if (m_hTip && ::IsWindow(m_hTip))
+            ::DestroyWindow(m_hTip);
+        m_hTip = NULL;
+        m_nTipItem = -1;
+        return;
+    }
+    if (m_hTip || !m_hWnd)
+        return;
+    m_hTip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, NULL,
+                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, NULL,
+                               ::GetModuleHandleA(NULL), NULL);
+    if (!m_hTip)
+        g_Log.Log("【CODHeaderCtrl::SetProperty】提示窗口创建失败");
+    m_nTipItem = -1;
+}
+
+int CODHeaderCtrl::OnToolHitTest(CPoint point, TOOLINFOA* info) const
+{
+    if (!m_hWnd)
+        return -1;
+    UINT flags = 0;
+    POINT pt = {point.x, point.y};
+    int item = HitTest(pt, &flags);
+    if (item < 0 || !(flags & (HHT_ONHEADER | HHT_ONDIVIDER | HHT_ONDIVOPEN)))
+        return -1;
+    if (info)
+    {
+        GetItemRect(item, &info->rect);
+        info->hwnd = m_hWnd;
+        info->uId = ToolId;
+        info->lpszText = LPSTR_TEXTCALLBACKA;
+    }
+    return item;
+}
+
+void CODHeaderCtrl::TrackToolTip(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    TOOLINFOA ti = {};
+    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    int item = OnToolHitTest(CPoint(pt.x, pt.y), &ti);
+    if (item >= 0 && (item >= static_cast<int>(m_ex.size()) || m_ex[item].tooltip.IsEmpty()))
+        item = -1;
+    if (item != m_nTipItem)
+    {
+        TOOLINFOA old = {};
+        old.cbSize = TTTOOLINFOA_V1_SIZE;
+        old.hwnd = m_hWnd;
+        old.uId = ToolId;
+        ::SendMessageA(m_hTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&old));
+        m_nTipItem = item;
+        if (item >= 0)
+            ::SendMessageA(m_hTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    MSG msg = {};
+    msg.hwnd = m_hWnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = ::GetMessageTime();
+    msg.pt = pt;
+    ::ClientToScreen(m_hWnd, &msg.pt);
+    ::SendMessageA(m_hTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+BOOL CODHeaderCtrl::AnswerToolTipText(NMHDR* hdr)
+{
+    // The tool is the column the mouse was last seen over; without one, the cursor's column.
+    int item = m_nTipItem;
+    if (item < 0)
+    {
+        POINT pt;
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(m_hWnd, &pt);
+        item = OnToolHitTest(CPoint(pt.x, pt.y), NULL);
+    }
+    if (item < 0 || item >= static_cast<int>(m_ex.size()) || m_ex[item].tooltip.IsEmpty())
+        return FALSE;
+    char text[80];
+    lstrcpynA(text, m_ex[item].tooltip, sizeof(text));
+    if (hdr->code == TTN_NEEDTEXTA)
+    {
+        NMTTDISPINFOA* di = reinterpret_cast<NMTTDISPINFOA*>(hdr);
+        lstrcpynA(di->szText, text, sizeof(di->szText));
+        di->lpszText = di->szText;
+    }
+    else
+    {
+        NMTTDISPINFOW* di = reinterpret_cast<NMTTDISPINFOW*>(hdr);
+        int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, di->szText,
+                                      sizeof(di->szText) / sizeof(di->szText[0]));
+        if (n <= 0)
+            di->szText[0] = 0;
+        di->lpszText = di->szText;
+    }
+    return TRUE;
+}
+
+BOOL CODHeaderCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if ((hdr->code == TTN_NEEDTEXTA || hdr->code == TTN_NEEDTEXTW) && hdr->idFrom == ToolId)
+    {
+        *pResult = 0;
+        return AnswerToolTipText(hdr);
+    }
+    return CWnd::OnNotify(wParam, lParam, pResult);
 }

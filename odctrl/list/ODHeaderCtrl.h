@@ -13,6 +13,8 @@
 
 #include <vector>
 
+class CODHeaderDropWnd;
+
 struct ODHeaderItemEx
 {
     UINT32 flags; // 1 automatic width, 2 it includes the arrow, 4 fixed width, 16 keep on drag-out
@@ -73,15 +75,40 @@ public:
     int GetHeight() const;
     COLORREF SetTextColor(COLORREF color, BOOL redraw);
     void SetDividerColors(COLORREF dark, COLORREF light, BOOL redraw);
+    // The header picture (drawn in drawMode: 1 once at the top left, 3 tiled, else stretched):
+    // a bitmap (deleted here when owned), a bitmap resource or a typed picture resource (by
+    // type name, or by kind when the name is NULL) of the library's resource module, or a file.
+    // The loaders answer FALSE when nothing could be loaded (the old picture is then kept).
     void SetBkImage(BOOL owns, HBITMAP bitmap, int drawMode, BOOL redraw);
+    BOOL SetBkImageFromBitmapId(UINT id, int drawMode, BOOL redraw);
+    BOOL SetBkImageFromResource(UINT id, const char* typeName, int kind, WORD language,
+                                int drawMode, BOOL redraw);
+    BOOL SetBkImageFromFile(const char* path, int drawMode, BOOL redraw);
+    // Drawn at the left top at its own size over the background.
+    void SetLeftShadowImage(BOOL owns, HBITMAP bitmap, BOOL redraw);
+    BOOL HasBkImage() const { return m_hBkImage != NULL; }
+    BOOL HasLeftShadowImage() const { return m_hLeftShadow != NULL; }
+    // Background colour or picture, then the left shadow, over rect of hdc.
+    void PaintBackground(HDC hdc, const RECT& rect);
+    COLORREF GetTextColor() const { return m_crText; }
+    int GetSpacing() const { return m_nSpacing; }
+    // The column under a client point with its rectangle as a tool (text by call-back, id
+    // ToolId); -1 off the columns.
+    int OnToolHitTest(CPoint point, TOOLINFOA* info) const;
+    enum
+    {
+        ToolId = 0xFF37ED5D
+    };
     BOOL IsFitting() const { return m_bFitting; }
     void FitColumns(int fixed);
     int GetAutoWidth(int index);
 
     int GetDropResult() const { return m_nDropResult; }
     int GetHotDivider() const { return m_nHotDivider; }
-    void SetDropMarkerColor(COLORREF color) { m_crDropMarker = color; }
-    COLORREF GetDropMarkerColor() const { return m_crDropMarker; }
+    // The marker window is recoloured when it exists; its colour, -1 without one.
+    void SetDropMarkerColor(COLORREF color);
+    COLORREF GetDropMarkerColor() const;
+    HWND GetDropMarkerWnd() const;
     int SetHotDivider(int divider);
     int SetHotDividerByPoint(POINT pt);
     BOOL IsDragging() const { return m_bDragging; }
@@ -90,13 +117,19 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    HWND GetToolTipWnd() const { return m_hTip; }
 
 protected:
+    void EnableToolTips(BOOL enable);
+    void TrackToolTip(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL AnswerToolTipText(NMHDR* hdr);
     void Paint(HDC hdc, const RECT& client);
     void DrawArrow(HDC hdc, int x, int top, int bottom, BOOL ascending);
     LRESULT SendHeaderNotify(UINT code, int item, int button);
     void ClampWidth(int index, int* width) const;
     void EndDrag(BOOL drop);
+    void DestroyDropMarker();
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -122,6 +155,9 @@ protected:
     int m_nFixedHeight;
     HBITMAP m_hBkImage;
     int m_nBkDrawMode;
+    HBITMAP m_hLeftShadow;
+    HWND m_hTip;    // our own tooltip (property 6), NULL when off
+    int m_nTipItem; // the item whose rectangle is the tool, -1 none
     HWND m_hDropTarget;
     UINT m_nNoDropCursor;
     // Mouse state.
@@ -134,4 +170,5 @@ protected:
     int m_nDropOrder; // order position the dragged item would land before, -1 no move
     int m_nDropResult;
     int m_nHotDivider;
+    CODHeaderDropWnd* m_pDropWnd; // the drop marker, from the first hot divider
 };

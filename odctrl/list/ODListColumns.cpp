@@ -10,6 +10,7 @@
 
 #include "AfxWinApp.h"
 #include "core/text/Log.h"
+#include "odctrl/list/ODFieldChooser.h"
 
 namespace
 {
@@ -117,7 +118,7 @@ void CODListCtrl::InsertBlankCell(int column)
                           ODLVCELL());
     if (IsVirtual())
     {
-        m_cache.clear();
+        InvalidateCachedRow(-2);
         return;
     }
     for (ODLVROW& r : m_rows)
@@ -156,7 +157,8 @@ int CODListCtrl::InsertColumn(int index, const ODLVCOLUMN* column, BOOL refresh)
             m_header.StoreItemEx(i, &ex);
         }
     }
-    (void)refresh;
+    if (refresh && m_pChooser)
+        m_pChooser->Refresh();
     return index;
 }
 
@@ -180,7 +182,8 @@ BOOL CODListCtrl::SetColumn(int index, const ODLVCOLUMN* column, BOOL refresh)
         m_header.SetItem(m_visible[visible], &hdi);
         FillHeaderEx(m_visible[visible], index);
     }
-    (void)refresh;
+    if (refresh && m_pChooser)
+        m_pChooser->Refresh();
     return SetColumnWidth(index, column->width);
 }
 
@@ -205,7 +208,9 @@ BOOL CODListCtrl::DeleteColumn(int index)
         for (ODLVROW& r : m_rows)
             if (index < static_cast<int>(r.cells.size()))
                 r.cells.erase(r.cells.begin() + index);
-    m_cache.clear();
+    InvalidateCachedRow(-2);
+    if (m_pChooser)
+        m_pChooser->Refresh();
     if (m_hWnd)
         Invalidate(FALSE);
     return TRUE;
@@ -366,6 +371,8 @@ void CODListCtrl::SyncVisibleColumns()
         int again = focusColumn > 0 ? ColumnToVisible(focusColumn) : -1;
         m_nFocusColumn = again;
     }
+    if (m_pChooser)
+        m_pChooser->Refresh();
     m_bHeaderOrderChanged = FALSE;
 }
 
@@ -439,7 +446,15 @@ void CODListCtrl::EnableHeaderDragDrop(BOOL enable)
 
 void CODListCtrl::SetFieldChooser(CODFieldChooserList* chooser)
 {
+    if (m_header.m_hWnd)
+        m_header.SetProperty(5, 0);
     m_pChooser = chooser;
+    if (!chooser)
+        return;
+    if (m_header.m_hWnd)
+        m_header.SetProperty(5, reinterpret_cast<INT_PTR>(chooser->GetSafeHwnd()));
+    chooser->SetListCtrl(this);
+    chooser->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -533,7 +548,8 @@ void CODListCtrl::HeaderNotify(NMHEADERA* nm, LRESULT* result)
         }
         else
         {
-            if ((m_dwStyle & ODLVS_DRAGOUTHIDES) && drop == -1)
+            // Dropped off the header or onto the field chooser.
+            if (m_dwStyle & ODLVS_DRAGOUTHIDES)
                 HideColumn(ColumnOfHeaderItem(nm->iItem));
             *result = 1;
         }

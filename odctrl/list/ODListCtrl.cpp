@@ -2,6 +2,8 @@
 // notifications and find.
 #include "odctrl/list/ODListCtrl.h"
 
+#include "odctrl/list/ODFieldChooser.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -41,6 +43,8 @@ namespace
 {
 const char kClassName[] = "ODListCtrl";
 const int kDefaultWidth = 200;
+// Virtual rows kept, one slot per row index modulo the size.
+const size_t kCacheSize = 128;
 
 void RegisterListClass()
 {
@@ -190,8 +194,8 @@ CODListCtrl::CODListCtrl()
       m_strIndent("  "), m_chSeparator('|'), m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0),
       m_bExtraApplied(FALSE), m_crFocusPen(0), m_nFocusPenStyle(PS_DOT), m_hFont(NULL),
       m_hBold(NULL), m_hImages(NULL), m_hChecks(NULL), m_hBkImage(NULL), m_hCorner(NULL),
-      m_hLeftEdge(NULL), m_hTopEdge(NULL), m_hEditor(NULL), m_nEditRow(-2), m_nEditColumn(-1),
-      m_bTreeLines(TRUE), m_pChooser(NULL)
+      m_hLeftEdge(NULL), m_hTopEdge(NULL), m_crTint(::GetSysColor(COLOR_HIGHLIGHT)),
+      m_hEditor(NULL), m_nEditRow(-2), m_nEditColumn(-1), m_bTreeLines(TRUE), m_pChooser(NULL)
 {
     RegisterListClass();
     ::SetRectEmpty(&m_rcHeader);
@@ -209,6 +213,9 @@ CODListCtrl::CODListCtrl()
 
 CODListCtrl::~CODListCtrl()
 {
+    if (m_pChooser)
+        m_pChooser->ForgetListCtrl(this);
+    m_pChooser = NULL;
     if (m_hWnd)
         DestroyWindow();
     for (ODLVROW& r : m_rows)
@@ -284,6 +291,14 @@ LRESULT CODListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_QUERYNEWPALETTE: Invalidate(FALSE); return CWnd::WindowProc(message, wParam, lParam);
+    case WM_PALETTECHANGED:
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (reinterpret_cast<HWND>(wParam) != m_hWnd)
+            Invalidate(FALSE);
+        return r;
+    }
     case WM_SETFONT:
     {
         CWnd::WindowProc(message, wParam, lParam);
@@ -418,7 +433,7 @@ BOOL CODListCtrl::SetOption(int option, UINT_PTR value)
     case 6: m_nNotifyMask = static_cast<UINT>(value); break;
     case 7:
         m_bUseCache = value != 0;
-        m_cache.clear();
+        InvalidateCachedRow(-2);
         break;
     case 8:
         // Cells keep their texts with their own lengths; the separator only joins the row
@@ -543,22 +558,29 @@ ODLVROW* CODListCtrl::GetRow(int row, int column, UINT mask)
             return NULL;
         if (m_bUseCache)
         {
-            for (auto& entry : m_cache)
-                if (entry.first == row)
-                {
-                    if (column < 0 || (column < static_cast<int>(entry.second.cells.size()) &&
-                                       entry.second.cells[column].hasText))
-                        return &entry.second;
-                    FetchRow(&entry.second, row, column, mask);
-                    return &entry.second;
-                }
-            if (m_cache.size() >= 128)
-                m_cache.erase(m_cache.begin());
-            m_cache.push_back(std::make_pair(row, ODLVROW()));
-            ODLVROW* r = &m_cache.back().second;
-            r->cells.resize(m_columns.size());
-            FetchRow(r, row, column, mask);
-            return r;
+            // Slot k holds a row whose index is k modulo the cache size (-2: empty).
+            if (m_cache.size() != kCacheSize)
+                m_cache.assign(kCacheSize, std::make_pair(-2, ODLVROW()));
+            std::pair<int, ODLVROW>& slot = m_cache[static_cast<size_t>(row) % kCacheSize];
+            if (slot.first == row)
+            {
+                const ODLVCELL* cell =
+                    column >= 0 && column < static_cast<int>(slot.second.cells.size())
+                        ? &slot.second.cells[column]
+                        : NULL;
+                // A cell whose fields are all unset has not been asked for.
+                if (column < 0 ||
+                    (cell && (cell->hasText || cell->image >= 0 || cell->overlay >= 0 ||
+                              cell->check >= 0 || cell->colour >= 0)))
+                    return &slot.second;
+                FetchRow(&slot.second, row, column, mask);
+                return &slot.second;
+            }
+            slot.first = row;
+            slot.second = ODLVROW();
+            slot.second.cells.resize(m_columns.size());
+            FetchRow(&slot.second, row, column, mask);
+            return &slot.second;
         }
         m_scratch = ODLVROW();
         m_scratch.cells.resize(m_columns.size());
@@ -625,22 +647,22 @@ BOOL CODListCtrl::FetchRow(ODLVROW* record, int row, int column, UINT mask)
     record->extraHeight = (di.item.mask & ODLVIF_EXTRAHEIGHT) ? di.item.extraHeight : 0;
     record->state = (di.item.mask & ODLVIF_STATE) ? di.item.state : 0;
     record->indent = (di.item.mask & ODLVIF_INDENT) ? di.item.indent : -1;
+    // The parent does not know the selection and the focus: the control keeps them.
+    if (IsVirtual())
+    {
+        if (std::find(m_sel.begin(), m_sel.end(), row) != m_sel.end())
+            record->state |= ODLVIS_SELECTED;
+        if (m_nFocus == row)
+            record->state |= ODLVIS_FOCUS;
+    }
     return TRUE;
 }
 
 void CODListCtrl::InvalidateCachedRow(int row)
 {
-    if (row == -2)
-    {
-        m_cache.clear();
-        return;
-    }
-    for (size_t i = 0; i < m_cache.size(); ++i)
-        if (m_cache[i].first == row)
-        {
-            m_cache.erase(m_cache.begin() + i);
-            return;
-        }
+    for (auto& slot : m_cache)
+        if (row == -2 || slot.first == row)
+            slot.first = -2;
 }
 
 int ODCopyMbText(char* out, int size, const char* text)
@@ -1110,11 +1132,9 @@ void CODListCtrl::SetItemCount(int count)
         m_nFocus = count - 1;
     m_sel.erase(std::remove_if(m_sel.begin(), m_sel.end(), [count](int r) { return r >= count; }),
                 m_sel.end());
-    for (size_t i = 0; i < m_cache.size();)
-        if (m_cache[i].first >= count)
-            m_cache.erase(m_cache.begin() + i);
-        else
-            ++i;
+    for (auto& slot : m_cache)
+        if (slot.first >= count)
+            slot.first = -2;
     if (m_hWnd)
     {
         Invalidate(FALSE);

@@ -403,9 +403,24 @@ public:
     BOOL SetColourAt(int index, COLORREF colour);
     BOOL SetImageLists(HIMAGELIST normal, HIMAGELIST check);
     BOOL SetBkImage(HBITMAP bitmap);
+    // A bitmap resource of the library's resource module; FALSE when it cannot be loaded.
+    BOOL SetBkImage(const char* resourceName);
+    // The colour that highlighted images blend towards (the system highlight colour at first).
+    COLORREF SetImageTint(COLORREF colour);
+    COLORREF GetImageTint() const { return m_crTint; }
+    // The control's palette: the colour table's colours, then the background image's DIB
+    // colours (a halftone palette beyond 256); NULL without entries.
+    HPALETTE GetPalette() const { return static_cast<HPALETTE>(m_palette.GetSafeHandle()); }
+    // Height DrawText gives the text with word breaks in rect, or without one in a rectangle
+    // as wide as the shown columns; -1 without a device context.
+    int GetTextHeight(CFont* font, const char* text, const RECT* rect);
     void SetEdgeImages(BOOL owns, HBITMAP corner, HBITMAP left, HBITMAP top);
     int GetLinesHeight(CFont* font, int lines);
 
+protected:
+    BOOL RebuildPalette();
+
+public:
     // Columns.
     int InsertColumn(int index, const ODLVCOLUMN* column, BOOL refresh = TRUE);
     BOOL SetColumn(int index, const ODLVCOLUMN* column, BOOL refresh = TRUE);
@@ -623,6 +638,8 @@ protected:
     HFONT m_hFont, m_hBold;
     HIMAGELIST m_hImages, m_hChecks;
     HBITMAP m_hBkImage, m_hCorner, m_hLeftEdge, m_hTopEdge;
+    CPalette m_palette;
+    COLORREF m_crTint;
     // Editing.
     HWND m_hEditor;
     int m_nEditRow, m_nEditColumn;

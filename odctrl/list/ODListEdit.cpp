@@ -1,6 +1,7 @@
 // In-place editing of the list control's cells.
 #include "odctrl/list/ODListEdit.h"
 
+#include "odctrl/list/ODInplaceCombo.h"
 #include "odctrl/list/ODListCtrl.h"
 
 #include <vector>
@@ -57,22 +58,31 @@ void CODInplaceEdit::EndEdit()
     if (m_bEnded || !m_hWnd)
         return;
     m_bEnded = TRUE;
-    CString text = GetText();
-    HWND owner = ::GetParent(m_hWnd);
-    ODLVEDITNOTIFY nm = {};
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = 0;
-    nm.hdr.code = static_cast<UINT>(ODLVN_ENDEDIT);
-    nm.row = m_nRow;
-    nm.column = m_nColumn;
-    nm.button = m_bButton;
-    nm.editor = m_hWnd;
-    nm.ch = m_nEndKey;
-    nm.text = const_cast<char*>(static_cast<const char*>(text));
-    if (owner)
-        ::SendMessageA(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    ODReportEndEdit(m_hWnd, m_nRow, m_nColumn, m_bButton, m_nEndKey);
     if (m_hWnd)
         PostMessage(WM_CLOSE);
+}
+
+void ODReportEndEdit(HWND editor, int row, int column, BOOL button, UINT endKey)
+{
+    int length = ::GetWindowTextLengthA(editor);
+    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, 0);
+    ::GetWindowTextA(editor, text.data(), static_cast<int>(text.size()));
+    HWND owner = ::GetWindow(editor, GW_OWNER);
+    if (!owner)
+        owner = ::GetParent(editor);
+    ODLVEDITNOTIFY nm = {};
+    nm.hdr.hwndFrom = editor;
+    nm.hdr.idFrom = 0;
+    nm.hdr.code = static_cast<UINT>(ODLVN_ENDEDIT);
+    nm.row = row;
+    nm.column = column;
+    nm.button = button;
+    nm.editor = editor;
+    nm.ch = endKey;
+    nm.text = text.data();
+    if (owner)
+        ::SendMessageA(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
 }
 
 LRESULT CODInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -221,9 +231,11 @@ void CODListCtrl::EndEdit(BOOL commit, const ODLVEDITNOTIFY* record)
     }
     if (::IsWindow(editor))
     {
-        CODInplaceEdit* own = dynamic_cast<CODInplaceEdit*>(CWnd::FromHandlePermanent(editor));
-        if (own)
+        CWnd* wnd = CWnd::FromHandlePermanent(editor);
+        if (CODInplaceEdit* own = dynamic_cast<CODInplaceEdit*>(wnd))
             own->EndEditSilently();
+        else if (CODInplaceCombo* combo = dynamic_cast<CODInplaceCombo*>(wnd))
+            combo->EndEditSilently();
         ::PostMessageA(editor, WM_CLOSE, 0, 0);
     }
     if (::GetFocus() != m_hWnd)

@@ -7,6 +7,10 @@
 
 #include "AfxButton.h"
 
+// An editor's end report: ODLVN_ENDEDIT (id 0) from editor to its owner, else its parent, with
+// the row, column, button flag, end key and the editor's current text.
+void ODReportEndEdit(HWND editor, int row, int column, BOOL button, UINT endKey);
+
 class CODInplaceEdit : public CODEdit
 {
 public:

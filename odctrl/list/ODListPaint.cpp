@@ -5,6 +5,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "odctrl/parts/ODDrawBuffer.h"
+#include "core/text/Log.h"
 
 COLORREF CODListCtrl::SetColour(int index, COLORREF colour, BOOL redraw)
 {
@@ -40,6 +44,7 @@ int CODListCtrl::InsertColour(int index, COLORREF colour)
     {
         return -1;
     }
+    RebuildPalette();
     return index;
 }
 
@@ -48,12 +53,14 @@ BOOL CODListCtrl::RemoveColour(int index)
     if (index < 0 || index >= static_cast<int>(m_colourTable.size()))
         return FALSE;
     m_colourTable.erase(m_colourTable.begin() + index);
+    RebuildPalette();
     return TRUE;
 }
 
 void CODListCtrl::RemoveAllColours()
 {
     m_colourTable.clear();
+    RebuildPalette();
 }
 
 COLORREF CODListCtrl::GetColourAt(int index) const
@@ -66,9 +73,82 @@ BOOL CODListCtrl::SetColourAt(int index, COLORREF colour)
     if (index < 0 || index >= static_cast<int>(m_colourTable.size()))
         return FALSE;
     m_colourTable[index] = colour;
+    BOOL ok = RebuildPalette();
     if (m_hWnd)
         Invalidate(TRUE);
-    return TRUE;
+    return ok;
+}
+
+BOOL CODListCtrl::RebuildPalette()
+{
+    m_palette.DeleteObject();
+    std::vector<COLORREF> colours(m_colourTable);
+    if (m_hBkImage)
+    {
+        DIBSECTION ds = {};
+        if (::GetObject(m_hBkImage, sizeof(ds), &ds) == sizeof(ds) && ds.dsBmih.biBitCount <= 8 &&
+            ds.dsBmih.biBitCount > 0)
+        {
+            UINT count = ds.dsBmih.biClrUsed ? ds.dsBmih.biClrUsed : 1u << ds.dsBmih.biBitCount;
+            if (count > 256)
+                count = 256;
+            RGBQUAD table[256];
+            HDC dc = ::CreateCompatibleDC(NULL);
+            HGDIOBJ old = ::SelectObject(dc, m_hBkImage);
+            UINT got = ::GetDIBColorTable(dc, 0, count, table);
+            ::SelectObject(dc, old);
+            ::DeleteDC(dc);
+            for (UINT i = 0; i < got; ++i)
+                colours.push_back(RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
+        }
+    }
+    if (colours.empty())
+        return TRUE;
+    if (colours.size() > 256)
+    {
+        HDC screen = ::GetDC(NULL);
+        BOOL ok = m_palette.Attach(::CreateHalftonePalette(screen));
+        ::ReleaseDC(NULL, screen);
+        return ok;
+    }
+    std::vector<BYTE> buffer(sizeof(LOGPALETTE) + colours.size() * sizeof(PALETTEENTRY));
+    LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = static_cast<WORD>(colours.size());
+    for (size_t i = 0; i < colours.size(); ++i)
+    {
+        lp->palPalEntry[i].peRed = GetRValue(colours[i]);
+        lp->palPalEntry[i].peGreen = GetGValue(colours[i]);
+        lp->palPalEntry[i].peBlue = GetBValue(colours[i]);
+        lp->palPalEntry[i].peFlags = 0;
+    }
+    return m_palette.CreatePalette(lp);
+}
+
+COLORREF CODListCtrl::SetImageTint(COLORREF colour)
+{
+    COLORREF old = m_crTint;
+    m_crTint = colour;
+    if (old != colour && m_hWnd)
+        Invalidate(FALSE);
+    return old;
+}
+
+int CODListCtrl::GetTextHeight(CFont* font, const char* text, const RECT* rect)
+{
+    HDC dc = m_hWnd ? ::GetDC(m_hWnd) : NULL;
+    if (!dc)
+        return -1;
+    HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font->GetSafeHandle())
+                                          : static_cast<HGDIOBJ>(m_hFont));
+    RECT r = {0, 0, m_nTotalWidth, 0};
+    if (rect)
+        r = *rect;
+    int height = ::DrawTextA(dc, text ? text : "", -1, &r,
+                             DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    return height;
 }
 
 BOOL CODListCtrl::SetImageLists(HIMAGELIST normal, HIMAGELIST check)
@@ -107,11 +187,27 @@ BOOL CODListCtrl::SetBkImage(HBITMAP bitmap)
         return FALSE;
     if (m_hBkImage)
         ::DeleteObject(m_hBkImage);
-    m_hBkImage = static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0));
+    // A DIB section stays one, with its colour table, for the palette.
+    m_hBkImage = static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     ::DeleteObject(bitmap);
+    RebuildPalette();
     if (m_hWnd)
         Invalidate(FALSE);
     return m_hBkImage != NULL;
+}
+
+BOOL CODListCtrl::SetBkImage(const char* resourceName)
+{
+    HBITMAP bitmap =
+        resourceName ? static_cast<HBITMAP>(::LoadImageA(ODGetResourceHandle(), resourceName,
+                                                         IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
+                     : NULL;
+    if (!bitmap)
+    {
+        g_Log.Log("【CODListCtrl::SetBkImage】背景位图载入失败");
+        return FALSE;
+    }
+    return SetBkImage(bitmap);
 }
 
 void CODListCtrl::SetEdgeImages(BOOL owns, HBITMAP corner, HBITMAP left, HBITMAP top)
@@ -169,6 +265,12 @@ void CODListCtrl::OnPaint()
         ::EndPaint(m_hWnd, &ps);
         return;
     }
+    HPALETTE oldPalette = NULL;
+    if (GetPalette() && (::GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE))
+    {
+        oldPalette = ::SelectPalette(hdc, GetPalette(), FALSE);
+        ::RealizePalette(hdc);
+    }
     RECT header = m_rcHeader;
     if (!::IsRectEmpty(&header))
         ::ExcludeClipRect(hdc, header.left, header.top, header.right, header.bottom);
@@ -200,6 +302,8 @@ void CODListCtrl::OnPaint()
     }
     else
         DrawList(CDC::FromHandle(hdc));
+    if (oldPalette)
+        ::SelectPalette(hdc, oldPalette, FALSE);
     ::EndPaint(m_hWnd, &ps);
 }
 
@@ -537,21 +641,26 @@ int CODListCtrl::DrawCellImage(CDC* dc, RECT rect, ODLVITEM* item)
     if (!m_hImages || rect.right - rect.left < m_nImageW)
         return 0;
     int y = (rect.top + rect.bottom) / 2 - m_nImageH / 2;
+    // The two tinted looks: a light one (a quarter of the tint) and a strong one (half).
     UINT style = ILD_TRANSPARENT;
-    BOOL blend = FALSE;
+    const UINT kLight = ILD_BLEND25, kStrong = ILD_BLEND50;
+    UINT state = item->state;
     switch (m_nImageHighlight)
     {
-    case 1: blend = (item->state & ODLVIS_SELECTED) != 0; break;
-    case 2: blend = (item->state & ODLVIS_FOCUS) != 0; break;
-    case 3: blend = (item->state & (ODLVIS_FOCUS | ODLVIS_SELECTED)) != 0; break;
-    default: blend = (item->state & (ODLVIS_HILITE1 | ODLVIS_HILITE2)) != 0; break;
+    case 1: style |= (state & ODLVIS_SELECTED) ? kStrong : 0; break;
+    case 2: style |= (state & ODLVIS_FOCUS) ? kLight : 0; break;
+    case 3:
+        style |= (state & ODLVIS_FOCUS) ? kLight : ((state & ODLVIS_SELECTED) ? kStrong : 0);
+        break;
+    default:
+        style |= (state & ODLVIS_HILITE1) ? kLight : ((state & ODLVIS_HILITE2) ? kStrong : 0);
+        break;
     }
-    if (blend)
-        style |= ILD_BLEND25;
     HDC hdc = dc->GetSafeHdc();
-    ImageList_Draw(m_hImages, item->image, hdc, rect.left, y, style);
+    ImageList_DrawEx(m_hImages, item->image, hdc, rect.left, y, 0, 0, CLR_NONE, m_crTint, style);
     if (item->overlay >= 0)
-        ImageList_Draw(m_hImages, item->overlay, hdc, rect.left, y, style);
+        ImageList_DrawEx(m_hImages, item->overlay, hdc, rect.left, y, 0, 0, CLR_NONE, m_crTint,
+                         style);
     return m_nImageW;
 }
 

@@ -91,7 +91,7 @@ BOOL CGalleryWnd::CreateGallery(const char* skinFolder, int skin)
     m_nSkin = skin;
     if (!ODCtrlInit(SkinPath(skin), 1))
         return FALSE;
-    RECT r = {0, 0, 840, kListTop + kListH + 10};
+    RECT r = {0, 0, 850 + CGalleryListPage::kWidth, kListTop + kListH + 10};
     ::AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME, FALSE, 0);
     return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW)),
                     "自绘控件一览", (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME) | WS_CLIPCHILDREN, 20,
@@ -193,6 +193,8 @@ int CGalleryWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_page3.CreatePage(this, 0, 510))
         return -1;
     if (!CreateListSection())
+        return -1;
+    if (!m_listPage.CreatePage(this, 850, 10))
         return -1;
     return 0;
 }

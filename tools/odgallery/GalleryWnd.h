@@ -11,6 +11,7 @@
 #include "odctrl/ODScrollCtrl.h"
 #include "odctrl/SBContainerWnd.h"
 #include "odctrl/list/ODListCtrl.h"
+#include "GalleryListPage.h"
 #include "GalleryPage3.h"
 
 // A large numbered surface scrolled by the container's bars.
@@ -80,6 +81,8 @@ public:
     CODListCtrl m_list;
     // Buttons, lists, combos, tooltips, tabs, spins, menus, statics (below the first page).
     CGalleryPage3 m_page3;
+    // The list-control combos, the field chooser and a combo cell editor (right column).
+    CGalleryListPage m_listPage;
     int m_nLastMessageResult = 0;
     int m_nWaitCancels = 0;
 

@@ -1,0 +1,407 @@
+// The list's virtual rows and their cache, the header fitting its columns to the list, its
+// pictures and tooltips, and the list's palette, image tint and text measuring.
+#include "ListFixture.h"
+
+#include <windows.h>
+
+#include <string>
+
+using namespace odlist;
+using namespace odtest;
+
+namespace
+{
+using ListParts = ListFixture;
+
+// A parent that answers the virtual rows and counts the requests per row.
+struct CVirtualParent : public CSpyParent
+{
+    std::map<int, int> asked;
+    BOOL OnNotify(WPARAM w, LPARAM lParam, LRESULT* pResult) override
+    {
+        ODLVDISPINFO* di = reinterpret_cast<ODLVDISPINFO*>(lParam);
+        if (static_cast<int>(di->hdr.code) != ODLVN_GETDISPINFO)
+            return CSpyParent::OnNotify(w, lParam, pResult);
+        ++asked[di->item.row];
+        if (di->item.text)
+            sprintf(di->item.text, "v%d.%d", di->item.row, di->item.column);
+        *pResult = 0;
+        return TRUE;
+    }
+    int Total() const
+    {
+        int n = 0;
+        for (const auto& a : asked)
+            n += a.second;
+        return n;
+    }
+};
+
+TEST_F(ListParts, VirtualRowsAreCachedAskedForOnlyWhenShownAndTrimmedByTheCount)
+{
+    CVirtualParent host;
+    ASSERT_TRUE(host.CreateHost(300, 200));
+    CODListCtrl l;
+    RECT r = {0, 0, 280, 180};
+    ASSERT_TRUE(l.Create(WS_CHILD | WS_VISIBLE | ODLVS_VIRTUAL, r, &host, 1));
+    ODLVCOLUMN col = {HDF_STRING, 120, 0, 0, -1, "c"};
+    ASSERT_EQ(0, l.InsertColumn(0, &col));
+    ASSERT_GE(l.ShowColumn(0, 0), 0);
+    l.SetItemCount(100000);
+    l.UpdateWindow();
+    Pump();
+    // Painting asks only for the rows on screen (and the scroll range for those of the last
+    // page, whose heights it needs), never for the rows in between.
+    int perPage = l.GetCountPerPage(FALSE);
+    ASSERT_GT(perPage, 3);
+    EXPECT_TRUE(host.asked.count(0));
+    EXPECT_LE(static_cast<int>(host.asked.size()), 2 * (perPage + 2));
+    for (const auto& a : host.asked)
+        EXPECT_TRUE(a.first <= perPage + 1 || a.first >= 100000 - perPage - 2) << a.first;
+
+    // A row read twice is asked for once; with the cache off, every read asks.
+    host.asked.clear();
+    EXPECT_STREQ("v5000.0", l.GetItemText(5000, 0));
+    EXPECT_STREQ("v5000.0", l.GetItemText(5000, 0));
+    EXPECT_EQ(1, host.asked[5000]);
+    // A row that falls on the same cache entry replaces it.
+    EXPECT_STREQ("v5128.0", l.GetItemText(5128, 0));
+    EXPECT_STREQ("v5000.0", l.GetItemText(5000, 0));
+    EXPECT_EQ(2, host.asked[5000]);
+    ASSERT_TRUE(l.SetOption(7, 0));
+    host.asked.clear();
+    l.GetItemText(7, 0);
+    l.GetItemText(7, 0);
+    EXPECT_EQ(2, host.asked[7]);
+    ASSERT_TRUE(l.SetOption(7, 1));
+
+    // Scrolling to the end asks for the rows shown there, not for those in between.
+    host.asked.clear();
+    l.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    l.UpdateWindow();
+    Pump();
+    EXPECT_GT(host.Total(), 0);
+    EXPECT_LE(host.Total(), perPage + 2);
+    for (const auto& a : host.asked)
+        EXPECT_GE(a.first, 100000 - 2 * (perPage + 2));
+
+    // A smaller count keeps the focus and the selection inside it.
+    l.SelectRange(50, 60, TRUE, FALSE, FALSE, FALSE);
+    ASSERT_TRUE(l.SetFocusCell(90000, -1));
+    ASSERT_EQ(11, l.GetSelectedRows(NULL, 0));
+    l.SetItemCount(55);
+    EXPECT_EQ(54, l.GetFocusCell(NULL));
+    EXPECT_EQ(5, l.GetSelectedRows(NULL, 0));
+    EXPECT_EQ(55, l.GetItemCount());
+    EXPECT_FALSE(l.SortColumn(0, TRUE));
+    l.DestroyWindow();
+    host.DestroyWindow();
+}
+
+int HeaderWidth(CODHeaderCtrl* header, int item)
+{
+    HDITEMA hdi = {};
+    hdi.mask = HDI_WIDTH;
+    header->GetItem(item, &hdi);
+    return hdi.cxy;
+}
+
+// The header stretches its columns over the list's width in proportion, within their limits.
+TEST_F(ListParts, HeaderFitsItsColumnsToTheListWidth)
+{
+    Create(0, 420, 200);
+    RECT client;
+    list.GetClientRect(&client);
+    const int target = client.right;
+    struct Case
+    {
+        const char* name;
+        int widths[3];
+        int maxima[3];
+        int fixed;     // header item kept, -1 none
+        int expectSum; // -1: the target
+        int expect[3]; // -1: not checked
+    } cases[] = {
+        {"in proportion", {100, 100, 200}, {0, 0, 0}, -1, -1, {target / 4, -1, target / 2}},
+        {"maxima too small", {100, 100, 100}, {50, 60, 70}, -1, 180, {50, 60, 70}},
+        {"left of a fixed column stays", {150, 100, 100}, {0, 0, 0}, 0, -1, {150, -1, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list.DeleteAllColumns();
+        for (int i = 0; i < 3; ++i)
+        {
+            ODLVCOLUMN col = {HDF_STRING, c.widths[i], 10, c.maxima[i], -1, "列"};
+            ASSERT_EQ(i, list.InsertColumn(i, &col));
+            ASSERT_GE(list.ShowColumn(i, i), 0);
+        }
+        CODHeaderCtrl* header = list.GetHeaderCtrl();
+        ASSERT_NE(nullptr, header);
+        header->FitColumns(c.fixed);
+        int sum = 0;
+        for (int i = 0; i < 3; ++i)
+            sum += HeaderWidth(header, i);
+        EXPECT_EQ(c.expectSum < 0 ? target : c.expectSum, sum);
+        for (int i = 0; i < 3; ++i)
+        {
+            if (c.expect[i] >= 0)
+                EXPECT_NEAR(c.expect[i], HeaderWidth(header, i), 1) << "item " << i;
+        }
+        // The list follows the header's widths.
+        EXPECT_EQ(sum, list.GetTotalWidth());
+    }
+    // With auto-fit on, resizing the list refits the columns.
+    list.GetHeaderCtrl()->SetProperty(7, 1);
+    list.SetWindowPos(NULL, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    list.GetClientRect(&client);
+    int sum = 0;
+    for (int i = 0; i < 3; ++i)
+        sum += HeaderWidth(list.GetHeaderCtrl(), i);
+    EXPECT_EQ(client.right, sum);
+}
+
+HBITMAP SolidBitmap(int w, int h, COLORREF colour)
+{
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT r = {0, 0, w, h};
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(NULL, screen);
+    return bmp;
+}
+
+COLORREF PixelOfBackground(CODHeaderCtrl* header, int x, int y)
+{
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 30);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT r = {0, 0, 200, 30};
+    header->PaintBackground(dc, r);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(NULL, screen);
+    return c;
+}
+
+// Header pictures: from a file (a bad one keeps the picture), with a left shadow over it.
+TEST_F(ListParts, HeaderPicturesComeFromFilesAndTheLeftShadowIsDrawnOverThem)
+{
+    Create(0);
+    AddColumns(2);
+    CODHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(nullptr, header);
+    // A 24-bit BMP file of one colour.
+    char dir[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, dir);
+    std::string path = std::string(dir) + "odlist_header.bmp";
+    {
+        const int w = 4, h = 4;
+        BITMAPFILEHEADER fh = {};
+        BITMAPINFOHEADER ih = {};
+        ih.biSize = sizeof(ih);
+        ih.biWidth = w;
+        ih.biHeight = h;
+        ih.biPlanes = 1;
+        ih.biBitCount = 24;
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof(fh) + sizeof(ih);
+        fh.bfSize = fh.bfOffBits + w * h * 3;
+        std::string bytes(reinterpret_cast<char*>(&fh), sizeof(fh));
+        bytes.append(reinterpret_cast<char*>(&ih), sizeof(ih));
+        for (int i = 0; i < w * h; ++i)
+            bytes += std::string("\x10\x80\xF0", 3); // blue, green, red: RGB(240, 128, 16)
+        WriteFile(path, bytes);
+    }
+    ASSERT_TRUE(header->SetBkImageFromFile(path.c_str(), 3, TRUE));
+    EXPECT_TRUE(Near(RGB(240, 128, 16), PixelOfBackground(header, 50, 10), 4));
+    EXPECT_FALSE(header->SetBkImageFromFile((std::string(dir) + "no_such.bmp").c_str(), 3, TRUE));
+    EXPECT_FALSE(header->SetBkImageFromBitmapId(59999, 3, TRUE));
+    EXPECT_TRUE(Near(RGB(240, 128, 16), PixelOfBackground(header, 50, 10), 4));
+    header->SetLeftShadowImage(TRUE, SolidBitmap(6, 30, RGB(0, 0, 0)), TRUE);
+    EXPECT_TRUE(Near(RGB(0, 0, 0), PixelOfBackground(header, 2, 10), 4));
+    EXPECT_TRUE(Near(RGB(240, 128, 16), PixelOfBackground(header, 8, 10), 4));
+    ::DeleteFileA(path.c_str());
+}
+
+// With its own tooltips on, the header answers both text requests with the column's hint.
+TEST_F(ListParts, HeaderTooltipsShowTheSortHintOfTheColumnUnderTheMouse)
+{
+    Create(0);
+    ODLVCOLUMN hinted = {HDF_STRING | ODLVCF_SORTHINT, 120, 0, 0, -1, "分数"};
+    ODLVCOLUMN plain = {HDF_STRING, 120, 0, 0, -1, "名字"};
+    ASSERT_EQ(0, list.InsertColumn(0, &hinted));
+    ASSERT_EQ(1, list.InsertColumn(1, &plain));
+    list.ShowColumn(0, 0);
+    list.ShowColumn(1, 1);
+    CODHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_TRUE(header->SetProperty(6, 1));
+    ASSERT_NE(nullptr, header->GetToolTipWnd());
+    RECT item;
+    header->GetItemRect(0, &item);
+    PostMouse(header, WM_MOUSEMOVE, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    Pump();
+
+    NMTTDISPINFOA a = {};
+    a.hdr.hwndFrom = header->GetToolTipWnd();
+    a.hdr.idFrom = CODHeaderCtrl::ToolId;
+    a.hdr.code = TTN_NEEDTEXTA;
+    header->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&a));
+    ASSERT_EQ(a.szText, a.lpszText);
+    EXPECT_STREQ("Sort by: 分数", a.lpszText);
+    NMTTDISPINFOW w = {};
+    w.hdr = a.hdr;
+    w.hdr.code = TTN_NEEDTEXTW;
+    header->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&w));
+    ASSERT_EQ(w.szText, w.lpszText);
+    EXPECT_EQ(std::wstring(L"Sort by: \u5206\u6570"), std::wstring(w.szText));
+
+    // Over a column without a hint there is no text.
+    header->GetItemRect(1, &item);
+    ::SetCursorPos(0, 0);
+    PostMouse(header, WM_MOUSEMOVE, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    Pump();
+    NMTTDISPINFOA none = {};
+    none.hdr = a.hdr;
+    header->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&none));
+    EXPECT_EQ(nullptr, none.lpszText);
+    ASSERT_TRUE(header->SetProperty(6, 0));
+    EXPECT_EQ(nullptr, header->GetToolTipWnd());
+}
+
+PALETTEENTRY Entry(HPALETTE pal, int i)
+{
+    PALETTEENTRY e = {};
+    ::GetPaletteEntries(pal, i, 1, &e);
+    return e;
+}
+
+// The palette holds the colour table, then the background picture's DIB colours.
+TEST_F(ListParts, PaletteFollowsTheColourTableAndTheBackgroundColours)
+{
+    Create(0);
+    EXPECT_EQ(nullptr, list.GetPalette());
+    ASSERT_EQ(0, list.InsertColour(0, RGB(1, 2, 3)));
+    ASSERT_EQ(1, list.InsertColour(5, RGB(4, 5, 6)));
+    ASSERT_NE(nullptr, list.GetPalette());
+    WORD count = 0;
+    ::GetObject(list.GetPalette(), sizeof(count), &count);
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(4, Entry(list.GetPalette(), 1).peRed);
+    EXPECT_TRUE(list.SetColourAt(0, RGB(9, 8, 7)));
+    EXPECT_EQ(9, Entry(list.GetPalette(), 0).peRed);
+    EXPECT_FALSE(list.SetColourAt(2, RGB(0, 0, 0)));
+
+    // A 4-bit picture adds its 16 colours.
+    struct
+    {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[16];
+    } bi = {};
+    bi.h.biSize = sizeof(bi.h);
+    bi.h.biWidth = 8;
+    bi.h.biHeight = 8;
+    bi.h.biPlanes = 1;
+    bi.h.biBitCount = 4;
+    for (int i = 0; i < 16; ++i)
+        bi.colours[i] = RGBQUAD{static_cast<BYTE>(i * 16), 0, 0, 0};
+    void* bits = NULL;
+    HBITMAP dib = ::CreateDIBSection(NULL, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS,
+                                     &bits, NULL, 0);
+    ASSERT_NE(nullptr, dib);
+    ASSERT_TRUE(list.SetBkImage(dib));
+    ::GetObject(list.GetPalette(), sizeof(count), &count);
+    EXPECT_EQ(18, count);
+    EXPECT_EQ(5 * 16, Entry(list.GetPalette(), 2 + 5).peBlue);
+    list.RemoveAllColours();
+    ::GetObject(list.GetPalette(), sizeof(count), &count);
+    EXPECT_EQ(16, count);
+    EXPECT_FALSE(list.SetBkImage(static_cast<const char*>("NO_SUCH_BITMAP")));
+}
+
+int CountNear(HDC dc, int w, int h, COLORREF c, int tol)
+{
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            n += Near(::GetPixel(dc, x, y), c, tol);
+    return n;
+}
+
+// Highlighted images blend towards the tint; plain ones do not.
+TEST_F(ListParts, HighlightedImagesBlendTowardsTheTint)
+{
+    Create(0);
+    AddColumns(1);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    HBITMAP white = SolidBitmap(16, 16, RGB(255, 255, 255));
+    ImageList_Add(images, white, NULL);
+    ::DeleteObject(white);
+    ASSERT_TRUE(list.SetImageLists(images, NULL));
+    ImageList_Destroy(images);
+    list.SetImageTint(RGB(255, 0, 0));
+    EXPECT_EQ(RGB(255, 0, 0), list.GetImageTint());
+
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    auto draw = [&](UINT state)
+    {
+        RECT all = {0, 0, 16, 16};
+        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ODLVITEM item = {};
+        item.row = 0;
+        item.column = 0;
+        item.image = 0;
+        item.overlay = -1;
+        item.state = state;
+        RECT cell = {0, 0, 40, 16};
+        EXPECT_EQ(16, list.DrawCellImage(CDC::FromHandle(dc), cell, &item));
+    };
+    draw(0);
+    EXPECT_EQ(0, CountNear(dc, 16, 16, RGB(255, 0, 0), 60));
+    EXPECT_GT(CountNear(dc, 16, 16, RGB(255, 255, 255), 4), 200);
+    // Both looks put the tint into the image, and a new tint is taken.
+    for (UINT state : {ODLVIS_HILITE1, ODLVIS_HILITE2})
+    {
+        draw(state);
+        EXPECT_GT(CountNear(dc, 16, 16, RGB(255, 0, 0), 90), 0) << state;
+        EXPECT_EQ(0, CountNear(dc, 16, 16, RGB(0, 0, 255), 90)) << state;
+    }
+    list.SetImageTint(RGB(0, 0, 255));
+    draw(ODLVIS_HILITE2);
+    EXPECT_GT(CountNear(dc, 16, 16, RGB(0, 0, 255), 90), 0);
+    EXPECT_EQ(0, CountNear(dc, 16, 16, RGB(255, 0, 0), 90));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(NULL, screen);
+}
+
+TEST_F(ListParts, TextHeightBreaksWordsInTheGivenWidth)
+{
+    Create(0);
+    AddColumns(2, 100);
+    int one = list.GetTextHeight(NULL, "word", NULL);
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(list.GetLinesHeight(NULL, 1), one);
+    RECT narrow = {0, 0, 60, 0};
+    int many = list.GetTextHeight(NULL, "many words break into several lines here", &narrow);
+    EXPECT_GE(many, 3 * one);
+    // Without a rectangle the shown columns' width (200) is the line width.
+    EXPECT_LT(list.GetTextHeight(NULL, "many words break into several lines here", NULL), many);
+    CODListCtrl windowless;
+    EXPECT_EQ(-1, windowless.GetTextHeight(NULL, "x", NULL));
+}
+} // namespace
