@@ -90,10 +90,10 @@ void CMainFrame::ApplySkin(int chatSkin)
 
 void CMainFrame::AddChatLine(const char* text, COLORREF colour, int size)
 {
+    // The table's system lines are kept in the log as well.
+    g_Log.Log("【CMainFrame::AddChatLine】%s", text ? text : "");
     if (::IsWindow(m_chat.m_hWnd))
         m_chat.Method75(FormatChatLine(text, colour, size));
-    else
-        g_Log.Log("【CMainFrame::AddChatLine】%s", text ? text : "");
 }
 
 BOOL CMainFrame::ChatAllowsClose()

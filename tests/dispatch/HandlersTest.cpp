@@ -115,6 +115,9 @@ TEST_F(DispatchFrameTest, RuleWithAutoReadyRunsTheReadyCommandAndAnOnlookerSeesN
     ASSERT_NE((HHOOK)NULL, hook);
     SetUpTable(0, 0x40);
     EXPECT_EQ(1, std::count(g_commands.begin(), g_commands.end(), (WPARAM)169));
+    // The ready command sends the ready request.
+    const std::vector<DWORD> ready = TakeSentIds();
+    EXPECT_EQ(1, std::count(ready.begin(), ready.end(), 0xB003u));
 
     // Without the flag nothing runs; an onlooker neither declares nor sees the button.
     g_commands.clear();
