@@ -18,7 +18,6 @@
 #include "shell/frame/WelcomeTip.h"
 #include "table/MahjongClientTile.h"
 #include "table/MeldChoice.h"
-#include "windows/dialogs/SmallTableDialogs.h"
 #include "table/FlyingSprite.h"
 #include "table/TableView.h"
 #include "windows/VODuvaRa.h"
@@ -383,8 +382,6 @@ public:
     CString m_strPopupText;
     BOOL m_bPopupShown = FALSE;
     BOOL m_bPopupLabel = FALSE;
-    // The option pop-up beside the ready button (made at its first use).
-    std::unique_ptr<CDlgOptionPopup> m_pOptionPopup;
     // The win and pass buttons shown when ready mode began (shown again when it ends).
     BOOL m_bReadyHidWin = FALSE;
     BOOL m_bReadyHidPass = FALSE;
@@ -406,8 +403,6 @@ protected:
     void MarkHandTiles(const int* codes, int count);
     CMahjongClientPlayer* InputPlayer();
     BOOL GeneralBalloonShown();
-    // Words 5 and 6 of a ready or options reply (header words first) from the pop-up's boxes.
-    void ReadPopupOptions(void* reply);
     void InvalidateMiddle();
 
     DECLARE_MESSAGE_MAP()

@@ -25,8 +25,6 @@
 #include "windows/AvatarWnd.h"
 #include "windows/DlgWinFail.h"
 #include "windows/SkinStyle.h"
-#include "windows/dialogs/SmallTableDialogs.h"
-#include "res/resource.h"
 
 namespace
 {
@@ -570,7 +568,6 @@ void CMainFrame::OnOptionCommand()
     {
         RequestMessage m = MakeRequest(
             0xB018, {game->LocalChair(), (int32_t)game->m_dwRequestSerial, 0, 0, 0, 0, 0});
-        ReadPopupOptions(&m);
         SendRequest(AsHeader(m));
         return;
     }
@@ -703,7 +700,6 @@ void CMainFrame::OnReadyMouse(UINT event, UINT, int x, int y)
         RequestMessage m =
             MakeRequest(0xB018, {game->LocalChair(), (int32_t)game->m_dwRequestSerial,
                                  m_pHighlightTile->GetCode(), 0, 0, 0, 0});
-        ReadPopupOptions(&m);
         SendRequest(AsHeader(m));
         p->ClearTileHighlight();
         if (GeneralBalloonShown())
@@ -783,23 +779,6 @@ void CMainFrame::SetPopupText(const char* text, BOOL withLabel)
     m_bPopupShown = text != NULL;
     m_bPopupLabel = text ? withLabel : FALSE;
     m_strPopupText = text ? text : "";
-    if (!m_pOptionPopup && text && m_hWnd)
-    {
-        m_pOptionPopup.reset(new CDlgOptionPopup(this));
-        if (!m_pOptionPopup->Create(IDD_OPTION_POPUP, this))
-        {
-            g_Log.Log("【CMainFrame::SetPopupText】the option pop-up could not be made");
-            m_pOptionPopup.reset();
-        }
-    }
-    if (m_pOptionPopup && m_pOptionPopup->m_hWnd)
-        m_pOptionPopup->Popup(text, withLabel);
-}
-
-void CMainFrame::ReadPopupOptions(void* reply)
-{
-    if (reply && m_pOptionPopup && m_pOptionPopup->m_hWnd)
-        m_pOptionPopup->GetOptions(static_cast<DWORD*>(reply));
 }
 
 // ---- ending an offer ----------------------------------------------------------------------
