@@ -56,7 +56,7 @@ void SendDiscardToWinOn(ServerConn& c)
     c.Send(0xB017, Words({1, 0, 1, 0, 0}));
     c.Send(0xB014, Words({1, 2, 0x20}));
     c.Send(0xB016, Words({1, 2, 0, kFive}));
-    c.Send(0xB014, Words({0, 3, 0x10}));
+    c.Send(0xB014, Words({0, 3, 0x11})); // a win on the discard
 }
 
 // The win, the cartoons, the scores and the result; the client acknowledges the result.

@@ -1,6 +1,8 @@
 // Whole hands against the table server over 127.0.0.1, played by a minimal client that speaks
 // the protocol: it logs in, answers every request the way the protocol wants, discards by a
 // simple rule and checks the size of every message body it receives.
+#include "tools/tableserver/TableServer.h"
+
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -15,7 +17,6 @@
 
 #include "net/HMDesCipher.h"
 #include "rules/JudgeFixture.h"
-#include "tools/tableserver/TableServer.h"
 
 namespace
 {
@@ -53,6 +54,8 @@ public:
     // ("claim"), then logs in again (0: never).
     int dropAt = 0;
     const char* dropOn = "turn";
+    int reconnectChair = -1; // logs in again at another chair
+
     int offered = 0;
     int withdrawals = 0;
     // Called on the client's first own turn before it answers properly (bad input tests).
@@ -166,6 +169,8 @@ public:
         handAtDrop = sorted;
         link.Close();
         link.Attach(ConnectLoopback(port));
+        if (reconnectChair >= 0)
+            chair = reconnectChair;
         Login(name);
         ++reconnects;
     }
@@ -716,4 +721,27 @@ TEST(TableServer, AddedKongIsRobbedByAWinOnItsTile)
             EXPECT_EQ(1, after.Word(1));
         }
     }
+}
+
+TEST(TableServer, LoginAgainAtAnotherChairIsRefused)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.reconnectMs = 1500;
+    opt.transcriptPath = TranscriptPath("reconnect_chair");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.dropAt = 2;
+    client.reconnectChair = 3;
+    EXPECT_EQ(0, PlayAgainst(server, client));
+    EXPECT_EQ(0, server.reconnects());
+    EXPECT_EQ(1, server.refusals());
+    // The refusal is an empty login answer with a status other than 1.
+    EXPECT_NE(client.errors.end(),
+              std::find(client.errors.begin(), client.errors.end(), "login refused"));
+    std::string t = ReadFile(opt.transcriptPath);
+    EXPECT_NE(std::string::npos,
+              t.find("refused: login again at chair 3, the client's chair is 2"));
+    EXPECT_NE(std::string::npos, t.find("the client did not come back"));
 }

@@ -1028,7 +1028,11 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             m_phaseChair = chair;
             m_phaseCode = discard;
             m_phaseKong = false;
-            SendClient(TS_REQUEST, Words({remote, cs, remoteOptions}).bytes());
+            // Bit 0x1 also marks an offer about a discard (not about a kong to rob): the
+            // client judges its win with the discard only then. It may chow only when the
+            // chow is among its options.
+            int offer = remoteOptions | REQ_CHOW;
+            SendClient(TS_REQUEST, Words({remote, cs, offer}).bytes());
             TableMsg m;
             for (bool answered = false; !answered;)
             {
@@ -1043,8 +1047,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                     // No answer in time: the offer is withdrawn and counts as a pass.
                     Log("claim offer %d to chair %d withdrawn", cs, remote);
                     m_withdrawn = cs;
-                    SendClient(TS_REQUEST | MSG_REPLY_BIT,
-                               Words({remote, cs, remoteOptions}).bytes(), 0);
+                    SendClient(TS_REQUEST | MSG_REPLY_BIT, Words({remote, cs, offer}).bytes(), 0);
                     break;
                 }
                 bool fits = m.id == (TS_REQUEST | MSG_REPLY_BIT) || m.id == TS_WIN ||

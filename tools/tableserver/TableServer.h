@@ -77,7 +77,8 @@ enum : DWORD
     TS_READY_HAND_BODY_OUT = 28,
 };
 
-// Request flags of 0xB014.
+// Request flags of 0xB014. REQ_CHOW is set in every offer about a discard (the client tells
+// them from offers to rob a kong by it); whether a chow may be made is the server's to check.
 enum
 {
     REQ_CHOW = 0x1,
