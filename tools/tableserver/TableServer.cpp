@@ -550,6 +550,39 @@ bool CTableServer::ChowCodes(int chair, int code, std::vector<int>* out) const
     return false;
 }
 
+int CTableServer::OfferToClient(int flags, int fromChair, int code, bool kong, TableMsg* m)
+{
+    const int chair = m_clientChair, serial = NextSerial();
+    m_phase = 6;
+    m_phaseChair = fromChair;
+    m_phaseCode = code;
+    m_phaseKong = kong;
+    SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
+    const char* what = kong ? "robbing offer" : "claim offer";
+    int got;
+    for (;;)
+    {
+        got = NextClientMsgWithin(m, m_opt.claimTimeoutMs);
+        if (got < 0)
+            break;
+        if (got == 0)
+        {
+            // No answer in time: the offer is withdrawn and counts as a pass.
+            Log("%s %d to chair %d withdrawn", what, serial, chair);
+            m_withdrawn = serial;
+            SendClient(TS_REQUEST | MSG_REPLY_BIT, Words({chair, serial, flags}).bytes(), 0);
+            break;
+        }
+        bool fits = m->id == (TS_REQUEST | MSG_REPLY_BIT) || m->id == TS_WIN ||
+                    (!kong && (m->id == TS_PONG || m->id == TS_CHOW || m->id == TS_KONG));
+        if (CheckAnswer(*m, fits, kong ? "as an answer to the robbing offer" : "as a claim answer",
+                        chair, serial))
+            break;
+    }
+    m_phase = 2;
+    return got;
+}
+
 int CTableServer::AddedKongFace(int chair) const
 {
     for (const Meld& m : m_seat[chair].melds)
@@ -588,37 +621,15 @@ bool CTableServer::AddKong(int chair, int serial, int face, HandEnd* end)
             robber = r;
             break;
         }
-        int rs = NextSerial();
-        m_phase = 6;
-        m_phaseChair = chair;
-        m_phaseCode = code;
-        m_phaseKong = true;
-        SendClient(TS_REQUEST, Words({r, rs, REQ_WIN}).bytes());
         TableMsg m;
-        for (bool answered = false; !answered;)
+        int got = OfferToClient(REQ_WIN, chair, code, true, &m);
+        if (got < 0)
         {
-            int got = NextClientMsgWithin(&m, m_opt.claimTimeoutMs);
-            if (got < 0)
-            {
-                m_phase = 2;
-                *end = END_LEFT;
-                return false;
-            }
-            if (got == 0)
-            {
-                Log("robbing offer %d to chair %d withdrawn", rs, r);
-                m_withdrawn = rs;
-                SendClient(TS_REQUEST | MSG_REPLY_BIT, Words({r, rs, REQ_WIN}).bytes(), 0);
-                break;
-            }
-            bool fits = m.id == (TS_REQUEST | MSG_REPLY_BIT) || m.id == TS_WIN;
-            if (!CheckAnswer(m, fits, "as an answer to the robbing offer", r, rs))
-                continue;
-            answered = true;
-            if (m.id == TS_WIN)
-                robber = r;
+            *end = END_LEFT;
+            return false;
         }
-        m_phase = 2;
+        if (got > 0 && m.id == TS_WIN)
+            robber = r;
     }
     if (robber >= 0)
     {
@@ -1023,38 +1034,15 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             (Priority(remoteBest) > Priority(bestClaim) ||
              (Priority(remoteBest) == Priority(bestClaim) && beatsOnTie)))
         {
-            int cs = NextSerial();
-            m_phase = 6;
-            m_phaseChair = chair;
-            m_phaseCode = discard;
-            m_phaseKong = false;
             // Bit 0x1 also marks an offer about a discard (not about a kong to rob): the
             // client judges its win with the discard only then. It may chow only when the
             // chow is among its options.
-            int offer = remoteOptions | REQ_CHOW;
-            SendClient(TS_REQUEST, Words({remote, cs, offer}).bytes());
             TableMsg m;
-            for (bool answered = false; !answered;)
+            int got = OfferToClient(remoteOptions | REQ_CHOW, chair, discard, false, &m);
+            if (got < 0)
+                return END_LEFT;
+            if (got > 0)
             {
-                int got = NextClientMsgWithin(&m, m_opt.claimTimeoutMs);
-                if (got < 0)
-                {
-                    m_phase = 2;
-                    return END_LEFT;
-                }
-                if (got == 0)
-                {
-                    // No answer in time: the offer is withdrawn and counts as a pass.
-                    Log("claim offer %d to chair %d withdrawn", cs, remote);
-                    m_withdrawn = cs;
-                    SendClient(TS_REQUEST | MSG_REPLY_BIT, Words({remote, cs, offer}).bytes(), 0);
-                    break;
-                }
-                bool fits = m.id == (TS_REQUEST | MSG_REPLY_BIT) || m.id == TS_WIN ||
-                            m.id == TS_PONG || m.id == TS_CHOW || m.id == TS_KONG;
-                if (!CheckAnswer(m, fits, "as a claim answer", remote, cs))
-                    continue;
-                answered = true;
                 int mine = CLAIM_NONE;
                 std::vector<int> codes;
                 if (m.id == TS_WIN && (remoteOptions & REQ_WIN))

@@ -217,6 +217,10 @@ private:
     int JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win, int flags = 0);
     // The rules engine's hand record: stone 0 is code (taken from the hand when selfDrawn).
     void FillHand(int chair, int code, bool selfDrawn, HandInfo* h, int flags = 0) const;
+    // Offers flags to the client about code of fromChair (a discard, or a kong's tile to rob)
+    // and waits for an answer that fits: 1 with it in *m, 0 when the offer was withdrawn for
+    // want of an answer, -1 when the client is gone.
+    int OfferToClient(int flags, int fromChair, int code, bool kong, TableMsg* m);
     // A face of chair's pongs that chair holds the fourth tile of (0: none).
     int AddedKongFace(int chair) const;
     // Adds the held tile of face to chair's pong; another chair may rob it by a win. Returns
