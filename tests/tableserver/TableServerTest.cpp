@@ -60,6 +60,7 @@ public:
     int withdrawals = 0;
     // Called on the client's first own turn before it answers properly (bad input tests).
     std::function<void(BotClient&, int serial)> misbehave;
+    bool answerAfterMisbehave = true; // false: the request is answered when it comes again
 
     std::vector<std::string> errors;
     std::vector<HandSeen> hands;
@@ -318,10 +319,15 @@ public:
                     Send(TS_KONG, Words({chair, serial, *added, TS_KONG_ADDED, 0, 0, 0, 0}));
                 else if (flags & REQ_TURN)
                 {
+                    bool answer = true;
                     if (firstTurn && misbehave)
+                    {
                         misbehave(*this, serial);
+                        answer = answerAfterMisbehave;
+                    }
                     firstTurn = false;
-                    Send(TS_DISCARD, Words({chair, serial, 0, PickDiscard()}));
+                    if (answer)
+                        Send(TS_DISCARD, Words({chair, serial, 0, PickDiscard()}));
                 }
                 else if (ignoreClaims)
                     offered = serial;
@@ -744,4 +750,28 @@ TEST(TableServer, LoginAgainAtAnotherChairIsRefused)
     EXPECT_NE(std::string::npos,
               t.find("refused: login again at chair 3, the client's chair is 2"));
     EXPECT_NE(std::string::npos, t.find("the client did not come back"));
+}
+
+TEST(TableServer, ResynchronisationRequestGetsTheStateAndTheOpenRequestAgain)
+{
+    TableServerOptions opt;
+    opt.seed = 7;
+    opt.transcriptPath = TranscriptPath("resync");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 1;
+    client.misbehave = [](BotClient& b, int) { b.Send(TS_RESYNC, Words({0, 0, 0})); };
+    client.answerAfterMisbehave = false;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_EQ(0, server.refusals());
+    ASSERT_EQ(1u, client.states.size());
+    EXPECT_EQ(2, client.states[0].Word(0)); // in play
+    // The state, then the client's own turn again.
+    auto at = std::find(client.ids.begin(), client.ids.end(), (DWORD)TS_GAME_STATE);
+    auto next = std::find(at, client.ids.end(), (DWORD)TS_REQUEST);
+    ASSERT_NE(client.ids.end(), next);
+    const TableMsg& again = client.received[next - client.ids.begin()];
+    EXPECT_EQ(1, again.Word(0));
+    EXPECT_TRUE(again.Word(2) & REQ_TURN);
 }

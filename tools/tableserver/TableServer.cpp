@@ -168,6 +168,16 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
             m_withdrawn = 0;
             continue;
         }
+        if (m->id == TS_RESYNC && !m_restoring)
+        {
+            // The client lost track of the table: the whole state again, then the open request.
+            Log("resynchronisation asked: the state again");
+            TableMsg pending = m_pending;
+            SendState();
+            if (pending.id)
+                SendClient(pending.id, pending.body, pending.status);
+            continue;
+        }
         if (m->id == TS_LEAVE)
         {
             Log("client left");
