@@ -88,8 +88,10 @@ void Command(HWND frame, UINT command, const char* what)
     PostMessage(frame, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
 }
 
+} // namespace
+
 // One answer to the pending request, through the frame's input path.
-void Answer(IFrameServices* services, CMahJongClient* game, HWND frame)
+void AutoPlayAnswer(IFrameServices* services, CMahJongClient* game, HWND frame)
 {
     const DWORD flags = game->m_dwRequestFlags;
     if ((flags & REQ_WIN) && game->m_nWinResult == JUDGE_YES)
@@ -119,6 +121,9 @@ void Answer(IFrameServices* services, CMahJongClient* game, HWND frame)
     }
     Command(frame, kCmdPass, "pass");
 }
+
+namespace
+{
 
 void HandEnd(HWND frame, DWORD now)
 {
@@ -209,7 +214,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);
     g_auto.acted = true;
     g_auto.actedAt = now;
-    Answer(services, game, frame);
+    AutoPlayAnswer(services, game, frame);
 }
 
 } // namespace

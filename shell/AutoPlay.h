@@ -12,7 +12,14 @@
 // GUI thread only: a thread timer polls the game object and the frame four times a second.
 #pragma once
 
+class CMahJongClient;
+class IFrameServices;
+struct HWND__; // HWND
+
 // Reads the environment and starts the timer when automatic play is asked for.
 void StartAutoPlay();
 // Whether automatic play runs.
 bool AutoPlayOn();
+// One answer to the local player's pending request, as a tick gives it (the win and pass
+// commands are posted to frameWindow; claims and discards go through the services).
+void AutoPlayAnswer(IFrameServices* services, CMahJongClient* game, HWND__* frameWindow);
