@@ -22,7 +22,7 @@ namespace
 const UINT kTickMs = 250;
 const DWORD kThinkMs = 400;       // a request is answered this long after it showed
 const DWORD kRetryMs = 4000;      // an answer that did not leave is tried again after this
-const DWORD kReadyMs = 1500;      // the ready button is pressed after waiting this long
+const DWORD kReadyMs = 3000;      // the ready button is pressed after waiting this long
 const DWORD kResultShotMs = 1500; // the result window is photographed after this long
 const UINT kCmdReady = 169, kCmdPass = 170, kCmdWin = 171;
 
@@ -39,6 +39,7 @@ struct AutoPlayState
     bool acted = false;
     // The ready button and the result window.
     DWORD readySeenAt = 0;
+    int readyForHand = 0; // the hand after which ready was pressed last
     bool resultShown = false, resultShot = false;
     DWORD resultAt = 0;
 };
@@ -179,13 +180,16 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     if (g_auto.closing)
         return;
 
-    if (ButtonWaits(frame, kCmdReady))
+    // The first hand's ready is the rule's (it asks for it at once); after each hand, the
+    // ready button is pressed once when it still waits.
+    if (g_auto.handsSeen > g_auto.readyForHand && ButtonWaits(frame, kCmdReady))
     {
         if (!g_auto.readySeenAt)
             g_auto.readySeenAt = now;
         else if (now - g_auto.readySeenAt >= kReadyMs)
         {
             g_auto.readySeenAt = 0;
+            g_auto.readyForHand = g_auto.handsSeen;
             Command(frame, kCmdReady, "ready");
         }
     }
