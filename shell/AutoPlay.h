@@ -3,8 +3,9 @@
 // the frame's own input path: the win command (171), the claim widgets (OnClaimChoice: kongs
 // and pongs, never chows), a discard of the tile the player's automatic choice picks
 // (DiscardTile), the pass command (170), and the ready command (169) when the ready button
-// still waits after a hand (the first hand's ready is the rule's, which asks for it at once). After each hand it writes a screenshot of the table with its result, and after the
-// wanted number of hands it closes the table through the frame's close path.
+// still waits after a hand (the first hand's ready is the rule's, which asks for it at once).
+// After each hand it writes a screenshot of the table with its result, and after the wanted
+// number of hands it closes the table through the frame's close path.
 //
 // Switched on by the environment, only with PEXA_TEST_SEAMS=1:
 //   PEXA_AUTOPLAY        number of hands to play before closing (0: play until the server ends)
