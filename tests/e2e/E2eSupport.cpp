@@ -101,7 +101,7 @@ std::string StateBody(const std::vector<int>& hand, int phase, const std::vector
     return b;
 }
 
-E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs)
+E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs, int boxAnswer)
 {
     E2eRun run;
     run.shots = MakeTempFolder("shots");
@@ -110,6 +110,7 @@ E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs
     ChildOptions o;
     o.args = LaunchArgs(port, seat, "1");
     o.guardMs = guardMs;
+    o.boxAnswer = boxAnswer;
     run.child = RunProgram(o);
     SetEnvironmentVariableA("PEXA_AUTOPLAY", NULL);
     SetEnvironmentVariableA("PEXA_AUTOPLAY_SHOTS", NULL);

@@ -35,8 +35,10 @@ struct E2eRun
     std::string shots; // the screenshot folder
 };
 // PEXA.exe for a server on 127.0.0.1:port at a 1-based seat (5-8 watch), in automatic play
-// for that many hands (0: until the server closes), without the opening sound.
-E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs = 240000);
+// for that many hands (0: until the server closes), without the opening sound. Message boxes
+// are answered with boxAnswer.
+E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs = 240000,
+                 int boxAnswer = IDOK);
 
 // What the client sent, keep-alives left out.
 std::vector<WireMsg> ClientMessages(ScriptedServer& server);

@@ -206,7 +206,8 @@ TEST(EndToEnd, ReconnectInTheMiddleOfAHandIsRestoredFromTheStateMessage)
             c.Send(0xB016, d.body);
             // The table then goes away: the client closes with the connection.
         });
-    E2eRun run = RunClient(server.port(), "1", 0);
+    // The restored player is asked whether the server should play for it: no.
+    E2eRun run = RunClient(server.port(), "1", 0, 240000, IDCANCEL);
     ASSERT_TRUE(run.child.exited);
     EXPECT_TRUE(server.errors().empty()) << Joined(server.errors()) << run.child.log;
     std::vector<WireMsg> sent = ClientMessages(server);
