@@ -9,6 +9,7 @@
 
 #include "afxwin.h"
 #include "core/text/Log.h"
+#include "net/MessageHeader.h"
 #include "shell/CrashDump.h"
 #include "shell/FrameServices.h"
 #include "shell/MahJongApp.h"
@@ -24,7 +25,7 @@ const DWORD kThinkMs = 400;       // a request is answered this long after it sh
 const DWORD kRetryMs = 4000;      // an answer that did not leave is tried again after this
 const DWORD kReadyMs = 3000;      // the ready button is pressed after waiting this long
 const DWORD kResultShotMs = 1500; // the result window is photographed after this long
-const UINT kCmdReady = 169, kCmdPass = 170, kCmdWin = 171;
+const UINT kCmdReady = 169;       // the ready button's command id
 
 struct AutoPlayState
 {
@@ -83,21 +84,51 @@ BOOL ButtonWaits(HWND frame, UINT command)
     return b && IsWindowVisible(b) && IsWindowEnabled(b);
 }
 
-void Command(HWND frame, UINT command, const char* what)
+// The bodies of the ready, pass and win commands, built as the frame's commands build them
+// and sent through the frame's send path.
+void SendReady(IFrameServices* services, CMahJongClient* game)
 {
-    g_Log.Log("autoplay: %s", what);
-    PostMessage(frame, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    int b[8] = {0xB003, 24, game->LocalChair(), 0, 0, 0, 0, 0};
+    if (AppSettings* s = services->GetSettings())
+        b[3] = s->Watchable;
+    game->m_PassedWins.clear(); // a new hand: no win let pass yet
+    game->FillReadyRequest(b);
+    g_Log.Log("autoplay: ready");
+    services->SendToServer(reinterpret_cast<const MessageHeader*>(b));
+}
+
+void SendPass(IFrameServices* services, CMahJongClient* game)
+{
+    int b[6] = {(int)0x8000B014, 12, 0, game->LocalChair(), (int)game->m_dwRequestSerial, 0};
+    g_Log.Log("autoplay: pass");
+    services->SendRequest(reinterpret_cast<const MessageHeader*>(b));
+}
+
+void SendWin(IFrameServices* services, CMahJongClient* game)
+{
+    HandInfo hand;
+    memset(&hand, 0, sizeof hand);
+    WinClaimMessage claim;
+    game->m_PassedWins.clear(); // judged again for this claim
+    if (!game->FillWinCheckParam(&hand) || game->CalcWin(&hand, &claim) != JUDGE_YES)
+    {
+        g_Log.Log("autoplay: the win does not hold any more: pass");
+        SendPass(services, game);
+        return;
+    }
+    g_Log.Log("autoplay: win");
+    services->SendRequest(reinterpret_cast<const MessageHeader*>(&claim));
 }
 
 } // namespace
 
 // One answer to the pending request, through the frame's input path.
-void AutoPlayAnswer(IFrameServices* services, CMahJongClient* game, HWND frame)
+void AutoPlayAnswer(IFrameServices* services, CMahJongClient* game)
 {
     const DWORD flags = game->m_dwRequestFlags;
     if ((flags & REQ_WIN) && game->m_nWinResult == JUDGE_YES)
     {
-        Command(frame, kCmdWin, "win");
+        SendWin(services, game);
         return;
     }
     for (int i = 0; i < game->m_nMeldOptionCount && i < CLIENT_MELD_OPTIONS; ++i)
@@ -120,7 +151,7 @@ void AutoPlayAnswer(IFrameServices* services, CMahJongClient* game, HWND frame)
             g_Log.Log("autoplay: no tile to discard");
         return;
     }
-    Command(frame, kCmdPass, "pass");
+    SendPass(services, game);
 }
 
 namespace
@@ -190,7 +221,8 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         {
             g_auto.readySeenAt = 0;
             g_auto.readyForHand = g_auto.handsSeen;
-            Command(frame, kCmdReady, "ready");
+            if (CMahJongClient* game = services->GetMahJongObj())
+                SendReady(services, game);
         }
     }
     else
@@ -218,7 +250,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);
     g_auto.acted = true;
     g_auto.actedAt = now;
-    AutoPlayAnswer(services, game, frame);
+    AutoPlayAnswer(services, game);
 }
 
 } // namespace

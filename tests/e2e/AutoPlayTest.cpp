@@ -1,6 +1,5 @@
 // Automatic play's answer to each kind of request, on the client game object with the
-// recording frame: the win and pass commands reach the frame's window, claims and discards go
-// through the frame's services.
+// recording frame: what it asks of the frame's services, and the bodies it sends.
 #include "../client/ClientTestSupport.h"
 #include "shell/AutoPlay.h"
 
@@ -22,16 +21,6 @@ const std::vector<int> kChowable = {0x001, 0x011, 0x081, 0x111, 0x151, 0x181, 0x
 const std::vector<int> kNorthPair = {0x001, 0x041, 0x081, 0x111, 0x151, 0x181, 0x201,
                                      0x241, 0x281, 0x331, 0x332, 0x321, 0x401, 0x411};
 
-// The commands posted to the test window.
-std::vector<UINT> PostedCommands(HWND w)
-{
-    std::vector<UINT> out;
-    MSG m;
-    while (PeekMessageA(&m, w, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-        out.push_back(LOWORD(m.wParam));
-    return out;
-}
-
 } // namespace
 
 TEST(AutoPlay, AnswersEachRequestThroughTheFramesInputPath)
@@ -44,24 +33,21 @@ TEST(AutoPlay, AnswersEachRequestThroughTheFramesInputPath)
         int otherChair;   // this chair then discards otherCode (0: nothing)
         int otherCode;
         int flags;
-        int options;                // meld choices the game object offers
-        std::vector<UINT> commands; // posted to the frame's window
-        const char* service;        // the frame service called ("" none)
-        int claimIndex;             // OnClaimChoice's index
+        int options;         // meld choices the game object offers
+        const char* service; // the one frame service called
+        int detail;          // OnClaimChoice's index, or the id of the message sent
     } cases[] = {
         // clang-format off
-        {"own turn with a winning hand: the win command",
-         &kWinning, 0, 0, 0, REQ_OWN_TURN | REQ_WIN, 0, {171}, "", 0},
+        {"own turn with a winning hand: the win claim",
+         &kWinning, 0, 0, 0, REQ_OWN_TURN | REQ_WIN, 0, "SendRequest", 0xB01C},
         {"own turn: a discard",
-         &kScattered, 0, 0, 0, REQ_OWN_TURN, 0, {}, "DiscardTile", 0},
+         &kScattered, 0, 0, 0, REQ_OWN_TURN, 0, "DiscardTile", 0},
         {"a pong offer: claimed",
-         &kNorthPair, 0x401, 1, 0x333, REQ_CHOW | REQ_PONG, 1, {}, "OnClaimChoice", 0},
-        {"a chow offer: never taken, the pass command",
-         &kChowable, 0x401, 3, 0x021, REQ_CHOW, 1, {170}, "", 0},
+         &kNorthPair, 0x401, 1, 0x333, REQ_CHOW | REQ_PONG, 1, "OnClaimChoice", 0},
+        {"a chow offer: never taken, a pass",
+         &kChowable, 0x401, 3, 0x021, REQ_CHOW, 1, "SendRequest", (int)0x8000B014},
         // clang-format on
     };
-    HWND window = CreateWindowA("STATIC", "autoplay", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
-    ASSERT_NE((HWND)NULL, window);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -85,30 +71,39 @@ TEST(AutoPlay, AnswersEachRequestThroughTheFramesInputPath)
         t.game->OnRequest(Msg(0xB014, {0, 7, c.flags}).data());
         ASSERT_EQ(c.options, t.game->m_nMeldOptionCount);
         t.frame.Clear();
-        PostedCommands(window);
-        AutoPlayAnswer(&t.frame, t.game, window);
-        EXPECT_EQ(c.commands, PostedCommands(window));
+        AutoPlayAnswer(&t.frame, t.game);
         std::vector<std::string> calls;
         for (const CRecordingFrame::Call& call : t.frame.Calls())
             calls.push_back(call.name);
-        if (!*c.service)
+        ASSERT_EQ(std::vector<std::string>{c.service}, calls);
+        const CRecordingFrame::Call call = t.frame.Last(c.service);
+        if (!strcmp(c.service, "OnClaimChoice"))
+            EXPECT_EQ(c.detail, call.args[0]);
+        else if (!strcmp(c.service, "SendRequest"))
         {
-            EXPECT_TRUE(calls.empty()) << calls.front();
+            EXPECT_EQ((DWORD)c.detail, CRecordingFrame::MessageId(call));
+            std::vector<BYTE> body = CRecordingFrame::MessageBody(call);
+            ASSERT_GE(body.size(), 12u);
+            int words[3];
+            memcpy(words, body.data(), sizeof words);
+            EXPECT_EQ(0, words[0]); // chair
+            EXPECT_EQ(7, words[1]); // the request's serial
+            if (c.detail == (int)0x8000B014)
+            {
+                EXPECT_EQ(12u, body.size());
+                EXPECT_EQ(0, words[2]);
+            }
+            else
+            {
+                EXPECT_EQ(508u, body.size());
+            }
         }
         else
         {
-            ASSERT_EQ(std::vector<std::string>{c.service}, calls);
-            const CRecordingFrame::Call call = t.frame.Last(c.service);
-            if (!strcmp(c.service, "OnClaimChoice"))
-                EXPECT_EQ(c.claimIndex, call.args[0]);
-            else
-            {
-                // The tile is one of the local hand's, the one the player's own choice picks.
-                CMahJongTile* pick = t.game->LocalPlayer()->GetAutoPlayTile();
-                EXPECT_EQ((long long)(INT_PTR)ClientTile(pick), call.args[0]);
-                EXPECT_EQ(0x411, pick->GetCode());
-            }
+            // The tile is one of the local hand's, the one the player's own choice picks.
+            CMahJongTile* pick = t.game->LocalPlayer()->GetAutoPlayTile();
+            EXPECT_EQ((long long)(INT_PTR)ClientTile(pick), call.args[0]);
+            EXPECT_EQ(0x411, pick->GetCode());
         }
     }
-    DestroyWindow(window);
 }
