@@ -18,7 +18,11 @@
 #include "shell/ShellCallbacks.h"
 #include "shell/TestSeams.h"
 #include "shell/frame/MainFrame.h"
+#include "table/MahjongClient.h"
+#include "table/MahjongClientPlayer.h"
 #include "windows/skin/SkinBoxes.h"
+#include "windows/dialogs/FlyText.h"
+#include "windows/dialogs/WebPopupDlg.h"
 
 namespace
 {
@@ -28,6 +32,8 @@ char* g_pszLogPath = NULL;
 // Bytes of one user record of the login answer, and where its name is.
 const size_t kUserRecordSize = 48;
 const size_t kUserRecordNameAt = 4;
+// The rules page the welcome tip links to.
+const char kRulesPage[] = "http://game.pexa.example/mahjong/rules.htm";
 
 int CountProcessThreads()
 {
@@ -236,6 +242,9 @@ BOOL CMahJongApp::InitInstance()
         return FALSE;
     }
 
+    // The socket's web notice and floating text come from the window layer.
+    InstallWebNoticeFactory();
+    InstallFlyTextHook();
     m_socket.SetProgressCallback(ShowLoginProgress);
 
     m_pLoading = new CLoadingWnd(5);
@@ -296,7 +305,10 @@ BOOL CMahJongApp::InitInstance()
     if (!m_bLookOn && !m_bNoStartSound)
         frame->PlaySound(6, 37, -1, 0, 0);
     if (m_settings.ShowHelpTip)
+    {
+        frame->ShowWelcomeTip("温馨提示", "霁岭麻将", kRulesPage, "霁岭麻将游戏规则");
         frame->SetTimer(FRAME_TIMER_TIP, 10000, NULL);
+    }
     g_Log.Log("【CMahJongApp::InitInstance】frame shown and connected in %u ms",
               (unsigned)(GetTickCount() - startTick));
     return TRUE;
@@ -382,12 +394,18 @@ BOOL CMahJongApp::CanClose()
 BOOL CMahJongApp::IsMyPlayerAway()
 {
     // The local player's status word lives in the game object; without one nobody is away.
-    return FALSE;
+    CMainFrame* frame = GetMainFrame();
+    CMahJongClient* game = frame ? frame->GetMahJongObj() : NULL;
+    CMahjongClientPlayer* me = game ? game->LocalPlayer() : NULL;
+    return me && me->HasActiveStatus();
 }
 
 BOOL CMahJongApp::IsMyPlayerAutoPlay()
 {
-    return FALSE;
+    CMainFrame* frame = GetMainFrame();
+    CMahJongClient* game = frame ? frame->GetMahJongObj() : NULL;
+    CMahjongClientPlayer* me = game ? game->LocalPlayer() : NULL;
+    return me && me->IsAutoPlay();
 }
 
 BOOL CMahJongApp::CreateSound()

@@ -73,7 +73,7 @@ void CTilePickerDlg::Finish(int code)
 {
     m_nResult = code;
     if (m_pOwner)
-        m_pOwner->PostResult(code);
+        m_pOwner->PostResult(&m_nResult);
     if (m_hWnd)
         ::ShowWindow(m_hWnd, SW_HIDE);
 }

@@ -2,18 +2,12 @@
 //
 // Shows the first four rows of the theme's 9 x 5 face grid (characters, bamboo, dots, then the
 // winds and dragons) and posts the clicked face's code, or 255 for none, to its owner. The
-// grid arithmetic is public so it can be checked without a window.
+// grid arithmetic is public so it can be checked without a window. The result goes to the
+// owner action object as a pointer to the picked code.
 #pragma once
 
 #include "afxwin.h"
-
-// What receives a picker's result.
-class CActionObject
-{
-public:
-    virtual ~CActionObject() {}
-    virtual void PostResult(int code) = 0;
-};
+#include "table/ActionObject.h"
 
 // The picker's grid for a face-grid image of width x height pixels.
 struct TilePickerGrid

@@ -166,6 +166,17 @@ int CResultWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+void CResultWnd::ApplyTheme(CGameTheme* theme)
+{
+    if (!m_hWnd)
+        return;
+    if (m_btnStart.m_hWnd && theme)
+        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, -1, 250, NULL, NULL, 0);
+    LayOut();
+    Render();
+    Invalidate(FALSE);
+}
+
 void CResultWnd::OnDestroy()
 {
     KillTimer(1);

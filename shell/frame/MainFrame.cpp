@@ -14,6 +14,20 @@
 #include "shell/MahJongApp.h"
 #include "shell/TestSeams.h"
 #include "table/GameTheme.h"
+#include "table/MahjongClient.h"
+#include "table/MahjongClientPlayer.h"
+#include "table/AvartNull.h"
+#include "table/CtrlTimer.h"
+#include "table/MeldChoice.h"
+#include "table/TileSprites.h"
+#include "windows/AvatarWnd.h"
+#include "windows/DlgMultipleScore.h"
+#include "windows/DlgWinFail.h"
+#include "windows/HelpWnd.h"
+#include "windows/ResultWnd.h"
+#include "windows/ScoreWnd.h"
+#include "windows/SkinStyle.h"
+#include "windows/ThemeSoundWnd.h"
 
 namespace
 {
@@ -21,6 +35,9 @@ namespace
 // Frame counts of the sixteen skin buttons.
 const int kButtonFrames[FRAME_BUTTON_COUNT] = {5, 5, 5, 10, 4, 8, 4, 4, 4, 4, 8, 4, 4, 4, 8, 4};
 const DWORD kSeatChangeRequest = 0x1AB;
+// Pages of the platform's web site the win/fail window opens until the server names others.
+const char kDefaultLinkA[] = "http://www.pexa.example/";
+const char kDefaultLinkB[] = "http://game.pexa.example/mahjong/";
 
 // Test actions run once the frame is shown.
 const UINT_PTR FRAME_TIMER_TEST_ACTIONS = 900;
@@ -60,10 +77,13 @@ ON_WM_CLOSE()
 ON_WM_NCHITTEST()
 ON_WM_NCCALCSIZE()
 ON_WM_ACTIVATEAPP()
+ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_FRAME_CLOSE_REQUEST, OnCloseRequest)
 ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnSocketControl)
 ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
 ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
+ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
+ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
 ON_COMMAND_RANGE(FRAME_BUTTON_FIRST_ID, FRAME_BUTTON_FIRST_ID + FRAME_BUTTON_COUNT - 1,
@@ -71,11 +91,35 @@ ON_COMMAND_RANGE(FRAME_BUTTON_FIRST_ID, FRAME_BUTTON_FIRST_ID + FRAME_BUTTON_COU
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
-    : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_nTableMode(0), m_windowSize(0, 0),
-      m_bActive(TRUE), m_pfnSleep(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
+    : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_nTableMode(-1), m_windowSize(0, 0),
+      m_bActive(TRUE), m_pfnSleep(NULL), m_pfnForeground(NULL), m_pfnSoundSink(NULL),
+      m_pfnResourceSoundSink(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
       m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0), m_nKeepAliveCount(0),
-      m_nRearmCount(0), m_hBackBuffer(NULL), m_backSize(0, 0), m_pHandOver(NULL), m_bufferStale(1)
+      m_nRearmCount(0), m_pHandOver(NULL)
 {
+    m_bSetupDone = 0;
+    m_hAccel = NULL;
+    m_pClock = NULL;
+    m_nMeldChoiceCount = 0;
+    m_pResultWnd = NULL;
+    m_pScoreWnd = NULL;
+    m_pHelpWnd = NULL;
+    m_pSkinStyle = NULL;
+    m_pThemeSoundWnd = NULL;
+    m_pMultipleScore = NULL;
+    m_pWinFail = NULL;
+    m_pAvatarWnd = NULL;
+    m_n23DValue = 1000;
+    m_szServerLink[0] = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        m_pAvartNull[i] = NULL;
+        m_pAvatarHost[i] = NULL;
+    }
+    for (CMeldChoice*& choice : m_pMeldChoice)
+        choice = NULL;
+    for (CBalloonWnd*& balloon : m_pBalloon)
+        balloon = NULL;
     InitializeCriticalSection(&m_handOverLock);
     InitializeCriticalSection(&m_queueLock);
     SetFrameServices(this);
@@ -83,10 +127,24 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // The animation thread goes first: it paints the game and calls back into the frame.
+    m_tableView.Destroy();
+    if (m_pGame)
+    {
+        m_pGame->ExitInstance();
+        delete m_pGame;
+        m_pGame = NULL;
+    }
+    // The tiles' prepared pictures are GDI+ pictures: they go while GDI+ still runs.
+    CTileSprites::Instance().Clear();
+    DestroyChildren();
+    for (CMeldChoice*& choice : m_pMeldChoice)
+    {
+        delete choice;
+        choice = NULL;
+    }
     if (GetFrameServices() == this)
         SetFrameServices(NULL);
-    if (m_hBackBuffer)
-        DeleteObject(m_hBackBuffer);
     DeleteCriticalSection(&m_handOverLock);
     DeleteCriticalSection(&m_queueLock);
 }
@@ -131,11 +189,28 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         socket->SetDefaultHandler(HMMessageThunk<CMainFrame, &CMainFrame::DispatchMsg>);
     }
 
+    if (!CreateTableView())
+        return -1;
     if (theme)
         theme->ReLayout(width, height);
+    m_tableView.Invalidate(LAYER_ALL);
     SetTimer(FRAME_TIMER_KEEPALIVE, 1000, NULL);
     CreateButtons();
-    LoadAccelerators(116);
+    m_buttons[5].EnableWindow(!IsLookOn());
+    m_buttons[12].EnableWindow(FALSE);
+    m_buttons[13].EnableWindow(!IsLookOn());
+    m_hAccel = ::LoadAcceleratorsA(AfxGetResourceHandle(), MAKEINTRESOURCEA(116));
+    m_buttons[4].EnableWindow(FALSE);
+    m_buttons[6].EnableWindow(FALSE);
+    if (!CreateChildren())
+        return -1;
+    if (m_welcomeTip.Create(this, TRUE))
+    {
+        m_welcomeTip.AddTipCheckBox(theme ? &theme->m_bmpCheckOut : NULL,
+                                    theme ? &theme->m_bmpCheckIn : NULL,
+                                    GetSettings()->ShowHelpTip == 0);
+        m_welcomeTip.SetMargins(4, 4);
+    }
     LayoutChildren();
     for (int i : {3, 2, 1, 14, 12})
         m_buttons[i].EnableWindow(FALSE);
@@ -151,6 +226,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon);
         SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
     }
+    if (!CreateBalloons())
+        return -1;
+    m_strLinkA = kDefaultLinkA;
+    m_strLinkB = kDefaultLinkB;
     if (TestActionRequested("shot") || TestActionRequested("close") || TestActionRequested("crash"))
         SetTimer(FRAME_TIMER_TEST_ACTIONS, 300, NULL);
     return 0;
@@ -181,53 +260,86 @@ void CMainFrame::SetButtonImages()
     if (!theme)
         return;
     POINT textPos = {144, 286};
-    if (theme->m_pMainButton0)
-        m_buttons[0].SetImage(theme->m_pMainButton0, kButtonFrames[0], &textPos, 0, 0, 0, 250);
+    m_buttons[0].SetImage(theme->m_pMainButton0, kButtonFrames[0], &textPos, 0, 0, 0, 250);
+    // Even a missing picture is set: a button never keeps a picture the theme has freed.
     for (int i = 1; i <= 3; ++i)
-        if (theme->m_pMainButton[i - 1])
+        if (m_buttons[i].m_hWnd)
             m_buttons[i].SetImage(theme->m_pMainButton[i - 1], kButtonFrames[i], NULL, 0, 0, 0,
                                   250);
-    for (int i = 4; i < FRAME_BUTTON_COUNT; ++i)
-        if (theme->m_hMainButton[i])
-            m_buttons[i].SetBitmap(theme->m_hMainButton[i], kButtonFrames[i], 0, 250, NULL, NULL,
-                                   0);
-    // State-to-frame maps.
+    if (m_nState != 50)
+        for (int i = 4; i < FRAME_BUTTON_COUNT; ++i)
+            if (m_buttons[i].m_hWnd)
+                m_buttons[i].SetBitmap(theme->m_hMainButton[i], kButtonFrames[i], 0, 250, NULL,
+                                       NULL, 0);
+    SetButtonFrames();
+}
+
+void CMainFrame::SetButtonFrames()
+{
     const int first[4] = {0, 2, 3, 4}, count[4] = {2, 1, 1, 1};
     for (int i : {1, 2, 3, 0})
         m_buttons[i].SetStateFrames(first, count);
     const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
-    m_buttons[10].SetStateFrames(IsZoomed() ? upper : four, ones);
+    m_buttons[10].SetStateFrames(m_hWnd && IsZoomed() ? upper : four, ones);
     m_buttons[5].SetStateFrames(GetSettings()->Watchable ? four : upper, ones);
-    m_buttons[14].SetStateFrames(four, ones);
+    CMahJongApp* app = GetMahJongApp();
+    BOOL automatic = !IsLookOn() && app && m_pGame && app->IsMyPlayerAutoPlay();
+    m_buttons[14].SetStateFrames(automatic ? upper : four, ones);
 }
 
 void CMainFrame::LoadButtonSkins()
 {
-    SetButtonImages();
+    // Before the theme reloads its pictures: no button keeps one of the old ones.
+    CGameTheme* theme = GetTheme();
+    POINT textPos = {144, 286};
+    if (theme)
+        m_buttons[0].SetImage(theme->m_pMainButton0, kButtonFrames[0], &textPos, 0, 0, 0, 250);
+    for (int i = 1; i <= 3; ++i)
+        if (m_buttons[i].m_hWnd)
+            m_buttons[i].SetBitmap(NULL, kButtonFrames[i], 0, 250, NULL, NULL, 0);
 }
 
-void CMainFrame::ReskinAll(CGameTheme*)
+void CMainFrame::ReskinAll(CGameTheme* theme)
 {
+    if (!theme)
+        theme = GetTheme();
     SetButtonImages();
     m_nState = 0;
-    m_buttons[5].EnableWindow(!IsLookOn());
-    m_buttons[13].EnableWindow(!IsLookOn());
-    LayoutChildren();
-    Invalidate(LAYER_ALL);
-}
-
-void CMainFrame::LayoutChildren()
-{
-    CGameTheme* theme = GetTheme();
+    BOOL lookOn = IsLookOn();
+    m_buttons[5].EnableWindow(!lookOn);
+    m_buttons[13].EnableWindow(!lookOn);
+    if (m_nTableMode > 0 && !lookOn)
+        m_buttons[12].EnableWindow(TRUE);
     if (!theme)
         return;
-    for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
-        if (m_buttons[i].m_hWnd)
-        {
-            const RECT& r = theme->m_rcMainButton[i];
-            m_buttons[i].SetWindowPos(NULL, r.left, r.top, 0, 0,
-                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+    if (m_pScoreWnd && ::IsWindow(m_pScoreWnd->m_hWnd))
+        m_pScoreWnd->ApplyTheme(theme);
+    if (m_pResultWnd && ::IsWindow(m_pResultWnd->m_hWnd))
+        m_pResultWnd->ApplyTheme(theme);
+    if (m_pAvatarWnd && ::IsWindow(m_pAvatarWnd->m_hWnd))
+        m_pAvatarWnd->SetSkin();
+    if (m_pSkinStyle && ::IsWindow(m_pSkinStyle->m_hWnd))
+        m_pSkinStyle->SetSkin();
+    if (m_pHelpWnd && ::IsWindow(m_pHelpWnd->m_hWnd))
+        m_pHelpWnd->ApplyTheme(theme);
+    if (m_pClock && ::IsWindow(m_pClock->m_hWnd))
+        m_pClock->SetSkin(theme);
+    if (m_pGame)
+        m_pGame->LayoutTiles();
+    for (CAvartNull* seat : m_pAvartNull)
+        if (seat && ::IsWindow(seat->m_hWnd))
+            seat->SetSkin();
+    for (CMeldChoice* choice : m_pMeldChoice)
+        if (choice)
+            choice->InitSize();
+    if (m_pMultipleScore && ::IsWindow(m_pMultipleScore->m_hWnd))
+        m_pMultipleScore->ApplyTheme(theme);
+    if (m_pThemeSoundWnd && ::IsWindow(m_pThemeSoundWnd->m_hWnd))
+        m_pThemeSoundWnd->SetSkin(theme);
+    if (m_pWinFail && ::IsWindow(m_pWinFail->m_hWnd))
+        m_pWinFail->ApplyTheme(theme);
+    if (::IsWindow(m_chat.m_hWnd))
+        m_chat.Invalidate(FALSE);
 }
 
 void CMainFrame::OnDestroy()
@@ -240,116 +352,53 @@ void CMainFrame::OnDestroy()
         socket->ClearHandlers();
         socket->SetOwner(NULL);
     }
-    CFrameWnd::OnDestroy();
-}
-
-void CMainFrame::PaintTable(HDC hdc, int W, int H)
-{
-    CGameTheme* t = GetTheme();
-    RECT all = {0, 0, W, H};
-    HBRUSH felt = CreateSolidBrush(RGB(24, 80, 48));
-    FillRect(hdc, &all, felt);
-    DeleteObject(felt);
-    if (!t || !t->m_hGamePane[0])
-        return;
-    // The nine background panes: four corners, four edges and the middle, tiled.
-    BITMAP bm[9];
-    for (int i = 0; i < 9; ++i)
-        if (!t->m_hGamePane[i] || !GetObject(t->m_hGamePane[i], sizeof(bm[i]), &bm[i]))
-            return;
-    auto w = [&](int i) { return (int)bm[i].bmWidth; };
-    auto h = [&](int i) { return (int)bm[i].bmHeight; };
-    RECT fills[5] = {{0, h(0), w(4), H - h(1)},
-                     {w(0), 0, W - w(3), h(5)},
-                     {w(1), H - h(6), W - w(2), H},
-                     {W - w(7), h(5), W, H - h(2)},
-                     {w(4), h(5), W - w(7), H - h(6)}};
-    for (int k = 0; k < 5; ++k)
+    // Stops the animation thread: nothing paints or calls back from here on.
+    m_tableView.Destroy();
+    for (CMeldChoice*& choice : m_pMeldChoice)
     {
-        HBRUSH brush = CreatePatternBrush(t->m_hGamePane[4 + k]);
-        SetBrushOrgEx(hdc, fills[k].left, fills[k].top, NULL);
-        FillRect(hdc, &fills[k], brush);
-        DeleteObject(brush);
+        delete choice;
+        choice = NULL;
     }
-    t->BltBitmap(hdc, 0, 0, w(0), h(0), t->m_hGamePane[0], 0, 0, SRCCOPY);
-    t->BltBitmap(hdc, 0, H - h(1), w(1), h(1), t->m_hGamePane[1], 0, 0, SRCCOPY);
-    t->BltBitmap(hdc, W - w(3), 0, w(3), h(3), t->m_hGamePane[3], 0, 0, SRCCOPY);
-    t->BltBitmap(hdc, W - w(2), H - h(2), w(2), h(2), t->m_hGamePane[2], 0, 0, SRCCOPY);
-    Gdiplus::Graphics g(hdc);
-    const RECT& f = fills[4];
-    if (t->m_pSecond)
-        g.DrawImage(t->m_pSecond, Gdiplus::Rect(f.left, f.top, f.right - f.left, f.bottom - f.top));
-    if (t->m_pMajongLogo[0])
-        g.DrawImage(t->m_pMajongLogo[0], 0, 26, t->m_pMajongLogo[0]->GetWidth(),
-                    t->m_pMajongLogo[0]->GetHeight());
-    // The title line.
-    char text[128];
-    ::GetWindowTextA(m_hWnd, text, sizeof(text));
-    SetBkMode(hdc, TRANSPARENT);
-    HGDIOBJ oldFont =
-        SelectObject(hdc, t->m_hFont ? (HGDIOBJ)t->m_hFont : GetStockObject(DEFAULT_GUI_FONT));
-    SetTextColor(hdc, RGB(205, 154, 203));
-    RECT title = {113, 0, W / 2, 24};
-    DrawTextA(hdc, text, -1, &title, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    SelectObject(hdc, oldFont);
+    m_nMeldChoiceCount = 0;
+    CFrameWnd::OnDestroy();
 }
 
 void CMainFrame::Invalidate(DWORD layers)
 {
-    if (!m_hWnd)
-        return;
-    // Any thread: the buffer is redrawn by the next paint on the GUI thread.
-    if (layers & (LAYER_ALL | LAYER_MIDDLE))
-        InterlockedExchange(&m_bufferStale, 1);
-    ::InvalidateRect(m_hWnd, NULL, FALSE);
+    // Any thread: the animation thread renders the layers, the next paint shows them.
+    m_tableView.Invalidate(layers);
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, NULL, FALSE);
 }
 
 void CMainFrame::OnPaint()
 {
     CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    if (!m_hBackBuffer || m_backSize != client.Size() || InterlockedExchange(&m_bufferStale, 0))
-    {
-        if (m_hBackBuffer)
-            DeleteObject(m_hBackBuffer);
-        // A 24-bit buffer: no alpha channel for GDI to leave at zero under GDI+'s pixels.
-        BITMAPINFO bi;
-        memset(&bi, 0, sizeof(bi));
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = client.Width();
-        bi.bmiHeader.biHeight = -client.Height();
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 24;
-        void* bits = NULL;
-        m_hBackBuffer = CreateDIBSection(dc.m_hDC, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-        m_backSize = client.Size();
-        HDC mem = CreateCompatibleDC(dc.m_hDC);
-        HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
-        PaintTable(mem, client.Width(), client.Height());
-        SelectObject(mem, old);
-        DeleteDC(mem);
-    }
-    // The children (skin buttons and the windows over the table) are clipped out by the
-    // window's WS_CLIPCHILDREN style and paint themselves.
-    HDC mem = CreateCompatibleDC(dc.m_hDC);
-    HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
-    BitBlt(dc.m_hDC, 0, 0, client.Width(), client.Height(), mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    ExcludeChildWindows(&dc);
+    m_tableView.Present(dc.m_hDC, 0, 0, 0, 0);
 }
 
 BOOL CMainFrame::CopyTableBackground(HDC dc, const RECT& frameRect)
 {
-    if (!m_hBackBuffer || !dc)
+    if (!dc || !m_tableView.GetFrontDC())
         return FALSE;
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, m_hBackBuffer);
-    BitBlt(dc, 0, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, mem,
-           frameRect.left, frameRect.top, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    // The frame's client area starts at the view's top-left corner.
+    BitBlt(dc, 0, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top,
+           m_tableView.GetFrontDC(), frameRect.left, frameRect.top, SRCCOPY);
     return TRUE;
+}
+
+DWORD CMainFrame::AddAnim(AnimEntry* request)
+{
+    if (!request)
+        return 0;
+    AdjustAnimRequest(request, GetSettings()->EnableAnimate);
+    return m_tableView.Add(request);
+}
+
+BOOL CMainFrame::StartAnim(DWORD id)
+{
+    return m_tableView.Start(id) > 0;
 }
 
 BOOL CMainFrame::OnEraseBkgnd(CDC*)
@@ -375,24 +424,88 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point)
     return p.x < 20 ? HTSYSMENU : HTCAPTION;
 }
 
+void CMainFrame::ShowWelcomeTip(const char* title, const char* gameName, const char* address,
+                                const char* linkText)
+{
+    CGameTheme* theme = GetTheme();
+    if (!theme || !::IsWindow(m_welcomeTip.m_hWnd))
+        return;
+    // The middle of one of the help button's four frames.
+    BITMAP bm = {};
+    if (theme->m_hMainButton[8])
+        GetObject(theme->m_hMainButton[8], sizeof(bm), &bm);
+    POINT at = {theme->m_rcMainButton[8].left + bm.bmWidth / 8,
+                theme->m_rcMainButton[8].top + bm.bmHeight / 2};
+    m_welcomeTip.ShowText(at, BuildWelcomeTipMarkup(title, gameName, address, linkText));
+}
+
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWnd::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED)
         return;
-    int old = m_nState;
+    CString tip;
+    if (m_buttons[10].m_hWnd && tip.LoadString(IsZoomed() ? 13240 : 13241) && GetMahJongApp())
+        GetMahJongApp()->m_toolTip.AddTool(&m_buttons[10], tip);
+    // Before the table set-up the table keeps the layout it was created with.
+    if (!m_bSetupDone)
+        return;
     m_nState = 50;
     if (CGameTheme* theme = GetTheme())
+    {
+        // The painters read the theme on the animation thread.
+        CAnimTableLock hold(&m_tableView);
+        BOOL wasSmall = CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight);
         theme->ReLayout(cx, cy);
+        // A size class change frees pictures the buttons and windows hold: they take the
+        // new ones.
+        if (wasSmall != CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight))
+        {
+            ReskinAll(theme);
+            m_nState = 50;
+        }
+    }
     LayoutChildren();
     Invalidate(LAYER_ALL);
-    m_nState = old == 50 ? 0 : old;
+    Invalidate(LAYER_MIDDLE);
+    m_nState = 0;
 }
 
 void CMainFrame::CheckWindowSize()
 {
     if (m_nState == 88)
         m_nState = 0;
+    if (!m_hWnd)
+        return;
+    CRect r;
+    GetWindowRect(&r);
+    if (r.Width() <= 800 && r.Height() <= 600)
+        return;
+    // The default size, never larger than the screen.
+    int width = 0, height = 0;
+    CMahJongApp::FrameSizeForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                    &width, &height);
+    if (m_windowSize == CSize(width, height))
+        return;
+    CGameTheme* theme = GetTheme();
+    if (theme)
+        theme->ReLayout(width, height);
+    MoveWindow(0, 0, width, height);
+    CenterWindow();
+    if (CGameTheme::IsSmallLayout(width, height) !=
+        CGameTheme::IsSmallLayout(m_windowSize.cx, m_windowSize.cy))
+        ReskinAll(theme);
+    LayoutChildren();
+    m_windowSize = CSize(width, height);
+    m_tableView.Invalidate(LAYER_ALL);
+    ::InvalidateRect(m_hWnd, NULL, TRUE);
+    UpdateWindow();
+}
+
+int CMainFrame::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
+{
+    CheckWindowSize();
+    return CFrameWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
 }
 
 void CMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID)
@@ -401,6 +514,7 @@ void CMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID)
     if (bActive)
         CheckWindowSize();
     m_bActive = bActive;
+    InterlockedExchange(&m_tableView.m_nOverlayOff, bActive ? 1 : 0);
     Invalidate(LAYER_ANIMATION);
 }
 
@@ -558,7 +672,10 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         else
             KillTimer(FRAME_TIMER_KEEPALIVE);
         break;
-    case FRAME_TIMER_TIP: KillTimer(FRAME_TIMER_TIP); break;
+    case FRAME_TIMER_TIP:
+        KillTimer(FRAME_TIMER_TIP);
+        m_welcomeTip.HideTip();
+        break;
     case FRAME_TIMER_SEATS: KillTimer(FRAME_TIMER_SEATS); break;
     case FRAME_TIMER_CLOSE:
         KillTimer(FRAME_TIMER_CLOSE);
@@ -745,6 +862,8 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
     }
     if ((pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP) && pMsg->wParam == 'S')
         latch = FALSE;
+    if (m_hAccel)
+        return ::TranslateAcceleratorA(m_hWnd, m_hAccel, pMsg) != 0;
     return FALSE;
 }
 
@@ -779,18 +898,6 @@ BOOL CMainFrame::IsLookOn()
 {
     CMahJongApp* app = GetMahJongApp();
     return app && app->m_bLookOn;
-}
-
-void* CMainFrame::GetSoundObject()
-{
-    CMahJongApp* app = GetMahJongApp();
-    return app ? app->m_pSoundObject : NULL;
-}
-
-void CMainFrame::CreateSound()
-{
-    if (CMahJongApp* app = GetMahJongApp())
-        app->CreateSound();
 }
 
 int CMainFrame::GetUserCount()
@@ -859,24 +966,41 @@ BOOL CMainFrame::IsMainWndSmall()
     return r.Width() < 1400 || r.Height() < 847;
 }
 
-void CMainFrame::PlayResourceSound(UINT)
-{
-    // Played through the sound-effect object once the sound engine is part of the program.
-}
-
-BOOL CMainFrame::PlaySound(int, int, int, int, int)
-{
-    // The table's sound queue takes this over once it is part of the program.
-    return FALSE;
-}
-
 int CMainFrame::GetPlayerView(int chair)
 {
     if (chair < 0 || chair > 3)
         return -1;
-    // The local player's chair is at view 3; the others follow round the table.
-    int local = (int)(g_LaunchInfo.seat & 3);
-    return (chair - local + 4 + 3) % 4;
+    CMahjongClientPlayer* player = m_pGame ? m_pGame->Seat(chair) : NULL;
+    return player ? player->GetView() : 0;
+}
+
+CHMAvatarHost* CMainFrame::GetSeatObject(int chair)
+{
+    return chair >= 0 && chair < 4 ? m_pAvatarHost[chair] : NULL;
+}
+
+ITableGame* CMainFrame::GetTableGame()
+{
+    return m_pGame;
+}
+
+BOOL CMainFrame::CreateGameObject(const MahJongInitParam* param)
+{
+    if (m_pGame)
+        return TRUE;
+    if (!param)
+        return FALSE;
+    MahJongInitParam copy = *param;
+    copy.pSend = static_cast<IFrameSender*>(this);
+    CMahJongClient* game = new CMahJongClient;
+    if (!game->InitInstance(&copy))
+    {
+        g_Log.Log("【CMainFrame::CreateGameObject】the game object was not initialised");
+        delete game;
+        return FALSE;
+    }
+    m_pGame = game;
+    return TRUE;
 }
 
 void CMainFrame::TakeLostSeconds(int* seconds, BOOL* pressed)
@@ -891,7 +1015,9 @@ void CMainFrame::TakeLostSeconds(int* seconds, BOOL* pressed)
 
 void CMainFrame::ShowButton(int index, BOOL show)
 {
-    if (index < 1 || index > 3 || !m_buttons[index].m_hWnd)
+    if (index < 0 || index >= FRAME_BUTTON_COUNT || !m_buttons[index].m_hWnd)
+        return;
+    if (index <= 3 && IsLookOn())
         return;
     m_buttons[index].ShowWindow(show ? SW_SHOW : SW_HIDE);
     m_buttons[index].EnableWindow(show);

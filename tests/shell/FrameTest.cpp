@@ -17,6 +17,16 @@
 #include "shell/ResDll.h"
 #include "afxwin.h"
 #include "shell/frame/MainFrame.h"
+#include "table/AvartNull.h"
+#include "table/BalloonWnd.h"
+#include "table/CtrlTimer.h"
+#include "table/GameSound.h"
+#include "table/GameTheme.h"
+#include "table/MahjongClient.h"
+#include "windows/AvatarWnd.h"
+#include "windows/DlgMultipleScore.h"
+#include "windows/DlgWinFail.h"
+#include "windows/ThemeSoundWnd.h"
 
 static CMahJongApp theTestApp;
 
@@ -250,20 +260,68 @@ void SavePicture(HWND hwnd, const std::string& name)
 
 } // namespace
 
-TEST_F(FrameWindowTest, SkinButtonsAndTablePaintInBothSizeClasses)
+namespace
 {
+
+// An animation owner that paints a solid square at the entry's point.
+class SquareOwner : public CAnimCallback
+{
+public:
+    void OnAnimEvent(int, AnimEntry*) override {}
+    void OnAnimDraw(HDC hdc, AnimEntry* entry) override
+    {
+        RECT r = {entry->x, entry->y, entry->x + 24, entry->y + 24};
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(hdc, &r, brush);
+        DeleteObject(brush);
+    }
+};
+
+COLORREF WindowPixel(HWND hwnd, int x, int y)
+{
+    HDC dc = ::GetDC(hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ::ReleaseDC(hwnd, dc);
+    return c;
+}
+
+CPoint ClientTopLeft(CWnd* frame, CWnd* child)
+{
+    CRect r;
+    child->GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r.TopLeft();
+}
+
+} // namespace
+
+TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
+{
+    theTestApp.m_nUserCount = 3; // three users: three empty-seat windows
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CGameTheme& theme = theTestApp.m_theme;
+    // Before the table set-up a size change re-lays nothing.
+    frame->MoveWindow(0, 0, 1100, 800);
+    EXPECT_EQ(theme.m_nWindowWidth, 1024);
+    frame->MoveWindow(0, 0, 1024, 743);
     struct Case
     {
         int w, h;
+        BOOL small;
         const char* picture;
-    } cases[] = {{1024, 743, "frame_1024x743.bmp"}, {1280, 1024, "frame_1280x1024.bmp"}};
+    } cases[] = {{1024, 743, TRUE, "frame_1024x743.bmp"},
+                 {1280, 1024, FALSE, "frame_1280x1024.bmp"}};
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.picture);
-        ASSERT_NO_FATAL_FAILURE(Open(k.w, k.h));
+        frame->m_bSetupDone = 1;
+        frame->MoveWindow(0, 0, k.w, k.h);
         CRect client;
         frame->GetClientRect(&client);
-        EXPECT_EQ(client.Width(), std::min(k.w, GetSystemMetrics(SM_CXSCREEN)));
+        ASSERT_EQ(client.Width(), k.w);
+        EXPECT_EQ(CGameTheme::IsSmallLayout(theme.m_nWindowWidth, theme.m_nWindowHeight), k.small);
+        EXPECT_EQ(frame->IsMainWndSmall(), k.small);
+
         int children = 0, visible = 0;
         for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
         {
@@ -274,33 +332,289 @@ TEST_F(FrameWindowTest, SkinButtonsAndTablePaintInBothSizeClasses)
             if (b->IsWindowVisible())
             {
                 ++visible;
-                // Each visible button sits where the theme puts it.
-                CRect r;
-                b->GetWindowRect(&r);
-                frame->ScreenToClient(&r);
-                EXPECT_EQ(r.left, theTestApp.m_theme.m_rcMainButton[i].left) << i;
-                EXPECT_EQ(r.top, theTestApp.m_theme.m_rcMainButton[i].top) << i;
+                CPoint at = ClientTopLeft(frame, b);
+                EXPECT_EQ(at.x, theme.m_rcMainButton[i].left) << i;
+                EXPECT_EQ(at.y, theme.m_rcMainButton[i].top) << i;
             }
         }
         EXPECT_EQ(children, 16);
         EXPECT_EQ(visible, 12); // buttons 0-3 wait for the game
+
+        // The clock: made hidden, sized and placed from the theme.
+        ASSERT_NE(frame->m_pClock, nullptr);
+        EXPECT_FALSE(frame->m_pClock->IsWindowVisible());
+        CRect clock;
+        frame->m_pClock->GetWindowRect(&clock);
+        frame->ScreenToClient(&clock);
+        EXPECT_EQ(clock, CRect(theme.m_rcTimerBack));
+        // One empty-seat window per user, each at its portrait's corner.
+        for (int i = 0; i < 4; ++i)
+        {
+            if (i >= 3)
+            {
+                EXPECT_EQ(frame->m_pAvartNull[i], nullptr);
+                continue;
+            }
+            ASSERT_NE(frame->m_pAvartNull[i], nullptr) << i;
+            CPoint at = ClientTopLeft(frame, frame->m_pAvartNull[i]);
+            EXPECT_EQ(at, CPoint(theme.GetPortraitRect(i).left, theme.GetPortraitRect(i).top));
+        }
+        // The popups exist, hidden until asked for; the sound-theme chooser at its point.
+        for (CWnd* popup : {(CWnd*)frame->m_pThemeSoundWnd, (CWnd*)frame->m_pMultipleScore,
+                            (CWnd*)frame->m_pAvatarWnd, (CWnd*)frame->m_pWinFail})
+        {
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(::IsWindow(popup->m_hWnd));
+            EXPECT_FALSE(popup->IsWindowVisible());
+        }
+        CRect chooser;
+        frame->m_pThemeSoundWnd->GetWindowRect(&chooser);
+        CPoint chooserAt = theme.m_sThemeSound.m_ptWnd;
+        frame->ClientToScreen(&chooserAt);
+        EXPECT_EQ(chooser.TopLeft(), chooserAt);
+        for (int i = 0; i < FRAME_BALLOONS; ++i)
+        {
+            ASSERT_NE(frame->m_pBalloon[i], nullptr);
+            EXPECT_TRUE(::IsWindow(frame->m_pBalloon[i]->m_hWnd));
+            EXPECT_EQ(frame->m_pBalloon[i]->GetStyle().hideDelay, i < 4 ? 8000 : 2000) << i;
+        }
+
+        // The table is painted through the view: what the window shows is the view's front
+        // buffer, and the felt is not left black.
+        CTableView* view = frame->GetTableView();
+        ASSERT_NE(view, nullptr);
+        frame->Invalidate(LAYER_ALL);
+        const int fx = client.Width() / 2, fy = client.Height() / 2 - 60;
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                frame->UpdateWindow();
+                COLORREF shown = WindowPixel(frame->m_hWnd, fx, fy);
+                return shown != RGB(0, 0, 0) && shown == GetPixel(view->GetFrontDC(), fx, fy);
+            },
+            5000));
         PumpUntil([] { return false; }, 300);
         SavePicture(frame->m_hWnd, k.picture);
-
-
-        // The table is painted: the middle of the felt is not the plain fill colour, and the
-        // window is not one colour.
-        HDC dc = ::GetDC(frame->m_hWnd);
-        COLORREF middle = GetPixel(dc, client.Width() / 2, client.Height() / 2);
-        COLORREF corner = GetPixel(dc, 2, 2);
-        ::ReleaseDC(frame->m_hWnd, dc);
-        EXPECT_NE(middle, RGB(24, 80, 48));
-        EXPECT_NE(middle, corner);
-        theTestApp.m_pMainWnd = NULL;
-        frame->DestroyWindow();
-        frame = nullptr;
-        theTestApp.m_theme.FreeAll();
     }
+    frame->m_bSetupDone = 0;
+    theTestApp.m_nUserCount = 0;
+}
+
+TEST_F(FrameWindowTest, AnimationsAreAddedThroughTheFrameAndPaintedOnTheTable)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CTableView* view = frame->GetTableView();
+    AppSettings* settings = frame->GetSettings();
+    const DWORD savedAnimate = settings->EnableAnimate;
+    struct Case
+    {
+        int kind, x, y;
+        uint32_t frames;
+        DWORD animate;
+        uint32_t expected;
+    } cases[] = {
+        {12, 149, -149, 5, 1, 3}, // a short flight takes half the frames, rounded up
+        {12, 150, 0, 5, 1, 5},    // from 150 pixels on it keeps them
+        {13, -149, 149, 4, 1, 2}, // the draw's flight as well
+        {1, 0, 0, 5, 1, 5},       // other kinds keep theirs
+        {1, 0, 0, 5, 0, 1},       // animations off: one frame
+        {12, 500, 500, 9, 0, 1},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.kind << " at " << k.x << "," << k.y);
+        settings->EnableAnimate = k.animate;
+        AnimEntry request = {};
+        request.x = k.x;
+        request.y = k.y;
+        request.interval = 1000;
+        request.frameCount = k.frames;
+        request.endMode = ANIM_END_HOLD;
+        request.kind = k.kind;
+        DWORD id = frame->AddAnim(&request);
+        ASSERT_NE(id, 0u);
+        CAnimTableLock hold(view);
+        ASSERT_NE(view->Find(id), nullptr);
+        EXPECT_EQ(view->Find(id)->frameCount, k.expected);
+        view->Remove(id);
+    }
+    settings->EnableAnimate = savedAnimate;
+    EXPECT_EQ(frame->AddAnim(NULL), 0u);
+
+    // A started entry is drawn by its owner on the table, and is gone once removed.
+    SquareOwner owner;
+    AnimEntry square = {};
+    square.x = 300;
+    square.y = 300;
+    square.interval = 50;
+    square.frameCount = 1000;
+    square.endMode = ANIM_END_HOLD;
+    square.kind = 99;
+    square.callback = &owner;
+    DWORD id = frame->AddAnim(&square);
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(frame->StartAnim(id));
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            frame->UpdateWindow();
+            return WindowPixel(frame->m_hWnd, 310, 310) == RGB(255, 0, 255);
+        },
+        5000));
+    view->Remove(id);
+    frame->Invalidate(LAYER_ANIMATION);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            frame->UpdateWindow();
+            return WindowPixel(frame->m_hWnd, 310, 310) != RGB(255, 0, 255);
+        },
+        5000));
+    EXPECT_FALSE(frame->StartAnim(id)); // no such entry any more
+}
+
+TEST_F(FrameWindowTest, GameObjectIsOwnedByTheFrameAndAnsweredForBeforeItExists)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    // Before message 0xB001: no game, and what is asked of it has a safe answer.
+    EXPECT_EQ(frame->GetMahJongObj(), nullptr);
+    EXPECT_EQ(frame->GetTableGame(), nullptr);
+    for (int chair = 0; chair < 4; ++chair)
+        EXPECT_EQ(frame->GetPlayerView(chair), 0);
+    EXPECT_EQ(frame->GetPlayerView(4), -1);
+    EXPECT_EQ(frame->GetSeatObject(0), nullptr);
+    EXPECT_EQ(frame->GetSeatObject(-1), nullptr);
+    frame->ReskinAll(&theTestApp.m_theme);
+    frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(400, 400));
+
+    MahJongInitParam p;
+    memset(&p, 0, sizeof p);
+    p.nGameKind = 3;
+    p.nPlayers = 4;
+    p.nTileSet = 0x7F;
+    ASSERT_TRUE(frame->CreateGameObject(&p));
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(frame->GetTableGame(), static_cast<ITableGame*>(game));
+    // The game sends through the frame.
+    EXPECT_EQ(game->m_Param.pSend, static_cast<void*>(static_cast<IFrameSender*>(frame)));
+    // A second creation keeps the first object.
+    EXPECT_TRUE(frame->CreateGameObject(&p));
+    EXPECT_EQ(frame->GetMahJongObj(), game);
+    // The frame deletes it with itself (TearDown).
+}
+
+namespace
+{
+std::vector<SoundRequest> g_sounds;
+BOOL g_inFront = TRUE;
+BOOL RecordSound(const SoundRequest* r)
+{
+    g_sounds.push_back(*r);
+    return TRUE;
+}
+BOOL InFront()
+{
+    return g_inFront;
+}
+} // namespace
+
+TEST_F(FrameWindowTest, SoundsOnlyInFrontWithSoundOnAndTheConnectionOpen)
+{
+    ScriptedServer server([](ServerConn& c) { c.WaitClosed(); });
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    frame->m_pfnForeground = InFront;
+    frame->m_pfnSoundSink = RecordSound;
+    CMahJongSocket& socket = theTestApp.m_socket;
+    AppSettings* settings = frame->GetSettings();
+    const AppSettings saved = *settings;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
+
+    // The animation thread's sounds are posted and played on the GUI thread.
+    settings->EnableSound = 1;
+    settings->ListenMode = 0;
+    g_inFront = TRUE;
+    g_sounds.clear();
+    std::thread animation([&] { frame->PostPlaySound(6, 31); });
+    animation.join();
+    EXPECT_TRUE(PumpUntil([] { return !g_sounds.empty(); }));
+    ASSERT_EQ(g_sounds.size(), 1u);
+    EXPECT_EQ(g_sounds[0].index, 31);
+
+    struct Case
+    {
+        const char* name;
+        DWORD sound;
+        BOOL front;
+        bool connect;
+        DWORD listen;
+        int kind, index;
+        bool queued;
+        int theme;
+    } cases[] = {
+        {"opening sound", 1, TRUE, true, 0, 6, 37, true, 0},
+        {"sound off", 0, TRUE, true, 0, 6, 37, false, 0},
+        {"in the background", 1, FALSE, true, 0, 6, 37, false, 0},
+        {"tile voice in the chosen voice set", 1, TRUE, true, 1, 2, 0x11, true, 2},
+        {"claim voice 64", 1, TRUE, true, 1, 4, 64, true, 2},
+        {"kind 4 index 3 is no voice", 1, TRUE, true, 1, 4, 3, true, 0},
+        {"effect 25 is a voice", 1, TRUE, true, 1, 5, 25, true, 2},
+        {"effect 26 is not", 1, TRUE, true, 1, 5, 26, true, 0},
+        {"voice without listen mode", 1, TRUE, true, 0, 2, 0x11, true, 0},
+        {"connection closed", 1, TRUE, false, 0, 6, 37, false, 0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(socket.IsOpen() != FALSE, true);
+        if (!k.connect)
+            socket.Close(); // the last case
+        settings->EnableSound = k.sound;
+        settings->ListenMode = k.listen;
+        settings->Language = 2;
+        g_inFront = k.front;
+        g_sounds.clear();
+        EXPECT_EQ(frame->PlaySound(k.kind, k.index, -1, 0, 0), k.queued ? TRUE : FALSE);
+        ASSERT_EQ(g_sounds.size(), k.queued ? 1u : 0u);
+        if (k.queued)
+        {
+            EXPECT_EQ(g_sounds[0].kind, k.kind);
+            EXPECT_EQ(g_sounds[0].index, k.index);
+            EXPECT_EQ(g_sounds[0].variant, -1);
+            EXPECT_EQ(g_sounds[0].theme, k.theme);
+        }
+    }
+    *settings = saved;
+    socket.Close();
+}
+
+TEST_F(FrameWindowTest, SeatAnimationLastsItsFramesTimesRepeats)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CGameTheme& theme = theTestApp.m_theme;
+    int frames = theme.m_AwardAnim[0].GetFrameCount(0);
+    ASSERT_GT(frames, 0);
+    AppSettings* settings = frame->GetSettings();
+    const DWORD savedAnimate = settings->EnableAnimate;
+    settings->EnableAnimate = 1;
+    EXPECT_EQ(frame->ShowSeatAnim(1, 0, 2), frames * 2 * 200);
+    // Bad chairs, images and repeat counts start nothing and hold nothing back.
+    EXPECT_EQ(frame->ShowSeatAnim(4, 0, 2), 0);
+    EXPECT_EQ(frame->ShowSeatAnim(1, 3, 2), 0);
+    EXPECT_EQ(frame->ShowSeatAnim(1, -1, 2), 0);
+    EXPECT_EQ(frame->ShowSeatAnim(1, 0, 0), 0);
+    CTableView* view = frame->GetTableView();
+    CAnimTableLock hold(view);
+    int seatAnims = 0;
+    for (int i = 0; i < view->GetCount(); ++i)
+        if (view->GetAt(i)->kind == 71)
+        {
+            ++seatAnims;
+            EXPECT_EQ(view->GetAt(i)->state, ANIM_RUNNING);
+            EXPECT_EQ(view->GetAt(i)->frameCount, (uint32_t)(frames * 2));
+        }
+    EXPECT_EQ(seatAnims, 1);
+    settings->EnableAnimate = savedAnimate;
 }
 
 TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeOnlyFromUs)

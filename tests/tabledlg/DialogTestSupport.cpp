@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "sound/SoundTestSupport.h"
+#include "windows/skin/SkinInput.h"
 
 namespace
 {
@@ -50,6 +51,42 @@ void PostClick(HWND dialog, UINT item)
     LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
     ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageA(button, WM_LBUTTONUP, 0, at);
+}
+
+namespace
+{
+POINT g_pointer = {-1000, -1000};
+BOOL PointerPos(POINT* p)
+{
+    *p = g_pointer;
+    return TRUE;
+}
+BOOL PointerDown()
+{
+    return FALSE;
+}
+const SkinInputSource g_pointerSource = {PointerPos, PointerDown};
+} // namespace
+
+SkinPointerScope::SkinPointerScope()
+{
+    g_pointer = POINT{-1000, -1000};
+    SetSkinInputSource(&g_pointerSource);
+}
+
+SkinPointerScope::~SkinPointerScope()
+{
+    SetSkinInputSource(NULL);
+}
+
+void PostCoolClick(HWND dialog, UINT item)
+{
+    HWND button = ::GetDlgItem(dialog, item);
+    ASSERT_TRUE(button != NULL) << "item " << item;
+    RECT r;
+    ::GetWindowRect(button, &r);
+    g_pointer = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    PostClick(dialog, item);
 }
 
 void Pump(DWORD ms)

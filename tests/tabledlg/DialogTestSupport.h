@@ -26,6 +26,17 @@ private:
 
 // Posts a left-button press and release at the centre of a dialog item.
 void PostClick(HWND dialog, UINT item);
+// The same for a cool button of a skinned dialog, which reads the pointer itself: the skinned
+// controls' pointer is put over the item (until the scope below ends) before the press.
+void PostCoolClick(HWND dialog, UINT item);
+// Gives the skinned controls a pointer of their own for a test's scope (away from everything
+// until PostCoolClick moves it).
+class SkinPointerScope
+{
+public:
+    SkinPointerScope();
+    ~SkinPointerScope();
+};
 // Dispatches queued messages for that long (no real waiting beyond the queue).
 void Pump(DWORD ms = 50);
 // The colour of the screen at (x, y) of the window and of the memory picture it copies.

@@ -11,6 +11,8 @@
 #include "rules/MahJongPlayer.h"
 #include "table/TableGame.h"
 #include "windows/dialogs/ExchangeDlg.h"
+#include "sound/SoundTestSupport.h"
+#include "windows/skin/DlgSkin.h"
 
 namespace
 {
@@ -25,9 +27,34 @@ public:
     int GetChairRuleWord(int) override { return 0; }
     int GetLocalChair() override { return 1; }
     BOOL IsPlayAreaShown() override { return TRUE; }
+    // A four-player game in which the local player (chair 1) holds that balance.
+    bool Start(int balance)
+    {
+        MahJongInitParam param = {};
+        param.nGameKind = 1;
+        param.nPlayers = 4;
+        param.nTileSet = 0x7F;
+        model.InitInstance(&param);
+        if (!model.GetPlayer(1))
+            return false;
+        model.GetPlayer(1)->m_nUserWordD = balance;
+        return true;
+    }
 };
 
 std::vector<std::string> g_boxes;
+
+// Message boxes answer OK and are kept in g_boxes; returns the previous hook.
+AFX_MSGBOX_HOOK RecordBoxes()
+{
+    g_boxes.clear();
+    return AfxSetMessageBoxHook(
+        [](HWND, LPCTSTR text, LPCTSTR, UINT)
+        {
+            g_boxes.push_back(text ? text : "");
+            return IDOK;
+        });
+}
 } // namespace
 
 TEST(Exchange, AmountChecks)
@@ -64,21 +91,9 @@ TEST(Exchange, RecordRequestIsRoundedAndSentWithBit31)
     CDialogFixture fixture;
     ASSERT_TRUE(fixture.Ready());
     BalanceGame game;
-    MahJongInitParam param = {};
-    param.nGameKind = 1;
-    param.nPlayers = 4;
-    param.nTileSet = 0x7F;
-    game.model.InitInstance(&param);
-    ASSERT_TRUE(game.model.GetPlayer(1) != NULL);
-    game.model.GetPlayer(1)->m_nUserWordD = 100;
+    ASSERT_TRUE(game.Start(100));
     fixture.theme.frame.tableGame = &game;
-    g_boxes.clear();
-    AFX_MSGBOX_HOOK previousHook = AfxSetMessageBoxHook(
-        [](HWND, LPCTSTR text, LPCTSTR, UINT)
-        {
-            g_boxes.push_back(text ? text : "");
-            return IDOK;
-        });
+    AFX_MSGBOX_HOOK previousHook = RecordBoxes();
     std::string balance, equivalent;
     auto onShown = [&](HWND dialog, UINT)
     {
@@ -148,4 +163,114 @@ TEST(Exchange, PictureDrawn)
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, id))) << id;
     Shot(h, "exchange");
     dlg.DestroyWindow();
+}
+
+TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    BalanceGame game;
+    ASSERT_TRUE(game.Start(100));
+    fixture.theme.frame.tableGame = &game;
+    AFX_MSGBOX_HOOK previousHook = RecordBoxes();
+    SkinPointerScope pointer;
+    bool emptyDisables = false, typedEnables = false, captionCloseHidden = false;
+    std::string equivalent;
+    COLORREF editBack = 0;
+    auto onShown = [&](HWND dialog, UINT templateId)
+    {
+        EXPECT_EQ(templateId, (UINT)IDD_SKIN_EXCHANGE);
+        CSkinDlgExchange* dlg = (CSkinDlgExchange*)CWnd::FromHandlePermanent(dialog);
+        ASSERT_TRUE(dlg != NULL);
+        const CCaptionButtonBar& bar = dlg->GetCaptionBar();
+        captionCloseHidden = bar.GetCount() > 0 && !bar.IsVisible(bar.GetCount() - 1);
+        ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "40");
+        char text[64];
+        ::GetDlgItemTextA(dialog, IDC_LABEL_1015, text, sizeof(text));
+        ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "");
+        emptyDisables = !::IsWindowEnabled(::GetDlgItem(dialog, IDOK));
+        ::GetDlgItemTextA(dialog, IDC_LABEL_1015, text, sizeof(text));
+        equivalent = text; // the last text stays while the field is empty
+        ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, "23");
+        typedEnables = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE;
+        ::ShowWindow(dialog, SW_SHOW);
+        Pump(100);
+        // The amount's field takes the skin's control colour.
+        HWND edit = ::GetDlgItem(dialog, IDC_EXCHANGE_AMOUNT);
+        RECT er;
+        ::GetWindowRect(edit, &er);
+        editBack = ScreenPixel(er.right - 4, (er.top + er.bottom) / 2);
+
+        Shot(dialog, "skin_exchange");
+        PostCoolClick(dialog, IDOK);
+    };
+    INT_PTR result;
+    {
+        DialogObserverScope scope(onShown);
+        DWORD record[4] = {0, 0, 0, 500};
+        CSkinDlgExchange dlg;
+        result = dlg.DoModalWithRecord(record);
+    }
+    AfxSetMessageBoxHook(previousHook);
+    fixture.theme.frame.tableGame = NULL;
+
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(captionCloseHidden);
+    EXPECT_TRUE(NearColour(editBack, DlgSkinColor("HMDLG_Exchange", "ctrlcolor", 0)))
+        << std::hex << editBack;
+    EXPECT_TRUE(emptyDisables);
+    EXPECT_TRUE(typedEnables);
+    EXPECT_EQ(equivalent, "相当于 8 游戏币");
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"兑换数量须为整单位，已调整为 20。"}));
+    ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
+    EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message,
+              (std::vector<BYTE>{0x3C, 0x02, 0, 0, 4, 0, 0, 0, 20, 0, 0, 0x80}));
+}
+
+TEST(SkinExchange, CancelOfATableRecordLeavesTheTable)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    // A main window that counts the requests to close it.
+    class CMain : public CWnd
+    {
+    public:
+        int closes = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_CLOSE)
+            {
+                ++closes;
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    fixture.theme.frame.mainWindow = main.m_hWnd;
+    SkinPointerScope pointer;
+    auto onShown = [&](HWND dialog, UINT) { PostCoolClick(dialog, IDCANCEL); };
+    struct Case
+    {
+        bool record;
+        bool leaves;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases)
+    {
+        INT_PTR result;
+        {
+            DialogObserverScope scope(onShown);
+            CSkinDlgExchange dlg;
+            DWORD record[4] = {0, 0, 10, 200};
+            result = c.record ? dlg.DoModalWithRecord(record) : dlg.DoModalWithRate(200);
+        }
+        EXPECT_EQ(result, IDCANCEL);
+        Pump(30);
+        EXPECT_EQ(main.closes, c.leaves ? 1 : 0);
+        main.closes = 0;
+    }
+    EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
+    fixture.theme.frame.mainWindow = NULL;
+    main.DestroyWindow();
 }

@@ -1,6 +1,7 @@
 // The web pop-up: navigation requests through a recording browser, refused addresses logged,
-// the size clamped to the screen, the title bounded, the frame's ten bitmaps drawn, and the
-// frame's own notice when no browser control can be made.
+// the size clamped to the screen, the title bounded, the frame's ten bitmaps drawn, the window
+// region cut to the corner pictures, the frame's own notice when no browser control can be
+// made, and the browser's answers to a page's new windows, downloads and navigations.
 #include "tabledlg/DialogTestSupport.h"
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "res/resource.h"
 #include "support/LogCapture.h"
+#include "windows/dialogs/WebBrowserHost.h"
 #include "windows/dialogs/WebPopupDlg.h"
 
 namespace
@@ -150,4 +152,164 @@ TEST(WebPopup, FrameDrawnAndNoBrowserSaidInTheFrame)
                            ResourcePixel(IDB_POPUP_CLIENT, 2 % client.bmWidth,
                                          (300 - 5 - top.bmHeight) % client.bmHeight)));
     Shot(h, "web_popup_no_browser");
+}
+
+TEST(WebPopup, RegionCutsTheCornersToTheirShapesAndFollowsTheSize)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    BrowserScope browser(true);
+    CWebPopupDlg dlg;
+    dlg.Open(400, 300);
+    HWND h = dlg.GetSafeHwnd();
+    struct Probe
+    {
+        int x, y; // negative: from the right or bottom edge (-1 is the last pixel)
+        bool inside;
+    } probes[] = {
+        {0, 0, false},   {1, 1, false},  {6, 0, true},    {0, 6, true},     {10, 10, true},
+        {-1, 0, false},  {-7, 0, true},  {0, -1, false},  {4, -1, true},    {-1, -1, false},
+        {-1, -2, false}, {-5, -1, true}, {-20, -8, true}, {200, 150, true},
+    };
+    for (SIZE size : {SIZE{400, 300}, SIZE{500, 350}})
+    {
+        dlg.SetSize(size.cx, size.cy);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(h, region), ERROR);
+        for (const Probe& p : probes)
+        {
+            int x = p.x < 0 ? size.cx + p.x : p.x, y = p.y < 0 ? size.cy + p.y : p.y;
+            EXPECT_EQ(PtInRegion(region, x, y) != FALSE, p.inside)
+                << size.cx << "x" << size.cy << " at " << x << "," << y;
+        }
+        DeleteObject(region);
+    }
+}
+
+namespace
+{
+// The arguments of one browser event, last argument first as the control passes them.
+struct EventArgs
+{
+    explicit EventArgs(size_t count) : args(count)
+    {
+        for (VARIANTARG& a : args)
+            VariantInit(&a);
+        params.rgvarg = args.data();
+        params.cArgs = (UINT)count;
+    }
+    ~EventArgs()
+    {
+        if (url)
+            SysFreeString(url);
+    }
+    // Argument i as declared (0 first).
+    VARIANTARG& Arg(size_t i) { return args[args.size() - 1 - i]; }
+    void CancelAt(size_t i)
+    {
+        Arg(i).vt = VT_BYREF | VT_BOOL;
+        Arg(i).pboolVal = &cancel;
+    }
+    void UrlAt(size_t i, const std::string& address)
+    {
+        std::wstring wide(address.begin(), address.end());
+        url = SysAllocString(wide.c_str());
+        urlValue.vt = VT_BSTR;
+        urlValue.bstrVal = url;
+        Arg(i).vt = VT_BYREF | VT_VARIANT;
+        Arg(i).pvarVal = &urlValue;
+    }
+    std::vector<VARIANTARG> args;
+    DISPPARAMS params = {};
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT urlValue;
+    BSTR url = NULL;
+};
+} // namespace
+
+TEST(WebPopup, BrowserCancelsNewWindowsDownloadsAndAddressesOutsideTheLinkRules)
+{
+    CWebBrowserHost host;
+    const std::string longAddress = "http://a.example/" + std::string(3000, 'x');
+    struct Navigation
+    {
+        std::string address;
+        bool cancelled;
+    } navigations[] = {
+        {"http://news.pexa.example/a?b=1", false},
+        {"https://news.pexa.example/", false},
+        {"about:blank", false},
+        {"javascript:alert(1)", true},
+        {"file:///c:/windows/win.ini", true},
+        {"res://ieframe.dll/", true},
+        {longAddress, true},
+    };
+    for (const Navigation& n : navigations)
+    {
+        LogCapture log;
+        EventArgs e(7);
+        e.UrlAt(1, n.address);
+        e.CancelAt(6);
+        host.OnControlEvent(NULL, 101, WEBEVENT_BEFORE_NAVIGATE2, &e.params);
+        EXPECT_EQ(e.cancel == VARIANT_TRUE, n.cancelled) << n.address.substr(0, 40);
+        EXPECT_EQ(log.Contains("navigation refused"), n.cancelled) << n.address.substr(0, 40);
+    }
+    {
+        EventArgs e(2);
+        e.CancelAt(1);
+        host.OnControlEvent(NULL, 101, WEBEVENT_NEW_WINDOW2, &e.params);
+        EXPECT_EQ(e.cancel, VARIANT_TRUE) << "new window";
+    }
+    {
+        EventArgs e(5);
+        e.CancelAt(1);
+        host.OnControlEvent(NULL, 101, WEBEVENT_NEW_WINDOW3, &e.params);
+        EXPECT_EQ(e.cancel, VARIANT_TRUE) << "new window (3)";
+    }
+    for (bool page : {true, false})
+    {
+        EventArgs e(2);
+        e.Arg(0).vt = VT_BOOL;
+        e.Arg(0).boolVal = page ? VARIANT_TRUE : VARIANT_FALSE;
+        e.CancelAt(1);
+        host.OnControlEvent(NULL, 101, WEBEVENT_FILE_DOWNLOAD, &e.params);
+        EXPECT_EQ(e.cancel == VARIANT_TRUE, !page) << "download of a page shown: " << page;
+    }
+    // Too few arguments: nothing is touched.
+    EventArgs shortArgs(1);
+    shortArgs.CancelAt(0);
+    host.OnControlEvent(NULL, 101, WEBEVENT_BEFORE_NAVIGATE2, &shortArgs.params);
+    EXPECT_EQ(shortArgs.cancel, VARIANT_FALSE);
+}
+
+TEST(WebPopup, RealBrowserThatCannotBeMadeIsSaidAndThePagesCloseRequestClosesThePopup)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    const CLSID missing = {0x0badf00d, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    CWebBrowserHost::SetBrowserClass(&missing);
+    WebBrowserFactory previous = SetWebBrowserFactory(MakeWebBrowserHost);
+    {
+        LogCapture log;
+        CWebPopupDlg dlg;
+        dlg.Open(400, 300);
+        EXPECT_FALSE(dlg.HasBrowser());
+        EXPECT_TRUE(log.Contains("the web browser control cannot be created"));
+
+        // The page's own request to close its window closes the pop-up as its button does.
+        dlg.Navigate("http://news.pexa.example/");
+        ASSERT_TRUE(dlg.IsWindowVisible());
+        CWebBrowserHost host;
+        RECT r = {0, 0, 10, 10};
+        EXPECT_FALSE(host.Create(dlg.GetSafeHwnd(), r, WEBPOPUP_BROWSER_ID));
+        EventArgs e(2);
+        e.CancelAt(1);
+        host.OnControlEvent(NULL, WEBPOPUP_BROWSER_ID, WEBEVENT_WINDOW_CLOSING, &e.params);
+        EXPECT_EQ(e.cancel, VARIANT_TRUE);
+        Pump(50);
+        EXPECT_FALSE(dlg.IsWindowVisible());
+        EXPECT_STREQ(dlg.GetURL(), "about:blank");
+    }
+    SetWebBrowserFactory(previous);
+    CWebBrowserHost::SetBrowserClass(NULL);
 }

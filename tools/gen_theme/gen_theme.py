@@ -588,9 +588,10 @@ def make_theme(out, idx):
     Bm("Config.bmp", rounded_panel(320, 240, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "设置", (140, 40, 20)))
     for i, txt in enumerate(("确定", "取消", "应用", "默认")):
         Bm("ConfigBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
-    Bm("About.bmp", rounded_panel(300, 200, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "关于", (140, 40, 20)))
-    for i, txt in enumerate(("确定", "网站")):
-        Bm("AboutBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
+    # The about box writes four white lines at x 106-295, y 51-124; OK at (295, 73), close at (353, 6).
+    Bm("About.bmp", rounded_panel(384, 136, (60, 40, 24), (36, 22, 12), (214, 168, 80), 14, "关于"))
+    Bm("AboutBtn0.bmp", button_frames(70, 28, "确定", 4))
+    Bm("AboutBtn1.bmp", button_frames(24, 24, None, 4, icon=icon_close))
     Bm("ExitDlg.bmp", rounded_panel(300, 160, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "离开", (140, 40, 20)))
     for i, txt in enumerate(("确定", "取消")):
         Bm("ExitBtn%d.bmp" % i, button_frames(70, 28, txt, 4))

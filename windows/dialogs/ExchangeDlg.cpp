@@ -10,6 +10,8 @@
 #include "shell/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/TableGame.h"
+#include "windows/skin/CaptionButtonBar.h"
+#include "windows/skin/DlgSkin.h"
 
 namespace
 {
@@ -65,48 +67,117 @@ ExchangeCheck CheckExchange(long long amount, int minimum, int unit, int balance
     return r;
 }
 
-CDlgExchange::CDlgExchange(CWnd* parent)
-    : CPictureDialog(IDD_EXCHANGE, parent), m_nAmount(0), m_nRate(0), m_nMinimum(0), m_pRecord(NULL)
-{
-}
+// ---- shared form ----------------------------------------------------------------------------
 
-void CDlgExchange::SetRate(int rate)
+void CExchangeForm::SetRate(int rate)
 {
     m_nRate = rate;
     m_nMinimum = GetUnit();
 }
 
-void CDlgExchange::SetMinimum(int value)
+void CExchangeForm::SetMinimum(int value)
 {
     m_nMinimum = value > 0 ? value : GetUnit();
 }
 
-INT_PTR CDlgExchange::DoModalWithRecord(const DWORD* record)
+BOOL CExchangeForm::TakeRecord(const DWORD* record)
 {
     if (!record || (int)record[3] <= 0)
-        return IDCANCEL;
+        return FALSE;
     SetRate((int)record[3]);
     SetMinimum((int)record[2]);
     m_pRecord = record;
-    return DoModal();
+    return TRUE;
 }
 
-INT_PTR CDlgExchange::DoModalWithRate(int rate)
+BOOL CExchangeForm::TakeRate(int rate)
 {
     if (rate < 1)
-        return IDCANCEL;
+        return FALSE;
     SetRate(rate);
     m_pRecord = NULL;
-    return DoModal();
+    return TRUE;
 }
 
-int CDlgExchange::LocalBalance()
+int CExchangeForm::LocalBalance()
 {
     IFrameServices* services = GetFrameServices();
     ITableGame* game = services ? services->GetTableGame() : NULL;
     CMahJongObj* model = game ? game->GetModel() : NULL;
     CMahJongPlayer* self = model ? model->GetPlayer(game->GetLocalChair() & 3) : NULL;
     return self ? self->m_nUserWordD : 0;
+}
+
+void CExchangeForm::Init(CWnd* dialog, CHyperLinkStatic& link)
+{
+    ::SendDlgItemMessageA(dialog->m_hWnd, IDC_EXCHANGE_AMOUNT, EM_LIMITTEXT, 7, 0);
+    dialog->SetDlgItemText(IDC_LABEL_1016, Format(IDS_EXCHANGE_BALANCE, LocalBalance()));
+    dialog->SetDlgItemText(IDC_LABEL_1017,
+                           Format(IDS_EXCHANGE_MINIMUM, m_pRecord ? (int)m_pRecord[2] : 0));
+    if (link.SubclassDlgItem(IDC_LINK_1020, dialog))
+    {
+        CString notice;
+        if (g_notice[0])
+            notice = g_notice;
+        else
+            notice.LoadString(IDS_EXCHANGE_NOTICE);
+        link.SetWindowText(notice);
+    }
+    m_nAmount = m_nMinimum > 0 ? (DWORD)m_nMinimum : 1;
+    dialog->SetDlgItemInt(IDC_EXCHANGE_AMOUNT, m_nAmount, FALSE);
+    UpdateEquivalent(dialog);
+}
+
+BOOL CExchangeForm::UpdateEquivalent(CWnd* dialog)
+{
+    char text[16] = "";
+    dialog->GetDlgItemText(IDC_EXCHANGE_AMOUNT, text, sizeof(text));
+    if (!text[0])
+        return FALSE;
+    if (m_nRate >= 1)
+    {
+        long long amount = strtoll(text, NULL, 10);
+        dialog->SetDlgItemText(IDC_LABEL_1015,
+                               Format(IDS_EXCHANGE_EQUIVALENT, amount * 100 / m_nRate));
+    }
+    return TRUE;
+}
+
+BOOL CExchangeForm::Exchange(CWnd* dialog)
+{
+    char text[16] = "";
+    dialog->GetDlgItemText(IDC_EXCHANGE_AMOUNT, text, sizeof(text));
+    ExchangeCheck check =
+        CheckExchange(strtoll(text, NULL, 10), m_nMinimum, GetUnit(), LocalBalance());
+    static const UINT kNotice[] = {IDS_EXCHANGE_MIN, IDS_EXCHANGE_MAX, IDS_EXCHANGE_ROUNDED};
+    if (check.outcome != ExchangeCheck::SEND)
+        AfxMessageBox(Format(kNotice[check.outcome], check.shown), MB_OK | MB_ICONINFORMATION);
+    if (check.outcome == ExchangeCheck::BELOW_MINIMUM ||
+        check.outcome == ExchangeCheck::ABOVE_MAXIMUM)
+        return FALSE;
+    m_nAmount = check.amount;
+    dialog->SetDlgItemInt(IDC_EXCHANGE_AMOUNT, m_nAmount, FALSE);
+    // Header {572, 4} and the amount: 12 bytes (a request carries no status word).
+    DWORD message[3] = {MSG_EXCHANGE_REQUEST, 4, m_nAmount | (m_pRecord ? 0x80000000u : 0)};
+    if (IFrameServices* services = GetFrameServices())
+        services->SendToServer((const MessageHeader*)message);
+    return TRUE;
+}
+
+// ---- picture dialog -------------------------------------------------------------------------
+
+CDlgExchange::CDlgExchange(CWnd* parent) : CPictureDialog(IDD_EXCHANGE, parent)
+{
+}
+
+INT_PTR CDlgExchange::DoModalWithRecord(const DWORD* record)
+{
+    return m_form.TakeRecord(record) ? DoModal() : IDCANCEL;
+}
+
+INT_PTR CDlgExchange::DoModalWithRate(int rate)
+{
+    return m_form.TakeRate(rate) ? DoModal() : IDCANCEL;
 }
 
 BOOL CDlgExchange::OnInitDialog()
@@ -119,73 +190,120 @@ BOOL CDlgExchange::OnInitDialog()
         AddButton(EXCHANGE_CANCEL, theme->m_sExchangeBmpInfo.hbmpBtn[1], 200, 89);
         AddButton(EXCHANGE_CLOSE, theme->m_sExchangeBmpInfo.hbmpBtn[2], 303, 6);
     }
-    ::SendDlgItemMessageA(m_hWnd, IDC_EXCHANGE_AMOUNT, EM_LIMITTEXT, 7, 0);
-    SetDlgItemText(IDC_LABEL_1016, Format(IDS_EXCHANGE_BALANCE, LocalBalance()));
-    SetDlgItemText(IDC_LABEL_1017, Format(IDS_EXCHANGE_MINIMUM, m_pRecord ? (int)m_pRecord[2] : 0));
-    if (m_link.SubclassDlgItem(IDC_LINK_1020, this))
+    m_form.Init(this, m_link);
+    if (m_bSkinned && m_link.m_hWnd)
     {
-        CString notice;
-        if (g_notice[0])
-            notice = g_notice;
-        else
-            notice.LoadString(IDS_EXCHANGE_NOTICE);
-        m_link.SetWindowText(notice);
-        if (m_bSkinned)
-        {
-            static const COLORREF kLink[4] = {0xBD4BFF, 0xFFB348, 0x00DF93, 0xBCDDE9};
-            int scheme = FrameSkinBack();
-            m_link.m_crText = m_link.m_crLink = kLink[scheme >= 0 && scheme <= 2 ? scheme : 3];
-        }
+        static const COLORREF kLink[4] = {0xBD4BFF, 0xFFB348, 0x00DF93, 0xBCDDE9};
+        int scheme = FrameSkinBack();
+        m_link.m_crText = m_link.m_crLink = kLink[scheme >= 0 && scheme <= 2 ? scheme : 3];
     }
-    m_nAmount = m_nMinimum > 0 ? (DWORD)m_nMinimum : 1;
-    SetDlgItemInt(IDC_EXCHANGE_AMOUNT, m_nAmount, FALSE);
-    UpdateEquivalent();
     CenterWindow();
     NotifyObserver();
     return TRUE;
-}
-
-void CDlgExchange::UpdateEquivalent()
-{
-    char text[16] = "";
-    GetDlgItemText(IDC_EXCHANGE_AMOUNT, text, sizeof(text));
-    if (!text[0] || m_nRate < 1)
-        return;
-    long long amount = strtoll(text, NULL, 10);
-    SetDlgItemText(IDC_LABEL_1015, Format(IDS_EXCHANGE_EQUIVALENT, amount * 100 / m_nRate));
-}
-
-void CDlgExchange::Exchange()
-{
-    char text[16] = "";
-    GetDlgItemText(IDC_EXCHANGE_AMOUNT, text, sizeof(text));
-    ExchangeCheck check =
-        CheckExchange(strtoll(text, NULL, 10), m_nMinimum, GetUnit(), LocalBalance());
-    static const UINT kNotice[] = {IDS_EXCHANGE_MIN, IDS_EXCHANGE_MAX, IDS_EXCHANGE_ROUNDED};
-    if (check.outcome != ExchangeCheck::SEND)
-        AfxMessageBox(Format(kNotice[check.outcome], check.shown), MB_OK | MB_ICONINFORMATION);
-    if (check.outcome == ExchangeCheck::BELOW_MINIMUM ||
-        check.outcome == ExchangeCheck::ABOVE_MAXIMUM)
-        return;
-    m_nAmount = check.amount;
-    SetDlgItemInt(IDC_EXCHANGE_AMOUNT, m_nAmount, FALSE);
-    // Header {572, 4} and the amount: 12 bytes (a request carries no status word).
-    DWORD message[3] = {MSG_EXCHANGE_REQUEST, 4, m_nAmount | (m_pRecord ? 0x80000000u : 0)};
-    if (IFrameServices* services = GetFrameServices())
-        services->SendToServer((const MessageHeader*)message);
 }
 
 BOOL CDlgExchange::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam))
     {
-    case EXCHANGE_OK: Exchange(); return TRUE;
+    case EXCHANGE_OK: m_form.Exchange(this); return TRUE;
     case EXCHANGE_CANCEL:
     case EXCHANGE_CLOSE: OnCancel(); return TRUE;
     case IDC_EXCHANGE_AMOUNT:
         if (HIWORD(wParam) == EN_CHANGE)
-            UpdateEquivalent();
+            m_form.UpdateEquivalent(this);
         break;
     }
     return CPictureDialog::OnCommand(wParam, lParam);
+}
+
+// ---- skinned twin ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CSkinDlgExchange, CSkinDialog)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CSkinDlgExchange::CSkinDlgExchange(CWnd* parent)
+    : CSkinDialog(IDD_SKIN_EXCHANGE, parent), m_crEdit(RGB(128, 128, 128)), m_hEditBrush(NULL)
+{
+    SetSkinName("Exchange");
+}
+
+CSkinDlgExchange::~CSkinDlgExchange()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_hEditBrush)
+        DeleteObject(m_hEditBrush);
+}
+
+INT_PTR CSkinDlgExchange::DoModalWithRecord(const DWORD* record)
+{
+    return m_form.TakeRecord(record) ? DoModal() : IDCANCEL;
+}
+
+INT_PTR CSkinDlgExchange::DoModalWithRate(int rate)
+{
+    return m_form.TakeRate(rate) ? DoModal() : IDCANCEL;
+}
+
+BOOL CSkinDlgExchange::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    const char* section = GetSkinSection();
+    m_ok.SetSkin(this, IDOK, section, "IDOK", 0, 0, TRUE);
+    m_cancel.SetSkin(this, IDCANCEL, section, "IDCANCEL", 0, 0, TRUE);
+    SetDefID(IDOK);
+    m_crEdit = DlgSkinColor(section, "ctrlcolor", RGB(128, 128, 128));
+    m_hEditBrush = CreateSolidBrush(m_crEdit);
+    m_form.Init(this, m_link);
+    if (m_link.m_hWnd)
+        m_link.m_crText = m_link.m_crLink = RGB(255, 255, 255);
+    // Only the buttons close this dialog: the caption's close button (the bar's last) is hidden.
+    CCaptionButtonBar& bar = GetCaptionBar();
+    bar.SetVisible(SW_HIDE, bar.GetCount() - 1);
+    CenterWindow();
+    NotifyTableDialogObserver(m_hWnd, IDD_SKIN_EXCHANGE);
+    if (m_ok.m_hWnd)
+        GotoDlgCtrl(&m_ok);
+    return FALSE;
+}
+
+HBRUSH CSkinDlgExchange::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
+{
+    if (kind == CTLCOLOR_EDIT && m_hEditBrush && IsSkinned())
+    {
+        dc->SetBkColor(m_crEdit);
+        dc->SetTextColor(GetCtrlTextColor());
+        return m_hEditBrush;
+    }
+    return CSkinDialog::OnCtlColor(dc, wnd, kind);
+}
+
+BOOL CSkinDlgExchange::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_EXCHANGE_AMOUNT && HIWORD(wParam) == EN_CHANGE)
+    {
+        BOOL typed = m_form.UpdateEquivalent(this);
+        if (m_ok.m_hWnd)
+            m_ok.EnableWindow(typed);
+    }
+    return CSkinDialog::OnCommand(wParam, lParam);
+}
+
+void CSkinDlgExchange::OnOK()
+{
+    if (m_form.Exchange(this))
+        CSkinDialog::OnOK();
+}
+
+void CSkinDlgExchange::OnCancel()
+{
+    const BOOL leave = m_form.HasRecord();
+    CSkinDialog::OnCancel();
+    // Cancelling the exchange a table asked for leaves the table.
+    IFrameServices* services = GetFrameServices();
+    HWND main = services ? services->GetMainWindow() : NULL;
+    if (leave && main)
+        ::PostMessage(main, WM_CLOSE, 0, 0);
 }

@@ -115,10 +115,15 @@ CSkinButton* CPictureDialog::AddButton(UINT id, HBITMAP strip, int x, int y)
     return button;
 }
 
-void CPictureDialog::NotifyObserver()
+void NotifyTableDialogObserver(HWND dialog, UINT templateId)
 {
     if (g_observer)
-        g_observer(m_hWnd, m_nTemplate);
+        g_observer(dialog, templateId);
+}
+
+void CPictureDialog::NotifyObserver()
+{
+    NotifyTableDialogObserver(m_hWnd, m_nTemplate);
 }
 
 void CPictureDialog::OnPaint()

@@ -16,6 +16,8 @@ class CSkinButton;
 // Called at the end of initialisation of a table dialog with its window and template id.
 typedef void (*TableDialogObserver)(HWND dialog, UINT templateId);
 TableDialogObserver SetTableDialogObserver(TableDialogObserver observer);
+// Reports a table dialog to the observer (dialogs not derived from CPictureDialog).
+void NotifyTableDialogObserver(HWND dialog, UINT templateId);
 
 // The static-text colour of a skin scheme (SkinBack).
 COLORREF SkinSchemeTextColour(int scheme);

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "core/image/HMMemBitmap.h"
 #include "core/text/Log.h"
 #include "core/text/OpenUrl.h"
 #include "res/resource.h"
+#include "windows/dialogs/WebBrowserHost.h"
 
 namespace
 {
-WebBrowserFactory g_browserFactory = NULL;
+WebBrowserFactory g_browserFactory = MakeWebBrowserHost;
 const char kTitle[] = "温馨提示";
 const char kNoBrowser[] = "无法创建网页浏览控件，无法显示此页面。";
 enum
@@ -37,6 +39,16 @@ void Blit(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy, BO
         BitBlt(dc, x, y, w, h, mem, sx, sy, SRCCOPY);
     SelectObject(mem, old);
     DeleteDC(mem);
+}
+
+COLORREF PixelOf(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
 }
 
 void Tile(HDC dc, const RECT& r, HBITMAP bitmap, SIZE size)
@@ -146,6 +158,7 @@ BOOL CWebPopupDlg::OpenWindow(int width, int height)
     if (!m_pBrowser)
         g_Log.Log("【CWebPopupDlg::Open】the web browser control cannot be created");
     SetSize(width, height);
+    UpdateRegion();
     return TRUE;
 }
 
@@ -215,6 +228,55 @@ void CWebPopupDlg::OnCancel()
     CDialog::OnCancel();
     if (m_hWnd)
         ShowWindow(SW_HIDE);
+}
+
+HRGN CWebPopupDlg::MakeRegion(int width, int height) const
+{
+    if (!m_hFrame[TOPLEFT] || !m_hFrame[TOPRIGHT] || !m_hFrame[BOTTOMLEFT] ||
+        !m_hFrame[BOTTOMRIGHT] || width <= 0 || height <= 0)
+        return NULL;
+    HRGN region = CreateRectRgn(0, 0, width, height);
+    // Each corner: its picture's rectangle is cut away and its shape (every pixel that differs
+    // from the picture's outermost pixel) put back, its bounding box on the window's corner.
+    struct Corner
+    {
+        int index;
+        bool right, bottom;
+    } corners[4] = {{TOPLEFT, false, false},
+                    {TOPRIGHT, true, false},
+                    {BOTTOMLEFT, false, true},
+                    {BOTTOMRIGHT, true, true}};
+    for (const Corner& c : corners)
+    {
+        const SIZE s = m_size[c.index];
+        const int x = c.right ? width - s.cx : 0, y = c.bottom ? height - s.cy : 0;
+        HRGN cut = CreateRectRgn(x, y, x + s.cx, y + s.cy);
+        CombineRgn(region, region, cut, RGN_DIFF);
+        DeleteObject(cut);
+        COLORREF key = PixelOf(m_hFrame[c.index], c.right ? s.cx - 1 : 0, c.bottom ? s.cy - 1 : 0);
+        HRGN shape = CreateRgnFromBitmap(m_hFrame[c.index], key);
+        RECT box;
+        if (shape && GetRgnBox(shape, &box) != NULLREGION)
+        {
+            OffsetRgn(shape, c.right ? width - box.right : -box.left,
+                      c.bottom ? height - box.bottom : -box.top);
+            CombineRgn(region, region, shape, RGN_OR);
+        }
+        if (shape)
+            DeleteObject(shape);
+    }
+    return region;
+}
+
+void CWebPopupDlg::UpdateRegion()
+{
+    if (!m_hWnd)
+        return;
+    RECT w;
+    ::GetWindowRect(m_hWnd, &w);
+    HRGN region = MakeRegion(w.right - w.left, w.bottom - w.top);
+    if (region)
+        ::SetWindowRgn(m_hWnd, region, TRUE);
 }
 
 RECT CWebPopupDlg::CloseRect() const
@@ -354,6 +416,7 @@ LRESULT CWebPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
     {
         LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        UpdateRegion();
         SendMessage(WM_NCPAINT, 1, 0);
         return r;
     }

@@ -23,7 +23,8 @@ public:
     virtual BOOL Navigate(const char* address) = 0;
     virtual void Destroy() = 0;
 };
-// Makes the browser host of a new pop-up window (NULL: no browser on this system).
+// Makes the browser host of a new pop-up window (NULL: no browser on this system). The
+// default makes the system's web browser control (WebBrowserHost.h).
 typedef IWebBrowserHost* (*WebBrowserFactory)();
 WebBrowserFactory SetWebBrowserFactory(WebBrowserFactory factory);
 
@@ -50,6 +51,9 @@ public:
     // Draws the frame and the title into a window device context (window coordinates).
     void DrawFrame(HDC dc);
     void OnCancel() override;
+    // The window region of a window of that size: the rectangle with each corner cut to its
+    // picture's shape; NULL without the corner pictures.
+    HRGN MakeRegion(int width, int height) const;
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
@@ -60,6 +64,7 @@ private:
     void FreeFrame();
     RECT CloseRect() const; // window coordinates
     void DestroyBrowser();
+    void UpdateRegion();
 
     HBITMAP m_hFrame[WEBPOPUP_FRAME_BITMAPS];
     SIZE m_size[WEBPOPUP_FRAME_BITMAPS];

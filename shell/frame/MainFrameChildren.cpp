@@ -1,0 +1,310 @@
+// The frame's table view and the windows over the table: creation, layout, clipping and
+// destruction.
+#include "shell/frame/MainFrame.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "core/text/Log.h"
+#include "shell/MahJongApp.h"
+#include "table/AvartNull.h"
+#include "table/BalloonWnd.h"
+#include "table/CtrlTimer.h"
+#include "table/GameTheme.h"
+#include "table/MahjongClient.h"
+#include "table/MeldChoice.h"
+#include "windows/AvatarWnd.h"
+#include "windows/DlgMultipleScore.h"
+#include "windows/DlgWinFail.h"
+#include "windows/HMAvatarHost.h"
+#include "windows/HelpWnd.h"
+#include "windows/ResultWnd.h"
+#include "windows/ScoreWnd.h"
+#include "windows/SkinStyle.h"
+#include "windows/ThemeSoundWnd.h"
+
+namespace
+{
+
+const char kChildFailed[] = "【CMahjongClientPlayer::m_pAvartNull】malloc failed";
+
+// Measures a theme image; writes non-zero sizes back.
+void MeasureImage(Gdiplus::Bitmap* image, int* width, int* height)
+{
+    *width = 0;
+    *height = 0;
+    if (!image)
+        return;
+    *width = (int)image->GetWidth();
+    *height = (int)image->GetHeight();
+}
+
+template <class T> void DestroyAndDelete(T*& wnd)
+{
+    if (!wnd)
+        return;
+    if (::IsWindow(wnd->m_hWnd))
+        wnd->DestroyWindow();
+    delete wnd;
+    wnd = NULL;
+}
+
+// A popup's theme point in screen coordinates.
+CPoint ToScreen(CWnd* frame, POINT p)
+{
+    CPoint s(p);
+    frame->ClientToScreen(&s);
+    return s;
+}
+
+} // namespace
+
+BOOL CMainFrame::CreateTableView()
+{
+    RECT work = {0, 0, 0, 0};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) || work.right <= work.left)
+        SetRect(&work, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    AnimEngineParams params;
+    params.hWnd = m_hWnd;
+    params.style = 0xE0000000;
+    params.bufferWidth = 2 * (work.right - work.left);
+    params.bufferHeight = work.bottom - work.top;
+    params.originX = 0;
+    params.originY = 0;
+    params.viewWidth = params.bufferWidth;
+    params.viewHeight = params.bufferHeight;
+    params.owner = this;
+    if (!m_tableView.Create(&params))
+    {
+        g_Log.Log("【CMainFrame::OnCreate】the table view was not created");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateChildren()
+{
+    CGameTheme* theme = GetTheme();
+    const char* savebits = AfxRegisterWndClass(CS_SAVEBITS);
+
+    if (!m_pThemeSoundWnd)
+    {
+        m_pThemeSoundWnd = new CThemeSoundWnd(this);
+        if (!m_pThemeSoundWnd->CreateEx(0, savebits, "ThemeSoundWnd", WS_POPUP, 0, 0, 0, 0, m_hWnd,
+                                        NULL))
+        {
+            g_Log.Log("【CMainFrame::OnCreate】ThemeSoundWnd not created");
+            return FALSE;
+        }
+    }
+    if (!m_pMultipleScore)
+    {
+        m_pMultipleScore = new CDlgMultipleScore(this);
+        if (!m_pMultipleScore->CreateWnd())
+        {
+            g_Log.Log("【CMainFrame::OnCreate】MultipleScore not created");
+            return FALSE;
+        }
+    }
+    if (!m_pClock)
+    {
+        int w = 0, h = 0;
+        MeasureImage(theme ? theme->m_pTimerBack : NULL, &w, &h);
+        m_pClock = new CCtrlTimer(this);
+        if (!m_pClock->CreateEx(0, savebits, "CtrlTimer", WS_CHILD | WS_VISIBLE, 0, 0, w / 5, h,
+                                m_hWnd, NULL))
+        {
+            g_Log.Log(kChildFailed);
+            delete m_pClock;
+            m_pClock = NULL;
+        }
+        else
+            m_pClock->ShowWindow(SW_HIDE);
+    }
+    int users = GetUserCount();
+    if (users < 0 || users > 4)
+        users = 4;
+    for (int i = 0; i < users; ++i)
+    {
+        if (m_pAvartNull[i])
+            continue;
+        int w = 0, h = 0;
+        MeasureImage(theme ? theme->m_pAvatarBack : NULL, &w, &h);
+        m_pAvartNull[i] = new CAvartNull(this);
+        if (!m_pAvartNull[i]->CreateEx(0, savebits, "AvartNull", WS_CHILD | WS_VISIBLE, 0, 0, w, h,
+                                       m_hWnd, NULL))
+        {
+            g_Log.Log(kChildFailed);
+            delete m_pAvartNull[i];
+            m_pAvartNull[i] = NULL;
+            continue;
+        }
+        m_pAvartNull[i]->Hide();
+    }
+    if (!m_pAvatarWnd)
+    {
+        m_pAvatarWnd = new CAvatarWnd(this);
+        if (!m_pAvatarWnd->CreateEx(0, savebits, "AvatarWnd", WS_POPUP | WS_CHILD, 0, 0, 0, 0,
+                                    m_hWnd, NULL))
+        {
+            g_Log.Log("【CMainFrame::OnCreate】AvatarWnd not created");
+            return FALSE;
+        }
+    }
+    if (!m_pWinFail)
+    {
+        m_pWinFail = new CDlgWinFail(this);
+        if (!m_pWinFail->CreateWnd())
+        {
+            g_Log.Log("【CMainFrame::OnCreate】ExchangeWnd not created");
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateBalloons()
+{
+    for (int i = 0; i < FRAME_BALLOONS; ++i)
+    {
+        if (m_pBalloon[i])
+            continue;
+        m_pBalloon[i] = new CBalloonWnd;
+        if (!m_pBalloon[i]->Create(this))
+        {
+            g_Log.Log("【CMainFrame::OnCreate】balloon %d not created", i);
+            return FALSE;
+        }
+        CBalloonWnd* b = m_pBalloon[i];
+        BalloonStyle style = b->GetStyle();
+        style.fillColour = RGB(0x28, 0x28, 0x28);
+        if (i < 4)
+            style.hideDelay = 8000;
+        b->SetStyle(&style);
+        b->SetTransparency(i < 4 ? 60 : 80);
+        b->SetTailSize(12, 8);
+        b->SetMinSize(150, 60);
+        b->SetMaxSize(150, 300);
+        if (i == 4)
+            b->SelectFont(0);
+    }
+    return TRUE;
+}
+
+void CMainFrame::LayoutChildren()
+{
+    CGameTheme* theme = GetTheme();
+    if (!theme)
+        return;
+    if (::IsWindow(m_chat.m_hWnd))
+    {
+        const RECT& r = theme->GetChatRect();
+        m_chat.MoveWindow(&r);
+    }
+    for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
+        if (m_buttons[i].m_hWnd)
+        {
+            const RECT& r = theme->m_rcMainButton[i];
+            m_buttons[i].SetWindowPos(NULL, r.left, r.top, 0, 0,
+                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    int used = m_nMeldChoiceCount;
+    if (used > 0)
+    {
+        if (used > FRAME_MELD_CHOICES)
+            used = FRAME_MELD_CHOICES;
+        POINT* at = theme->GetButtonPositions(used);
+        for (int i = 0; i < used && at; ++i)
+            if (m_pMeldChoice[i])
+                m_pMeldChoice[i]->Move(at[i].x, at[i].y);
+    }
+    if (m_pResultWnd && ::IsWindow(m_pResultWnd->m_hWnd))
+    {
+        CPoint p = ToScreen(this, theme->m_ptResultWnd);
+        m_pResultWnd->SetWindowPos(NULL, p.x, p.y, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (m_pHelpWnd && ::IsWindow(m_pHelpWnd->m_hWnd))
+    {
+        CPoint p = ToScreen(this, theme->m_sHelp.m_ptWnd);
+        m_pHelpWnd->SetWindowPos(NULL, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (m_pClock && ::IsWindow(m_pClock->m_hWnd))
+    {
+        const RECT& r = theme->m_rcTimerBack;
+        m_pClock->SetWindowPos(NULL, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (m_pMultipleScore && ::IsWindow(m_pMultipleScore->m_hWnd))
+    {
+        const MultipleScoreLayout& m = theme->m_sMultipleScore;
+        CPoint p = ToScreen(this, CPoint(m.m_rcWnd.left, m.m_rcWnd.top));
+        m_pMultipleScore->SetWindowPos(NULL, p.x, p.y, m.m_rcWnd.right - m.m_rcWnd.left,
+                                       m.m_rcWnd.bottom - m.m_rcWnd.top,
+                                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (m_pThemeSoundWnd && ::IsWindow(m_pThemeSoundWnd->m_hWnd))
+    {
+        CPoint p = ToScreen(this, theme->m_sThemeSound.m_ptWnd);
+        m_pThemeSoundWnd->SetWindowPos(NULL, p.x, p.y, 0, 0,
+                                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (int i = 0; i < 4; ++i)
+        if (m_pAvartNull[i] && ::IsWindow(m_pAvartNull[i]->m_hWnd))
+        {
+            const RECT& r = theme->GetPortraitRect(i);
+            m_pAvartNull[i]->MoveTo(r.left, r.top);
+        }
+}
+
+void CMainFrame::ExcludeChildWindows(CDC* dc)
+{
+    if (!dc)
+        return;
+    for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
+        if (m_buttons[i].m_hWnd)
+            m_buttons[i].ExcludeFromClip(dc);
+    CWnd* children[6] = {&m_chat,         m_pClock,        m_pAvartNull[0],
+                         m_pAvartNull[1], m_pAvartNull[2], m_pAvartNull[3]};
+    for (CWnd* child : children)
+    {
+        if (!child || !::IsWindow(child->m_hWnd) ||
+            !(::GetWindowLongA(child->m_hWnd, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        CRect r;
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        dc->ExcludeClipRect(&r);
+    }
+}
+
+void CMainFrame::DestroyChildren()
+{
+    for (CHMAvatarHost*& host : m_pAvatarHost)
+        DestroyAndDelete(host);
+    DestroyAndDelete(m_pResultWnd);
+    DestroyAndDelete(m_pThemeSoundWnd);
+    DestroyAndDelete(m_pScoreWnd);
+    DestroyAndDelete(m_pClock);
+    for (CAvartNull*& seat : m_pAvartNull)
+        DestroyAndDelete(seat);
+    DestroyAndDelete(m_pHelpWnd);
+    DestroyAndDelete(m_pMultipleScore);
+    for (CBalloonWnd*& balloon : m_pBalloon)
+        DestroyAndDelete(balloon);
+    DestroyAndDelete(m_pWinFail);
+    DestroyAndDelete(m_pAvatarWnd);
+    DestroyAndDelete(m_pSkinStyle);
+}
+
+void CMainFrame::StopClock()
+{
+    if (m_pClock && ::IsWindow(m_pClock->m_hWnd))
+        m_pClock->Start(4, 0);
+}
+
+void CMainFrame::StartClock(int state, int seconds)
+{
+    if (seconds > 0 && m_pClock && ::IsWindow(m_pClock->m_hWnd))
+        m_pClock->Start(state, seconds);
+}

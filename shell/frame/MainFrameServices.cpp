@@ -1,0 +1,316 @@
+// The frame's animation call-backs, its seat and score animations and its sounds.
+#include "shell/frame/MainFrame.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "core/text/Log.h"
+#include "net/MahJongSocket.h"
+#include "shell/MahJongApp.h"
+#include "table/GameSound.h"
+#include "table/GameTheme.h"
+#include "table/MahjongClient.h"
+#include "table/MahjongClientPlayer.h"
+#include "core/text/IniProfile.h"
+
+namespace
+{
+
+// Entry kinds the frame draws or follows.
+enum
+{
+    KIND_LOCAL_HAND = 24,
+    KIND_CARTOON_PAIR_A = 36,
+    KIND_CARTOON = 42,
+    KIND_TURN_MINE = 51,
+    KIND_TURN_OTHER = 52,
+    KIND_MIDDLE_DONE = 54,
+    KIND_CARTOON_PAIR = 55,
+    KIND_SOUND_CAPTION = 61,
+    KIND_SEAT_ANIM = 71,
+};
+
+const int kSeatAnimStepMs = 200;
+
+int CartoonIndex(const AnimEntry* entry)
+{
+    return (int)(((uint32_t)entry->extra >> 16) & 0xFFFF);
+}
+
+// Draws frame n of a GDI+ picture at (x, y): a picture with time frames shows that frame, a
+// single picture shows itself.
+void DrawPictureFrame(HDC hdc, Gdiplus::Bitmap* picture, int frame, int x, int y)
+{
+    if (!picture || !hdc)
+        return;
+    UINT frames = picture->GetFrameCount(&Gdiplus::FrameDimensionTime);
+    if (frames > 1)
+    {
+        if (frame < 0)
+            frame = 0;
+        picture->SelectActiveFrame(&Gdiplus::FrameDimensionTime, (UINT)frame % frames);
+    }
+    Gdiplus::Graphics g(hdc);
+    g.DrawImage(picture, x, y, (INT)picture->GetWidth(), (INT)picture->GetHeight());
+}
+
+// The caption of the user's sound theme: its file's theme name, else a numbered name.
+CString GetSoundThemeText(int theme)
+{
+    char name[64] = "";
+    GetIniString("Theme", "Name", "", name, sizeof(name), SoundThemeFile(theme).c_str());
+    CString text(name);
+    if (text.IsEmpty())
+        text.Format("音效主题 %d", theme);
+    return text;
+}
+
+} // namespace
+
+// ---- animations -------------------------------------------------------------------------
+
+void CMainFrame::OnAnimEvent(int code, AnimEntry* entry)
+{
+    if (!entry)
+        return;
+    CGameTheme* theme = GetTheme();
+    const int kind = entry->kind;
+    if (code == ANIM_EVENT_REMOVE && kind == KIND_LOCAL_HAND)
+    {
+        if (CMahjongClientPlayer* me = m_pGame ? m_pGame->LocalPlayer() : NULL)
+        {
+            me->SortHandTile();
+            me->LayoutHand(1, 1);
+        }
+        m_tableView.SetDirty(LAYER_MIDDLE);
+        return;
+    }
+    if (code == ANIM_EVENT_REMOVE && kind == KIND_MIDDLE_DONE)
+    {
+        m_tableView.SetDirty(LAYER_MIDDLE);
+        return;
+    }
+    if (code == ANIM_EVENT_REMOVE && kind == KIND_CARTOON)
+    {
+        if (theme)
+            theme->ReloadCartoon(CartoonIndex(entry));
+        return;
+    }
+    if (code == ANIM_EVENT_FRAME && kind == KIND_LOCAL_HAND)
+    {
+        if (CMahjongClientPlayer* me = m_pGame ? m_pGame->LocalPlayer() : NULL)
+            me->LayoutHand(0, 0);
+        m_tableView.SetDirty(LAYER_MIDDLE);
+        return;
+    }
+    if (code == ANIM_EVENT_FRAME && kind == KIND_TURN_MINE)
+    {
+        if (entry->frame + 4 > entry->frameCount && entry->extra == 3 && !IsLookOn())
+        {
+            // The animation thread only posts: the GUI thread flashes and plays.
+            if (m_hWnd)
+                ::PostMessage(m_hWnd, WM_FRAME_TURN_ENDING, 0, 0);
+        }
+        return;
+    }
+    if (code == ANIM_EVENT_STOP)
+        m_tableView.SetDirty(LAYER_MIDDLE);
+    if ((code == ANIM_EVENT_STOP || code == ANIM_EVENT_REMOVE) && kind == KIND_CARTOON_PAIR &&
+        theme)
+    {
+        theme->ReloadCartoon(CartoonIndex(entry));
+        int first = entry->extra & 0xFF, second = (entry->extra >> 8) & 0xFF;
+        if (GetPlayerView(first) != GetPlayerView(second))
+            theme->ReloadCartoon(8);
+    }
+}
+
+void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
+{
+    CGameTheme* theme = GetTheme();
+    if (!hdc || !entry || !theme)
+        return;
+    const int step = entry->frame > 0 ? (int)entry->frame - 1 : 0;
+    switch (entry->kind)
+    {
+    case KIND_TURN_MINE:
+    case KIND_TURN_OTHER: break; // the table view draws them
+    case KIND_SEAT_ANIM:
+    {
+        int index = entry->extra;
+        if (index < 0 || index >= 3)
+            break;
+        int frames = theme->m_AwardAnim[index].GetFrameCount(0);
+        if (frames <= 0)
+            break; // an animation without frames draws nothing
+        theme->DrawAnimFrame(hdc, &theme->m_AwardAnim[index], &theme->m_AwardAnimA[index],
+                             step % frames, entry->x, entry->y);
+        break;
+    }
+    case KIND_CARTOON:
+    {
+        int index = CartoonIndex(entry);
+        DrawPictureFrame(hdc, theme->GetCartoon(index), step, entry->x, entry->y);
+        break;
+    }
+    case KIND_CARTOON_PAIR:
+    {
+        int index = CartoonIndex(entry);
+        Gdiplus::Bitmap* picture = theme->GetCartoon(index);
+        int chairs[2] = {entry->extra & 0xFF, (entry->extra >> 8) & 0xFF};
+        for (int chair : chairs)
+        {
+            if (chair > 3)
+                continue;
+            POINT at = theme->GetCartoonPoint(GetPlayerView(chair), 4);
+            DrawPictureFrame(hdc, picture, step, at.x, at.y);
+        }
+        break;
+    }
+    case KIND_CARTOON_PAIR_A:
+    {
+        Gdiplus::Bitmap* picture = theme->GetCartoon(CartoonIndex(entry));
+        DrawPictureFrame(hdc, picture, step, entry->x, entry->y);
+        DrawPictureFrame(hdc, picture, step, entry->x + entry->z, entry->y);
+        break;
+    }
+    case KIND_SOUND_CAPTION:
+    {
+        HBITMAP back = theme->m_hThemeSoundTip[0];
+        BITMAP bm;
+        if (!back || !GetObject(back, sizeof(bm), &bm))
+            break;
+        theme->TransparentBltBitmap(hdc, entry->x, entry->y, bm.bmWidth, bm.bmHeight, back, 0, 0,
+                                    RGB(255, 0, 255));
+        CString text = GetSoundThemeText((int)GetSettings()->ThemeSound);
+        COLORREF colour;
+        switch (GetSettings()->SkinBack)
+        {
+        case 0: colour = 0xD1A0BE; break;
+        case 1: colour = 0xF4DDB9; break;
+        case 2: colour = 0xA8DABB; break;
+        default: colour = 0xBCDDE9; break;
+        }
+        RECT box = {entry->x + 6, entry->y + 4, entry->x + bm.bmWidth - 6,
+                    entry->y + bm.bmHeight - 4};
+        int oldMode = SetBkMode(hdc, TRANSPARENT);
+        COLORREF oldColour = SetTextColor(hdc, colour);
+        HGDIOBJ oldFont = theme->m_hFont ? SelectObject(hdc, theme->m_hFont) : NULL;
+        DrawTextA(hdc, text, text.GetLength(), &box, DT_WORDBREAK | DT_NOPREFIX);
+        if (oldFont)
+            SelectObject(hdc, oldFont);
+        SetTextColor(hdc, oldColour);
+        SetBkMode(hdc, oldMode);
+        break;
+    }
+    default: break;
+    }
+}
+
+LRESULT CMainFrame::OnTurnEnding(WPARAM, LPARAM)
+{
+    FlashIfInactive();
+    PlaySound(6, 31, -1, 0, 0);
+    return 0;
+}
+
+int CMainFrame::ShowSeatAnim(int chair, int imageIndex, int repeat)
+{
+    CGameTheme* theme = GetTheme();
+    if (!theme || chair < 0 || chair > 3 || imageIndex < 0 || imageIndex >= 3 || repeat <= 0)
+        return 0;
+    CHMAnimImage& image = theme->m_AwardAnim[imageIndex];
+    int frames = image.GetFrameCount(0);
+    if (frames <= 0)
+        return 0; // nothing to show, nothing to wait for
+    const RECT& seat = theme->GetPortraitRect(GetPlayerView(chair));
+    AnimEntry request = {};
+    request.x = seat.left + ((seat.right - seat.left) - image.GetWidth()) / 2;
+    request.y = seat.top;
+    request.z = 9;
+    request.interval = kSeatAnimStepMs;
+    request.frameCount = (uint32_t)(frames * repeat);
+    request.endMode = ANIM_END_REMOVE;
+    request.kind = KIND_SEAT_ANIM;
+    request.extra = imageIndex;
+    request.eventMask = 0;
+    request.callback = this;
+    DWORD id = AddAnim(&request);
+    if (id)
+        StartAnim(id);
+    return frames * repeat * kSeatAnimStepMs;
+}
+
+// ---- sounds -------------------------------------------------------------------------------
+
+BOOL SoundIsVoice(int kind, int index)
+{
+    if (kind == 2)
+        return TRUE;
+    if (kind == 4)
+        return index == 1 || index == 2 || index == 4 || index == 8 || index == 64;
+    if (kind == 5)
+        return index >= 21 && index <= 25;
+    return FALSE;
+}
+
+BOOL CMainFrame::PlaySound(int kind, int index, int variant, int theme, int flag)
+{
+    AppSettings* settings = GetSettings();
+    if (!settings->EnableSound)
+        return FALSE;
+    if (!(m_pfnForeground ? m_pfnForeground() : IsForegroundProcess()))
+        return FALSE;
+    CMahJongSocket* socket = GetSocket();
+    if (!socket || !socket->IsOpen())
+        return FALSE;
+    if (settings->ListenMode && SoundIsVoice(kind, index))
+        theme = (int)settings->Language;
+    SoundRequest request = {kind, index, variant, theme, flag};
+    if (m_pfnSoundSink)
+        return m_pfnSoundSink(&request);
+    return g_GameSound.Play(&request) ? TRUE : FALSE;
+}
+
+LRESULT CMainFrame::OnPlaySoundMsg(WPARAM wParam, LPARAM lParam)
+{
+    return PlaySound((int)wParam, (int)lParam, -1, 0, 0);
+}
+
+void CMainFrame::PlayResourceSound(UINT resourceId)
+{
+    AppSettings* settings = GetSettings();
+    if (!settings->EnableSound)
+        return;
+    HMODULE module = AfxGetResourceHandle();
+    HRSRC found = module ? FindResourceA(module, MAKEINTRESOURCEA(resourceId), "WAVE") : NULL;
+    if (!found)
+    {
+        g_Log.Log("【CMainFrame::PlayResourceSound】no sound %u", resourceId);
+        return;
+    }
+    if (m_pfnResourceSoundSink)
+    {
+        m_pfnResourceSoundSink(resourceId);
+        return;
+    }
+    HGLOBAL data = LoadResource(module, found);
+    const void* bytes = data ? LockResource(data) : NULL;
+    if (!bytes)
+        return;
+    // The current effect stops; the new one plays from the resource's memory.
+    ::PlaySoundA(NULL, NULL, 0);
+    ::PlaySoundA((LPCSTR)bytes, NULL, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+}
+
+void* CMainFrame::GetSoundObject()
+{
+    CMahJongApp* app = GetMahJongApp();
+    return app ? app->m_pSoundObject : NULL;
+}
+
+void CMainFrame::CreateSound()
+{
+    if (CMahJongApp* app = GetMahJongApp())
+        app->CreateSound();
+}
