@@ -23,9 +23,8 @@ namespace
 const UINT kTickMs = 250;
 const DWORD kThinkMs = 400;       // a request is answered this long after it showed
 const DWORD kRetryMs = 4000;      // an answer that did not leave is tried again after this
-const DWORD kReadyMs = 3000;      // the ready button is pressed after waiting this long
+const DWORD kReadyMs = 3000;      // ready is sent when still not ready after this long
 const DWORD kResultShotMs = 1500; // the result window is photographed after this long
-const UINT kCmdReady = 169;       // the ready button's command id
 
 struct AutoPlayState
 {
@@ -40,7 +39,7 @@ struct AutoPlayState
     bool acted = false;
     // The ready button and the result window.
     DWORD readySeenAt = 0;
-    int readyForHand = 0; // the hand after which ready was pressed last
+    int readyForHand = -1; // the hand after which ready was sent last
     bool resultShown = false, resultShot = false;
     DWORD resultAt = 0;
 };
@@ -76,12 +75,6 @@ HWND OwnWindow(const char* name)
     FindByName f = {name, NULL};
     EnumThreadWindows(GetCurrentThreadId(), FindOwnWindow, reinterpret_cast<LPARAM>(&f));
     return f.found;
-}
-
-BOOL ButtonWaits(HWND frame, UINT command)
-{
-    HWND b = GetDlgItem(frame, (int)command);
-    return b && IsWindowVisible(b) && IsWindowEnabled(b);
 }
 
 // The bodies of the ready, pass and win commands, built as the frame's commands build them
@@ -211,9 +204,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     if (g_auto.closing)
         return;
 
-    // The first hand's ready is the rule's (it asks for it at once); after each hand, the
-    // ready button is pressed once when it still waits.
-    if (g_auto.handsSeen > g_auto.readyForHand && ButtonWaits(frame, kCmdReady))
+    // Ready: once before the first hand (after the table's set-up) and once after each
+    // hand's result, when the local player is still not ready after a while (a rule that
+    // asks for it at once has sent it by then).
+    CMahJongClient* ready = services->GetMahJongObj();
+    CMahjongClientPlayer* me = ready ? ready->LocalPlayer() : NULL;
+    bool waits = me && !(me->m_nStatus & 2) && !ready->m_dwRequestFlags &&
+                 g_auto.handsSeen > g_auto.readyForHand &&
+                 (g_auto.handsSeen > 0 ? g_auto.resultShot : services->GetTableStage() == 0);
+    if (waits)
     {
         if (!g_auto.readySeenAt)
             g_auto.readySeenAt = now;
@@ -221,8 +220,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         {
             g_auto.readySeenAt = 0;
             g_auto.readyForHand = g_auto.handsSeen;
-            if (CMahJongClient* game = services->GetMahJongObj())
-                SendReady(services, game);
+            SendReady(services, ready);
         }
     }
     else

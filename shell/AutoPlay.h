@@ -3,9 +3,9 @@
 // the frame's own input path and the game object: the win claim the rules engine builds
 // (CalcWin, sent with SendRequest), the claim widgets (OnClaimChoice: kongs and pongs, never
 // chows), a discard of the tile the player's automatic choice picks (DiscardTile), the pass
-// (SendRequest), and the ready request (SendToServer) when the ready button still waits after
-// a hand (the first hand's ready is the rule's, which asks for it at once). The bodies are the
-// frame's ready, pass and win commands' own.
+// (SendRequest), and the ready request (SendToServer) before the first hand and after each
+// hand's result when the local player is still not ready a few seconds later. The bodies are
+// the frame's ready, pass and win commands' own.
 // After each hand it writes a screenshot of the table with its result, and after the wanted
 // number of hands it closes the table through the frame's close path.
 //
