@@ -117,6 +117,12 @@ E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs
     return run;
 }
 
+std::string LogTail(const E2eRun& run)
+{
+    const std::string& log = run.child.log;
+    return log.size() > 6000 ? log.substr(log.size() - 6000) : log;
+}
+
 std::vector<WireMsg> ClientMessages(ScriptedServer& server)
 {
     std::vector<WireMsg> out;

@@ -40,6 +40,8 @@ struct E2eRun
 E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs = 240000,
                  int boxAnswer = IDOK);
 
+// The end of the client's log, for a failure message.
+std::string LogTail(const E2eRun& run);
 // What the client sent, keep-alives left out.
 std::vector<WireMsg> ClientMessages(ScriptedServer& server);
 

@@ -51,7 +51,7 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     std::thread t([&] { server.Run(); });
     E2eRun run = RunClient(server.port(), "2", hands, 1200000);
     t.join();
-    ASSERT_TRUE(run.child.exited);
+    ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_EQ(0u, run.child.exitCode);
     EXPECT_EQ(hands, server.handsPlayed());
     EXPECT_EQ(0, server.refusals()) << "see " << opt.transcriptPath;

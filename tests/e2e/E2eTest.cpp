@@ -142,7 +142,7 @@ TEST(EndToEnd, WholeHandFromLoginToTheResultWithTheTranscriptAsOracle)
     SkipUntilTheFrameDispatches();
     ScriptedServer server(WholeHand(false));
     E2eRun run = RunClient(server.port(), "1", 1);
-    ASSERT_TRUE(run.child.exited);
+    ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_TRUE(server.errors().empty()) << Joined(server.errors()) << run.child.log;
     EXPECT_EQ(0u, run.child.exitCode);
 
@@ -173,7 +173,7 @@ TEST(EndToEnd, OnlookerSendsNothing)
     SkipUntilTheFrameDispatches();
     ScriptedServer server(WholeHand(true));
     E2eRun run = RunClient(server.port(), "5", 1);
-    ASSERT_TRUE(run.child.exited);
+    ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_TRUE(server.errors().empty()) << Joined(server.errors());
     // The onlooker logs in and says it is ready for the table; no game request leaves, not
     // even the answer to the deal or the acknowledgement of the result.
@@ -208,7 +208,7 @@ TEST(EndToEnd, ReconnectInTheMiddleOfAHandIsRestoredFromTheStateMessage)
         });
     // The restored player is asked whether the server should play for it: no.
     E2eRun run = RunClient(server.port(), "1", 0, 240000, IDCANCEL);
-    ASSERT_TRUE(run.child.exited);
+    ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_TRUE(server.errors().empty()) << Joined(server.errors()) << run.child.log;
     std::vector<WireMsg> sent = ClientMessages(server);
     if (!sent.empty() && sent.back().id == 0x202)
