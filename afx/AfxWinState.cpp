@@ -9,16 +9,29 @@ AFX_THREAD_STATE* AfxGetThreadState()
     return &state;
 }
 
+namespace
+{
+void DeleteTempMapsOf(AFX_THREAD_STATE* st);
+}
+
 AFX_THREAD_STATE::~AFX_THREAD_STATE()
 {
-    AfxDeleteTempMaps();
+    // The state being destroyed is this one: the thread's variable is not looked up again
+    // while its own destructor runs (that would make it anew at thread exit).
+    DeleteTempMapsOf(this);
     if (m_hCbtHook)
         ::UnhookWindowsHookEx(m_hCbtHook);
 }
 
 void AfxDeleteTempMaps()
 {
-    AFX_THREAD_STATE* st = AfxGetThreadState();
+    DeleteTempMapsOf(AfxGetThreadState());
+}
+
+namespace
+{
+void DeleteTempMapsOf(AFX_THREAD_STATE* st)
+{
     // Move the maps out first: a destructor may look handles up again.
     std::unordered_map<HWND, CWnd*> wnds;
     wnds.swap(st->m_tempWndMap);
@@ -50,6 +63,7 @@ void AfxDeleteTempMaps()
         delete e.second;
     }
 }
+} // namespace
 
 void AfxWinTrace(const char* fmt, ...)
 {

@@ -35,6 +35,9 @@ void SetWebNoticeFactory(HMWebNoticeFactory factory);
 typedef BOOL (*HMChatAliveFn)(CVODuvaRa* chat);
 typedef long (*HMChatUserValueFn)(CVODuvaRa* chat, LPCSTR user, long value);
 void SetChatHooks(HMChatAliveFn alive, HMChatUserValueFn userValue);
+// Sets a chat control up after a login (the shell's InitChatControl), supplied by the shell.
+typedef BOOL (*HMChatInitFn)(CVODuvaRa* chat);
+void SetChatInitHook(HMChatInitFn init);
 // The floating-text overlay's AddText, supplied by the window layer.
 typedef void (*HMFlyTextFn)(CFlyTextStatic* overlay, LPCSTR text);
 void SetFlyTextHook(HMFlyTextFn fn);
@@ -154,6 +157,9 @@ public:
 
     // ---- login, keep-alive and platform messages ----
     BOOL LoginFromLaunch();
+    // Logs in with the launch record, then keeps the chat control and sets it up through the
+    // installed chat set-up. FALSE when the login fails (the chat control is then untouched).
+    BOOL LoginAndInitChat(CVODuvaRa* chat);
     BOOL Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DWORD* outLen1,
                BYTE** outBlock1, DWORD* outLen2, BYTE** outBlock2);
     int SendKeepAlive();

@@ -24,6 +24,7 @@ HMWebNoticeFactory g_pfnWebNotice = NULL;
 HMChatAliveFn g_pfnChatAlive = NULL;
 HMChatUserValueFn g_pfnChatUserValue = NULL;
 HMFlyTextFn g_pfnFlyText = NULL;
+HMChatInitFn g_pfnChatInit = NULL;
 
 std::string Format(const char* fmt, ...)
 {
@@ -101,6 +102,21 @@ void CHMSocket::FreeLoginCopies()
     free(m_pBlock2);
     m_pUserRecords = m_pBlock1 = m_pBlock2 = NULL;
     m_nUserCount = m_nBlock1Len = m_nBlock2Len = 0;
+}
+
+void SetChatInitHook(HMChatInitFn init)
+{
+    g_pfnChatInit = init;
+}
+
+BOOL CHMSocket::LoginAndInitChat(CVODuvaRa* chat)
+{
+    if (!LoginFromLaunch())
+        return FALSE;
+    m_pChat = chat;
+    if (chat && g_pfnChatInit)
+        g_pfnChatInit(chat);
+    return TRUE;
 }
 
 BOOL CHMSocket::LoginFromLaunch()

@@ -63,6 +63,7 @@ ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
 ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 ON_MESSAGE(BM_SETCHECK, OnSetCheck)
 ON_MESSAGE(BM_GETCHECK, OnGetCheck)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CODButton::CODButton()
@@ -731,21 +732,7 @@ BOOL CODButton::OnClicked()
         return FALSE;
     }
     if (m_hMenu && !m_bRadio)
-    {
-        m_bMenuTracking = TRUE;
-        Invalidate();
-        HMENU sub = ::GetSubMenu(m_hMenu, 0);
-        if (m_hNotify)
-            ::SendMessage(m_hNotify, m_nNotifyMsg, reinterpret_cast<WPARAM>(sub), m_lNotifyParam);
-        RECT wr;
-        GetWindowRect(&wr);
-        int cmd = ::TrackPopupMenu(sub, TPM_NONOTIFY | TPM_RETURNCMD | TPM_RIGHTBUTTON, wr.left,
-                                   wr.bottom, 0, m_hWnd, NULL);
-        m_bMenuTracking = FALSE;
-        Invalidate();
-        if (cmd && m_hMenuTarget)
-            ::PostMessage(m_hMenuTarget, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
-    }
+        OpenDropMenu();
     else if (m_szURL[0])
         OpenUrl(m_szURL, m_hWnd);
     return FALSE;
@@ -819,4 +806,90 @@ LRESULT CODButton::OnSetCheck(WPARAM wParam, LPARAM)
 LRESULT CODButton::OnGetCheck(WPARAM, LPARAM)
 {
     return m_nCheck;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drop-down menu
+
+namespace
+{
+const UINT_PTR kMenuWatchTimer = 0x4D45; // while the drop-down menu is open
+}
+
+DWORD CODButton::SetMenu(HMENU menu, HWND commandWnd, BOOL repaint)
+{
+    CloseDropMenu();
+    if (m_hMenu && m_hMenu != menu)
+        ::DestroyMenu(m_hMenu);
+    m_hMenu = menu;
+    m_hMenuTarget = commandWnd;
+    if (repaint && m_hWnd)
+        Invalidate();
+    return ODBTN_OK;
+}
+
+void CODButton::SetMenuCallback(HWND notify, UINT msg, LPARAM param)
+{
+    m_hNotify = notify;
+    m_nNotifyMsg = msg;
+    m_lNotifyParam = param;
+}
+
+void CODButton::OpenDropMenu()
+{
+    HMENU sub = ::GetSubMenu(m_hMenu, 0);
+    if (sub == NULL)
+        return;
+    if (m_hNotify && ::IsWindow(m_hNotify))
+        ::SendMessage(m_hNotify, m_nNotifyMsg, reinterpret_cast<WPARAM>(sub), m_lNotifyParam);
+    if (!m_dropMenu.Create(this, 1, FALSE))
+        return;
+    m_dropMenu.BuildFromMenu(sub, 0);
+    RECT wr;
+    GetWindowRect(&wr);
+    // The button is drawn pressed while its menu is open; the chosen command comes back here.
+    m_bMenuTracking = TRUE;
+    Invalidate();
+    m_dropMenu.ShowAt(0, wr.left, wr.bottom, this);
+    SetTimer(kMenuWatchTimer, 50, NULL);
+}
+
+void CODButton::CloseDropMenu()
+{
+    if (m_dropMenu.GetSafeHwnd())
+        m_dropMenu.DestroyWindow();
+    if (m_bMenuTracking)
+    {
+        m_bMenuTracking = FALSE;
+        if (m_hWnd)
+        {
+            KillTimer(kMenuWatchTimer);
+            Invalidate();
+        }
+    }
+}
+
+void CODButton::OnTimer(UINT_PTR nIDEvent)
+{
+    // The menu closed without a choice (Escape, a click elsewhere).
+    if (nIDEvent == kMenuWatchTimer)
+    {
+        if (m_dropMenu.GetSafeHwnd() == NULL)
+            CloseDropMenu();
+        return;
+    }
+    CButton::OnTimer(nIDEvent);
+}
+
+BOOL CODButton::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bMenuTracking && lParam == 0)
+    {
+        CloseDropMenu();
+        UINT cmd = LOWORD(wParam);
+        if (cmd && m_hMenuTarget && ::IsWindow(m_hMenuTarget))
+            ::PostMessage(m_hMenuTarget, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
+        return TRUE;
+    }
+    return CButton::OnCommand(wParam, lParam);
 }

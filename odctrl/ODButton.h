@@ -6,6 +6,7 @@
 #pragma once
 #include "afxwin.h"
 
+#include "ODMenuWnd.h"
 #include "core/image/HMMemBitmap.h"
 
 class CODTooltip;
@@ -92,6 +93,13 @@ public:
     const LOGFONT& GetCaptionFont() const { return m_lf; }
     DWORD SetURL(const char* url);
     DWORD SetSound(const char* name, HMODULE module, int slot, BOOL async);
+    // The drop-down menu: a click opens the first sub-menu of the menu (the button owns it) in
+    // the library's popup menu under the button; the chosen command goes to commandWnd. A
+    // notification window, when set, is sent msg (sub-menu, param) before the menu opens.
+    DWORD SetMenu(HMENU menu, HWND commandWnd, BOOL repaint = TRUE);
+    void SetMenuCallback(HWND notify, UINT msg, LPARAM param);
+    BOOL IsMenuOpen() const { return m_bMenuTracking; }
+    CODMenuWnd& GetDropMenu() { return m_dropMenu; }
     void SetTooltipText(const char* text, BOOL activate = TRUE);
     void SetTooltipText(int id, BOOL activate = TRUE);
     void ActivateTooltip(BOOL activate = TRUE);
@@ -144,7 +152,12 @@ protected:
     afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetCheck(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetCheck(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
+
+    void OpenDropMenu();
+    void CloseDropMenu();
 
     void SetupKind();
     void LeaveHover();
@@ -199,4 +212,5 @@ protected:
     UINT m_nNotifyMsg;
     LPARAM m_lNotifyParam;
     SoundSlot m_sounds[2];
+    CODMenuWnd m_dropMenu;
 };

@@ -1,8 +1,12 @@
 #include "ODDialog.h"
 
 #include "ODCtrl.h"
+#include "ODButton.h"
 #include "ODEdit.h"
+#include "ODStatic.h"
 #include "parts/ODDrawBuffer.h"
+
+#include <windowsx.h>
 
 IMPLEMENT_DYNAMIC(CODDialog, CDialog)
 
@@ -33,6 +37,7 @@ const char* const kImageKeys[CODDialog::ImgCount] = {
 enum
 {
     kTimerTitleStart = 60001,
+    kTimerTitleText = 60004,
     kTimerClientImage = 60005,
     kTimerSysMenu = 60006,
     kTimerBorderFirst = 60011
@@ -175,6 +180,36 @@ CString CODDialog::SetTipText(const CString& text)
     return old;
 }
 
+void CODDialog::EnableTip()
+{
+    m_tooltip.SetWindowTip(this, m_strTip);
+}
+
+void CODDialog::RelayTipEvent(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_tooltip.GetSafeHwnd())
+    {
+        m_tooltip.UpdateTipText(m_strTip, this, 0);
+        MSG msg = {};
+        msg.hwnd = m_hWnd;
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        msg.time = ::GetMessageTime();
+        msg.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::ClientToScreen(m_hWnd, &msg.pt);
+        m_tooltip.RelayEvent(&msg);
+    }
+    if (m_hWnd)
+        SendMessage(WM_NCPAINT, 1, 0);
+}
+
+BOOL CODDialog::PreTranslateMessage(MSG* pMsg)
+{
+    m_tooltip.RelayWindowTip(this, m_strTip, pMsg);
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
 int CODDialog::SetUserValue(int v)
 {
     int old = m_nUserValue;
@@ -207,6 +242,7 @@ BOOL CODDialog::OnInitDialog()
         CaptionImage(ImgTitleStart + i).SetOwner(this, kTimerTitleStart + i, FALSE);
     for (int i = 0; i < 5; ++i)
         CaptionImage(ImgSysMenu + i).SetOwner(this, kTimerSysMenu + i, FALSE);
+    AttachTitle(this, kTimerTitleText);
     m_clientImage.SetOwner(this, kTimerClientImage, TRUE);
     for (int i = 0; i < 8; ++i)
         Part(i).SetOwner(this, kTimerBorderFirst + i, TRUE);
@@ -505,7 +541,9 @@ LRESULT CODDialog::OnSetTextMsg(WPARAM, LPARAM lParam)
 
 void CODDialog::OnPaint()
 {
-    ValidateRect(NULL);
+    // Begin and end painting only: the background is drawn on WM_ERASEBKGND. Validating the
+    // whole window instead would also validate the children it has just asked to repaint.
+    CPaintDC dc(this);
 }
 
 BOOL CODDialog::OnEraseBkgnd(CDC* pDC)
@@ -527,10 +565,28 @@ void CODDialog::PaintChildBackgrounds(CDC* dc)
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
     {
         CWnd* wnd = CWnd::FromHandlePermanent(child);
-        if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CODEdit)))
+        if (wnd == NULL)
+            continue;
+        if (wnd->IsKindOf(RUNTIME_CLASS(CODEdit)))
         {
             static_cast<CODEdit*>(wnd)->CaptureBackground(dc);
             wnd->Invalidate(FALSE);
+        }
+        else if (wnd->IsKindOf(RUNTIME_CLASS(CODStatic)))
+        {
+            static_cast<CODStatic*>(wnd)->CaptureBackground(dc);
+            wnd->Invalidate(FALSE);
+        }
+        else if (wnd->IsKindOf(RUNTIME_CLASS(CODButton)))
+        {
+            RECT r;
+            ::GetWindowRect(child, &r);
+            ::MapWindowPoints(NULL, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+            if (dc->RectVisible(&r))
+            {
+                static_cast<CODButton*>(wnd)->CaptureBackground(dc);
+                wnd->Invalidate(FALSE);
+            }
         }
     }
 }
@@ -539,6 +595,8 @@ void CODDialog::OnTimer(UINT_PTR id)
 {
     if (id >= kTimerTitleStart && id < kTimerTitleStart + 3)
         CaptionImage(ImgTitleStart + static_cast<int>(id - kTimerTitleStart)).OnTick();
+    else if (id == kTimerTitleText)
+        GetTitlePart().Tick();
     else if (id == kTimerClientImage)
         m_clientImage.OnTick();
     else if (id >= kTimerSysMenu && id < kTimerSysMenu + 5)

@@ -6,6 +6,7 @@
 #include "afxwin.h"
 
 #include "ODDialogFrame.h"
+#include "ODTooltip.h"
 #include "parts/ODGradient.h"
 #include "parts/ODImage.h"
 #include "parts/ODSkinFrame.h"
@@ -39,6 +40,11 @@ public:
     int GetClientBkMode() const { return m_nClientBkMode; }
     CString SetTipText(const CString& text);
     CString GetTipText() const { return m_strTip; }
+    // Creates the dialog's tooltip (the dialog is its tool) or updates its text.
+    void EnableTip();
+    // Hands a mouse message (point in lParam) to the tooltip, then repaints the frame.
+    void RelayTipEvent(UINT message, WPARAM wParam, LPARAM lParam);
+    CODTooltip& GetTooltip() { return m_tooltip; }
     int SetUserValue(int v);
     int GetUserValue() const { return m_nUserValue; }
     int GetCaptionHeight() const { return m_nCaptionHeight; }
@@ -48,6 +54,7 @@ public:
     void GetCaptionRect(RECT* out) const;
 
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -83,6 +90,7 @@ protected:
     BOOL m_bOwnImage[ImgCount];
     CODImage m_clientImage;
     CODGradient m_clientGradient;
+    CODTooltip m_tooltip;
     CString m_strTip;
     int m_nUserValue;
     int m_nCaptionHeight;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "ODResMgr.h"
+#include "ODWndHelpers.h"
 #include "parts/ODDrawBuffer.h"
 
 namespace
@@ -28,7 +29,8 @@ CODDialogFrame::CODDialogFrame()
     : m_crText(s_crText), m_crTitleStart(s_crTitleStart), m_crTitleEnd(s_crTitleEnd),
       m_bOwnText(FALSE), m_bOwnStart(FALSE), m_bOwnEnd(FALSE), m_nTitleBkMode(s_nTitleBkMode),
       m_bOwnBkMode(FALSE), m_nTitleAlign(s_nTitleAlign), m_bOwnAlign(FALSE), m_bOwnMove(FALSE),
-      m_dwStyle(0), m_bInactive(FALSE), m_bMaximized(FALSE), m_bMinimized(FALSE), m_hTitleFont(NULL)
+      m_dwStyle(0), m_bInactive(FALSE), m_bMaximized(FALSE), m_bMinimized(FALSE),
+      m_bTitleLive(FALSE)
 {
     for (int i = 0; i < PosCount; ++i)
     {
@@ -43,6 +45,17 @@ CODDialogFrame::CODDialogFrame()
     lstrcpynA(m_szTitleMove, s_szTitleMove, sizeof(m_szTitleMove));
     m_nStates[0] = m_nStates[1] = m_nStates[2] = 0;
     m_gradient.SetColors(m_crTitleStart, m_crTitleEnd);
+    LOGFONT lf;
+    ODDefaultLogFont(&lf);
+    m_titleText.SetFont(&lf);
+    m_titleText.SetVAlign(1);
+}
+
+void CODDialogFrame::AttachTitle(CWnd* owner, UINT timerId)
+{
+    m_titleText.SetOwner(owner, timerId, 0);
+    m_bTitleLive = owner != NULL;
+    ApplyTitleRow();
 }
 
 CODDialogFrame::~CODDialogFrame()
@@ -51,6 +64,7 @@ CODDialogFrame::~CODDialogFrame()
 
 void CODDialogFrame::LoadSettings(const char* section)
 {
+    CODTxtMov::LoadDefaults();
     s_crText = ODGetColor(section, "TxtMovNormalColor", s_crText);
     s_crTitleStart = ODGetColor(section, "TitleStartColor", s_crTitleStart);
     s_crTitleEnd = ODGetColor(section, "TitleEndColor", s_crTitleEnd);
@@ -70,6 +84,7 @@ void CODDialogFrame::LoadSettings(const char* section)
 
 void CODDialogFrame::ApplyTheme(const char*)
 {
+    m_titleText.ApplyTheme();
     for (int i = 0; i < PosCount; ++i)
         if (!m_bOwnPos[i])
             m_pos[i] = s_pos[i];
@@ -104,6 +119,51 @@ void CODDialogFrame::ApplyTheme(const char*)
         ODLoadImage(m_szImages[i], &m_images[i]);
     }
     m_gradient.SetColors(m_crTitleStart, m_crTitleEnd);
+    m_titleText.SetColor(m_crText, 0);
+    ApplyTitleRow();
+}
+
+void CODDialogFrame::ApplyTitleRow()
+{
+    float moving = static_cast<float>(atof(m_szTitleMove));
+    if (moving == 0.0f)
+        moving = static_cast<float>(atoi(m_szTitleMove));
+    m_titleText.SetAlign(m_nTitleAlign);
+    ODTxtMovRow row;
+    if (m_titleText.GetRowAttributes(0, &row))
+    {
+        row.align = m_nTitleAlign;
+        row.movingPos = moving;
+        m_titleText.SetRowAttributes(0, row);
+    }
+    // The text moves on its owner's timer, so only once the caption has a window.
+    if (moving == 0.0f || !m_bTitleLive)
+    {
+        m_titleText.SetRunning(FALSE);
+        m_titleText.ResetOffsets();
+    }
+    else
+        m_titleText.SetRunning(TRUE);
+}
+
+void CODDialogFrame::SetTitleText(const char* text)
+{
+    m_titleText.SetText(text ? text : "");
+    ApplyTitleRow();
+}
+
+CString CODDialogFrame::GetTitleText() const
+{
+    CString out;
+    m_titleText.GetText(out);
+    return out;
+}
+
+void CODDialogFrame::SetTitleFont(HFONT font)
+{
+    LOGFONT lf;
+    if (font && ::GetObject(font, sizeof(lf), &lf))
+        m_titleText.SetFont(&lf);
 }
 
 void CODDialogFrame::SetTitleColors(COLORREF start, COLORREF end)
@@ -262,16 +322,11 @@ void CODDialogFrame::DrawCaption(CDC* dc, const RECT* caption)
     RECT text = {shown[HitSysMenu] ? boxes[HitSysMenu].right : caption->left, caption->top, edge,
                  caption->bottom};
     text.left += m_pos[PosText].x;
-    if (text.right > text.left && !m_strTitle.IsEmpty())
+    if (text.right > text.left)
     {
-        HGDIOBJ oldFont = m_hTitleFont ? ::SelectObject(dc->GetSafeHdc(), m_hTitleFont) : NULL;
-        dc->SetBkMode(TRANSPARENT);
-        dc->SetTextColor(m_crText);
-        UINT align = m_nTitleAlign == 1 ? DT_CENTER : m_nTitleAlign == 2 ? DT_RIGHT : DT_LEFT;
-        ::DrawTextA(dc->GetSafeHdc(), m_strTitle, m_strTitle.GetLength(), &text,
-                    align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        if (oldFont)
-            ::SelectObject(dc->GetSafeHdc(), oldFont);
+        // The text part draws over a copy of the caption painted so far.
+        CODDrawBuffer buffer(dc, &text, TRUE);
+        m_titleText.Draw(&buffer, &text);
     }
 }
 
@@ -299,13 +354,10 @@ int CODDialogFrame::GetMinCaptionWidth(CDC* dc)
     if (m_dwStyle & WS_MINIMIZEBOX)
         w += m_images[ImgMinBtn].GetFrameSize().cx + m_pos[PosMinBtn].x;
     w += m_pos[PosText].x;
-    if (dc && !m_strTitle.IsEmpty())
+    if (dc)
     {
-        HGDIOBJ old = m_hTitleFont ? ::SelectObject(dc->GetSafeHdc(), m_hTitleFont) : NULL;
         SIZE s = {0, 0};
-        ::GetTextExtentPoint32A(dc->GetSafeHdc(), m_strTitle, m_strTitle.GetLength(), &s);
-        if (old)
-            ::SelectObject(dc->GetSafeHdc(), old);
+        m_titleText.GetExtent(&s, dc);
         w += s.cx;
     }
     return w;

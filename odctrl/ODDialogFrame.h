@@ -5,6 +5,7 @@
 #pragma once
 #include "afxwin.h"
 
+#include "ODTxtMov.h"
 #include "parts/ODGradient.h"
 #include "parts/ODImage.h"
 
@@ -65,9 +66,13 @@ public:
     BOOL IsMinimized() const { return m_bMinimized; }
     void SetInactive(BOOL on) { m_bInactive = on; }
     BOOL GetInactive() const { return m_bInactive; }
-    void SetTitleText(const char* text) { m_strTitle = text ? text : ""; }
-    const CString& GetTitleText() const { return m_strTitle; }
-    void SetTitleFont(HFONT font) { m_hTitleFont = font; }
+    // The title is plain text in the caption's text part (which can scroll it).
+    void SetTitleText(const char* text);
+    CString GetTitleText() const;
+    void SetTitleFont(HFONT font);
+    CODTxtMov& GetTitlePart() { return m_titleText; }
+    // Gives the title's text part its window (repainted through the non-client area) and timer.
+    void AttachTitle(CWnd* owner, UINT timerId);
 
     void DrawCaption(CDC* dc, const RECT* caption);
     int HitTestButtons(const RECT* caption, POINT point);
@@ -80,6 +85,8 @@ protected:
     // Places the icon and the buttons; returns the left edge of the last button placed.
     int PlaceParts(const RECT* caption, BOOL forHitTest, RECT boxes[4], CODImage* shown[4]);
     int PlaceY(const RECT* caption, int y, int h) const;
+    // Alignment and movement of the title's row, from the theme.
+    void ApplyTitleRow();
 
     POINT m_pos[PosCount];
     BOOL m_bOwnPos[PosCount];
@@ -100,6 +107,6 @@ protected:
     BOOL m_bMinimized;
     CODGradient m_gradient;
     CODImage m_images[ImgCount];
-    CString m_strTitle;
-    HFONT m_hTitleFont;
+    CODTxtMov m_titleText;
+    BOOL m_bTitleLive;
 };

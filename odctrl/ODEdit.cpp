@@ -72,9 +72,9 @@ CODEdit::CODEdit()
       m_bOwnBorderWidth(FALSE), m_nUsePwdImg(s_nUsePwdImg), m_bOwnUsePwdImg(FALSE),
       m_nBkMode(s_nBkMode), m_bOwnBkMode(FALSE), m_bOwnPwdChar(FALSE), m_dwEditStyle(0),
       m_bFocus(FALSE), m_nCaret(0), m_bCaretPhase(FALSE), m_bCaretShown(FALSE), m_nPwdSpacing(1),
-      m_bNotify(TRUE), m_hTip(NULL), m_nLimit(-1), m_nSelStart(-1), m_nSelAnchor(-1),
-      m_nSelLength(0), m_bDragging(FALSE), m_nScroll(0), m_nDragAnchor(0), m_nBorderState(1),
-      m_nUndoCaret(0), m_bCanUndo(FALSE), m_bTypingRun(FALSE)
+      m_bNotify(TRUE), m_nLimit(-1), m_nSelStart(-1), m_nSelAnchor(-1), m_nSelLength(0),
+      m_bDragging(FALSE), m_nScroll(0), m_nDragAnchor(0), m_nBorderState(1), m_nUndoCaret(0),
+      m_bCanUndo(FALSE), m_bTypingRun(FALSE)
 {
     ODRegisterEditClass();
     for (int i = 0; i < ColorCount; ++i)
@@ -331,17 +331,13 @@ COLORREF CODEdit::SetColor(COLORREF color, int index)
 CString CODEdit::SetTipText(const CString& text)
 {
     m_strTip = text;
-    if (m_hTip == NULL && m_hWnd)
-        m_hTip = ODCreateTip(m_hWnd, m_strTip);
-    else
-        ODUpdateTipText(m_hTip, m_hWnd, m_strTip);
+    m_tooltip.SetWindowTip(this, m_strTip);
     return m_strTip;
 }
 
 BOOL CODEdit::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_hTip && pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST)
-        ::SendMessage(m_hTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+    m_tooltip.RelayWindowTip(this, m_strTip, pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -661,11 +657,10 @@ void CODEdit::OnMouseLeave()
 void CODEdit::OnDestroy()
 {
     KillTimers();
-    if (m_hTip)
-    {
-        ::DestroyWindow(m_hTip);
-        m_hTip = NULL;
-    }
+    if (m_tooltip.GetSafeHwnd())
+        m_tooltip.DestroyWindow();
+    if (m_menu.GetSafeHwnd())
+        m_menu.DestroyWindow();
     CWnd::OnDestroy();
 }
 
@@ -694,7 +689,11 @@ HMENU CODEdit::BuildContextMenu()
 
 void CODEdit::TrackMenu(HMENU menu, POINT pt)
 {
-    ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, m_hWnd, NULL);
+    // Creating the window again empties it.
+    if (!m_menu.Create(this, 1, FALSE))
+        return;
+    m_menu.BuildFromMenu(menu, 0);
+    m_menu.ShowAt(0, pt.x, pt.y, this);
 }
 
 void CODEdit::OnContextMenu(CWnd*, CPoint pos)

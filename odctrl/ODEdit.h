@@ -6,6 +6,8 @@
 #pragma once
 #include "afxwin.h"
 
+#include "ODMenuWnd.h"
+#include "ODTooltip.h"
 #include "parts/ODDrawBuffer.h"
 #include "parts/ODImage.h"
 #include "parts/ODSkinFrame.h"
@@ -79,8 +81,11 @@ public:
     virtual void DrawBackground(CDC* dc, const RECT* rect);
     virtual void DrawPasswordImages(CDC* dc, const RECT* rect);
     virtual void DrawPlainText(CDC* dc, const RECT* rect);
-    // Shows the context menu (the edit's commands reach OnCommand); tests replace it.
+    // Shows the context menu in the edit's skinned menu window (the chosen command comes back
+    // to OnCommand); tests replace it.
     virtual void TrackMenu(HMENU menu, POINT screenPt);
+    CODMenuWnd& GetMenuWnd() { return m_menu; }
+    CODTooltip& GetTooltip() { return m_tooltip; }
     // Whether a modifier key is down while a key is handled (the asynchronous key state).
     virtual BOOL IsKeyDown(int vk) const;
 
@@ -207,7 +212,8 @@ protected:
     CString m_strText;
     int m_nPwdSpacing;
     BOOL m_bNotify;
-    HWND m_hTip;
+    CODTooltip m_tooltip;
+    CODMenuWnd m_menu;
     int m_nLimit;
     int m_nLeftMargin;
     int m_nRightMargin;

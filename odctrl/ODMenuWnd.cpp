@@ -479,6 +479,8 @@ void CODMenuWnd::BuildFromMenu(HMENU menu, int column)
             ::GetMenuStringA(menu, pos, &text[0], static_cast<int>(text.size()), MF_BYPOSITION);
         int index = AddItem(text.c_str()[0] ? text.c_str() : " ", mii.wID, "", FALSE, column);
         SetItemChecked(index, (mii.fState & MFS_CHECKED) != 0, column);
+        if (mii.fState & MFS_DISABLED)
+            SetItemEnabled(index, FALSE, column);
         if (id == static_cast<UINT>(-1) && mii.hSubMenu)
         {
             CODMenuWnd* sub = new CODMenuWnd(TRUE);
@@ -562,6 +564,27 @@ BOOL CODMenuWnd::SetItemImageIndex(int index, int slot, short image, int column)
     if (item == NULL || slot < 0 || slot > 2)
         return FALSE;
     item->SetImageIndex(image, slot);
+    return TRUE;
+}
+
+BOOL CODMenuWnd::SetItemImage(int index, int slot, const char* spec, int column)
+{
+    CODMenuItem* item = GetItem(index, column);
+    if (item == NULL || slot < 0 || slot > 2 || spec == NULL)
+        return FALSE;
+    CODImage* image = new CODImage();
+    ODLoadImage(spec, image);
+    if (image->IsEmpty())
+    {
+        delete image;
+        return FALSE;
+    }
+    image->SetOwner(this, static_cast<UINT>(m_added.size()), TRUE);
+    m_added.push_back(image);
+    item->SetImage(image, slot);
+    RECT r;
+    if (m_hWnd && IsWindowVisible() && HitRect(index, column, &r))
+        InvalidateRect(&r);
     return TRUE;
 }
 
@@ -929,9 +952,14 @@ void CODMenuWnd::OnMouseMove(UINT, CPoint point)
                             KillTimer(ODMENU_TIMER_CLOSE);
                             m_nCloseIndex = m_nCloseColumn = -1;
                         }
-                        RECT w;
+                        // Beside the item, as the keyboard opens it (a left band or the
+                        // frame does not push it into this menu).
+                        RECT w, a;
                         GetWindowRect(&w);
-                        m_ptOpen = POINT{w.left + r.left + m_nColumnWidth, w.top + r.top};
+                        ItemArea(&a);
+                        m_ptOpen = POINT{w.left + a.left + m_nColumnWidth * (col + 1) -
+                                             (col == 0 ? m_nLeft : 0),
+                                         w.top + r.top};
                         SetTimer(ODMENU_TIMER_OPEN, m_nDelay, NULL);
                     }
                 }

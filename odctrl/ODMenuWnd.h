@@ -117,11 +117,16 @@ public:
     BOOL SetItemEnabled(int index, BOOL enabled, int column = 0);
     BOOL SetItemChecked(int index, BOOL checked, int column = 0);
     BOOL SetItemImageIndex(int index, int slot, short image, int column = 0);
+    // Loads an image (the library's image text) into an item's slot (0 left, 1 background,
+    // 2 right); the menu keeps it and steps its animation. FALSE when nothing loads.
+    BOOL SetItemImage(int index, int slot, const char* spec, int column = 0);
     void ShowAt(UINT flags, int x, int y, CWnd* owner);
     COLORREF SetItemColor(COLORREF color, int kind, int state);
     COLORREF GetItemColor(int kind, int state) const;
     int SetBand(int shown, int band);
     int GetBand(int band) const { return band >= 0 && band < 4 ? m_bBands[band] : 0; }
+    // The band's parts (0 top, 1 bottom, 2 left, 3 right): gradient, image and text.
+    CODStatePart* GetBandPart(int band) { return band >= 0 && band < 4 ? &m_bands[band] : NULL; }
     int SetSeparatorIndent(int indent);
     LONG_PTR SetUserData(LONG_PTR data);
     LONG_PTR GetUserData() const { return m_userData; }

@@ -44,8 +44,7 @@ CODProgressCtrl::CODProgressCtrl()
     : m_nBkMode(s_nBkMode), m_bOwnBkMode(FALSE), m_nPrgMode(s_nPrgMode), m_bOwnPrgMode(FALSE),
       m_crBorder(s_crBorder), m_bOwnBorder(FALSE), m_nBorderWidth(s_nBorderWidth),
       m_bOwnBorderWidth(FALSE), m_dwBarStyle(0x300), m_dwTipMode(0x200), m_nTextAngle(0), m_nPos(0),
-      m_nLower(0), m_nUpper(100), m_nStep(1), m_nSnakeStart(0), m_nSnakeLength(40), m_hTip(NULL),
-      m_bHover(FALSE)
+      m_nLower(0), m_nUpper(100), m_nStep(1), m_nSnakeStart(0), m_nSnakeLength(40), m_bHover(FALSE)
 {
     for (int i = 0; i < 5; ++i)
     {
@@ -62,8 +61,8 @@ CODProgressCtrl::CODProgressCtrl()
 
 CODProgressCtrl::~CODProgressCtrl()
 {
-    if (m_hTip)
-        ::DestroyWindow(m_hTip);
+    if (m_tooltip.GetSafeHwnd())
+        m_tooltip.DestroyWindow();
     m_bkImage.Clear();
     m_barImage.Clear();
     m_growImage.Clear();
@@ -315,8 +314,8 @@ BOOL CODProgressCtrl::CanChangePos(int, int)
 
 void CODProgressCtrl::OnPosChanged(int)
 {
-    if (m_hTip)
-        ODUpdateTipText(m_hTip, m_hWnd, m_strTip + BuildText(m_dwTipMode));
+    if (m_tooltip.GetSafeHwnd())
+        m_tooltip.UpdateTipText(m_strTip + BuildText(m_dwTipMode), this, 0);
 }
 
 double CODProgressCtrl::GetFraction() const
@@ -480,19 +479,15 @@ void CODProgressCtrl::SetClipRgn(HRGN rgn)
 
 void CODProgressCtrl::EnableTip()
 {
-    CString text = m_strTip + BuildText(m_dwTipMode);
-    if (m_hTip == NULL)
-        m_hTip = ODCreateTip(m_hWnd, text);
-    else
-        ODUpdateTipText(m_hTip, m_hWnd, text);
+    m_tooltip.SetWindowTip(this, m_strTip + BuildText(m_dwTipMode));
 }
 
 BOOL CODProgressCtrl::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_hTip && pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST)
+    if (m_tooltip.GetSafeHwnd())
     {
         OnPosChanged(m_nPos);
-        ::SendMessage(m_hTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+        m_tooltip.RelayEvent(pMsg);
     }
     return CProgressCtrl::PreTranslateMessage(pMsg);
 }

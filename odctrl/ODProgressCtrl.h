@@ -7,6 +7,7 @@
 #include "afxwin.h"
 
 #include "AfxProgressCtrl.h"
+#include "ODTooltip.h"
 #include "parts/ODDrawBuffer.h"
 #include "parts/ODGradient.h"
 #include "parts/ODImage.h"
@@ -101,6 +102,7 @@ public:
     void InvalidatePosRange(int from, int to);
     SIZE SizeToContent();
     void EnableTip();
+    CODTooltip& GetTooltip() { return m_tooltip; }
     // The text shown for the current value ("text : number", either part may be missing).
     CString BuildText(DWORD mode) const;
     // Filled fraction and, in snake mode, where the snake starts (0..1; 0 for an empty range).
@@ -169,6 +171,6 @@ protected:
     CODImage m_bkImage;
     CODImage m_barImage;
     CODImage m_growImage;
-    HWND m_hTip;
+    CODTooltip m_tooltip;
     BOOL m_bHover;
 };

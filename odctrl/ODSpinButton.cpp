@@ -91,11 +91,13 @@ BOOL CODSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
 {
     if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == UDN_DELTAPOS)
     {
+        // The answer is given here: the parent (a tab control, say) never sees the request,
+        // so it cannot refuse a change the range allows.
         NMUPDOWN* ud = reinterpret_cast<NMUPDOWN*>(lParam);
         if (!m_bActive)
         {
             *pResult = 0;
-            return FALSE;
+            return TRUE;
         }
         int pos = ud->iPos + ud->iDelta;
         if (pos < m_nLower)
@@ -110,7 +112,7 @@ BOOL CODSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
         m_nPos = pos;
         ::InvalidateRect(m_hWnd, NULL, FALSE);
         *pResult = 0;
-        return FALSE;
+        return TRUE;
     }
     return CSpinButtonCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -133,7 +133,11 @@ void CODStatic::PreSubclassWindow()
 BOOL CODStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                        UINT nID)
 {
-    return CStatic::Create(lpszText, dwStyle, rect, pParentWnd, nID);
+    if (!CStatic::Create(lpszText, dwStyle, rect, pParentWnd, nID))
+        return FALSE;
+    // The set-up ran while the window was being made, before it had its text.
+    SetText(lpszText ? lpszText : "");
+    return TRUE;
 }
 
 void CODStatic::TakeDialogFont()
@@ -204,6 +208,32 @@ int CODStatic::SetBkMode(int mode)
             Invalidate();
     }
     m_bOwnMode = TRUE;
+    return old;
+}
+
+void CODStatic::SetBkImage(const char* spec)
+{
+    lstrcpynA(m_szBkImg, spec ? spec : "", sizeof(m_szBkImg));
+    m_bOwnImg = TRUE;
+    m_image.Clear();
+    if (m_nBkMode == 1)
+    {
+        ODLoadImage(m_szBkImg, &m_image);
+        m_image.SetDrawMode(1);
+    }
+    if (m_hWnd)
+        Invalidate();
+}
+
+int CODStatic::SetBorderWidth(int width)
+{
+    int old = m_nBorderWidth;
+    m_nBorderWidth = width < 0 ? 0 : width;
+    m_bOwnBorder = TRUE;
+    RECT w = {m_nBorderWidth, m_nBorderWidth, m_nBorderWidth, m_nBorderWidth};
+    SetBorderWidths(NULL, &w);
+    if (m_hWnd)
+        Invalidate();
     return old;
 }
 

@@ -33,6 +33,11 @@ public:
     void SetFont(const LOGFONT* lf) { m_text.SetFont(lf); }
     void GetFont(LOGFONT* out) const { m_text.GetFont(out); }
     int SetBkMode(int mode);
+    // The static's own background image (mode 1) in place of the skin's BkImg.
+    void SetBkImage(const char* spec);
+    CODImage& GetBkImage() { return m_image; }
+    // The static's own border width (frame and inner area), in place of the skin's.
+    int SetBorderWidth(int width);
     int GetBkMode() const { return m_nBkMode; }
     int SetTxtMovStopOnFocus(int stop);
     int GetTxtMovStopOnFocus() const { return m_nStopOnFocus; }

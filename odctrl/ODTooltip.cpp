@@ -597,6 +597,28 @@ BOOL CODTooltip::IsMouseOverTip() const
     return ::WindowFromPoint(pt) == m_hWnd;
 }
 
+BOOL CODTooltip::SetWindowTip(CWnd* wnd, const char* text)
+{
+    if (m_hWnd)
+    {
+        UpdateTipText(text, wnd, 0);
+        return TRUE;
+    }
+    if (wnd == NULL || wnd->GetSafeHwnd() == NULL || !Create(wnd, FALSE))
+        return FALSE;
+    AddTool(wnd, text);
+    Activate(TRUE);
+    return TRUE;
+}
+
+void CODTooltip::RelayWindowTip(CWnd* wnd, const char* text, MSG* msg)
+{
+    if (m_hWnd == NULL)
+        return;
+    UpdateTipText(text, wnd, 0);
+    RelayEvent(msg);
+}
+
 void CODTooltip::RelayEvent(MSG* msg)
 {
     if (msg == NULL || m_hWnd == NULL)

@@ -183,6 +183,11 @@ public:
     BOOL IsActive() const { return m_bActive; }
     void RelayEvent(MSG* msg);
     void Pop();
+    // The tip of one window (the edit, the progress bar, the dialog): made the first time,
+    // active, with the window as its one tool; later calls only change the tool's text.
+    BOOL SetWindowTip(CWnd* wnd, const char* text);
+    // Gives the window's one tool the text, then relays the message (when the tip exists).
+    void RelayWindowTip(CWnd* wnd, const char* text, MSG* msg);
 
     // Mark-up (ODTooltipMarkup.cpp)
     void DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, int bottom,

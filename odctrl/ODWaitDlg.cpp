@@ -23,6 +23,36 @@ void ReadText(const char* section, const char* key, char* value)
     ODGetString(section, key, value, buf, sizeof(buf));
     lstrcpynA(value, buf, 128);
 }
+// The picture and message statics of both dialogs: no border, the picture on its own image,
+// the message as mark-up over the dialog's own background; each is sized to its content.
+void PrepareStatics(CODStatic& image, CODStatic& text, const CString& message, SIZE* s1, SIZE* s2)
+{
+    *s1 = *s2 = SIZE{0, 0};
+    if (image.GetSafeHwnd())
+    {
+        image.SetText("");
+        image.SetBorderWidth(0);
+        image.SetBkMode(1);
+        image.SizeToContent(s1, FALSE);
+        if (image.GetBkImage().IsEmpty())
+            *s1 = SIZE{0, 0};
+    }
+    if (text.GetSafeHwnd())
+    {
+        text.SetBorderWidth(0);
+        text.SetBkMode(2);
+        text.GetTxtMov().SetMarkup(message);
+        text.SizeToContent(s2, TRUE);
+    }
+}
+
+// Puts the skin's controls of a dialog under the library's classes.
+template <class T> void Bind(T& control, CWnd* dialog, int id)
+{
+    HWND item = ::GetDlgItem(dialog->GetSafeHwnd(), id);
+    if (item && control.GetSafeHwnd() == NULL)
+        control.SubclassWindow(item);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -97,17 +127,18 @@ BOOL CODWaitDlg::OnInitDialog()
         ModifyStyle(0, WS_CAPTION);
     else
         ModifyStyle(WS_CAPTION, WS_BORDER);
+    Bind(m_imageStatic, this, m_nImageID);
+    Bind(m_textStatic, this, m_nTextID);
+    Bind(m_progress, this, m_nProgressID);
+    Bind(m_button, this, m_nBtnID);
     CODDialog::OnInitDialog();
-    m_picture.Attach(this, m_nImageID);
-    m_text.Attach(this, m_nTextID);
-    if (HWND p = ::GetDlgItem(m_hWnd, m_nProgressID))
-        m_progress.SubclassWindow(p);
-    if (HWND b = ::GetDlgItem(m_hWnd, m_nBtnID))
-        m_button.SubclassWindow(b);
     if (m_button.GetSafeHwnd())
         m_button.SetWindowText(m_strButton);
-    m_picture.Image().Clear();
-    ODLoadImage(m_szImage, &m_picture.Image());
+    if (m_imageStatic.GetSafeHwnd())
+    {
+        m_imageStatic.SetBkImage(m_szImage);
+        m_imageStatic.SetBkMode(1);
+    }
     if (m_progress.GetSafeHwnd())
     {
         m_progress.SetRange(0, 100);
@@ -133,13 +164,12 @@ void CODWaitDlg::ApplyTheme()
     if (!m_bOwnImage)
     {
         lstrcpynA(m_szImage, s_szImage, sizeof(m_szImage));
-        if (m_picture.GetSafeHwnd())
+        if (m_imageStatic.GetSafeHwnd())
         {
-            m_picture.Image().Stop(TRUE);
-            m_picture.Image().Clear();
-            ODLoadImage(m_szImage, &m_picture.Image());
-            m_picture.Image().SetPeriod(300);
-            m_picture.Image().Start();
+            m_imageStatic.GetBkImage().Stop(TRUE);
+            m_imageStatic.SetBkImage(m_szImage);
+            m_imageStatic.GetBkImage().SetPeriod(300);
+            m_imageStatic.GetBkImage().Start();
         }
     }
 }
@@ -168,9 +198,8 @@ void CODWaitDlg::Show(const char* message, const char* buttonText, UINT progress
         minWidth = bw;
         extra = bh + 20;
     }
-    m_text.SetText(m_strMessage);
-    SIZE s1 = m_picture.SizeToContent();
-    SIZE s2 = m_text.SizeToContent();
+    SIZE s1, s2;
+    PrepareStatics(m_imageStatic, m_textStatic, m_strMessage, &s1, &s2);
     int H = (s1.cy > s2.cy ? s1.cy : s2.cy) + extra + 10;
     int W = s1.cx + s2.cx + 10;
     if (W < minWidth)
@@ -188,11 +217,13 @@ void CODWaitDlg::Show(const char* message, const char* buttonText, UINT progress
     int minCaption = GetMinCaptionWidth(&dc);
     if (T < minCaption)
         T = minCaption;
-    m_picture.SetWindowPos(NULL, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (m_imageStatic.GetSafeHwnd())
+        m_imageStatic.SetWindowPos(NULL, 10, 10, s1.cx, s1.cy, SWP_NOZORDER);
     int ty = 10;
     if (m_bCentre && s1.cy > s2.cy)
         ty += (s1.cy - s2.cy) / 2;
-    m_text.SetWindowPos(NULL, 20 + s1.cx, ty, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (m_textStatic.GetSafeHwnd())
+        m_textStatic.SetWindowPos(NULL, 20 + s1.cx, ty, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     int y = 20 + (s1.cy > s2.cy ? s1.cy : s2.cy);
     if (m_progress.GetSafeHwnd())
     {
@@ -215,8 +246,8 @@ void CODWaitDlg::Show(const char* message, const char* buttonText, UINT progress
             m_button.ShowWindow(SW_HIDE);
     }
     SetWindowText(m_strTitle);
-    m_picture.Image().SetPeriod(300);
-    m_picture.Image().Start();
+    m_imageStatic.GetBkImage().SetPeriod(300);
+    m_imageStatic.GetBkImage().Start();
     if (m_nPeriod)
         SetTimer(kWaitTimer, m_nPeriod);
     RECT want = {0, 0, T, H};
@@ -417,16 +448,16 @@ INT_PTR CODMsgDlg::DoModal()
 
 BOOL CODMsgDlg::OnInitDialog()
 {
+    Bind(m_imageStatic, this, m_nImageID);
+    Bind(m_textStatic, this, m_nTextID);
+    for (int i = 0; i < 4; ++i)
+        Bind(m_buttons[i], this, m_nBtnIDs[i]);
     CODDialog::OnInitDialog();
-    m_picture.Attach(this, m_nImageID);
-    m_text.Attach(this, m_nTextID);
     int total = 0, tallest = 0;
     for (int i = 0; i < 4; ++i)
     {
-        HWND b = ::GetDlgItem(m_hWnd, m_nBtnIDs[i]);
-        if (b == NULL)
+        if (m_buttons[i].GetSafeHwnd() == NULL)
             continue;
-        m_buttons[i].SubclassWindow(b);
         if (i < m_nButtons)
         {
             m_buttons[i].SetWindowText(m_strButtons[i]);
@@ -455,8 +486,11 @@ BOOL CODMsgDlg::OnInitDialog()
     case MB_ICONSTOP: icon = IconStop; break;
     default: break;
     }
-    m_picture.Image().Clear();
-    ODLoadImage(m_szTexts[icon], &m_picture.Image());
+    if (m_imageStatic.GetSafeHwnd())
+    {
+        m_imageStatic.SetBkImage(m_szTexts[icon]);
+        m_imageStatic.SetBkMode(1);
+    }
     if (m_nType & MB_SETFOREGROUND)
         ::SetForegroundWindow(m_hWnd);
     if (m_strCaption.IsEmpty() && AfxGetApp())
@@ -470,9 +504,8 @@ BOOL CODMsgDlg::OnInitDialog()
     }
     else
         SetWindowText(m_strCaption);
-    m_text.SetText(m_strMessage);
-    SIZE s1 = m_picture.SizeToContent();
-    SIZE s2 = m_text.SizeToContent();
+    SIZE s1, s2;
+    PrepareStatics(m_imageStatic, m_textStatic, m_strMessage, &s1, &s2);
     int hi = s1.cy > s2.cy ? s1.cy : s2.cy;
     int height = tallest + hi + 30;
     int width = (total > s1.cx + s2.cx + 20 ? total : s1.cx + s2.cx + 20) + 10;
@@ -480,11 +513,13 @@ BOOL CODMsgDlg::OnInitDialog()
     int minCaption = GetMinCaptionWidth(&dc);
     if (width < minCaption)
         width = minCaption;
-    m_picture.SetWindowPos(NULL, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (m_imageStatic.GetSafeHwnd())
+        m_imageStatic.SetWindowPos(NULL, 10, 10, s1.cx, s1.cy, SWP_NOZORDER);
     int ty = 10;
     if (m_bCentre && s1.cy > s2.cy)
         ty += (s1.cy - s2.cy) / 2;
-    m_text.SetWindowPos(NULL, 20 + s1.cx, ty, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (m_textStatic.GetSafeHwnd())
+        m_textStatic.SetWindowPos(NULL, 20 + s1.cx, ty, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     int top = 20 + hi;
     int right = m_bCentre ? (total + width) / 2 : width - 10;
     for (int i = m_nButtons - 1; i >= 0; --i)
@@ -501,8 +536,10 @@ BOOL CODMsgDlg::OnInitDialog()
     GetClientRect(&cr);
     SetWindowPos(NULL, 0, 0, width + (wr.right - wr.left - cr.right),
                  height + (wr.bottom - wr.top - cr.bottom), SWP_NOMOVE | SWP_NOZORDER);
-    m_picture.Image().SetPeriod(300);
-    m_picture.Image().Start();
+    m_imageStatic.GetBkImage().SetPeriod(300);
+    m_imageStatic.GetBkImage().Start();
+    if (m_bScroll)
+        m_textStatic.GetTxtMov().SetRunning(TRUE);
     CWnd* main = AfxGetMainWnd();
     CenterWindow(main && main->GetSafeHwnd() ? main : NULL);
     return FALSE;

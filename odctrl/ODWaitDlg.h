@@ -7,8 +7,9 @@
 #include "afxwin.h"
 
 #include "ODDialog.h"
-#include "ODDlgParts.h"
+#include "ODButton.h"
 #include "ODProgressCtrl.h"
+#include "ODStatic.h"
 
 #define WM_OD_WAITDLG_BUTTON (WM_USER + 153)
 
@@ -30,8 +31,9 @@ public:
     BOOL IsCancelled() const { return m_bCancelled; }
     void SetNotifyWnd(CWnd* wnd) { m_pNotify = wnd; }
     CODProgressCtrl& Progress() { return m_progress; }
-    CButton& Button() { return m_button; }
-    CODDlgPicture& Picture() { return m_picture; }
+    CODButton& Button() { return m_button; }
+    CODStatic& ImageStatic() { return m_imageStatic; }
+    CODStatic& TextStatic() { return m_textStatic; }
 
     void ApplyTheme() override;
     BOOL OnInitDialog() override;
@@ -47,10 +49,10 @@ protected:
     BOOL m_bOwnImage;
     int m_nMode;
     BOOL m_bOwnMode;
-    CODDlgPicture m_picture;
-    CODDlgText m_text;
+    CODStatic m_imageStatic;
+    CODStatic m_textStatic;
     CODProgressCtrl m_progress;
-    CButton m_button;
+    CODButton m_button;
     BOOL m_bCaption;
     CString m_strButton;
     CString m_strTitle;
@@ -92,6 +94,9 @@ public:
     int GetButtonCount() const { return m_nButtons; }
     int GetResult(int index) const { return (index >= 0 && index < 4) ? m_nResults[index] : 0; }
     int GetButtonId(int index) const { return (index >= 0 && index < 4) ? m_nBtnIDs[index] : 0; }
+    CODButton& Button(int index) { return m_buttons[index & 3]; }
+    CODStatic& ImageStatic() { return m_imageStatic; }
+    CODStatic& TextStatic() { return m_textStatic; }
 
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
@@ -105,9 +110,9 @@ protected:
     int m_nImageID, m_nTextID, m_nDialogID;
     int m_nBtnIDs[4];
     char m_szTexts[TextCount][128];
-    CODDlgPicture m_picture;
-    CODDlgText m_text;
-    CButton m_buttons[4];
+    CODStatic m_imageStatic;
+    CODStatic m_textStatic;
+    CODButton m_buttons[4];
     int m_nResults[4];
     CString m_strButtons[4];
     CString m_strCaption;

@@ -54,35 +54,6 @@ BOOL ODFindInheritedFont(HWND hWnd, LOGFONT* out)
     return FALSE;
 }
 
-HWND ODCreateTip(HWND hWnd, const char* text)
-{
-    HWND tip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, NULL, WS_POPUP | TTS_ALWAYSTIP,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWnd,
-                                 NULL, AfxGetInstanceHandle(), NULL);
-    if (tip == NULL)
-        return NULL;
-    TOOLINFOA ti = {sizeof(ti)};
-    ti.uFlags = TTF_IDISHWND;
-    ti.hwnd = hWnd;
-    ti.uId = reinterpret_cast<UINT_PTR>(hWnd);
-    ti.lpszText = const_cast<char*>(text ? text : "");
-    ::SendMessage(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    ::SendMessage(tip, TTM_ACTIVATE, TRUE, 0);
-    ::SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 300);
-    return tip;
-}
-
-void ODUpdateTipText(HWND tip, HWND hWnd, const char* text)
-{
-    if (tip == NULL)
-        return;
-    TOOLINFOA ti = {sizeof(ti)};
-    ti.hwnd = hWnd;
-    ti.uId = reinterpret_cast<UINT_PTR>(hWnd);
-    ti.lpszText = const_cast<char*>(text ? text : "");
-    ::SendMessage(tip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
-}
-
 void ODPaintParentPixels(CODBkSnapshot& snapshot, CDC* dc, HWND hWnd, const RECT* rect)
 {
     HWND parent = ::GetParent(hWnd);

@@ -1,5 +1,5 @@
 // Small window helpers the library's controls share: class registration, the default and the
-// inherited font, a plain tooltip for one window, and painting the parent's pixels back.
+// inherited font, and painting the parent's pixels back.
 #pragma once
 #include "afxwin.h"
 
@@ -14,10 +14,6 @@ void ODDefaultLogFont(LOGFONT* lf);
 // The font of the nearest dialog ancestor that has one, else the parent's; FALSE when neither
 // has a font (out is then the system's icon-title font).
 BOOL ODFindInheritedFont(HWND hWnd, LOGFONT* out);
-
-// A tooltip window for hWnd with one tool (the window itself); NULL on failure.
-HWND ODCreateTip(HWND hWnd, const char* text);
-void ODUpdateTipText(HWND tip, HWND hWnd, const char* text);
 
 // Paints the parent's pixels under rect (client coordinates of hWnd) from the snapshot,
 // taking it from the parent on the first call.

@@ -261,19 +261,9 @@ void CPublicJudge::SetHun(int nCode)
     m_nHunCode = nCode;
 }
 
-BOOL CPublicJudge::IsHun(const StoneInfo* pStone) const
-{
-    return pStone && IsHunCode(pStone->nCode);
-}
-
 BOOL CPublicJudge::IsHunFace(int nKind, int nRank) const
 {
     return m_nHunCode != 0 && (m_nHunCode & 0xFF0) == (((nKind << 4) + nRank) << 4);
-}
-
-BOOL CPublicJudge::IsHunCode(int nCode) const
-{
-    return m_nHunCode != 0 && nCode != 0 && TileSameFace(m_nHunCode, nCode);
 }
 
 BOOL CPublicJudge::GetFanName(int nIndex, char* pszName, char* pszPoints)
@@ -319,12 +309,6 @@ void CPublicJudge::TakeFace(StoneInfo* pStone, int nFace, BOOL bCount)
         ++r.faceCount[nFace];
         --r.nHun;
     }
-}
-
-bool CPublicJudge::ValidStone(const StoneInfo* p) const
-{
-    return p->nKind >= 0 && p->nKind <= 4 && p->nRank >= 0 &&
-           p->nRank <= TileMaxRank((unsigned)p->nKind);
 }
 
 void CPublicJudge::SortStones(StoneInfo* pStones, int n)

@@ -96,9 +96,12 @@ public:
     const std::vector<int>& GetFanList(int nMode, int nColour) const;
     void SetClaimMark(int nMark) { m_nClaimMark = nMark; }
 
-    BOOL IsHun(const StoneInfo* pStone) const;
+    BOOL IsHun(const StoneInfo* pStone) const { return pStone && IsHunCode(pStone->nCode); }
     BOOL IsHunFace(int nKind, int nRank) const;
-    BOOL IsHunCode(int nCode) const;
+    BOOL IsHunCode(int nCode) const
+    {
+        return m_nHunCode != 0 && nCode != 0 && TileSameFace(m_nHunCode, nCode);
+    }
 
     // Claim options: stone 0 of the hand is the tile on offer. nCapacity is the size of pOut.
     int GetMeldOptions(HandInfo* pHand, int nFlags, MeldInfo* pOut, int nCapacity);
@@ -196,7 +199,14 @@ protected:
     bool Better(const WinInfo* pCand, int nCandResult, const WinInfo* pBest, int nBestResult) const;
     bool PlainMode() const { return m_nMode < 3 || m_nMode > 6; }
     int ScoreSevenPairs(StoneInfo* pStones, WinInfo* pWork, WinInfo* pWin, int nBest, bool bKeyed);
-    bool ValidStone(const StoneInfo* pStone) const;
+    void SevenPairsClasses(const StoneInfo* pStones, int w, int nTotal, int nSlots, int* pFirst,
+                           int* pNext) const;
+    bool ValidStone(const StoneInfo* p) const
+    {
+        // kinds 0-2 are suits of nine ranks, 3 the four winds, 4 the three dragons
+        return p->nKind >= 0 && p->nKind <= 4 && p->nRank >= 0 &&
+               p->nRank <= (p->nKind < 3 ? 8 : (p->nKind == 3 ? 3 : 2));
+    }
     bool Hand258(const StoneInfo* pStones, int n) const;
 
     // The ready check's count-based test of which faces can complete a hand.
@@ -205,6 +215,31 @@ protected:
     bool MayComplete(const ReadyBase& base, int nFace);
     int NormalNeed(const ReadyBase& base, int nFace);
     int ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups);
+    // The ordinary decomposition of the ready check in the modes whose points never look at
+    // the winning tile: the search runs on face counts and keys arrangements by what the fans
+    // see of them.
+    struct CountedSearch;
+    // One way to arrange the stones left in some state of the counted search: the sorted
+    // classes of its melds, its first meld (the move) and the rest (an element of the state
+    // the move leads to, -1 when none).
+    struct SuffixElem
+    {
+        uint64_t classes;
+        uint8_t nClasses;
+        uint8_t move; // SUFFIX_CHOW, _PONG, _TRIPLE
+        uint8_t face; // the lowest face of the meld
+        uint8_t arg;  // chow: place of that face + wild places << 2; pong: real stones
+        int32_t next;
+    };
+    void BeginCounted();
+    bool CountedModes() const
+    {
+        return m_bPointsOnly && (m_nMode == 3 || m_nMode == 5 || m_nMode == 6);
+    }
+    int CoarseClass(const MeldInfo& meld, bool bChosen, bool bFirst) const;
+    void CoarseKey(const MeldInfo* const* pMelds, int nGroups, bool bChosen, uint64_t* pKey) const;
+    int CheckNormalCounted(const StoneInfo* pStones, int n, int h, int nMelds, WinInfo* pWin,
+                           const int (*pPairs)[2], int nPairs);
     static bool SevenPairsPossible(const StonesRelation& rel, int n, int h);
     bool KnownScore(const uint64_t* pKey, int* pResult, int32_t* pPoints);
     void KeepScore(const uint64_t* pKey, int nResult, int32_t nPoints);
@@ -235,4 +270,8 @@ protected:
     CArrangementKeys m_PairKeys;    // placements scored by one seven-pairs check
     CArrangementKeys m_ReadyScores; // results and points of arrangements, for one ready check
     bool m_bPointsOnly;             // CheckWin called by the ready check: the points suffice
+    bool m_bCoarseKeys = false;     // arrangements keyed by what the fans see of them
+    CArrangementKeys m_SearchStates{4096}; // stones left -> their arrangements
+    std::vector<SuffixElem> m_Suffixes;    // the arrangements of every state met
+    std::vector<int32_t> m_SuffixSets;     // per state: first element, count
 };

@@ -349,6 +349,7 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
         HandInfo hand = *pHand; // the caller's record stays as it was
         int result = 2;
         m_ReadyScores.Begin();
+        BeginCounted();
         WinInfo win;
         TingInfo ting;
         ReadyBase base;

@@ -9,6 +9,9 @@
 namespace
 {
 const int kOrphanFaces[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
+// The last word of a seven-pairs key (whose faces fill two words at most): no key of an
+// arrangement ends in it.
+const uint64_t kSevenPairsTag = ~1ull;
 
 // Keeps the hand being judged current for the fan checks, and only while it is judged.
 struct CurrentHand
@@ -333,6 +336,7 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
 int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, int nBest,
                                   bool bKeyed)
 {
+    uint64_t key[CArrangementKeys::WORDS] = {0, 0, 0, 0, 0};
     if (bKeyed)
     {
         // The fans see seven pairs through how many faces of each kind are held how often
@@ -358,20 +362,57 @@ int CPublicJudge::ScoreSevenPairs(StoneInfo* s, WinInfo* pWork, WinInfo* pWin, i
                 }
                 held[i] = e;
             }
-        uint64_t key[CArrangementKeys::WORDS] = {0, 0, 0, 0, 0};
         for (int i = 0; i < n; ++i)
             key[i / 8] |= (uint64_t)held[i] << (8 * (i % 8));
         if (!m_PairKeys.Insert(key))
             return nBest;
+        // The ready check keeps the points of such placements beside those of arrangements,
+        // for the other faces and discards it judges.
+        key[4] = kSevenPairsTag;
     }
     memcpy(pWork->stones, s, sizeof pWork->stones);
     SortByFace(pWork->stones, HAND_MAX_STONES);
     pWork->nKind = WIN_SEVEN_PAIRS;
     pWork->nGroupCount = 14;
-    int r = EnumerateFans(pWork);
+    int r;
+    if (!(bKeyed && KnownScore(key, &r, &pWork->nPoints)))
+    {
+        r = EnumerateFans(pWork);
+        if (bKeyed)
+            KeepScore(key, r, pWork->nPoints);
+    }
     if (Better(pWork, r, pWin, nBest))
         memcpy(pWin, pWork, sizeof *pWin);
     return Combine(nBest, r);
+}
+
+// For each face the first face alike to it in the seven-pairs key (pFirst), and for each face
+// the next face after it alike to it (pNext, -1 when none); the stones [w, w + nSlots) are the
+// wild ones being placed and count for no face.
+void CPublicJudge::SevenPairsClasses(const StoneInfo* s, int w, int nTotal, int nSlots, int* pFirst,
+                                     int* pNext) const
+{
+    int counts[TILE_FACE_COUNT] = {0};
+    for (int i = 0; i < nTotal; ++i)
+        if (i < w || i >= w + nSlots)
+            ++counts[FaceIndex(&s[i])];
+    const bool by258 = m_nMode == 5 || m_nMode == 6;
+    int classOf[TILE_FACE_COUNT];
+    int last[5 * 2 * (HAND_MAX_STONES + 1)];
+    for (int& v : last)
+        v = -1;
+    for (int f = 0; f < TILE_FACE_COUNT; ++f)
+    {
+        int kind = f < 27 ? f / 9 : (f < 31 ? 3 : 4);
+        int c = counts[f] > HAND_MAX_STONES ? HAND_MAX_STONES : counts[f];
+        classOf[f] = (kind * 2 + (by258 && f < 27 && f % 9 % 3 == 1)) * (HAND_MAX_STONES + 1) + c;
+        pNext[f] = -1;
+        const int prev = last[classOf[f]];
+        pFirst[f] = prev < 0 ? f : pFirst[prev];
+        if (prev >= 0)
+            pNext[prev] = f;
+        last[classOf[f]] = f;
+    }
 }
 
 int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInfo* pWin)
@@ -410,12 +451,23 @@ int CPublicJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, WinInf
         for (int k = w + 4; k < n + h; ++k) // more wild stones than two pairs: face 0
             TakeFace(&s[k], 0, FALSE);
         int second = left >= 4 ? TILE_FACE_COUNT : 1;
+        // The key sees a face through its kind, how often the rest holds it and (modes 5 and
+        // 6) whether it is a 2, 5 or 8: faces alike in all three are interchangeable, so of the
+        // placements that differ only by such faces the first is scored and the others, whose
+        // keys it has, are passed over before their keys are worked out.
+        int first[TILE_FACE_COUNT], next[TILE_FACE_COUNT];
+        if (keyed)
+            SevenPairsClasses(s, w, n + h, left >= 4 ? 4 : 2, first, next);
         for (int a = 0; a < TILE_FACE_COUNT; ++a)
         {
+            if (keyed && first[a] != a)
+                continue;
             TakeFace(&s[w], a, FALSE);
             TakeFace(&s[w + 1], a, FALSE);
             for (int b = 0; b < second; ++b)
             {
+                if (keyed && left >= 4 && b != (first[b] == a ? (b == a ? a : next[a]) : first[b]))
+                    continue;
                 if (left >= 4)
                 {
                     TakeFace(&s[w + 2], b, FALSE);
@@ -606,6 +658,16 @@ int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinI
     int np = EnumerateJong(pStones, n, h, pairs);
     if (np == 0)
         return 2;
+    if (CountedModes() && nMelds + 1 + (n + h - 2) / 3 <= 5)
+    {
+        // The winning tile's code held twice leaves arrangements without keys: not counted.
+        const int code = m_pHand ? m_pHand->stones[0].nCode : 0;
+        int times = 0;
+        for (int i = 0; i < n + h && code != 0; ++i)
+            times += pStones[i].nCode == code;
+        if (times <= 1)
+            return CheckNormalCounted(pStones, n, h, nMelds, pWin, pairs, np);
+    }
     int result = 2, best = 2;
     CHandSplitter splitter;
     WinInfo work;
@@ -792,9 +854,12 @@ int CPublicJudge::ScoreArrangement(int nMelds, WinInfo* pWin, int nGroups)
                 const MeldInfo* melds[HAND_MAX_MELDS];
                 for (int g = 0; g < nGroups && nMelds + g < HAND_MAX_MELDS; ++g)
                     melds[g] = &pWin->melds[nMelds + g];
-                const bool hasKey = nGroups > 0 && LeafKey(*this, melds, nGroups,
-                                                           m_pHand ? m_pHand->stones[0].nCode : 0,
-                                                           m_nMode == 4, true, key);
+                bool hasKey = nGroups > 0;
+                if (hasKey && m_bCoarseKeys)
+                    CoarseKey(melds, nGroups, true, key);
+                else if (hasKey)
+                    hasKey = LeafKey(*this, melds, nGroups, m_pHand ? m_pHand->stones[0].nCode : 0,
+                                     m_nMode == 4, true, key);
                 if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
                     continue;
                 int r;

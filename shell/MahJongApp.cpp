@@ -11,6 +11,7 @@
 #include "net/FrameworkHelpers.h"
 #include "net/NetSettings.h"
 #include "odctrl/ODCtrl.h"
+#include "shell/ChatSetup.h"
 #include "shell/CrashDump.h"
 #include "shell/LaunchInfo.h"
 #include "shell/LoadingWnd.h"
@@ -245,6 +246,7 @@ BOOL CMahJongApp::InitInstance()
     // The socket's web notice and floating text come from the window layer.
     InstallWebNoticeFactory();
     InstallFlyTextHook();
+    InstallChatInit();
     m_socket.SetProgressCallback(ShowLoginProgress);
 
     m_pLoading = new CLoadingWnd(5);

@@ -84,6 +84,7 @@ ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
 ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
 ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
 ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
 ON_COMMAND_RANGE(FRAME_BUTTON_FIRST_ID, FRAME_BUTTON_FIRST_ID + FRAME_BUTTON_COUNT - 1,
@@ -110,6 +111,9 @@ CMainFrame::CMainFrame()
     m_pWinFail = NULL;
     m_pAvatarWnd = NULL;
     m_n23DValue = 1000;
+    m_bResultHiddenForScore = FALSE;
+    m_bChatCreated = FALSE;
+    m_bFirstChatSetup = TRUE;
     m_szServerLink[0] = 0;
     for (int i = 0; i < 4; ++i)
     {
@@ -226,6 +230,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon);
         SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
     }
+    AddSystemMenuItem();
     if (!CreateBalloons())
         return -1;
     m_strLinkA = kDefaultLinkA;
@@ -740,12 +745,6 @@ void CMainFrame::OnClose()
     PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
 }
 
-BOOL CMainFrame::ChatAllowsClose()
-{
-    // The chat control's close check goes here once the chat host is part of the frame.
-    return TRUE;
-}
-
 LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM)
 {
     if (m_dwCloseStart == 0)
@@ -768,17 +767,6 @@ void CMainFrame::OnSocketClosed(DWORD reason)
         app->SetLeaveTerms(1, 1);
 }
 
-void CMainFrame::DispatchMsg(MessageHeader* message)
-{
-    m_nIdleSeconds = 0;
-    if (!message)
-        return;
-    ++m_nDispatched;
-    // The table's server-message handlers take over from here once they are part of the
-    // frame; until then every message is only counted.
-    g_Log.Log("【CMainFrame::DispatchMsg】0x%08X", (unsigned)message->id);
-}
-
 void CMainFrame::SendTrusteeRequest()
 {
     CMahJongApp* app = GetMahJongApp();
@@ -788,54 +776,30 @@ void CMainFrame::SendTrusteeRequest()
 
 // ---- commands and chat --------------------------------------------------------------------
 
-void CMainFrame::OnSkinButton(UINT nID)
+void CMainFrame::OnWatchCommand()
 {
-    int index = (int)nID - (int)FRAME_BUTTON_FIRST_ID;
-    switch (index)
+    AppSettings* settings = GetSettings();
+    settings->Watchable = settings->Watchable ? 0 : 1;
+    const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
+    m_buttons[5].SetStateFrames(settings->Watchable ? four : upper, ones);
+    m_buttons[5].Invalidate(FALSE);
+    CString tip;
+    if (tip.LoadString(settings->Watchable ? 13120 : 13128) && GetMahJongApp())
+        GetMahJongApp()->m_toolTip.AddTool(&m_buttons[5], tip);
+    // The plain header (id, length): the body follows at once.
+    DWORD body[4] = {0xB007, 8, g_LaunchInfo.seat & 3, settings->Watchable};
+    SendToServer((const MessageHeader*)body);
+}
+
+void CMainFrame::OnScreenshotCommand()
+{
+    CMahJongApp* app = GetMahJongApp();
+    CString path;
+    if (app && ShowScreenshotSaved(app->m_strSnapshotPath, &path))
     {
-    case 5: // others may watch, or not
-    {
-        AppSettings* settings = GetSettings();
-        settings->Watchable = settings->Watchable ? 0 : 1;
-        const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
-        m_buttons[5].SetStateFrames(settings->Watchable ? four : upper, ones);
-        m_buttons[5].Invalidate(FALSE);
-        CString tip;
-        if (tip.LoadString(settings->Watchable ? 13120 : 13128) && GetMahJongApp())
-            GetMahJongApp()->m_toolTip.AddTool(&m_buttons[5], tip);
-#pragma pack(push, 1)
-        struct
-        {
-            MessageHeader header;
-            DWORD chair;
-            DWORD watchable;
-        } body = {{0xB007, 8, 0}, g_LaunchInfo.seat & 3, settings->Watchable};
-#pragma pack(pop)
-        SendToServer(&body.header);
-        break;
-    }
-    case 7: // screenshot
-    {
-        CMahJongApp* app = GetMahJongApp();
-        CString path;
-        if (app && ShowScreenshotSaved(app->m_strSnapshotPath, &path))
-        {
-            CString line;
-            line.Format("截图已存储到%s", (LPCSTR)app->m_strSnapshotPath);
-            AddChatLine(line, 0xFF0000, 8);
-        }
-        break;
-    }
-    case 9: // minimize
-        ShowWindow(SW_MINIMIZE);
-        break;
-    case 10: // maximize or restore
-        ShowWindow(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);
-        break;
-    case 11: // close
-        PostMessage(WM_CLOSE, 0, 0);
-        break;
-    default: break;
+        CString line;
+        line.Format("截图已存储到%s", (LPCSTR)app->m_strSnapshotPath);
+        AddChatLine(line, 0xFF0000, 8);
     }
 }
 
@@ -870,26 +834,6 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
 BOOL CMainFrame::IsFromOwnThread()
 {
     return !InSendMessage();
-}
-
-LRESULT CMainFrame::OnChatSent(WPARAM, LPARAM lParam)
-{
-    if (!IsFromOwnThread() || !lParam)
-        return 0;
-    return 1;
-}
-
-LRESULT CMainFrame::OnChatReceived(WPARAM, LPARAM lParam)
-{
-    if (!IsFromOwnThread() || !lParam)
-        return 0;
-    return 1;
-}
-
-void CMainFrame::AddChatLine(const char* text, COLORREF, int)
-{
-    // Shown in the chat control once the chat host is part of the frame.
-    g_Log.Log("【CMainFrame::AddChatLine】%s", text ? text : "");
 }
 
 // ---- services -----------------------------------------------------------------------------

@@ -9,16 +9,25 @@
 #include "afxwin.h"
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 #include "net/HMDesCipher.h"
 #include "shell/FrameServices.h"
+#include "table/AnimTable.h"
 #include "shell/frame/WelcomeTip.h"
+#include "table/MahjongClientTile.h"
+#include "table/MeldChoice.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 #include "table/FlyingSprite.h"
 #include "table/TableView.h"
 #include "windows/VODuvaRa.h"
 #include "windows/skin/SkinButton.h"
 
 class CHMSocket;
+class CMahJongTile;
+class CMahjongClientPlayer;
+class CMahjongClientTile;
 class CAvartNull;
 class CAvatarWnd;
 class CBalloonWnd;
@@ -33,10 +42,14 @@ class CSkinStyle;
 class CThemeSoundWnd;
 struct MahJongInitParam;
 struct SoundRequest;
+class CMahJongPlayer;
 
 // Whether a sound is a voice (kind 2; kind 4 with index 1, 2, 4, 8 or 64; kind 5 with index
 // 21-25): with ListenMode on, voices use the settings' voice set.
 BOOL SoundIsVoice(int kind, int index);
+// Splits a received chat line: the speaker between the first "[" and the next "<" (or "]"),
+// the words after the full-width colon (or the name's "]"). FALSE when there is no speaker.
+BOOL ParseChatLine(const char* line, std::string* speaker, std::string* message);
 
 // Frame timers.
 enum
@@ -72,7 +85,10 @@ const UINT FRAME_CLOSE_RETRY_MS = 100;
 BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
                    void (*sleepFn)(DWORD ms));
 
-class CMainFrame : public CFrameWnd, public IFrameServices, public CAnimCallback
+class CMainFrame : public CFrameWnd,
+                   public IFrameServices,
+                   public CAnimCallback,
+                   public CControlEventTarget
 {
 public:
     CMainFrame();
@@ -130,33 +146,23 @@ public:
     int GetTableStage() override { return m_nTableStage; }
     void TakeLostSeconds(int* seconds, BOOL* pressed) override;
     BOOL SendToServer(const MessageHeader* message) override { return SendMsg(message, 0); }
-    BOOL SendRequest(const MessageHeader* message) override { return SendMsg(message, 0); }
-    void DiscardTile(CMahjongClientTile*) override {}
-    void OnClaimChoice(int) override {}
+    BOOL SendRequest(const MessageHeader* message) override;
     void SendTrusteeRequest() override;
-    void OnKickPlayer(int) override {}
-    void OnSitDown(int) override {}
-    void OnWatchPlayer(int) override {}
     void DelayMessages(int milliseconds) override;
     void SetSocketDispatch(BOOL on) override;
     DWORD AddAnim(AnimEntry* request) override;
     BOOL StartAnim(DWORD id) override;
     void Invalidate(DWORD layers) override;
     void StartSeatRefresh() override;
-    void DrawClaimChoices(CDC*) override {}
-    void DrawTileHint(CDC*) override {}
     BOOL SendFromWorker(const MessageHeader* message) override;
     const LaunchInfo* GetLaunchInfo() override;
     BOOL CopyTableBackground(HDC dc, const RECT& frameRect) override;
     BOOL PlaySound(int kind, int index, int variant, int theme, int flag) override;
     void ShowButton(int index, BOOL show) override;
-    void SetPopupText(const char*, BOOL) override {}
-    void ShowClaimChoices(const MeldInfo*, int) override {}
     void FlashIfInactive() override;
-    void ShowAvatarMenu(int, BOOL, BOOL, BOOL) override {}
     void LoadButtonSkins() override;
     void ReskinAll(CGameTheme* theme) override;
-    void ApplySkin(int) override {}
+    void ApplySkin(int chatSkin) override;
     void SetSkinSwitch(int value) override { m_nSkinSwitch = value; }
 
     // ---- animation call-backs ------------------------------------------------------------
@@ -170,10 +176,43 @@ public:
     // Shows the welcome tip at the help button (timer 11 hides it).
     void ShowWelcomeTip(const char* title, const char* gameName, const char* address,
                         const char* linkText);
+    // The flying items of message 0xB011 (whole message words); holds further messages back
+    // for the flight. Returns the flight's length in ms (0: nothing started).
+    int ShowScoreAnims(const int* message);
+    int ShowScoreAnims(const MessageHeader* message);
+    // One automatic play step in trustee mode: the win when the rules allow it and the win
+    // button is up, else the discard the local player's hand chooses on its own turn, else a
+    // pass when the pass button is up.
+    void AutoPlayStep();
+    // The chat control's user list shows every player's number.
+    void UpdateChatScores();
     // A seat animation of kind 71 over the chair's portrait; its length in ms (0: none).
     int ShowSeatAnim(int chair, int imageIndex, int repeat);
+    // The skin buttons' commands (169-184).
+    void OnReadyCommand();
+    void OnPassCommand();
+    void OnWinCommand();
+    void OnSkinChooserCommand();
+    void OnWatchCommand();
+    void OnSoundThemeCommand();
+    void OnScreenshotCommand();
+    void OnHelpCommand();
+    void OnMaximizeCommand();
+    void OpenServerLink() override;
+    void OnSoundChooserCommand();
+    void OnTrusteeCommand();
+    void OnScoreCommand();
+    // The chat control: every user's name entry; the first player (of the user count)
+    // whose name equals the text, ignoring case; a line in a chair's balloon.
+    void UpdateChatNames();
+    CMahJongPlayer* FindPlayerByName(const char* name);
+    void ShowChatBalloon(int chair, const char* text, int style);
+    BOOL m_bChatCreated;
+    BOOL m_bFirstChatSetup; // the skin switch sends the chat identity the first time
     // Clips the children out of a device context.
     void ExcludeChildWindows(CDC* dc);
+    // Appends a separator and command 16 (string 2) to the system menu; FALSE without either.
+    BOOL AddSystemMenuItem();
     // Forwards to the clock: stop (state 4), start (only with positive seconds).
     void StopClock();
     void StartClock(int state, int seconds);
@@ -204,6 +243,7 @@ public:
     int m_n23DValue;    // value of message 0x23D, 1000 at first
     CString m_strLinkA; // opened by the win/fail window's commands
     CString m_strLinkB;
+    BOOL m_bResultHiddenForScore; // command 184 hid the result window
 
     // Socket call-backs (registered in OnCreate).
     void OnSocketClosed(DWORD reason);
@@ -231,6 +271,7 @@ protected:
     afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSkinButton(UINT nID);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
 
     void CreateButtons();
     void SetButtonImages();
@@ -259,5 +300,240 @@ protected:
     std::deque<std::string> m_workerSends;
     CRITICAL_SECTION m_queueLock;
 
+    // ---- player input, seat requests and avatar menu
+public:
+    // A handler of routed mouse events: (event bit, key flags, x, y) in client pixels.
+    typedef void (CMainFrame::*MouseHandler)(UINT event, UINT flags, int x, int y);
+    enum
+    {
+        MOUSE_MOVE = 1,
+        MOUSE_LDOWN = 2,
+        MOUSE_LUP = 4,
+        MOUSE_LDBLCLK = 8,
+        MOUSE_RDOWN = 16,
+        MOUSE_RUP = 32,
+        MOUSE_RDBLCLK = 64,
+        MOUSE_EVENT_COUNT = 7,
+        CLAIM_WIDGET_COUNT = 7,
+        CLAIM_NONE = 255,
+    };
+    // Installs the handler for every event whose bit is set in mask (NULL empties them).
+    void SetMouseHandler(MouseHandler handler, UINT mask);
+    // Calls the handler of the lowest set event bit; nothing when it has none.
+    void RouteMouseEvent(UINT event, UINT flags, int x, int y);
+    void OnPlayMouse(UINT event, UINT flags, int x, int y);
+    void OnClaimMouse(UINT event, UINT flags, int x, int y);
+    void OnReadyMouse(UINT event, UINT flags, int x, int y);
+    void DiscardTile(CMahjongClientTile* tile) override;
+    void ShowClaimChoices(const MeldInfo* options, int count) override;
+    void OnClaimChoice(int index) override;
+    // Command 172: the ready declaration on the player's own turn, the options reply otherwise.
+    void OnOptionCommand();
+    // The ready-hint panel over the highlighted tile; DrawTileHint is its service name.
+    void DrawReadyHint(CDC* dc);
+    void DrawTileHint(CDC* dc) override { DrawReadyHint(dc); }
+    void DrawClaimChoices(CDC* dc) override;
+    void SetPopupText(const char* text, BOOL withLabel) override;
+    void ShowPopupText(const char* text) { SetPopupText(text, FALSE); }
+    // Back to play mode: no claim offered, ready mode off, buttons 1-3 hidden.
+    void ResetRequestState();
+    // The view position (0-3) whose seat area holds the client point, -1 for none.
+    int SeatAreaAt(int x, int y);
+    // Moves the hand tile that waited for the hover delay (timer 5005).
+    void ApplyPendingHover();
+
+    void ShowAvatarMenu(int view, BOOL kick, BOOL sit, BOOL watch) override;
+    void OnKickPlayer(int chair) override;
+    void OnSitDown(int chair) override;
+    void OnWatchPlayer(int chair) override;
+    void OnChatKickEvent(const char* name);
+    // Events of the controls the frame hosts: the chat control's event 2 names a user to kick.
+    void OnControlEvent(CWnd* pControl, UINT nID, DISPID dispid, DISPPARAMS* pParams) override;
+    BOOL SendKickRequest(const char* name);
+    BOOL SendSeatRequest(int chair, int watch);
+    void ShowSeatChangeText(BOOL watching);
+    void OpenLinkA() override;
+    void OpenLinkB() override;
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The system menu's about item (16) shows the about box; FALSE for other commands.
+    BOOL OnSysCommand(UINT id, LPARAM lParam);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    void OnNcLButtonDown(UINT hitTest, CPoint point);
+    void OnNcPaint();
+    // The border colour for a SkinBack value.
+    static COLORREF BorderColour(DWORD skinBack);
+
+    // Offer state.
+    MouseHandler m_mouseHandlers[MOUSE_EVENT_COUNT] = {&CMainFrame::OnPlayMouse,
+                                                       &CMainFrame::OnPlayMouse};
+    int m_nHoverClaim = CLAIM_NONE;
+    CMahjongClientTile* m_pHighlightTile = NULL;
+    CMahjongClientTile* m_pHoverTile = NULL;
+    DWORD m_dwLastMove = 0;
+    BOOL m_bReadyMode = FALSE;
+    DWORD m_dwLastSeatClick = 0;
+    BOOL m_bSeatClicked = FALSE;
+    std::unique_ptr<CMahjongClientTile> m_pHintTile[2];
+    // The ready options of ready mode: per discard, at most two waits, the likeliest first.
+    std::vector<TingInfo> m_readyOptions;
+    // The option pop-up's text and label switch (NULL text: hidden).
+    CString m_strPopupText;
+    BOOL m_bPopupShown = FALSE;
+    BOOL m_bPopupLabel = FALSE;
+    // The option pop-up beside the ready button (made at its first use).
+    std::unique_ptr<CDlgOptionPopup> m_pOptionPopup;
+    // The win and pass buttons shown when ready mode began (shown again when it ends).
+    BOOL m_bReadyHidWin = FALSE;
+    BOOL m_bReadyHidPass = FALSE;
+    // The time (seconds) of the last press on the window's frame, for the size handler.
+    DWORD m_dwNcPressSeconds = 0;
+    // Test seam: the millisecond clock of the input timings (NULL: GetTickCount).
+    DWORD (*m_pfnTickCount)() = NULL;
+
+protected:
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
+    DWORD InputTicks();
+    // A click outside the skin chooser's area hides it.
+    void HideSkinChooserOutside(CPoint point);
+    // Marks or clears (NULL) tile codes in the local hand.
+    void MarkHandTiles(const int* codes, int count);
+    CMahjongClientPlayer* InputPlayer();
+    BOOL GeneralBalloonShown();
+    // Words 5 and 6 of a ready or options reply (header words first) from the pop-up's boxes.
+    void ReadPopupOptions(void* reply);
+    void InvalidateMiddle();
+
     DECLARE_MESSAGE_MAP()
+
+    // ---- server messages
+public:
+    // The handlers of the server's messages, one per id, reached only through DispatchMsg
+    // (shell/frame/FrameDispatch.h holds the id table with each id's checks).
+    void OnAdInfo(MessageHeader* message);             // 0x205
+    void OnPlayerOffline(MessageHeader* message);      // 0x229
+    void OnPlayerBack(MessageHeader* message);         // 0x22A
+    void OnQuerySettings(MessageHeader* message);      // 0x23A
+    void OnBeanShortage(MessageHeader* message);       // 0x23B
+    void OnExchangeNotice(MessageHeader* message);     // 0x23D
+    void OnPlayerNotice(MessageHeader* message);       // 0x23E
+    void OnTableInfo(MessageHeader* message);          // 0x241
+    void OnPlayerLeft(MessageHeader* message);         // 0x250
+    void OnCreateGame(MessageHeader* message);         // 0xB001
+    void OnGameRule(MessageHeader* message);           // 0xB002
+    void OnFanTree(MessageHeader* message);            // 0xB004
+    void OnSeatOrder(MessageHeader* message);          // 0xB005
+    void OnSetWind(MessageHeader* message);            // 0xB006
+    void OnHandResult(MessageHeader* message);         // 0xB008
+    void OnLeaveParams(MessageHeader* message);        // 0xB009
+    void OnMultipleScore(MessageHeader* message);      // 0xB00A
+    void OnSeatAnim(MessageHeader* message);           // 0xB00B
+    void OnNewHand(MessageHeader* message);            // 0xB010
+    void OnScoreAnims(MessageHeader* message);         // 0xB011
+    void OnDeal(MessageHeader* message);               // 0xB012
+    void OnReqRequest(MessageHeader* message);         // 0xB014
+    void OnChangeFlower(MessageHeader* message);       // 0xB015
+    void OnDiscard(MessageHeader* message);            // 0xB016
+    void OnDrawTile(MessageHeader* message);           // 0xB017
+    void OnPlayerAction(MessageHeader* message);       // 0xB018
+    void OnChi(MessageHeader* message);                // 0xB019
+    void OnPeng(MessageHeader* message);               // 0xB01A
+    void OnGang(MessageHeader* message);               // 0xB01B
+    void OnGameState(MessageHeader* message);          // 0xB01D
+    void OnSeatEffect(MessageHeader* message);         // 0xB020
+    void OnGameEvent(MessageHeader* message);          // 0xB021
+    void OnPlayerValue(MessageHeader* message);        // 0xB022
+    void OnDelayMsg(MessageHeader* message);           // 0xB023
+    void OnTileHighlight(MessageHeader* message);      // 0xB060
+    void OnPlayerToggle(MessageHeader* message);       // 0xB062
+    void OnCreateAvatars(MessageHeader* message);      // 0xB066
+    void OnViewPositions(MessageHeader* message);      // 0xB067
+    void OnMyValue(MessageHeader* message);            // 0xB068
+    void OnLookOnMode(MessageHeader* message);         // 0xB069
+    void OnServerLink(MessageHeader* message);         // 0xB082
+    void OnGameData(MessageHeader* message);           // 0xB0A0
+    void OnFangfeng(MessageHeader* message);           // 0xB0A1
+    void OnBuFeng(MessageHeader* message);             // 0xB0A2
+    void OnSoundCommand(MessageHeader* message);       // 0x66100
+    void OnChangeSeatReply(MessageHeader* message);    // 0x800001AB
+    void OnTrusteeQuitMsg(MessageHeader* message);     // 0x8000021A
+    void OnTrusteeStateMsg(MessageHeader* message);    // 0x8000021B
+    void OnExchangeReply(MessageHeader* message);      // 0x8000023C
+    void OnTableInfoReply(MessageHeader* message);     // 0x80000242
+    void OnReadyReply(MessageHeader* message);         // 0x8000B003
+    void OnHandTiles(MessageHeader* message);          // 0x8000B007
+    void OnMultipleScoreReply(MessageHeader* message); // 0x8000B00A
+    void OnReqReply(MessageHeader* message);           // 0x8000B014
+    void OnWinReply(MessageHeader* message);           // 0x8000B01C
+    void OnAllowance(MessageHeader* message);          // 0x8000B032
+    void OnWildcardTile(MessageHeader* message);       // 0x8000B091
+    void OnWildcardTiles(MessageHeader* message);      // 0x8000B092
+    void OnIgnoredMsg(MessageHeader*) {}
+
+    // The table set-up (0xB021 sub-code 16).
+    void OnReqBaseInfo();
+    // The claim cartoon of a chow (1), pong (2) or kong (3) over a player's seat.
+    void ShowClaimCartoon(int chair, int kind, int unused);
+    // The message the checks refused: logged; a table-state message asks for the table again.
+    void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
+    // Asks the server for the whole table (0xB090), once until the table comes again.
+    void AskResync(const char* why);
+    // Removes the win cartoons from the table view and empties both lists.
+    void RemoveWinCartoons();
+    // The local player's seat of the game object (NULL before the game).
+    CMahjongClientPlayer* MyPlayer();
+    // The skin button of a command (169-184) and what the handlers set on it.
+    CSkinButton& CommandButton(UINT command);
+    void EnableCommand(UINT command, BOOL enable);
+    void SetButtonFrames(UINT command, BOOL upper); // state frames 4-7 (upper) or 0-3
+    void SetButtonTip(UINT command, UINT stringId);
+    // Runs a command of the frame as its button would.
+    void RunCommand(UINT command);
+    // The hand's discard key from the message's 27 words at body offset at; FALSE (and no key
+    // in use) when they are missing or refused.
+    BOOL SetDiscardKey(const MessageHeader* message, DWORD at);
+    void DestroyAvatarHost(int chair);
+    // Players the handlers walk: the user count, bounded by the game's players.
+    int HandlerUserCount();
+    // Counts a tile that became visible, unless the player's hand was visible already.
+    void CountSeen(int chair, CMahJongTile* tile);
+    // Plays a voice of a chair's player (its voice word, the settings' language).
+    void PlayVoice(int chair, int kind, int index);
+    // The meld-choice widgets hidden.
+    void HideMeldChoices();
+    // The marked discard loses its mark.
+    void ClearMarkedDiscard();
+    // The player whose zero-terminated name (20 bytes) is at body offset at, among the users.
+    CMahjongClientPlayer* PlayerNamedAt(const MessageHeader* message, DWORD at);
+    // The name at body offset 0.
+    std::string NameText(const MessageHeader* message);
+    // A bold red system line in the chat control.
+    void AddSystemLine(const char* text);
+
+    // The discard key table is in place (a failed table leaves none in use).
+    BOOL m_bDesKeyValid = FALSE;
+    // A resynchronisation was asked and the table has not come since.
+    BOOL m_bResyncAsked = FALSE;
+    // The discard that came with a ready declaration, until the next discard or the hand's end.
+    CMahjongClientTile* m_pMarkedDiscard = nullptr;
+    // The win cartoons added by the win reply, started by 0xB021 sub-code 17.
+    std::vector<DWORD> m_winCartoonIds;
+    std::vector<AnimEntry> m_winCartoons;
+    DWORD m_dwLastWinCartoon = 0;
+    // View of the last seat effect (drawn by the animation call-back).
+    int m_nSeatEffectView = 0;
+    // The value word of 0xB022 kind 3 per chair (nothing reads it yet).
+    int m_nPlayerValue[4] = {0, 0, 0, 0};
+    // Hands played since the table came (the score window's round).
+    int m_nRound = 0;
+    // An onlooker adds score rows too (0xB021 sub-code 5).
+    BOOL m_bOnlookerScores = FALSE;
+    // Messages refused by the checks so far (tests read it).
+    int m_nRefused = 0;
 };

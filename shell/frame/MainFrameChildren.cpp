@@ -308,3 +308,15 @@ void CMainFrame::StartClock(int state, int seconds)
     if (seconds > 0 && m_pClock && ::IsWindow(m_pClock->m_hWnd))
         m_pClock->Start(state, seconds);
 }
+
+BOOL CMainFrame::AddSystemMenuItem()
+{
+    CString text;
+    if (!text.LoadString(2) || text.IsEmpty() || !m_hWnd)
+        return FALSE;
+    HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (!menu)
+        return FALSE;
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
+    return ::AppendMenuA(menu, MF_STRING, 16, text);
+}

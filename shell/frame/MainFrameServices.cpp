@@ -6,11 +6,13 @@
 
 #include "core/text/Log.h"
 #include "net/MahJongSocket.h"
+#include "net/MessageHeader.h"
 #include "shell/MahJongApp.h"
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "core/text/HMRandom.h"
 #include "core/text/IniProfile.h"
 
 namespace
@@ -239,6 +241,55 @@ int CMainFrame::ShowSeatAnim(int chair, int imageIndex, int repeat)
     if (id)
         StartAnim(id);
     return frames * repeat * kSeatAnimStepMs;
+}
+
+int CMainFrame::ShowScoreAnims(const MessageHeader* message)
+{
+    return ShowScoreAnims((const int*)message);
+}
+
+int CMainFrame::ShowScoreAnims(const int* message)
+{
+    // Whole message words: id, body length in bytes, then the body.
+    if (!message || message[1] < 12)
+        return 0;
+    const int* body = message + 2;
+    const int chair = body[0];
+    const int flag = (body[1] & 0x08000000) ? 1 : 0;
+    const int count = body[2] & 0x0F;
+    if (chair < 0 || chair > 3 || count <= 0 || count >= 5 || message[1] < 4 * (3 + count))
+        return 0;
+    CGameTheme* theme = GetTheme();
+    if (!theme)
+        return 0;
+    CHMRandom random;
+    random.SetSeed(GetTickCount());
+    const int a = 6 + random.Next(5), b = 4 + random.Next(2);
+    int first[4], second[4];
+    first[0] = a + random.Next(a);
+    second[0] = a + random.Next(a);
+    for (int i = 1; i < 4; ++i)
+    {
+        first[i] = first[i - 1] + random.Next(a) + b;
+        second[i] = second[i - 1] + random.Next(a) + b;
+    }
+    const int view = GetPlayerView(chair);
+    const RECT& area = theme->GetDiscardRect(view);
+    POINT start;
+    switch (view)
+    {
+    case 0: start = {area.right, (area.top + area.bottom) / 2}; break;
+    case 1: start = {(area.left + area.right) / 2, area.bottom}; break;
+    case 2: start = {area.left - 200, (area.top + area.bottom) / 2}; break;
+    default: start = {(area.left + area.right) / 2, area.top}; break;
+    }
+    const int signFirst[4] = {-1, 1, 1, -1}, signSecond[4] = {1, -1, -1, 1};
+    int length = 0;
+    for (int i = 0; i < count; ++i)
+        length = m_flyingSprites[i].Launch(start.x, start.y, first[i] * signFirst[i],
+                                           second[i] * signSecond[i], body[3 + i], flag);
+    DelayMessages(length);
+    return length;
 }
 
 // ---- sounds -------------------------------------------------------------------------------

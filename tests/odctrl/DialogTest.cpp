@@ -126,6 +126,57 @@ TEST(ODDialogTest, CaptionBorderBackgroundAndCaptionButtons)
     dlg.DestroyWindow();
 }
 
+TEST(ODDialogTest, CaptionTitleIsAMovingTextPart)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(600, 400));
+    CODDialog dlg;
+    std::vector<WORD> t = Template(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 150, 80);
+    ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(t.data()), &host));
+    dlg.SetWindowPos(NULL, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.SetWindowText("WWWWWW");
+    PumpFor(60);
+    CString title;
+    dlg.GetTitlePart().GetText(title);
+    EXPECT_STREQ(title, "WWWWWW");
+    char buf[32] = "";
+    EXPECT_EQ(dlg.GetWindowText(buf, sizeof(buf)), 6);
+    EXPECT_STREQ(buf, "WWWWWW");
+    // The title is drawn in the skin's title colour (white) right of the icon.
+    auto whiteColumns = [&]()
+    {
+        RECT wr;
+        dlg.GetWindowRect(&wr);
+        std::vector<int> cols;
+        HDC screen = ::GetDC(NULL);
+        for (int x = 20; x < 120; ++x)
+            for (int y = 4; y < 22; ++y)
+                if (Near(::GetPixel(screen, wr.left + x, wr.top + y), RGB(255, 255, 255), 40))
+                {
+                    cols.push_back(x);
+                    break;
+                }
+        ::ReleaseDC(NULL, screen);
+        return cols;
+    };
+    std::vector<int> before = whiteColumns();
+    ASSERT_GE(before.size(), 10u);
+    // A moving title steps on the dialog's timer and is painted further on.
+    ODTxtMovRow row;
+    ASSERT_TRUE(dlg.GetTitlePart().GetRowAttributes(0, &row));
+    row.movingPos = 3.0f;
+    dlg.GetTitlePart().SetRowAttributes(0, row);
+    for (int i = 0; i < 5; ++i)
+        dlg.SendMessage(WM_TIMER, 60004);
+    PumpFor(30);
+    EXPECT_EQ(dlg.GetTitlePart().GetRowOffset(0), 15.0f);
+    std::vector<int> after = whiteColumns();
+    ASSERT_GE(after.size(), 10u);
+    EXPECT_EQ(after.front(), before.front() + 15);
+    dlg.DestroyWindow();
+}
+
 TEST(ODDialogTest, DialogWithoutCaptionOrBorderHasNoFrame)
 {
     InitSkin(0);
@@ -169,7 +220,33 @@ TEST(ODWaitDlgTest, CancelButtonNotifiesTheOwnerAndHides)
     ASSERT_TRUE(wait.IsWindowVisible());
     EXPECT_TRUE(wait.Button().IsWindowVisible());
     EXPECT_TRUE(wait.Progress().IsWindowVisible());
-    EXPECT_TRUE(wait.Picture().Image().IsRunning());
+    // The skin's controls work as the library's button and statics.
+    EXPECT_EQ(::GetPropA(wait.Button().GetSafeHwnd(), "ODButton"),
+              reinterpret_cast<HANDLE>(0x1005));
+    EXPECT_EQ(::GetPropA(wait.TextStatic().GetSafeHwnd(), "ODStatic"),
+              reinterpret_cast<HANDLE>(0x1003));
+    EXPECT_TRUE(wait.ImageStatic().GetBkImage().IsRunning());
+    EXPECT_EQ(wait.ImageStatic().GetBkMode(), 1);
+    EXPECT_EQ(wait.TextStatic().GetBkMode(), 2);
+    CString shown, title;
+    wait.TextStatic().GetTxtMov().GetText(shown);
+    EXPECT_STREQ(shown, "正在连接……");
+    wait.GetTitlePart().GetText(title);
+    EXPECT_STREQ(title, "请稍候");
+    {
+        // The message is painted over the dialog's own background: dark text pixels on it.
+        RECT tr;
+        wait.TextStatic().GetClientRect(&tr);
+        int dark = 0, background = 0;
+        for (int x = 0; x < tr.right; ++x)
+        {
+            COLORREF c = ScreenPixel(&wait.TextStatic(), x, tr.bottom / 2);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+            background += GetRValue(c) > 200 && GetGValue(c) > 210 && GetBValue(c) > 235;
+        }
+        EXPECT_GE(dark, 3);
+        EXPECT_GE(background, tr.right / 3);
+    }
     EXPECT_GT(wait.Progress().GetPos(), 0);
     ClickButton(wait.Button().GetSafeHwnd());
     PumpFor(30);
@@ -203,6 +280,14 @@ namespace
 int g_clickIndex = 0;
 UINT_PTR g_timer = 0;
 
+// What the box showed, seen just before its button was clicked.
+struct BoxSeen
+{
+    bool buttonIsOwnerDraw = false;
+    std::string message;
+    std::string title;
+} g_seen;
+
 void CALLBACK ClickMessageBoxButton(HWND, UINT, UINT_PTR, DWORD)
 {
     HWND box = ::GetActiveWindow();
@@ -211,6 +296,17 @@ void CALLBACK ClickMessageBoxButton(HWND, UINT, UINT_PTR, DWORD)
     if (button && ::IsWindowVisible(button))
     {
         ::KillTimer(NULL, g_timer);
+        g_seen.buttonIsOwnerDraw =
+            ::GetPropA(button, "ODButton") == reinterpret_cast<HANDLE>(0x1005);
+        CODMsgDlg* dlg = dynamic_cast<CODMsgDlg*>(CWnd::FromHandlePermanent(box));
+        if (dlg)
+        {
+            CString text, title;
+            dlg->TextStatic().GetTxtMov().GetText(text);
+            dlg->GetTitlePart().GetText(title);
+            g_seen.message = static_cast<LPCSTR>(text);
+            g_seen.title = static_cast<LPCSTR>(title);
+        }
         ClickButton(button);
     }
 }
@@ -243,6 +339,10 @@ TEST(ODMsgDlgTest, ButtonsAnswerWithTheirResults)
     for (const Case& c : cases)
         EXPECT_EQ(RunBoxAndClick("是否继续？", c.type | MB_ICONQUESTION, c.index), c.expected)
             << c.type;
+    // The buttons are the library's buttons, the message and the title its text parts.
+    EXPECT_TRUE(g_seen.buttonIsOwnerDraw);
+    EXPECT_EQ(g_seen.message, "是否继续？");
+    EXPECT_EQ(g_seen.title, "测试");
 }
 
 TEST(ODMsgDlgTest, SkinButtonTextsAndMissingTemplate)

@@ -351,3 +351,82 @@ TEST(ODEditTest, DataExchangePutsTheEditInPlaceOfADialogEdit)
     EXPECT_EQ(edit.GetSafeHwnd(), now);
     plain.Detach();
 }
+
+TEST(ODEditTest, TooltipIsTheLibraryTipShownOnHover)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    CODEdit& edit = f.edit;
+    edit.SetTipText("请输入昵称");
+    CODTooltip& tip = edit.GetTooltip();
+    ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::GetPropA(tip.GetSafeHwnd(), "ODToolTip"), reinterpret_cast<HANDLE>(0x1008));
+    EXPECT_EQ(tip.GetToolCount(), 1);
+    tip.SetDelayTime(TTDT_INITIAL, 10);
+    PostMouse(&edit, WM_MOUSEMOVE, 40, 12);
+    PumpFor(150);
+    ASSERT_TRUE(tip.IsWindowVisible());
+    EXPECT_STREQ(tip.GetCurrentTip().text, "请输入昵称");
+    // A new text reaches the one tool.
+    edit.SetTipText("second");
+    EXPECT_EQ(tip.GetToolCount(), 1);
+    ODTooltipInfo info;
+    ASSERT_TRUE(tip.GetTool(0, &info));
+    EXPECT_STREQ(info.text, "second");
+    edit.DestroyWindow();
+}
+
+TEST(ODEditTest, ContextMenuIsTheSkinnedMenuAndItsCommandReachesTheEdit)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(400, 200));
+    CODEdit edit;
+    RECT r = {10, 10, 310, 36};
+    ASSERT_TRUE(edit.Create(0, r, &host, 9));
+    edit.SetText("abc");
+    edit.SelectAll();
+    POINT at = {40, 40};
+    ::ClientToScreen(host.GetSafeHwnd(), &at);
+    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()),
+                     MAKELPARAM(at.x, at.y));
+    PumpFor(30);
+    CODMenuWnd& menu = edit.GetMenuWnd();
+    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
+    ASSERT_EQ(menu.GetItemCount(), 6);
+    ASSERT_NE(menu.GetItem(0), nullptr);
+    EXPECT_STREQ(menu.GetItem(0)->GetText(), "剪切(&T)");
+    EXPECT_TRUE(menu.GetItem(0)->IsEnabled());
+    EXPECT_EQ(menu.GetItem(4), nullptr); // the separator
+    RECT wr;
+    menu.GetWindowRect(&wr);
+    EXPECT_EQ(wr.left, at.x);
+    EXPECT_EQ(wr.top, at.y);
+    // A click on "delete" clears the selection and closes the menu.
+    RECT item;
+    ASSERT_TRUE(menu.GetItemRect(3, 0, &item));
+    int x = (item.left + item.right) / 2, y = (item.top + item.bottom) / 2;
+    PostMouse(&menu, WM_MOUSEMOVE, x, y);
+    PumpFor(30);
+    PostMouse(&menu, WM_LBUTTONUP, x, y);
+    PumpFor(30);
+    EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
+    char text[16] = "?";
+    edit.GetWindowText(text, sizeof(text));
+    EXPECT_STREQ(text, "");
+
+    // Read-only: the menu shows cut and delete disabled.
+    edit.SetText("keep");
+    edit.SetReadOnly(TRUE);
+    edit.SelectAll();
+    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()),
+                     MAKELPARAM(at.x, at.y));
+    PumpFor(30);
+    ASSERT_EQ(menu.GetItemCount(), 6);
+    EXPECT_FALSE(menu.GetItem(0)->IsEnabled());
+    EXPECT_TRUE(menu.GetItem(1)->IsEnabled());
+    EXPECT_FALSE(menu.GetItem(3)->IsEnabled());
+    menu.DestroyWindow();
+    edit.DestroyWindow();
+}

@@ -173,3 +173,25 @@ TEST(ODProgressSkinTest, BlocksAreLitAndPlacedAsTheFractionSays)
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
 }
+
+TEST(ODProgressTest, TooltipShowsTheValueInTheLibraryTip)
+{
+    InitSkin(0);
+    Host h;
+    h.Create();
+    h.bar.SetPos(40);
+    h.bar.EnableTip();
+    CODTooltip& tip = h.bar.GetTooltip();
+    ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::GetPropA(tip.GetSafeHwnd(), "ODToolTip"), reinterpret_cast<HANDLE>(0x1008));
+    tip.SetDelayTime(TTDT_INITIAL, 10);
+    PostMouse(&h.bar, WM_MOUSEMOVE, 50, 10);
+    PumpFor(150);
+    ASSERT_TRUE(tip.IsWindowVisible());
+    EXPECT_NE(tip.GetCurrentTip().text.Find("40"), -1) << tip.GetCurrentTip().text;
+    // The value follows the position.
+    h.bar.SetPos(75);
+    ODTooltipInfo info;
+    ASSERT_TRUE(tip.GetTool(0, &info));
+    EXPECT_NE(info.text.Find("75"), -1) << info.text;
+}

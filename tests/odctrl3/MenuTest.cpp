@@ -14,12 +14,14 @@ void Key(CWnd& w, UINT key)
     PumpFor(20);
 }
 
-void OpenMenu(Gallery3& g)
+// Opens the page's popup menu by its button; TRUE when it shows.
+bool OpenMenu(Gallery3& g)
 {
     RECT r;
     g.page.m_menuButton.GetClientRect(&r);
     g.Click(g.page.m_menuButton, r.right / 2, r.bottom / 2);
     PumpFor(30);
+    return g.page.m_menu.GetSafeHwnd() && g.page.m_menu.IsWindowVisible();
 }
 } // namespace
 
@@ -27,9 +29,8 @@ TEST(ODMenuTest, KeyboardNavigatesIntoTheSubMenuAndChooses)
 {
     Gallery3 g;
     g.Create();
-    OpenMenu(g);
+    ASSERT_TRUE(OpenMenu(g));
     CODMenuWnd& menu = g.page.m_menu;
-    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
     ASSERT_EQ(menu.GetItemCount(), 5);
     EXPECT_EQ(menu.GetItem(2), nullptr); // the separator
     EXPECT_TRUE(menu.GetItem(1)->IsChecked());
@@ -42,6 +43,17 @@ TEST(ODMenuTest, KeyboardNavigatesIntoTheSubMenuAndChooses)
     EXPECT_EQ(menu.GetCurrentIndex(), 3);
     EXPECT_EQ(menu.GetItem(3)->GetState(), 2); // hot
     EXPECT_EQ(menu.GetItem(0)->GetState(), 0);
+    {
+        // On the screen: the hot item in the skin's hot background, the others not.
+        COLORREF hot = menu.GetItemColor(0, 2);
+        ASSERT_NE(hot, 0xFFFFFFFFu);
+        RECT hr, nr;
+        menu.GetItemRect(3, 0, &hr);
+        menu.GetItemRect(4, 0, &nr);
+        Settle(menu);
+        EXPECT_TRUE(Near(ScreenPixel(&menu, hr.right - 24, hr.top + 3), hot, 6));
+        EXPECT_FALSE(Near(ScreenPixel(&menu, nr.right - 24, nr.top + 3), hot, 6));
+    }
     // Right opens the sub-menu with its first item current; Left only hides it.
     Key(menu, VK_RIGHT);
     CODMenuWnd* sub = menu.GetSubmenu(3);
@@ -77,16 +89,22 @@ TEST(ODMenuTest, MouseOpensTheSubMenuAfterTheDelayAndChooses)
 {
     Gallery3 g;
     g.Create();
-    OpenMenu(g);
+    ASSERT_TRUE(OpenMenu(g));
     CODMenuWnd& menu = g.page.m_menu;
-    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
     RECT r;
     menu.GetItemRect(3, 0, &r);
     g.Move(menu, r.left + 20, (r.top + r.bottom) / 2);
     EXPECT_EQ(menu.GetCurrentIndex(), 3);
     CODMenuWnd* sub = menu.GetSubmenu(3);
     EXPECT_FALSE(sub->IsWindowVisible());
-    PumpFor(700);
+    // The delay is 500 ms; on a busy machine the timer can come late (or a stray move from
+    // the display can restart it): wait for it, moving onto the item once more if need be.
+    for (int i = 0; i < 60 && !sub->IsWindowVisible(); ++i)
+    {
+        if (i == 30)
+            g.Move(menu, r.left + 21, (r.top + r.bottom) / 2);
+        PumpFor(100);
+    }
     ASSERT_TRUE(sub->IsWindowVisible());
     // The sub-menu opens beside its item.
     RECT mw, sw;
@@ -146,9 +164,84 @@ TEST(ODMenuTest, StaysOnTheScreenNearItsEdges)
             EXPECT_EQ(w.bottom, c.y);
         }
         if (c.flags == ODMENU_RIGHT)
+        {
             EXPECT_EQ(w.left, c.x); // opens to the right of the point
+        }
         menu.DestroyWindow();
     }
     host.DestroyWindow();
     ODCtrlUninit();
+}
+
+TEST(ODMenuTest, BandsAndItemPicturesArePainted)
+{
+    Gallery3 g;
+    g.Create();
+    ASSERT_TRUE(OpenMenu(g));
+    CODMenuWnd& menu = g.page.m_menu;
+    EXPECT_TRUE(menu.GetBand(0));
+    EXPECT_TRUE(menu.GetBand(2));
+    ASSERT_NE(menu.GetItem(0)->GetImage(0), nullptr);
+    ASSERT_NE(menu.GetItem(3)->GetImage(2), nullptr);
+    Settle(menu);
+    RECT c, first;
+    menu.GetClientRect(&c);
+    menu.GetItemRect(0, 0, &first);
+    // The top band sits above the first item, in its gradient's blue.
+    int top = menu.GetBandPart(0)->GetSize();
+    EXPECT_GE(first.top, top);
+    COLORREF band = ScreenPixel(&menu, c.right / 2, 3);
+    EXPECT_TRUE(GetBValue(band) > 150 && GetRValue(band) < 140) << std::hex << band;
+    // The left band is orange to red, left of the items.
+    COLORREF side = ScreenPixel(&menu, 3, (first.top + first.bottom) / 2);
+    EXPECT_TRUE(GetRValue(side) > 200 && GetBValue(side) < 60) << std::hex << side;
+    EXPECT_GE(first.left, menu.GetBandPart(2)->GetSize());
+    // The item picture is drawn in the image column: pixels there differ from the column's
+    // plain colour.
+    SIZE s = menu.GetItem(0)->GetImage(0)->GetFrameSize();
+    ASSERT_GT(s.cx, 0);
+    int differ = 0;
+    COLORREF plain = ScreenPixel(&menu, first.left + 1, first.top + 1);
+    for (int x = first.left + 2; x < first.left + 2 + s.cx; ++x)
+        differ += ScreenPixel(&menu, x, (first.top + first.bottom) / 2) != plain;
+    EXPECT_GE(differ, 3);
+    Key(menu, VK_ESCAPE);
+}
+
+TEST(ODButtonMenuTest, DropDownMenuOpensUnderTheButtonAndSendsItsCommand)
+{
+    Gallery3 g;
+    g.Create();
+    CODButton& b = g.page.m_dropButton;
+    RECT r;
+    b.GetClientRect(&r);
+    g.Click(b, r.right / 2, r.bottom / 2);
+    PumpFor(30);
+    CODMenuWnd& menu = b.GetDropMenu();
+    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
+    EXPECT_TRUE(b.IsMenuOpen());
+    ASSERT_EQ(menu.GetItemCount(), 3);
+    EXPECT_FALSE(menu.GetItem(2)->IsEnabled());
+    RECT bw, mw;
+    b.GetWindowRect(&bw);
+    menu.GetWindowRect(&mw);
+    EXPECT_EQ(mw.left, bw.left);
+    EXPECT_EQ(mw.top, bw.bottom);
+    // Escape closes it: the button is no longer held down.
+    Key(menu, VK_ESCAPE);
+    PumpFor(120);
+    EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(b.IsMenuOpen());
+    // Open again and choose the second item: its command reaches the page.
+    g.Click(b, r.right / 2, r.bottom / 2);
+    PumpFor(30);
+    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
+    g.page.m_notes.clear();
+    Key(menu, VK_DOWN);
+    Key(menu, VK_DOWN);
+    Key(menu, VK_RETURN);
+    PumpFor(30);
+    EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(b.IsMenuOpen());
+    EXPECT_EQ(g.CountNotes(CGalleryPage3::IdMenuFirst + 21, 0), 1);
 }

@@ -224,3 +224,52 @@ TEST(ODTooltipTest, EveryBackgroundEffectPaintsTheTip)
         for (size_t b = a + 1; b < seen.size(); ++b)
             EXPECT_NE(seen[a], seen[b]) << a << " " << b;
 }
+
+TEST(ODTooltipTest, TipsOnAPictureCopyOrRepeatIt)
+{
+    Gallery3 g;
+    g.Create();
+    CODTooltip& tip = g.page.m_tip;
+    tip.SetSize(7, 0); // no anchor: the body starts at the window's top
+    // A static made with a text shows that text.
+    CString label;
+    g.page.m_tipTarget[0].GetTxtMov().GetText(label);
+    EXPECT_STREQ(label, "位图");
+    struct Case
+    {
+        int tool;
+        UINT32 effect;
+        // The picture's colour at a point of the tip's window.
+        COLORREF (*expected)(int x, int y);
+    } cases[] = {
+        {0, 16,
+         [](int x, int y) { return ((x + y) / 20) % 2 ? RGB(255, 230, 160) : RGB(190, 225, 255); }},
+        {1, 18,
+         [](int x, int y)
+         { return ((x / 4) + (y / 4)) % 2 ? RGB(210, 245, 210) : RGB(255, 255, 255); }},
+    };
+    for (const Case& c : cases)
+    {
+        CODStatic& target = g.page.m_tipTarget[c.tool];
+        g.Move(g.page, 5, 5);
+        tip.Pop();
+        g.Move(target, 10, 10);
+        g.Move(target, 12, 10);
+        PumpFor(400);
+        ASSERT_TRUE(tip.IsWindowVisible()) << c.effect;
+        EXPECT_EQ(tip.GetCurrentTip().effect, c.effect);
+        EXPECT_NE(tip.GetCurrentTip().bitmap, nullptr);
+        Settle(tip);
+        RECT r;
+        tip.GetClientRect(&r);
+        int matches = 0, probes = 0;
+        for (int x = 12; x < r.right - 12; x += 3)
+            for (int y : {2, 3})
+            {
+                ++probes;
+                matches += Near(ScreenPixel(&tip, x, y), c.expected(x, y), 8);
+            }
+        EXPECT_GE(matches * 10, probes * 8) << c.effect << ": " << matches << "/" << probes;
+        tip.Pop();
+    }
+}

@@ -41,6 +41,23 @@ TEST(ODTabCtrlTest, SwitchingTabsByPostedInputAndSkinnedArrows)
     right->GetClientRect(&br);
     g.Click(*right, br.right / 2, br.bottom / 2);
     EXPECT_EQ(arrows.GetCurrentPos(), before + 1);
+    // ... and the tabs scroll on by one: the selected second tab now starts where the first
+    // one did, and is painted there in the selected colour.
+    RECT s0, s1;
+    tab.GetItemRect(0, &s0);
+    tab.GetItemRect(1, &s1);
+    EXPECT_EQ(s1.left, r0.left);
+    EXPECT_LT(s0.right, s1.left + 2);
+    Settle(tab);
+    EXPECT_TRUE(Near(ScreenPixel(&tab, r0.left + 3, r0.top + 3), sel));
+    // The left arrow scrolls back.
+    CODButton* left = arrows.GetButton(0);
+    g.Click(*left, br.right / 2, br.bottom / 2);
+    EXPECT_EQ(arrows.GetCurrentPos(), before);
+    tab.GetItemRect(0, &s0);
+    EXPECT_EQ(s0.left, r0.left);
+    Settle(tab);
+    EXPECT_TRUE(Near(ScreenPixel(&tab, r0.left + 3, r0.top + 4), back));
 }
 
 TEST(ODSpinButtonTest, HalvesChangeTheBuddyWithinTheRange)

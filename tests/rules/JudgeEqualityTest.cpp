@@ -255,7 +255,10 @@ struct HandMaker
             return Stone(FaceCode(f, ++copies[f] > 15 ? 15 : copies[f]));
         };
         if (how < 5)
-            h->stones[Next(n)] = h->stones[--n];
+        {
+            --n; // the last stone moves into a random place below it
+            h->stones[Next(n)] = h->stones[n];
+        }
         else if (how < 8)
             h->stones[Next(n)] = randomTile();
         else if (how < 9)
@@ -340,6 +343,40 @@ TEST(JudgeEquality, WildHeavyHands)
                 std::shuffle(h.stones, h.stones + n, rng);
                 h.nStoneCount = n;
                 e.Set(mode, FaceCode(hunFace, 1), 0, 0);
+                Compare(e, h, &t);
+            }
+    EXPECT_EQ(0, t.failures);
+    EXPECT_GT(t.ready, t.hands / 2);
+}
+
+// More wild stones than a face has tiles (a record the model never builds): two wild triples
+// beside each other, or a wild pair and a wild triple, on hands of 13 and 14.
+TEST(JudgeEquality, ManyWildStones)
+{
+    Engines e;
+    Tally t;
+    std::mt19937 rng(5);
+    for (int mode = 1; mode <= 6; ++mode)
+        for (int wild = 5; wild <= 6; ++wild)
+            for (int k = 0; k < 4; ++k)
+            {
+                HandInfo h;
+                memset(&h, 0, sizeof h);
+                int counts[TILE_FACE_COUNT] = {0};
+                const int total = 13 + k % 2;
+                int n = total == 13 ? 1 : 0; // a hand of 13 leaves slot 0 to the check
+                const int base = (int)(rng() % 27);
+                while (n < total + (total == 13) - wild)
+                {
+                    int f = (base + (int)(rng() % 3)) % 27;
+                    if (counts[f] >= 4)
+                        continue;
+                    h.stones[n++] = Stone(FaceCode(f, ++counts[f]));
+                }
+                for (int w = 0; w < wild; ++w)
+                    h.stones[n++] = Stone(FaceCode(31, w + 1));
+                h.nStoneCount = total;
+                e.Set(mode, FaceCode(31, 1), 0, 0);
                 Compare(e, h, &t);
             }
     EXPECT_EQ(0, t.failures);

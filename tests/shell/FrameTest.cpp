@@ -13,6 +13,7 @@
 #include "core/image/DibHelpers.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MessageHeader.h"
+#include "shell/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
 #include "afxwin.h"
@@ -23,9 +24,11 @@
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
+#include "rules/MahJongPlayer.h"
 #include "windows/AvatarWnd.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
+#include "windows/ScoreWnd.h"
 #include "windows/ThemeSoundWnd.h"
 
 static CMahJongApp theTestApp;
@@ -150,6 +153,13 @@ TEST(FrameSize, NeverLargerThanTheScreen)
     }
 }
 
+// Declared after a scripted server: closes the client first, so that a failed assertion never
+// leaves the server's script waiting for a client that stays.
+struct ClientGoesFirst
+{
+    ~ClientGoesFirst() { theTestApp.m_socket.Close(); }
+};
+
 class FrameWindowTest : public ::testing::Test
 {
 protected:
@@ -174,6 +184,24 @@ protected:
             CRect(0, 0, width, height), NULL, NULL, 0, NULL));
         frame->ShowWindow(SW_SHOW);
         frame->UpdateWindow();
+    }
+    // The game object as message 0xB001 makes it: kind 3, four players, every tile.
+    BOOL CreateGame()
+    {
+        MahJongInitParam p;
+        memset(&p, 0, sizeof p);
+        p.nGameKind = 3;
+        p.nPlayers = 4;
+        p.nTileSet = 0x7F;
+        return frame->CreateGameObject(&p);
+    }
+    // A server script that reads every message until the client goes.
+    static void ReadEverything(ServerConn& c)
+    {
+        WireMsg m;
+        while (c.ReadMessage(&m))
+        {
+        }
     }
     void TearDown() override
     {
@@ -226,11 +254,12 @@ void SavePicture(HWND hwnd, const std::string& name)
     RECT r;
     GetWindowRect(hwnd, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(NULL);
+    // What the window and its children show, read through the window's own context.
+    HDC screen = GetWindowDC(hwnd);
     HDC mem = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(mem, bitmap);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
     SelectObject(mem, old);
     CreateDirectoryA((BinFolder() + "\\screens").c_str(), NULL);
     HGLOBAL dib = BitmapToPackedDib(bitmap, BI_RGB, NULL);
@@ -255,7 +284,7 @@ void SavePicture(HWND hwnd, const std::string& name)
     }
     DeleteObject(bitmap);
     DeleteDC(mem);
-    ReleaseDC(NULL, screen);
+    ReleaseDC(hwnd, screen);
 }
 
 } // namespace
@@ -300,6 +329,13 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
     theTestApp.m_nUserCount = 3; // three users: three empty-seat windows
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CGameTheme& theme = theTestApp.m_theme;
+    // The about item closes the system menu.
+    HMENU system = ::GetSystemMenu(frame->m_hWnd, FALSE);
+    ASSERT_NE(system, (HMENU)NULL);
+    int items = ::GetMenuItemCount(system);
+    ASSERT_GE(items, 2);
+    EXPECT_EQ(::GetMenuItemID(system, items - 1), 16u);
+    EXPECT_EQ(::GetMenuItemID(system, items - 2), 0u); // the separator
     // Before the table set-up a size change re-lays nothing.
     frame->MoveWindow(0, 0, 1100, 800);
     EXPECT_EQ(theme.m_nWindowWidth, 1024);
@@ -384,13 +420,21 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
         CTableView* view = frame->GetTableView();
         ASSERT_NE(view, nullptr);
         frame->Invalidate(LAYER_ALL);
-        const int fx = client.Width() / 2, fy = client.Height() / 2 - 60;
+        // The felt's middle, the felt near the top and the caption strip show the view's
+        // picture once the latest frame is presented.
+        const POINT probes[3] = {
+            {client.Width() / 2, client.Height() / 2 - 60}, {300, 100}, {5, 5}};
         EXPECT_TRUE(PumpUntil(
             [&]
             {
                 frame->UpdateWindow();
-                COLORREF shown = WindowPixel(frame->m_hWnd, fx, fy);
-                return shown != RGB(0, 0, 0) && shown == GetPixel(view->GetFrontDC(), fx, fy);
+                for (const POINT& at : probes)
+                {
+                    COLORREF shown = WindowPixel(frame->m_hWnd, at.x, at.y);
+                    if (shown == RGB(0, 0, 0) || shown != GetPixel(view->GetFrontDC(), at.x, at.y))
+                        return false;
+                }
+                return true;
             },
             5000));
         PumpUntil([] { return false; }, 300);
@@ -487,20 +531,17 @@ TEST_F(FrameWindowTest, GameObjectIsOwnedByTheFrameAndAnsweredForBeforeItExists)
     frame->ReskinAll(&theTestApp.m_theme);
     frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(400, 400));
 
-    MahJongInitParam p;
-    memset(&p, 0, sizeof p);
-    p.nGameKind = 3;
-    p.nPlayers = 4;
-    p.nTileSet = 0x7F;
-    ASSERT_TRUE(frame->CreateGameObject(&p));
+    ASSERT_TRUE(CreateGame());
     CMahJongClient* game = frame->GetMahJongObj();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(frame->GetTableGame(), static_cast<ITableGame*>(game));
     // The game sends through the frame.
     EXPECT_EQ(game->m_Param.pSend, static_cast<void*>(static_cast<IFrameSender*>(frame)));
     // A second creation keeps the first object.
-    EXPECT_TRUE(frame->CreateGameObject(&p));
+    EXPECT_TRUE(CreateGame());
     EXPECT_EQ(frame->GetMahJongObj(), game);
+    frame->Invalidate(LAYER_ALL);
+    PumpUntil([] { return false; }, 200);
     // The frame deletes it with itself (TearDown).
 }
 
@@ -522,6 +563,7 @@ BOOL InFront()
 TEST_F(FrameWindowTest, SoundsOnlyInFrontWithSoundOnAndTheConnectionOpen)
 {
     ScriptedServer server([](ServerConn& c) { c.WaitClosed(); });
+    ClientGoesFirst clientGoesFirst;
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     frame->m_pfnForeground = InFront;
     frame->m_pfnSoundSink = RecordSound;
@@ -619,14 +661,8 @@ TEST_F(FrameWindowTest, SeatAnimationLastsItsFramesTimesRepeats)
 
 TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeOnlyFromUs)
 {
-    ScriptedServer server(
-        [](ServerConn& c)
-        {
-            WireMsg m;
-            while (c.ReadMessage(&m))
-            {
-            }
-        });
+    ScriptedServer server(ReadEverything);
+    ClientGoesFirst clientGoesFirst;
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
     CMahJongSocket& socket = theTestApp.m_socket;
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
@@ -665,4 +701,215 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
         EXPECT_TRUE(frame->PreTranslateHook(&posted));
     }
     socket.Close();
+}
+
+namespace
+{
+std::string Words(std::initializer_list<DWORD> words)
+{
+    std::string s;
+    for (DWORD w : words)
+        s += U32(w);
+    return s;
+}
+} // namespace
+
+TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
+{
+    ScriptedServer server(ReadEverything);
+    ClientGoesFirst clientGoesFirst;
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CMahJongSocket& socket = theTestApp.m_socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
+    const DWORD savedSeat = g_LaunchInfo.seat;
+    char savedName[20];
+    memcpy(savedName, g_LaunchInfo.userName, sizeof(savedName));
+    g_LaunchInfo.seat = 2;
+    lstrcpynA(g_LaunchInfo.userName, "alice", 20);
+    AppSettings* settings = frame->GetSettings();
+    const DWORD savedWatchable = settings->Watchable;
+    settings->Watchable = 1;
+    auto command = [&](int index)
+    { frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + index, 0); };
+
+    // Before the game object: ready goes with empty game words; pass and trustee send nothing.
+    command(0);
+    command(1);
+    command(14);
+    // The watch toggle flips the setting and sends the chair and the new value.
+    command(5);
+    EXPECT_EQ(settings->Watchable, 0u);
+
+    ASSERT_TRUE(CreateGame());
+    CMahJongClient* game = frame->GetMahJongObj();
+    game->m_nClientState = 77;
+    // Pass with no request pending hides the pass button and sends nothing.
+    game->m_dwRequestSerial = 0;
+    command(1);
+    game->m_dwRequestSerial = 9;
+    command(1);
+    // Trustee without the server's permission: its box, nothing sent.
+    socket.m_dwTrusteeOption = 0;
+    command(14);
+    socket.m_dwTrusteeOption = 1;
+    command(14);
+    EXPECT_FALSE(frame->m_buttons[14].IsWindowEnabled());
+    command(0);
+
+    // The requests in their order (keep-alives of the frame's timer left out).
+    auto requests = [&]
+    {
+        std::vector<WireMsg> out;
+        for (const WireMsg& m : server.transcript())
+            if (m.id == 0xB003 || m.id == 0xB007 || m.id == 0x8000B014 || m.id == 0x21B)
+                out.push_back(m);
+        return out;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return requests().size() >= 5; }));
+    PumpUntil([] { return false; }, 200);
+    std::vector<WireMsg> got = requests();
+    socket.Close(); // the server's script ends when the client goes
+    g_LaunchInfo.seat = savedSeat;
+    memcpy(g_LaunchInfo.userName, savedName, sizeof(savedName));
+    settings->Watchable = savedWatchable;
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].id, 0xB003u);
+    EXPECT_EQ(got[0].body, Words({2, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(got[1].id, 0xB007u);
+    EXPECT_EQ(got[1].body, Words({2, 0}));
+    EXPECT_EQ(got[2].id, 0x8000B014u);
+    EXPECT_EQ(got[2].status, 0u);
+    EXPECT_EQ(got[2].body, Words({2, 9, 0}));
+    EXPECT_EQ(got[3].id, 0x21Bu);
+    EXPECT_EQ(got[3].body, U32(1) + Fixed("alice", 20));
+    EXPECT_EQ(got[4].id, 0xB003u);
+    EXPECT_EQ(got[4].body.size(), 24u);
+    EXPECT_EQ(ReadU32(got[4].body, 20), 77u); // the game's state word
+}
+
+TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkArea)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    // Windows the table set-up makes: the commands show and hide them.
+    frame->m_pScoreWnd = new CScoreWnd(frame);
+    ASSERT_TRUE(frame->m_pScoreWnd->CreateWnd());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
+    EXPECT_TRUE(frame->m_pScoreWnd->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
+    EXPECT_FALSE(frame->m_pScoreWnd->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 13, 0);
+    EXPECT_TRUE(frame->m_pThemeSoundWnd->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 13, 0);
+    EXPECT_FALSE(frame->m_pThemeSoundWnd->IsWindowVisible());
+    // Windows not made yet: nothing happens.
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 4, 0);
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 8, 0);
+
+    frame->m_bSetupDone = 1;
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_TRUE(frame->IsZoomed());
+    EXPECT_EQ(r, CRect(work));
+    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
+    EXPECT_FALSE(frame->IsZoomed());
+    frame->m_bSetupDone = 0;
+}
+
+TEST_F(FrameWindowTest, ChatLinesOfPlayersShowInTheirBalloons)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    theTestApp.m_nUserCount = 4;
+    ASSERT_TRUE(CreateGame());
+    CMahJongClient* game = frame->GetMahJongObj();
+    const char* names[4] = {"alice", "bob", "carol", "dave"};
+    for (int c = 0; c < 4; ++c)
+        lstrcpynA(game->GetPlayer(c)->m_szName, names[c], 20);
+    EXPECT_EQ(frame->FindPlayerByName("BOB"), game->GetPlayer(1));
+    EXPECT_EQ(frame->FindPlayerByName("nobody"), nullptr);
+
+    auto received = [&](const char* line)
+    { frame->SendMessage(WM_CHAT_RECEIVED, 0, (LPARAM)line); };
+    received("[nobody]：hello");
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE(frame->m_pBalloon[c]->IsShown()) << c;
+    received("<f=Webdings>[bob]：x");
+    EXPECT_FALSE(frame->m_pBalloon[1]->IsShown());
+    received("[bob]：hello there");
+    EXPECT_TRUE(frame->m_pBalloon[1]->IsShown());
+    for (int c : {0, 2, 3})
+        EXPECT_FALSE(frame->m_pBalloon[c]->IsShown()) << c;
+    // A posted notification is never read (the text is a pointer).
+    MSG posted = {frame->m_hWnd, WM_CHAT_RECEIVED, 0, (LPARAM) "[carol]：hi", 0, {0, 0}};
+    EXPECT_TRUE(frame->PreTranslateHook(&posted));
+    EXPECT_FALSE(frame->m_pBalloon[2]->IsShown());
+    theTestApp.m_nUserCount = 0;
+}
+
+TEST_F(FrameWindowTest, ScoreItemsFlyAndHoldMessagesBackForTheirFlight)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CMahJongSocket& socket = theTestApp.m_socket;
+    socket.EnableReceive();
+    // Five items, a short body or a bad chair: nothing flies, nothing is held back.
+    const int five[] = {0xB011, 32, 1, 0, 5, 1, 2, 3, 4, 5};
+    const int shortBody[] = {0xB011, 16, 1, 0, 3, 1};
+    const int badChair[] = {0xB011, 16, 7, 0, 1, 9};
+    for (const int* m : {five, shortBody, badChair})
+        EXPECT_EQ(frame->ShowScoreAnims(m), 0);
+    EXPECT_TRUE(socket.IsReceiveEnabled());
+    const int two[] = {0xB011, 20, 1, 0x08000000, 2, 3, 6};
+    int length = frame->ShowScoreAnims(two);
+    EXPECT_GT(length, 0);
+    EXPECT_FALSE(socket.IsReceiveEnabled()); // held until the release timer
+    EXPECT_NE(frame->m_flyingSprites[0].GetAnimId(), 0u);
+    EXPECT_NE(frame->m_flyingSprites[1].GetAnimId(), 0u);
+    EXPECT_EQ(frame->m_flyingSprites[2].GetAnimId(), 0u);
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_RELEASE, 0);
+    EXPECT_TRUE(socket.IsReceiveEnabled());
+}
+
+TEST_F(FrameWindowTest, WelcomeTipPointsAtHelpAndTheBoxTurnsItOff)
+{
+    // The box starts ticked when the tip is off.
+    AppSettings* settings = theTestApp.GetSettings();
+    const DWORD saved = settings->ShowHelpTip;
+    settings->ShowHelpTip = 1;
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CPPToolTip& tip = frame->m_welcomeTip;
+    ASSERT_TRUE(::IsWindow(tip.m_hWnd));
+    EXPECT_TRUE(tip.HasTipCheckBox());
+    EXPECT_FALSE(tip.IsTipCheckBoxChecked());
+
+    // Shown at once; the frame's ten-second timer hides it.
+    frame->ShowWelcomeTip("温馨提示", "霁岭麻将", "http://game.pexa.example/mahjong/rules.htm",
+                          "霁岭麻将游戏规则");
+    EXPECT_TRUE(tip.IsTipShown());
+    PumpUntil([] { return false; }, 200);
+    SavePicture(::GetDesktopWindow(), "welcome_tip.bmp");
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_TIP, 0);
+    EXPECT_FALSE(tip.IsTipShown());
+    EXPECT_EQ(settings->ShowHelpTip, 1u);
+
+    // Ticking the box turns the tip off for the next start and hides it a second later.
+    frame->ShowWelcomeTip("t", "g", "http://game.pexa.example/", "l");
+    tip.SendMessage(WM_COMMAND, MAKEWPARAM(WELCOME_TIP_CHECKBOX_ID, BN_CLICKED),
+                    (LPARAM)tip.GetCheckBox().m_hWnd);
+    EXPECT_EQ(settings->ShowHelpTip, 0u);
+    EXPECT_TRUE(tip.IsTipShown());
+    tip.SendMessage(WM_TIMER, WELCOME_TIP_TIMER_HIDE, 0);
+    EXPECT_FALSE(tip.IsTipShown());
+    settings->ShowHelpTip = saved;
+}
+
+TEST(WelcomeTip, MarkupInItsOrder)
+{
+    EXPECT_EQ(
+        std::string(BuildWelcomeTipMarkup("T", "G", "http://a/", "L")),
+        "<center><h2>T</h2><br><hr color=blue></center><br=2>"
+        "  欢迎您进入“G”游戏，了解游戏规则请点击："
+        "<br=2><span class=cpp-comment>  <a href=\"http://a/\">L</a><br=2>\t下次不再显示此提示"
+        "</span>");
 }

@@ -1,8 +1,8 @@
 // Prints the median time of the rules engine's judgements over fixed corpora:
 //   CheckWin on winning hands without wild stones and with 1-4 wild stones,
 //   CheckTing on ready hands of 13, the every-discard pass on hands of 14, and the worst ready
-//   check found; each ready figure beside that of the judgement as it was before (the frozen
-//   copy the equality test keeps).
+//   check found (also as the first check of a new engine); each ready figure beside that of the
+//   judgement as it was before (the frozen copy the equality test keeps).
 // Run it on an idle machine; it takes a few seconds.
 #include <stdio.h>
 #include <string.h>
@@ -246,6 +246,22 @@ int main()
             printf("  CheckTing, worst hand (4m x4 5m x3 6m x3 + 4 wild): median %7.3f ms  "
                    "(before: %7.3f ms; %zu discards ready)\n",
                    ns / 1e6, old / 1e6, list.size());
+            // The same on an engine that has judged nothing yet: no state of the search is
+            // known and its tables are still to be made.
+            std::vector<double> cold;
+            for (int k = 0; k < 5; ++k)
+            {
+                CPublicJudge fresh;
+                fresh.Init();
+                fresh.SetJudgeMode(mode, 0);
+                fresh.SetHun(kWildCode);
+                auto a = Clock::now();
+                fresh.CheckTing(&h, &list);
+                auto b = Clock::now();
+                cold.push_back(std::chrono::duration<double, std::nano>(b - a).count());
+            }
+            printf("  CheckTing, worst hand, first check of an engine:      median %7.3f ms\n",
+                   MedianNs(cold) / 1e6);
         }
     }
     return 0;

@@ -87,6 +87,7 @@ END_MESSAGE_MAP()
 
 CGalleryPage3::CGalleryPage3() : m_hFont(NULL)
 {
+    m_tipBitmap[0] = m_tipBitmap[1] = NULL;
 }
 
 CGalleryPage3::~CGalleryPage3()
@@ -95,6 +96,9 @@ CGalleryPage3::~CGalleryPage3()
         DestroyWindow();
     if (m_hFont)
         ::DeleteObject(m_hFont);
+    for (HBITMAP b : m_tipBitmap)
+        if (b)
+            ::DeleteObject(b);
 }
 
 BOOL CGalleryPage3::CreatePage(CWnd* parent, int x, int y)
@@ -251,9 +255,67 @@ int CGalleryPage3::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_menuButton.Create("菜单", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, mr, this, IdMenuButton))
         return -1;
 
+    // A button with a drop-down menu of its own.
+    RECT dr = {720, 256, 820, 278};
+    if (!m_dropButton.Create("牌桌", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, dr, this, IdDropButton))
+        return -1;
+    HMENU bar = ::CreateMenu();
+    HMENU drop = ::CreatePopupMenu();
+    ::AppendMenuA(drop, MF_STRING, IdMenuFirst + 20, "换桌");
+    ::AppendMenuA(drop, MF_STRING, IdMenuFirst + 21, "旁观");
+    ::AppendMenuA(drop, MF_STRING | MF_GRAYED, IdMenuFirst + 22, "托管");
+    ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(drop), "牌桌");
+    m_dropButton.SetMenu(bar, m_hWnd);
+
     m_tip.Create(this, TRUE);
+    // Two tools whose tips stand on a picture: copied as it is, and repeated as a pattern.
+    const char* tipTexts[2] = {"位图", "图案"};
+    for (int i = 0; i < 2; ++i)
+    {
+        RECT tr2 = {520 + i * 50, 256, 566 + i * 50, 278};
+        if (!m_tipTarget[i].Create(tipTexts[i], WS_CHILD | WS_VISIBLE, tr2, this, IdTipBitmap + i))
+            return -1;
+        m_tipTarget[i].GetTxtMov().SetVAlign(1);
+        m_tipBitmap[i] = MakeTipPicture(i);
+        m_tip.AddTool(&m_tipTarget[i],
+                      i == 0 ? "<b>位图背景</b><br>按原样复制的图片"
+                             : "<b>图案背景</b><br>重复铺满的小图案",
+                      NULL, NULL, 0, m_tipBitmap[i]);
+        m_tip.SetEffectBk(i == 0 ? 16 : 18, 2, i);
+    }
+    m_tip.SetDelayTime(TTDT_INITIAL, 200);
     m_notes.clear();
     return 0;
+}
+
+HBITMAP CGalleryPage3::MakeTipPicture(int kind)
+{
+    // Kind 0: a 240 x 80 picture of diagonal colour bands; kind 1: an 8 x 8 checker pattern.
+    int w = kind == 0 ? 240 : 8, h = kind == 0 ? 80 : 8;
+    CClientDC screen(this);
+    HDC mem = ::CreateCompatibleDC(screen.GetSafeHdc());
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen.GetSafeHdc(), w, h);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            COLORREF c;
+            if (kind == 0)
+                c = ((x + y) / 20) % 2 ? RGB(255, 230, 160) : RGB(190, 225, 255);
+            else
+                c = ((x / 4) + (y / 4)) % 2 ? RGB(210, 245, 210) : RGB(255, 255, 255);
+            ::SetPixel(mem, x, y, c);
+        }
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    return bmp;
+}
+
+BOOL CGalleryPage3::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_tip.GetSafeHwnd())
+        m_tip.RelayEvent(pMsg);
+    return CWnd::PreTranslateMessage(pMsg);
 }
 
 void CGalleryPage3::CaptureBackgrounds()
@@ -292,6 +354,27 @@ void CGalleryPage3::OpenMenu()
     if (m_menu.Create(this, 1, FALSE))
     {
         m_menu.BuildFromMenu(menu, 0);
+        // Pictures from the skin: beside two items, and the arrow of the sub-menu item.
+        char spec[32];
+        wsprintfA(spec, "0,%d,-1", CODButton::s_nImageRadioed);
+        m_menu.SetItemImage(0, 0, spec);
+        wsprintfA(spec, "0,%d,-1", CODButton::s_nImageChecked);
+        m_menu.SetItemImage(1, 0, spec);
+        wsprintfA(spec, "0,%d,-1", CODTabCtrl::s_nFlip[2]);
+        m_menu.SetItemImage(3, 2, spec);
+        // A title band on top and a coloured band down the left side.
+        CODStatePart* top = m_menu.GetBandPart(0);
+        top->Gradient().SetColors(RGB(40, 90, 190), RGB(120, 170, 240));
+        top->Text().SetText("PEXA 麻将");
+        top->Text().SetColor(RGB(255, 255, 255), 0);
+        top->Text().SetVAlign(1);
+        top->Text().SetAlign(1);
+        m_menu.SetBand(1, 0);
+        CODStatePart* left = m_menu.GetBandPart(2);
+        left->SetSize(8);
+        left->Gradient().SetColors(RGB(240, 170, 30), RGB(220, 40, 30));
+        left->Gradient().SetDirection(2);
+        m_menu.SetBand(1, 2);
         RECT r;
         m_menuButton.GetWindowRect(&r);
         m_menu.ShowAt(0, r.left, r.bottom, this);
@@ -330,5 +413,6 @@ void CGalleryPage3::OnPaint()
     dc.TextOut(430, 132, "静态文本");
     dc.TextOut(10, 214, "选项卡");
     dc.TextOut(430, 239, "微调按钮");
+    dc.TextOut(520, 239, "提示背景");
     ::SelectObject(dc.GetSafeHdc(), old);
 }

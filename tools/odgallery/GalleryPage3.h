@@ -50,7 +50,9 @@ public:
         IdSpin = 680,
         IdBuddy = 681,
         IdMenuButton = 690,
-        IdMenuFirst = 700, // commands of the popup menu: 700-709 top level, 710-719 sub-menu
+        IdDropButton = 691, // a button with its own drop-down menu
+        IdTipBitmap = 692,  // 692 a tip on a picture copied as it is, 693 on a picture pattern
+        IdMenuFirst = 700,  // commands of the popup menu: 700-709 top level, 710-719 sub-menu
     };
     enum
     {
@@ -79,8 +81,12 @@ public:
     CODMenuWnd m_menu;
     // Builds the popup menu (with a sub-menu) and shows it under the menu button.
     void OpenMenu();
-    // A tooltip of the page's own, for showing tips with every background effect.
+    CODButton m_dropButton;
+    // A tooltip of the page's own, for showing tips with every background effect; its two
+    // tools show tips on a picture (copied as it is, and as a pattern).
     CODTooltip m_tip;
+    CODStatic m_tipTarget[2];
+    HBITMAP m_tipBitmap[2];
     // Commands and combo notifications received (id, code), for the tests.
     struct Note
     {
@@ -94,6 +100,8 @@ protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     DECLARE_MESSAGE_MAP()
+    HBITMAP MakeTipPicture(int kind);
     HFONT m_hFont;
 };

@@ -1,5 +1,5 @@
 // odgallery: shows every owner-draw control under the generated skin.
-//   odgallery.exe [--skin N] [--shot FILE.bmp]
+//   odgallery.exe [--skin N] [--shot FILE.bmp] [--popups]
 // --shot draws the window into a bitmap file once it is shown, then exits; GAL_LOG in the
 // environment names a log file.
 #include "afxwin.h"
@@ -34,6 +34,49 @@ BOOL SaveWindowShot(HWND hWnd, const char* path)
     ::ReleaseDC(NULL, screen);
     return ok;
 }
+// Runs the window's messages for about ms milliseconds.
+void Pump(DWORD ms)
+{
+    MSG msg;
+    DWORD until = ::GetTickCount() + ms;
+    while (static_cast<LONG>(until - ::GetTickCount()) > 0)
+    {
+        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            if (!AfxPreTranslateMessage(&msg))
+            {
+                ::TranslateMessage(&msg);
+                ::DispatchMessage(&msg);
+            }
+        }
+        ::Sleep(20);
+    }
+}
+
+// For the picture: the popup menu open on its sub-menu, and a tip on a picture.
+void ShowPopups(CGalleryPage3& page)
+{
+    ::SetForegroundWindow(page.GetParent()->GetSafeHwnd());
+    Pump(50);
+    {
+        page.OpenMenu();
+        Pump(100);
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT})
+        {
+            page.m_menu.PostMessage(WM_KEYDOWN, key, 0);
+            Pump(60);
+        }
+    }
+    // The tip stays up for the picture.
+    page.m_tip.SetDelayTime(TTDT_AUTOPOP, 0);
+    page.m_tip.SetDirection(0); // above and to the left: clear of the menu
+    CWnd& target = page.m_tipTarget[0];
+    POINT p = {12, 10};
+    ::ClientToScreen(target.GetSafeHwnd(), &p);
+    ::SetCursorPos(p.x, p.y);
+    target.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(12, 10));
+    Pump(500);
+}
 } // namespace
 
 class CGalleryApp : public CWinApp
@@ -46,12 +89,15 @@ public:
             SetDefaultLogPath(getenv("GAL_LOG"));
         int skin = 0;
         const char* shot = NULL;
+        BOOL popups = FALSE;
         for (int i = 1; i < __argc; ++i)
         {
             if (strcmp(__argv[i], "--skin") == 0 && i + 1 < __argc)
                 skin = atoi(__argv[++i]) ? 1 : 0;
             else if (strcmp(__argv[i], "--shot") == 0 && i + 1 < __argc)
                 shot = __argv[++i];
+            else if (strcmp(__argv[i], "--popups") == 0)
+                popups = TRUE;
         }
         char folder[MAX_PATH];
         ::GetModuleFileNameA(NULL, folder, MAX_PATH);
@@ -65,19 +111,14 @@ public:
         m_pMainWnd = m_gallery;
         m_gallery->ShowWindow(SW_SHOW);
         m_gallery->UpdateWindow();
+        if (shot || popups)
+        {
+            Pump(800);
+            if (popups)
+                ShowPopups(m_gallery->m_page3);
+        }
         if (shot)
         {
-            MSG msg;
-            DWORD until = ::GetTickCount() + 800;
-            while (::GetTickCount() < until)
-            {
-                while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
-                {
-                    ::TranslateMessage(&msg);
-                    ::DispatchMessage(&msg);
-                }
-                ::Sleep(20);
-            }
             SaveWindowShot(m_gallery->GetSafeHwnd(), shot);
             m_gallery->DestroyWindow();
             return FALSE;

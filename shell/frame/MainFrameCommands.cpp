@@ -1,0 +1,288 @@
+// The skin buttons' commands of the table (ready, pass, win, the windows over the table,
+// server link, trustee, score) and the display-change handler.
+#include "shell/frame/MainFrame.h"
+
+#include <string.h>
+
+#include "core/text/Log.h"
+#include "core/text/OpenUrl.h"
+#include "net/MahJongSocket.h"
+#include "net/MessageHeader.h"
+#include "shell/LaunchInfo.h"
+#include "shell/MahJongApp.h"
+#include "shell/ShellCallbacks.h"
+#include "table/MahjongClient.h"
+#include "table/MahjongClientPlayer.h"
+#include "table/MahjongClientTile.h"
+#include "windows/DlgSoundTheme.h"
+#include "windows/HelpWnd.h"
+#include "windows/ResultWnd.h"
+#include "windows/ScoreWnd.h"
+#include "windows/SkinStyle.h"
+#include "windows/ThemeSoundWnd.h"
+
+namespace
+{
+
+#pragma pack(push, 1)
+struct ReadyRequest // 0xB003
+{
+    MessageHeader header; // id and length only
+    int32_t body[6];
+};
+struct PassReply // 0x8000B014
+{
+    MessageHeader header; // with the status word
+    int32_t body[3];
+};
+struct TrusteeRequest // 0x21B
+{
+    DWORD id;
+    DWORD length;
+    DWORD enter;
+    char name[20];
+};
+#pragma pack(pop)
+static_assert(sizeof(ReadyRequest) == 8 + 4 + 24, "the ready body is 24 bytes");
+static_assert(sizeof(PassReply) == 12 + 12, "the pass body is 12 bytes");
+static_assert(sizeof(TrusteeRequest) == 8 + 24, "the trustee body is 24 bytes");
+
+const DWORD kTrusteeBit = 0x20;
+
+BOOL Visible(CWnd* wnd)
+{
+    return wnd && ::IsWindow(wnd->m_hWnd) && wnd->IsWindowVisible();
+}
+
+BOOL Exists(CWnd* wnd)
+{
+    return wnd && ::IsWindow(wnd->m_hWnd);
+}
+
+} // namespace
+
+void CMainFrame::OnReadyCommand()
+{
+    // Whole-message words: id, length, then the body (the 8-byte header has no status).
+    int words[8] = {0};
+    words[0] = 0xB003;
+    words[1] = 24;
+    words[2] = (int)(g_LaunchInfo.seat & 3);
+    words[3] = (int)GetSettings()->Watchable;
+    words[4] = 0;
+    if (m_pGame)
+    {
+        m_pGame->m_PassedWins.clear();
+        m_pGame->FillReadyRequest(words);
+    }
+    SendToServer((const MessageHeader*)words);
+}
+
+void CMainFrame::OnPassCommand()
+{
+    if (!m_pGame)
+        return;
+    if (m_pGame->m_dwRequestSerial == 0)
+    {
+        ShowButton(1, FALSE);
+        return;
+    }
+    PassReply reply = {{0x8000B014, 12, 0},
+                       {(int32_t)(g_LaunchInfo.seat & 3), (int32_t)m_pGame->m_dwRequestSerial, 0}};
+    SendRequest(&reply.header);
+    Invalidate(LAYER_MIDDLE);
+}
+
+void CMainFrame::OnWinCommand()
+{
+    if (!m_pGame)
+        return;
+    if (CMahjongClientPlayer* me = m_pGame->LocalPlayer())
+        me->ClearTileHighlight();
+    HandInfo hand;
+    memset(&hand, 0, sizeof(hand));
+    m_pGame->FillWinCheckParam(&hand);
+    WinClaimMessage claim;
+    memset(&claim, 0, sizeof(claim));
+    m_pGame->CalcWin(&hand, &claim);
+    if (claim.id == 0)
+        return; // nothing was built: nothing to claim
+    SendRequest((const MessageHeader*)&claim);
+}
+
+void CMainFrame::AutoPlayStep()
+{
+    if (!m_pGame || m_pGame->m_dwRequestFlags == 0)
+        return;
+    if ((GetRuleFlags() & 0x04) && m_buttons[2].m_hWnd && m_buttons[2].IsWindowEnabled())
+    {
+        OnWinCommand();
+        return;
+    }
+    if (m_pGame->m_dwRequestFlags & REQ_OWN_TURN)
+    {
+        CMahjongClientPlayer* me = m_pGame->LocalPlayer();
+        if (me)
+            DiscardTile(static_cast<CMahjongClientTile*>(me->GetAutoPlayTile()));
+        return;
+    }
+    if (m_buttons[1].m_hWnd && m_buttons[1].IsWindowEnabled())
+        OnPassCommand();
+}
+
+void CMainFrame::OnSkinChooserCommand()
+{
+    if (!Exists(m_pSkinStyle))
+        return;
+    if (m_pSkinStyle->IsWindowVisible())
+        m_pSkinStyle->ShowWindow(SW_HIDE);
+    else
+        m_pSkinStyle->Show();
+}
+
+void CMainFrame::OnSoundThemeCommand()
+{
+    int themes[32];
+    char names[32][32];
+    int count = 0;
+    CDlgSoundTheme::ListSoundThemes(themes, names, &count);
+    if (count <= 0 || !m_bSetupDone)
+        return;
+    AppSettings copy = *GetSettings();
+    CDlgSoundTheme dialog(&copy, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    *GetSettings() = copy;
+    if (CMahJongApp* app = GetMahJongApp())
+        app->SaveSettings(GetSettings());
+}
+
+void CMainFrame::OnHelpCommand()
+{
+    if (!Exists(m_pHelpWnd))
+        return;
+    if (m_pHelpWnd->IsWindowVisible())
+        m_pHelpWnd->ShowWindow(SW_HIDE);
+    else
+        m_pHelpWnd->ShowPage(-1);
+}
+
+void CMainFrame::OnMaximizeCommand()
+{
+    if (IsZoomed())
+    {
+        ShowWindow(SW_SHOWNORMAL);
+        return;
+    }
+    HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONULL);
+    MONITORINFO info;
+    info.cbSize = sizeof(info);
+    ShowWindow(SW_MAXIMIZE);
+    if (monitor && ::GetMonitorInfoA(monitor, &info))
+    {
+        const RECT& w = info.rcWork;
+        SetWindowPos(NULL, w.left, w.top, w.right - w.left, w.bottom - w.top,
+                     SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+}
+
+void CMainFrame::OpenServerLink()
+{
+    // The address comes from the server: it opens only through the link gate.
+    m_szServerLink[sizeof(m_szServerLink) - 1] = 0;
+    if (m_szServerLink[0])
+        OpenUrl(m_szServerLink, m_hWnd);
+}
+
+void CMainFrame::OnSoundChooserCommand()
+{
+    if (!Exists(m_pThemeSoundWnd))
+        return;
+    if (m_pThemeSoundWnd->IsWindowVisible())
+        m_pThemeSoundWnd->Hide();
+    else
+        m_pThemeSoundWnd->ShowBelowButton();
+}
+
+void CMainFrame::OnTrusteeCommand()
+{
+    if (!m_pGame)
+        return;
+    CMahJongSocket* socket = GetSocket();
+    if (!socket || !(socket->m_dwTrusteeOption & 0x01))
+    {
+        CString text;
+        text.LoadString(13210);
+        ShowMessage(text, 0, 0, 0, 0);
+        return;
+    }
+    CMahjongClientPlayer* me = m_pGame->LocalPlayer();
+    TrusteeRequest request;
+    memset(&request, 0, sizeof(request));
+    request.id = 0x21B;
+    request.length = 24;
+    request.enter = (me && (me->m_nStatus & kTrusteeBit)) ? 0 : 1;
+    lstrcpynA(request.name, g_LaunchInfo.userName, sizeof(request.name));
+    SendToServer((const MessageHeader*)&request);
+    m_buttons[14].EnableWindow(FALSE);
+}
+
+void CMainFrame::OnScoreCommand()
+{
+    CString title;
+    title.LoadString(13233);
+    HWND titled = title.IsEmpty() ? NULL : ::FindWindowA(NULL, title);
+    if (Visible(m_pScoreWnd))
+    {
+        m_pScoreWnd->ShowWindow(SW_HIDE);
+        if (m_bResultHiddenForScore && Exists(m_pResultWnd))
+            m_pResultWnd->ShowWindow(SW_SHOWNOACTIVATE);
+        m_bResultHiddenForScore = FALSE;
+    }
+    else if (Exists(m_pScoreWnd))
+    {
+        m_pScoreWnd->Show();
+        if (Visible(m_pResultWnd) && titled)
+        {
+            m_pResultWnd->ShowWindow(SW_HIDE);
+            m_bResultHiddenForScore = TRUE;
+        }
+    }
+    if (titled)
+        ::SetWindowPos(titled, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+LRESULT CMainFrame::OnDisplayChange(WPARAM, LPARAM)
+{
+    SetSocketDispatch(FALSE);
+    const int keep[2] = {51, 52};
+    m_tableView.RemoveAllExcept(keep, 2);
+    ShowWindow(SW_SHOWMAXIMIZED);
+    CheckWindowSize();
+    SetSocketDispatch(TRUE);
+    return 1;
+}
+
+void CMainFrame::OnSkinButton(UINT nID)
+{
+    int index = (int)nID - (int)FRAME_BUTTON_FIRST_ID;
+    switch (index)
+    {
+    case 0: OnReadyCommand(); break;
+    case 1: OnPassCommand(); break;
+    case 2: OnWinCommand(); break;
+    case 4: OnSkinChooserCommand(); break;
+    case 5: OnWatchCommand(); break;
+    case 6: OnSoundThemeCommand(); break;
+    case 7: OnScreenshotCommand(); break;
+    case 8: OnHelpCommand(); break;
+    case 9: ShowWindow(SW_SHOWMINIMIZED); break;
+    case 10: OnMaximizeCommand(); break;
+    case 11: PostMessage(WM_CLOSE, 0, 0); break;
+    case 12: OpenServerLink(); break;
+    case 13: OnSoundChooserCommand(); break;
+    case 14: OnTrusteeCommand(); break;
+    case 15: OnScoreCommand(); break;
+    default: break;
+    }
+}

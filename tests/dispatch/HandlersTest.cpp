@@ -1,0 +1,355 @@
+// The handlers' main paths on a real frame: the table's set-up, a hand with an enciphered
+// discard, a claim and a win to the result window and its acknowledgement, the hand-end and
+// scoring messages, and the room's messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "DispatchFixture.h"
+#include "net/HMDesCipher.h"
+#include "shell/LaunchInfo.h"
+#include "shell/MahJongApp.h"
+#include "support/LogCapture.h"
+#include "table/MahjongClient.h"
+#include "table/MahjongClientPlayer.h"
+#include "table/MahjongClientTile.h"
+#include "windows/HMAvatarHost.h"
+#include "windows/ResultWnd.h"
+#include "windows/ScoreWnd.h"
+
+using namespace dispatchtest;
+
+namespace
+{
+
+// My hand (banker): 123 characters, 234 bamboo, 55 and 78 dots, east pair, red and green.
+const std::vector<int32_t> kDeal = {0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x241,
+                                    0x242, 0x261, 0x271, 0x301, 0x302, 0x401, 0x411};
+
+// A discard body enciphered with the fixture's key table, as the server sends it.
+Wire EncipheredDiscard(int chair, int serial, int ready, int code)
+{
+    Wire w = Msg(0xB016, {chair, serial, ready, code});
+    CHMDesCipher des;
+    std::vector<int32_t> key = KeyTable();
+    EXPECT_TRUE(des.SetKeyTable(key.data(), 27));
+    BYTE* body = (BYTE*)&w.words[2];
+    EXPECT_TRUE(des.Crypt(body, body, 16, false, false));
+    return w;
+}
+
+// Whether a sound of that kind, index and voice (the player's word 10) was asked.
+bool Asked(const std::vector<SoundRequest>& sounds, int kind, int index, int voice)
+{
+    for (const SoundRequest& r : sounds)
+        if (r.kind == kind && r.index == index && r.variant == voice)
+            return true;
+    return false;
+}
+
+int32_t Word(const std::string& body, size_t k)
+{
+    return (int32_t)ReadU32(body, 4 * k);
+}
+
+} // namespace
+
+TEST_F(DispatchFrameTest, SetUpCreatesTheGameAvatarsAndWindowsOnce)
+{
+    g_LaunchInfo.noStartSound = 0;
+    SetUpTable(0, 0);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(nullptr, game);
+    EXPECT_EQ(4, game->GetPlayerCount());
+    EXPECT_STREQ("south", game->GetPlayer(1)->m_szName);
+    for (int c = 0; c < 4; ++c)
+    {
+        ASSERT_NE(nullptr, frame->m_pAvatarHost[c]) << c;
+        EXPECT_FALSE(frame->m_pAvatarHost[c]->IsWindowVisible());
+    }
+    ASSERT_NE(nullptr, frame->m_pResultWnd);
+    ASSERT_NE(nullptr, frame->m_pScoreWnd);
+    EXPECT_EQ(1, frame->m_bSetupDone);
+    EXPECT_TRUE(frame->m_buttons[0].IsWindowVisible()) << "the ready button";
+    EXPECT_EQ(0, frame->m_nTableMode);
+    EXPECT_TRUE(TakeSentIds().empty());
+
+    // The set-up and the records again: no second window, host or player initialisation.
+    CResultWnd* result = frame->m_pResultWnd;
+    CScoreWnd* score = frame->m_pScoreWnd;
+    CHMAvatarHost* host = frame->m_pAvatarHost[1];
+    Dispatch(Msg(0xB021, {16}));
+    std::string users(4, '\0');
+    users[0] = 1;
+    users += UserRecord("intruder", 1);
+    Dispatch(MsgBytes(0xB066, users));
+    EXPECT_EQ(result, frame->m_pResultWnd);
+    EXPECT_EQ(score, frame->m_pScoreWnd);
+    EXPECT_EQ(host, frame->m_pAvatarHost[1]);
+    EXPECT_STREQ("south", game->GetPlayer(1)->m_szName);
+
+    // Another chair's ready answer leaves the button; mine hides it.
+    Dispatch(Msg(0x8000B003, {2, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
+    EXPECT_TRUE(frame->m_buttons[0].IsWindowVisible());
+    Dispatch(Msg(0x8000B003, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
+    EXPECT_FALSE(frame->m_buttons[0].IsWindowVisible());
+}
+
+namespace
+{
+// Commands the frame receives, seen by a hook on this thread's window procedures.
+std::vector<WPARAM> g_commands;
+LRESULT CALLBACK CommandHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* c = (const CWPSTRUCT*)lParam;
+    if (code == HC_ACTION && c->message == WM_COMMAND)
+        g_commands.push_back(c->wParam);
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+} // namespace
+
+TEST_F(DispatchFrameTest, RuleWithAutoReadyRunsTheReadyCommandAndAnOnlookerSeesNoButton)
+{
+    g_commands.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CommandHook, NULL, GetCurrentThreadId());
+    ASSERT_NE((HHOOK)NULL, hook);
+    SetUpTable(0, 0x40);
+    EXPECT_EQ(1, std::count(g_commands.begin(), g_commands.end(), (WPARAM)169));
+
+    // Without the flag nothing runs; an onlooker neither declares nor sees the button.
+    g_commands.clear();
+    Dispatch(Msg(0xB002, RuleBody(0, 0)));
+    GetMahJongApp()->m_bLookOn = TRUE;
+    g_LaunchInfo.noStartSound = 0;
+    frame->m_buttons[0].ShowWindow(SW_HIDE);
+    Dispatch(Msg(0xB002, RuleBody(0x40, 0)));
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(g_commands.empty());
+    EXPECT_FALSE(frame->m_buttons[0].IsWindowVisible());
+    EXPECT_TRUE(TakeSentIds().empty());
+}
+
+TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAndItsAnswer)
+{
+    SetUpTable(1);
+    StartHand(kDeal);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(nullptr, game);
+    ASSERT_EQ(14, game->Seat(0)->m_nHandCount);
+    const std::vector<WireMsg> dealt = TakeSent();
+    ASSERT_EQ(1u, dealt.size());
+    EXPECT_EQ(0x8000B012u, dealt[0].id);
+    EXPECT_TRUE(frame->m_bDesKeyValid);
+
+    // Chair 1 draws and discards a south wind, enciphered; the table counts it as seen.
+    const int unseen = game->GetUnseenCount(0x311);
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    EXPECT_EQ(14, game->Seat(1)->m_nHandCount);
+    sounds.clear();
+    Dispatch(EncipheredDiscard(1, 5, 0, 0x311));
+    EXPECT_TRUE(Asked(sounds, 2, 0x311, 1)) << "the tile voice of chair 1";
+    ASSERT_EQ(1, game->Seat(1)->GetDiscardCount());
+    EXPECT_EQ(0x311, game->Seat(1)->GetDiscard(0)->GetCode());
+    EXPECT_EQ(unseen - 1, game->GetUnseenCount(0x311));
+    RunAnimations();
+
+    // Chair 2 pongs it: the claim cartoon over chair 2, two more tiles seen.
+    const int entries = frame->m_tableView.GetCount();
+    Dispatch(Msg(0xB01A, {2, 0, 0x311, 0x311, 0x312, 0x313}));
+    EXPECT_TRUE(Asked(sounds, 4, 2, 2)) << "the pong voice of chair 2";
+    EXPECT_EQ(1, game->Seat(2)->m_nMeldCount);
+    EXPECT_EQ(0, game->Seat(1)->GetDiscardCount());
+    EXPECT_EQ(unseen - 3, game->GetUnseenCount(0x311));
+    bool cartoon = false;
+    for (int i = 0; i < frame->m_tableView.GetCount(); ++i)
+        if (AnimEntry* e = frame->m_tableView.GetAt(i))
+            cartoon = cartoon || (e->kind == 42 && e->extra == 2);
+    EXPECT_TRUE(cartoon);
+    EXPECT_GE(frame->m_tableView.GetCount(), entries);
+    RunAnimations();
+
+    // Chair 2 discards, chair 1 draws and discards the west that chair 2 wins on.
+    Dispatch(EncipheredDiscard(2, 6, 0, 0x331));
+    // Chair 1 declares ready with its discard: the ready voice, no tile voice, the mark.
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    sounds.clear();
+    Dispatch(Msg(0xB018, {1, 0, 0x422, 0, 0, 1, 1}));
+    EXPECT_TRUE(Asked(sounds, 4, 8, 1));
+    EXPECT_FALSE(Asked(sounds, 2, 0x422, 1));
+    EXPECT_EQ(1, game->Seat(1)->m_nTingState);
+    ASSERT_NE(nullptr, frame->m_pMarkedDiscard);
+    EXPECT_EQ(0x422, frame->m_pMarkedDiscard->GetCode());
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    Dispatch(EncipheredDiscard(1, 7, 0, 0x321));
+    EXPECT_EQ(nullptr, frame->m_pMarkedDiscard) << "the next discard takes the mark away";
+    RunAnimations();
+    EXPECT_TRUE(TakeSentIds().empty()) << "every move applied: no resynchronisation";
+    SaveScreen("dispatch_hand.png");
+    Dispatch(Msg(0x8000B01C, {2, 1, 0x321, 0, 0, 0}, 1));
+    EXPECT_TRUE(Asked(sounds, 5, 21, 2)) << "the win voice: another chair gave the tile";
+    ASSERT_EQ(1u, frame->m_winCartoonIds.size());
+    AnimEntry* win = frame->m_tableView.Find(frame->m_winCartoonIds[0]);
+    ASSERT_NE(nullptr, win);
+    EXPECT_EQ(ANIM_IDLE, win->state) << "added, started by the event";
+    EXPECT_EQ((2 * 256 + 1) | 0x20000, win->extra);
+    Dispatch(Msg(0xB021, {17}));
+    EXPECT_EQ(ANIM_RUNNING, frame->m_tableView.Find(frame->m_winCartoonIds[0])->state);
+
+    // The result: chair 2 won 8 from chair 1.
+    std::string result(3636, '\0');
+    const int32_t scores[4] = {0, -8, 8, 0};
+    memcpy(&result[8], scores, sizeof scores);
+    const int32_t points = 8;
+    memcpy(&result[384 + 776 * 2 + 8], &points, 4);
+    Dispatch(MsgBytes(0xB008, result));
+    EXPECT_TRUE(frame->m_pResultWnd->IsWindowVisible());
+    SaveScreen("dispatch_result.png");
+    ASSERT_EQ(2u, frame->m_pScoreWnd->Rows().size()) << "the hand and the total";
+    EXPECT_EQ(8, frame->m_pScoreWnd->Rows()[0].scores[2]);
+    EXPECT_EQ(8, frame->m_pScoreWnd->Rows()[0].win.nPoints);
+    const std::vector<WireMsg> ack = TakeSent();
+    ASSERT_EQ(1u, ack.size());
+    EXPECT_EQ(0x8000B008u, ack[0].id);
+    EXPECT_EQ(1u, ack[0].status);
+    EXPECT_EQ(std::string(8, '\0'), ack[0].body) << "my chair 0, then 0";
+
+    // My next ready answer hides the result and takes the cartoons away.
+    Dispatch(Msg(0x8000B003, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
+    EXPECT_FALSE(frame->m_pResultWnd->IsWindowVisible());
+    EXPECT_TRUE(frame->m_winCartoonIds.empty());
+    EXPECT_EQ(nullptr, frame->m_tableView.Find(win->id));
+}
+
+TEST_F(DispatchFrameTest, AFailedKeyTableLeavesNoKeyAndDropsTheHandsDiscards)
+{
+    SetUpTable(1);
+    StartHand(kDeal);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_TRUE(frame->m_bDesKeyValid);
+    TakeSent();
+    LogCapture log;
+    // The next hand's message comes without its key table: the old key is not used again.
+    Dispatch(Msg(0xB010, {7, 0, 18, 18, 18, 18, 0}));
+    EXPECT_FALSE(frame->m_bDesKeyValid);
+    EXPECT_EQ(std::vector<DWORD>{0xB090}, TakeSentIds());
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    const int discards = game->Seat(1)->GetDiscardCount();
+    Dispatch(EncipheredDiscard(1, 5, 0, 0x311));
+    EXPECT_EQ(discards, game->Seat(1)->GetDiscardCount());
+    EXPECT_TRUE(log.Contains("no discard key for this hand"));
+    EXPECT_TRUE(TakeSentIds().empty()) << "the table was asked once already";
+
+    // The whole table with a key brings it back.
+    std::string state(2368, '\0');
+    std::vector<int32_t> key = KeyTable();
+    memcpy(&state[2260], key.data(), 108);
+    Dispatch(MsgBytes(0xB01D, state));
+    EXPECT_TRUE(frame->m_bDesKeyValid);
+    EXPECT_FALSE(frame->m_bResyncAsked);
+}
+
+TEST_F(DispatchFrameTest, ScoringMessagesMultipliersExtensionsAndTheOneOffYield)
+{
+    SetUpTable(0);
+    CMahJongClient* game = frame->GetMahJongObj();
+    struct
+    {
+        std::vector<int32_t> body;
+        int expected[4];
+    } multipliers[] = {
+        {{0, 1, 2, 3, 1}, {1, 2, 4, 8}},
+        {{33, 0, 31, 40, 3}, {6, 3, 0x7FFFFFFF, 768}}, // exponents modulo 32, clamped
+        {{1, 1, 1, 1, -5}, {0, 0, 0, 0}},
+    };
+    for (auto& m : multipliers)
+    {
+        Dispatch(Msg(0x8000B00A, m.body, 1));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(m.expected[c], game->GetPlayer(c)->m_nMultiplier) << c;
+    }
+
+    // A time extension refused for my chair: no counter change, only the extensions left.
+    LogCapture log;
+    const int allowance = game->GetPlayer(0)->m_nAllowance;
+    Dispatch(Msg(0x8000B032, {0, 15, 2}, 0));
+    EXPECT_EQ(allowance, game->GetPlayer(0)->m_nAllowance);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& l)
+                               { return l.find("AddChatLine") != std::string::npos; }));
+    const int other = game->GetPlayer(1)->m_nAllowance;
+    Dispatch(Msg(0x8000B032, {1, 15, 2}, 1));
+    EXPECT_EQ(other - 1, game->GetPlayer(1)->m_nAllowance);
+
+    // 0xB023: kinds 6-8 hold the stream until the release timer's next tick, others nothing.
+    CMahJongSocket& socket = *frame->GetSocket();
+    socket.EnableReceive();
+    Dispatch(Msg(0xB023, {0, 5}));
+    EXPECT_TRUE(socket.IsReceiveEnabled());
+    Dispatch(Msg(0xB023, {0, 7}));
+    EXPECT_FALSE(socket.IsReceiveEnabled());
+    EXPECT_TRUE(PumpUntil([&] { return socket.IsReceiveEnabled() != FALSE; }));
+}
+
+TEST_F(DispatchFrameTest, AnOnlookerAddsScoreRowsOnlyWhenAllowedAndNeverAnswersTheResult)
+{
+    SetUpTable(0);
+    TakeSent();
+    GetMahJongApp()->m_bLookOn = TRUE;
+    const std::string drawn = std::string("\x01\0\0\0", 4) + std::string(20, '\0');
+    const size_t rows = frame->m_pScoreWnd->Rows().size();
+    Dispatch(MsgBytes(0xB008, drawn));
+    EXPECT_EQ(rows, frame->m_pScoreWnd->Rows().size());
+    Dispatch(Msg(0xB021, {5}));
+    Dispatch(MsgBytes(0xB008, drawn));
+    ASSERT_GT(frame->m_pScoreWnd->Rows().size(), rows);
+    EXPECT_EQ(0, frame->m_pScoreWnd->Rows()[0].win.nPoints) << "a drawn hand has no record";
+    EXPECT_TRUE(TakeSentIds().empty());
+}
+
+TEST_F(DispatchFrameTest, RoomMessagesFindPlayersByNameAndAnswerTheSettingsQuery)
+{
+    SetUpTable(0);
+    CMahJongClient* game = frame->GetMahJongObj();
+    Dispatch(MsgBytes(0x229, std::string("SOUTH") + std::string(15, '\0')));
+    EXPECT_TRUE(game->GetPlayer(1)->m_nStatus & 4);
+    Dispatch(MsgBytes(0x22A, std::string("south") + std::string(15, '\0')));
+    EXPECT_FALSE(game->GetPlayer(1)->m_nStatus & 4);
+    Dispatch(MsgBytes(0x229, std::string("nobody") + std::string(14, '\0')));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE(game->GetPlayer(c)->m_nStatus & 4) << c;
+
+    // Trustee off for my player: the button on, frames 0-3.
+    std::string trustee(4, '\0');
+    trustee += std::string("east") + std::string(16, '\0');
+    game->GetPlayer(0)->m_nStatus |= 32;
+    Dispatch(MsgBytes(0x8000021B, trustee, 1));
+    EXPECT_FALSE(game->GetPlayer(0)->m_nStatus & 32);
+    EXPECT_TRUE(frame->CommandButton(183).IsWindowEnabled());
+
+    // A refused seat change only writes its line.
+    LogCapture log;
+    const DWORD seat = g_LaunchInfo.seat;
+    Dispatch(Msg(0x800001AB, {1, 1}, 0));
+    EXPECT_EQ(seat, g_LaunchInfo.seat);
+    EXPECT_TRUE(log.Contains("换座位失败"));
+
+    // The settings query: 312 bytes, the block's length, the version and the block.
+    TakeSent();
+    Dispatch(Msg(0x23A, {}));
+    const std::vector<WireMsg> sent = TakeSent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0x8000023Au, sent[0].id);
+    EXPECT_EQ(1u, sent[0].status);
+    ASSERT_EQ(312u, sent[0].body.size());
+    EXPECT_EQ(304, Word(sent[0].body, 0));
+    EXPECT_EQ(0x010003FF, Word(sent[0].body, 1));
+
+    // A player leaves: the seat is reset and its avatar goes.
+    Dispatch(Msg(0x250, {3}));
+    EXPECT_EQ(nullptr, frame->m_pAvatarHost[3]);
+    EXPECT_EQ(0, game->GetPlayer(3)->m_nSeatTaken);
+    // A link longer than its field is cut.
+    Dispatch(MsgBytes(0xB082, std::string(400, 'x')));
+    EXPECT_EQ(255u, strlen(frame->m_szServerLink));
+}

@@ -1,0 +1,58 @@
+// The library's entry runs the theme loader of every class that has one: the list of classes
+// is read from the library's headers at build time, so a class added later and left out of the
+// loader table fails here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OdTestSupport.h"
+#include "ThemedClasses.inc"
+#include "odctrl/ODCtrl.h"
+#include "odctrl/ODThemeLoaders.h"
+#include "support/LogCapture.h"
+
+using namespace odtest;
+
+namespace
+{
+struct Themed
+{
+    const char* name;
+    void (*load)();
+};
+#define OD_THEMED(C) {#C, &C::LoadTheme},
+const Themed kThemed[] = {OD_THEMED_CLASSES};
+#undef OD_THEMED
+} // namespace
+
+TEST(ODThemeLoadersTest, EveryThemedClassIsInTheLoaderTableOnce)
+{
+    int count = 0;
+    const ODThemeLoader* loaders = ODGetThemeLoaders(&count);
+    ASSERT_GT(count, 0);
+    for (const Themed& t : kThemed)
+    {
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            found += loaders[i].load == t.load;
+        EXPECT_EQ(found, 1) << t.name << "::LoadTheme";
+    }
+    // Nothing else is in the table.
+    EXPECT_EQ(count, static_cast<int>(sizeof(kThemed) / sizeof(kThemed[0])));
+}
+
+TEST(ODThemeLoadersTest, InitialisingRunsTheWholeTable)
+{
+    // A skin without any class section: the entry names every section it loads in the log.
+    std::string folder = TempSkinFolder();
+    WriteFile(folder + "empty.ini", "[Resource]\r\n");
+    LogCapture log;
+    ODCtrlUninit();
+    ASSERT_TRUE(ODCtrlInit((folder + "empty.ini").c_str(), 1));
+    int count = 0;
+    const ODThemeLoader* loaders = ODGetThemeLoaders(&count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(log.Contains(std::string("[") + loaders[i].section + "]"))
+            << loaders[i].section;
+    InitSkin(0);
+}
