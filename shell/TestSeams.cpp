@@ -6,6 +6,7 @@
 
 #include "afxwin.h"
 #include "core/text/Log.h"
+#include "shell/AutoPlay.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ void InstallTestSeams()
     if (!log.empty())
         SetDefaultLogPath(log.c_str());
     g_actions = "," + Env("PEXA_TEST_ACTIONS") + ",";
+    StartAutoPlay();
     std::string boxLog = Env("PEXA_TEST_BOXLOG");
     if (!boxLog.empty())
     {

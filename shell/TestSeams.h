@@ -5,6 +5,7 @@
 //   PEXA_TEST_ACTIONS  comma-separated steps the frame runs once it is shown and connected:
 //                      "shot" (the screenshot command), "close" (the user's close request),
 //                      "crash" (an access violation on the GUI thread)
+//   PEXA_AUTOPLAY      automatic play for that many hands (shell/AutoPlay.h)
 // None of them is read unless PEXA_TEST_SEAMS is set to 1.
 #pragma once
 

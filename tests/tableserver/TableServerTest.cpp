@@ -1,6 +1,8 @@
 // Whole hands against the table server over 127.0.0.1, played by a minimal client that speaks
 // the protocol: it logs in, answers every request the way the protocol wants, discards by a
 // simple rule and checks the size of every message body it receives.
+#include "tools/tableserver/TableServer.h"
+
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -15,7 +17,6 @@
 
 #include "net/HMDesCipher.h"
 #include "rules/JudgeFixture.h"
-#include "tools/tableserver/TableServer.h"
 
 namespace
 {
@@ -47,16 +48,29 @@ public:
     int handsWanted = 1;
     bool claimPongs = true;
     bool ignoreClaims = false; // leave claim offers unanswered until they are withdrawn
+    bool addKongs = true;      // adds a drawn fourth tile to its pong when offered
+    int multiplierChoice = 1;  // the answer to a multiplier offer
+    // Drops the connection instead of answering the n-th own turn ("turn") or claim offer
+    // ("claim"), then logs in again (0: never).
+    int dropAt = 0;
+    const char* dropOn = "turn";
+    int reconnectChair = -1; // logs in again at another chair
+
     int offered = 0;
     int withdrawals = 0;
     // Called on the client's first own turn before it answers properly (bad input tests).
     std::function<void(BotClient&, int serial)> misbehave;
+    bool answerAfterMisbehave = true; // false: the request is answered when it comes again
 
     std::vector<std::string> errors;
     std::vector<HandSeen> hands;
     std::vector<DWORD> ids; // every id received, in order
     std::vector<TableMsg> received;
     std::vector<int> hand;
+    std::vector<int> pongFaces;
+    std::vector<int> handAtDrop;  // sorted
+    std::vector<TableMsg> states; // every 0xB01D
+    int reconnects = 0;
     bool cipherOn = false;
     int readyDeclarations = 0;
     int lastDiscard = 0;
@@ -108,6 +122,9 @@ public:
         case TS_HAND_RESULT: return TS_RESULT_BODY;
         case TS_LEAVE | MSG_REPLY_BIT: return m.body.size();
         case TS_REQUEST | MSG_REPLY_BIT: return TS_REQUEST_BODY;
+        case TS_MULTIPLE: return TS_MULTIPLE_BODY;
+        case TS_MULTIPLE | MSG_REPLY_BIT: return TS_MULTIPLE_REPLY_BODY;
+        case TS_GAME_STATE: return TS_STATE_BODY;
         }
         return (size_t)-1;
     }
@@ -145,12 +162,27 @@ public:
         Send(TS_LOGIN, b.bytes());
     }
 
+    // Closes the connection and logs in again, as a restarted client would.
+    void Reconnect(USHORT port, const char* name)
+    {
+        std::vector<int> sorted = hand;
+        std::sort(sorted.begin(), sorted.end());
+        handAtDrop = sorted;
+        link.Close();
+        link.Attach(ConnectLoopback(port));
+        if (reconnectChair >= 0)
+            chair = reconnectChair;
+        Login(name);
+        ++reconnects;
+    }
+
     // Plays until the wanted hands are over (then leaves) or the server goes quiet.
     void Play(USHORT port, const char* name = "tester")
     {
         link.Attach(ConnectLoopback(port));
         Login(name);
         bool firstTurn = true;
+        int turns = 0, claimOffers = 0;
         CHMDesCipher des;
         TableMsg m;
         while (link.Receive(&m, 20000) == 1)
@@ -173,7 +205,27 @@ public:
                 break;
             case TS_GAME_RULE:
                 cipherOn = m.Word(45) != 0;
-                Send(TS_READY, Words({chair, 1, 0, 0, 0, 0}));
+                if (!reconnects)
+                    Send(TS_READY, Words({chair, 1, 0, 0, 0, 0}));
+                break;
+            case TS_GAME_STATE:
+            {
+                // The hand again, from the state: its count and the local codes.
+                states.push_back(m);
+                int n = m.Word((168 - 8) / 4 + chair);
+                hand.clear();
+                for (int i = 0; i < n && i < 20; ++i)
+                    hand.push_back(m.Word((184 - 8) / 4 + i));
+                if (cipherOn && !des.SetKeyTable((const int*)&m.body[2260], 27))
+                    Error("key table of the state refused");
+                if (m.Word(0) == 0)
+                    Send(TS_READY, Words({chair, 1, 0, 0, 0, 0}));
+                break;
+            }
+            case TS_MULTIPLE:
+                if (m.Word(0) != chair || m.Word(1) != TS_MULTIPLE_HIGHEST)
+                    Error("multiplier offer to chair %d up to %d", m.Word(0), m.Word(1));
+                Send(TS_MULTIPLE, Words({chair, multiplierChoice, 0}));
                 break;
             case TS_NEW_HAND:
                 if (cipherOn && !des.SetKeyTable((const int*)&m.body[28], 27))
@@ -181,6 +233,7 @@ public:
                 break;
             case TS_DEAL:
                 hand.clear();
+                pongFaces.clear();
                 for (int i = 0; i < m.Word(2); ++i)
                     hand.push_back(m.Word(3 + i));
                 Send(TS_DEAL | MSG_REPLY_BIT, Words({chair}));
@@ -214,15 +267,21 @@ public:
                 break;
             case TS_CHOW:
             case TS_PONG:
+                if (m.id == TS_PONG && m.Word(0) == chair)
+                    pongFaces.push_back(m.Word(2) & 0xFF0);
                 if (m.Word(0) == chair)
                     for (int i = 3; i < 6; ++i)
                         if (m.Word(i) != m.Word(2))
                             RemoveTile(m.Word(i));
                 break;
             case TS_KONG:
-                if (m.Word(0) == chair)
+                if (m.Word(0) != chair)
+                    break;
+                if (m.Word(3) == TS_KONG_ADDED)
+                    RemoveTile(m.Word(2));
+                else
                     for (int i = 4; i < 8; ++i)
-                        if (m.Word(3) == 2 || m.Word(i) != m.Word(2))
+                        if (m.Word(3) == TS_KONG_CONCEALED || m.Word(i) != m.Word(2))
                             RemoveTile(m.Word(i));
                 break;
             case TS_REQUEST:
@@ -230,6 +289,19 @@ public:
                 if (m.Word(0) != chair)
                     break;
                 int serial = m.Word(1), flags = m.Word(2);
+                bool turn = (flags & REQ_TURN) != 0;
+                bool claim = !(flags & (REQ_TURN | REQ_FLOWER));
+                if (dropAt && (turn || claim) && (turn ? ++turns : ++claimOffers) == dropAt &&
+                    !strcmp(dropOn, turn ? "turn" : "claim"))
+                {
+                    dropAt = 0;
+                    Reconnect(port, name);
+                    break;
+                }
+                auto added = std::find_if(
+                    hand.begin(), hand.end(),
+                    [&](int c)
+                    { return std::count(pongFaces.begin(), pongFaces.end(), c & 0xFF0) > 0; });
                 if (flags & REQ_FLOWER)
                 {
                     auto f = std::find_if(hand.begin(), hand.end(),
@@ -243,12 +315,19 @@ public:
                     memcpy(&claim[4], &serial, 4);
                     Send(TS_WIN, claim);
                 }
+                else if (turn && (flags & REQ_KONG) && addKongs && added != hand.end())
+                    Send(TS_KONG, Words({chair, serial, *added, TS_KONG_ADDED, 0, 0, 0, 0}));
                 else if (flags & REQ_TURN)
                 {
+                    bool answer = true;
                     if (firstTurn && misbehave)
+                    {
                         misbehave(*this, serial);
+                        answer = answerAfterMisbehave;
+                    }
                     firstTurn = false;
-                    Send(TS_DISCARD, Words({chair, serial, 0, PickDiscard()}));
+                    if (answer)
+                        Send(TS_DISCARD, Words({chair, serial, 0, PickDiscard()}));
                 }
                 else if (ignoreClaims)
                     offered = serial;
@@ -505,4 +584,194 @@ TEST(TableServer, ShortLoginIsRefused)
     t.join();
     EXPECT_EQ(1, server.refusals());
     EXPECT_NE(std::string::npos, ReadFile(opt.transcriptPath).find("refused: login body of 40"));
+}
+
+TEST(TableServer, MultipliersChosenBetweenHandsScaleTheScores)
+{
+    TableServerOptions opt;
+    opt.seed = 21;
+    opt.multiplier = true;
+    opt.transcriptPath = TranscriptPath("multiplier");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 1;
+    client.handsWanted = 3;
+    client.multiplierChoice = 1; // twice
+    EXPECT_EQ(3, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_EQ(0, server.refusals());
+    // Offered after every hand; the players' exponents (base 1) come before the next hand.
+    EXPECT_EQ(3, Count(client.ids, TS_MULTIPLE));
+    std::vector<const TableMsg*> replies;
+    for (const TableMsg& m : client.received)
+        if (m.id == (TS_MULTIPLE | MSG_REPLY_BIT))
+            replies.push_back(&m);
+    ASSERT_EQ(2u, replies.size());
+    for (const TableMsg* r : replies)
+    {
+        EXPECT_EQ(1, r->Word(1));
+        EXPECT_EQ(1, r->Word(4));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_TRUE(r->Word(c) >= 0 && r->Word(c) <= TS_MULTIPLE_HIGHEST);
+    }
+    ASSERT_EQ(3u, client.hands.size());
+    for (size_t h = 1; h < 3; ++h)
+    {
+        const int* s = client.hands[h].scores;
+        EXPECT_EQ(0, s[0] + s[1] + s[2] + s[3]);
+        EXPECT_EQ(0, s[1] % 2) << "hand " << h << ": the client's doubled score " << s[1];
+    }
+}
+
+// The client drops its connection in the middle of a hand and logs in again: it gets the
+// table set up again, the state message with its own hand, and the request it owed.
+TEST(TableServer, ClientThatLogsInAgainGetsTheTableAndTheOpenRequest)
+{
+    struct Case
+    {
+        const char* on;
+        int at;
+        int phase;
+    } cases[] = {{"turn", 3, 2}, {"claim", 1, 6}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.on);
+        TableServerOptions opt;
+        opt.seed = 5;
+        opt.cipher = true;
+        opt.transcriptPath = TranscriptPath("reconnect");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = 2;
+        client.dropAt = k.at;
+        client.dropOn = k.on;
+        EXPECT_EQ(1, PlayAgainst(server, client));
+        EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+        EXPECT_EQ(0, server.refusals());
+        EXPECT_EQ(1, server.reconnects());
+        ASSERT_EQ(1u, client.states.size());
+        const TableMsg& st = client.states[0];
+        EXPECT_EQ(k.phase, st.Word(0));
+        std::vector<int> restored(client.handAtDrop.size());
+        for (size_t i = 0; i < restored.size(); ++i)
+            restored[i] = st.Word((184 - 8) / 4 + i);
+        std::sort(restored.begin(), restored.end());
+        EXPECT_EQ(client.handAtDrop, restored);
+        EXPECT_EQ((int)client.handAtDrop.size(), st.Word((168 - 8) / 4 + 2));
+        // After the state: the open request again, with the serial the client did not answer.
+        auto at = std::find(client.ids.begin(), client.ids.end(), (DWORD)TS_GAME_STATE);
+        auto next = std::find(at, client.ids.end(), (DWORD)TS_REQUEST);
+        ASSERT_NE(client.ids.end(), next);
+        EXPECT_EQ(2, client.received[next - client.ids.begin()].Word(0));
+        EXPECT_EQ(2, Count(client.ids, TS_CREATE_GAME));
+        ASSERT_EQ(1u, client.hands.size());
+        const int* s = client.hands[0].scores;
+        EXPECT_EQ(0, s[0] + s[1] + s[2] + s[3]);
+    }
+}
+
+// A fixed table: the client (chair 0) pongs 5 bamboo from chair 1, later draws the fourth
+// and adds it to the pong. Chair 2 waits on 5 bamboo (4-6 bamboo) and robs the kong; with 7
+// bamboo instead of 6 nobody can, and the client draws the kong's replacement.
+TEST(TableServer, AddedKongIsRobbedByAWinOnItsTile)
+{
+    struct Case
+    {
+        const char* robberTiles;
+        bool robbed;
+    } cases[] = {{"4s6s", true}, {"4s7s", false}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.robberTiles);
+        std::string table = std::string("5s5s 1m1m1m 7p7p7p 9p9p9p G B E ") +   // chair 0
+                            "5s 2m2m2m 4m4m 6m6m6m 8m8m 3p3p " +                // chair 1
+                            "1s1s1s 2s2s2s 3s3s3s " + k.robberTiles + " N W " + // chair 2
+                            "7m7m 9m9m 1p1p 4p4p 6p6p 8s8s S " +                // chair 3
+                            "N 7s N R 5s"; // the draws of chairs 1, 1, 2, 3 and 0
+        std::vector<int> wall = judgetest::ParseTiles(table.c_str(), 0);
+        ASSERT_EQ(14u + 13 * 3 + 5, wall.size());
+        TableServerOptions opt;
+        opt.stackedWall = wall;
+        opt.transcriptPath = TranscriptPath("robbed");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = 0;
+        PlayAgainst(server, client);
+        EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+        EXPECT_EQ(0, server.refusals());
+        auto kong = std::find_if(client.received.begin(), client.received.end(),
+                                 [](const TableMsg& m) { return m.id == TS_KONG; });
+        ASSERT_NE(client.received.end(), kong);
+        EXPECT_EQ(0, kong->Word(0));
+        EXPECT_EQ(TS_KONG_ADDED, kong->Word(3));
+        EXPECT_EQ(0x140, kong->Word(2) & 0xFF0);
+        ASSERT_NE(client.received.end(), kong + 1);
+        const TableMsg& after = *(kong + 1);
+        EXPECT_EQ(k.robbed ? 1 : 0, server.robbedKongs());
+        if (k.robbed)
+        {
+            // The win reply: chair 2 wins on the kong's tile, given by chair 0, who pays.
+            EXPECT_EQ(TS_WIN | MSG_REPLY_BIT, after.id);
+            EXPECT_EQ(2, after.Word(0));
+            EXPECT_EQ(0, after.Word(1));
+            EXPECT_EQ(kong->Word(2), after.Word(2));
+            ASSERT_EQ(1u, client.hands.size());
+            EXPECT_GT(client.hands[0].scores[2], 0);
+            EXPECT_EQ(-client.hands[0].scores[2], client.hands[0].scores[0]);
+        }
+        else
+        {
+            // The kong stands: its replacement comes from the wall's tail.
+            EXPECT_EQ(TS_DRAW, after.id);
+            EXPECT_EQ(0, after.Word(0));
+            EXPECT_EQ(1, after.Word(1));
+        }
+    }
+}
+
+TEST(TableServer, LoginAgainAtAnotherChairIsRefused)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.reconnectMs = 1500;
+    opt.transcriptPath = TranscriptPath("reconnect_chair");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.dropAt = 2;
+    client.reconnectChair = 3;
+    EXPECT_EQ(0, PlayAgainst(server, client));
+    EXPECT_EQ(0, server.reconnects());
+    EXPECT_EQ(1, server.refusals());
+    // The refusal is an empty login answer with a status other than 1.
+    EXPECT_NE(client.errors.end(),
+              std::find(client.errors.begin(), client.errors.end(), "login refused"));
+    std::string t = ReadFile(opt.transcriptPath);
+    EXPECT_NE(std::string::npos,
+              t.find("refused: login again at chair 3, the client's chair is 2"));
+    EXPECT_NE(std::string::npos, t.find("the client did not come back"));
+}
+
+TEST(TableServer, ResynchronisationRequestGetsTheStateAndTheOpenRequestAgain)
+{
+    TableServerOptions opt;
+    opt.seed = 7;
+    opt.transcriptPath = TranscriptPath("resync");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 1;
+    client.misbehave = [](BotClient& b, int) { b.Send(TS_RESYNC, Words({0, 0, 0})); };
+    client.answerAfterMisbehave = false;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_EQ(0, server.refusals());
+    ASSERT_EQ(1u, client.states.size());
+    EXPECT_EQ(2, client.states[0].Word(0)); // in play
+    // The state, then the client's own turn again.
+    auto at = std::find(client.ids.begin(), client.ids.end(), (DWORD)TS_GAME_STATE);
+    auto next = std::find(at, client.ids.end(), (DWORD)TS_REQUEST);
+    ASSERT_NE(client.ids.end(), next);
+    const TableMsg& again = client.received[next - client.ids.begin()];
+    EXPECT_EQ(1, again.Word(0));
+    EXPECT_TRUE(again.Word(2) & REQ_TURN);
 }

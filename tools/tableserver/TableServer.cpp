@@ -108,7 +108,20 @@ void CTableServer::LogMsg(char dir, DWORD id, const std::vector<BYTE>& body, DWO
 
 bool CTableServer::SendClient(DWORD id, const std::vector<BYTE>& body, DWORD status)
 {
-    if (m_opt.autoClient || m_clientGone)
+    if (m_opt.autoClient)
+        return true;
+    // A request to the client stays owed until the server sends anything else (the answer's
+    // broadcast); a refused win claim leaves the request open.
+    if ((id == TS_REQUEST && body.size() >= 4 && (int)body[0] == m_clientChair) ||
+        id == TS_MULTIPLE)
+    {
+        m_pending.id = id;
+        m_pending.body = body;
+        m_pending.status = status;
+    }
+    else if (!(id == (TS_WIN | MSG_REPLY_BIT) && status == TS_WIN_REFUSED) && !m_restoring)
+        m_pending.id = 0;
+    if (m_clientGone)
         return true;
     LogMsg('>', id, body, status);
     if (!m_link.Send(id, body, status))
@@ -135,15 +148,15 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
 {
     for (;;)
     {
-        if (m_clientGone)
-            return -1;
-        int r = m_link.Receive(m, ms);
+        int r = m_clientGone ? -1 : m_link.Receive(m, ms);
         if (r == 0)
             return 0;
         if (r < 0)
         {
             Log("client gone");
             m_clientGone = true;
+            if (Reconnect())
+                continue;
             return -1;
         }
         LogMsg('<', m->id, m->body, m->status);
@@ -155,11 +168,22 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
             m_withdrawn = 0;
             continue;
         }
+        if (m->id == TS_RESYNC && !m_restoring)
+        {
+            // The client lost track of the table: the whole state again, then the open request.
+            Log("resynchronisation asked: the state again");
+            TableMsg pending = m_pending;
+            SendState();
+            if (pending.id)
+                SendClient(pending.id, pending.body, pending.status);
+            continue;
+        }
         if (m->id == TS_LEAVE)
         {
             Log("client left");
             SendClient(TS_LEAVE | MSG_REPLY_BIT, TableBody().Text("bye", 4).bytes(), 1);
             m_clientGone = true;
+            m_left = true;
             return -1;
         }
         return 1;
@@ -188,9 +212,12 @@ int CTableServer::Run()
             return 0;
         }
         m_link.Attach(accept(m_listen, NULL, NULL));
-        closesocket(m_listen);
-        m_listen = INVALID_SOCKET;
-        if (m_link.socket() == INVALID_SOCKET || !Login() || !TableSetUp())
+        if (!m_opt.reconnectMs)
+        {
+            closesocket(m_listen);
+            m_listen = INVALID_SOCKET;
+        }
+        if (m_link.socket() == INVALID_SOCKET || !Login() || !TableSetUp(m_opt.autoReady))
             return 0;
     }
     m_banker = 0;
@@ -242,6 +269,12 @@ bool CTableServer::Login()
             SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
             continue;
         }
+        if (m_restoring && seat != m_clientChair)
+        {
+            Refuse("login again at chair %d, the client's chair is %d", seat, m_clientChair);
+            SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
+            return false;
+        }
         m_clientChair = seat;
         Log("login of \"%s\" at chair %d", m_clientName, m_clientChair);
         TableBody b;
@@ -263,7 +296,7 @@ bool CTableServer::Login()
 }
 
 // 0xB001, 0xB066, 0xB021/16, 0xB002, 0xB021/0.
-bool CTableServer::TableSetUp()
+bool CTableServer::TableSetUp(bool readyAtOnce)
 {
     SendClient(TS_CREATE_GAME, Words({kGameKind, 0, TS_CHAIRS, 0x7F, 0, 2, 3, 0}).bytes());
     TableBody users;
@@ -280,7 +313,7 @@ bool CTableServer::TableSetUp()
     rule.Zeros(TS_RULE_BODY);
     int32_t cipher = m_opt.cipher ? 1 : 0;
     memcpy(&rule.bytes()[45 * 4], &cipher, 4);
-    int32_t ruleFlags = m_opt.autoReady ? 0x40 : 0;
+    int32_t ruleFlags = readyAtOnce ? 0x40 : 0;
     memcpy(&rule.bytes()[32 * 4], &ruleFlags, 4);
     SendClient(TS_GAME_RULE, rule.bytes());
     return SendClient(TS_EVENT, Words({0}).bytes());
@@ -292,17 +325,49 @@ bool CTableServer::WaitReady()
     if (!m_opt.autoClient)
     {
         TableMsg m;
-        for (;;)
+        bool ready = m_earlyReady;
+        m_earlyReady = false;
+        while (!ready || m_multiplierPending)
         {
-            if (!NextClientMsg(&m))
+            // Once ready, the client has the offer's time (and a little more) to choose.
+            int got = NextClientMsgWithin(&m, ready ? (TS_MULTIPLE_SECONDS + 5) * 1000
+                                                    : m_opt.clientTimeoutMs);
+            if (got < 0)
                 return false;
-            if (m.id == TS_READY && m.body.size() >= TS_READY_BODY && m.Word(0) == m_clientChair)
+            if (got == 0)
+            {
+                if (!ready)
+                {
+                    Log("client silent: closing");
+                    m_clientGone = true;
+                    return false;
+                }
+                Log("no multiplier chosen: the lowest counts");
+                m_multiplierPending = false;
                 break;
-            if (m.id == (TS_HAND_RESULT | MSG_REPLY_BIT))
+            }
+            if (m.id == TS_READY && m.body.size() >= TS_READY_BODY && m.Word(0) == m_clientChair)
+                ready = true;
+            else if (m.id == TS_MULTIPLE && m_multiplierPending &&
+                     m.body.size() >= TS_MULTIPLE_BODY && m.Word(0) == m_clientChair &&
+                     m.Word(1) >= 0 && m.Word(1) <= TS_MULTIPLE_HIGHEST)
+            {
+                m_exponent[m_clientChair] = m.Word(1);
+                m_multiplierPending = false;
+            }
+            else if (m.id == (TS_HAND_RESULT | MSG_REPLY_BIT))
                 continue; // a late acknowledgement of the last result
-            Refuse("0x%08lX (%u bytes) while waiting for ready", (unsigned long)m.id,
-                   (unsigned)m.body.size());
+            else
+                Refuse("0x%08lX (%u bytes) while waiting for ready", (unsigned long)m.id,
+                       (unsigned)m.body.size());
         }
+    }
+    if (m_opt.multiplier && m_handsPlayed > 0)
+    {
+        TableBody r = Words({m_exponent[0], m_exponent[1], m_exponent[2], m_exponent[3], 1});
+        SendClient(TS_MULTIPLE | MSG_REPLY_BIT, r.bytes(), 1);
+        Log("multipliers %d %d %d %d", 1 << m_exponent[0], 1 << m_exponent[1], 1 << m_exponent[2],
+            1 << m_exponent[3]);
     }
     for (int i = 0; i < TS_CHAIRS; ++i)
     {
@@ -495,6 +560,102 @@ bool CTableServer::ChowCodes(int chair, int code, std::vector<int>* out) const
     return false;
 }
 
+int CTableServer::OfferToClient(int flags, int fromChair, int code, bool kong, TableMsg* m)
+{
+    const int chair = m_clientChair, serial = NextSerial();
+    m_phase = 6;
+    m_phaseChair = fromChair;
+    m_phaseCode = code;
+    m_phaseKong = kong;
+    SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
+    const char* what = kong ? "robbing offer" : "claim offer";
+    int got;
+    for (;;)
+    {
+        got = NextClientMsgWithin(m, m_opt.claimTimeoutMs);
+        if (got < 0)
+            break;
+        if (got == 0)
+        {
+            // No answer in time: the offer is withdrawn and counts as a pass.
+            Log("%s %d to chair %d withdrawn", what, serial, chair);
+            m_withdrawn = serial;
+            SendClient(TS_REQUEST | MSG_REPLY_BIT, Words({chair, serial, flags}).bytes(), 0);
+            break;
+        }
+        bool fits = m->id == (TS_REQUEST | MSG_REPLY_BIT) || m->id == TS_WIN ||
+                    (!kong && (m->id == TS_PONG || m->id == TS_CHOW || m->id == TS_KONG));
+        if (CheckAnswer(*m, fits, kong ? "as an answer to the robbing offer" : "as a claim answer",
+                        chair, serial))
+            break;
+    }
+    m_phase = 2;
+    return got;
+}
+
+int CTableServer::AddedKongFace(int chair) const
+{
+    for (const Meld& m : m_seat[chair].melds)
+        if (m.type == MELD_PONG && CountFace(chair, m.codes[0]) > 0)
+            return m.codes[0];
+    return 0;
+}
+
+bool CTableServer::AddKong(int chair, int serial, int face, HandEnd* end)
+{
+    Meld* pong = nullptr;
+    for (Meld& m : m_seat[chair].melds)
+        if (m.type == MELD_PONG && Face(m.codes[0]) == Face(face))
+            pong = &m;
+    std::vector<int> taken = TakeFace(chair, face, 1);
+    if (!pong || taken.empty())
+        return true; // checked by the callers
+    int code = taken[0];
+    pong->type = MELD_KONG;
+    pong->codes.push_back(code);
+    const std::vector<int>& c = pong->codes;
+    SendClient(TS_KONG,
+               Words({chair, serial, code, TS_KONG_ADDED, c[0], c[1], c[2], c[3]}).bytes());
+    Log("chair %d adds 0x%03X to its pong", chair, (unsigned)code);
+
+    // The other chairs may rob the kong with a win on the added tile, nearest first.
+    int robber = -1;
+    WinInfo win;
+    for (int i = 1; i < TS_CHAIRS && robber < 0; ++i)
+    {
+        int r = (chair + i) % TS_CHAIRS;
+        if (JudgeWin(r, code, false, &win, WINF_ROB_KONG) != 0)
+            continue;
+        if (!Remote(r))
+        {
+            robber = r;
+            break;
+        }
+        TableMsg m;
+        int got = OfferToClient(REQ_WIN, chair, code, true, &m);
+        if (got < 0)
+        {
+            *end = END_LEFT;
+            return false;
+        }
+        if (got > 0 && m.id == TS_WIN)
+            robber = r;
+    }
+    if (robber >= 0)
+    {
+        // The added tile goes to the winner; the pong stays a pong.
+        pong->codes.pop_back();
+        pong->type = MELD_PONG;
+        ++m_robbedKongs;
+        Log("chair %d robs the kong of chair %d", robber, chair);
+        m_seat[robber].hand.push_back(code);
+        Finish(END_WIN, robber, chair, code, false, &win);
+        *end = END_WIN;
+        return false;
+    }
+    return DrawFor(chair, false, end);
+}
+
 int CTableServer::ConcealedKongFace(int chair) const
 {
     for (int c : m_seat[chair].hand)
@@ -503,7 +664,7 @@ int CTableServer::ConcealedKongFace(int chair) const
     return 0;
 }
 
-void CTableServer::FillHand(int chair, int code, bool selfDrawn, HandInfo* h) const
+void CTableServer::FillHand(int chair, int code, bool selfDrawn, HandInfo* h, int flags) const
 {
     const Seat& s = m_seat[chair];
     memset(h, 0, sizeof(*h));
@@ -540,14 +701,14 @@ void CTableServer::FillHand(int chair, int code, bool selfDrawn, HandInfo* h) co
     for (int f : s.flowers)
         if (h->nFlowerCount < HAND_MAX_FLOWERS)
             h->flowers[h->nFlowerCount++] = stone(f);
-    h->nFlags = selfDrawn ? WINF_SELF_DRAWN : 0;
+    h->nFlags = (selfDrawn ? WINF_SELF_DRAWN : 0) | flags;
     h->nPrevailingWind = (0 + 0x30) << 4;
 }
 
-int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win)
+int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win, int flags)
 {
     HandInfo h;
-    FillHand(chair, code, selfDrawn, &h);
+    FillHand(chair, code, selfDrawn, &h, flags);
     memset(win, 0, sizeof(*win));
     return m_judge->CheckWin(&h, win);
 }
@@ -630,6 +791,8 @@ CTableServer::HandEnd CTableServer::PlayHand()
         k = (int)(m_rng() % 10000) * 10000 + (int)(m_rng() % 10000);
     m_keyTable[1] = 8;
     int dice = (int)(m_rng() % 6) + 1 + (int)(m_rng() % 6) + 1;
+    m_dice = dice;
+    m_phase = 1;
     SendClient(TS_EVENT, Words({2}).bytes());
     SendClient(TS_SEAT_ORDER,
                Words({0, 1, 2, 3, m_banker, 0x0F0F0F00 | 1 << ((m_clientChair + 3) % 4)}).bytes());
@@ -655,6 +818,7 @@ CTableServer::HandEnd CTableServer::PlayHand()
             Refuse("0x%08lX while waiting for the deal's answer", (unsigned long)m.id);
         }
     }
+    m_phase = 2;
     SendClient(TS_EVENT, Words({3}).bytes());
     m_wildCode = 0;
     if (m_opt.wild)
@@ -714,16 +878,17 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         WinInfo win;
         bool canWin = drawn && JudgeWin(chair, drawn, true, &win) == 0;
         int kongFace = ConcealedKongFace(chair);
+        int addFace = AddedKongFace(chair);
         int discard = 0, readyFlag = 0;
-        bool wins = false, kongs = false;
+        bool wins = false, kongs = false, adds = false;
         if (Remote(chair))
         {
             bool canReady = !ReadyDiscards(chair).empty();
-            int flags = REQ_TURN | (canWin ? REQ_WIN : 0) | (kongFace ? REQ_KONG : 0) |
+            int flags = REQ_TURN | (canWin ? REQ_WIN : 0) | (kongFace || addFace ? REQ_KONG : 0) |
                         (canReady ? REQ_READY : 0);
             SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
             TableMsg m;
-            while (!discard && !wins && !kongs)
+            while (!discard && !wins && !kongs && !adds)
             {
                 if (!NextClientMsg(&m))
                     return END_LEFT;
@@ -751,8 +916,19 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                         kongFace = face;
                         kongs = true;
                     }
+                    else if (TileIsValid(face) && CountFace(chair, face) == 1 &&
+                             std::any_of(m_seat[chair].melds.begin(), m_seat[chair].melds.end(),
+                                         [&](const Meld& p) {
+                                             return p.type == MELD_PONG &&
+                                                    Face(p.codes[0]) == Face(face);
+                                         }))
+                    {
+                        addFace = face;
+                        adds = true;
+                    }
                     else
-                        Refuse("concealed kong of 0x%03X not held", (unsigned)face);
+                        Refuse("kong of 0x%03X, which chair %d cannot declare", (unsigned)face,
+                               chair);
                     continue;
                 }
                 int code = m.id == TS_DISCARD ? m.Word(3) : m.Word(2);
@@ -777,6 +953,8 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             wins = true;
         else if (kongFace)
             kongs = true;
+        else if (addFace)
+            adds = true;
         else
         {
             discard = BotDiscard(chair);
@@ -796,6 +974,13 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                        Words({chair, serial, tiles[0], 2, tiles[0], tiles[1], tiles[2], tiles[3]})
                            .bytes());
             if (!DrawFor(chair, false, &end))
+                return end;
+            drawn = m_seat[chair].hand.back();
+            continue;
+        }
+        if (adds)
+        {
+            if (!AddKong(chair, serial, addFace, &end))
                 return end;
             drawn = m_seat[chair].hand.back();
             continue;
@@ -859,28 +1044,15 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             (Priority(remoteBest) > Priority(bestClaim) ||
              (Priority(remoteBest) == Priority(bestClaim) && beatsOnTie)))
         {
-            int cs = NextSerial();
-            SendClient(TS_REQUEST, Words({remote, cs, remoteOptions}).bytes());
+            // Bit 0x1 also marks an offer about a discard (not about a kong to rob): the
+            // client judges its win with the discard only then. It may chow only when the
+            // chow is among its options.
             TableMsg m;
-            for (bool answered = false; !answered;)
+            int got = OfferToClient(remoteOptions | REQ_CHOW, chair, discard, false, &m);
+            if (got < 0)
+                return END_LEFT;
+            if (got > 0)
             {
-                int got = NextClientMsgWithin(&m, m_opt.claimTimeoutMs);
-                if (got < 0)
-                    return END_LEFT;
-                if (got == 0)
-                {
-                    // No answer in time: the offer is withdrawn and counts as a pass.
-                    Log("claim offer %d to chair %d withdrawn", cs, remote);
-                    m_withdrawn = cs;
-                    SendClient(TS_REQUEST | MSG_REPLY_BIT,
-                               Words({remote, cs, remoteOptions}).bytes(), 0);
-                    break;
-                }
-                bool fits = m.id == (TS_REQUEST | MSG_REPLY_BIT) || m.id == TS_WIN ||
-                            m.id == TS_PONG || m.id == TS_CHOW || m.id == TS_KONG;
-                if (!CheckAnswer(m, fits, "as a claim answer", remote, cs))
-                    continue;
-                answered = true;
                 int mine = CLAIM_NONE;
                 std::vector<int> codes;
                 if (m.id == TS_WIN && (remoteOptions & REQ_WIN))
@@ -929,6 +1101,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                 }
             }
         }
+        m_phase = 2;
         if (bestClaim == CLAIM_NONE)
         {
             chair = Next(chair);
@@ -950,21 +1123,21 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             for (int t : meld)
                 if (t != discard)
                     ch.erase(std::find(ch.begin(), ch.end(), t));
-            m_seat[claimer].melds.push_back({MELD_CHOW, meld});
+            m_seat[claimer].melds.push_back({MELD_CHOW, meld, discard, chair});
             SendClient(TS_CHOW, Words({claimer, ms, discard, meld[0], meld[1], meld[2]}).bytes());
         }
         else if (bestClaim == CLAIM_PONG)
         {
             std::vector<int> t = TakeFace(claimer, discard, 2);
             t.insert(t.begin(), discard);
-            m_seat[claimer].melds.push_back({MELD_PONG, t});
+            m_seat[claimer].melds.push_back({MELD_PONG, t, discard, chair});
             SendClient(TS_PONG, Words({claimer, ms, discard, t[0], t[1], t[2]}).bytes());
         }
         else
         {
             std::vector<int> t = TakeFace(claimer, discard, 3);
             t.insert(t.begin(), discard);
-            m_seat[claimer].melds.push_back({MELD_KONG, t});
+            m_seat[claimer].melds.push_back({MELD_KONG, t, discard, chair});
             SendClient(TS_KONG, Words({claimer, ms, discard, 1, t[0], t[1], t[2], t[3]}).bytes());
         }
         Log("chair %d claims 0x%03X from chair %d (%s)", claimer, (unsigned)discard, chair,
@@ -995,7 +1168,8 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
         {
             if (c == winner)
                 continue;
-            int pay = selfDrawn || c == giver ? points : 0;
+            // The multipliers chosen before the hand scale what each pair exchanges.
+            int pay = selfDrawn || c == giver ? points << (m_exponent[winner] + m_exponent[c]) : 0;
             delta[c] -= pay;
             delta[winner] += pay;
         }
@@ -1011,8 +1185,18 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
     else
     {
         ++m_drawnHands;
+        for (int& d : m_draws)
+            ++d;
         Log("wall exhausted: drawn hand");
     }
+    if (end == END_WIN)
+    {
+        ++m_wins[winner];
+        for (int c = 0; c < TS_CHAIRS; ++c)
+            if (delta[c] < 0)
+                ++m_losses[c];
+    }
+    m_phase = 0;
     for (int c = 0; c < TS_CHAIRS; ++c)
         if (delta[c])
             SendClient(TS_SCORE_ANIMS, Words({c, 0, 1, delta[c]}).bytes());
@@ -1033,6 +1217,8 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
         m_total[c] += delta[c];
     if (end == END_WIN && winner != m_banker)
         m_banker = Next(m_banker);
+    for (int& e : m_exponent)
+        e = 0;
     if (m_opt.autoClient)
         return;
     TableMsg m;
@@ -1040,8 +1226,161 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
     {
         if (m.id == (TS_HAND_RESULT | MSG_REPLY_BIT) && m.body.size() >= TS_RESULT_ACK_BODY &&
             m.Word(0) == m_clientChair)
-            return;
+            break;
+        if (m.id == TS_READY && m.body.size() >= TS_READY_BODY && m.Word(0) == m_clientChair)
+        {
+            // A client restored between hands has no result to answer: its ready counts.
+            m_earlyReady = true;
+            break;
+        }
         Refuse("0x%08lX (%u bytes) while waiting for the result's acknowledgement",
                (unsigned long)m.id, (unsigned)m.body.size());
     }
+    if (!m_clientGone)
+        OfferMultiplier();
+}
+
+void CTableServer::OfferMultiplier()
+{
+    if (!m_opt.multiplier || (m_opt.hands && m_handsPlayed + 1 >= m_opt.hands))
+        return;
+    for (int c = 0; c < TS_CHAIRS; ++c)
+        if (!Remote(c))
+            m_exponent[c] = (int)(m_rng() % (TS_MULTIPLE_HIGHEST + 1));
+    if (m_opt.autoClient)
+        return;
+    m_multiplierPending = true;
+    SendClient(TS_MULTIPLE,
+               Words({m_clientChair, TS_MULTIPLE_HIGHEST, TS_MULTIPLE_SECONDS}).bytes());
+}
+
+bool CTableServer::Reconnect()
+{
+    if (m_opt.autoClient || m_left || m_restoring || m_listen == INVALID_SOCKET)
+        return false;
+    m_link.Close();
+    Log("waiting up to %lu ms for the client to log in again", (unsigned long)m_opt.reconnectMs);
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        DWORD spent = GetTickCount() - start;
+        if (spent >= m_opt.reconnectMs)
+        {
+            Log("the client did not come back");
+            return false;
+        }
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(m_listen, &rd);
+        DWORD left = m_opt.reconnectMs - spent;
+        timeval tv = {(long)(left / 1000), (long)(left % 1000) * 1000};
+        if (select(0, &rd, NULL, NULL, &tv) != 1)
+            continue;
+        SOCKET s = accept(m_listen, NULL, NULL);
+        if (s == INVALID_SOCKET)
+            continue;
+        m_link.Attach(s);
+        m_clientGone = false;
+        m_restoring = true;
+        bool in = Login();
+        if (in)
+        {
+            // Mid-hand, the rule must not have the client declare itself ready again.
+            TableSetUp(m_opt.autoReady && m_phase == 0);
+            SendState();
+        }
+        m_restoring = false;
+        if (in && !m_clientGone)
+        {
+            ++m_reconnects;
+            Log("client restored at chair %d", m_clientChair);
+            if (m_pending.id)
+                SendClient(m_pending.id, m_pending.body, m_pending.status);
+            return true;
+        }
+        m_link.Close();
+        m_clientGone = true;
+        if (m_left)
+            return false;
+    }
+}
+
+// The table as the client must show it: seat order, wind and the state message 0xB01D (byte
+// offsets below count from the message's start, its 8-byte header included).
+void CTableServer::SendState()
+{
+    SendClient(TS_SEAT_ORDER,
+               Words({0, 1, 2, 3, m_banker, 0x0F0F0F00 | 1 << ((m_clientChair + 3) % 4)}).bytes());
+    SendClient(TS_SET_WIND, Words({0}).bytes());
+    TableBody b;
+    b.Zeros(TS_STATE_BODY);
+    auto put = [&b](int offset, int value)
+    {
+        int32_t v = value;
+        memcpy(&b.bytes()[(size_t)offset - 8], &v, 4);
+    };
+    bool inHand = m_phase != 0;
+    put(8, m_phase);
+    put(12, m_handsPlayed);
+    put(28, 144);
+    if (m_phase == 6)
+    {
+        put(36, m_phaseChair);
+        put(40, m_phaseKong ? 0 : m_phaseCode);
+        put(44, m_phaseKong ? m_phaseChair : -1);
+        put(48, m_phaseKong ? m_phaseCode : 0);
+    }
+    else
+        put(44, -1);
+    put(60, m_banker);
+    put(64, m_dice);
+    put(148, 1);
+    put(2248, 0);
+    for (int c = 0; c < TS_CHAIRS; ++c)
+    {
+        const Seat& s = m_seat[c];
+        put(68 + 4 * c, 18);
+        put(116 + 4 * c, m_declared[c] ? 1 : 0);
+        put(2040 + 4 * c, m_total[c]);
+        put(2056 + 4 * c, m_wins[c]);
+        put(2072 + 4 * c, m_losses[c]);
+        put(2088 + 4 * c, m_draws[c]);
+        if (!inHand)
+            continue;
+        put(168 + 4 * c, (int)s.hand.size());
+        if (c == m_clientChair)
+        {
+            // The drawn tile first when the client holds one more than a whole hand.
+            std::vector<int> h = s.hand;
+            if (h.size() % 3 == 2)
+                std::rotate(h.begin(), h.end() - 1, h.end());
+            for (size_t i = 0; i < h.size() && i < 20; ++i)
+                put(184 + 4 * (int)i, h[i]);
+        }
+        put(264 + 4 * c, (int)std::min<size_t>(s.melds.size(), 4));
+        for (size_t m = 0; m < s.melds.size() && m < 4; ++m)
+        {
+            const Meld& meld = s.melds[m];
+            int at = 280 + 208 * c + 52 * (int)m;
+            bool hidden = meld.type == MELD_CONCEALED_KONG && c != m_clientChair;
+            for (size_t k = 0; k < meld.codes.size() && k < 4; ++k)
+            {
+                int code = hidden ? 0 : meld.codes[k];
+                put(at + 12 * (int)k, code);
+                put(at + 12 * (int)k + 4, code ? (int)TileKindOf(code) : 0);
+                put(at + 12 * (int)k + 8, code ? (int)TileRankOf(code) : 0);
+            }
+            put(at + 48, meld.type);
+            put(2120 + 32 * c + 8 * (int)m, meld.claimed);
+            put(2124 + 32 * c + 8 * (int)m, meld.from);
+        }
+        put(1112 + 4 * c, (int)std::min<size_t>(s.discards.size(), 48));
+        for (size_t i = 0; i < s.discards.size() && i < 48; ++i)
+            put(1128 + 192 * c + 4 * (int)i, s.discards[i]);
+        put(1896 + 4 * c, (int)std::min<size_t>(s.flowers.size(), 8));
+        for (size_t i = 0; i < s.flowers.size() && i < 8; ++i)
+            put(1912 + 32 * c + 4 * (int)i, s.flowers[i]);
+    }
+    memcpy(&b.bytes()[2260], m_keyTable, sizeof(m_keyTable));
+    SendClient(TS_GAME_STATE, b.bytes());
 }

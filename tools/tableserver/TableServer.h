@@ -1,9 +1,12 @@
 // The local table server: one client and three automatic players at a four-chair table. It
 // accepts the client on 127.0.0.1, answers its login, deals from a wall shuffled with the
 // given seed and runs whole hands (draws, discards, claims by priority, kongs with
-// replacement draws, flowers, wins judged by the rules engine, draws by an exhausted wall),
-// sends the result and the scores and plays the next hand. Every message in and out, and
-// every refused client request, goes to the transcript.
+// replacement draws, a tile added to a pong that another player may rob, flowers, wins
+// judged by the rules engine, draws by an exhausted wall), sends the result and the scores,
+// optionally offers the multiplier between hands and plays the next hand. A client that loses
+// its connection may log in again within a time limit: it gets the table's whole state and
+// the request it owed an answer to. Every message in and out, and every refused client
+// request, goes to the transcript.
 #pragma once
 
 #include <winsock2.h>
@@ -31,6 +34,9 @@ struct TableServerOptions
     DWORD claimTimeoutMs = 20000;
     bool autoReady = false; // the rule asks the client to declare itself ready at once
     bool wild = false;      // each hand turns the first tile from the wall's tail: its face is wild
+    bool multiplier = false; // each player picks a score multiplier between hands (0xB00A)
+    // How long a client whose connection broke may take to log in again (0: not at all).
+    DWORD reconnectMs = 30000;
     std::string transcriptPath; // empty: no transcript file
     // Tiles put on top of the first hand's wall in this order (the deal takes them first);
     // the other tiles are shuffled behind them. For fixed test tables.
@@ -50,6 +56,7 @@ enum : DWORD
     TS_SEAT_ORDER = 0xB005,
     TS_SET_WIND = 0xB006,
     TS_HAND_RESULT = 0xB008,
+    TS_MULTIPLE = 0xB00A,
     TS_SEAT_ANIM = 0xB00B,
     TS_NEW_HAND = 0xB010,
     TS_SCORE_ANIMS = 0xB011,
@@ -63,13 +70,16 @@ enum : DWORD
     TS_PONG = 0xB01A,
     TS_KONG = 0xB01B,
     TS_WIN = 0xB01C,
+    TS_GAME_STATE = 0xB01D,
+    TS_RESYNC = 0xB090,
     TS_EVENT = 0xB021,
     TS_AVATARS = 0xB066,
     TS_WILD_TILES = 0x8000B092,
     TS_READY_HAND_BODY_OUT = 28,
 };
 
-// Request flags of 0xB014.
+// Request flags of 0xB014. REQ_CHOW is set in every offer about a discard (the client tells
+// them from offers to rob a kong by it); whether a chow may be made is the server's to check.
 enum
 {
     REQ_CHOW = 0x1,
@@ -103,11 +113,21 @@ enum : size_t
     TS_RESULT_BODY = 3636,
     TS_RESULT_ACK_BODY = 8,
     TS_WILD_TILES_BODY = 16,
-    TS_WIN_RECORD_AT = 384, // body offset of chair 0's win record in the result
+    TS_MULTIPLE_BODY = 12,         // the offer and the answer
+    TS_MULTIPLE_REPLY_BODY = 20,   // four exponents and the base
+    TS_STATE_BODY = 2260 + 27 * 4, // the table's state, then the discard key table
+    TS_WIN_RECORD_AT = 384,        // body offset of chair 0's win record in the result
     TS_WIN_RECORD_SIZE = 776,
 };
 
 const int TS_CHAIRS = 4;
+// Kong flags of 0xB01B (word 3).
+const int TS_KONG_EXPOSED = 0;
+const int TS_KONG_CONCEALED = 2;
+const int TS_KONG_ADDED = 4;
+// The highest multiplier choice offered (index 0-2: 1, 2 or 4 times) and the time to choose.
+const int TS_MULTIPLE_HIGHEST = 2;
+const int TS_MULTIPLE_SECONDS = 10;
 // Status words of the win reply: 0 the accepted win, shown with the winner's whole hand; any
 // other value refuses the claim.
 const DWORD TS_WIN_SHOWN = 0;
@@ -137,12 +157,20 @@ public:
     const std::vector<std::vector<int>>& handScores() const { return m_handScores; }
     // Hands that ended without a winner.
     int drawnHands() const { return m_drawnHands; }
+    // Times the client logged in again in the middle of the game.
+    int reconnects() const { return m_reconnects; }
+    // Kongs robbed by a win on the added tile.
+    int robbedKongs() const { return m_robbedKongs; }
+    // The multiplier exponents of the hand played last (0: once).
+    const int* multipliers() const { return m_exponent; }
 
 private:
     struct Meld
     {
         int type; // 1 chow, 2 pong, 4 exposed kong, 5 concealed kong
         std::vector<int> codes;
+        int claimed = 0; // the tile taken from another chair's discard
+        int from = -1;   // that chair
     };
     struct Seat
     {
@@ -174,8 +202,12 @@ private:
     bool CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair, int serial);
     std::string SeatName(int chair) const;
     bool Login();
-    bool TableSetUp();
+    bool TableSetUp(bool readyAtOnce);
     bool WaitReady();
+    // After a broken connection: waits for the client to log in again and restores its table.
+    bool Reconnect();
+    void SendState();
+    void OfferMultiplier();
     HandEnd PlayHand();
     void Deal();
     int DrawWall(bool fromHead);
@@ -183,9 +215,18 @@ private:
     bool DrawFor(int chair, bool fromHead, HandEnd* end);
     HandEnd TurnLoop();
     // Judges a win for chair with the winning tile (already in the hand when self-drawn).
-    int JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win);
+    int JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win, int flags = 0);
     // The rules engine's hand record: stone 0 is code (taken from the hand when selfDrawn).
-    void FillHand(int chair, int code, bool selfDrawn, HandInfo* h) const;
+    void FillHand(int chair, int code, bool selfDrawn, HandInfo* h, int flags = 0) const;
+    // Offers flags to the client about code of fromChair (a discard, or a kong's tile to rob)
+    // and waits for an answer that fits: 1 with it in *m, 0 when the offer was withdrawn for
+    // want of an answer, -1 when the client is gone.
+    int OfferToClient(int flags, int fromChair, int code, bool kong, TableMsg* m);
+    // A face of chair's pongs that chair holds the fourth tile of (0: none).
+    int AddedKongFace(int chair) const;
+    // Adds the held tile of face to chair's pong; another chair may rob it by a win. Returns
+    // true when the hand goes on (false: it ended, *end says how).
+    bool AddKong(int chair, int serial, int face, HandEnd* end);
     // Whether discarding code leaves chair's hand ready (its 14 tiles are in the hand).
     bool ReadyAfter(int chair, int code);
     // The discards that leave chair's hand ready (none once it has declared).
@@ -228,4 +269,20 @@ private:
     int m_withdrawn = 0; // serial of the claim offer last withdrawn from the client
     int m_refusals = 0;
     std::vector<std::vector<int>> m_handScores;
+
+    // Reconnection and the table's state.
+    bool m_left = false;      // the client left with 0x202: no reconnection
+    bool m_restoring = false; // a reconnection is under way
+    int m_reconnects = 0;
+    TableMsg m_pending;        // the request the client owes an answer to (id 0: none)
+    int m_phase = 0;           // 0 between hands, 1 dealing, 2 playing, 6 a claim is offered
+    int m_phaseChair = -1;     // phase 6: the discarding (or kong) chair
+    int m_phaseCode = 0;       // phase 6: its tile
+    bool m_phaseKong = false;  // phase 6: the tile is a kong's that may be robbed
+    bool m_earlyReady = false; // the client's ready came in place of the result's answer
+    int m_dice = 2;
+    int m_wins[TS_CHAIRS] = {0}, m_losses[TS_CHAIRS] = {0}, m_draws[TS_CHAIRS] = {0};
+    int m_robbedKongs = 0;
+    int m_exponent[TS_CHAIRS] = {0};  // multiplier exponents of the coming hand
+    bool m_multiplierPending = false; // the client's answer to the offer is still awaited
 };

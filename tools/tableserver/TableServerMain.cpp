@@ -1,8 +1,11 @@
 // tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher] [--wild]
-//             [--transcript FILE] [--port-file FILE]
+//             [--multiplier] [--reconnect-ms MS] [--transcript FILE] [--port-file FILE]
 // --auto plays the client's chair too (no client; one hand unless --hands says more);
 // --wild turns a tile from the wall's tail each hand whose face is wild;
-// --auto-ready has the rule ask the client to declare itself ready without a click.
+// --auto-ready has the rule ask the client to declare itself ready without a click;
+// --multiplier offers the score multiplier between hands (0xB00A);
+// --reconnect-ms is how long a client whose connection broke may take to log in again
+// (default 30000, 0: the game ends with the connection).
 // Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
 // port into the port file when one is named.
 #include <stdio.h>
@@ -27,6 +30,10 @@ int main(int argc, char** argv)
             opt.autoReady = true;
         else if (!strcmp(a, "--cipher"))
             opt.cipher = true;
+        else if (!strcmp(a, "--multiplier"))
+            opt.multiplier = true;
+        else if (v && !strcmp(a, "--reconnect-ms"))
+            opt.reconnectMs = (DWORD)strtoul(argv[++i], nullptr, 10);
         else if (v && !strcmp(a, "--seed"))
             opt.seed = (unsigned)strtoul(argv[++i], nullptr, 10);
         else if (v && !strcmp(a, "--port"))
@@ -41,7 +48,7 @@ int main(int argc, char** argv)
         {
             fprintf(stderr,
                     "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready]"
-                    " [--cipher] [--wild]"
+                    " [--cipher] [--wild] [--multiplier] [--reconnect-ms MS]"
                     " [--transcript FILE] [--port-file FILE]\n");
             return 2;
         }

@@ -1,0 +1,76 @@
+// Helpers of the end-to-end tests: message bodies, the scripted server's side of the login,
+// the client started with automatic play, and the checks of its transcript and log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "../net/ScriptedServer.h"
+#include "../shell/ShellTestSupport.h"
+
+namespace e2e
+{
+
+std::string Words(std::initializer_list<int32_t> words);
+std::string Words(const std::vector<int32_t>& words);
+
+// Reads the next message from the client, keep-alives skipped (id 0: the client closed).
+WireMsg NextFromClient(ServerConn& c);
+// The login 0x200, answered with four players, and the client's 0x208; false on a fault
+// (recorded as a script error).
+bool ExpectLogin(ServerConn& c);
+// Reads (and keeps in the transcript) whatever the client sends for that long.
+void WaitIdle(ServerConn& c, DWORD ms);
+
+// The state message 0xB01D of a running hand for a client at chair 0 (the banker) holding
+// hand; every other chair holds 13 tiles; chair 3 has the given discards.
+std::string StateBody(const std::vector<int>& hand, int phase, const std::vector<int>& discards3);
+
+struct E2eRun
+{
+    ChildRun child;
+    std::string shots; // the screenshot folder
+};
+// PEXA.exe for a server on 127.0.0.1:port at a 1-based seat (5-8 watch), in automatic play
+// for that many hands (0: until the server closes), without the opening sound. Message boxes
+// are answered with boxAnswer.
+E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs = 240000,
+                 int boxAnswer = IDOK);
+
+// The end of the client's log, for a failure message.
+std::string LogTail(const E2eRun& run);
+// What the client sent, keep-alives left out.
+std::vector<WireMsg> ClientMessages(ScriptedServer& server);
+
+struct Expected
+{
+    DWORD id;
+    std::string body; // compared byte for byte when exact
+    bool exact = false;
+};
+// The client's messages against the oracle, in order: the ids, and the bodies of the exact
+// entries.
+void ExpectTranscript(const std::vector<Expected>& oracle, const std::vector<WireMsg>& sent);
+
+// The log lines that report a failure or a refused message ("" when none).
+std::string NoErrorLines(const std::string& log);
+std::string Joined(const std::vector<std::string>& lines);
+
+} // namespace e2e
+
+// The whole-game cases need the frame's game-message handlers and its player input; until
+// they are in the program, the cases wait (skipped with the reason).
+#define SkipUntilTheFrameDispatches()                                                              \
+    do                                                                                             \
+    {                                                                                              \
+        if (!e2e::FrameDispatchesGameMessages())                                                   \
+            GTEST_SKIP() << "waits for the frame's game-message handlers and player input";        \
+    } while (0)
+
+namespace e2e
+{
+bool FrameDispatchesGameMessages();
+}

@@ -1,0 +1,86 @@
+// The real program in automatic play against the local table server: twenty seeded hands, no
+// failure in the client's log, no refused client message, and the same zero-sum scores on
+// both sides after every hand.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <sstream>
+#include <thread>
+
+#include "E2eSupport.h"
+#include "tools/tableserver/TableServer.h"
+
+using namespace e2e;
+
+namespace
+{
+
+// The cumulative scores the client logged after each hand.
+std::vector<std::vector<int>> ClientScores(const std::string& log)
+{
+    std::vector<std::vector<int>> rows;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        size_t at = line.find("autoplay: scores ");
+        int s[4];
+        if (at != std::string::npos && sscanf(line.c_str() + at, "autoplay: scores %d %d %d %d",
+                                              &s[0], &s[1], &s[2], &s[3]) == 4)
+            rows.push_back(std::vector<int>(s, s + 4));
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
+{
+    SkipUntilTheFrameDispatches();
+    const int hands = 20;
+    TableServerOptions opt;
+    opt.seed = 2026;
+    opt.autoReady = true;
+    opt.cipher = true;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    opt.transcriptPath = std::string(temp) + "e2e_tableserver.txt";
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    std::thread t([&] { server.Run(); });
+    E2eRun run = RunClient(server.port(), "2", hands, 1200000);
+    t.join();
+    ASSERT_TRUE(run.child.exited) << LogTail(run);
+    EXPECT_EQ(0u, run.child.exitCode);
+    EXPECT_EQ(hands, server.handsPlayed());
+    EXPECT_EQ(0, server.refusals()) << "see " << opt.transcriptPath;
+    EXPECT_EQ(NoErrorLines(run.child.log), "");
+
+    // Server side: every hand sums to zero. Client side: the scores it shows after each hand
+    // sum to zero and are the server's running totals.
+    std::vector<std::vector<int>> seen = ClientScores(run.child.log);
+    ASSERT_EQ((size_t)hands, seen.size());
+    int totals[4] = {0, 0, 0, 0};
+    for (int h = 0; h < hands; ++h)
+    {
+        const std::vector<int>& row = server.handScores()[h];
+        EXPECT_EQ(0, row[0] + row[1] + row[2] + row[3]) << "hand " << h;
+        for (int c = 0; c < 4; ++c)
+            totals[c] += row[c];
+        EXPECT_EQ(std::vector<int>(totals, totals + 4), seen[h]) << "hand " << h;
+    }
+    // A screenshot after each hand.
+    WIN32_FIND_DATAA fd;
+    int shots = 0;
+    HANDLE f = FindFirstFileA((run.shots + "\\*.jpg").c_str(), &fd);
+    if (f != INVALID_HANDLE_VALUE)
+    {
+        do
+            ++shots;
+        while (FindNextFileA(f, &fd));
+        FindClose(f);
+    }
+    EXPECT_EQ(hands, shots);
+    RemoveFolder(run.shots);
+}
