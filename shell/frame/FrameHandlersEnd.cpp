@@ -7,7 +7,6 @@
 #include "core/text/Log.h"
 #include "shell/LaunchInfo.h"
 #include "shell/frame/FrameDispatch.h"
-#include "shell/frame/FrameHandlersBridge.h"
 #include "shell/frame/MainFrame.h"
 #include "table/CtrlTimer.h"
 #include "table/GameTheme.h"
@@ -52,7 +51,7 @@ int FindResultWinner(const MessageHeader* message, int users)
 
 void CMainFrame::OnHandResult(MessageHeader* message)
 {
-    frame_bridge::MouseOff(this, 0);
+    SetMouseHandler(NULL, 255);
     if (m_pClock)
     {
         StopClock();
@@ -142,7 +141,7 @@ void CMainFrame::OnSeatAnim(MessageHeader* message)
 
 void CMainFrame::OnScoreAnims(MessageHeader* message)
 {
-    frame_bridge::ShowScoreAnims(this, message, 0);
+    ShowScoreAnims(message);
 }
 
 void CMainFrame::OnSeatEffect(MessageHeader* message)

@@ -6,7 +6,6 @@
 #include "core/text/Log.h"
 #include "shell/LaunchInfo.h"
 #include "shell/frame/FrameDispatch.h"
-#include "shell/frame/FrameHandlersBridge.h"
 #include "shell/frame/MainFrame.h"
 #include "table/CtrlTimer.h"
 #include "table/GameTheme.h"
@@ -95,7 +94,7 @@ void CMainFrame::OnReqRequest(MessageHeader* message)
     const int result = m_pGame->OnRequest(MsgWords(message));
     if (result == 0 && chair == mine && !IsLookOn() && me && me->m_nTingState != 1 &&
         me->m_nTingState != 2 && me->IsAutoPlay())
-        frame_bridge::AutoPlayStep(this, 0);
+        AutoPlayStep();
 }
 
 void CMainFrame::OnReqReply(MessageHeader* message)

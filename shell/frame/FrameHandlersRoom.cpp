@@ -9,10 +9,10 @@
 #include "core/text/Log.h"
 #include "net/FrameworkHelpers.h"
 #include "shell/LaunchInfo.h"
+#include "shell/ChatSetup.h"
 #include "shell/MahJongApp.h"
 #include "shell/ShellCallbacks.h"
 #include "shell/frame/FrameDispatch.h"
-#include "shell/frame/FrameHandlersBridge.h"
 #include "shell/frame/MainFrame.h"
 #include "table/CtrlTimer.h"
 #include "table/MahjongClient.h"
@@ -41,6 +41,16 @@ CMahjongClientPlayer* CMainFrame::PlayerNamedAt(const MessageHeader* message, DW
     if (!p || p->m_nChair < 0 || p->m_nChair >= HandlerUserCount())
         return NULL;
     return m_pGame->Seat(p->m_nChair);
+}
+
+void CMainFrame::ResetChatControl(const char* name)
+{
+    if (!::IsWindow(m_chat.m_hWnd))
+        return;
+    const UINT fourth = (m_pGame && (m_pGame->m_nRule[6] & 0x20)) ? 101 : 29926;
+    InitChatControl(&m_chat, 29925, fourth, name);
+    if (CMahJongSocket* socket = GetSocket())
+        socket->m_pChat = &m_chat;
 }
 
 void CMainFrame::AddSystemLine(const char* text)
@@ -100,7 +110,7 @@ void CMainFrame::OnTrusteeStateMsg(MessageHeader* message)
         SetButtonTip(183, value == 0 ? 13250 : 13256);
         SetButtonFrames(183, value != 0);
         if (p->IsAutoPlay())
-            frame_bridge::AutoPlayStep(this, 0);
+            AutoPlayStep();
     }
     Invalidate(LAYER_MIDDLE);
 }
@@ -115,6 +125,8 @@ void CMainFrame::OnPlayerLeft(MessageHeader* message)
     CMahjongClientPlayer* p = m_pGame->Seat(chair);
     if (p)
         p->Reset(chair, users);
+    if (IsLookOn() && chair == FrameMyChair())
+        ResetChatControl(""); // the watched player left
     if (p)
         p->ClearStatus(2);
     m_nRound = 0;
@@ -162,6 +174,7 @@ void CMainFrame::OnChangeSeatReply(MessageHeader* message)
         AddSystemLine(line);
         if (m_buttons[0].m_hWnd)
             m_buttons[0].ShowWindow(SW_HIDE);
+        ResetChatControl(me ? me->m_szName : "");
     }
     else
     {
@@ -169,6 +182,7 @@ void CMainFrame::OnChangeSeatReply(MessageHeader* message)
         AddSystemLine(line);
         if (m_buttons[0].m_hWnd)
             m_buttons[0].ShowWindow(SW_SHOW);
+        ResetChatControl("");
         m_pGame->HideIndicator();
     }
     m_pGame->OnSeatChanged();
@@ -230,7 +244,7 @@ void CMainFrame::OnPlayerNotice(MessageHeader* message)
     if (!p)
         return;
     p->m_nUserWordC = BodyDword(message, 5);
-    frame_bridge::UpdateChatScores(this, 0);
+    UpdateChatScores();
     CString line;
     line.Format(13191, p->m_szName, p->m_nUserWordC);
     AddSystemLine(line);
@@ -249,8 +263,8 @@ void CMainFrame::OnExchangeReply(MessageHeader* message)
             return;
         p->m_nUserWordC = BodyDword(message, 5);
         p->m_nUserWordD = BodyDword(message, 6);
-        frame_bridge::UpdateChatScores(this, 0);
-        frame_bridge::UpdateChatNames(this, 0);
+        UpdateChatScores();
+        UpdateChatNames();
         ShowSeatAnim(p->m_nChair, 1, 2);
         text.Format(13162, p->m_szName, BodyDword(message, 5), BodyDword(message, 6));
         AddSystemLine(text);
@@ -281,7 +295,7 @@ void CMainFrame::OnTableInfoReply(MessageHeader* message)
         if (!p)
             return;
         p->m_nUserWordC = BodyDword(message, 8);
-        frame_bridge::UpdateChatScores(this, 0);
+        UpdateChatScores();
         ShowSeatAnim(p->m_nChair, 1, 2);
         const BYTE* body = MsgBody(message);
         uint16_t at28, at30, at40, at42;

@@ -12,7 +12,6 @@
 #include "shell/MahJongApp.h"
 #include "shell/ShellCallbacks.h"
 #include "shell/frame/FrameDispatch.h"
-#include "shell/frame/FrameHandlersBridge.h"
 #include "shell/frame/MainFrame.h"
 #include "table/CtrlTimer.h"
 #include "table/MahjongClient.h"
@@ -212,7 +211,7 @@ void CMainFrame::OnNewHand(MessageHeader* message)
         return;
     }
     m_pGame->ResetGameData();
-    frame_bridge::ForgetHoveredTile(this, 0);
+    m_pHoverTile = NULL;
     m_pGame->OnNewHand(MsgWords(message));
     Invalidate(LAYER_MIDDLE);
 }

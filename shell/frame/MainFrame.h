@@ -510,6 +510,8 @@ public:
     std::string NameText(const MessageHeader* message);
     // A bold red system line in the chat control.
     void AddSystemLine(const char* text);
+    // The chat control set up again for the seat (name: the watched player's, "" none).
+    void ResetChatControl(const char* name);
 
     // The discard key table is in place (a failed table leaves none in use).
     BOOL m_bDesKeyValid = FALSE;
