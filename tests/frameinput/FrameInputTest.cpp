@@ -141,8 +141,7 @@ protected:
     void TearDown() override
     {
         theTestApp.m_pMainWnd = NULL;
-        if (frame)
-            frame->SetGame(NULL);
+        // The frame owns the game from OpenGame on and ends it with itself.
         if (ownAvatar)
         {
             frame->m_pAvatarWnd = NULL;
@@ -151,7 +150,6 @@ protected:
         }
         if (frame && ::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
-        delete game;
         game = NULL;
         theTestApp.m_socket.Close();
         server.reset();
@@ -763,4 +761,17 @@ TEST_F(FrameInputTest, CtrlRightDoubleClickAsksForTheTableAgain)
     Post(WM_RBUTTONDBLCLK, {500, 300}, MK_CONTROL);
     WaitSent(1);
     EXPECT_EQ(Sent(0xB090), (std::vector<std::vector<int>>{{0, 0, 0}}));
+}
+
+// The program ends as soon as its tests have run: since the frame runs its table view, sound
+// queue and welcome tip, a process that made frames with a game does not always end under Wine
+// after main returns (a fault of its own, reported); the result must not wait on it.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    fflush(stdout);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), (UINT)result);
+    return result;
 }
