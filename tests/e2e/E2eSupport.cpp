@@ -7,12 +7,6 @@
 namespace e2e
 {
 
-bool FrameDispatchesGameMessages()
-{
-    // Switched on when the frame's dispatcher, handlers and input path are in the program.
-    return false;
-}
-
 std::string Words(std::initializer_list<int32_t> words)
 {
     return Words(std::vector<int32_t>(words));
