@@ -209,9 +209,12 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     // asks for it at once has sent it by then).
     CMahJongClient* ready = services->GetMahJongObj();
     CMahjongClientPlayer* me = ready ? ready->LocalPlayer() : NULL;
+    if (me && (me->m_nStatus & 2))
+        g_auto.readyForHand = g_auto.handsSeen; // ready, whoever sent it
     bool waits = me && !(me->m_nStatus & 2) && !ready->m_dwRequestFlags &&
                  g_auto.handsSeen > g_auto.readyForHand &&
-                 (g_auto.handsSeen > 0 ? g_auto.resultShot : services->GetTableStage() == 0);
+                 (g_auto.handsSeen > 0 ? g_auto.resultShown && g_auto.resultShot
+                                       : services->GetTableStage() == 0);
     if (waits)
     {
         if (!g_auto.readySeenAt)

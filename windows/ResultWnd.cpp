@@ -197,6 +197,9 @@ int CResultWnd::ShowResult(const void* message, size_t length)
         return 0;
     if (message == NULL)
     {
+        // Hidden (the player is ready): its countdown must not press start later.
+        KillTimer(1);
+        m_bTimer = FALSE;
         ShowWindow(SW_HIDE);
         return 0;
     }

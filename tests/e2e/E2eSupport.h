@@ -60,17 +60,3 @@ std::string NoErrorLines(const std::string& log);
 std::string Joined(const std::vector<std::string>& lines);
 
 } // namespace e2e
-
-// The whole-game cases need the frame's game-message handlers and its player input; until
-// they are in the program, the cases wait (skipped with the reason).
-#define SkipUntilTheFrameDispatches()                                                              \
-    do                                                                                             \
-    {                                                                                              \
-        if (!e2e::FrameDispatchesGameMessages())                                                   \
-            GTEST_SKIP() << "waits for the frame's game-message handlers and player input";        \
-    } while (0)
-
-namespace e2e
-{
-bool FrameDispatchesGameMessages();
-}

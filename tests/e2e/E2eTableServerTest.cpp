@@ -37,7 +37,11 @@ std::vector<std::vector<int>> ClientScores(const std::string& log)
 
 TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
 {
-    SkipUntilTheFrameDispatches();
+    // Some thirty seconds a hand under the 64-bit Wine; the emulated 32-bit Wine is many
+    // times slower, so there the game is left to the 64-bit suite.
+    char root[8];
+    if (GetEnvironmentVariableA("PEXA_I386_ROOT", root, sizeof(root)) > 0)
+        GTEST_SKIP() << "twenty hands run in the 64-bit suite; too slow under emulation";
     const int hands = 20;
     TableServerOptions opt;
     opt.seed = 2026;

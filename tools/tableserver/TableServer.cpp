@@ -168,6 +168,12 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
             m_withdrawn = 0;
             continue;
         }
+        if (m->id == (TS_HAND_RESULT | MSG_REPLY_BIT) && !m_awaitingAck)
+        {
+            // The client may answer the result after its ready for the next hand.
+            Log("late acknowledgement of the last result");
+            continue;
+        }
         if (m->id == TS_RESYNC && !m_restoring)
         {
             // The client lost track of the table: the whole state again, then the open request.
@@ -1222,6 +1228,7 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
     if (m_opt.autoClient)
         return;
     TableMsg m;
+    m_awaitingAck = true;
     while (NextClientMsg(&m))
     {
         if (m.id == (TS_HAND_RESULT | MSG_REPLY_BIT) && m.body.size() >= TS_RESULT_ACK_BODY &&
@@ -1236,6 +1243,7 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
         Refuse("0x%08lX (%u bytes) while waiting for the result's acknowledgement",
                (unsigned long)m.id, (unsigned)m.body.size());
     }
+    m_awaitingAck = false;
     if (!m_clientGone)
         OfferMultiplier();
 }

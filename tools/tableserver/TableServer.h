@@ -274,12 +274,13 @@ private:
     bool m_left = false;      // the client left with 0x202: no reconnection
     bool m_restoring = false; // a reconnection is under way
     int m_reconnects = 0;
-    TableMsg m_pending;        // the request the client owes an answer to (id 0: none)
-    int m_phase = 0;           // 0 between hands, 1 dealing, 2 playing, 6 a claim is offered
-    int m_phaseChair = -1;     // phase 6: the discarding (or kong) chair
-    int m_phaseCode = 0;       // phase 6: its tile
-    bool m_phaseKong = false;  // phase 6: the tile is a kong's that may be robbed
-    bool m_earlyReady = false; // the client's ready came in place of the result's answer
+    TableMsg m_pending;         // the request the client owes an answer to (id 0: none)
+    int m_phase = 0;            // 0 between hands, 1 dealing, 2 playing, 6 a claim is offered
+    int m_phaseChair = -1;      // phase 6: the discarding (or kong) chair
+    int m_phaseCode = 0;        // phase 6: its tile
+    bool m_phaseKong = false;   // phase 6: the tile is a kong's that may be robbed
+    bool m_earlyReady = false;  // the client's ready came in place of the result's answer
+    bool m_awaitingAck = false; // the result's answer is awaited
     int m_dice = 2;
     int m_wins[TS_CHAIRS] = {0}, m_losses[TS_CHAIRS] = {0}, m_draws[TS_CHAIRS] = {0};
     int m_robbedKongs = 0;
