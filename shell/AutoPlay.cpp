@@ -13,6 +13,7 @@
 #include "shell/CrashDump.h"
 #include "shell/FrameServices.h"
 #include "shell/MahJongApp.h"
+#include "shell/TestSeams.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
@@ -162,7 +163,8 @@ void HandEnd(HWND frame, DWORD now)
     }
     if (!shown)
         g_auto.resultShown = false;
-    if (!g_auto.resultShown || g_auto.resultShot || now - g_auto.resultAt < kResultShotMs)
+    if (!g_auto.resultShown || g_auto.resultShot ||
+        now - g_auto.resultAt < (DWORD)TestPaced(kResultShotMs))
         return;
     g_auto.resultShot = true;
     ++g_auto.handsSeen;
@@ -219,7 +221,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         if (!g_auto.readySeenAt)
             g_auto.readySeenAt = now;
-        else if (now - g_auto.readySeenAt >= kReadyMs)
+        else if (now - g_auto.readySeenAt >= (DWORD)TestPaced(kReadyMs))
         {
             g_auto.readySeenAt = 0;
             g_auto.readyForHand = g_auto.handsSeen;
@@ -245,7 +247,8 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         g_auto.seenAt = now;
         g_auto.acted = false;
     }
-    if (!g_auto.acted ? now - g_auto.seenAt < kThinkMs : now - g_auto.actedAt < kRetryMs)
+    if (!g_auto.acted ? now - g_auto.seenAt < (DWORD)TestPaced(kThinkMs)
+                      : now - g_auto.actedAt < kRetryMs)
         return;
     if (g_auto.acted)
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);

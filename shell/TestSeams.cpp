@@ -12,6 +12,7 @@ namespace
 {
 
 bool g_seamsOn = false;
+int g_pacePercent = 100;
 std::string g_actions;
 
 std::string Env(const char* name)
@@ -34,6 +35,13 @@ void InstallTestSeams()
     if (!log.empty())
         SetDefaultLogPath(log.c_str());
     g_actions = "," + Env("PEXA_TEST_ACTIONS") + ",";
+    std::string pace = Env("PEXA_TEST_PACE");
+    if (!pace.empty())
+    {
+        int percent = atoi(pace.c_str());
+        g_pacePercent = percent < 1 ? 1 : percent > 100 ? 100 : percent;
+        g_Log.Log("test seams: pauses at %d%%", g_pacePercent);
+    }
     StartAutoPlay();
     std::string boxLog = Env("PEXA_TEST_BOXLOG");
     if (!boxLog.empty())
@@ -59,4 +67,12 @@ BOOL TestActionRequested(const char* action)
     if (!g_seamsOn)
         return FALSE;
     return g_actions.find("," + std::string(action) + ",") != std::string::npos;
+}
+
+int TestPaced(int milliseconds)
+{
+    if (g_pacePercent >= 100 || milliseconds <= 0)
+        return milliseconds;
+    int paced = (int)((long long)milliseconds * g_pacePercent / 100);
+    return paced > 0 ? paced : 1;
 }

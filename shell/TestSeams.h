@@ -6,6 +6,9 @@
 //                      "shot" (the screenshot command), "close" (the user's close request),
 //                      "crash" (an access violation on the GUI thread)
 //   PEXA_AUTOPLAY      automatic play for that many hands (shell/AutoPlay.h)
+//   PEXA_TEST_PACE     percent (1-100) of the usual pauses between the server's messages
+//                      while animations play, and of automatic play's waits: long games in
+//                      tests go faster; the animations themselves keep their speed
 // None of them is read unless PEXA_TEST_SEAMS is set to 1.
 #pragma once
 
@@ -17,3 +20,5 @@
 void InstallTestSeams();
 // TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
 BOOL TestActionRequested(const char* action);
+// A pause of that many milliseconds at the test pace (unchanged unless the seam is set).
+int TestPaced(int milliseconds);

@@ -610,6 +610,7 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
 
 void CMainFrame::DelayMessages(int milliseconds)
 {
+    milliseconds = TestPaced(milliseconds);
     if (milliseconds <= 0 || !m_hWnd)
         return;
     KillTimer(FRAME_TIMER_RELEASE);

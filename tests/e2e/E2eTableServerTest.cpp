@@ -53,7 +53,8 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     CTableServer server(opt);
     ASSERT_TRUE(server.Listen());
     std::thread t([&] { server.Run(); });
-    E2eRun run = RunClient(server.port(), "2", hands, 1200000);
+    // Thirty to sixty seconds a hand: the guard leaves room for a busy machine.
+    E2eRun run = RunClient(server.port(), "2", hands, 2400000);
     t.join();
     ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_EQ(0u, run.child.exitCode);
