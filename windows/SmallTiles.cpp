@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include "rules/TileCode.h"
+#include "shell/FrameServices.h"
+#include "table/GameTheme.h"
+#include "table/ImageDraw.h"
+#include "table/MahjongClientTile.h"
 
 namespace
 {
@@ -31,6 +38,17 @@ void PlainTile(HDC dc, const TilePlace& t)
     }
 }
 
+void WildFrame(HDC dc, int x, int y, int w, int h)
+{
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 200, 40));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    RoundRect(dc, x + 1, y + 1, x + w - 1, y + h - 1, 4, 4);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
 SmallTileDrawer g_drawer = nullptr;
 
 bool HasCode(const StoneInfo& s)
@@ -50,6 +68,38 @@ SmallTileDrawer SetSmallTileDrawer(SmallTileDrawer drawer)
 void DrawSmallTile(HDC dc, const TilePlace& tile)
 {
     (g_drawer ? g_drawer : PlainTile)(dc, tile);
+}
+
+void DrawThemeSmallTile(HDC dc, const TilePlace& t)
+{
+    IFrameServices* fs = GetFrameServices();
+    CGameTheme* theme = fs ? fs->GetTheme() : NULL;
+    HBITMAP body = theme ? theme->m_hResultTileBody : NULL;
+    Gdiplus::Bitmap* faces = theme ? theme->m_pResultTileFace : NULL;
+    SIZE size = BitmapSize(body);
+    const int faceW = (ImageWidth(faces) - 8) / 9, faceH = (ImageHeight(faces) - 4) / 5;
+    if (!dc || size.cx < 2 || size.cy < 1 || faceW <= 0 || faceH <= 0)
+    {
+        PlainTile(dc, t);
+        return;
+    }
+    // The body: its picture through the mask in the bitmap's right half.
+    const int half = size.cx / 2;
+    theme->BltBitmap(dc, t.x, t.y, half, size.cy, body, half, 0, SRCAND);
+    theme->BltBitmap(dc, t.x, t.y, half, size.cy, body, 0, 0, SRCPAINT);
+    int column = 8, row = 4; // the back
+    if (t.view != 9)
+    {
+        unsigned kind = 0, rank = 0;
+        if (!TileParseCode(t.code, &kind, &rank) ||
+            !CMahjongClientTile::GetFaceCell(kind, rank, &column, &row))
+            return; // an empty tile
+    }
+    Gdiplus::Graphics g(dc);
+    DrawImagePart(&g, faces, t.x + 2, t.y + 2, column * (faceW + 1), row * (faceH + 1), faceW,
+                  faceH);
+    if (t.wild)
+        WildFrame(dc, t.x, t.y, half, size.cy);
 }
 
 std::vector<TilePlace> LayOutWinningHand(const WinInfo& win, int windowWidth, int y, int step,

@@ -25,6 +25,10 @@ typedef void (*SmallTileDrawer)(HDC dc, const TilePlace& tile);
 // NULL restores the plain drawer; returns the previous one.
 SmallTileDrawer SetSmallTileDrawer(SmallTileDrawer drawer);
 void DrawSmallTile(HDC dc, const TilePlace& tile);
+// The drawer the frame installs: the theme's small-tile body and face pictures (the running
+// program's theme); the plain tile when the theme lacks them. A concealed kong's stone shows
+// its back; a wild tile gets a gold frame.
+void DrawThemeSmallTile(HDC dc, const TilePlace& tile);
 
 // Most tiles a window shows of one hand.
 const int SMALL_TILE_MAX = 26;

@@ -147,7 +147,8 @@ void CMainFrame::OnGameRule(MessageHeader* message)
 {
     m_pGame->OnGameRule(MsgWords(message));
     CMahjongClientPlayer* me = MyPlayer();
-    const BOOL ready = me && (me->m_nStatus & 2);
+    const int chair = FrameMyChair();
+    const BOOL ready = (me && (me->m_nStatus & 2)) || m_pGame->GetChairRuleWord(chair) != 0;
     if (!g_LaunchInfo.noStartSound && !IsLookOn() && !ready && m_buttons[0].m_hWnd)
         m_buttons[0].ShowWindow(SW_SHOW);
     if ((BodyDword(message, 32) & 0x40) && !IsLookOn() && !ready)
@@ -169,6 +170,10 @@ void CMainFrame::OnReadyReply(MessageHeader* message)
         RemoveWinCartoons();
         if (CMahjongClientPlayer* me = MyPlayer())
             me->m_nStatus |= 2;
+        // My chair's ready flag: the table view's rule pane goes with it.
+        const int chair = FrameMyChair();
+        if (chair >= 0 && chair < 4)
+            m_pGame->m_nChairRule[chair] = 1;
     }
     Invalidate(LAYER_ALL);
 }

@@ -163,6 +163,14 @@ public:
     void ReskinAll(CGameTheme* theme) override;
     void ApplySkin(int chatSkin) override;
     void SetSkinSwitch(int value) override { m_nSkinSwitch = value; }
+    // What the table's windows read of the running game (MainFrameWindowData.cpp).
+    int GetGameKind() override;
+    DWORD GetRuleFlags() override;
+    int GetWildTile() override;
+    int GetMyChair() override;
+    void GetFanList(const WinInfo* win, std::vector<FanItem>* list) override;
+    CString GetPlayerName(int chair, BOOL full) override;
+    DWORD GetPlayerStatus(int chair) override;
 
     // ---- animation call-backs ------------------------------------------------------------
     void OnAnimEvent(int code, AnimEntry* entry) override;

@@ -21,6 +21,7 @@
 #include "windows/ResultWnd.h"
 #include "windows/ScoreWnd.h"
 #include "windows/SkinStyle.h"
+#include "windows/SmallTiles.h"
 #include "windows/ThemeSoundWnd.h"
 
 namespace
@@ -86,6 +87,8 @@ BOOL CMainFrame::CreateChildren()
 {
     CGameTheme* theme = GetTheme();
     const char* savebits = AfxRegisterWndClass(CS_SAVEBITS);
+    // The result and score windows draw their small tiles with the theme's pictures.
+    SetSmallTileDrawer(DrawThemeSmallTile);
 
     if (!m_pThemeSoundWnd)
     {
@@ -280,6 +283,7 @@ void CMainFrame::ExcludeChildWindows(CDC* dc)
 
 void CMainFrame::DestroyChildren()
 {
+    SetSmallTileDrawer(NULL);
     for (CHMAvatarHost*& host : m_pAvatarHost)
         DestroyAndDelete(host);
     DestroyAndDelete(m_pResultWnd);

@@ -118,6 +118,44 @@ def rounded_panel(w, h, top, bottom, border, radius=10, title=None, title_color=
     return reduce(img, w, h)
 
 
+def rule_pane(w, h, big):
+    """The rule pane shown before a hand: a title and one label per line; the table view writes
+    the game's values beside the labels (from x 161, lines 22 apart from y 78; 192 and 104 in
+    the large layout) and puts the ready button on the pane's lower part."""
+    img = rounded_panel(w, h, (252, 244, 220), (232, 214, 176), (150, 100, 40), 14, "本桌规则", (120, 40, 20))
+    vx, top = (192, 104) if big else (161, 78)
+    f = font(15 if big else 13)
+    bands = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    bd = ImageDraw.Draw(bands)
+    for k in range(1, 5):
+        y = top + k * 22 - 10
+        bd.rounded_rectangle((20, y - 3, w - 21, y + 19), radius=4, fill=(150, 100, 40, 34 if k % 2 else 16))
+    img.alpha_composite(bands)
+    d = ImageDraw.Draw(img)
+    for k, label in enumerate(("底注封顶：", "报听：", "起和番数：", "和牌方式："), 1):
+        y = top + k * 22 - 10
+        tw = d.textlength(label, font=f)
+        d.text((vx - 8 - tw, y), label, font=f, fill=(120, 60, 20))
+    d.text((24, top + 5 * 22 - 4), "点击“开始”准备新的一局", font=f, fill=(150, 100, 60))
+    return img
+
+
+def result_panel(w, h):
+    """The result window: a dark lacquer panel, so that the window's white, gold and skin-colour
+    texts read well; a band behind each player row and a rule above the scoring items."""
+    img = rounded_panel(w, h, (62, 40, 26), (30, 18, 12), (214, 168, 80), 16, "本局结果", (255, 222, 130))
+    bands = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    bd = ImageDraw.Draw(bands)
+    for i in range(4):  # the players' rows (y 230, 24 apart; 19 high)
+        y = 228 + i * 24
+        bd.rounded_rectangle((16, y, w - 17, y + 21), radius=4, fill=(255, 236, 190, 30) if i % 2 == 0 else (0, 0, 0, 50))
+    img.alpha_composite(bands)
+    d = ImageDraw.Draw(img)
+    d.line((24, 324, w - 25, 324), fill=(214, 168, 80, 200), width=1)
+    d.line((24, 222, w - 25, 222), fill=(214, 168, 80, 200), width=1)
+    return img
+
+
 def button_frames(w, h, label, frames=4, base=(196, 58, 40), text=(255, 244, 214), shape="round", icon=None):
     """A strip of frames: normal, hover, pressed, disabled (then repeats with a second look)."""
     strip = Image.new("RGBA", (w * frames, h), (0, 0, 0, 0))
@@ -417,12 +455,7 @@ def make_theme(out, idx):
 
         # Size-class images.
         mw, mh = (440, 340) if big else (380, 290)
-        help_img = rounded_panel(mw, mh, (252, 244, 220), (232, 214, 176), (150, 100, 40), 14, "游戏规则", (120, 40, 20))
-        d = ImageDraw.Draw(help_img)
-        lines = ["四人麻将，一百四十四张牌", "吃、碰、杠、补花，和牌计番", "点击“开始”准备新的一局", "祝您游戏愉快！"]
-        for i, line in enumerate(lines):
-            d.text((24, 52 + i * int(26 * k)), line, font=font(int(15 * k)), fill=(90, 50, 20))
-        P("minihelp.png", help_img)
+        P("minihelp.png", rule_pane(mw, mh, big))
         for i, (txt, col) in enumerate((("和牌", (200, 40, 30)), ("自摸", (200, 120, 20)), ("流局", (60, 90, 160)), ("放炮", (90, 90, 90)))):
             P("ResultText%d.png" % i, text_png(int(96 * k), int(40 * k), txt, (255, 240, 200, 255), col + (255,)))
         bw, bh = (76, 36) if big else (64, 30)
@@ -492,7 +525,7 @@ def make_theme(out, idx):
         for i in range(2):
             Bm("showgroup%d.bmp" % i, button_frames(int(110 * k), int(44 * k), None, 4, base=(230, 210, 150) if i == 0 else (200, 160, 80)))
         rw, rh = (620, 520) if big else (560, 470)
-        res = rounded_panel(rw, rh, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "本局结果", (140, 40, 20))
+        res = result_panel(rw, rh)
         Bm("ResultWnd.bmp", res)
 
     # Images of one size only ("L").
@@ -864,7 +897,7 @@ ptLeftTileInfo=140,44
 ptResultWnd=232,120
 rcAdvert=20,360,540,450
 ptHandTile=24,60
-ptWinTile=470,60
+ptWinTile=470,112
 rcWinMode=24,110,540,140
 
 [lThemeSoundWnd]
