@@ -14,7 +14,7 @@ namespace
 {
 
 // A player's name field, terminated inside its size whatever was copied into it.
-CString NameText(const char* field, size_t size)
+CString FieldText(const char* field, size_t size)
 {
     size_t n = 0;
     while (n < size && field[n] != '\0')
@@ -62,10 +62,10 @@ CString CMainFrame::GetPlayerName(int chair, BOOL full)
     CMahJongPlayer* p = m_pGame && chair >= 0 && chair < 4 ? m_pGame->GetPlayer(chair) : NULL;
     if (!p)
         return CString();
-    CString name = NameText(p->m_szName, sizeof(p->m_szName));
+    CString name = FieldText(p->m_szName, sizeof(p->m_szName));
     if (!full)
         return name;
-    CString second = NameText(p->m_szSecondName, sizeof(p->m_szSecondName));
+    CString second = FieldText(p->m_szSecondName, sizeof(p->m_szSecondName));
     if (second.IsEmpty())
         return name;
     CString both;

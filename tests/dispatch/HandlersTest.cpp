@@ -88,11 +88,26 @@ TEST_F(DispatchFrameTest, SetUpCreatesTheGameAvatarsAndWindowsOnce)
     EXPECT_EQ(host, frame->m_pAvatarHost[1]);
     EXPECT_STREQ("south", game->GetPlayer(1)->m_szName);
 
-    // Another chair's ready answer leaves the button; mine hides it.
+    // What the table's windows read of the game through the frame.
+    EXPECT_STREQ("south", (const char*)frame->GetPlayerName(1, FALSE));
+    EXPECT_EQ(game->m_Param.nGameKind, frame->GetGameKind());
+    EXPECT_TRUE(frame->GetPlayerName(7, FALSE).IsEmpty());
+    WinInfo win = {};
+    win.fans[3] = 1;
+    win.fans[12] = 1;
+    std::vector<FanItem> fans;
+    frame->GetFanList(&win, &fans);
+    ASSERT_EQ(2u, fans.size()) << "the scoring items of a win record";
+    EXPECT_EQ(3, fans[0].nFan);
+    EXPECT_EQ(12, fans[1].nFan);
+
+    // Another chair's ready answer leaves the button and the rule pane; mine takes both away.
     Dispatch(Msg(0x8000B003, {2, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
     EXPECT_TRUE(frame->m_buttons[0].IsWindowVisible());
+    EXPECT_EQ(0, game->GetChairRuleWord(0));
     Dispatch(Msg(0x8000B003, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
     EXPECT_FALSE(frame->m_buttons[0].IsWindowVisible());
+    EXPECT_EQ(1, game->GetChairRuleWord(0)) << "my chair is ready: no rule pane";
 }
 
 namespace

@@ -8,6 +8,8 @@
 #include "StandIns.h"
 #include "WindowFixture.h"
 #include "support/LogCapture.h"
+#include "table/GameTheme.h"
+#include "table/ImageDraw.h"
 #include "windows/ResultWnd.h"
 
 using namespace tablewin;
@@ -254,3 +256,77 @@ TEST_F(ResultWindow, AdvertisingRecordIsCutAndNeverReachesAWindowlessHost)
 }
 
 } // namespace
+
+namespace
+{
+
+// The pixels of a w x h area of a 32-bit DIB section.
+std::vector<COLORREF> Area(HDC dc, int x, int y, int w, int h)
+{
+    std::vector<COLORREF> out;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            out.push_back(::GetPixel(dc, x + i, y + j));
+    return out;
+}
+
+} // namespace
+
+TEST_F(ResultWindow, TheFramesDrawerPaintsTheThemesTilePictures)
+{
+    CGameTheme* theme = TestTheme();
+    ASSERT_NE(nullptr, theme->m_hResultTileBody);
+    ASSERT_NE(nullptr, theme->m_pResultTileFace);
+    const SIZE body = BitmapSize(theme->m_hResultTileBody);
+    const int w = body.cx / 2, h = body.cy;
+    const COLORREF magenta = RGB(255, 0, 255);
+
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 6 * (w + 10), h + 20);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT all = {0, 0, 6 * (w + 10), h + 20};
+    HBRUSH fill = ::CreateSolidBrush(magenta);
+    ::FillRect(dc, &all, fill);
+    ::DeleteObject(fill);
+
+    // One pin, two pins, one pin as a concealed kong's stone, an invalid code, a wild one pin.
+    const TilePlace tiles[] = {{0x011, 19, 5, 5, w, h, FALSE},
+                               {0x021, 19, 5 + (w + 10), 5, w, h, FALSE},
+                               {0x011, 9, 5 + 2 * (w + 10), 5, w, h, FALSE},
+                               {0x7FF, 19, 5 + 3 * (w + 10), 5, w, h, FALSE},
+                               {0x011, 19, 5 + 4 * (w + 10), 5, w, h, TRUE}};
+    SmallTileDrawer previous = SetSmallTileDrawer(DrawThemeSmallTile);
+    for (const TilePlace& t : tiles)
+        DrawSmallTile(dc, t);
+    SetSmallTileDrawer(previous);
+
+    std::vector<std::vector<COLORREF>> faces;
+    for (const TilePlace& t : tiles)
+    {
+        // The body covers its cell and stops at the picture's edge.
+        EXPECT_NE(magenta, ::GetPixel(dc, t.x + w / 2, t.y + h / 2)) << t.code;
+        EXPECT_EQ(magenta, ::GetPixel(dc, t.x + w + 2, t.y + h / 2)) << t.code;
+        faces.push_back(Area(dc, t.x + 3, t.y + 3, w - 6, h - 10));
+    }
+    EXPECT_NE(faces[0], faces[1]) << "each face its own cell";
+    EXPECT_NE(faces[0], faces[2]) << "a concealed kong's stone shows its back";
+    EXPECT_NE(faces[0], faces[3]) << "an invalid code draws no face";
+    EXPECT_NE(faces[2], faces[3]);
+    // The wild tile: the same face inside a gold frame.
+    EXPECT_EQ(RGB(255, 200, 40), ::GetPixel(dc, tiles[4].x + w / 2, tiles[4].y + 1));
+
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+
+    // The whole window with the theme's tiles, for a person to look at.
+    previous = SetSmallTileDrawer(DrawThemeSmallTile);
+    std::vector<BYTE> msg = ResultFixture(1);
+    result->ShowResult(msg.data(), msg.size());
+    Pump();
+    result->UpdateWindow();
+    SaveWindowShot(result, "result_themed");
+    SetSmallTileDrawer(previous);
+}

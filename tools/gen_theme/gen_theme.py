@@ -140,6 +140,27 @@ def rule_pane(w, h, big):
     return img
 
 
+def button_slot(w, h):
+    """An empty place of a button on the felt: a faint sunken rounded slot."""
+    img, d = ss_canvas(w, h)
+    W, H = w * SS, h * SS
+    d.rounded_rectangle((SS, SS, W - SS, H - SS), radius=H * 0.3, fill=(0, 0, 0, 46),
+                        outline=(0, 0, 0, 70), width=SS)
+    d.arc((SS, H * 0.4, W - SS, H - SS), 20, 160, fill=(255, 255, 255, 30), width=SS)
+    return reduce(img, w, h)
+
+
+def offer_button_frames(w, h, label, base):
+    """The five frames of the table's offer buttons (start, pass, win, ready) in the order the
+    frame maps its states to: normal and its glow (the two alternate), hover, pressed,
+    disabled."""
+    four = button_frames(w, h, label, 4, base=base)  # normal, light, pressed, grey
+    strip = Image.new("RGBA", (w * 5, h), (0, 0, 0, 0))
+    for dst, src in enumerate((0, 1, 1, 2, 3)):
+        strip.alpha_composite(four.crop((src * w, 0, src * w + w, h)), (dst * w, 0))
+    return strip
+
+
 def result_panel(w, h):
     """The result window: a dark lacquer panel, so that the window's white, gold and skin-colour
     texts read well; a band behind each player row and a rule above the scoring items."""
@@ -459,10 +480,13 @@ def make_theme(out, idx):
         for i, (txt, col) in enumerate((("和牌", (200, 40, 30)), ("自摸", (200, 120, 20)), ("流局", (60, 90, 160)), ("放炮", (90, 90, 90)))):
             P("ResultText%d.png" % i, text_png(int(96 * k), int(40 * k), txt, (255, 240, 200, 255), col + (255,)))
         bw, bh = (76, 36) if big else (64, 30)
-        for i, txt in enumerate(("过", "和", "听")):
-            ctrl = button_frames(bw, bh, txt, 1, base=(120, 120, 120))
-            P("CtrlButton%d.png" % i, ctrl)
-        back = rounded_panel(bw + 20, bh + 20, (60, 40, 20), (40, 24, 10), (180, 140, 60), 12)
+        # The table keeps the places of the pass, win and ready buttons: empty, sunken slots
+        # in the felt, without a label, so that nothing looks pressable until the button
+        # itself comes up over its slot with an offer.
+        for i in range(3):
+            P("CtrlButton%d.png" % i, button_slot(bw, bh))
+        back = Image.new("RGBA", (bw + 20, bh + 20), (0, 0, 0, 0))
+        ImageDraw.Draw(back).rounded_rectangle((6, 6, bw + 13, bh + 13), radius=10, outline=(0, 0, 0, 60), width=2)
         P("CtrlButBack.png", back)
         for i in range(4):
             # The flower areas: upright beside the side hands, across above the others.
@@ -477,7 +501,7 @@ def make_theme(out, idx):
             tr.alpha_composite(text_png(side - 6, side - 6, "東南西北"[i], (255, 236, 190, 255), (150, 40, 30, 255)), (3, 3))
             P("Trend%d.png" % i, tr)
         P("showgroup.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(230, 210, 150)))
-        P("calltip.png", rounded_panel(int(260 * k), int(90 * k), (255, 250, 230), (238, 224, 190), (160, 120, 60), 10))
+        P("calltip.png", rounded_panel(int(260 * k), int(90 * k), (58, 40, 28), (30, 20, 14), (214, 168, 80), 10))
         sh = Image.new("RGBA", (int(56 * k), int(30 * k)), (0, 0, 0, 0))
         ImageDraw.Draw(sh).rounded_rectangle((0, 0, sh.size[0] - 1, sh.size[1] - 1), radius=10, fill=(0, 0, 0, 80))
         P("discardtileshadow.png", sh)
@@ -510,7 +534,14 @@ def make_theme(out, idx):
                            fill=(240, 80, 50, 255))
             tb.alpha_composite(reduce(img, cw, cw), (c * cw, 0))
         P("timerBack.png", tb)
-        P("showgroup1.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(200, 160, 80)))
+        # The claim choice's kind icon: five square cells (chow, pong, kong, wind set, other),
+        # drawn at the choice's left edge, inside its background.
+        ic = int(20 * k)
+        icons = Image.new("RGBA", (ic * 5, ic), (0, 0, 0, 0))
+        for i, (txt, col) in enumerate((("吃", (60, 130, 70)), ("碰", (60, 110, 170)), ("杠", (190, 60, 40)),
+                                        ("风", (130, 80, 160)), ("杠", (190, 60, 40)))):
+            icons.alpha_composite(text_png(ic, ic, txt, (255, 248, 225, 255), col + (255,)), (i * ic, 0))
+        P("showgroup1.png", icons)
         dw, dh = int(20 * k), int(30 * k)
         tn = Image.new("RGBA", (dw * 10, dh), (0, 0, 0, 0))
         for i in range(10):
@@ -518,7 +549,14 @@ def make_theme(out, idx):
         P("timernumber.png", tn)
         for n, txt in ((1, "过"), (2, "和"), (3, "听")):
             frames = 10 if n == 3 else 5
-            P("mainbutton%d.png" % n, button_frames(bw, bh, txt, frames, base=(200, 60, 40) if n != 1 else (60, 110, 170)))
+            base = (200, 60, 40) if n != 1 else (60, 110, 170)
+            strip = offer_button_frames(bw, bh, txt, base)
+            if frames == 10:  # the ready declaration's second look, while its mode is on
+                two = Image.new("RGBA", (bw * 10, bh), (0, 0, 0, 0))
+                two.alpha_composite(strip, (0, 0))
+                two.alpha_composite(offer_button_frames(bw, bh, txt, (210, 150, 30)), (bw * 5, 0))
+                strip = two
+            P("mainbutton%d.png" % n, strip)
         for n in range(4, 16):
             Bm("mainbutton%d.bmp" % n, main_button_bitmap(n, big))
         Bm("timer3.bmp", sandglass(int(60 * k)))
@@ -561,7 +599,7 @@ def make_theme(out, idx):
     sd.polygon([(47, 0), (47, 47), (0, 47)], fill=(214, 168, 80, 120))
     P("Square.png", sq)
     P("SelectMutil.png", text_png(60, 24, "多选", (255, 255, 255, 255), (60, 120, 190, 255)))
-    save_png(button_frames(100, 40, "开始", 5, base=(200, 60, 40)), os.path.join(out, "Lmainbutton0.png"))
+    save_png(offer_button_frames(100, 40, "开始", (200, 60, 40)), os.path.join(out, "Lmainbutton0.png"))
     strip_bmp(button_frames(100, 40, "开始", 4, base=(200, 60, 40)), os.path.join(out, "mainbutton0.bmp"))
     rwb = Image.new("RGBA", (12 * 30, 29), (0, 0, 0, 0))
     for c, txt in enumerate("東南西北圈局一二三四五六"):
@@ -589,7 +627,7 @@ def make_theme(out, idx):
     save_bmp(picture_and_mask(fl), os.path.join(out, "LFlower.bmp"))
     for name, txt in (("ExitTrusttip.bmp", "取消托管"), ("leaveTip.bmp", "玩家离开"), ("normaltip.bmp", "请出牌")):
         Bm(name, rounded_panel(120, 40, (255, 250, 230), (236, 222, 186), (160, 120, 60), 10, txt, (120, 40, 20)))
-    Bm("calltip.bmp", rounded_panel(260, 90, (255, 250, 230), (238, 224, 190), (160, 120, 60), 10))
+    Bm("calltip.bmp", rounded_panel(260, 90, (58, 40, 28), (30, 20, 14), (214, 168, 80), 10))
     Bm("ResultWndBtnStart.bmp", button_frames(90, 32, "开始", 4))
     tnb = Image.new("RGB", (130, 23), (0, 0, 0))
     for i in range(10):
