@@ -517,8 +517,8 @@ def make_theme(out, idx):
             dd.ellipse((10 * SS, 10 * SS, W - 10 * SS, W - 10 * SS), fill=(214, 168, 80, 255))
             dd.ellipse((14 * SS, 14 * SS, W - 14 * SS, W - 14 * SS), fill=(36, 28, 20, 235))
             dd.ellipse((30 * SS, 30 * SS, W - 30 * SS, W - 30 * SS), outline=(120, 96, 56, 255), width=SS * 2)
-            for k in range(4):
-                a = math.radians(90 * k)
+            for tick in range(4):  # (not k: the size factor is used after this loop)
+                a = math.radians(90 * tick)
                 x0, y0 = W / 2 + math.cos(a) * W * 0.3, W / 2 + math.sin(a) * W * 0.3
                 x1, y1 = W / 2 + math.cos(a) * W * 0.38, W / 2 + math.sin(a) * W * 0.38
                 dd.line((x0, y0, x1, y1), fill=(214, 168, 80, 255), width=SS * 3)
@@ -542,7 +542,7 @@ def make_theme(out, idx):
                                         ("风", (130, 80, 160)), ("杠", (190, 60, 40)))):
             icons.alpha_composite(text_png(ic, ic, txt, (255, 248, 225, 255), col + (255,)), (i * ic, 0))
         P("showgroup1.png", icons)
-        dw, dh = int(20 * k), int(30 * k)
+        dw, dh = int(24 * k), int(34 * k)
         tn = Image.new("RGBA", (dw * 10, dh), (0, 0, 0, 0))
         for i in range(10):
             tn.alpha_composite(text_png(dw, dh, str(i), (255, 230, 120, 255)), (i * dw, 0))
