@@ -611,7 +611,7 @@ def make_theme(out, idx):
     for i, txt in enumerate(("托", "离", "断", "听")):
         icon = text_png(18, 18, txt, (255, 255, 255, 255), [(200, 120, 20), (120, 120, 120), (160, 40, 40), (40, 140, 80)][i] + (255,))
         save_bmp(picture_and_mask(icon, white_shows=True), os.path.join(out, "LPlayerState%d.bmp" % i))
-    Bm("SkinCtrl.bmp", button_frames(40, 20, "换", 4))
+    Bm("SkinCtrl.bmp", button_frames(40, 20, None, 4))  # the chooser writes the tab labels over it
     Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10, "换肤"))
     for n in range(4):
         th = Image.new("RGB", (48, 36), FELTS[n][0])
