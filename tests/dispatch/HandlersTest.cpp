@@ -101,6 +101,7 @@ TEST_F(DispatchFrameTest, SetUpCreatesTheGameAvatarsAndWindowsOnce)
     EXPECT_EQ(3, fans[0].nFan);
     EXPECT_EQ(12, fans[1].nFan);
 
+    SaveScreen("dispatch_rule_pane.png");
     // Another chair's ready answer leaves the button and the rule pane; mine takes both away.
     Dispatch(Msg(0x8000B003, {2, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
     EXPECT_TRUE(frame->m_buttons[0].IsWindowVisible());

@@ -359,6 +359,27 @@ TEST(SkinButton, PictureIsDrawnOverTheTableBackground)
     EXPECT_EQ(rect, (std::vector<long long>{40, 30, 70, 50})); // the button in the frame
     button.DestroyWindow();
     Gdiplus::DllExports::GdipDisposeImage(image);
+
+    // The theme keeps its pictures as GDI+ class objects: the same picture as one of those
+    // is measured and drawn through the classes (an object of a class is not a GpImage).
+    {
+        Gdiplus::Bitmap picture(120, 20, PixelFormat32bppARGB);
+        for (int x = 0; x < 120; ++x)
+            for (int y = 0; y < 20; ++y)
+                picture.SetPixel(x, y, Gdiplus::Color((x % 30) < 15 ? 0xFF0000C8 : 0x00000000));
+        CSkinButton classButton;
+        ASSERT_TRUE(classButton.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                       CRect(40, 30, 50, 40), &host, 4211));
+        ASSERT_EQ(classButton.SetImage(&picture, 4, NULL, 0, 0, 0, 0), 1);
+        EXPECT_EQ(30, classButton.GetFrameWidth());
+        EXPECT_EQ(20, classButton.GetFrameHeight());
+        Redraw(classButton.m_hWnd);
+        EXPECT_TRUE(Near(RGB(0, 0, 200), Probe(classButton.m_hWnd, 5, 10)));
+        EXPECT_TRUE(Near(RGB(0, 100, 0), Probe(classButton.m_hWnd, 25, 10)));
+        Gdiplus::Bitmap* none = NULL;
+        EXPECT_EQ(0, classButton.SetImage(none, 4, NULL, 0, 0, 0, 0)) << "no picture, no frame";
+        classButton.DestroyWindow();
+    }
     host.DestroyWindow();
     Gdiplus::GdiplusShutdown(token);
 }

@@ -35,7 +35,7 @@ END_MESSAGE_MAP()
 CSkinButton::CSkinButton()
     : m_nTimer((UINT_PTR)-1), m_nCounter(0), m_hStrip(NULL), m_nFrames(0), m_nFrameW(0),
       m_nFrameH(0), m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE), m_hFont(NULL), m_crText(0),
-      m_pImage(NULL), m_hMemDC(NULL)
+      m_pImage(NULL), m_bClassImage(FALSE), m_hMemDC(NULL)
 {
     memset(m_first, 0, sizeof(m_first));
     memset(m_count, 0, sizeof(m_count));
@@ -168,12 +168,39 @@ int CSkinButton::SetBitmap(HBITMAP strip, int frames, int regionFrame, int perio
     return 1;
 }
 
+int CSkinButton::SetImage(Gdiplus::Image* image, int frames, POINT* textPos, int a, int b, int c,
+                          int periodMs)
+{
+    if (!m_hWnd)
+        return 0;
+    UINT w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;
+    int set = SetImageOfSize(image, TRUE, w, h, frames, periodMs);
+    (void)textPos;
+    (void)a;
+    (void)b;
+    (void)c;
+    return set;
+}
+
 int CSkinButton::SetImage(void* image, int frames, POINT*, int, int, int, int periodMs)
 {
     if (!m_hWnd)
         return 0;
+    UINT w = 0, h = 0;
+    if (image)
+    {
+        GdipGetImageWidth((GpImage*)image, &w);
+        GdipGetImageHeight((GpImage*)image, &h);
+    }
+    return SetImageOfSize(image, FALSE, w, h, frames, periodMs);
+}
+
+int CSkinButton::SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, int frames,
+                                int periodMs)
+{
     m_hStrip = NULL;
     m_pImage = image;
+    m_bClassImage = classImage;
     m_nFrames = frames;
     m_nCounter = 0;
     if (!image)
@@ -184,9 +211,6 @@ int CSkinButton::SetImage(void* image, int frames, POINT*, int, int, int, int pe
         m_nFrames = 0;
         return 0;
     }
-    UINT w = 0, h = 0;
-    GdipGetImageWidth((GpImage*)image, &w);
-    GdipGetImageHeight((GpImage*)image, &h);
     if (frames < 1 || (int)w / frames <= 0)
     {
         m_pImage = NULL;
@@ -295,7 +319,14 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis)
         if (services && parent && parent == services->GetMainWindow())
             services->CopyTableBackground(dc, r);
         GpGraphics* g = NULL;
-        if (GdipCreateFromHDC(dc, &g) == Ok)
+        if (m_bClassImage)
+        {
+            Graphics graphics(dc);
+            graphics.SetPageUnit(UnitPixel);
+            graphics.DrawImage(static_cast<Image*>(m_pImage), Rect(x, y, m_nFrameW, m_nFrameH),
+                               frame * m_nFrameW, 0, m_nFrameW, m_nFrameH, UnitPixel);
+        }
+        else if (GdipCreateFromHDC(dc, &g) == Ok)
         {
             GdipSetPageUnit(g, UnitPixel);
             GdipDrawImageRectRectI(g, (GpImage*)m_pImage, x, y, m_nFrameW, m_nFrameH,

@@ -11,6 +11,11 @@
 
 #include "afxwin.h"
 
+namespace Gdiplus
+{
+class Image;
+}
+
 class CSkinButton : public CButton
 {
     DECLARE_DYNAMIC(CSkinButton)
@@ -22,6 +27,10 @@ public:
                   COLORREF textColour);
     // image is a GDI+ GpImage*.
     int SetImage(void* image, int frames, POINT* textPos, int a, int b, int c, int periodMs);
+    // The same for a picture of the GDI+ classes (the theme's pictures): a class object is not
+    // a GpImage, so it is drawn through the classes.
+    int SetImage(Gdiplus::Image* image, int frames, POINT* textPos, int a, int b, int c,
+                 int periodMs);
     void SetText(LPCSTR text, HFONT font, COLORREF colour);
     void SetStateFrames(const int first[4], const int count[4]);
     void SetStateFrame(int state, int first, int count);
@@ -52,6 +61,7 @@ protected:
     void Resize(int regionFrame);
     void TrackLeave();
     void RepaintNow();
+    int SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, int frames, int periodMs);
 
     UINT_PTR m_nTimer;
     int m_nCounter;
@@ -69,6 +79,7 @@ protected:
     HFONT m_hFont;
     COLORREF m_crText;
     void* m_pImage;
+    BOOL m_bClassImage; // m_pImage is a Gdiplus::Image*, not a GpImage*
     HDC m_hMemDC;
 
     DECLARE_MESSAGE_MAP()
