@@ -612,7 +612,7 @@ def make_theme(out, idx):
         icon = text_png(18, 18, txt, (255, 255, 255, 255), [(200, 120, 20), (120, 120, 120), (160, 40, 40), (40, 140, 80)][i] + (255,))
         save_bmp(picture_and_mask(icon, white_shows=True), os.path.join(out, "LPlayerState%d.bmp" % i))
     Bm("SkinCtrl.bmp", button_frames(40, 20, None, 4))  # the chooser writes the tab labels over it
-    Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10, "换肤"))
+    Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10))  # the tabs are its header
     for n in range(4):
         th = Image.new("RGB", (48, 36), FELTS[n][0])
         ImageDraw.Draw(th).rectangle((0, 0, 47, 35), outline=WOOD[0], width=3)
@@ -676,8 +676,10 @@ def make_theme(out, idx):
     for i, txt in enumerate(("确定", "取消", "确定", "托管", "关闭")):
         Bm("MessageBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
     Bm("AvatarWnd.bmp", rounded_panel(90, 110, (60, 40, 24), (36, 22, 12), (214, 168, 80), 10))
-    for i, txt in enumerate(("踢人", "坐下", "旁观")):
-        Bm("AvatarBtn%d.bmp" % i, button_frames(70, 26, txt, 4))
+    # The avatar menu puts its three buttons 26 pixels apart along its top edge (their
+    # tooltips say what they do): one character each, so that they do not overlap.
+    for i, txt in enumerate(("踢", "坐", "观")):
+        Bm("AvatarBtn%d.bmp" % i, button_frames(25, 24, txt, 4))
 
     award_gifs(out, "award0", "和了", (200, 40, 30))
     award_gifs(out, "award1", "自摸", (200, 120, 20))
