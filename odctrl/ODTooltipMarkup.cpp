@@ -437,6 +437,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
                 p.Break(1);
             else
             {
+                p.StartLine(); // a tab at the start of a line indents it
                 int stop = 4 * p.avg, off = p.x - p.b.left;
                 p.x = p.b.left + (off / stop + 1) * stop;
             }
@@ -529,6 +530,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         else if (!lstrcmpiA(n, "t"))
         {
             int count = tag.hasValue && v > 0 ? static_cast<int>(v) : 1;
+            p.StartLine();
             int stop = 4 * p.avg, off = p.x - p.b.left;
             if (off % stop != 0)
             {

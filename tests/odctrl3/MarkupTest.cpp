@@ -127,6 +127,13 @@ TEST(ODMarkupTest, MeasuringRules)
     l.Run("ab<t>c");
     ASSERT_EQ(l.Runs().size(), 2u);
     EXPECT_EQ(l.Runs()[1].rect.left, 4 * tm.tmAveCharWidth);
+    // At the start of a line, a tab (character or tag) indents the line's text.
+    for (const char* text : {"a<br>\tc", "a<br><t>c"})
+    {
+        l.Run(text);
+        ASSERT_EQ(l.Runs().size(), 2u) << text;
+        EXPECT_EQ(l.Runs()[1].rect.left, 4 * tm.tmAveCharWidth) << text;
+    }
     // A percentage rule adds its share of the widest line to its own line's record and is
     // drawn over that share of the bounds.
     s = l.Run("<hr=50%><br>wide line of text");
