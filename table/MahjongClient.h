@@ -26,6 +26,7 @@
 #include "rules/MahJongObj.h"
 #include "rules/PublicJudge.h"
 #include "table/AnimTable.h"
+#include "table/PendingClaims.h"
 #include "table/TableGame.h"
 
 class CMahjongClientPlayer;
@@ -62,15 +63,6 @@ enum
     JUDGE_YES = 0,
     JUDGE_NO_FAN = 1,
     JUDGE_NONE = 2,
-};
-
-// A win the local player let pass this hand.
-struct PassedWin
-{
-    int nCode;
-    int nPoints;
-    int nSelfDrawn;
-    int nFromOther;
 };
 
 // The win claim 0xB01C as sent: header (id, body length) and 127 body words.
@@ -189,7 +181,7 @@ public:
     BOOL m_bPlayAreaShown;
     int m_nChairRule[4];
     int m_nLastRuleWord;
-    std::vector<PassedWin> m_PassedWins;
+    CPendingClaimList m_PassedWins; // the pending-claim list: wins let pass this hand
     // The frame's game-end reason (read by the seat-change layout).
     int m_nGameEndReason;
 
