@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "DispatchFixture.h"
+#include "core/data/HMFileUtil.h"
 #include "shell/MahJongApp.h"
 #include "support/LogCapture.h"
 #include "table/BalloonWnd.h"
@@ -214,14 +215,61 @@ TEST_F(DispatchFrameTest, WinsLetPassBarTheirFaceUntilTheNextDiscardAndTheWinCom
     EXPECT_NE(-1, Word(sent[0].body, 4)) << "the hand wins";
 }
 
-TEST_F(DispatchFrameTest, CommandMinus100IsTheChatRefreshAndNoOtherCommand)
+TEST_F(DispatchFrameTest, CommandMinus100RefreshesTheChatListAndIsNoOtherCommand)
 {
+    // The chat control's stand-in, registered from beside the test program; its calls are
+    // read from its own log.
+    char dir[MAX_PATH];
+    GetModuleDir(dir);
+    HMODULE chat = LoadLibraryA((std::string(dir) + "\\VODuvaRa.dll").c_str());
+    ASSERT_NE((HMODULE)NULL, chat);
+    typedef HRESULT(STDAPICALLTYPE * RegisterFn)();
+    typedef int (*LogFn)(char*, int);
+    typedef void (*ClearFn)();
+    RegisterFn reg = reinterpret_cast<RegisterFn>(GetProcAddress(chat, "DllRegisterServer"));
+    LogFn calls = reinterpret_cast<LogFn>(GetProcAddress(chat, "StandInCallLog"));
+    ClearFn clear = reinterpret_cast<ClearFn>(GetProcAddress(chat, "StandInClearLog"));
+    ASSERT_TRUE(reg && calls && clear && SUCCEEDED(reg()));
     SetUpTable();
     TakeSent();
-    // The whole word must be -100: an id of 0xFF9C with a notification code is not it.
+    if (!::IsWindow(frame->m_chat.m_hWnd))
+    {
+        ASSERT_TRUE(frame->m_chat.Create(NULL, "chat", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200),
+                                         frame, FRAME_CHAT_ID));
+    }
+    // The chat calls of the list's refresh, each as far as its first argument.
+    auto refreshes = [&]
+    {
+        const int n = calls(NULL, 0);
+        std::string all(static_cast<size_t>(n) + 1, '\0');
+        calls(&all[0], n + 1);
+        all.resize(static_cast<size_t>(n));
+        std::vector<std::string> out;
+        for (size_t start = 0; start < all.size();)
+        {
+            size_t end = all.find('\n', start);
+            if (end == std::string::npos)
+                end = all.size();
+            const std::string line = all.substr(start, end - start);
+            if (line.rfind("call 64(", 0) == 0 || line.rfind("call 66(", 0) == 0)
+                out.push_back(line.substr(0, line.find(',')));
+            start = end + 1;
+        }
+        return out;
+    };
+
+    // The whole word -100: the scores, then the names, of the four players.
+    clear();
     EXPECT_TRUE(frame->OnCommand((WPARAM)(INT_PTR)-100, 0));
-    EXPECT_TRUE(frame->OnCommand((WPARAM)(DWORD)-100, 0));
-    EXPECT_FALSE(frame->OnCommand(MAKEWPARAM(0xFF9C, 1), 0));
+    const std::vector<std::string> expected = {
+        "call 66(\"east\"", "call 66(\"south\"", "call 66(\"west\"", "call 66(\"north\"",
+        "call 64(\"east\"", "call 64(\"south\"", "call 64(\"west\"", "call 64(\"north\""};
+    EXPECT_EQ(expected, refreshes());
+
+    // An id of 0xFF9C with a notification code is another command: no refresh.
+    clear();
+    frame->OnCommand(MAKEWPARAM(0xFF9C, 1), 0);
+    EXPECT_TRUE(refreshes().empty());
     EXPECT_TRUE(TakeSentIds().empty());
 }
 
