@@ -110,6 +110,8 @@ TEST_F(DispatchFrameTest, SeatWindowEventsShowBalloonTextsAndSendMessages)
     EXPECT_EQ(1, seat->OnSeatWndEvent(SEAT_EVENT_BALLOON, 0, &hello));
     ASSERT_NE(nullptr, frame->m_pBalloon[2]);
     EXPECT_STREQ("你好", (const char*)frame->m_pBalloon[2]->GetText());
+    EXPECT_TRUE(frame->m_pBalloon[2]->IsWindowVisible());
+    SaveScreen("seat_event_balloon.png");
 
     // Without the show bit, for no chair or a chair beyond the table: nothing shown.
     LogCapture log;
