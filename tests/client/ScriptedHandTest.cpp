@@ -290,3 +290,32 @@ TEST(ScriptedHand, ShortAndOutOfRangeMessagesIgnored)
     t.game->OnWinReply(Reply(0x8000B01C, 0, {0, 0, 0x001, 0, 30, 100}).data());
     EXPECT_EQ(0, t.game->Seat(0)->m_nTingState);
 }
+
+// The deal may come while the wall cartoon still runs (a slow machine, or shortened pauses):
+// the wall is whole for the deal, and the rest of the cartoon puts no dealt tile back.
+TEST(ScriptedHand, DealDuringTheWallCartoonKeepsTheDealtTilesOutOfTheWall)
+{
+    for (int ticksBefore : {0, 3})
+    {
+        ClientTable t;
+        t.Open(3);
+        t.CreateSurface();
+        t.Seat();
+        t.game->ResetGameData();
+        t.game->OnNewHand(Msg(0xB010, {0, 0, 18, 18, 18, 18}).data());
+        for (int i = 0; i < ticksBefore; ++i)
+            t.view.Tick(31);
+        ASSERT_GT(t.view.GetCount(), 0) << "the cartoon is still running";
+        t.Deal(kDeal);
+        t.RunAnimations();
+        EXPECT_EQ(144 - 53, t.WallCount()) << ticksBefore;
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = t.game->Seat(c);
+            for (int k = 0; k < p->m_nHandCount; ++k)
+                for (int i = 0; i < GAME_TILES; ++i)
+                    ASSERT_NE(p->m_pHand[k], t.game->m_pWall[i])
+                        << "chair " << c << " tile " << k << " is still in the wall";
+        }
+    }
+}

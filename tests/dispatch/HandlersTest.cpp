@@ -356,3 +356,53 @@ TEST_F(DispatchFrameTest, RoomMessagesFindPlayersByNameAndAnswerTheSettingsQuery
     Dispatch(MsgBytes(0xB082, std::string(400, 'x')));
     EXPECT_EQ(255u, strlen(frame->m_szServerLink));
 }
+
+// The three kinds of kong as the server flags them (0x1 concealed, 0x2 a tile added to a pong,
+// neither: on the latest discard), each followed by its replacement draw: the table takes
+// every one and never asks for the whole table again.
+TEST_F(DispatchFrameTest, EveryKindOfKongIsAppliedWithItsReplacementDraw)
+{
+    SetUpTable(1);
+    StartHand(kDeal);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(nullptr, game);
+    TakeSent();
+    CMahjongClientPlayer* one = game->Seat(1);
+    CMahjongClientPlayer* two = game->Seat(2);
+    CMahjongClientPlayer* three = game->Seat(3);
+
+    // Chair 1 draws and declares a concealed kong, then draws its replacement from the tail.
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    Dispatch(Msg(0xB01B, {1, 0, 0x201, 1, 0x201, 0x202, 0x203, 0x204}));
+    ASSERT_EQ(1, one->m_nMeldCount);
+    EXPECT_EQ(MELD_CONCEALED_KONG, one->m_nMeldTypes[0]);
+    EXPECT_EQ(10, one->m_nHandCount);
+    Dispatch(Msg(0xB017, {1, 1, 0, 0, 0}));
+    EXPECT_EQ(11, one->m_nHandCount);
+    Dispatch(EncipheredDiscard(1, 2, 0, 0x311));
+    RunAnimations();
+
+    // Chair 2 kongs that discard with three held tiles.
+    Dispatch(Msg(0xB01B, {2, 0, 0x311, 0, 0x311, 0x312, 0x313, 0x314}));
+    ASSERT_EQ(1, two->m_nMeldCount);
+    EXPECT_EQ(MELD_KONG, two->m_nMeldTypes[0]);
+    EXPECT_EQ(10, two->m_nHandCount);
+    EXPECT_EQ(0, one->GetDiscardCount());
+    Dispatch(Msg(0xB017, {2, 1, 0, 0, 0}));
+    Dispatch(EncipheredDiscard(2, 3, 0, 0x321));
+    RunAnimations();
+
+    // Chair 3 pongs it, discards, and later adds the fourth tile to the pong.
+    Dispatch(Msg(0xB01A, {3, 0, 0x321, 0x321, 0x322, 0x323}));
+    Dispatch(EncipheredDiscard(3, 4, 0, 0x101));
+    Dispatch(Msg(0xB017, {3, 0, 1, 0, 0}));
+    ASSERT_EQ(11, three->m_nHandCount);
+    Dispatch(Msg(0xB01B, {3, 0, 0x324, 2, 0x321, 0x322, 0x323, 0x324}));
+    ASSERT_EQ(1, three->m_nMeldCount);
+    EXPECT_EQ(MELD_KONG, three->m_nMeldTypes[0]);
+    EXPECT_EQ(10, three->m_nHandCount);
+    Dispatch(Msg(0xB017, {3, 1, 0, 0, 0}));
+    EXPECT_EQ(11, three->m_nHandCount);
+    RunAnimations();
+    EXPECT_TRUE(TakeSentIds().empty()) << "every kong applied: no resynchronisation";
+}

@@ -16,6 +16,16 @@ using namespace e2e;
 namespace
 {
 
+std::string LinesWith(const std::string& log, const char* text)
+{
+    std::istringstream in(log);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find(text) != std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
 // The cumulative scores the client logged after each hand.
 std::vector<std::vector<int>> ClientScores(const std::string& log)
 {
@@ -61,6 +71,8 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     EXPECT_EQ(hands, server.handsPlayed());
     EXPECT_EQ(0, server.refusals()) << "see " << opt.transcriptPath;
     EXPECT_EQ(NoErrorLines(run.child.log), "");
+    // The client's table never went astray: it never asked for the whole table again.
+    EXPECT_EQ(LinesWith(run.child.log, "asking the server for the table again"), "");
 
     // Server side: every hand sums to zero. Client side: the scores it shows after each hand
     // sum to zero and are the server's running totals.
