@@ -63,8 +63,11 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     CTableServer server(opt);
     ASSERT_TRUE(server.Listen());
     std::thread t([&] { server.Run(); });
-    // Thirty to sixty seconds a hand: the guard leaves room for a busy machine.
+    // The pauses between the server's messages are shortened to a quarter: messages then come
+    // while animations still run, as on a slow machine, and the game takes a few minutes.
+    SetEnvironmentVariableA("PEXA_TEST_PACE", "25");
     E2eRun run = RunClient(server.port(), "2", hands, 2400000);
+    SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);
     t.join();
     ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_EQ(0u, run.child.exitCode);
