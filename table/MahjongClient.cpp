@@ -539,11 +539,11 @@ void CMahJongClient::OnAnimDraw(HDC hdc, AnimEntry* entry)
 
 // ---- win reply, hun tiles -----------------------------------------------------------------
 
-// The reply's status word: 0 is the accepted win, shown with the winner's whole hand that the
-// server sends with it (hand count, display time and codes are present only then); any other
-// status carries no hand, and a win on another player's tile then only moves that tile into
-// the winner's hand. Status 0 meaning success is also what every other reply of the game
-// server says with it.
+// The reply's status word: 0 answers a claim that does not win: the claimed hand, sent with
+// it (hand count, display time and codes are present only then), is laid open for that time
+// and then stood up and hidden again (the frame plays the no-win voice). Any other status is
+// the accepted win: a win on another player's tile moves that tile into the winner's hand,
+// and the frame adds the win cartoon; the hands are shown by the result.
 void CMahJongClient::OnWinReply(const int* b)
 {
     if (!BodyHas(b, 8, "OnWinReply"))

@@ -147,7 +147,8 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
         std::vector<std::string>({"ShowButton(2, 1)", "ShowButton(1, 1)", "FlashIfInactive()"}),
         t.frame.Texts());
 
-    // The win reply shows the winner's hand laid open and holds the messages for its time.
+    // A win reply with status 0 (the claim does not win) lays the claimed hand open and holds
+    // the messages for its time.
     t.frame.Clear();
     std::vector<int> win = {0,     2,     0x251, 0,     10,    3000,  0x001, 0x011,
                             0x021, 0x111, 0x121, 0x131, 0x241, 0x242, 0x261, 0x271};
@@ -165,8 +166,9 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
     EXPECT_EQ(0, t.view.GetCount());
 }
 
-// The win reply's status word: 0 shows the win (the hand the server sends, laid open); any
-// other value adds the winning tile to the winner's hand when it came from another player.
+// The win reply's status word: 0 answers a claim that does not win (the hand the server sends
+// is laid open for a while); any other value is the win, which adds the winning tile to the
+// winner's hand when it came from another player.
 TEST(ScriptedHand, WinReplyStatusValues)
 {
     for (int status : {0, 1})

@@ -367,28 +367,28 @@ TEST_F(DispatchFrameTest, EveryKindOfKongIsAppliedWithItsReplacementDraw)
     CMahJongClient* game = frame->GetMahJongObj();
     ASSERT_NE(nullptr, game);
     TakeSent();
-    CMahjongClientPlayer* one = game->Seat(1);
-    CMahjongClientPlayer* two = game->Seat(2);
-    CMahjongClientPlayer* three = game->Seat(3);
+    // The kong goes in as the seat's only meld of that type, leaving ten tiles in the hand;
+    // the replacement from the tail makes eleven.
+    auto kong = [&](int chair, std::vector<int32_t> body, int type)
+    {
+        CMahjongClientPlayer* p = game->Seat(chair);
+        Dispatch(Msg(0xB01B, body));
+        ASSERT_EQ(1, p->m_nMeldCount) << chair;
+        EXPECT_EQ(type, p->m_nMeldTypes[0]) << chair;
+        EXPECT_EQ(10, p->m_nHandCount) << chair;
+        Dispatch(Msg(0xB017, {chair, 1, 0, 0, 0}));
+        EXPECT_EQ(11, p->m_nHandCount) << chair;
+    };
 
-    // Chair 1 draws and declares a concealed kong, then draws its replacement from the tail.
+    // Chair 1 draws and declares a concealed kong.
     Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
-    Dispatch(Msg(0xB01B, {1, 0, 0x201, 1, 0x201, 0x202, 0x203, 0x204}));
-    ASSERT_EQ(1, one->m_nMeldCount);
-    EXPECT_EQ(MELD_CONCEALED_KONG, one->m_nMeldTypes[0]);
-    EXPECT_EQ(10, one->m_nHandCount);
-    Dispatch(Msg(0xB017, {1, 1, 0, 0, 0}));
-    EXPECT_EQ(11, one->m_nHandCount);
+    kong(1, {1, 0, 0x201, 1, 0x201, 0x202, 0x203, 0x204}, MELD_CONCEALED_KONG);
     Dispatch(EncipheredDiscard(1, 2, 0, 0x311));
     RunAnimations();
 
     // Chair 2 kongs that discard with three held tiles.
-    Dispatch(Msg(0xB01B, {2, 0, 0x311, 0, 0x311, 0x312, 0x313, 0x314}));
-    ASSERT_EQ(1, two->m_nMeldCount);
-    EXPECT_EQ(MELD_KONG, two->m_nMeldTypes[0]);
-    EXPECT_EQ(10, two->m_nHandCount);
-    EXPECT_EQ(0, one->GetDiscardCount());
-    Dispatch(Msg(0xB017, {2, 1, 0, 0, 0}));
+    kong(2, {2, 0, 0x311, 0, 0x311, 0x312, 0x313, 0x314}, MELD_KONG);
+    EXPECT_EQ(0, game->Seat(1)->GetDiscardCount());
     Dispatch(EncipheredDiscard(2, 3, 0, 0x321));
     RunAnimations();
 
@@ -396,13 +396,7 @@ TEST_F(DispatchFrameTest, EveryKindOfKongIsAppliedWithItsReplacementDraw)
     Dispatch(Msg(0xB01A, {3, 0, 0x321, 0x321, 0x322, 0x323}));
     Dispatch(EncipheredDiscard(3, 4, 0, 0x101));
     Dispatch(Msg(0xB017, {3, 0, 1, 0, 0}));
-    ASSERT_EQ(11, three->m_nHandCount);
-    Dispatch(Msg(0xB01B, {3, 0, 0x324, 2, 0x321, 0x322, 0x323, 0x324}));
-    ASSERT_EQ(1, three->m_nMeldCount);
-    EXPECT_EQ(MELD_KONG, three->m_nMeldTypes[0]);
-    EXPECT_EQ(10, three->m_nHandCount);
-    Dispatch(Msg(0xB017, {3, 1, 0, 0, 0}));
-    EXPECT_EQ(11, three->m_nHandCount);
+    kong(3, {3, 0, 0x324, 2, 0x321, 0x322, 0x323, 0x324}, MELD_KONG);
     RunAnimations();
     EXPECT_TRUE(TakeSentIds().empty()) << "every kong applied: no resynchronisation";
 }
