@@ -534,6 +534,8 @@ TEST(TableServer, ClaimsFollowTheirPriorities)
         ASSERT_LT(at + 1, client.ids.size());
         EXPECT_EQ(c.claimId, client.ids[at + 1]) << c.chair2;
         EXPECT_EQ(c.claimer, client.received[at + 1].Word(0)) << c.chair2;
+        if (c.claimId == (TS_WIN | MSG_REPLY_BIT))
+            EXPECT_EQ(TS_WIN_ACCEPTED, client.received[at + 1].status) << "a win, not a refusal";
     }
 }
 
