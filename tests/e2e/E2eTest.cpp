@@ -169,8 +169,6 @@ TEST(EndToEnd, WholeHandFromLoginToTheResultWithTheTranscriptAsOracle)
 
 TEST(EndToEnd, OnlookerSendsNothing)
 {
-    GTEST_SKIP() << "waits: the onlooker's program does not end when the table's connection "
-                    "closes (it is still running at the guard)";
     ScriptedServer server(WholeHand(true));
     E2eRun run = RunClient(server.port(), "5", 1);
     ASSERT_TRUE(run.child.exited) << LogTail(run);

@@ -26,7 +26,9 @@
 #include "table/MahjongClientTile.h"
 #include "table/TableView.h"
 #include "windows/AvatarWnd.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 #include "windows/skin/SkinButton.h"
+#include "res/resource.h"
 
 static CMahJongApp theTestApp;
 
@@ -565,6 +567,47 @@ TEST_F(FrameInputTest, OptionsReplyOutsideTheOwnTurn)
     EXPECT_FALSE(frame->m_buttons[3].IsWindowVisible());
     Barrier();
     EXPECT_EQ(SentIds().size(), 1u);
+}
+
+// The option pop-up beside the ready button: offered with a ready hand, its two boxes travel
+// in words 5 and 6 of the reply (item 1004, then item 1003), and any request hides it.
+TEST_F(FrameInputTest, OptionPopupBoxesTravelInTheReadyReply)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kReady.begin(), kReady.end() - 1)));
+    CDlgOptionPopup* popup = frame->m_pOptionPopup;
+    ASSERT_TRUE(popup && ::IsWindow(popup->m_hWnd));
+    EXPECT_FALSE(popup->IsWindowVisible());
+    game->m_nRuleBlock[34] = 0x02 | 0x400; // ready hints, and the pop-up's own label
+    Request(REQ_READY, 4);
+    ASSERT_EQ(game->m_nReadyResult, JUDGE_YES);
+    ASSERT_TRUE(popup->IsWindowVisible());
+    CString label, shown;
+    ASSERT_TRUE(label.LoadString(13289)); // the label of item 1004 in ready mode
+    popup->GetDlgItemText(IDC_OPTION_READY, shown);
+    EXPECT_EQ(std::string(label), std::string(shown));
+    popup->CheckDlgButton(IDC_OPTION_AUTO, BST_CHECKED);
+    frame->OnOptionCommand();
+    WaitSent(1);
+    EXPECT_EQ(Sent(0xB018), (std::vector<std::vector<int>>{{0, 4, 0, 0, 1, 0, 0}}));
+    EXPECT_FALSE(popup->IsWindowVisible());
+
+    // On the own turn ready mode shows it; the declaration carries item 1004.
+    game->LocalPlayer()->AddDealtTiles(&game->m_pTiles[13], 1);
+    game->m_pTiles[13]->SetCode(0x401);
+    Request(REQ_OWN_TURN | REQ_READY, 11);
+    frame->OnOptionCommand();
+    ASSERT_TRUE(frame->m_bReadyMode);
+    ASSERT_TRUE(popup->IsWindowVisible());
+    EXPECT_EQ(popup->IsDlgButtonChecked(IDC_OPTION_AUTO), (UINT)BST_UNCHECKED);
+    popup->CheckDlgButton(IDC_OPTION_READY, BST_CHECKED);
+    CMahjongClientTile* dragon = HandTile(0x401);
+    ASSERT_TRUE(dragon);
+    Post(WM_MOUSEMOVE, TileCentre(dragon));
+    Post(WM_LBUTTONDOWN, TileCentre(dragon));
+    WaitSent(2);
+    EXPECT_EQ(Sent(0xB018),
+              (std::vector<std::vector<int>>{{0, 4, 0, 0, 1, 0, 0}, {0, 11, 0x401, 1, 0, 0, 0}}));
+    EXPECT_FALSE(popup->IsWindowVisible());
 }
 
 TEST_F(FrameInputTest, AvatarMenuOverASeatAndItsSeatRequests)
