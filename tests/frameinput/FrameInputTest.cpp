@@ -805,16 +805,3 @@ TEST_F(FrameInputTest, CtrlRightDoubleClickAsksForTheTableAgain)
     WaitSent(1);
     EXPECT_EQ(Sent(0xB090), (std::vector<std::vector<int>>{{0, 0, 0}}));
 }
-
-// The program ends as soon as its tests have run: since the frame runs its table view, sound
-// queue and welcome tip, a process that made frames with a game does not always end under Wine
-// after main returns (a fault of its own, reported); the result must not wait on it.
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    fflush(stdout);
-    fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), (UINT)result);
-    return result;
-}
