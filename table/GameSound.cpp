@@ -344,7 +344,16 @@ BOOL CMusicAppLink::FindPlayerWindow()
         return TRUE;
     if (!LaunchPlayer())
         return FALSE;
-    return look();
+    // Idle for input is not always after the window exists: give it the rest of the wait.
+    const DWORD start = GetTickCount();
+    while (!look())
+    {
+        if (GetTickCount() - start >= m_launchWait || !m_hLaunched ||
+            WaitForSingleObject(m_hLaunched, 0) != WAIT_TIMEOUT)
+            return FALSE;
+        Sleep(20);
+    }
+    return TRUE;
 }
 
 BOOL CMusicAppLink::LaunchPlayer()

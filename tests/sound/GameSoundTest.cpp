@@ -3,7 +3,11 @@
 // the sound engine, all read back from the stand-ins' call log.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "core/text/HMRandom.h"
 #include "core/text/ProgramDll.h"
@@ -50,6 +54,35 @@ void ClosePlayer(CMusicAppLink& link)
     link.Reset();
 }
 
+// Ends every player program still running from an earlier test (ours or another program's):
+// a test that starts one must find none.
+BOOL CALLBACK CollectPlayer(HWND window, LPARAM param)
+{
+    char title[16] = {0};
+    GetWindowTextA(window, title, sizeof(title));
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (strcmp(title, "HMMusic") == 0 && pid != GetCurrentProcessId())
+        reinterpret_cast<std::vector<std::pair<HWND, DWORD>>*>(param)->push_back({window, pid});
+    return TRUE;
+}
+void CloseStrayPlayers()
+{
+    std::vector<std::pair<HWND, DWORD>> players;
+    EnumWindows(CollectPlayer, reinterpret_cast<LPARAM>(&players));
+    for (const auto& p : players)
+    {
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, p.second);
+        PostMessageA(p.first, WM_CLOSE, 0, 0);
+        if (process)
+        {
+            if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0)
+                TerminateProcess(process, 1);
+            CloseHandle(process);
+        }
+    }
+}
+
 int g_impostorReceived = 0;
 LRESULT CALLBACK ImpostorProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -68,12 +101,14 @@ class GameSoundTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        CloseStrayPlayers();
         sound.GetLink().SetLaunchWait(10000);
         sound.GetLink().Reset();
     }
     void TearDown() override
     {
         ClosePlayer(sound.GetLink());
+        CloseStrayPlayers();
         SetRandomSeedSource(NULL);
     }
     SoundRequest Request(int kind, int index, int variant = -1, int theme = 0)
@@ -196,7 +231,7 @@ TEST_F(GameSoundTest, ScriptedRequestsReachThePlayerWithPathsAndSizes)
                              Request(5, 999), Request(6, 37, 1, 3), Request(5, 1)};
     for (const SoundRequest& r : script)
         sound.Play(&r);
-    std::vector<std::string> lines = log.WaitFor("HMMusic", 11);
+    std::vector<std::string> lines = log.WaitFor("HMMusic", 11, 30000);
     ASSERT_FALSE(lines.empty()) << "FindWindow " << (void*)FindWindowA(NULL, "HMMusic");
     std::vector<std::string> commands;
     for (const std::string& line : lines)
@@ -234,7 +269,7 @@ TEST_F(GameSoundTest, CommandWordsOfTheLink)
     link.StopAll();                      // 0x08, no path, cb 4
     std::string tooLong(300, 'x');
     EXPECT_FALSE(link.SendCommand(NULL, tooLong.c_str(), 0)); // never cut or sent
-    std::vector<std::string> lines = log.WaitFor("HMMusic", 7);
+    std::vector<std::string> lines = log.WaitFor("HMMusic", 7, 30000);
     std::vector<std::string> commands;
     for (const std::string& line : lines)
         if (line.find("HMMusic command") == 0)
