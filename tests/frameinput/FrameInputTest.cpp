@@ -327,6 +327,19 @@ protected:
         ::ReleaseDC(NULL, screen);
     }
 
+    // The frame's window as the screen shows it, pop-ups over it included.
+    void SaveScreen(const char* name)
+    {
+        Settle();
+        CRect r;
+        frame->GetWindowRect(&r);
+        HDC screen = ::GetDC(NULL);
+        std::string path = BinFolder() + "\\screens\\" + name;
+        CreateDirectoryA((BinFolder() + "\\screens").c_str(), NULL);
+        EXPECT_TRUE(fixture::SavePng(screen, r.left, r.top, r.Width(), r.Height(), path.c_str()));
+        ::ReleaseDC(NULL, screen);
+    }
+
     std::unique_ptr<ScriptedServer> server;
     InputFrame* frame = nullptr;
     CMahJongClient* game = nullptr;
@@ -600,6 +613,7 @@ TEST_F(FrameInputTest, OptionPopupBoxesTravelInTheReadyReply)
     ASSERT_TRUE(popup->IsWindowVisible());
     EXPECT_EQ(popup->IsDlgButtonChecked(IDC_OPTION_AUTO), (UINT)BST_UNCHECKED);
     popup->CheckDlgButton(IDC_OPTION_READY, BST_CHECKED);
+    SaveScreen("frameinput_option_popup.png");
     CMahjongClientTile* dragon = HandTile(0x401);
     ASSERT_TRUE(dragon);
     Post(WM_MOUSEMOVE, TileCentre(dragon));
