@@ -29,7 +29,8 @@ CMahJongClient::CMahJongClient()
     : m_nClientState(0), m_dwRequestSerial(0), m_dwRequestFlags(0), m_nDealCount(0),
       m_pIndicator(NULL), m_nIndicatorView(INDICATOR_HIDDEN), m_nWinResult(JUDGE_NONE),
       m_nReadyResult(JUDGE_NONE), m_nMeldOptionCount(0), m_bPlayAreaShown(FALSE),
-      m_nLastRuleWord(0), m_nGameEndReason(0), m_bStopDeal(false), m_bDealing(false)
+      m_nLastRuleWord(0), m_nGameEndReason(0), m_bStopDeal(false), m_bDealing(false),
+      m_bWallBuilt(false)
 {
     memset(m_nRuleBlock, 0, sizeof m_nRuleBlock);
     memset(m_nDisplay, 0, sizeof m_nDisplay);
@@ -390,6 +391,7 @@ void CMahJongClient::OnNewHand(const int* b)
         g_Log.Log("【CMahJongClient::OnNewHand】%d wall tiles refused", total);
         return;
     }
+    m_bWallBuilt = false; // the cartoon builds the new wall
     for (int i = 0; i < n; ++i)
     {
         CMahjongClientPlayer* p = Seat(i);
@@ -434,6 +436,11 @@ void CMahJongClient::OnNewHand(const int* b)
         frame->DelayMessages(shuffle.nInterval * shuffle.nLoop + push.nInterval * push.nLoop);
 }
 
+CMahJongTile** CMahJongClient::WallSource(int offset)
+{
+    return (m_bWallBuilt ? m_pWall : m_pTiles) + offset;
+}
+
 void CMahJongClient::PlaceAllWalls()
 {
     for (int seat = 0; seat < GetPlayerCount(); ++seat)
@@ -444,10 +451,20 @@ void CMahJongClient::PlaceAllWalls()
         const int offset = GetWallOffset(p);
         for (int k = 0; k < p->m_nWallStacks && offset + 2 * k + 1 < GAME_TILES; ++k)
         {
-            p->PlaceWallTile(TRUE, k, m_pTiles + offset, m_pWall + offset, 0, 0);
-            p->PlaceWallTile(FALSE, k, m_pTiles + offset, m_pWall + offset, 0, 0);
+            p->PlaceWallTile(TRUE, k, WallSource(offset), m_pWall + offset, 0, 0);
+            p->PlaceWallTile(FALSE, k, WallSource(offset), m_pWall + offset, 0, 0);
         }
     }
+}
+
+void CMahJongClient::BuildWallNow()
+{
+    IFrameServices* frame = GetFrameServices();
+    CAnimTableLock lock(frame ? frame->GetTableView() : NULL);
+    if (m_bWallBuilt)
+        return;
+    PlaceAllWalls();
+    m_bWallBuilt = true;
 }
 
 void CMahJongClient::OnAnimEvent(int code, AnimEntry* entry)
@@ -464,7 +481,7 @@ void CMahJongClient::OnAnimEvent(int code, AnimEntry* entry)
                 if (CMahjongClientPlayer* p = Seat(i))
                 {
                     const int offset = GetWallOffset(p);
-                    p->ShuffleWallStep(entry->frame, entry->frameCount, m_pTiles + offset,
+                    p->ShuffleWallStep(entry->frame, entry->frameCount, WallSource(offset),
                                        m_pWall + offset);
                 }
             if ((entry->frame & 1) && frame)
@@ -522,11 +539,11 @@ void CMahJongClient::OnAnimDraw(HDC hdc, AnimEntry* entry)
 
 // ---- win reply, hun tiles -----------------------------------------------------------------
 
-// The reply's status word: 0 is the accepted win, shown with the winner's whole hand that the
-// server sends with it (hand count, display time and codes are present only then); any other
-// status carries no hand, and a win on another player's tile then only moves that tile into
-// the winner's hand. Status 0 meaning success is also what every other reply of the game
-// server says with it.
+// The reply's status word: 0 answers a claim that does not win: the claimed hand, sent with
+// it (hand count, display time and codes are present only then), is laid open for that time
+// and then stood up and hidden again (the frame plays the no-win voice). Any other status is
+// the accepted win: a win on another player's tile moves that tile into the winner's hand,
+// and the frame adds the win cartoon; the hands are shown by the result.
 void CMahJongClient::OnWinReply(const int* b)
 {
     if (!BodyHas(b, 8, "OnWinReply"))

@@ -26,6 +26,7 @@
 #include "rules/MahJongObj.h"
 #include "rules/PublicJudge.h"
 #include "table/AnimTable.h"
+#include "table/PendingClaims.h"
 #include "table/TableGame.h"
 
 class CMahjongClientPlayer;
@@ -62,15 +63,6 @@ enum
     JUDGE_YES = 0,
     JUDGE_NO_FAN = 1,
     JUDGE_NONE = 2,
-};
-
-// A win the local player let pass this hand.
-struct PassedWin
-{
-    int nCode;
-    int nPoints;
-    int nSelfDrawn;
-    int nFromOther;
 };
 
 // The win claim 0xB01C as sent: header (id, body length) and 127 body words.
@@ -189,7 +181,7 @@ public:
     BOOL m_bPlayAreaShown;
     int m_nChairRule[4];
     int m_nLastRuleWord;
-    std::vector<PassedWin> m_PassedWins;
+    CPendingClaimList m_PassedWins; // the pending-claim list: wins let pass this hand
     // The frame's game-end reason (read by the seat-change layout).
     int m_nGameEndReason;
 
@@ -201,8 +193,15 @@ private:
     void DealStep(int chair, int count, int tailFrom);
     void StopDeal();
     void PaintWall(HDC hdc, CMahjongClientPlayer* p);
-    // Every seat's stacks placed from the tile array into the wall.
+    // Every seat's stacks placed from the tile array into the wall (once the wall is built,
+    // only the tiles still in it are placed again).
     void PlaceAllWalls();
+    // The new hand's wall as the cartoon leaves it, at once: called before the first tile
+    // leaves the wall, so that a cartoon still running never puts a taken tile back.
+    void BuildWallNow();
+    // The wall source of the cartoon steps: the tile array until the wall is built, then the
+    // wall itself (tiles that left it stay gone).
+    CMahJongTile** WallSource(int offset);
     void LayoutWall(CMahjongClientPlayer* p);
     void RequestResync(const char* why);
     bool CheckGameState(const int* b);
@@ -213,6 +212,7 @@ private:
     std::thread m_DealThread;
     std::atomic<bool> m_bStopDeal;
     std::atomic<bool> m_bDealing;
+    std::atomic<bool> m_bWallBuilt; // this hand's wall holds its tiles: the cartoon only moves them
 
     CMahJongClient(const CMahJongClient&) = delete;
     CMahJongClient& operator=(const CMahJongClient&) = delete;

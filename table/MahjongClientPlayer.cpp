@@ -264,7 +264,8 @@ void CMahjongClientPlayer::PlaceWallTile(BOOL upper, int stack, CMahJongTile** s
     if (!src || !dst || stack < 0 || stack >= m_nWallStacks || 2 * stack + 1 >= 144)
         return;
     const int slot = upper ? 2 * stack : 2 * stack + 1;
-    dst[slot] = src[slot];
+    if (src != dst) // the wall as its own source: only the tiles still in it are placed
+        dst[slot] = src[slot];
     CMahjongClientTile* tile = ClientTile(dst[slot]);
     if (!tile)
         return;

@@ -491,6 +491,9 @@ void CMahJongClient::OnDeal(const int* b)
         return;
     }
     StopDeal();
+    // The deal takes tiles from the wall: the wall must be whole first, even when its
+    // cartoon is still running.
+    BuildWallNow();
     SetWallStart(b[2], b[3]);
     memset(m_nDealCodes, 0, sizeof m_nDealCodes);
     memcpy(m_nDealCodes, b + 5, n * sizeof(int));

@@ -102,7 +102,9 @@ void CMahJongClient::OnGameState(const int* b)
             if (m_pPlayers[c])
                 m_pPlayers[c]->m_nWallStacks = W(b, 68 + 4 * c);
         SetWallStart(W(b, 60), W(b, 64));
+        m_bWallBuilt = false;
         PlaceAllWalls();
+        m_bWallBuilt = true;
     }
 
     const int local = GetLocalChair();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/text/Log.h"
+#include "net/MahJongSocket.h"
 #include "res/resource.h"
 #include "shell/FrameServices.h"
 #include "table/GameTheme.h"
@@ -492,10 +493,20 @@ LRESULT CResultWnd::OnNcHitTest(CPoint)
 
 LRESULT CResultWnd::OnSocketRelay(WPARAM wParam, LPARAM lParam)
 {
-    // No part of this program sends it; the socket's result action would go here.
-    (void)wParam;
-    (void)lParam;
-    return 0;
+    // Nothing in this program sends it: whoever does names the action (wParam, kind 1-4)
+    // and its value (lParam, 32 bits), and the socket writes 0x174 with them.
+    const INT_PTR kind = (INT_PTR)wParam;
+    if (kind < 1 || kind > 4 || (ULONG_PTR)lParam > 0xFFFFFFFFu || ::InSendMessage())
+    {
+        g_Log.Log("【CResultWnd::OnSocketRelay】action %ld refused", (long)kind);
+        return 0;
+    }
+    // An onlooker's table sends nothing but seat requests.
+    IFrameServices* fs = GetFrameServices();
+    CMahJongSocket* socket = fs && !fs->IsLookOn() ? fs->GetSocket() : NULL;
+    if (!socket || !socket->IsOpen())
+        return 0;
+    return socket->SendResultAction((int)kind, (DWORD)lParam) > 0 ? 1 : 0;
 }
 
 void CResultWnd::SetAdInfo(const void* message, size_t length)

@@ -283,14 +283,22 @@ void CMainFrame::OnGang(MessageHeader* message)
     const int chair = BodyDword(message, 0);
     CMahJongTile* tiles[4] = {NULL, NULL, NULL, NULL};
     int count = 0;
+    // A kong on a discard returns the claimed tile; a concealed kong and a tile added to a
+    // pong return none, so the kong count tells whether the model took the kong.
+    const int kongsBefore = m_pGame->GetGangCount();
     CMahJongTile* kong = m_pGame->PlayerGangTile(MsgWords(message), tiles, &count);
-    if (!kong)
+    if (m_pGame->GetGangCount() == kongsBefore)
     {
         AskResync("kong not applied");
         return;
     }
     ShowClaimCartoon(chair, 3, 1000);
     PlayVoice(chair, 4, 4);
+    const int flags = BodyDword(message, 3);
+    if ((flags & 1) && !(flags & 2))
+        for (CMahJongTile* t : tiles)
+            if (t != kong)
+                CountSeen(chair, t);
 }
 
 void CMainFrame::OnFangfeng(MessageHeader* message)

@@ -409,7 +409,7 @@ void CMainFrame::OnReqBaseInfo()
             const int value = ((me ? me->m_nUserWordA : 0) << 8) | FrameMyChair();
             sound->OnMessage(4, (WPARAM)value, (LPARAM)GetSocket());
         }
-        sound->OnMessage(3, (WPARAM) static_cast<CWnd*>(this), 0);
+        sound->OnMessage(3, (WPARAM) static_cast<ISeatWndEvents*>(this), 0);
     }
     ApplySkin((int)GetSettings()->SkinBack);
     m_bSetupDone = 1;

@@ -18,6 +18,7 @@
 #include "shell/frame/WelcomeTip.h"
 #include "table/MahjongClientTile.h"
 #include "table/MeldChoice.h"
+#include "table/SeatWndEvents.h"
 #include "table/FlyingSprite.h"
 #include "table/TableView.h"
 #include "windows/VODuvaRa.h"
@@ -88,7 +89,8 @@ BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
 class CMainFrame : public CFrameWnd,
                    public IFrameServices,
                    public CAnimCallback,
-                   public CControlEventTarget
+                   public CControlEventTarget,
+                   public ISeatWndEvents
 {
 public:
     CMainFrame();
@@ -541,4 +543,11 @@ public:
     BOOL m_bOnlookerScores = FALSE;
     // Messages refused by the checks so far (tests read it).
     int m_nRefused = 0;
+
+    // ---- seat-window events and the chat list's refresh
+public:
+    // The seat-window interface (the platform's sound object calls it).
+    int WINAPI OnSeatWndEvent(int code, DWORD flags, const void* item) override;
+    // WM_COMMAND with this whole word refreshes the chat control's player list.
+    static const int FRAME_COMMAND_CHAT_REFRESH = -100;
 };

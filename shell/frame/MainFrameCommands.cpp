@@ -102,6 +102,8 @@ void CMainFrame::OnWinCommand()
     HandInfo hand;
     memset(&hand, 0, sizeof(hand));
     m_pGame->FillWinCheckParam(&hand);
+    // The win offered with this request is on the list already: judged afresh.
+    m_pGame->m_PassedWins.clear();
     WinClaimMessage claim;
     memset(&claim, 0, sizeof(claim));
     m_pGame->CalcWin(&hand, &claim);

@@ -402,6 +402,7 @@ void CMainFrame::DiscardTile(CMahjongClientTile* tile)
         g_Log.Log("【CMainFrame::DiscardTile】a tile that is not in the hand is not discarded");
         return;
     }
+    game->m_PassedWins.OnDiscard();
     RequestMessage m = MakeRequest(
         0xB016, {game->LocalChair(), (int32_t)game->m_dwRequestSerial, 0, tile->GetCode()});
     p->ClearTileHighlight();
@@ -708,6 +709,7 @@ void CMainFrame::OnReadyMouse(UINT event, UINT, int x, int y)
         p->ClearTileHighlight();
         if (GeneralBalloonShown())
             m_pBalloon[FRAME_GENERAL_BALLOON]->Hide();
+        game->m_PassedWins.clear();
         InvalidateMiddle();
     }
     else if (event == MOUSE_RDOWN)

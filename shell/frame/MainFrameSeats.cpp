@@ -218,6 +218,14 @@ void CMainFrame::ShowSeatChangeText(BOOL watching)
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    // Command -100 (the whole word, not an id with a notification code) refreshes the chat
+    // control's list of the table's players: their scores, then their names.
+    if ((DWORD)wParam == (DWORD)FRAME_COMMAND_CHAT_REFRESH)
+    {
+        UpdateChatScores();
+        UpdateChatNames();
+        return TRUE;
+    }
     // The options button: its command is the ready declaration or the options reply.
     if (LOWORD(wParam) == (WORD)(FRAME_BUTTON_FIRST_ID + 3) && HIWORD(wParam) == BN_CLICKED)
     {

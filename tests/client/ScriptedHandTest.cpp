@@ -147,7 +147,8 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
         std::vector<std::string>({"ShowButton(2, 1)", "ShowButton(1, 1)", "FlashIfInactive()"}),
         t.frame.Texts());
 
-    // The win reply shows the winner's hand laid open and holds the messages for its time.
+    // A win reply with status 0 (the claim does not win) lays the claimed hand open and holds
+    // the messages for its time.
     t.frame.Clear();
     std::vector<int> win = {0,     2,     0x251, 0,     10,    3000,  0x001, 0x011,
                             0x021, 0x111, 0x121, 0x131, 0x241, 0x242, 0x261, 0x271};
@@ -165,8 +166,9 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
     EXPECT_EQ(0, t.view.GetCount());
 }
 
-// The win reply's status word: 0 shows the win (the hand the server sends, laid open); any
-// other value adds the winning tile to the winner's hand when it came from another player.
+// The win reply's status word: 0 answers a claim that does not win (the hand the server sends
+// is laid open for a while); any other value is the win, which adds the winning tile to the
+// winner's hand when it came from another player.
 TEST(ScriptedHand, WinReplyStatusValues)
 {
     for (int status : {0, 1})
@@ -289,4 +291,33 @@ TEST(ScriptedHand, ShortAndOutOfRangeMessagesIgnored)
     EXPECT_EQ(0, t.view.GetCount());
     t.game->OnWinReply(Reply(0x8000B01C, 0, {0, 0, 0x001, 0, 30, 100}).data());
     EXPECT_EQ(0, t.game->Seat(0)->m_nTingState);
+}
+
+// The deal may come while the wall cartoon still runs (a slow machine, or shortened pauses):
+// the wall is whole for the deal, and the rest of the cartoon puts no dealt tile back.
+TEST(ScriptedHand, DealDuringTheWallCartoonKeepsTheDealtTilesOutOfTheWall)
+{
+    for (int ticksBefore : {0, 3})
+    {
+        ClientTable t;
+        t.Open(3);
+        t.CreateSurface();
+        t.Seat();
+        t.game->ResetGameData();
+        t.game->OnNewHand(Msg(0xB010, {0, 0, 18, 18, 18, 18}).data());
+        for (int i = 0; i < ticksBefore; ++i)
+            t.view.Tick(31);
+        ASSERT_GT(t.view.GetCount(), 0) << "the cartoon is still running";
+        t.Deal(kDeal);
+        t.RunAnimations();
+        EXPECT_EQ(144 - 53, t.WallCount()) << ticksBefore;
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = t.game->Seat(c);
+            for (int k = 0; k < p->m_nHandCount; ++k)
+                for (int i = 0; i < GAME_TILES; ++i)
+                    ASSERT_NE(p->m_pHand[k], t.game->m_pWall[i])
+                        << "chair " << c << " tile " << k << " is still in the wall";
+        }
+    }
 }

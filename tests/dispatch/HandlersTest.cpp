@@ -356,3 +356,47 @@ TEST_F(DispatchFrameTest, RoomMessagesFindPlayersByNameAndAnswerTheSettingsQuery
     Dispatch(MsgBytes(0xB082, std::string(400, 'x')));
     EXPECT_EQ(255u, strlen(frame->m_szServerLink));
 }
+
+// The three kinds of kong as the server flags them (0x1 concealed, 0x2 a tile added to a pong,
+// neither: on the latest discard), each followed by its replacement draw: the table takes
+// every one and never asks for the whole table again.
+TEST_F(DispatchFrameTest, EveryKindOfKongIsAppliedWithItsReplacementDraw)
+{
+    SetUpTable(1);
+    StartHand(kDeal);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(nullptr, game);
+    TakeSent();
+    // The kong goes in as the seat's only meld of that type, leaving ten tiles in the hand;
+    // the replacement from the tail makes eleven.
+    auto kong = [&](int chair, std::vector<int32_t> body, int type)
+    {
+        CMahjongClientPlayer* p = game->Seat(chair);
+        Dispatch(Msg(0xB01B, body));
+        ASSERT_EQ(1, p->m_nMeldCount) << chair;
+        EXPECT_EQ(type, p->m_nMeldTypes[0]) << chair;
+        EXPECT_EQ(10, p->m_nHandCount) << chair;
+        Dispatch(Msg(0xB017, {chair, 1, 0, 0, 0}));
+        EXPECT_EQ(11, p->m_nHandCount) << chair;
+    };
+
+    // Chair 1 draws and declares a concealed kong.
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    kong(1, {1, 0, 0x201, 1, 0x201, 0x202, 0x203, 0x204}, MELD_CONCEALED_KONG);
+    Dispatch(EncipheredDiscard(1, 2, 0, 0x311));
+    RunAnimations();
+
+    // Chair 2 kongs that discard with three held tiles.
+    kong(2, {2, 0, 0x311, 0, 0x311, 0x312, 0x313, 0x314}, MELD_KONG);
+    EXPECT_EQ(0, game->Seat(1)->GetDiscardCount());
+    Dispatch(EncipheredDiscard(2, 3, 0, 0x321));
+    RunAnimations();
+
+    // Chair 3 pongs it, discards, and later adds the fourth tile to the pong.
+    Dispatch(Msg(0xB01A, {3, 0, 0x321, 0x321, 0x322, 0x323}));
+    Dispatch(EncipheredDiscard(3, 4, 0, 0x101));
+    Dispatch(Msg(0xB017, {3, 0, 1, 0, 0}));
+    kong(3, {3, 0, 0x324, 2, 0x321, 0x322, 0x323, 0x324}, MELD_KONG);
+    RunAnimations();
+    EXPECT_TRUE(TakeSentIds().empty()) << "every kong applied: no resynchronisation";
+}

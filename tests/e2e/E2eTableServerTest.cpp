@@ -16,6 +16,16 @@ using namespace e2e;
 namespace
 {
 
+std::string LinesWith(const std::string& log, const char* text)
+{
+    std::istringstream in(log);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find(text) != std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
 // The cumulative scores the client logged after each hand.
 std::vector<std::vector<int>> ClientScores(const std::string& log)
 {
@@ -53,14 +63,19 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     CTableServer server(opt);
     ASSERT_TRUE(server.Listen());
     std::thread t([&] { server.Run(); });
-    // Thirty to sixty seconds a hand: the guard leaves room for a busy machine.
+    // The pauses between the server's messages are shortened to a quarter: messages then come
+    // while animations still run, as on a slow machine, and the game takes a few minutes.
+    SetEnvironmentVariableA("PEXA_TEST_PACE", "25");
     E2eRun run = RunClient(server.port(), "2", hands, 2400000);
+    SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);
     t.join();
     ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_EQ(0u, run.child.exitCode);
     EXPECT_EQ(hands, server.handsPlayed());
     EXPECT_EQ(0, server.refusals()) << "see " << opt.transcriptPath;
     EXPECT_EQ(NoErrorLines(run.child.log), "");
+    // The client's table never went astray: it never asked for the whole table again.
+    EXPECT_EQ(LinesWith(run.child.log, "asking the server for the table again"), "");
 
     // Server side: every hand sums to zero. Client side: the scores it shows after each hand
     // sum to zero and are the server's running totals.

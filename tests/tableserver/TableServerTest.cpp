@@ -61,6 +61,9 @@ public:
     // Called on the client's first own turn before it answers properly (bad input tests).
     std::function<void(BotClient&, int serial)> misbehave;
     bool answerAfterMisbehave = true; // false: the request is answered when it comes again
+    // Called when the server asks for the same own turn again; true: it answered.
+    std::function<bool(BotClient&, int serial)> onRequestAgain;
+    int lastTurnSerial = 0;
 
     std::vector<std::string> errors;
     std::vector<HandSeen> hands;
@@ -320,7 +323,11 @@ public:
                 else if (flags & REQ_TURN)
                 {
                     bool answer = true;
-                    if (firstTurn && misbehave)
+                    const bool again = serial == lastTurnSerial;
+                    lastTurnSerial = serial;
+                    if (again && onRequestAgain && onRequestAgain(*this, serial))
+                        answer = false;
+                    else if (firstTurn && misbehave)
                     {
                         misbehave(*this, serial);
                         answer = answerAfterMisbehave;
@@ -527,6 +534,8 @@ TEST(TableServer, ClaimsFollowTheirPriorities)
         ASSERT_LT(at + 1, client.ids.size());
         EXPECT_EQ(c.claimId, client.ids[at + 1]) << c.chair2;
         EXPECT_EQ(c.claimer, client.received[at + 1].Word(0)) << c.chair2;
+        if (c.claimId == (TS_WIN | MSG_REPLY_BIT))
+            EXPECT_EQ(TS_WIN_ACCEPTED, client.received[at + 1].status) << "a win, not a refusal";
     }
 }
 
@@ -774,4 +783,52 @@ TEST(TableServer, ResynchronisationRequestGetsTheStateAndTheOpenRequestAgain)
     const TableMsg& again = client.received[next - client.ids.begin()];
     EXPECT_EQ(1, again.Word(0));
     EXPECT_TRUE(again.Word(2) & REQ_TURN);
+}
+
+// A client that discards a tile it does not hold and then waits has lost track of its hand:
+// after a short silence it gets the table and its turn again, and the game goes on. One that
+// keeps answering wrongly has its turn played for it.
+TEST(TableServer, RefusedAnswerIsFollowedByTheTableAndTheRequestAgain)
+{
+    for (bool stubborn : {false, true})
+    {
+        TableServerOptions opt;
+        opt.seed = 5;
+        opt.recoverMs = 200;
+        opt.transcriptPath = TranscriptPath(stubborn ? "recover_stubborn" : "recover");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = 1;
+        client.handsWanted = 1;
+        int wrong = 0;
+        client.misbehave = [&](BotClient& b, int serial)
+        {
+            b.Send(TS_DISCARD, Words({b.chair, serial, 0, 0x461}));
+            ++wrong;
+        };
+        client.answerAfterMisbehave = false;
+        if (stubborn)
+            client.onRequestAgain = [&](BotClient& b, int serial)
+            {
+                b.Send(TS_DISCARD, Words({b.chair, serial, 0, 0x461}));
+                ++wrong;
+                return true;
+            };
+        EXPECT_EQ(1, PlayAgainst(server, client)) << stubborn;
+        EXPECT_EQ(stubborn ? kMaxWrongAnswers + 1 : 1, wrong);
+        EXPECT_EQ(wrong, server.refusals());
+        ASSERT_EQ((size_t)(stubborn ? kMaxWrongAnswers : 1), client.states.size()) << stubborn;
+        EXPECT_EQ(2, client.states[0].Word(0)); // in play
+        auto at = std::find(client.ids.begin(), client.ids.end(), (DWORD)TS_GAME_STATE);
+        ASSERT_NE(client.ids.end(), at);
+        ASSERT_NE(client.ids.end(), at + 1);
+        const TableMsg& again = client.received[at + 1 - client.ids.begin()];
+        EXPECT_EQ((DWORD)TS_REQUEST, again.id);
+        EXPECT_EQ(1, again.Word(0));
+        EXPECT_TRUE(again.Word(2) & REQ_TURN);
+        std::string t = ReadFile(opt.transcriptPath);
+        EXPECT_NE(std::string::npos, t.find("refused: discard of 0x461"));
+        EXPECT_EQ(stubborn, t.find("its turn is played for it") != std::string::npos);
+        EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    }
 }

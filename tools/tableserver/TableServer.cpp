@@ -178,10 +178,7 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
         {
             // The client lost track of the table: the whole state again, then the open request.
             Log("resynchronisation asked: the state again");
-            TableMsg pending = m_pending;
-            SendState();
-            if (pending.id)
-                SendClient(pending.id, pending.body, pending.status);
+            SendStateAndRequest();
             continue;
         }
         if (m->id == TS_LEAVE)
@@ -441,6 +438,44 @@ static size_t AnswerBodySize(DWORD id)
     return 0;
 }
 
+void CTableServer::SendStateAndRequest()
+{
+    TableMsg pending = m_pending;
+    SendState();
+    if (pending.id)
+        SendClient(pending.id, pending.body, pending.status);
+}
+
+int CTableServer::NextAnswer(TableMsg* m, bool afterRefusal)
+{
+    if (!afterRefusal)
+        return NextClientMsg(m) ? 1 : -1;
+    // After a refusal the client may still send the right answer; when it stays silent it is
+    // waiting for a table it no longer has.
+    return NextClientMsgWithin(m, m_opt.recoverMs);
+}
+
+bool CTableServer::RecoverClient(int* tries)
+{
+    if (++*tries > kMaxWrongAnswers)
+        return false;
+    // A client that answers what does not fit has lost track of the table: it gets the whole
+    // state and the open request again, as when it asks for them itself.
+    Log("the client gets the table and the open request again");
+    SendStateAndRequest();
+    return true;
+}
+
+void CTableServer::SendWinRefused(int chair)
+{
+    // The claimed hand is shown to the table for a while; the request stays open.
+    const std::vector<int>& h = m_seat[chair].hand;
+    TableBody wr = Words({chair, chair, 0, 0, (int)h.size(), 1000});
+    for (int c : h)
+        wr.U32((uint32_t)c);
+    SendClient(TS_WIN | MSG_REPLY_BIT, wr.bytes(), TS_WIN_REFUSED);
+}
+
 bool CTableServer::CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair,
                                int serial)
 {
@@ -473,22 +508,38 @@ bool CTableServer::ReplaceFlowers(int chair, HandEnd* end)
         {
             SendClient(TS_REQUEST, Words({chair, serial, REQ_FLOWER}).bytes());
             TableMsg m;
+            int tries = 0;
+            bool refused = false;
             for (;;)
             {
-                if (!NextClientMsg(&m))
+                int got = NextAnswer(&m, refused);
+                if (got < 0)
                 {
                     *end = END_LEFT;
                     return false;
                 }
-                if (!CheckAnswer(m, m.id == TS_FLOWER, "for a flower request", chair, serial))
-                    continue;
-                int f = m.Word(2);
-                if (IsFlower(f) && std::find(s.hand.begin(), s.hand.end(), f) != s.hand.end())
+                if (got == 0)
                 {
-                    code = f;
-                    break;
+                    if (!RecoverClient(&tries))
+                    {
+                        Log("chair %d answered wrongly %d times: its flower is replaced for it",
+                            chair, tries);
+                        break;
+                    }
+                    refused = false;
+                    continue;
                 }
-                Refuse("flower 0x%03X, which chair %d does not hold", (unsigned)f, chair);
+                refused = true;
+                if (CheckAnswer(m, m.id == TS_FLOWER, "for a flower request", chair, serial))
+                {
+                    int f = m.Word(2);
+                    if (IsFlower(f) && std::find(s.hand.begin(), s.hand.end(), f) != s.hand.end())
+                    {
+                        code = f;
+                        break;
+                    }
+                    Refuse("flower 0x%03X, which chair %d does not hold", (unsigned)f, chair);
+                }
             }
         }
         s.hand.erase(std::find(s.hand.begin(), s.hand.end(), code));
@@ -894,33 +945,49 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                         (canReady ? REQ_READY : 0);
             SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
             TableMsg m;
+            int tries = 0;
+            bool refused = false;
             while (!discard && !wins && !kongs && !adds)
             {
-                if (!NextClientMsg(&m))
+                int got = NextAnswer(&m, refused);
+                if (got < 0)
                     return END_LEFT;
+                if (got == 0)
+                {
+                    if (!RecoverClient(&tries))
+                    {
+                        // The client keeps answering what does not fit: its turn is played
+                        // for it.
+                        Log("chair %d answered wrongly %d times: its turn is played for it", chair,
+                            tries);
+                        discard = BotDiscard(chair);
+                    }
+                    refused = false;
+                    continue;
+                }
                 bool fits = m.id == TS_DISCARD || m.id == TS_READY_HAND || m.id == TS_WIN ||
                             m.id == TS_KONG;
+                bool taken = false;
                 if (!CheckAnswer(m, fits, "on the own turn", chair, serial))
-                    continue;
-                if (m.id == TS_WIN)
+                {
+                }
+                else if (m.id == TS_WIN)
                 {
                     if (canWin)
-                        wins = true;
+                        wins = taken = true;
                     else
                     {
                         Refuse("win claim of a hand that does not win");
-                        SendClient(TS_WIN | MSG_REPLY_BIT,
-                                   Words({chair, chair, 0, 0, 0, 0}).bytes(), TS_WIN_REFUSED);
+                        SendWinRefused(chair);
                     }
-                    continue;
                 }
-                if (m.id == TS_KONG)
+                else if (m.id == TS_KONG)
                 {
                     int face = m.Word(2);
                     if (TileIsValid(face) && CountFace(chair, face) == 4)
                     {
                         kongFace = face;
-                        kongs = true;
+                        kongs = taken = true;
                     }
                     else if (TileIsValid(face) && CountFace(chair, face) == 1 &&
                              std::any_of(m_seat[chair].melds.begin(), m_seat[chair].melds.end(),
@@ -930,29 +997,30 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                                          }))
                     {
                         addFace = face;
-                        adds = true;
+                        adds = taken = true;
                     }
                     else
                         Refuse("kong of 0x%03X, which chair %d cannot declare", (unsigned)face,
                                chair);
-                    continue;
                 }
-                int code = m.id == TS_DISCARD ? m.Word(3) : m.Word(2);
-                std::vector<int>& h = m_seat[chair].hand;
-                if (!TileIsValid(code) || std::find(h.begin(), h.end(), code) == h.end())
+                else
                 {
-                    Refuse("discard of 0x%03X, which chair %d does not hold", (unsigned)code,
-                           chair);
-                    continue;
+                    int code = m.id == TS_DISCARD ? m.Word(3) : m.Word(2);
+                    std::vector<int>& h = m_seat[chair].hand;
+                    if (!TileIsValid(code) || std::find(h.begin(), h.end(), code) == h.end())
+                        Refuse("discard of 0x%03X, which chair %d does not hold", (unsigned)code,
+                               chair);
+                    else if (m.id == TS_READY_HAND && !ReadyAfter(chair, code))
+                        Refuse("ready declaration with 0x%03X, which leaves no ready hand",
+                               (unsigned)code);
+                    else
+                    {
+                        discard = code;
+                        readyFlag = m.id == TS_READY_HAND ? 1 : 0;
+                        taken = true;
+                    }
                 }
-                if (m.id == TS_READY_HAND && !ReadyAfter(chair, code))
-                {
-                    Refuse("ready declaration with 0x%03X, which leaves no ready hand",
-                           (unsigned)code);
-                    continue;
-                }
-                discard = code;
-                readyFlag = m.id == TS_READY_HAND ? 1 : 0;
+                refused = !taken;
             }
         }
         else if (canWin)
@@ -976,9 +1044,9 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         {
             std::vector<int> tiles = TakeFace(chair, kongFace, 4);
             m_seat[chair].melds.push_back({MELD_CONCEALED_KONG, tiles});
-            SendClient(TS_KONG,
-                       Words({chair, serial, tiles[0], 2, tiles[0], tiles[1], tiles[2], tiles[3]})
-                           .bytes());
+            SendClient(TS_KONG, Words({chair, serial, tiles[0], TS_KONG_CONCEALED, tiles[0],
+                                       tiles[1], tiles[2], tiles[3]})
+                                    .bytes());
             if (!DrawFor(chair, false, &end))
                 return end;
             drawn = m_seat[chair].hand.back();
@@ -1144,7 +1212,9 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             std::vector<int> t = TakeFace(claimer, discard, 3);
             t.insert(t.begin(), discard);
             m_seat[claimer].melds.push_back({MELD_KONG, t, discard, chair});
-            SendClient(TS_KONG, Words({claimer, ms, discard, 1, t[0], t[1], t[2], t[3]}).bytes());
+            SendClient(
+                TS_KONG,
+                Words({claimer, ms, discard, TS_KONG_EXPOSED, t[0], t[1], t[2], t[3]}).bytes());
         }
         Log("chair %d claims 0x%03X from chair %d (%s)", claimer, (unsigned)discard, chair,
             bestClaim == CLAIM_CHOW   ? "chow"
@@ -1183,7 +1253,7 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
         TableBody wr = Words({winner, giver, code, selfDrawn ? 0x10 : 0, (int)h.size(), 1000});
         for (int c : h)
             wr.U32((uint32_t)c);
-        SendClient(TS_WIN | MSG_REPLY_BIT, wr.bytes(), TS_WIN_SHOWN);
+        SendClient(TS_WIN | MSG_REPLY_BIT, wr.bytes(), TS_WIN_ACCEPTED);
         SendClient(TS_EVENT, Words({17}).bytes());
         Log("chair %d wins on 0x%03X from chair %d, %d points", winner, (unsigned)code, giver,
             points);

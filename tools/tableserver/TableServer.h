@@ -32,6 +32,9 @@ struct TableServerOptions
     DWORD clientTimeoutMs = 60000;
     // How long the client has to answer a claim offer before it is withdrawn (0x8000B014).
     DWORD claimTimeoutMs = 20000;
+    // How long the client may stay silent after a refused answer before it gets the table and
+    // its request again.
+    DWORD recoverMs = 2000;
     bool autoReady = false; // the rule asks the client to declare itself ready at once
     bool wild = false;      // each hand turns the first tile from the wall's tail: its face is wild
     bool multiplier = false; // each player picks a score multiplier between hands (0xB00A)
@@ -121,17 +124,21 @@ enum : size_t
 };
 
 const int TS_CHAIRS = 4;
-// Kong flags of 0xB01B (word 3).
+// Kong flags of 0xB01B (body word 3): 0x2 adds a tile to a pong (it wins over 0x1), 0x1 a
+// concealed kong, neither an exposed kong on the latest discard.
 const int TS_KONG_EXPOSED = 0;
-const int TS_KONG_CONCEALED = 2;
-const int TS_KONG_ADDED = 4;
+const int TS_KONG_CONCEALED = 1;
+const int TS_KONG_ADDED = 2;
 // The highest multiplier choice offered (index 0-2: 1, 2 or 4 times) and the time to choose.
 const int TS_MULTIPLE_HIGHEST = 2;
 const int TS_MULTIPLE_SECONDS = 10;
-// Status words of the win reply: 0 the accepted win, shown with the winner's whole hand; any
-// other value refuses the claim.
-const DWORD TS_WIN_SHOWN = 0;
-const DWORD TS_WIN_REFUSED = 2;
+// Status words of the win reply: non-zero the accepted win (the winning tile joins the
+// winner's hand, the win cartoon plays); 0 a claim that does not win: the claimed hand is
+// shown for the body's time and the claimer's request stays open.
+const DWORD TS_WIN_ACCEPTED = 1;
+const DWORD TS_WIN_REFUSED = 0;
+// Answers that do not fit one request before the server plays that turn for the client.
+const int kMaxWrongAnswers = 3;
 
 class CPublicJudge;
 struct WinInfo;
@@ -200,6 +207,16 @@ private:
     // An answer to request serial of chair: an id that fits, its body size, chair and serial.
     // What does not fit is refused with a log line.
     bool CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair, int serial);
+    // The client's next answer: 1 with it in *m, -1 when the client is gone. After a refused
+    // answer the wait is short: 0 when nothing came in time (see RecoverClient).
+    int NextAnswer(TableMsg* m, bool afterRefusal);
+    // The table's whole state, then the request the client owes an answer to.
+    void SendStateAndRequest();
+    // After an answer that did not fit: the state and the request again, and true; false once
+    // the client has answered wrongly too often (the server then decides for it).
+    bool RecoverClient(int* tries);
+    // The answer to a win claim of a hand that does not win.
+    void SendWinRefused(int chair);
     std::string SeatName(int chair) const;
     bool Login();
     bool TableSetUp(bool readyAtOnce);
