@@ -6,6 +6,8 @@
 #include "res/resource.h"
 #include "shell/MahJongApp.h"
 #include "shell/frame/MainFrame.h"
+#include "table/MahjongClient.h"
+#include "table/MahjongClientPlayer.h"
 
 namespace
 {
@@ -42,8 +44,17 @@ void GameOver(const std::string& text)
 
 int AwayPlayers()
 {
-    // Player status words live in the game object; none before it exists.
-    return 0;
+    // Offline (0x04), trustee (0x20) or trustee quit (0x40), read from the game object's
+    // players; none before it exists.
+    CMainFrame* frame = Frame();
+    CMahJongClient* game = frame ? frame->GetMahJongObj() : NULL;
+    if (!game)
+        return 0;
+    int away = 0;
+    for (int chair = 0; chair < 4; ++chair)
+        if (CMahjongClientPlayer* p = game->Seat(chair))
+            away += p->HasActiveStatus() ? 1 : 0;
+    return away;
 }
 
 } // namespace
