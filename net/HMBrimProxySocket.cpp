@@ -356,6 +356,8 @@ void CHMBrimProxySocket::Close()
 
 void CHMBrimProxySocket::OnClose(int nErrorCode)
 {
+    if (DefersClose(nErrorCode))
+        return;
     StopSpeedThread();
     m_RoomSamples.clear();
     m_RouteSamples.clear();

@@ -436,83 +436,106 @@ void CHMSocket::OnReceive(int nErrorCode)
         m_bDataPending = TRUE;
         return;
     }
-    if (m_hSocket == INVALID_SOCKET)
-        return;
-    DWORD avail = GetReadableCount();
-    if (avail == 0)
+    for (;;)
     {
-        AsyncSelect(0);
-        AsyncSelect(kAllEvents);
-        return;
-    }
-
-    // Never read past the message being assembled.
-    DWORD want;
-    if (m_nRecvFill < 8)
-    {
-        want = 8;
-    }
-    else
-    {
-        const MessageHeader* h = (const MessageHeader*)m_pRecvBuf;
-        DWORD hs = MsgHeaderSize(h->id);
-        if (m_nRecvFill < hs)
+        if (m_hSocket == INVALID_SOCKET)
+            return;
+        DWORD avail = GetReadableCount();
+        if (avail == 0)
         {
-            want = hs;
+            if (CheckPeerClosed())
+                return;
+            AsyncSelect(0);
+            AsyncSelect(kAllEvents);
+            return;
+        }
+
+        // Never read past the message being assembled.
+        DWORD want;
+        if (m_nRecvFill < 8)
+        {
+            want = 8;
         }
         else
         {
-            unsigned long long total = (unsigned long long)hs + h->length;
-            if (total > MaxReceived())
+            const MessageHeader* h = (const MessageHeader*)m_pRecvBuf;
+            DWORD hs = MsgHeaderSize(h->id);
+            if (m_nRecvFill < hs)
             {
-                g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing",
-                          h->id, h->length);
-                OnClose(WSAECONNABORTED);
-                return;
+                want = hs;
             }
-            want = (DWORD)total;
+            else
+            {
+                unsigned long long total = (unsigned long long)hs + h->length;
+                if (total > MaxReceived())
+                {
+                    g_Log.Log(
+                        "【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing",
+                        h->id, h->length);
+                    OnClose(WSAECONNABORTED);
+                    return;
+                }
+                want = (DWORD)total;
+            }
         }
-    }
 
-    BYTE* grown = (BYTE*)realloc(m_pRecvBuf, want + 1);
-    if (grown == NULL)
-    {
-        OnClose(m_nLastError);
-        return;
+        BYTE* grown = (BYTE*)realloc(m_pRecvBuf, want + 1);
+        if (grown == NULL)
+        {
+            OnClose(m_nLastError);
+            return;
+        }
+        m_pRecvBuf = grown;
+        int r = Receive(m_pRecvBuf + m_nRecvFill, (int)(want - m_nRecvFill), 0);
+        if (r == 0)
+        {
+            OnClose(WSAGetLastError());
+            return;
+        }
+        if (r == SOCKET_ERROR)
+        {
+            int e = WSAGetLastError();
+            if (e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
+                OnClose(e);
+            return;
+        }
+        m_nRecvFill += r;
+        // The rest of a message that is already here is read at once: a notice for bytes
+        // that came while delivery was off is posted only once.
+        if (m_nRecvFill < 8)
+        {
+            if (GetReadableCount() > 0)
+                continue;
+            return;
+        }
+        MessageHeader* h = (MessageHeader*)m_pRecvBuf;
+        DWORD hs = MsgHeaderSize(h->id);
+        if (m_nRecvFill < hs)
+        {
+            if (GetReadableCount() > 0)
+                continue;
+            return;
+        }
+        unsigned long long total = (unsigned long long)hs + h->length;
+        if (total > MaxReceived())
+        {
+            g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing",
+                      h->id, h->length);
+            OnClose(WSAECONNABORTED);
+            return;
+        }
+        if (m_nRecvFill < total)
+        {
+            if (GetReadableCount() > 0)
+                continue;
+            return;
+        }
+        break;
     }
-    m_pRecvBuf = grown;
-    int r = Receive(m_pRecvBuf + m_nRecvFill, (int)(want - m_nRecvFill), 0);
-    if (r == 0)
-    {
-        OnClose(WSAGetLastError());
-        return;
-    }
-    if (r == SOCKET_ERROR)
-    {
-        int e = WSAGetLastError();
-        if (e != WSAEWOULDBLOCK && e != WSAEINPROGRESS)
-            OnClose(e);
-        return;
-    }
-    m_nRecvFill += r;
-    if (m_nRecvFill < 8)
-        return;
-    MessageHeader* h = (MessageHeader*)m_pRecvBuf;
-    DWORD hs = MsgHeaderSize(h->id);
-    if (m_nRecvFill < hs)
-        return;
-    unsigned long long total = (unsigned long long)hs + h->length;
-    if (total > MaxReceived())
-    {
-        g_Log.Log("【CHMSocket::OnReceive】message 0x%08X announces %u body bytes; closing", h->id,
-                  h->length);
-        OnClose(WSAECONNABORTED);
-        return;
-    }
-    if (m_nRecvFill < total)
-        return;
 
     // A whole message.
+    MessageHeader* h = (MessageHeader*)m_pRecvBuf;
+    const unsigned long long total = (unsigned long long)MsgHeaderSize(h->id) + h->length;
     m_pRecvBuf[total] = 0;
     MessageHeader* msg = h;
     if ((h->id & MSG_COMPRESSED_BIT) && h->id != MSG_REFUSAL_ID)
@@ -552,6 +575,16 @@ void CHMSocket::OnReceive(int nErrorCode)
         ExitProcess(0);
     }
     FreeMessage(msg);
+    // The next message may be here already: announce it now rather than wait for a notice
+    // that Wine does not always post again after the read. With nothing left, a close that
+    // came while delivery was off is reported now.
+    if (m_bReceiveEnabled && m_nPauseCount == 0 && m_hSocket != INVALID_SOCKET)
+    {
+        if (GetReadableCount() > 0)
+            AsyncSelect(kAllEvents);
+        else
+            CheckPeerClosed();
+    }
 }
 
 MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
@@ -631,6 +664,36 @@ void CHMSocket::ReArm()
         m_bDataPending = FALSE;
         OnReceive(0);
     }
+    else if (m_hSocket != INVALID_SOCKET && GetReadableCount() == 0)
+        CheckPeerClosed();
+}
+
+BOOL CHMSocket::CheckPeerClosed()
+{
+    if (m_hSocket == INVALID_SOCKET || m_bTunnelling || m_bClosing || !m_bReceiveEnabled ||
+        m_nPauseCount > 0 || GetReadableCount() > 0)
+        return FALSE;
+    // The socket does not block: an open connection without data answers WSAEWOULDBLOCK, a
+    // closed one 0 (or its error).
+    char c;
+    int r = ::recv(m_hSocket, &c, 1, MSG_PEEK);
+    if (r > 0)
+        return FALSE;
+    int e = r == 0 ? 0 : WSAGetLastError();
+    if (r == SOCKET_ERROR && (e == WSAEWOULDBLOCK || e == WSAEINPROGRESS || e == WSAEINTR))
+        return FALSE;
+    g_Log.Log("【CHMSocket::CheckPeerClosed】the server closed the connection (%d)", e);
+    OnClose(e);
+    return TRUE;
+}
+
+BOOL CHMSocket::DefersClose(int nErrorCode)
+{
+    if (nErrorCode != 0 || m_bClosing || m_bTunnelling || m_hSocket == INVALID_SOCKET ||
+        (m_bReceiveEnabled && m_nPauseCount == 0) || GetReadableCount() == 0)
+        return FALSE;
+    m_bDataPending = TRUE;
+    return TRUE;
 }
 
 void CHMSocket::EnableReceive()
@@ -690,6 +753,8 @@ void CHMSocket::Close()
 
 void CHMSocket::OnClose(int nErrorCode)
 {
+    if (DefersClose(nErrorCode))
+        return;
     if (m_bProcessRegistered)
     {
         char path[MAX_PATH];

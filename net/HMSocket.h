@@ -139,6 +139,9 @@ public:
     MessageHeader* CompressPacket(const MessageHeader* msg);
 
     DWORD GetReadableCount();
+    // A graceful close noticed while delivery is off and messages still wait: the close is
+    // kept back (TRUE) and reported once the waiting messages have been read.
+    BOOL DefersClose(int nErrorCode);
     DWORD GetReceiveFill() const { return m_nRecvFill; }
     void SetPumpDuringWaits(BOOL on) { m_bPumpDuringWaits = on; }
     int GetWaitsInProgress() const { return m_nWaitsInProgress; }
@@ -237,6 +240,9 @@ protected:
     void CloseWithReason(UINT stringId, const std::string& formatArg, bool formatted, DWORD reason);
     void FreeLoginCopies();
     void ReArm();
+    // The peer has closed and nothing is left to read (delivery on): reports the close that
+    // Wine does not announce again for a socket selected anew. TRUE when it closed.
+    BOOL CheckPeerClosed();
     void ReleaseTransforms();
     void StopConnectWorker();
     BOOL SendAll(const void* p, int n);

@@ -91,6 +91,8 @@ BOOL CMahJongSocket::OnPacket(MessageHeader* msg)
 
 void CMahJongSocket::OnClose(int nErrorCode)
 {
+    if (DefersClose(nErrorCode))
+        return;
     DWORD reason = m_nCloseReason;
     m_nCloseReason = 0;
     CHMBrimProxySocket::OnClose(nErrorCode);

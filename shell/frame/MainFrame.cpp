@@ -142,6 +142,7 @@ CMainFrame::~CMainFrame()
     // The tiles' prepared pictures are GDI+ pictures: they go while GDI+ still runs.
     CTileSprites::Instance().Clear();
     DestroyChildren();
+    DestroyOptionPopup();
     for (CMeldChoice*& choice : m_pMeldChoice)
     {
         delete choice;
@@ -206,7 +207,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_hAccel = ::LoadAcceleratorsA(AfxGetResourceHandle(), MAKEINTRESOURCEA(116));
     m_buttons[4].EnableWindow(FALSE);
     m_buttons[6].EnableWindow(FALSE);
-    if (!CreateChildren())
+    if (!CreateChildren() || !CreateOptionPopup())
         return -1;
     if (m_welcomeTip.Create(this, TRUE))
     {
@@ -365,6 +366,7 @@ void CMainFrame::OnDestroy()
         choice = NULL;
     }
     m_nMeldChoiceCount = 0;
+    DestroyOptionPopup();
     CFrameWnd::OnDestroy();
 }
 

@@ -33,6 +33,7 @@ class CAvatarWnd;
 class CBalloonWnd;
 class CCtrlTimer;
 class CDlgMultipleScore;
+class CDlgOptionPopup;
 class CDlgWinFail;
 class CHelpWnd;
 class CMeldChoice;
@@ -392,6 +393,13 @@ public:
     CString m_strPopupText;
     BOOL m_bPopupShown = FALSE;
     BOOL m_bPopupLabel = FALSE;
+    // The option pop-up beside the ready button: made with the frame, its two boxes fill
+    // words 5 and 6 of the ready reply 0xB018.
+    CDlgOptionPopup* m_pOptionPopup = NULL;
+    BOOL CreateOptionPopup();
+    void DestroyOptionPopup();
+    // Words 5 and 6 (header words first) of a 0xB018 reply from the pop-up's boxes.
+    void ReadPopupOptions(DWORD* reply);
     // The win and pass buttons shown when ready mode began (shown again when it ends).
     BOOL m_bReadyHidWin = FALSE;
     BOOL m_bReadyHidPass = FALSE;

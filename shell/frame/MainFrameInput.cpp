@@ -25,6 +25,8 @@
 #include "windows/AvatarWnd.h"
 #include "windows/DlgWinFail.h"
 #include "windows/SkinStyle.h"
+#include "windows/dialogs/SmallTableDialogs.h"
+#include "res/resource.h"
 
 namespace
 {
@@ -569,6 +571,7 @@ void CMainFrame::OnOptionCommand()
     {
         RequestMessage m = MakeRequest(
             0xB018, {game->LocalChair(), (int32_t)game->m_dwRequestSerial, 0, 0, 0, 0, 0});
+        ReadPopupOptions(reinterpret_cast<DWORD*>(&m));
         SendRequest(AsHeader(m));
         return;
     }
@@ -701,6 +704,7 @@ void CMainFrame::OnReadyMouse(UINT event, UINT, int x, int y)
         RequestMessage m =
             MakeRequest(0xB018, {game->LocalChair(), (int32_t)game->m_dwRequestSerial,
                                  m_pHighlightTile->GetCode(), 0, 0, 0, 0});
+        ReadPopupOptions(reinterpret_cast<DWORD*>(&m));
         SendRequest(AsHeader(m));
         p->ClearTileHighlight();
         if (GeneralBalloonShown())
@@ -781,6 +785,39 @@ void CMainFrame::SetPopupText(const char* text, BOOL withLabel)
     m_bPopupShown = text != NULL;
     m_bPopupLabel = text ? withLabel : FALSE;
     m_strPopupText = text ? text : "";
+    if (m_pOptionPopup && ::IsWindow(m_pOptionPopup->m_hWnd))
+        m_pOptionPopup->Popup(text, withLabel);
+}
+
+BOOL CMainFrame::CreateOptionPopup()
+{
+    if (m_pOptionPopup)
+        return TRUE;
+    m_pOptionPopup = new CDlgOptionPopup(this);
+    if (!m_pOptionPopup->Create(IDD_OPTION_POPUP, this))
+    {
+        g_Log.Log("【CMainFrame::OnCreate】the option pop-up could not be made");
+        delete m_pOptionPopup;
+        m_pOptionPopup = NULL;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CMainFrame::DestroyOptionPopup()
+{
+    if (!m_pOptionPopup)
+        return;
+    if (::IsWindow(m_pOptionPopup->m_hWnd))
+        m_pOptionPopup->DestroyWindow();
+    delete m_pOptionPopup;
+    m_pOptionPopup = NULL;
+}
+
+void CMainFrame::ReadPopupOptions(DWORD* reply)
+{
+    if (reply && m_pOptionPopup && ::IsWindow(m_pOptionPopup->m_hWnd))
+        m_pOptionPopup->GetOptions(reply);
 }
 
 // ---- ending an offer ----------------------------------------------------------------------

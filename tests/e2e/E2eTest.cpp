@@ -169,11 +169,9 @@ TEST(EndToEnd, WholeHandFromLoginToTheResultWithTheTranscriptAsOracle)
 
 TEST(EndToEnd, OnlookerSendsNothing)
 {
-    GTEST_SKIP() << "waits: the onlooker's program does not end when the table's connection "
-                    "closes (it is still running at the guard)";
     ScriptedServer server(WholeHand(true));
     E2eRun run = RunClient(server.port(), "5", 1);
-    ASSERT_TRUE(run.child.exited) << LogTail(run);
+    ASSERT_TRUE(run.child.exited) << LogTail(run) << Joined(server.errors());
     EXPECT_TRUE(server.errors().empty()) << Joined(server.errors());
     // The onlooker logs in and says it is ready for the table; no game request leaves, not
     // even the answer to the deal or the acknowledgement of the result.

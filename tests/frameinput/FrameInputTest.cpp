@@ -26,7 +26,9 @@
 #include "table/MahjongClientTile.h"
 #include "table/TableView.h"
 #include "windows/AvatarWnd.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 #include "windows/skin/SkinButton.h"
+#include "res/resource.h"
 
 static CMahJongApp theTestApp;
 
@@ -325,6 +327,19 @@ protected:
         ::ReleaseDC(NULL, screen);
     }
 
+    // The frame's window as the screen shows it, pop-ups over it included.
+    void SaveScreen(const char* name)
+    {
+        Settle();
+        CRect r;
+        frame->GetWindowRect(&r);
+        HDC screen = ::GetDC(NULL);
+        std::string path = BinFolder() + "\\screens\\" + name;
+        CreateDirectoryA((BinFolder() + "\\screens").c_str(), NULL);
+        EXPECT_TRUE(fixture::SavePng(screen, r.left, r.top, r.Width(), r.Height(), path.c_str()));
+        ::ReleaseDC(NULL, screen);
+    }
+
     std::unique_ptr<ScriptedServer> server;
     InputFrame* frame = nullptr;
     CMahJongClient* game = nullptr;
@@ -567,6 +582,48 @@ TEST_F(FrameInputTest, OptionsReplyOutsideTheOwnTurn)
     EXPECT_EQ(SentIds().size(), 1u);
 }
 
+// The option pop-up beside the ready button: offered with a ready hand, its two boxes travel
+// in words 5 and 6 of the reply (item 1004, then item 1003), and any request hides it.
+TEST_F(FrameInputTest, OptionPopupBoxesTravelInTheReadyReply)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kReady.begin(), kReady.end() - 1)));
+    CDlgOptionPopup* popup = frame->m_pOptionPopup;
+    ASSERT_TRUE(popup && ::IsWindow(popup->m_hWnd));
+    EXPECT_FALSE(popup->IsWindowVisible());
+    game->m_nRuleBlock[34] = 0x02 | 0x400; // ready hints, and the pop-up's own label
+    Request(REQ_READY, 4);
+    ASSERT_EQ(game->m_nReadyResult, JUDGE_YES);
+    ASSERT_TRUE(popup->IsWindowVisible());
+    CString label, shown;
+    ASSERT_TRUE(label.LoadString(13289)); // the label of item 1004 in ready mode
+    popup->GetDlgItemText(IDC_OPTION_READY, shown);
+    EXPECT_EQ(std::string(label), std::string(shown));
+    popup->CheckDlgButton(IDC_OPTION_AUTO, BST_CHECKED);
+    frame->OnOptionCommand();
+    WaitSent(1);
+    EXPECT_EQ(Sent(0xB018), (std::vector<std::vector<int>>{{0, 4, 0, 0, 1, 0, 0}}));
+    EXPECT_FALSE(popup->IsWindowVisible());
+
+    // On the own turn ready mode shows it; the declaration carries item 1004.
+    game->LocalPlayer()->AddDealtTiles(&game->m_pTiles[13], 1);
+    game->m_pTiles[13]->SetCode(0x401);
+    Request(REQ_OWN_TURN | REQ_READY, 11);
+    frame->OnOptionCommand();
+    ASSERT_TRUE(frame->m_bReadyMode);
+    ASSERT_TRUE(popup->IsWindowVisible());
+    EXPECT_EQ(popup->IsDlgButtonChecked(IDC_OPTION_AUTO), (UINT)BST_UNCHECKED);
+    popup->CheckDlgButton(IDC_OPTION_READY, BST_CHECKED);
+    SaveScreen("frameinput_option_popup.png");
+    CMahjongClientTile* dragon = HandTile(0x401);
+    ASSERT_TRUE(dragon);
+    Post(WM_MOUSEMOVE, TileCentre(dragon));
+    Post(WM_LBUTTONDOWN, TileCentre(dragon));
+    WaitSent(2);
+    EXPECT_EQ(Sent(0xB018),
+              (std::vector<std::vector<int>>{{0, 4, 0, 0, 1, 0, 0}, {0, 11, 0x401, 1, 0, 0, 0}}));
+    EXPECT_FALSE(popup->IsWindowVisible());
+}
+
 TEST_F(FrameInputTest, AvatarMenuOverASeatAndItsSeatRequests)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame(kWinning));
@@ -761,17 +818,4 @@ TEST_F(FrameInputTest, CtrlRightDoubleClickAsksForTheTableAgain)
     Post(WM_RBUTTONDBLCLK, {500, 300}, MK_CONTROL);
     WaitSent(1);
     EXPECT_EQ(Sent(0xB090), (std::vector<std::vector<int>>{{0, 0, 0}}));
-}
-
-// The program ends as soon as its tests have run: since the frame runs its table view, sound
-// queue and welcome tip, a process that made frames with a game does not always end under Wine
-// after main returns (a fault of its own, reported); the result must not wait on it.
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    fflush(stdout);
-    fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), (UINT)result);
-    return result;
 }

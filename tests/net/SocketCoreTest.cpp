@@ -186,6 +186,69 @@ TEST_F(NetTest, DeliveryOffKeepsMessagesInTheSocketUntilSwitchedOn)
     server.Signal(1);
 }
 
+// A reader that holds messages back after each one, as the table does during its
+// animations: delivery goes off in the handler and comes on again later (here: from the
+// message loop, between two messages of the queue).
+struct PacedReader
+{
+    CMahJongSocket* socket = NULL;
+    std::vector<std::string> bodies;
+    std::vector<size_t> closedAfter; // messages handled when each close came
+    void OnMessage(MessageHeader* msg)
+    {
+        bodies.emplace_back((const char*)MsgBody(msg), msg->length);
+        socket->DisableReceive();
+    }
+    void OnClosed(DWORD) { closedAfter.push_back(bodies.size()); }
+};
+
+// The server sends its last messages and closes while the reader holds them back: every
+// message is still read, in order, and the close is reported once, after the last of them.
+TEST_F(NetTest, ACloseWhileMessagesAreHeldBackComesAfterThem)
+{
+    const char* kBodies[] = {"one", "two", "three", "four", "five"};
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            for (int i = 0; i < 5; ++i)
+                c.Send(0xB010 + i, kBodies[i]);
+        });
+    PacedReader reader;
+    reader.socket = &sock;
+    sock.SetOwner(&reader);
+    sock.SetHandler(HMSH_CLOSE, HMCodeThunk<PacedReader, &PacedReader::OnClosed>);
+    sock.SetDefaultHandler(HMMessageThunk<PacedReader, &PacedReader::OnMessage>);
+    ASSERT_TRUE(ConnectTo(sock, server));
+    // Held back until the server has closed.
+    auto release = [&]
+    {
+        if (server.done() && !sock.IsReceiveEnabled())
+            sock.EnableReceive();
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            release();
+            return !reader.closedAfter.empty();
+        },
+        10000))
+        << reader.bodies.size() << " messages read";
+    for (int i = 0; i < 50; ++i)
+        PumpUntil(
+            [&]
+            {
+                release();
+                return true;
+            });
+    ASSERT_EQ(reader.bodies.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(reader.bodies[i], kBodies[i]);
+    EXPECT_EQ(reader.closedAfter, std::vector<size_t>{5});
+    EXPECT_FALSE(sock.IsOpen());
+    ASSERT_FALSE(BoxRecorder::boxes.empty());
+    EXPECT_EQ(BoxRecorder::boxes.back().id, 29900u); // the connection was closed
+}
+
 TEST_F(NetTest, ReplyWaitsTakeTheirReplyOrOnlyNoteIt)
 {
     ScriptedServer server(
