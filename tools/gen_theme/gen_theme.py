@@ -375,8 +375,8 @@ def text_png(w, h, text, color, bg=None):
     return reduce(img, w, h)
 
 
-def cartoon_frames(frames, fw, fh, text, color):
-    pics = []
+def cartoon_strip(frames, fw, fh, text, color):
+    strip = Image.new("RGBA", (frames * fw, fh), (0, 0, 0, 0))
     for f in range(frames):
         t = (f + 1) / frames
         img, d = ss_canvas(fw, fh)
@@ -389,23 +389,8 @@ def cartoon_frames(frames, fw, fh, text, color):
             d.line((cx, cy, cx + math.cos(ang) * r * 1.15, cy + math.sin(ang) * r * 1.15), fill=(255, 220, 90, a // 2), width=SS * 2)
         d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=color + (int(a * 0.9),), outline=(255, 236, 160, a), width=SS * 2)
         glyph(d, text, (cx - r * 0.75, cy - r * 0.75, cx + r * 0.75, cy + r * 0.75), (255, 250, 230, a), weight=SS)
-        pics.append(reduce(img, fw, fh))
-    return pics
-
-
-def save_animation(pics, path, ms):
-    """Frames in one animated picture (GIF content; the table reads it by content whatever its
-    name): the table's cartoons select one time frame per step."""
-    out = []
-    for pic in pics:
-        # Fading frames go translucent: below a quarter of cover the pixel is left out.
-        rgb = pic.convert("RGB").quantize(colors=255, method=Image.Quantize.MEDIANCUT)
-        rgb.putpalette(rgb.getpalette()[:255 * 3] + [255, 0, 255])
-        hole = pic.split()[3].point(lambda v: 255 if v < 64 else 0)
-        rgb.paste(255, (0, 0), hole)
-        out.append(rgb)
-    out[0].save(path, "GIF", save_all=True, append_images=out[1:], duration=ms, loop=0,
-                disposal=2, transparency=255, background=255, optimize=False)
+        strip.alpha_composite(reduce(img, fw, fh), (f * fw, 0))
+    return strip
 
 
 def award_gifs(out, name, text, color, frames=8, size=(200, 110)):
@@ -868,11 +853,10 @@ def make_cartoons(out):
             (220, 80, 120), (200, 90, 20), (120, 60, 150), (90, 90, 90), (180, 50, 40)]
     for n in range(10):
         fw = 64 if n in (5, 6, 7) else 80
-        save_animation(cartoon_frames(frames[n], fw, fw, texts[n], cols[n]),
-                       os.path.join(out, "Lcartoon%d.png" % n), 150)
+        strip = cartoon_strip(frames[n], fw, fw, texts[n], cols[n])
+        save_png(strip, os.path.join(out, "Lcartoon%d.png" % n))
         if n not in (3, 5, 6, 7):
-            save_animation(cartoon_frames(8, fw, fw, texts[n], shade(cols[n], 0.7)),
-                           os.path.join(out, "Lendcartoon%d.png" % n), 150)
+            save_png(cartoon_strip(8, fw, fw, texts[n], shade(cols[n], 0.7)), os.path.join(out, "Lendcartoon%d.png" % n))
 
 
 # ---- layout and settings files ---------------------------------------------------------------
