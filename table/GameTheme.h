@@ -176,6 +176,9 @@ struct MultipleScoreLayout
 const int THEME_TILE_VIEWS = 22;
 const int THEME_SHOWGROUP_POINTS = 15;
 
+// Frames in cartoon strip n (0-9), side by side at equal widths; 0 for another n.
+int CartoonFrameCount(int n);
+
 class CGameTheme
 {
 public:

@@ -51,6 +51,11 @@ const int kCartoonFrames[10] = {22, 28, 28, 22, 28, 20, 20, 20, 36, 36};
 const int kAnchorCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
 } // namespace
 
+int CartoonFrameCount(int n)
+{
+    return n >= 0 && n < 10 ? kCartoonFrames[n] : 0;
+}
+
 void CGameTheme::CalcLayout(int width, int height)
 {
     const int W = width, H = height;

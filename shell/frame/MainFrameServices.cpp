@@ -10,6 +10,7 @@
 #include "shell/MahJongApp.h"
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
+#include "table/ImageDraw.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "core/text/HMRandom.h"
@@ -39,21 +40,27 @@ int CartoonIndex(const AnimEntry* entry)
     return (int)(((uint32_t)entry->extra >> 16) & 0xFFFF);
 }
 
-// Draws frame n of a GDI+ picture at (x, y): a picture with time frames shows that frame, a
-// single picture shows itself.
-void DrawPictureFrame(HDC hdc, Gdiplus::Bitmap* picture, int frame, int x, int y)
+// Draws frame n of a cartoon strip at (x, y): the strip holds CartoonFrameCount(index) frames
+// side by side at equal widths; a picture with time frames steps through those instead.
+void DrawPictureFrame(HDC hdc, Gdiplus::Bitmap* picture, int index, int frame, int x, int y)
 {
     if (!picture || !hdc)
         return;
-    UINT frames = picture->GetFrameCount(&Gdiplus::FrameDimensionTime);
-    if (frames > 1)
-    {
-        if (frame < 0)
-            frame = 0;
-        picture->SelectActiveFrame(&Gdiplus::FrameDimensionTime, (UINT)frame % frames);
-    }
+    if (frame < 0)
+        frame = 0;
     Gdiplus::Graphics g(hdc);
-    g.DrawImage(picture, x, y, (INT)picture->GetWidth(), (INT)picture->GetHeight());
+    UINT times = picture->GetFrameCount(&Gdiplus::FrameDimensionTime);
+    if (times > 1)
+    {
+        picture->SelectActiveFrame(&Gdiplus::FrameDimensionTime, (UINT)frame % times);
+        g.DrawImage(picture, x, y, (INT)picture->GetWidth(), (INT)picture->GetHeight());
+        return;
+    }
+    int cells = CartoonFrameCount(index);
+    int cell = cells > 0 ? (int)picture->GetWidth() / cells : 0;
+    if (cell <= 0)
+        return; // narrower than its frames: nothing sensible to draw
+    DrawImagePart(&g, picture, x, y, (frame % cells) * cell, 0, cell, (int)picture->GetHeight());
 }
 
 // The caption of the user's sound theme: its file's theme name, else a numbered name.
@@ -152,7 +159,7 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
     case KIND_CARTOON:
     {
         int index = CartoonIndex(entry);
-        DrawPictureFrame(hdc, theme->GetCartoon(index), step, entry->x, entry->y);
+        DrawPictureFrame(hdc, theme->GetCartoon(index), index, step, entry->x, entry->y);
         break;
     }
     case KIND_CARTOON_PAIR:
@@ -165,15 +172,16 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
             if (chair > 3)
                 continue;
             POINT at = theme->GetCartoonPoint(GetPlayerView(chair), 4);
-            DrawPictureFrame(hdc, picture, step, at.x, at.y);
+            DrawPictureFrame(hdc, picture, index, step, at.x, at.y);
         }
         break;
     }
     case KIND_CARTOON_PAIR_A:
     {
-        Gdiplus::Bitmap* picture = theme->GetCartoon(CartoonIndex(entry));
-        DrawPictureFrame(hdc, picture, step, entry->x, entry->y);
-        DrawPictureFrame(hdc, picture, step, entry->x + entry->z, entry->y);
+        int index = CartoonIndex(entry);
+        Gdiplus::Bitmap* picture = theme->GetCartoon(index);
+        DrawPictureFrame(hdc, picture, index, step, entry->x, entry->y);
+        DrawPictureFrame(hdc, picture, index, step, entry->x + entry->z, entry->y);
         break;
     }
     case KIND_SOUND_CAPTION:

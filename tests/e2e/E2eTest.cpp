@@ -65,7 +65,7 @@ void SendHandEnd(ServerConn& c, std::vector<int> hand)
     hand.push_back(kFive);
     std::vector<int32_t> reply = {0, 1, kFive, 0, (int32_t)hand.size(), 1000};
     reply.insert(reply.end(), hand.begin(), hand.end());
-    c.Send(0x8000B01C, Words(reply), 0);
+    c.Send(0x8000B01C, Words(reply), 1); // status 1: the win stands
     c.Send(0xB021, Words({17}));
     c.Send(0xB011, Words({0, 0, 1, 8}));
     c.Send(0xB011, Words({1, 0, 1, -8}));

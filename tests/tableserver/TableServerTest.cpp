@@ -39,6 +39,8 @@ struct HandSeen
 {
     bool drawn = false;
     int scores[4] = {0};
+    int outcomes[4] = {0};
+    int winCodes[4] = {0}; // the winning tile in each chair's win record
 };
 
 class BotClient
@@ -366,7 +368,12 @@ public:
                 HandSeen h;
                 h.drawn = m.Word(0) != 0;
                 for (int c = 0; c < 4; ++c)
+                {
                     h.scores[c] = m.Word(2 + c);
+                    h.outcomes[c] = m.Word(TS_RESULT_OUTCOME_AT / 4 + c);
+                    h.winCodes[c] =
+                        m.Word((TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * c + TS_WIN_CODE_AT) / 4);
+                }
                 hands.push_back(h);
                 Send(TS_HAND_RESULT | MSG_REPLY_BIT, Words({chair, 0}), 1);
                 if ((int)hands.size() >= handsWanted)
@@ -413,6 +420,43 @@ int Count(const std::vector<DWORD>& ids, DWORD id)
     return (int)std::count(ids.begin(), ids.end(), id);
 }
 
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// Each result names what every chair got: the winner won, whoever paid lost, the rest are even
+// (all even in a drawn hand); the winner's record carries the tile of its win reply.
+void ExpectOutcomes(const BotClient& client)
+{
+    std::vector<int> winTiles;
+    for (const TableMsg& m : client.received)
+        if (m.id == (TS_WIN | MSG_REPLY_BIT) && m.status == TS_WIN_ACCEPTED)
+            winTiles.push_back(m.Word(2));
+    size_t wins = 0;
+    for (size_t h = 0; h < client.hands.size(); ++h)
+    {
+        const HandSeen& seen = client.hands[h];
+        int winner = -1;
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(Sign(seen.scores[c]), seen.outcomes[c]) << "hand " << h << " chair " << c;
+            if (seen.outcomes[c] > 0)
+                winner = c;
+        }
+        EXPECT_EQ(seen.drawn, winner < 0) << "hand " << h;
+        for (int c = 0; c < 4; ++c)
+            if (c != winner)
+                EXPECT_EQ(0, seen.winCodes[c]) << "hand " << h << " chair " << c;
+        if (winner < 0)
+            continue;
+        ASSERT_LT(wins, winTiles.size()) << "a result with a winner but no accepted win";
+        EXPECT_TRUE(TileIsValid(seen.winCodes[winner]));
+        EXPECT_EQ(winTiles[wins++], seen.winCodes[winner]) << "hand " << h;
+    }
+    EXPECT_EQ(winTiles.size(), wins);
+}
+
 } // namespace
 
 TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
@@ -439,6 +483,7 @@ TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
             EXPECT_EQ(0, s[0] + s[1] + s[2] + s[3]) << "hand " << h;
             EXPECT_EQ(std::vector<int>(s, s + 4), server.handScores()[h]);
         }
+        ExpectOutcomes(client);
         // The table is set up once; every hand has its ready answers, deal and result.
         EXPECT_EQ(1, Count(client.ids, TS_CREATE_GAME));
         EXPECT_EQ(12, Count(client.ids, TS_READY | MSG_REPLY_BIT));
@@ -727,6 +772,10 @@ TEST(TableServer, AddedKongIsRobbedByAWinOnItsTile)
             ASSERT_EQ(1u, client.hands.size());
             EXPECT_GT(client.hands[0].scores[2], 0);
             EXPECT_EQ(-client.hands[0].scores[2], client.hands[0].scores[0]);
+            // The robber won, the kong's owner lost, the two others are even.
+            const int* out = client.hands[0].outcomes;
+            EXPECT_EQ(std::vector<int>({-1, 0, 1, 0}), std::vector<int>(out, out + 4));
+            EXPECT_EQ(kong->Word(2), client.hands[0].winCodes[2]);
         }
         else
         {

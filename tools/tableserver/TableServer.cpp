@@ -1,6 +1,7 @@
 #include "tools/tableserver/TableServer.h"
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include "rules/TileCode.h"
 
 static_assert(sizeof(WinInfo) == TS_WIN_RECORD_SIZE, "a result's win record is one WinInfo");
+static_assert(offsetof(WinInfo, nWinCode) == TS_WIN_CODE_AT, "the winning tile's place");
+static_assert(TS_RESULT_OUTCOME_AT + TS_CHAIRS * 4 == TS_RESULT_BODY,
+              "the outcomes end the result");
 static_assert(TS_WIN_RECORD_AT + TS_CHAIRS * TS_WIN_RECORD_SIZE <= TS_RESULT_BODY,
               "the four win records fit the result body");
 
@@ -1231,6 +1235,27 @@ CTableServer::HandEnd CTableServer::TurnLoop()
     }
 }
 
+std::vector<BYTE> BuildResultBody(const WinInfo* win, int winner, int giver, int code,
+                                  bool selfDrawn, const int delta[TS_CHAIRS])
+{
+    std::vector<BYTE> r(TS_RESULT_BODY, 0);
+    auto put = [&](size_t at, int32_t v) { memcpy(&r[at], &v, 4); };
+    put(0, win ? 0 : 1);
+    for (int c = 0; c < TS_CHAIRS; ++c)
+        put(8 + 4 * c, delta[c]);
+    if (!win || winner < 0 || winner >= TS_CHAIRS)
+        return r;
+    WinInfo record = *win;
+    record.nWinCode = code;
+    memcpy(&r[TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * winner], &record, sizeof(record));
+    for (int c = 0; c < TS_CHAIRS; ++c)
+    {
+        bool pays = c != winner && (selfDrawn || c == giver);
+        put(TS_RESULT_OUTCOME_AT + 4 * c, c == winner ? 1 : pays ? -1 : 0);
+    }
+    return r;
+}
+
 // The hand's end: win reply, cartoons, score animations, seat animation, the result and its
 // acknowledgement.
 void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool selfDrawn,
@@ -1278,15 +1303,8 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
             SendClient(TS_SCORE_ANIMS, Words({c, 0, 1, delta[c]}).bytes());
     if (end == END_WIN)
         SendClient(TS_SEAT_ANIM, Words({winner}).bytes());
-    TableBody r;
-    r.Zeros(TS_RESULT_BODY);
-    int32_t noWinner = end == END_WIN ? 0 : 1;
-    memcpy(&r.bytes()[0], &noWinner, 4);
-    for (int c = 0; c < TS_CHAIRS; ++c)
-        memcpy(&r.bytes()[8 + 4 * c], &delta[c], 4);
-    if (end == END_WIN)
-        memcpy(&r.bytes()[TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * winner], w, sizeof(WinInfo));
-    SendClient(TS_HAND_RESULT, r.bytes());
+    SendClient(TS_HAND_RESULT, BuildResultBody(end == END_WIN ? w : nullptr, winner, giver, code,
+                                               selfDrawn, delta));
     std::vector<int> row(delta, delta + TS_CHAIRS);
     m_handScores.push_back(row);
     for (int c = 0; c < TS_CHAIRS; ++c)

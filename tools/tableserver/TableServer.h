@@ -121,6 +121,8 @@ enum : size_t
     TS_STATE_BODY = 2260 + 27 * 4, // the table's state, then the discard key table
     TS_WIN_RECORD_AT = 384,        // body offset of chair 0's win record in the result
     TS_WIN_RECORD_SIZE = 776,
+    TS_WIN_CODE_AT = 162 * 4,    // the winning tile's code within a win record
+    TS_RESULT_OUTCOME_AT = 3620, // body offset of the four outcomes: 1 won, 0 even, -1 lost
 };
 
 const int TS_CHAIRS = 4;
@@ -143,6 +145,13 @@ const int kMaxWrongAnswers = 3;
 class CPublicJudge;
 struct WinInfo;
 struct HandInfo;
+
+// The body of the hand's result 0xB008. A win (win != NULL) gives the winner its record, with
+// the winning tile filled in, and the outcome "won"; the chairs that pay it (the giver of the
+// tile, or all three on a self-drawn win) lose, the others stay even. A hand that ends without a
+// winner (win == NULL) sets the no-winner flag and leaves every outcome even.
+std::vector<BYTE> BuildResultBody(const WinInfo* win, int winner, int giver, int code,
+                                  bool selfDrawn, const int delta[TS_CHAIRS]);
 
 class CTableServer
 {
