@@ -259,6 +259,22 @@ BOOL CODComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return TRUE;
 }
 
+std::vector<std::string> CODComboBox::ReadComboItems(HWND combo)
+{
+    std::vector<std::string> items;
+    int count = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        int len = static_cast<int>(::SendMessage(combo, CB_GETLBTEXTLEN, i, 0));
+        if (len < 0 || len > 65535)
+            continue;
+        std::string text(static_cast<size_t>(len) + 1, '\0');
+        ::SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
+        items.push_back(text.c_str());
+    }
+    return items;
+}
+
 BOOL CODComboBox::CreateFromDlgItem(UINT id, CWnd* parent)
 {
     if (parent == NULL)
@@ -285,16 +301,8 @@ BOOL CODComboBox::CreateFromDlgItem(UINT id, CWnd* parent)
     RecalcLayout();
     ::SetWindowPos(m_hWnd, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetButtonWidth(m_nButtonWidth);
-    int count = static_cast<int>(::SendMessage(old, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-    {
-        int len = static_cast<int>(::SendMessage(old, CB_GETLBTEXTLEN, i, 0));
-        if (len < 0 || len > 65535)
-            continue;
-        std::string text(static_cast<size_t>(len) + 1, '\0');
-        ::SendMessage(old, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
+    for (const std::string& text : ReadComboItems(old))
         AddString(text.c_str());
-    }
     UpdateWindow();
     ::DestroyWindow(old);
     return TRUE;

@@ -5,6 +5,9 @@
 // field, CBS_DROPDOWNLIST with a face that paints the selected item). Theme section
 // "ODComboBox".
 #pragma once
+#include <string>
+#include <vector>
+
 #include "ODButton.h"
 #include "ODEdit.h"
 #include "ODListBox.h"
@@ -122,6 +125,8 @@ protected:
     void RecalcLayout();
     void SetFieldText(const char* text);
     CODListBox* List() const { return m_dropDown.GetListBox(); }
+    // The item texts of a system combo box that a skinned one replaces.
+    static std::vector<std::string> ReadComboItems(HWND combo);
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPaint();

@@ -186,16 +186,8 @@ BOOL CODComboList::CreateFromDlgItem(UINT id, CWnd* parent)
     if (drop.right - drop.left > 0)
         m_nDropWidth = drop.right - drop.left;
     ::SetWindowPos(m_hWnd, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    int count = static_cast<int>(::SendMessage(old, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-    {
-        int len = static_cast<int>(::SendMessage(old, CB_GETLBTEXTLEN, i, 0));
-        if (len < 0 || len > 65535)
-            continue;
-        std::string text(static_cast<size_t>(len) + 1, '\0');
-        ::SendMessage(old, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
+    for (const std::string& text : ReadComboItems(old))
         AddString(text.c_str());
-    }
     UpdateWindow();
     ::DestroyWindow(old);
     return TRUE;
