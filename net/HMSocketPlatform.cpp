@@ -13,7 +13,7 @@
 #include "net/NetSettings.h"
 #include "net/LobbyLink.h"
 #include "net/Sha256.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 
 WORD g_wLoginChatValue = 2;
 

@@ -11,7 +11,7 @@
 #include "core/text/Log.h"
 #include "net/MessageHeader.h"
 #include "shell/CrashDump.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "shell/MahJongApp.h"
 #include "shell/TestSeams.h"
 #include "table/MahjongClient.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "net/HMSocket.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "windows/VODuvaRa.h"
 
 extern WORD g_wLoginChatValue;

@@ -1,4 +1,4 @@
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 
 #include <shellapi.h>
 #include <stdlib.h>

@@ -13,7 +13,7 @@
 #include "odctrl/ODCtrl.h"
 #include "shell/ChatSetup.h"
 #include "shell/CrashDump.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/LoadingWnd.h"
 #include "shell/ResDll.h"
 #include "shell/ShellCallbacks.h"

@@ -8,7 +8,7 @@
 
 #include "afxwin.h"
 #include "net/MahJongSocket.h"
-#include "shell/AppSettings.h"
+#include "table/AppSettings.h"
 #include "table/GameTheme.h"
 #include "windows/ToolTipObj.h"
 

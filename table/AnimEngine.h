@@ -21,7 +21,7 @@
 
 #include <windows.h>
 
-#include "shell/FrameServices.h" // LAYER_*
+#include "table/FrameServices.h" // LAYER_*
 
 class CAnimTable;
 

@@ -2,7 +2,7 @@
 
 #include <gdiplus.h>
 
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"

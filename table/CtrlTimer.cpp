@@ -2,8 +2,8 @@
 
 #include <gdiplus.h>
 
-#include "shell/FrameServices.h"
-#include "shell/LaunchInfo.h"
+#include "table/FrameServices.h"
+#include "net/LaunchInfo.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"

@@ -1,7 +1,7 @@
 #include "table/FlyingSprite.h"
 
 #include "core/text/HMRandom.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/TableView.h"
 

@@ -11,7 +11,7 @@
 #include "core/text/Log.h"
 #include "core/text/ProgramDll.h"
 #include "net/RegRead.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/HMMusicPlayer.h"
 
 CGameSound g_GameSound;

@@ -11,7 +11,7 @@
 
 #include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/ThemeNames.h"
 
 namespace

@@ -11,7 +11,7 @@
 
 #include "core/text/Log.h"
 #include "rules/MahJongObj.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableGame.h"

@@ -9,7 +9,7 @@
 #include "core/text/Log.h"
 #include "net/MessageHeader.h"
 #include "rules/MahJongTile.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
 #include "table/TableView.h"

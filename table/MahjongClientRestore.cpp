@@ -10,7 +10,7 @@
 
 #include "core/text/Log.h"
 #include "rules/MahJongTile.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
 

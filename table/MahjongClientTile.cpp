@@ -5,7 +5,7 @@
 
 #include "core/text/Log.h"
 #include "rules/MahJongObj.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 

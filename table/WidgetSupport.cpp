@@ -1,7 +1,7 @@
 #include "table/WidgetSupport.h"
 
 #include "core/text/Log.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/TableView.h"
 
 namespace

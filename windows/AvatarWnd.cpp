@@ -1,7 +1,7 @@
 #include "windows/AvatarWnd.h"
 
 #include "core/text/Log.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"

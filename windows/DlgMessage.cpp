@@ -7,7 +7,7 @@
 #include "core/text/MbChar.h"
 #include "core/text/OpenUrl.h"
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "windows/WindowDrawing.h"
 

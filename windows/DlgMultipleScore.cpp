@@ -12,7 +12,7 @@ using std::min;
 #include "core/text/OpenUrl.h"
 #include "net/FrameworkHelpers.h"
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "windows/WindowDrawing.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/text/IniProfile.h"
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"

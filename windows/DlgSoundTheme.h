@@ -7,7 +7,7 @@
 
 #include "afxwin.h"
 #include "core/image/AlphaImageButton.h"
-#include "shell/AppSettings.h"
+#include "table/AppSettings.h"
 #include "table/WidgetSupport.h"
 
 class CSkinButton;

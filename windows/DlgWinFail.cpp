@@ -1,7 +1,7 @@
 #include "windows/DlgWinFail.h"
 
 #include "core/text/Log.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "windows/WindowDrawing.h"
 

@@ -9,7 +9,7 @@
 #include "core/text/OpenUrl.h"
 #include "net/FrameworkHelpers.h"
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "windows/WindowDrawing.h"
 

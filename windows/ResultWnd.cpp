@@ -8,7 +8,7 @@
 #include "core/text/Log.h"
 #include "net/MahJongSocket.h"
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "windows/WindowDrawing.h"
 

@@ -7,7 +7,7 @@
 #include "core/text/Log.h"
 #include "core/text/MbChar.h"
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "windows/ToolTipObj.h"
 #include "windows/WindowDrawing.h"

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "core/text/Log.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"

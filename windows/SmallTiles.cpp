@@ -6,7 +6,7 @@
 #include <gdiplus.h>
 
 #include "rules/TileCode.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/MahjongClientTile.h"

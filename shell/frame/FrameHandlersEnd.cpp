@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/text/Log.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/frame/FrameDispatch.h"
 #include "shell/frame/MainFrame.h"
 #include "table/CtrlTimer.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/text/Log.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/frame/FrameDispatch.h"
 #include "shell/frame/MainFrame.h"
 #include "table/CtrlTimer.h"

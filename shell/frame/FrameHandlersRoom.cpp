@@ -8,7 +8,7 @@
 
 #include "core/text/Log.h"
 #include "net/FrameworkHelpers.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/ChatSetup.h"
 #include "shell/MahJongApp.h"
 #include "shell/ShellCallbacks.h"

@@ -8,7 +8,7 @@
 
 #include "core/text/Log.h"
 #include "platform/RIVavir/SoundObjectApi.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ShellCallbacks.h"
 #include "shell/frame/FrameDispatch.h"

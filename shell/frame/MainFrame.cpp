@@ -10,7 +10,7 @@
 #include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
 #include "shell/CrashDump.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/TestSeams.h"
 #include "table/GameTheme.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "net/HMDesCipher.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/AnimTable.h"
 #include "shell/frame/WelcomeTip.h"
 #include "table/MahjongClientTile.h"

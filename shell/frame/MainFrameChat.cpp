@@ -12,7 +12,7 @@
 #include "net/MahJongSocket.h"
 #include "odctrl/ODCtrl.h"
 #include "shell/ChatSetup.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "table/BalloonWnd.h"
 #include "table/GameTheme.h"

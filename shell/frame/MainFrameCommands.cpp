@@ -8,7 +8,7 @@
 #include "core/text/OpenUrl.h"
 #include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ShellCallbacks.h"
 #include "table/MahjongClient.h"

@@ -9,7 +9,7 @@
 #include "core/text/Log.h"
 #include "core/text/OpenUrl.h"
 #include "net/MessageHeader.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"

@@ -1,6 +1,6 @@
 #include "shell/frame/WelcomeTip.h"
 
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 
 BEGIN_MESSAGE_MAP(CPPToolTip, CODTooltip)
 ON_BN_CLICKED(WELCOME_TIP_CHECKBOX_ID, OnTipCheckBox)

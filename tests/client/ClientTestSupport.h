@@ -14,7 +14,7 @@
 #include "TableHarness.h"
 #include "net/MessageHeader.h"
 #include "rules/MahJongTile.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "support/RecordingFrame.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"

@@ -6,7 +6,7 @@
 #include "core/image/ImageDecode.h"
 #include "core/data/HMFileUtil.h"
 #include "net/FrameworkHelpers.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
 #include "table/MahjongClient.h"

@@ -7,7 +7,7 @@
 
 #include "DispatchFixture.h"
 #include "net/HMDesCipher.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "support/LogCapture.h"
 #include "table/MahjongClient.h"

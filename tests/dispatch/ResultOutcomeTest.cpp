@@ -4,7 +4,7 @@
 
 #include "DispatchFixture.h"
 #include "rules/JudgeRecords.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "tools/tableserver/TableServer.h"
 #include "windows/ResultWnd.h"
 

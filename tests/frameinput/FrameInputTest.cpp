@@ -16,7 +16,7 @@
 #include "net/FrameworkHelpers.h"
 #include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
 #include "shell/frame/MainFrame.h"

@@ -8,7 +8,7 @@
 #include "net/LobbyLink.h"
 #include "net/NetSettings.h"
 #include "net/RegRead.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 
 #include <string>
 #include <thread>

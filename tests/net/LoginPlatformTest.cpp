@@ -4,7 +4,7 @@
 #include "NetTestSupport.h"
 #include "net/FrameworkHelpers.h"
 #include "net/RegRead.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 
 #include "core/text/OpenUrl.h"
 

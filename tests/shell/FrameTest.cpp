@@ -13,7 +13,7 @@
 #include "core/image/DibHelpers.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MessageHeader.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
 #include "afxwin.h"

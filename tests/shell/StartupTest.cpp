@@ -11,7 +11,7 @@
 #include "core/image/ImageDecode.h"
 #include "net/MessageHeader.h"
 #include "support/TestFiles.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 
 namespace
 {

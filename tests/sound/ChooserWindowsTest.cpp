@@ -3,7 +3,7 @@
 
 #include "net/MessageHeader.h"
 #include "res/resource.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "sound/SoundTestSupport.h"
 #include "sound/TableThemeFixture.h"
 #include "table/GameSound.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/HMRandom.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "sound/SoundTestSupport.h"
 #include "sound/TableThemeFixture.h"
 #include "table/AvartNull.h"

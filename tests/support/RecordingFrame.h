@@ -13,7 +13,7 @@
 //   EXPECT_EQ(frame.Texts(), (std::vector<std::string>{"ShowButton(1, 1)", "Invalidate(0x40000000)"}));
 #pragma once
 
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 
 #include <functional>
 #include <map>

@@ -8,7 +8,7 @@
 #include "net/FrameworkHelpers.h"
 #include "net/HMSocket.h"
 #include "net/MessageHeader.h"
-#include "shell/LaunchInfo.h"
+#include "net/LaunchInfo.h"
 #include "support/LogCapture.h"
 #include "windows/skin/SkinBoxes.h"
 #include "windows/skin/WaitDlg.h"

@@ -13,7 +13,7 @@
 #include <stdlib.h>
 
 #include "core/image/DibHelpers.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 
 using namespace Gdiplus;

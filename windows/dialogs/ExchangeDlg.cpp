@@ -7,7 +7,7 @@
 #include "res/resource.h"
 #include "rules/MahJongObj.h"
 #include "rules/MahJongPlayer.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/TableGame.h"
 #include "windows/skin/CaptionButtonBar.h"

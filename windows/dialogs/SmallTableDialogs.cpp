@@ -9,7 +9,7 @@
 #include "core/text/Log.h"
 #include "net/MessageHeader.h"
 #include "res/resource.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/TableGame.h"
 

@@ -6,7 +6,7 @@
 #include "net/MessageHeader.h"
 #include "res/resource.h"
 #include "rules/TileCode.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/AnimTable.h"
 #include "table/MahjongClientTile.h"
 #include "table/TableGame.h"

@@ -2,7 +2,7 @@
 
 #include "core/image/HMMemBitmap.h"
 #include "core/text/Log.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "windows/skin/DlgSkin.h"
 #include "windows/skin/SkinInput.h"
 

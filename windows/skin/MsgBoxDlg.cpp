@@ -5,7 +5,7 @@
 
 #include "core/text/Log.h"
 #include "net/FrameworkHelpers.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "windows/skin/DlgSkin.h"
 
 namespace

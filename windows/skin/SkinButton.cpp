@@ -7,7 +7,7 @@
 
 #include "core/image/HMMemBitmap.h"
 #include "core/text/Log.h"
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;

@@ -1,6 +1,6 @@
 #include "windows/skin/ThemePictures.h"
 
-#include "shell/FrameServices.h"
+#include "table/FrameServices.h"
 #include "table/GameTheme.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include <windows.h>
 
 #include "afx.h"
-#include "shell/AppSettings.h"
+#include "table/AppSettings.h"
 #include "rules/JudgeRecords.h"
 
 #include <vector>
