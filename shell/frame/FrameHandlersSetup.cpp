@@ -240,7 +240,11 @@ void CMainFrame::OnGameState(MessageHeader* message)
     if (m_pScoreWnd)
         m_pScoreWnd->Clear();
     if (m_hWnd)
+    {
+        // Each table state gets its whole burst.
+        m_nRepaintSteps = 0;
         SetTimer(FRAME_TIMER_REPAINT, 5000, NULL);
+    }
     m_pGame->OnGameState(MsgWords(message));
     const BOOL lookOn = IsLookOn();
     if (!lookOn)
