@@ -136,9 +136,34 @@ TEST_F(PlayPathTest, ClicksOnTheHandDiscardInEveryHand)
     for (int hand = 1; hand <= 3; ++hand)
     {
         SCOPED_TRACE(hand);
-        StartHand(kDeal);
+        // The hand is dealt; the table's start (0xB021 sub-code 3) with its short animation
+        // follows.
+        for (int c = 0; c < 4; ++c)
+            Dispatch(Msg(0x8000B003, {c, c, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
+        Dispatch(Msg(0xB021, {2}));
+        Dispatch(Msg(0xB005, {0, 1, 2, 3, 0, 0x0F0F0E08}));
+        Dispatch(Msg(0xB006, {0}));
+        std::vector<int32_t> deal = {0, 7, (int32_t)kDeal.size()};
+        deal.insert(deal.end(), kDeal.begin(), kDeal.end());
+        Dispatch(Msg(0xB010, {7, 0, 18, 18, 18, 18, 0}));
+        RunAnimations();
+        Dispatch(Msg(0xB012, deal));
+        frame->GetMahJongObj()->WaitDeal();
+        RunAnimations();
         ASSERT_NO_FATAL_FAILURE(InFront());
         TakeSent();
+        if (hand > 1)
+        {
+            // The last hand's result took the mouse away: until the start's animation has
+            // run, a click on the hand plays nothing.
+            frame->GetMahJongObj()->m_dwRequestSerial = 99;
+            frame->GetMahJongObj()->m_dwRequestFlags = 0x20;
+            ASSERT_NO_FATAL_FAILURE(ClickMyTile(0x411));
+            EXPECT_TRUE(TakeSentIds().empty());
+            frame->GetMahJongObj()->ResetClaimState();
+        }
+        Dispatch(Msg(0xB021, {3}));
+        RunAnimations();
         // My own turn: a click on the green dragon discards it.
         Dispatch(Msg(0xB014, {0, 10 + hand, 0x20}));
         ASSERT_NO_FATAL_FAILURE(ClickMyTile(0x411));
@@ -147,13 +172,7 @@ TEST_F(PlayPathTest, ClicksOnTheHandDiscardInEveryHand)
         EXPECT_EQ(0xB016u, sent[0].id);
         EXPECT_EQ(10 + hand, Word(sent[0].body, 1));
         EXPECT_EQ(0x411, Word(sent[0].body, 3));
-        // The result takes the mouse away until the next hand is dealt: a click between
-        // hands plays nothing.
         EndHand();
-        frame->GetMahJongObj()->m_dwRequestFlags = 0x20;
-        ASSERT_NO_FATAL_FAILURE(ClickMyTile(0x401));
-        EXPECT_TRUE(TakeSentIds().empty());
-        frame->GetMahJongObj()->m_dwRequestFlags = 0;
     }
 }
 
