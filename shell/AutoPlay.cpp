@@ -81,6 +81,15 @@ HWND OwnWindow(const char* name)
     return f.found;
 }
 
+// The middle of a tile of the local hand, in the frame's client area.
+POINT TileCentre(CMahjongClientTile* tile)
+{
+    int w = 0, h = 0;
+    GetTileSize(3, &w, &h, NULL);
+    POINT at = {tile->m_nX + w / 2, tile->m_nY + h / 2};
+    return at;
+}
+
 // The frame as a window and its widgets; NULL when the services are not the real frame.
 CMainFrame* Frame(IFrameServices* services)
 {
@@ -166,7 +175,32 @@ void SendPass(IFrameServices* services, CMahJongClient* game)
     services->SendRequest(reinterpret_cast<const MessageHeader*>(b));
 }
 
-// Ready: the ready button's click, or its body when the button is not offered.
+// The first visible, enabled button of a window (the result window's start button).
+BOOL CALLBACK FindButton(HWND hwnd, LPARAM lp)
+{
+    char cls[16] = "";
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (_stricmp(cls, "Button") == 0 && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
+    {
+        *reinterpret_cast<HWND*>(lp) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A click in the middle of a button window of its own (a pop-up's, outside the frame).
+void ClickButton(HWND button)
+{
+    RECT r;
+    GetClientRect(button, &r);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageA(button, WM_MOUSEMOVE, 0, at);
+    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(button, WM_LBUTTONUP, 0, at);
+}
+
+// Ready: a click on the ready button, or on the start button of the result window; the body
+// only when neither is offered.
 void Ready(IFrameServices* services, CMahJongClient* game)
 {
     CMainFrame* frame = Frame(services);
@@ -174,6 +208,16 @@ void Ready(IFrameServices* services, CMahJongClient* game)
     {
         g_Log.Log("autoplay: ready (click)");
         Click(frame->m_hWnd, ClientCentreOf(frame->m_hWnd, frame->m_buttons[0].m_hWnd), false);
+        return;
+    }
+    HWND result = OwnWindow("ResultWnd");
+    HWND start = NULL;
+    if (result && IsWindowVisible(result))
+        EnumChildWindows(result, FindButton, reinterpret_cast<LPARAM>(&start));
+    if (start)
+    {
+        g_Log.Log("autoplay: ready (the result window's start button)");
+        ClickButton(start);
         return;
     }
     g_Log.Log("autoplay: ready (no ready button: sent directly)");
@@ -208,6 +252,24 @@ AutoPlayMove AutoPlayChoose(CMahJongClient* game, bool mayWin)
     }
     move.kind = AutoPlayMove::PASS;
     return move;
+}
+
+bool AutoPlaySettled(CMahJongClient* game, const AutoPlayMove& move)
+{
+    static CMahjongClientTile* lastTile = NULL;
+    static POINT lastAt = {0, 0};
+    if (move.kind != AutoPlayMove::DISCARD || !move.tile)
+    {
+        lastTile = NULL;
+        return true;
+    }
+    CMahjongClientPlayer* me = game->LocalPlayer();
+    const POINT at = TileCentre(move.tile);
+    const bool same = lastTile == move.tile && lastAt.x == at.x && lastAt.y == at.y;
+    lastTile = move.tile;
+    lastAt = at;
+    // Where the tile stood a tick ago, and what a pointer there hits now.
+    return same && me && me->HitTestHandTile(at.x, at.y) == move.tile;
 }
 
 bool AutoPlayInput(IFrameServices* services, CMahJongClient* game, const AutoPlayMove& move)
@@ -261,9 +323,7 @@ bool AutoPlayInput(IFrameServices* services, CMahJongClient* game, const AutoPla
     }
     case AutoPlayMove::DISCARD:
     {
-        int w = 0, h = 0;
-        GetTileSize(3, &w, &h, NULL);
-        POINT at = {move.tile->m_nX + w / 2, move.tile->m_nY + h / 2};
+        const POINT at = TileCentre(move.tile);
         g_Log.Log("autoplay: discard 0x%03X at (%ld, %ld)", move.tile->GetCode(), at.x, at.y);
         HWND target = Click(wnd, at, false);
         if (target != wnd)
@@ -377,11 +437,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     if (!g_auto.acted ? now - g_auto.seenAt < (DWORD)TestPaced(kThinkMs)
                       : now - g_auto.actedAt < kRetryMs)
         return;
+    // A person clicks a tile once it stands still where the table shows it.
+    const AutoPlayMove move = AutoPlayChoose(game);
+    if (!AutoPlaySettled(game, move))
+        return;
     if (g_auto.acted)
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);
     g_auto.acted = true;
     g_auto.actedAt = now;
-    AutoPlayInput(services, game, AutoPlayChoose(game));
+    AutoPlayInput(services, game, move);
 }
 
 } // namespace

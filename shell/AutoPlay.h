@@ -5,8 +5,9 @@
 // player's automatic choice picks; a claim (kongs and pongs, never chows) a click on its
 // meld-choice widget; the win a click on the win button when the rules engine says the hand
 // wins; the pass a right click on the table while the pass button is offered; the ready a click
-// on the ready button before the first hand and after each hand's result when the local
-// player is still not ready a few seconds later. So the handlers the frame installed are what
+// on the ready button (or on the result window's start button) before the first hand and
+// after each hand's result when the local player is still not ready a few seconds later. A
+// tile is clicked once it stands still where the table shows it. So the handlers the frame installed are what
 // play. Only when the table offers no button for the answer (a pass or a ready the rules send
 // without one) is the command's body sent through the frame's send path, with a log line.
 // After each hand it writes a screenshot of the table with its result, and after the wanted
@@ -45,6 +46,9 @@ struct AutoPlayMove
 };
 // The answer to the pending request; mayWin false leaves a win aside.
 AutoPlayMove AutoPlayChoose(CMahJongClient* game, bool mayWin = true);
+// Whether the answer can be given now: a tile to discard stands where it stood a tick ago
+// and a pointer at its middle hits it (not while the hand is laid out again).
+bool AutoPlaySettled(CMahJongClient* game, const AutoPlayMove& move);
 // Gives the answer as a person's mouse input to the frame's window; false when there was
 // nothing to click (no frame window, or the widget is not on the table).
 bool AutoPlayInput(IFrameServices* services, CMahJongClient* game, const AutoPlayMove& move);
