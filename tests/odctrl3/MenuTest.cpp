@@ -106,11 +106,13 @@ TEST(ODMenuTest, MouseOpensTheSubMenuAfterTheDelayAndChooses)
         PumpFor(100);
     }
     ASSERT_TRUE(sub->IsWindowVisible());
-    // The sub-menu opens beside its item.
-    RECT mw, sw;
+    // The sub-menu opens beside its item, its frame over the parent's right frame edge.
+    RECT mw, sw, border;
     menu.GetWindowRect(&mw);
     sub->GetWindowRect(&sw);
-    EXPECT_GE(sw.left, mw.right - 4);
+    menu.GetBorderWidths(&border);
+    EXPECT_GE(sw.left, mw.right - border.right - border.left);
+    EXPECT_LT(sw.left, mw.right);
     RECT sr;
     sub->GetItemRect(2, 0, &sr);
     g.page.m_notes.clear();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "ListFixture.h"
 #include "OdTestSupport.h"
 #include "odctrl/list/ODHeaderCtrl.h"
 
@@ -16,22 +17,6 @@ namespace
 const COLORREF kImageColour = RGB(200, 30, 30);
 const COLORREF kBitmapColour = RGB(30, 160, 40);
 const COLORREF kOwnerColour = RGB(20, 40, 220);
-
-HBITMAP Solid(int w, int h, COLORREF colour)
-{
-    HDC screen = ::GetDC(NULL);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    ::ReleaseDC(NULL, screen);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    RECT r = {0, 0, w, h};
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &r, brush);
-    ::DeleteObject(brush);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    return bmp;
-}
 
 // A header whose owner-drawn columns are filled with one colour.
 class CPaintingHeader : public CODHeaderCtrl
@@ -84,7 +69,7 @@ struct HeaderFixture : public ::testing::Test
         ASSERT_TRUE(header.Create(WS_VISIBLE | HDS_BUTTONS | HDS_DRAGDROP, r, &host, 77));
         // Twenty-pixel images in one solid colour: the size comes from image 0.
         images = ImageList_Create(20, 14, ILC_COLOR24, 1, 0);
-        HBITMAP bmp = Solid(20, 14, kImageColour);
+        HBITMAP bmp = odlist::SolidBitmap(20, 14, kImageColour);
         ImageList_Add(images, bmp, NULL);
         ::DeleteObject(bmp);
         header.SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
@@ -103,7 +88,9 @@ struct HeaderFixture : public ::testing::Test
     int Add(int fmt, HBITMAP bitmap = NULL, const char* text = "")
     {
         HDITEMA item = {};
-        item.mask = HDI_FORMAT | HDI_WIDTH | HDI_TEXT | HDI_IMAGE | (bitmap ? HDI_BITMAP : 0);
+        // (The system header turns HDF_IMAGE on for any item given an image.)
+        item.mask = HDI_FORMAT | HDI_WIDTH | HDI_TEXT | ((fmt & HDF_IMAGE) ? HDI_IMAGE : 0) |
+                    (bitmap ? HDI_BITMAP : 0);
         item.fmt = fmt;
         item.cxy = 120;
         item.pszText = const_cast<char*>(text);
@@ -154,7 +141,7 @@ TEST_F(HeaderFixture, ImagesAndBitmapsArePlacedByTheColumnsAlignment)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        HBITMAP bmp = c.bitmap ? Solid(12, 12, kBitmapColour) : NULL;
+        HBITMAP bmp = c.bitmap ? odlist::SolidBitmap(12, 12, kBitmapColour) : NULL;
         ASSERT_EQ(0, Add(c.fmt | HDF_STRING, bmp, "牌"));
         std::vector<int> image = ColumnsOf(0, kImageColour);
         if (c.imageLeft == none)
@@ -184,7 +171,7 @@ TEST_F(HeaderFixture, ImagesAndBitmapsArePlacedByTheColumnsAlignment)
 TEST_F(HeaderFixture, AutoWidthCountsPicturesAndMissingImagesHideTheColumn)
 {
     const int sp = header.GetSpacing();
-    HBITMAP bmp = Solid(12, 12, kBitmapColour);
+    HBITMAP bmp = odlist::SolidBitmap(12, 12, kBitmapColour);
     Add(HDF_LEFT);
     Add(HDF_LEFT | HDF_IMAGE);
     Add(HDF_LEFT | HDF_IMAGE | HDF_BITMAP, bmp);
@@ -204,7 +191,8 @@ TEST_F(HeaderFixture, OwnerDrawnColumnsAreHandedToTheOwnerDrawHook)
     Add(HDF_LEFT | HDF_STRING, NULL, "一");
     Add(HDF_OWNERDRAW);
     EXPECT_EQ(0u, ColumnsOf(0, kOwnerColour).size());
-    EXPECT_EQ(120u, ColumnsOf(1, kOwnerColour).size());
+    // All of the column but the two divider lines drawn over its right end.
+    EXPECT_EQ(118u, ColumnsOf(1, kOwnerColour).size());
     EXPECT_GT(header.ownerDrawn, 0);
 }
 

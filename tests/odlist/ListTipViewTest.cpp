@@ -94,11 +94,11 @@ TEST_F(ListTip, ATruncatedCellShowsItsTipOverTheCellAndItFadesIn)
         MSG msg = {list.tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
                    MAKELPARAM(inTip.x, inTip.y)};
         EXPECT_TRUE(list.tip.PreTranslateMessage(&msg));
+        EXPECT_FALSE(list.tip.IsWindowVisible()); // the click hides it and goes on
         Pump();
         PostMouse(&list, WM_LBUTTONUP, inList.x, inList.y);
         Pump();
     }
-    EXPECT_FALSE(list.tip.IsWindowVisible());
     bool dbl = false;
     for (const Note& n : parent.notes)
         dbl |= n.code == ODLVN_DBLCLK && n.row == 0;
