@@ -43,6 +43,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "winedesk: cannot create the desktop %s (error %lu)\n", argv[1], GetLastError());
         return 125;
     }
+    // The desktop's window (Wine starts a desktop process for it) is made here, before the
+    // program starts: under emulation on a busy machine that start can outlast the wait of
+    // the program's first window, so it is waited for, up to a minute.
+    if (SetThreadDesktop(desk))
+    {
+        for (int i = 0; i < 60 && !GetDesktopWindow(); ++i)
+            Sleep(1000);
+    }
     char deskName[MAX_PATH];
     snprintf(deskName, sizeof deskName, "WinSta0\\%s", argv[1]);
     STARTUPINFOA si = {};
