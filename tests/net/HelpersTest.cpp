@@ -10,7 +10,6 @@
 #include "net/RegRead.h"
 #include "net/LaunchInfo.h"
 #include "core/text/Log.h"
-#include "support/TestFiles.h"
 
 #include <string>
 #include <thread>
@@ -378,7 +377,15 @@ TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
             LoadNetIni({{k.name, k.valid}});
             LoadNetIni({{k.name, value}});
             EXPECT_EQ(k.def, k.read());
-            std::string logged = ReadFileText(log);
+            std::string logged;
+            if (FILE* f = fopen(log.c_str(), "rb"))
+            {
+                char buf[4096];
+                size_t got;
+                while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+                    logged.append(buf, got);
+                fclose(f);
+            }
             EXPECT_NE(std::string::npos, logged.find(std::string("[Network] ") + k.name + "="))
                 << logged;
             EXPECT_EQ(std::string::npos, logged.find(std::string(40, '7'))); // cut in the log
