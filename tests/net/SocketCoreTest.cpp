@@ -86,6 +86,29 @@ TEST_F(NetTest, ReceivedMessagesLargerThanSendsArriveWhole)
     EXPECT_TRUE(sock.IsOpen());
 }
 
+namespace
+{
+
+// A server sends the bytes; the socket delivers nothing and closes the connection.
+void ExpectRefusedAndClosed(CMahJongSocket& sock, FrameRecorder& frame, const std::string& bytes)
+{
+    frame.messages.clear();
+    frame.closes.clear();
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.SendRaw(bytes);
+            c.WaitClosed();
+        });
+    ASSERT_TRUE(sock.Connect("127.0.0.1", server.port(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_FALSE(sock.IsOpen());
+    PumpUntil([&] { return server.done(); });
+}
+
+} // namespace
+
 TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
 {
     const DWORD limit = 200000;
@@ -112,19 +135,7 @@ TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
-        frame.messages.clear();
-        frame.closes.clear();
-        ScriptedServer server(
-            [&](ServerConn& c)
-            {
-                c.SendRaw(k.bytes);
-                c.WaitClosed();
-            });
-        ASSERT_TRUE(ConnectTo(sock, server));
-        ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
-        EXPECT_TRUE(frame.messages.empty());
-        EXPECT_FALSE(sock.IsOpen());
-        PumpUntil([&] { return server.done(); });
+        ExpectRefusedAndClosed(sock, frame, k.bytes);
     }
 }
 
@@ -149,19 +160,8 @@ TEST_F(NetTest, CompressedMessageAnnouncingNearly4GiBIsRefusedAtEveryBound)
             LoadNetIni({{"MaxReceivedMessage", k.setting}});
         else
             GetNetSettings().maxReceivedMessage = k.field;
-        frame.messages.clear();
-        frame.closes.clear();
-        ScriptedServer server(
-            [&](ServerConn& c)
-            {
-                c.SendRaw(Frame(0x4000B001, U32(0xFFFFFFF7u) + std::string(64, 'q')));
-                c.WaitClosed();
-            });
-        ASSERT_TRUE(ConnectTo(sock, server));
-        ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
-        EXPECT_TRUE(frame.messages.empty());
-        EXPECT_FALSE(sock.IsOpen());
-        PumpUntil([&] { return server.done(); });
+        ExpectRefusedAndClosed(sock, frame,
+                               Frame(0x4000B001, U32(0xFFFFFFF7u) + std::string(64, 'q')));
     }
 }
 

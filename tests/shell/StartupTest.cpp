@@ -322,13 +322,17 @@ TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
     const std::string fans = folder + "\\fans.dat";
     const std::string original = ReadFileText(fans);
     ASSERT_FALSE(original.empty());
+    auto start = [&](const std::string& fanTableBody)
     {
-        SCOPED_TRACE("eight zero bytes as the new table");
-        ScriptedServer server(SettingUpServer(std::string(8, '\0')));
+        ScriptedServer server(SettingUpServer(fanTableBody));
         ChildOptions o;
         o.folder = folder;
         o.args = LaunchArgs(server.port());
-        ChildRun run = RunProgram(o);
+        return RunProgram(o);
+    };
+    {
+        SCOPED_TRACE("eight zero bytes as the new table");
+        ChildRun run = start(std::string(8, '\0'));
         ASSERT_TRUE(run.exited);
         EXPECT_TRUE(Contains(run.log, "the old one is kept")) << run.log;
         EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
@@ -336,11 +340,7 @@ TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
     }
     {
         SCOPED_TRACE("the next start");
-        ScriptedServer server(SettingUpServer(""));
-        ChildOptions o;
-        o.folder = folder;
-        o.args = LaunchArgs(server.port());
-        ChildRun run = RunProgram(o);
+        ChildRun run = start("");
         ASSERT_TRUE(run.exited);
         EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
         EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
@@ -358,11 +358,7 @@ TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
         }
         else
             DeleteFileA(fans.c_str());
-        ScriptedServer server(SettingUpServer(""));
-        ChildOptions o;
-        o.folder = folder;
-        o.args = LaunchArgs(server.port());
-        ChildRun run = RunProgram(o);
+        ChildRun run = start("");
         ASSERT_TRUE(run.exited);
         EXPECT_TRUE(Contains(run.log, "create game object failed")) << run.log;
         EXPECT_TRUE(Contains(run.boxes, "fans.dat")) << run.boxes;
