@@ -13,6 +13,7 @@
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/TestSeams.h"
+#include "table/GameSound.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
@@ -84,6 +85,7 @@ ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
 ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
 ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
 ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
+ON_MESSAGE(WM_FRAME_SEAT_WIDGET, OnSeatWidget)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
@@ -224,6 +226,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_buttons[i].ShowWindow(SW_HIDE);
     if (app)
         app->CreateSound();
+    // Sound requests raised on other threads (the deal) are played on this thread.
+    if (!g_GameSound.Init())
+        g_Log.Log("【CMainFrame::OnCreate】the sound worker was not started");
     HICON icon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(122), IMAGE_ICON, 0,
                                      0, LR_DEFAULTSIZE);
     if (icon)
@@ -367,6 +372,8 @@ void CMainFrame::OnDestroy()
     }
     m_nMeldChoiceCount = 0;
     DestroyOptionPopup();
+    CloseLoadingWindow();
+    g_GameSound.Stop();
     CFrameWnd::OnDestroy();
 }
 
@@ -496,7 +503,11 @@ void CMainFrame::CheckWindowSize()
         return;
     CGameTheme* theme = GetTheme();
     if (theme)
+    {
+        // The animation thread reads the layout while it paints.
+        CAnimTableLock hold(&m_tableView);
         theme->ReLayout(width, height);
+    }
     MoveWindow(0, 0, width, height);
     CenterWindow();
     if (CGameTheme::IsSmallLayout(width, height) !=
@@ -767,7 +778,10 @@ void CMainFrame::OnSocketClosed(DWORD reason)
     KillTimer(FRAME_TIMER_IDLE);
     g_Log.Log("【CMainFrame::OnSocketClosed】connection closed (%u)", (unsigned)reason);
     if (CMahJongApp* app = GetMahJongApp())
-        app->SetLeaveTerms(1, 1);
+        app->SetLeaveTerms(0, 1);
+    // The table ends with its connection, through the window's own close path.
+    if (m_hWnd)
+        PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CMainFrame::SendTrusteeRequest()

@@ -17,7 +17,7 @@ namespace
 {
 
 const char* kShownLine = "frame shown and connected";
-const char* kLaunchNotice = "启动参数不正确";
+const char* kLaunchNotice = "dialog: timed notice: 没有收到游戏大厅的启动信息";
 
 // A server that logs the client in, then reads until the client leaves.
 std::function<void(ServerConn&)> AcceptingServer(int users = 4)
