@@ -21,6 +21,7 @@
 #include "shell/frame/MainFrame.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "windows/DlgMessage.h"
 #include "windows/skin/SkinBoxes.h"
 #include "windows/dialogs/FlyText.h"
 #include "windows/dialogs/TimedDialogs.h"
@@ -115,6 +116,15 @@ void CMahJongApp::CloseLoadingWnd()
     }
 }
 
+BOOL CMahJongApp::SaveSnapshot(CString* pathOut, int quality)
+{
+    AppSettings fresh;
+    LoadSettings(&fresh);
+    // Loading leaves the block's folder empty; the folder read with it is the one meant.
+    const char* folder = fresh.SnapshotPath[0] ? fresh.SnapshotPath : (LPCSTR)m_strSnapshotPath;
+    return SaveScreenshotInto(folder, quality, pathOut);
+}
+
 void CMahJongApp::LoadSettings(AppSettings* settings)
 {
     CString data = GetDataDir();
@@ -125,6 +135,14 @@ void CMahJongApp::LoadSettings(AppSettings* settings)
     m_strSnapshotPath.Format("%s", photo);
     if (m_strSnapshotPath.IsEmpty())
         m_strSnapshotPath = fallback;
+    // The message dialog's two platform addresses.
+    char wealthShop[MAX_PATH] = "", membership[MAX_PATH] = "";
+    GetPrivateProfileStringA("Setting", "WealthShopHelpUrl", kDefaultWealthShopAddress, wealthShop,
+                             MAX_PATH - 1, ini);
+    GetPrivateProfileStringA("Setting", "MembershipUrl", kDefaultMembershipAddress, membership,
+                             MAX_PATH - 1, ini);
+    SetMessageAddresses(wealthShop[0] ? wealthShop : kDefaultWealthShopAddress,
+                        membership[0] ? membership : kDefaultMembershipAddress);
 
     memset(settings, 0, sizeof(*settings));
     settings->EnableAnimate = GetProfileInt("Settings", "EnableAnimate", 1);

@@ -46,6 +46,9 @@ public:
     BOOL IsMyPlayerAutoPlay();
     void LoadSettings(AppSettings* settings);
     void SaveSettings(const AppSettings* settings);
+    // The main window as a JPEG of that quality into the screenshot folder of freshly read
+    // settings, without a chat line; the file's path goes to pathOut.
+    BOOL SaveSnapshot(CString* pathOut, int quality);
     CMainFrame* GetMainFrame();
     // Destroys and forgets the loading window.
     void CloseLoadingWnd();

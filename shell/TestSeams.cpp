@@ -24,8 +24,16 @@ struct PendingDialog
     UINT_PTR timer = 0;
 } g_pending;
 
+// In-process tests: where the dialog lines go instead of the box log.
+void (*g_dialogSink)(const char* line) = nullptr;
+
 void AppendBoxLog(const std::string& line)
 {
+    if (g_dialogSink)
+    {
+        g_dialogSink(line.c_str());
+        return;
+    }
     FILE* f = fopen(g_boxLog.c_str(), "ab");
     if (f)
     {
@@ -103,12 +111,12 @@ void InstallTestSeams()
     }
 }
 
-int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId,
-                  UINT cancelId)
+int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId)
 {
     if (!dialog)
         return -1;
-    if (!g_seamsOn || g_boxLog.empty() || g_pending.dialog)
+    const bool answered = g_dialogSink || (g_seamsOn && !g_boxLog.empty());
+    if (!answered || g_pending.dialog)
         return (int)dialog->DoModal();
     g_pending.dialog = dialog;
     g_pending.kind = kind ? kind : "";
@@ -120,6 +128,12 @@ int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId
         KillTimer(NULL, g_pending.timer);
     g_pending = PendingDialog();
     return result;
+}
+
+void SetGameDialogAnswer(int answer, void (*sink)(const char* line))
+{
+    g_boxAnswer = answer;
+    g_dialogSink = sink;
 }
 
 BOOL TestActionRequested(const char* action)

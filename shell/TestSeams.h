@@ -26,8 +26,10 @@ class CDialog;
 // the test seams on, the shown dialog is logged and presses okId (answer IDOK) or cancelId
 // (any other answer; 0: the dialog has no cancel button and okId is pressed). The text is
 // what the log line shows; empty: the text of the dialog's item 1040.
-int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId,
-                  UINT cancelId);
+int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId);
+// For tests that run the frame in their own process: the game's dialogs are answered as
+// above with that answer and their lines go to the sink (NULL: back to the box log).
+void SetGameDialogAnswer(int answer, void (*sink)(const char* line));
 // TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
 BOOL TestActionRequested(const char* action);
 // A pause of that many milliseconds at the test pace (unchanged unless the seam is set).

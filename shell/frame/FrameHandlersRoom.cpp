@@ -190,6 +190,8 @@ void CMainFrame::OnChangeSeatReply(MessageHeader* message)
         ResetChatControl("");
         m_pGame->HideIndicator();
     }
+    // Why the last game ended (the state word) decides whether the hun tiles stay.
+    m_pGame->m_nGameEndReason = m_nState;
     m_pGame->OnSeatChanged();
     m_pGame->LayoutTiles();
     Invalidate(LAYER_ALL);

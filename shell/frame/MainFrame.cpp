@@ -241,7 +241,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     m_strLinkA = kDefaultLinkA;
     m_strLinkB = kDefaultLinkB;
-    if (TestActionRequested("shot") || TestActionRequested("close") || TestActionRequested("crash"))
+    if (TestActionRequested("shot") || TestActionRequested("snapshot") ||
+        TestActionRequested("close") || TestActionRequested("crash"))
         SetTimer(FRAME_TIMER_TEST_ACTIONS, 300, NULL);
     return 0;
 }
@@ -707,6 +708,12 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             CString path;
             BOOL ok = ShowScreenshotSaved(GetMahJongApp()->m_strSnapshotPath, &path);
             g_Log.Log("test: screenshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
+        }
+        if (TestActionRequested("snapshot"))
+        {
+            CString path;
+            BOOL ok = GetMahJongApp()->SaveSnapshot(&path, 80);
+            g_Log.Log("test: snapshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
         }
         if (TestActionRequested("crash"))
         {
