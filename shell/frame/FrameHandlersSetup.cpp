@@ -156,6 +156,8 @@ void CMainFrame::DestroyAvatarHost(int chair)
 {
     if (chair < 0 || chair > 3 || !m_pAvatarHost[chair])
         return;
+    // The seat painter draws through the host on the animation thread under this lock.
+    CAnimTableLock hold(&m_tableView);
     if (m_pAvatarHost[chair]->m_hWnd)
         m_pAvatarHost[chair]->DestroyWindow();
     delete m_pAvatarHost[chair];

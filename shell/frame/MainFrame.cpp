@@ -13,6 +13,7 @@
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/TestSeams.h"
+#include "table/GameSound.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
@@ -85,6 +86,7 @@ ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
 ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
 ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
 ON_MESSAGE(WM_FRAME_DEAL_DONE, OnDealDone)
+ON_MESSAGE(WM_FRAME_SEAT_WIDGET, OnSeatWidget)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
@@ -225,6 +227,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_buttons[i].ShowWindow(SW_HIDE);
     if (app)
         app->CreateSound();
+    // Sound requests raised on other threads (the deal) are played on this thread.
+    if (!g_GameSound.Init())
+        g_Log.Log("【CMainFrame::OnCreate】the sound worker was not started");
     HICON icon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(122), IMAGE_ICON, 0,
                                      0, LR_DEFAULTSIZE);
     if (icon)
@@ -237,7 +242,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     m_strLinkA = kDefaultLinkA;
     m_strLinkB = kDefaultLinkB;
-    if (TestActionRequested("shot") || TestActionRequested("close") || TestActionRequested("crash"))
+    if (TestActionRequested("shot") || TestActionRequested("snapshot") ||
+        TestActionRequested("close") || TestActionRequested("crash"))
         SetTimer(FRAME_TIMER_TEST_ACTIONS, 300, NULL);
     return 0;
 }
@@ -368,6 +374,8 @@ void CMainFrame::OnDestroy()
     }
     m_nMeldChoiceCount = 0;
     DestroyOptionPopup();
+    CloseLoadingWindow();
+    g_GameSound.Stop();
     CFrameWnd::OnDestroy();
 }
 
@@ -498,7 +506,11 @@ void CMainFrame::CheckWindowSize()
         return;
     CGameTheme* theme = GetTheme();
     if (theme)
+    {
+        // The animation thread reads the layout while it paints.
+        CAnimTableLock hold(&m_tableView);
         theme->ReLayout(width, height);
+    }
     MoveWindow(0, 0, width, height);
     CenterWindow();
     if (CGameTheme::IsSmallLayout(width, height) !=
@@ -726,6 +738,12 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             BOOL ok = ShowScreenshotSaved(GetMahJongApp()->m_strSnapshotPath, &path);
             g_Log.Log("test: screenshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
         }
+        if (TestActionRequested("snapshot"))
+        {
+            CString path;
+            BOOL ok = GetMahJongApp()->SaveSnapshot(&path, 80);
+            g_Log.Log("test: snapshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
+        }
         if (TestActionRequested("crash"))
         {
             g_Log.Log("test: forced crash");
@@ -796,7 +814,10 @@ void CMainFrame::OnSocketClosed(DWORD reason)
     KillTimer(FRAME_TIMER_IDLE);
     g_Log.Log("【CMainFrame::OnSocketClosed】connection closed (%u)", (unsigned)reason);
     if (CMahJongApp* app = GetMahJongApp())
-        app->SetLeaveTerms(1, 1);
+        app->SetLeaveTerms(0, 1);
+    // The table ends with its connection, through the window's own close path.
+    if (m_hWnd)
+        PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CMainFrame::SendTrusteeRequest()

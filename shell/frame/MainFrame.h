@@ -29,6 +29,7 @@ class CMahJongTile;
 class CMahjongClientPlayer;
 class CMahjongClientTile;
 class CAvartNull;
+class CLoadingWnd;
 class CAvatarWnd;
 class CBalloonWnd;
 class CCtrlTimer;
@@ -71,6 +72,7 @@ const UINT WM_FRAME_SEND = WM_USER + 1002;         // a send handed over by anot
 const UINT WM_FRAME_SEAT_REFRESH = WM_USER + 1003; // the seat refresh asked from another thread
 const UINT WM_FRAME_TURN_ENDING = WM_USER + 1004;  // the local turn indicator nears its end
 const UINT WM_FRAME_DEAL_DONE = WM_USER + 1005;    // the local hand's deal or draw has landed
+const UINT WM_FRAME_SEAT_WIDGET = WM_USER + 1006;  // wParam view, lParam 1 show / 0 hide
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -177,6 +179,18 @@ public:
     void GetFanList(const WinInfo* win, std::vector<FanItem>* list) override;
     CString GetPlayerName(int chair, BOOL full) override;
     DWORD GetPlayerStatus(int chair) override;
+    // What belongs to the application, and the seat painter's two services
+    // (MainFrameAppServices.cpp).
+    BOOL IsNoStartSound() override;
+    void SetErrorBoxFlag(int value) override;
+    void LeaveTable() override;
+    CToolTipObj* GetToolTip() override;
+    void PostPlaySound(int kind, int index) override;
+    BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
+    void PostSeatWidget(int view, BOOL show) override;
+    CString GetVersionText() override;
+    BOOL ShowLoadingWindow(int kind) override;
+    void CloseLoadingWindow() override;
 
     // ---- animation call-backs ------------------------------------------------------------
     void OnAnimEvent(int code, AnimEntry* entry) override;
@@ -277,6 +291,7 @@ protected:
     afx_msg LRESULT OnPlaySoundMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDealDone(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSeatWidget(WPARAM wParam, LPARAM lParam);
     BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
@@ -300,6 +315,8 @@ protected:
     BOOL IsFromOwnThread();
 
     CMahJongClient* m_pGame;
+    // The loading window a skin change shows (ShowLoadingWindow), NULL otherwise.
+    CLoadingWnd* m_pSkinLoading = NULL;
     int m_nTableStage;
     int m_nSkinSwitch;
     int m_nLostSeconds;

@@ -662,6 +662,7 @@ void CMainFrame::OnOptionCommand()
         m_pHighlightTile = NULL;
         m_pHoverTile = NULL;
         m_readyOptions.swap(options);
+        game->CountHandFaces(); // the hint's unseen counts leave out the own hand
     }
     SetPopupText("", (option & kOptPopupLabel) != 0);
     int codes[kMaxReadyDiscards];

@@ -10,6 +10,7 @@
 #include "shell/MahJongApp.h"
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
+#include "table/HMMusicPlayer.h"
 #include "table/ImageDraw.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
@@ -377,13 +378,8 @@ void CMainFrame::PlayResourceSound(UINT resourceId)
         m_pfnResourceSoundSink(resourceId);
         return;
     }
-    HGLOBAL data = LoadResource(module, found);
-    const void* bytes = data ? LockResource(data) : NULL;
-    if (!bytes)
-        return;
-    // The current effect stops; the new one plays from the resource's memory.
-    ::PlaySoundA(NULL, NULL, 0);
-    ::PlaySoundA((LPCSTR)bytes, NULL, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+    // The program's one resource-sound player: the current effect stops, the new one plays.
+    g_MusicPlayer.PlayResourceSound(resourceId);
 }
 
 void* CMainFrame::GetSoundObject()

@@ -12,12 +12,13 @@
 #include "net/MessageHeader.h"
 #include "support/TestFiles.h"
 #include "net/LaunchInfo.h"
+#include "shell/ResDll.h"
 
 namespace
 {
 
 const char* kShownLine = "frame shown and connected";
-const char* kLaunchNotice = "启动参数不正确";
+const char* kLaunchNotice = "dialog: timed notice: 没有收到游戏大厅的启动信息";
 
 // A server that logs the client in, then reads until the client leaves.
 std::function<void(ServerConn&)> AcceptingServer(int users = 4)
@@ -231,6 +232,103 @@ TEST(Startup, LookOnSeatAndUnusableRecordsRefusedBeforeConnecting)
     }
 }
 
+TEST(Startup, ThePlatformsSoundEngineFiltersTakesItsCommandsAndIsReleasedAtExit)
+{
+    // A platform new enough for its sound engine, whose folder holds the engine's stand-in;
+    // the values the test found come back afterwards.
+    const char* share = "Software\\Hollowmere\\Game\\Share";
+    auto get = [share](const char* name, std::string* value)
+    {
+        char buffer[MAX_PATH] = "";
+        DWORD size = sizeof(buffer) - 1, type = 0;
+        HKEY key;
+        bool found = false;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, share, 0, KEY_READ, &key) == ERROR_SUCCESS)
+        {
+            found = RegQueryValueExA(key, name, NULL, &type, (BYTE*)buffer, &size) == ERROR_SUCCESS;
+            RegCloseKey(key);
+        }
+        *value = buffer;
+        return found;
+    };
+    auto set = [share](const char* name, const std::string* value)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, share, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key,
+                            NULL) != ERROR_SUCCESS)
+            return;
+        if (value)
+            RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value->c_str(),
+                           (DWORD)value->size() + 1);
+        else
+            RegDeleteValueA(key, name);
+        RegCloseKey(key);
+    };
+    std::string oldVersion, oldPath;
+    const bool hadVersion = get("version", &oldVersion), hadPath = get("path", &oldPath);
+    const std::string version = "2.6.0.13", path = BinFolder();
+    set("version", &version);
+    set("path", &path);
+    std::string standin = MakeTempFolder("standin") + "\\standin.log";
+    SetEnvironmentVariableA("PEXA_STANDIN_LOG", standin.c_str());
+
+    ScriptedServer server(
+        [](ServerConn& c)
+        {
+            c.Expect(0x200);
+            c.Send(0x80000200, LoginReply(4), 1);
+            c.Send(0x66100, std::string("\x01\x02\x03\x04", 4));
+            WireMsg m;
+            while (c.ReadMessage(&m))
+            {
+            }
+        });
+    ChildOptions o;
+    o.args = LaunchArgs(server.port());
+    o.actions = "close";
+    ChildRun run = RunProgram(o);
+    SetEnvironmentVariableA("PEXA_STANDIN_LOG", NULL);
+    set("version", hadVersion ? &oldVersion : NULL);
+    set("path", hadPath ? &oldPath : NULL);
+    ASSERT_TRUE(run.exited);
+    EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
+
+    std::vector<std::string> lines;
+    {
+        std::string text = ReadFileText(standin), line;
+        for (char ch : text)
+        {
+            if (ch == '\n')
+            {
+                if (line.rfind("RIVavir ", 0) == 0)
+                    lines.push_back(line);
+                line.clear();
+            }
+            else if (ch != '\r')
+                line += ch;
+        }
+    }
+    auto at = [&lines](const char* prefix)
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return (int)i;
+        return -1;
+    };
+    std::string all;
+    for (const std::string& l : lines)
+        all += l + "\n";
+    const int created = at("RIVavir CreateSoundObject PEXA 0x01000000");
+    const int filtered = at("RIVavir PreTranslate first");
+    const int command = at("RIVavir OnPlatformCommand 0x66100");
+    ASSERT_GE(created, 0) << all << run.log;
+    EXPECT_GT(filtered, created) << all;
+    EXPECT_GT(command, created) << all;
+    // Released once, last of all.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("RIVavir Release -> 0", lines.back()) << all;
+}
+
 TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheConfiguredFolder)
 {
 #ifndef _WIN64
@@ -260,32 +358,90 @@ TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheConfiguredFolder)
     RemoveFolder(dumps);
 }
 
-TEST(CrashAndScreenshot, ScreenshotCommandWritesAJpegThatDecodes)
+TEST(CrashAndScreenshot, ScreenshotCommandAndSnapshotWriteAJpegThatDecodes)
 {
-    std::string shots = MakeTempFolder("shots");
-    SetDataIniValue("PhotoPath", shots.c_str());
-    ScriptedServer server(AcceptingServer());
-    ChildOptions o;
-    o.args = LaunchArgs(server.port());
-    o.actions = "shot,close";
-    ChildRun run = RunProgram(o);
-    SetDataIniValue("PhotoPath", NULL);
-    ASSERT_TRUE(run.exited);
-    EXPECT_TRUE(Contains(run.log, "test: screenshot written")) << run.log;
+    // The screenshot command into the configured folder; the snapshot into the folder of
+    // freshly read settings, made along its whole path.
+    struct Case
+    {
+        const char* action;
+        const char* logged;
+        const char* below;
+    };
+    for (const Case& c : {Case{"shot", "test: screenshot written", ""},
+                          Case{"snapshot", "test: snapshot written", "\\a\\b"}})
+    {
+        SCOPED_TRACE(c.action);
+        std::string shots = MakeTempFolder("shots");
+        std::string folder = shots + c.below;
+        SetDataIniValue("PhotoPath", folder.c_str());
+        ScriptedServer server(AcceptingServer());
+        ChildOptions o;
+        o.args = LaunchArgs(server.port());
+        o.actions = std::string(c.action) + ",close";
+        ChildRun run = RunProgram(o);
+        SetDataIniValue("PhotoPath", NULL);
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, c.logged)) << run.log;
 
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((shots + "\\*.jpg").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << run.log;
-    FindClose(h);
-    std::string bytes = ReadFileText(shots + "\\" + fd.cFileName);
-    HBITMAP bitmap = DecodeImageToBitmap(bytes.data(), (UINT)bytes.size());
-    ASSERT_NE(bitmap, (HBITMAP)NULL);
-    BITMAP bm;
-    GetObject(bitmap, sizeof(bm), &bm);
-    EXPECT_EQ(bm.bmWidth, 1024);
-    EXPECT_EQ(bm.bmHeight, 743);
-    DeleteObject(bitmap);
-    RemoveFolder(shots);
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((folder + "\\*.jpg").c_str(), &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << run.log;
+        FindClose(h);
+        std::string bytes = ReadFileText(folder + "\\" + fd.cFileName);
+        HBITMAP bitmap = DecodeImageToBitmap(bytes.data(), (UINT)bytes.size());
+        ASSERT_NE(bitmap, (HBITMAP)NULL);
+        BITMAP bm;
+        GetObject(bitmap, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmWidth, 1024);
+        EXPECT_EQ(bm.bmHeight, 743);
+        DeleteObject(bitmap);
+        RemoveFolder(shots);
+    }
+}
+
+TEST(ResourceDll, AMinimumVersionTakesTheDllsOwnVersionAndNotTheProgramsOne)
+{
+    auto block = [](const std::string& path)
+    {
+        std::vector<BYTE> b;
+        DWORD handle = 0, size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        if (size)
+        {
+            b.assign(size + 2, 0);
+            if (!GetFileVersionInfoA(path.c_str(), 0, size, b.data()))
+                b.clear();
+        }
+        return b;
+    };
+    std::string folder = CopyProgramFolder("resdll", {});
+    std::string dllPath = folder + "\\PEXA_Res.dll";
+    std::vector<BYTE> program = block(folder + "\\PEXA.exe"), same = block(dllPath);
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(same.empty());
+    ProgramVersionRecord rec;
+    ASSERT_EQ(nullptr, CompareResDllVersions(program.data(), same.data(), &rec));
+    const ULONGLONG own = (ULONGLONG)rec.resDllMS << 32 | rec.resDllLS;
+
+    // A DLL of another build: refused by the exact rule, taken by a minimum below it.
+    ASSERT_TRUE(
+        PatchFileVersion(dllPath, (rec.resDllLS & 0xFFFF0000) | ((rec.resDllLS + 1) & 0xFFFF)));
+    std::vector<BYTE> other = block(dllPath);
+    ASSERT_FALSE(other.empty());
+    EXPECT_STREQ("Incorrect version of %s_Res.dll !",
+                 CompareResDllVersions(program.data(), other.data(), &rec));
+    const ULONGLONG below = own & ~0xFFFFull, above = (own | 0xFFFF) + 1;
+    EXPECT_EQ(nullptr, CompareResDllVersions(program.data(), other.data(), &rec, &below));
+    EXPECT_STREQ("Too old version of %s_Res.dll !",
+                 CompareResDllVersions(program.data(), other.data(), &rec, &above));
+    RemoveFolder(folder);
+
+    // The text form: four numbers between blanks or commas, the first in the highest word.
+    ULONGLONG parsed = 0;
+    ASSERT_TRUE(ParseMinimumVersion("1, 2 3,4", &parsed));
+    EXPECT_EQ(0x0001000200030004ull, parsed);
+    EXPECT_FALSE(ParseMinimumVersion("", &parsed));
+    EXPECT_FALSE(ParseMinimumVersion(NULL, &parsed));
 }
 
 namespace

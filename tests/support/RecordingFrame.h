@@ -143,6 +143,12 @@ public:
     CString GetVersionText() override;
     const LaunchInfo* GetLaunchInfo() override;
     BOOL SendFromWorker(const MessageHeader* message) override;
+    // DrawSeatAvatar fills the rectangle with this colour (-1: no avatar, returns FALSE).
+    COLORREF seatAvatarColour = (COLORREF)-1;
+    BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
+    BOOL loadingWindowResult = TRUE;
+    BOOL ShowLoadingWindow(int kind) override;
+    void CloseLoadingWindow() override;
 
     // ---- table windows ----
     int gameKind = 3;
