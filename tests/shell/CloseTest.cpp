@@ -68,6 +68,29 @@ bool Drain(ServerConn& c, DWORD ms)
     return true;
 }
 
+// Reads until the client sends `id` (true) or closes, or `ms` pass (false).
+bool AwaitMessage(ServerConn& c, DWORD id, DWORD ms)
+{
+    SOCKET s = c.socket();
+    DWORD end = GetTickCount() + ms;
+    while ((int)(end - GetTickCount()) > 0)
+    {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        timeval tv = {0, 50000};
+        if (select(0, &set, NULL, NULL, &tv) > 0)
+        {
+            WireMsg m;
+            if (!c.ReadMessage(&m))
+                return false;
+            if (m.id == id)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The table of four players, with the chairs' ready flags of the game rule message.
 void SendTable(ServerConn& c, const int ready[4], int tableMode)
 {
@@ -132,6 +155,17 @@ std::function<void(ServerConn&)> CloseScript(const CloseCase& k)
         if (!frame)
             return c.Error("no table frame on the display");
         PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (k.trusteeQuit)
+        {
+            // The player leaves the table to the trustee: the server confirms the quit and
+            // the client closes its connection itself, with no leave of its own.
+            if (!AwaitMessage(c, 0x21A, 8000))
+                return c.Error("no trustee quit after the timed prompt");
+            c.Send(0x8000021A, Fixed("alice", 20), 1);
+            if (Drain(c, 8000))
+                return c.Error("the client stayed after its trustee quit");
+            return;
+        }
         if (Drain(c, k.leaves ? 8000 : 2500) && k.leaves)
             return c.Error("the client did not close its connection");
         if (!k.leaves)
@@ -189,7 +223,7 @@ void RunCloseCases(const std::vector<CloseCase>& cases)
             EXPECT_LT(std::find(ids.begin(), ids.end(), 0x21Au) - ids.begin(),
                       std::find(ids.begin(), ids.end(), 0x202u) - ids.begin());
         EXPECT_NE(std::string::npos, run.log.find("closing the table")) << run.log;
-        if (!k.leaves)
+        if (!k.leaves && !k.trusteeQuit)
         {
             // The dropped connection closed the window with the leave terms (0, 1): no
             // further question.
@@ -211,13 +245,14 @@ TEST(Closing, TheCloseButtonAsksWhatTheTableStateCallsFor)
     });
 }
 
-// Under the server's terms (0xB009 {1, 1}, trustee play allowed) the timed prompt asks.
-// Open: the prompt shows and OK sends 0x21A, but what follows the trustee quit (no leave
-// 0x202, a second notice, the server script's error) is not settled yet.
-TEST(Closing, DISABLED_UnderTheServersTermsTheTimedPromptAsks)
+// Under the server's terms (0xB009 {1, 1}, trustee play allowed) the timed prompt asks: OK
+// quits to the trustee (0x21A; the server's confirmation closes the connection from the
+// client's side, so no leave 0x202 goes out), staying keeps the seat until the server drops.
+TEST(Closing, UnderTheServersTermsTheTimedPromptAsks)
 {
     RunCloseCases({
-        {"in a hand under the server's terms", Table::ServerTerms, IDOK, kTimedPrompt, true, true},
+        {"in a hand under the server's terms", Table::ServerTerms, IDOK, kTimedPrompt, false,
+         true},
         {"in a hand under the server's terms, staying", Table::ServerTerms, IDCANCEL, kTimedPrompt,
          false, false},
     });
