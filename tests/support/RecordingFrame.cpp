@@ -539,3 +539,8 @@ BOOL CRecordingFrame::SendFromWorker(const MessageHeader* message)
     Record("SendFromWorker", {}, nullptr, message);
     return sendResult;
 }
+
+BOOL CRecordingFrame::DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h)
+{
+    return drawAvatarHook ? drawAvatarHook(chair, hdc, x, y, w, h) : FALSE;
+}
