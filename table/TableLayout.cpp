@@ -380,9 +380,23 @@ void CGameTheme::CalcLayout(int width, int height)
             // -19 and -26, the left seat's first point): the effect is kept on screen.
             ClampInto(&c[k], fw[n], hc(n), frame);
         }
-        // The names' strip stays on the table (beside a side portrait it would reach past the
-        // frame's edge).
-        ClampInto(&m_rcSeatStrip[s], m_rcPlayArea);
+        // The names' strip stays on the table: beside a side portrait it would reach past the
+        // frame's edge, so it is moved in (keeping its width where the seat's hand and melds
+        // leave room for it), else clamped.
+        RECT& strip = m_rcSeatStrip[s];
+        if (s == 0 && strip.left < L)
+        {
+            const int room = std::min(hand.x, m_ptMeld[0].x) - kPortraitGap / 2;
+            strip.right = std::max((int)A.right, std::min(L + 102, room));
+            strip.left = L;
+        }
+        else if (s == 2 && strip.right > R)
+        {
+            const int room = hand.x + std::max(t[2].cx, t[6].cx) + kPortraitGap / 2;
+            strip.left = std::min((int)A.left, std::max(R - 102, room));
+            strip.right = R;
+        }
+        ClampInto(&strip, m_rcPlayArea);
     }
 
     // 9. The side discard areas stay between the top and bottom walls. The left area's top
