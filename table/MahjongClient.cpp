@@ -646,7 +646,7 @@ void CMahJongClient::OnHandsShown(const int* b)
     for (int i = 0; i < GetPlayerCount(); ++i)
         if (CMahjongClientPlayer* p = Seat(i))
         {
-            p->ShowHandFromResult(reinterpret_cast<const BYTE*>(b), b[1] + 8);
+            p->ShowHand(b, (b[1] + 8) / 4);
             p->AddScoreEx(b, (b[1] + 8) / 4);
         }
 }

@@ -543,6 +543,8 @@ BOOL CRecordingFrame::SendFromWorker(const MessageHeader* message)
 BOOL CRecordingFrame::DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h)
 {
     Record("DrawSeatAvatar", {chair, x, y, w, h});
+    if (drawAvatarHook)
+        return drawAvatarHook(chair, hdc, x, y, w, h);
     if (!hdc || seatAvatarColour == (COLORREF)-1)
         return FALSE;
     HBRUSH brush = CreateSolidBrush(seatAvatarColour);

@@ -83,6 +83,9 @@ public:
     // animation table); AddAnim then returns what the hook returns.
     std::function<DWORD(AnimEntry*)> addAnimHook;
     std::function<BOOL(DWORD)> startAnimHook;
+    // DrawSeatAvatar paints a portrait through this when set (the frame's avatar host does it
+    // in the program); FALSE without it.
+    std::function<BOOL(int chair, HDC hdc, int x, int y, int w, int h)> drawAvatarHook;
     // Profile values by "section\entry"; WriteProfileString stores into it.
     std::map<std::string, std::string> profile;
     std::string profileName = "Game";
@@ -140,6 +143,7 @@ public:
     ITableGame* GetTableGame() override;
     void PostPlaySound(int kind, int index) override;
     void PostSeatWidget(int view, BOOL show) override;
+    BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
     CString GetVersionText() override;
     const LaunchInfo* GetLaunchInfo() override;
     BOOL SendFromWorker(const MessageHeader* message) override;
