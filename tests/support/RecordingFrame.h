@@ -143,11 +143,11 @@ public:
     ITableGame* GetTableGame() override;
     void PostPlaySound(int kind, int index) override;
     void PostSeatWidget(int view, BOOL show) override;
-    BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
     CString GetVersionText() override;
     const LaunchInfo* GetLaunchInfo() override;
     BOOL SendFromWorker(const MessageHeader* message) override;
-    // DrawSeatAvatar fills the rectangle with this colour (-1: no avatar, returns FALSE).
+    // Without drawAvatarHook, DrawSeatAvatar fills the rectangle with this colour (-1: no
+    // avatar, returns FALSE).
     COLORREF seatAvatarColour = (COLORREF)-1;
     BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
     BOOL loadingWindowResult = TRUE;
