@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "afxwin.h"
+#include "core/data/HMFileUtil.h"
 #include "core/image/DibHelpers.h"
 #include "core/image/ImageDecode.h"
 #include "core/text/Log.h"
@@ -163,18 +164,20 @@ CString ScreenshotFileName(const char* folder, const SYSTEMTIME& t)
     return name;
 }
 
-BOOL ShowScreenshotSaved(const char* folder, CString* pathOut)
+// The main window, caption and border included, onto the clipboard and as a packed DIB
+// (NULL when there is no main window or the picture cannot be made).
+static HGLOBAL CaptureMainWindow()
 {
     CWnd* main = AfxGetMainWnd();
-    if (!main || !::IsWindow(main->m_hWnd) || !folder || !folder[0])
-        return FALSE;
+    if (!main || !::IsWindow(main->m_hWnd))
+        return NULL;
     HWND hwnd = main->m_hWnd;
     RECT r;
     GetWindowRect(hwnd, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
     HDC windowDc = GetWindowDC(hwnd);
     if (!windowDc)
-        return FALSE;
+        return NULL;
     HDC memDc = CreateCompatibleDC(windowDc);
     HBITMAP bitmap = CreateCompatibleBitmap(windowDc, w, h);
     if (!memDc || !bitmap)
@@ -184,7 +187,7 @@ BOOL ShowScreenshotSaved(const char* folder, CString* pathOut)
         if (bitmap)
             DeleteObject(bitmap);
         ReleaseDC(hwnd, windowDc);
-        return FALSE;
+        return NULL;
     }
     HGDIOBJ old = SelectObject(memDc, bitmap);
     BitBlt(memDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
@@ -196,14 +199,16 @@ BOOL ShowScreenshotSaved(const char* folder, CString* pathOut)
     // The clipboard owns the bitmap once it took it.
     if (!SetClipboardBitmap(bitmap))
         DeleteObject(bitmap);
-    if (!dib)
-        return FALSE;
+    return dib;
+}
 
-    CreateDirectoryA(folder, NULL);
+// Writes the DIB as a JPEG named for the local time into the folder and frees it.
+static BOOL WriteShot(HGLOBAL dib, const char* folder, int quality, CString* pathOut)
+{
     SYSTEMTIME now;
     GetLocalTime(&now);
     CString path = ScreenshotFileName(folder, now);
-    int ok = WriteDibToJpeg(dib, path, 100);
+    int ok = WriteDibToJpeg(dib, path, quality);
     GlobalFree(dib);
     if (pathOut)
         *pathOut = path;
@@ -213,4 +218,31 @@ BOOL ShowScreenshotSaved(const char* folder, CString* pathOut)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL ShowScreenshotSaved(const char* folder, CString* pathOut)
+{
+    if (!folder || !folder[0])
+        return FALSE;
+    HGLOBAL dib = CaptureMainWindow();
+    if (!dib)
+        return FALSE;
+    CreateDirectoryA(folder, NULL);
+    return WriteShot(dib, folder, 100, pathOut);
+}
+
+BOOL SaveScreenshotInto(const char* folder, int quality, CString* pathOut)
+{
+    if (!folder || !folder[0])
+        return FALSE;
+    HGLOBAL dib = CaptureMainWindow();
+    if (!dib)
+        return FALSE;
+    if (!DirectoryExists(folder) && !MakeDirPath(folder))
+    {
+        g_Log.Log("【SaveSnapshot】folder %s not made", folder);
+        GlobalFree(dib);
+        return FALSE;
+    }
+    return WriteShot(dib, folder, quality, pathOut);
 }

@@ -21,3 +21,6 @@ CString ScreenshotFileName(const char* folder, const SYSTEMTIME& t);
 // Copies the main window to the clipboard and writes it as a JPEG into the folder; the path
 // written goes to pathOut. FALSE without a main window or when the picture cannot be made.
 BOOL ShowScreenshotSaved(const char* folder, CString* pathOut = NULL);
+// The same picture with the given JPEG quality, the folder made along its whole path first;
+// nothing goes to the chat.
+BOOL SaveScreenshotInto(const char* folder, int quality, CString* pathOut);

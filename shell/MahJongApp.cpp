@@ -21,8 +21,10 @@
 #include "shell/frame/MainFrame.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "windows/DlgMessage.h"
 #include "windows/skin/SkinBoxes.h"
 #include "windows/dialogs/FlyText.h"
+#include "windows/dialogs/TimedDialogs.h"
 #include "windows/dialogs/WebPopupDlg.h"
 
 namespace
@@ -114,6 +116,15 @@ void CMahJongApp::CloseLoadingWnd()
     }
 }
 
+BOOL CMahJongApp::SaveSnapshot(CString* pathOut, int quality)
+{
+    AppSettings fresh;
+    LoadSettings(&fresh);
+    // Loading leaves the block's folder empty; the folder read with it is the one meant.
+    const char* folder = fresh.SnapshotPath[0] ? fresh.SnapshotPath : (LPCSTR)m_strSnapshotPath;
+    return SaveScreenshotInto(folder, quality, pathOut);
+}
+
 void CMahJongApp::LoadSettings(AppSettings* settings)
 {
     CString data = GetDataDir();
@@ -124,6 +135,14 @@ void CMahJongApp::LoadSettings(AppSettings* settings)
     m_strSnapshotPath.Format("%s", photo);
     if (m_strSnapshotPath.IsEmpty())
         m_strSnapshotPath = fallback;
+    // The message dialog's two platform addresses.
+    char wealthShop[MAX_PATH] = "", membership[MAX_PATH] = "";
+    GetPrivateProfileStringA("Setting", "WealthShopHelpUrl", kDefaultWealthShopAddress, wealthShop,
+                             MAX_PATH - 1, ini);
+    GetPrivateProfileStringA("Setting", "MembershipUrl", kDefaultMembershipAddress, membership,
+                             MAX_PATH - 1, ini);
+    SetMessageAddresses(wealthShop[0] ? wealthShop : kDefaultWealthShopAddress,
+                        membership[0] ? membership : kDefaultMembershipAddress);
 
     memset(settings, 0, sizeof(*settings));
     settings->EnableAnimate = GetProfileInt("Settings", "EnableAnimate", 1);
@@ -318,7 +337,9 @@ BOOL CMahJongApp::InitInstance()
 
 BOOL CMahJongApp::ConnectFromLaunch()
 {
-    if (GetLaunchArgCount() >= 2 && ParseLaunchArgs() && (int)g_LaunchInfo.seat >= 0)
+    const char* problem = NULL;
+    if (GetLaunchArgCount() >= 2 && ParseLaunchArgs() &&
+        (problem = LaunchInfoProblem(g_LaunchInfo)) == NULL)
     {
         m_socket.SetOption(1, 0);
         // The login reads the record with its seat 0-based, as parsed.
@@ -329,11 +350,6 @@ BOOL CMahJongApp::ConnectFromLaunch()
             return FALSE;
         }
         m_nUserCount = (int)m_socket.m_nUserCount;
-        if (g_LaunchInfo.seat > 7)
-        {
-            g_Log.Log("【CMahJongApp::ConnectFromLaunch】seat out of range");
-            return FALSE;
-        }
         m_bLookOn = g_LaunchInfo.seat > 3;
         m_bNoStartSound = g_LaunchInfo.noStartSound != 0;
         m_bSeatedPlayer = !m_bLookOn && g_LaunchInfo.noStartSound == 0;
@@ -350,24 +366,44 @@ BOOL CMahJongApp::ConnectFromLaunch()
         }
         return TRUE;
     }
-    g_Log.Log("【CMahJongApp::ConnectFromLaunch】no usable launch record");
+    g_Log.Log("【CMahJongApp::ConnectFromLaunch】no usable launch record%s%s",
+              problem ? ": " : "", problem ? problem : "");
     CloseLoadingWnd();
-    ShowLaunchNotice();
+    CDlgTimedNotice notice(10, NULL);
+    RunGameDialog(&notice, "timed notice", "", TIMED_CLOSE, TIMED_CLOSE);
     return FALSE;
+}
+
+int CMahJongApp::TableUserCount()
+{
+    int users = m_nUserCount;
+    if (users < 0)
+        users = 0;
+    if (users > 4)
+        users = 4;
+    return users;
 }
 
 BOOL CMahJongApp::CanClose()
 {
     if (!m_socket.IsOpen() || m_bLookOn)
         return TRUE;
+    CMainFrame* frame = GetMainFrame();
+    CMahJongClient* game = frame ? frame->GetMahJongObj() : NULL;
+    const int users = TableUserCount();
     if (m_nLeaveTerm[0] == 0 && m_nLeaveTerm[1] != 0)
     {
         if (IsMyPlayerAway())
             return TRUE;
-        // No hand runs until the game object exists.
-        CMainFrame* frame = GetMainFrame();
-        if (!frame || !frame->GetMahJongObj())
+        // A hand runs only while every chair at the table is ready; before the game object
+        // exists no chair is.
+        if (!game)
             return TRUE;
+        for (int chair = 0; chair < users; ++chair)
+        {
+            if (game->m_nChairRule[chair] == 0)
+                return TRUE;
+        }
         return ShowMessage("游戏正在进行中，如果您现在退出，其他游戏者将无法继续进行游戏。您一定要"
                            "退出本游戏吗？",
                            1, 0, 0, 0) == 1;
@@ -380,14 +416,21 @@ BOOL CMahJongApp::CanClose()
     }
     if (m_nLeaveTerm[1] == 0 && ShowMessage(CString(MAKEINTRESOURCE(13102)), 0, 0, 0, 0) != 1)
         return FALSE;
-    // Seats are taken only once the game object mirrors the table.
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || !frame->GetMahJongObj())
+    // An empty seat: nobody plays with the user yet. Before the game object exists every
+    // seat is empty.
+    if (!game)
         return TRUE;
+    for (int view = 0; view < users; ++view)
+    {
+        CMahjongClientPlayer* p = game->GetPlayerByView(view);
+        if (!p || !p->m_nSeatTaken)
+            return TRUE;
+    }
     if (frame->m_nTableMode == 0)
         return ShowMessage(CString(MAKEINTRESOURCE(3)), 1, 0, 0, 0) == 1;
-    // The timed prompt: leave the table to the trustee, or stay.
-    if (HMMessageBox(CString(MAKEINTRESOURCE(13264)), MB_OKCANCEL | MB_ICONQUESTION, 10) != IDOK)
+    // The timed prompt: leave the table to the trustee, or stay (its countdown stays).
+    CDlgTimedPrompt prompt(10, NULL);
+    if (RunGameDialog(&prompt, "timed prompt", "", TIMED_OK, TIMED_CANCEL) != IDOK)
         return FALSE;
     m_socket.SendTrusteeQuit();
     return TRUE;
@@ -417,7 +460,13 @@ BOOL CMahJongApp::CreateSound()
         m_pSoundObject = NULL;
         return TRUE;
     }
-    // The platform's sound engine is loaded here once it is part of the program.
+    if (!m_pSoundObject)
+    {
+        HWND window = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : NULL;
+        m_pSoundObject = m_soundDll.LoadSoundEngine("PEXA", 0x1000000, window);
+        if (!m_pSoundObject)
+            g_Log.Log("【CMahJongApp::CreateSound】no sound object from the platform's engine");
+    }
     return m_pSoundObject != NULL;
 }
 
@@ -426,6 +475,9 @@ BOOL CMahJongApp::PreTranslateMessage(MSG* pMsg)
     CMainFrame* frame = GetMainFrame();
     if (frame && frame->m_hWnd && frame->PreTranslateHook(pMsg))
         return TRUE;
+    // The platform's sound object filters the thread's messages next.
+    if (m_pSoundObject && pMsg && m_pSoundObject->PreTranslate(pMsg))
+        return TRUE;
     m_toolTip.RelayEvent(pMsg);
     return CWinApp::PreTranslateMessage(pMsg);
 }
@@ -433,6 +485,8 @@ BOOL CMahJongApp::PreTranslateMessage(MSG* pMsg)
 int CMahJongApp::ExitInstance()
 {
     ODCtrlUninit();
+    CSoundEngineDll::ReleaseSoundObject(&m_pSoundObject);
+    m_soundDll.Free();
     m_theme.ReleaseImages();
     m_theme.FreeAnimImages();
     // Every GDI+ picture goes before GDI+ itself.

@@ -10,6 +10,7 @@
 #include "net/MahJongSocket.h"
 #include "table/AppSettings.h"
 #include "table/GameTheme.h"
+#include "table/SoundEngineDll.h"
 #include "windows/ToolTipObj.h"
 
 class CLoadingWnd;
@@ -40,9 +41,14 @@ public:
     }
     static int GetGameId(int variant) { return variant == 1 ? 20031 : 22032; }
     BOOL IsMyPlayerAway();
+    // The user count bounded to the table's four chairs.
+    int TableUserCount();
     BOOL IsMyPlayerAutoPlay();
     void LoadSettings(AppSettings* settings);
     void SaveSettings(const AppSettings* settings);
+    // The main window as a JPEG of that quality into the screenshot folder of freshly read
+    // settings, without a chat line; the file's path goes to pathOut.
+    BOOL SaveSnapshot(CString* pathOut, int quality);
     CMainFrame* GetMainFrame();
     // Destroys and forgets the loading window.
     void CloseLoadingWnd();
@@ -55,7 +61,10 @@ public:
     int m_nLeaveTerm[2];
     CGameTheme m_theme;
     CToolTipObj m_toolTip;
-    void* m_pSoundObject;
+    // The platform's sound object (NULL unless the platform is new enough and its engine
+    // loaded) and the holder of the engine's DLL.
+    IHMSoundObject* m_pSoundObject;
+    CSoundEngineDll m_soundDll;
     DWORD m_dwPlatformVersion;
     AppSettings m_settings;
     CLoadingWnd* m_pLoading;

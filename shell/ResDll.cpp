@@ -7,6 +7,7 @@
 
 #include "afxwin.h"
 #include "core/text/Log.h"
+#include "core/text/NumberText.h"
 #include "net/FrameworkHelpers.h"
 
 ProgramVersionRecord g_VersionRecord;
@@ -111,14 +112,20 @@ HMODULE LoadResDll(const char* name, CString* pathOut)
 }
 
 const char* CompareResDllVersions(const void* programBlock, const void* dllBlock,
-                                  ProgramVersionRecord* rec)
+                                  ProgramVersionRecord* rec, const ULONGLONG* minimum)
 {
     const VS_FIXEDFILEINFO* prog = FixedInfo(programBlock);
     const VS_FIXEDFILEINFO* dll = FixedInfo(dllBlock);
     if (!prog || !dll || prog->dwFileType != VFT_APP || dll->dwFileType != VFT_DLL)
         return "%s_Res.dll is not a valid resource file !";
-    if (prog->dwFileVersionMS != dll->dwFileVersionMS ||
-        prog->dwFileVersionLS != dll->dwFileVersionLS)
+    if (minimum)
+    {
+        const ULONGLONG version = (ULONGLONG)dll->dwFileVersionMS << 32 | dll->dwFileVersionLS;
+        if (version < *minimum)
+            return "Too old version of %s_Res.dll !";
+    }
+    else if (prog->dwFileVersionMS != dll->dwFileVersionMS ||
+             prog->dwFileVersionLS != dll->dwFileVersionLS)
         return "Incorrect version of %s_Res.dll !";
 
     ProgramVersionRecord r;
@@ -155,7 +162,12 @@ const char* CompareResDllVersions(const void* programBlock, const void* dllBlock
     return NULL;
 }
 
-BOOL CheckResDll(const char* name)
+namespace
+{
+
+// CheckResDll with its version rule: the program's own version (minimum NULL) or at least
+// the minimum.
+BOOL CheckResDllVersion(const char* name, const ULONGLONG* minimum)
 {
     CString dllPath;
     HMODULE dll = LoadResDll(name, &dllPath);
@@ -174,7 +186,8 @@ BOOL CheckResDll(const char* name)
         return Refuse("%s_Res.dll is not a valid resource file !", name);
 
     ProgramVersionRecord rec;
-    const char* refusal = CompareResDllVersions(programBlock.data(), dllBlock.data(), &rec);
+    const char* refusal =
+        CompareResDllVersions(programBlock.data(), dllBlock.data(), &rec, minimum);
     if (refusal)
         return Refuse(refusal, name);
     rec.os.dwOSVersionInfoSize = sizeof(rec.os);
@@ -182,6 +195,110 @@ BOOL CheckResDll(const char* name)
     g_VersionRecord = rec;
     LoadCodePageDll();
     return TRUE;
+}
+
+} // namespace
+
+BOOL CheckResDll(const char* name)
+{
+    return CheckResDllVersion(name, NULL);
+}
+
+BOOL ParseMinimumVersion(const char* text, ULONGLONG* version)
+{
+    if (!text || !text[0] || !version)
+        return FALSE;
+    ULONGLONG v = 0;
+    const char* p = text;
+    for (int i = 0; i < 4; ++i)
+    {
+        int part = 0;
+        if (p)
+            p = ParseNextNumber(p, &part);
+        v = v << 16 | (WORD)part;
+    }
+    *version = v;
+    return TRUE;
+}
+
+BOOL CheckResDllNotOlder(const char* name, const char* minimumText)
+{
+    ULONGLONG minimum = 0;
+    if (!ParseMinimumVersion(minimumText, &minimum))
+        return CheckResDll(name);
+    return CheckResDllVersion(name, &minimum);
+}
+
+BOOL CheckResDllString(const char* name, UINT stringId)
+{
+    HMODULE dll = LoadResDll(name, NULL);
+    if (!dll)
+        return Refuse("%s_Res.dll not found !", name);
+    char own[512] = "", theirs[512] = "";
+    LoadStringA(GetModuleHandleA(NULL), stringId, own, sizeof(own));
+    AfxSetResourceHandle(dll);
+    LoadStringA(dll, stringId, theirs, sizeof(theirs));
+    if (!theirs[0])
+        return Refuse("%s_Res.dll is not a valid resource file !", name);
+    if (strcmp(own, theirs) != 0)
+        return Refuse("Incorrect version of %s_Res.dll !", name);
+    LoadCodePageDll();
+    g_VersionRecord.os.dwOSVersionInfoSize = sizeof(g_VersionRecord.os);
+    GetVersionExA(&g_VersionRecord.os);
+    return TRUE;
+}
+
+BOOL GetInstalledVersion(const char* name, DWORD* ms, DWORD* ls, CString* text)
+{
+    CString folder = AfxGetApp() ? AfxGetApp()->GetProfileString("", "Path", "") : CString();
+    if (!folder.IsEmpty())
+        folder += "\\";
+    std::vector<BYTE> block;
+    const VS_FIXEDFILEINFO* info = NULL;
+    for (const char* format : {"%s%s.exe", "%s%s_Res.dll"})
+    {
+        CString path;
+        path.Format(format, (LPCSTR)folder, name);
+        if (ReadVersionBlock(path, &block) && (info = FixedInfo(block.data())) != NULL)
+            break;
+    }
+    if (!info)
+        return FALSE;
+    if (ms)
+        *ms = info->dwFileVersionMS;
+    if (ls)
+        *ls = info->dwFileVersionLS;
+    if (text)
+    {
+        char version[32];
+        VersionText(info->dwFileVersionMS, info->dwFileVersionLS, version, sizeof(version));
+        *text = version;
+    }
+    return TRUE;
+}
+
+void FreeCodePageDll()
+{
+    CodePageState& s = GetCodePageState();
+    if (s.module)
+        FreeLibrary(s.module);
+    s.module = NULL;
+    s.tranCodePage = s.tranDatCodePage = NULL;
+    s.tranStrCodePage = NULL;
+}
+
+void SetStatusText(LPCSTR text)
+{
+    CFrameWnd* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (frame && ::IsWindow(frame->m_hWnd))
+        frame->SetMessageText(text);
+}
+
+void SetStatusText(UINT stringId)
+{
+    CFrameWnd* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (frame && ::IsWindow(frame->m_hWnd))
+        frame->SetMessageText(stringId);
 }
 
 int MessageBoxText(const char* text, UINT type)

@@ -36,10 +36,28 @@ HMODULE LoadResDll(const char* name, CString* pathOut);
 // against the program's; every failure shows its box and returns FALSE.
 BOOL CheckResDll(const char* name);
 
+// CheckResDll that takes a resource DLL of at least the version "a, b, c, d" (blanks or
+// commas between the numbers) instead of exactly the program's; without a text CheckResDll.
+BOOL CheckResDllNotOlder(const char* name, const char* minimumText);
+// The version text "a, b, c, d" as one 64-bit version (a in the highest word); FALSE for
+// an absent or empty text.
+BOOL ParseMinimumVersion(const char* text, ULONGLONG* version);
+// A lighter check: the DLL's string stringId must be the program's own.
+BOOL CheckResDllString(const char* name, UINT stringId);
+// The file version of "<Path>\<name>.exe", else of "<Path>\<name>_Res.dll", the folder being
+// the profile value "Path": the two words and "%d.%02d.%d.%d". FALSE when neither has one.
+BOOL GetInstalledVersion(const char* name, DWORD* ms, DWORD* ls, CString* text);
+// Unloads the code-page converter and forgets its functions.
+void FreeCodePageDll();
+// The main frame's status text, when there is a main frame.
+void SetStatusText(LPCSTR text);
+void SetStatusText(UINT stringId);
+
 // The checks of CheckResDll on two version blocks (program, DLL); 0 when they match, else
-// the format of the refusal ("%s" takes the name). Filled into rec when it matches.
+// the format of the refusal ("%s" takes the name). Filled into rec when it matches. With a
+// minimum the DLL's file version must not be below it and the program's is not compared.
 const char* CompareResDllVersions(const void* programBlock, const void* dllBlock,
-                                  ProgramVersionRecord* rec);
+                                  ProgramVersionRecord* rec, const ULONGLONG* minimum = NULL);
 
 // "%d.%02d%s" with " Beta<build>" unless the build number (low half of ls) is 255.
 void FormatDisplayVersion(DWORD ms, DWORD ls, char* out, size_t size);

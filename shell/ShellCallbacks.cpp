@@ -5,6 +5,8 @@
 #include "net/FrameworkHelpers.h"
 #include "res/resource.h"
 #include "shell/MahJongApp.h"
+#include "shell/TestSeams.h"
+#include "windows/DlgMessage.h"
 #include "shell/frame/MainFrame.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
@@ -59,21 +61,71 @@ int AwayPlayers()
 
 } // namespace
 
-int ShowMessage(const char* text, int a, int, int, int)
+void SetErrorBoxes(BOOL on)
 {
-    // The message dialog of the table takes this over once it is part of the program; the
-    // skinned message box stands in with the same answers (1 consent, 0 refusal).
-    UINT type = a == 1 ? (MB_OKCANCEL | MB_ICONQUESTION) : (MB_OK | MB_ICONINFORMATION);
-    int r = HMMessageBox(text ? text : "", type, 0);
-    return r == IDOK ? 1 : 0;
+    g_bErrorBoxes = on ? TRUE : FALSE;
 }
 
-void ShowLaunchNotice()
+BOOL ErrorBoxesOn()
 {
-    CString text;
-    if (!text.LoadString(IDS_LAUNCH_BAD))
-        text = "启动参数不正确，请从游戏大厅进入游戏。";
-    HMMessageBox(text, MB_OK | MB_ICONINFORMATION, 10);
+    return g_bErrorBoxes;
+}
+
+int ShowMessage(const char* text, int a, int b, int c, int d)
+{
+    std::string s = text ? text : "";
+    CMainFrame* frame = Frame();
+    CWnd* parent = frame && frame->m_hWnd ? frame : NULL;
+    // A failed bean payment: a box of its own (no parent), whose OK leaves the table.
+    if (After(s, "麻将豆失败"))
+    {
+        parent = NULL;
+        b = c = d = 100;
+    }
+    CDlgMessage dialog(parent);
+    dialog.SetMessage(s.c_str(), a, b, c, d);
+    return RunGameDialog(&dialog, "message", s.c_str(), ID_MESSAGE_OK,
+                         a == 1 ? ID_MESSAGE_CANCEL : 0);
+}
+
+SIZE GetBitmapExtent(HBITMAP bitmap)
+{
+    SIZE size = {0, 0};
+    BITMAP bm;
+    if (bitmap && ::GetObjectA(bitmap, sizeof(bm), &bm))
+    {
+        size.cx = bm.bmWidth;
+        size.cy = bm.bmHeight;
+    }
+    return size;
+}
+
+int SplitCommaList(char* text, char** items, int n)
+{
+    if (!text || !items || n < 1)
+        return 0;
+    int count = 0;
+    char* p = text;
+    while (count < n)
+    {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p)
+            break;
+        char* start = p;
+        while (*p && *p != ',')
+            ++p;
+        const bool comma = *p == ',';
+        // Blanks at the item's end go; its first character stays.
+        char* end = p;
+        while (end > start + 1 && (end[-1] == ' ' || end[-1] == '\t'))
+            *--end = 0;
+        items[count++] = start;
+        if (!comma)
+            break;
+        *p++ = 0;
+    }
+    return count;
 }
 
 ServerTextVerdict JudgeServerText(const std::string& text, int awayPlayers)

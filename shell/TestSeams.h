@@ -1,7 +1,10 @@
 // Seams that only test runs switch on, through the environment of the program's process:
 //   PEXA_TEST_LOG      the log file's path (instead of the data folder's PEXA.log)
 //   PEXA_TEST_BOXLOG   every message box is appended to this file as one line
-//                      "box: <text>" and answered at once with PEXA_TEST_BOXANSWER (default 1)
+//                      "box: <text>" and answered at once with PEXA_TEST_BOXANSWER (default 1);
+//                      the game's own modal dialogs (message dialog, timed prompt and notice)
+//                      run for real, are logged as "dialog: <kind>: <text>" once they show
+//                      and then press their OK button (answer 1) or their cancel button
 //   PEXA_TEST_ACTIONS  comma-separated steps the frame runs once it is shown and connected:
 //                      "shot" (the screenshot command), "close" (the user's close request),
 //                      "crash" (an access violation on the GUI thread)
@@ -18,6 +21,15 @@
 
 // Reads the environment once and installs the log path and the message-box hook.
 void InstallTestSeams();
+class CDialog;
+// Runs one of the game's modal dialogs (DoModal) and returns its result. With the box log of
+// the test seams on, the shown dialog is logged and presses okId (answer IDOK) or cancelId
+// (any other answer; 0: the dialog has no cancel button and okId is pressed). The text is
+// what the log line shows; empty: the text of the dialog's item 1040.
+int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId);
+// For tests that run the frame in their own process: the game's dialogs are answered as
+// above with that answer and their lines go to the sink (NULL: back to the box log).
+void SetGameDialogAnswer(int answer, void (*sink)(const char* line));
 // TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
 BOOL TestActionRequested(const char* action);
 // A pause of that many milliseconds at the test pace (unchanged unless the seam is set).

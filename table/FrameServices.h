@@ -3,7 +3,8 @@
 // The table code never reaches the frame or the application directly: it calls the
 // services below through GetFrameServices(). The real frame and application implement them;
 // tests install a recording double (tests/support/RecordingFrame.h), so the table code runs
-// without any window.
+// without any window. Every service is pure: the frame, and any double, implements each
+// one, so a service the frame forgets is a compile error rather than a silent no-op.
 //
 // The frame's send interface (IFrameSender) is a separate base with one operation, so that
 // the game object can hold it by itself (it is handed over as word 9 of the game's set-up
@@ -158,76 +159,58 @@ public:
     // The skin-switch value: 200 makes the next ApplySkin re-apply an unchanged skin.
     virtual void SetSkinSwitch(int value) = 0;
 
-    // ---- table windows (not pure: implementations that predate them keep compiling) ------
-    // What the result, score, multiplier and message windows read of the running game; the
-    // defaults answer as before a game opens.
-    virtual int GetGameKind() { return 0; }    // 1-6
-    virtual DWORD GetRuleFlags() { return 0; } // the game's option word
-    virtual int GetWildTile() { return 0; }    // the current wild tile code, 0 none
-    virtual int GetMyChair() { return 0; }     // the launch seat modulo 4
+    // ---- table windows -----------------------------------------------------------------
+    // What the result, score, multiplier and message windows read of the running game; before
+    // a game opens the frame answers 0, an empty list, an empty name.
+    virtual int GetGameKind() = 0;    // 1-6
+    virtual DWORD GetRuleFlags() = 0; // the game's option word
+    virtual int GetWildTile() = 0;    // the current wild tile code, 0 none
+    virtual int GetMyChair() = 0;     // the launch seat modulo 4
     // The displayed fans of a win record, as the game object lists them.
-    virtual void GetFanList(const WinInfo* win, std::vector<FanItem>* list)
-    {
-        (void)win;
-        if (list)
-            list->clear();
-    }
+    virtual void GetFanList(const WinInfo* win, std::vector<FanItem>* list) = 0;
     // A player's display name (full: with the second name) and status word, chair 0-3.
-    virtual CString GetPlayerName(int chair, BOOL full)
-    {
-        (void)chair;
-        (void)full;
-        return CString();
-    }
-    virtual DWORD GetPlayerStatus(int chair)
-    {
-        (void)chair;
-        return 0;
-    }
+    virtual CString GetPlayerName(int chair, BOOL full) = 0;
+    virtual DWORD GetPlayerStatus(int chair) = 0;
     // The launch record's no-start-sound flag.
-    virtual BOOL IsNoStartSound() { return FALSE; }
+    virtual BOOL IsNoStartSound() = 0;
     // The frame's link commands 189, 190 and 191.
-    virtual void OpenLinkA() {}
-    virtual void OpenServerLink() {}
-    virtual void OpenLinkB() {}
-    // The message function's error-box flag.
-    virtual void SetErrorBoxFlag(int value) { (void)value; }
+    virtual void OpenLinkA() = 0;
+    virtual void OpenServerLink() = 0;
+    virtual void OpenLinkB() = 0;
+    // The message function's error-box flag (0: later connection errors show nothing).
+    virtual void SetErrorBoxFlag(int value) = 0;
     // Leaves the table: the socket's leave message, then the close request 0x812C to the frame.
-    virtual void LeaveTable() {}
+    virtual void LeaveTable() = 0;
     // The application's tooltip object (NULL when there is none).
-    virtual CToolTipObj* GetToolTip() { return NULL; }
-    // ---- table play (not pure: implementations that predate them keep compiling) ---------
+    virtual CToolTipObj* GetToolTip() = 0;
+
+    // ---- table play ----------------------------------------------------------------------
     // What the table view and the seats read of the running client game, NULL before the
     // game opens. GUI and animation thread.
-    virtual ITableGame* GetTableGame() { return NULL; }
+    virtual ITableGame* GetTableGame() = 0;
     // Any thread, never waits: posts WM_FRAME_PLAY_SOUND (kind, index) to the frame, whose
     // handler plays it on the GUI thread. The animation thread plays sounds only this way.
-    virtual void PostPlaySound(int kind, int index)
-    {
-        HWND frame = GetMainWindow();
-        if (frame)
-            PostMessageA(frame, WM_FRAME_PLAY_SOUND, (WPARAM)kind, (LPARAM)index);
-    }
+    virtual void PostPlaySound(int kind, int index) = 0;
     // Draws the avatar of a chair into (x, y, w, h) of hdc through the frame's avatar object;
-    // FALSE when there is none. Called by the seat panel painter on the animation thread.
-    virtual BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) { return FALSE; }
+    // FALSE when there is none. Called by the seat panel painter on the animation thread,
+    // under the animation table's lock.
+    virtual BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) = 0;
     // Shows (TRUE) or hides the empty-seat widget of a view. Called while the background
     // layer paints, on the animation thread: the frame posts the change to itself.
-    virtual void PostSeatWidget(int view, BOOL show) {}
+    virtual void PostSeatWidget(int view, BOOL show) = 0;
     // The program's version text ("%d.%02d.%d.%d") for the table's title line.
-    virtual CString GetVersionText() { return CString(); }
+    virtual CString GetVersionText() = 0;
     // The lobby's launch record, NULL when there is none.
-    virtual const LaunchInfo* GetLaunchInfo() { return NULL; }
+    virtual const LaunchInfo* GetLaunchInfo() = 0;
     // Sends a message for code running on another thread than the GUI thread (the deal
-    // thread): the frame copies it and sends it from the GUI thread. Without such a frame the
-    // message goes straight through the send interface.
-    virtual BOOL SendFromWorker(const MessageHeader* message) { return SendMsg(message, 0); }
+    // thread): the frame copies it and sends it from the GUI thread.
+    virtual BOOL SendFromWorker(const MessageHeader* message) = 0;
 
-    // ---- skin chooser (not pure: implementations that predate them keep compiling) -------
+    // ---- skin chooser --------------------------------------------------------------------
     // Shows the loading window of that kind while a skin change runs; FALSE when it cannot be
     // made. CloseLoadingWindow destroys it.
-    virtual BOOL ShowLoadingWindow(int kind) { return FALSE; }
-    virtual void CloseLoadingWindow() {}
+    virtual BOOL ShowLoadingWindow(int kind) = 0;
+    virtual void CloseLoadingWindow() = 0;
 
 protected:
     ~IFrameServices() {}

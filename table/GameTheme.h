@@ -241,6 +241,8 @@ public:
     void ReloadCartoon(int n);
     // Recomputes m_sTileSize and m_sFaceCell from the loaded bodies and faces.
     void RecalcTileSizes();
+    // The edge depths of every tile view for the layout class of that frame size.
+    void SetTileEdges(int width, int height);
 
     // ---- values the windows and the frame read, named as they use them ------------------
     // The caption strip's height.

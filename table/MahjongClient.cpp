@@ -646,7 +646,7 @@ void CMahJongClient::OnHandsShown(const int* b)
     for (int i = 0; i < GetPlayerCount(); ++i)
         if (CMahjongClientPlayer* p = Seat(i))
         {
-            p->ShowHandFromResult(reinterpret_cast<const BYTE*>(b), b[1] + 8);
+            p->ShowHand(b, (b[1] + 8) / 4);
             p->AddScoreEx(b, (b[1] + 8) / 4);
         }
 }
@@ -717,13 +717,14 @@ void CMahJongClient::SetLastTile(int chair, int code, int faceDown)
     m_nIndicatorView = p->GetView();
 }
 
+// The tile-kind table's shown count; the seen counts that the win judgement and the unseen
+// count read are the model's own (AddShowTileCount), kept by the game messages.
 void CMahJongClient::CountSeenTile(CMahJongTile* tile)
 {
-    if (!tile)
+    if (!tile || !tile->GetCode())
         return;
-    const int face = CPublicJudge::FaceIndex(tile->GetKind(), tile->GetRank());
-    if (tile->GetCode() && face >= 0 && face < TILE_FACE_COUNT)
-        ++m_nSeen[face];
+    if (TileKindInfo* info = GetTileKindInfo(tile->GetKind(), tile->GetRank()))
+        ++info->nShown;
 }
 
 void CMahJongClient::CountHandFaces()

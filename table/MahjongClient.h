@@ -118,6 +118,10 @@ public:
     void GiveWinningTile(const int* b);
     void OnHandsShown(const int* b);
     void IgnoreMessage(const int*) {}
+    // Moves every wall by the offsets and lays out every seat again.
+    void MoveWallsBy(double dx, double dy);
+    // Game kind 6: the marked wall tiles shown face up where they lie in the wall.
+    void RevealMarkedWallTiles();
 
     // ---- table ----
     CMahjongClientPlayer* Seat(int chair) const;

@@ -183,7 +183,14 @@ BOOL CMahjongClientPlayer::GetMeldTilePos(int pos, int* x, int* y, int meldIndex
 
 void CMahjongClientPlayer::SetDiscardGrid()
 {
-    if (m_nView == 1 || m_nView == 3)
+    // Game kind 1 keeps its 6 x 5 grid of the hand's reset: the painter sets the grid before
+    // every paint and would otherwise turn it back into the seat's own one.
+    if (m_pGame && m_pGame->m_Param.nGameKind == 1)
+    {
+        m_nDiscardColumns = 6;
+        m_nDiscardRows = 5;
+    }
+    else if (m_nView == 1 || m_nView == 3)
     {
         m_nDiscardColumns = 11;
         m_nDiscardRows = 2;
@@ -830,13 +837,28 @@ void CMahjongClientPlayer::PaintSeat(HDC hdc)
             n = 2;
         }
         int top = v == 1 ? A.top - 12 : A.bottom + ((v == 0 || v == 2) ? 2 : 0);
+        // The names stay on the table: a side seat's in its strip between the frame's edge and
+        // the hand, the others' within the play area; a name longer than that ends in "...".
+        RECT box = theme->m_rcPlayArea;
+        if ((v == 0 || v == 2) && theme->m_rcSeatStrip[v].right > theme->m_rcSeatStrip[v].left)
+        {
+            box.left = theme->m_rcSeatStrip[v].left;
+            box.right = theme->m_rcSeatStrip[v].right;
+        }
+        if (box.right <= box.left)
+            box.left = 0, box.right = A.right + aw; // no layout yet
         for (int i = 0; i < n; ++i)
         {
             SIZE size = {0, 0};
             int len = (int)strlen(lines[i]);
             GetTextExtentPoint32A(hdc, lines[i], len, &size);
-            int x = A.left + (aw - size.cx) / 2;
-            TextOutA(hdc, x < 0 ? 0 : x, top, lines[i], len);
+            const int room = (int)(box.right - box.left);
+            const int w = std::min((int)size.cx, room);
+            int x = A.left + (aw - w) / 2;
+            x = std::max((int)box.left, std::min(x, (int)box.right - w));
+            RECT line = {x, top, x + w, top + size.cy};
+            DrawTextA(hdc, lines[i], len, &line,
+                      DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
             top += size.cy;
         }
         SetTextColor(hdc, oldColour);

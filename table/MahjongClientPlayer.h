@@ -14,6 +14,8 @@
 // before tiles start moving).
 #pragma once
 
+#include <string>
+
 #include "rules/MahJongPlayer.h"
 #include "table/AnimTable.h"
 
@@ -89,6 +91,16 @@ public:
     void CountHandFaces(int* counts);
     void ShuffleWallStep(int frame, int frames, CMahJongTile** tiles, CMahJongTile** wall);
     void PushWallStep(int frame, CMahJongTile** wall);
+
+    // ---- offered, not called by the table ----
+    // Moves every hand tile by the offsets (rounded to pixels).
+    void MoveHandBy(double dx, double dy);
+    // "我(name)手中的牌:" followed by the names of the hand's tiles.
+    std::string HandText();
+    // The hands-shown message of the other result layout, whole, as 32-bit words.
+    void ShowHand(const int* msg, int words);
+    // Moves the seat's wall tiles (wall: the seat's first slot) by the offsets.
+    void MoveWallBy(double dx, double dy, CMahJongTile** wall);
 
     int GetView() const { return m_nView; }
     CMahJongObj* GetGame() const { return m_pGame; }

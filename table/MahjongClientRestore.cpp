@@ -217,7 +217,7 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
             CountSeenTile(t);
             AddShowTileCount(t->GetCode(), 1);
         }
-        // Melds.
+        // Melds: every tile counts as seen, as the claim messages count it in play.
         const int nm = W(b, 264 + 4 * c);
         for (int m = 0; m < nm; ++m)
         {
@@ -239,6 +239,7 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
                 if (p->GetMeldTilePos(k, &x, &y, m))
                     ct->SetPos(x, y);
                 CountSeenTile(tiles[k]);
+                AddShowTileCount(tiles[k]->GetCode(), 1);
             }
             if (!complete)
                 break;
@@ -274,6 +275,7 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
                     ct->SetPos(x, y);
                 p->AddMeld(type, tiles, 4);
                 CountSeenTile(tiles[3]);
+                AddShowTileCount(code, 1);
                 if (type == MELD_KONG)
                     ct->m_nMarkIndex = mark;
             }
@@ -307,11 +309,7 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
         if (W(b, 148) == 0 && IsLookOn())
             p->m_nHandKnown = 0;
         else
-        {
-            p->m_nHandKnown = 1;
-            for (int i = 0; i < p->m_nHandCount; ++i)
-                CountSeenTile(p->m_pHand[i]);
-        }
+            p->m_nHandKnown = 1; // the own hand is no seen tile: the unseen count takes it apart
         p->ArrangeHand(0, 1);
     }
     else if (IsLookOn())

@@ -73,13 +73,9 @@ void CMeldChoice::Set(int x, int y, const MeldInfo* meld)
 
 void CMeldChoice::SetAtThemePoint(const MeldInfo* meld)
 {
-    CGameTheme* theme = ClientTheme();
-    POINT first = {0, 0};
-    if (theme && meld)
-        first = theme->m_ptShowGroupFirstTile[meld->nType <= MELD_PONG ? 0 : 1];
-    Set(first.x, first.y, meld);
-    m_nX = 0;
-    m_nY = 0;
+    // The tiles go to the theme's first-tile point alone: placing them from a panel at (0, 0)
+    // adds that point once.
+    Set(0, 0, meld);
 }
 
 void CMeldChoice::Move(int x, int y)

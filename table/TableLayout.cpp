@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace
 {
 struct Size
@@ -49,6 +51,23 @@ RECT RectWH(int left, int top, int w, int h)
 const int kCartoonFrames[10] = {22, 28, 28, 22, 28, 20, 20, 20, 36, 36};
 // The cartoon drawn at anchor k (1-10).
 const int kAnchorCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
+// Room between a portrait and the hand row beside it.
+const int kPortraitGap = 8;
+
+// Keeps a w x h picture at p inside the box.
+void ClampInto(POINT* p, int w, int h, const RECT& box)
+{
+    p->x = std::max((int)box.left, std::min((int)p->x, (int)box.right - w));
+    p->y = std::max((int)box.top, std::min((int)p->y, (int)box.bottom - h));
+}
+
+void ClampInto(RECT* r, const RECT& box)
+{
+    r->left = std::max(r->left, box.left);
+    r->top = std::max(r->top, box.top);
+    r->right = std::max(r->left, std::min(r->right, box.right));
+    r->bottom = std::max(r->top, std::min(r->bottom, box.bottom));
+}
 } // namespace
 
 int CartoonFrameCount(int n)
@@ -129,6 +148,7 @@ void CGameTheme::CalcLayout(int width, int height)
         Y[n] = (Bi - T - cartoon[n].h) / 2 + T;
     }
     auto hc = [&](int n) { return cartoon[n].h; };
+    const RECT frame = Rect(0, 0, W, H);
 
     for (int s = 0; s < 4; ++s)
     {
@@ -155,14 +175,32 @@ void CGameTheme::CalcLayout(int width, int height)
             break;
         }
         int dx = left - A.left, dy = top - A.top;
-        A = RectWH(left, top, aw, ah);
-        OffsetSeat(s, dx, dy);
         if (s == 3)
         {
+            // The claim choices and the sound window keep their places above the local hand.
             for (int i = 0; i < THEME_SHOWGROUP_POINTS; ++i)
                 OffsetPoint(&m_ptShowGroup[i], dx, dy);
             OffsetPoint(&m_sThemeSound.m_ptWnd, dx, dy);
         }
+        // Centred over or under the table, the top and the local portraits would lie in their
+        // hand rows, which paint over them: they stand beside the row's left end instead (the
+        // top one left of its drawn-tile slot, the local one left of its first meld). The
+        // seat's other records keep the centred place (C), which leaves them clear of the
+        // hands; the names follow the portrait.
+        const RECT C = RectWH(left, top, aw, ah);
+        if (s == 1)
+        {
+            int rowLeft = (R - L + 14 * t[1].cx) / 2 - 13 * (t[1].cx - 1) - 5;
+            left = std::max(L, rowLeft - kPortraitGap - aw);
+        }
+        else if (s == 3)
+        {
+            int meldLeft = (R - L - 14 * t[3].cx - 5) / 2 - 30;
+            left = std::max(L, meldLeft - kPortraitGap - aw);
+        }
+        dx = left - A.left;
+        A = RectWH(left, top, aw, ah);
+        OffsetSeat(s, dx, dy);
 
         Size tr = Of(m_pTrend[s]);
         RECT& wall = m_rcWall[s];
@@ -170,8 +208,8 @@ void CGameTheme::CalcLayout(int width, int height)
         RECT& flower = m_rcFlowerArea[s];
         RECT& shadow = m_rcDiscardTileShadow[s];
         RECT& state = m_rcState[s];
-        int avatarMidY = A.top + (A.bottom - A.top) / 2;
-        int avatarMidX = A.left + (A.right - A.left) / 2;
+        int avatarMidY = C.top + (C.bottom - C.top) / 2;
+        int avatarMidX = C.left + (C.right - C.left) / 2;
         switch (s)
         {
         case 0:
@@ -236,7 +274,9 @@ void CGameTheme::CalcLayout(int width, int height)
             int wb = m_rcMainButton[1].top - 7;
             wall = Rect((R - L - 18 * t[15].cx) / 2, wb - t[15].cy,
                         (R - L - 18 * t[15].cx) / 2 + 18 * t[15].cx, wb);
-            flower = Rect(hand.x, hand.y - tr.h, hand.x + tr.w, hand.y);
+            // The wind panel stands above the row by a lying tile's edge: the fourth tile of
+            // a kong in the first meld rises that far above the hand row's top.
+            flower = Rect(hand.x, hand.y - t[7].edge - tr.h, hand.x + tr.w, hand.y - t[7].edge);
             m_ptMeld[3].x = hand.x - 30;
             m_ptMeld[3].y = hand.y;
             m_rcDiscard[3] = Rect(wall.left, wall.bottom - 3 * (t[19].cy + 2), wall.right,
@@ -264,13 +304,13 @@ void CGameTheme::CalcLayout(int width, int height)
             {
             case 1:
                 if (s == 0)
-                    x = A.right - 102, y = A.bottom - hc(2) - 29;
+                    x = C.right - 102, y = C.bottom - hc(2) - 29;
                 else if (s == 1)
                     x = X[2], y = T - 195;
                 else if (s == 2)
-                    x = A.right - fw[2] + 16, y = A.bottom - hc(2) + 29;
+                    x = C.right - fw[2] + 16, y = C.bottom - hc(2) + 29;
                 else
-                    x = X[2], y = A.bottom - hc(2);
+                    x = X[2], y = C.bottom - hc(2);
                 break;
             case 2:
                 if (s == 0)
@@ -278,20 +318,20 @@ void CGameTheme::CalcLayout(int width, int height)
                 else if (s == 1)
                     x = X[8], y = T - 20;
                 else if (s == 2)
-                    x = A.right - fw[8], y = Y[8] + 10;
+                    x = C.right - fw[8], y = Y[8] + 10;
                 else
-                    x = X[8], y = A.bottom - hc(8) - 50;
+                    x = X[8], y = C.bottom - hc(8) - 50;
                 break;
             case 3: x = X[3], y = Y[3]; break;
             case 4:
                 if (s == 0)
-                    x = A.right - 71, y = Y[0];
+                    x = C.right - 71, y = Y[0];
                 else if (s == 1)
-                    x = A.left - 118, y = -19;
+                    x = C.left - 118, y = -19;
                 else if (s == 2)
-                    x = A.right - fw[0] + 112, y = Y[0];
+                    x = C.right - fw[0] + 112, y = Y[0];
                 else
-                    x = A.left - 118, y = A.bottom - hc(0) + 8;
+                    x = C.left - 118, y = C.bottom - hc(0) + 8;
                 break;
             case 5:
                 if (s == 0)
@@ -299,9 +339,9 @@ void CGameTheme::CalcLayout(int width, int height)
                 else if (s == 1)
                     x = X[1], y = -26;
                 else if (s == 2)
-                    x = A.right - fw[1], y = Y[1];
+                    x = C.right - fw[1], y = Y[1];
                 else
-                    x = X[1], y = A.bottom - hc(1);
+                    x = X[1], y = C.bottom - hc(1);
                 break;
             case 6:
                 if (s == 0)
@@ -309,34 +349,54 @@ void CGameTheme::CalcLayout(int width, int height)
                 else if (s == 1)
                     x = X[9], y = T;
                 else if (s == 2)
-                    x = A.right - fw[9] - 10, y = A.bottom - hc(9);
+                    x = C.right - fw[9] - 10, y = C.bottom - hc(9);
                 else
                     x = X[9], y = Bi - hc(9) - 60;
                 break;
             case 10:
                 if (s == 0)
-                    x = A.right - 30, y = Y[4];
+                    x = C.right - 30, y = Y[4];
                 else if (s == 1)
-                    x = X[4], y = A.bottom - 84;
+                    x = X[4], y = C.bottom - 84;
                 else if (s == 2)
-                    x = A.right - fw[4] - 122, y = Y[4];
+                    x = C.right - fw[4] - 122, y = Y[4];
                 else
-                    x = X[4], y = A.top - hc(4) + 51;
+                    x = X[4], y = C.top - hc(4) + 51;
                 break;
             default: // 7, 8, 9: cartoons 5, 6, 7
                 if (s == 0)
-                    x = A.right - 30, y = Y[n];
+                    x = C.right - 30, y = Y[n];
                 else if (s == 1)
-                    x = X[n], y = A.bottom - 80;
+                    x = X[n], y = C.bottom - 80;
                 else if (s == 2)
-                    x = A.left - fw[n] + 40, y = Y[n];
+                    x = C.left - fw[n] + 40, y = Y[n];
                 else
-                    x = X[n], y = A.top - hc(n) + 30;
+                    x = X[n], y = C.top - hc(n) + 30;
                 break;
             }
             c[k].x = x;
             c[k].y = y;
+            // Several anchors lie outside the frame for any picture size (the top seat's fixed
+            // -19 and -26, the left seat's first point): the effect is kept on screen.
+            ClampInto(&c[k], fw[n], hc(n), frame);
         }
+        // The names' strip stays on the table: beside a side portrait it would reach past the
+        // frame's edge, so it is moved in (keeping its width where the seat's hand and melds
+        // leave room for it), else clamped.
+        RECT& strip = m_rcSeatStrip[s];
+        if (s == 0 && strip.left < L)
+        {
+            const int room = std::min(hand.x, m_ptMeld[0].x) - kPortraitGap / 2;
+            strip.right = std::max((int)A.right, std::min(L + 102, room));
+            strip.left = L;
+        }
+        else if (s == 2 && strip.right > R)
+        {
+            const int room = hand.x + std::max(t[2].cx, t[6].cx) + kPortraitGap / 2;
+            strip.left = std::min((int)A.left, std::max(R - 102, room));
+            strip.right = R;
+        }
+        ClampInto(&strip, m_rcPlayArea);
     }
 
     // 9. The side discard areas stay between the top and bottom walls. The left area's top

@@ -543,6 +543,9 @@ BOOL CGameTheme::ReLayout(int width, int height)
     {
         if (!LoadLayout())
             return FALSE;
+        // The images stay, but the layout class (20 pixels lower) may change with them kept:
+        // 1240 x 960 takes the large edge table with the small images.
+        SetTileEdges(width, height);
         CalcLayout(width, height);
         m_nWindowWidth = width;
         m_nWindowHeight = height;

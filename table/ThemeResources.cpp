@@ -182,7 +182,12 @@ void CGameTheme::RecalcTileSizes()
                 m_sFaceCell[i].cx = m_sFaceCell[i].cy = 0;
         }
     }
-    const int* edges = IsSmallLayoutCalc(m_nWindowWidth, m_nWindowHeight) ? kEdgeSmall : kEdgeLarge;
+    SetTileEdges(m_nWindowWidth, m_nWindowHeight);
+}
+
+void CGameTheme::SetTileEdges(int width, int height)
+{
+    const int* edges = IsSmallLayoutCalc(width, height) ? kEdgeSmall : kEdgeLarge;
     for (int i = 0; i < THEME_TILE_VIEWS; ++i)
         m_sTileSize[i].edge = edges[i];
 }

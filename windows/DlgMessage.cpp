@@ -14,8 +14,8 @@
 namespace
 {
 
-std::string g_wealthShop = "http://pay.pexa.example/help.htm";
-std::string g_membership = "http://member.pexa.example/buy.htm";
+std::string g_wealthShop = kDefaultWealthShopAddress;
+std::string g_membership = kDefaultMembershipAddress;
 
 const char kWealthPhrase[] = "若要获得更多的财富值请访问";
 const char kMembersOnly[] = "对不起，只有会员才能享受这项功能。";
@@ -83,6 +83,11 @@ void SetMessageAddresses(const char* wealthShopHelp, const char* membershipPurch
 const char* GetWealthShopAddress()
 {
     return g_wealthShop.c_str();
+}
+
+const char* GetMembershipAddress()
+{
+    return g_membership.c_str();
 }
 
 BEGIN_MESSAGE_MAP(CDlgMessage, CDialog)

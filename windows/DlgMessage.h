@@ -28,9 +28,12 @@ static_assert(sizeof(TrusteeRequest) == 32, "request 0x21B is 8 + 24 bytes");
 const UINT ID_MESSAGE_OK = 201;
 const UINT ID_MESSAGE_CANCEL = 202;
 
-// The platform's web addresses the dialog names (settings; these are the defaults).
+// The platform's web addresses the dialog names (settings, with these defaults).
+const char kDefaultWealthShopAddress[] = "http://pay.pexa.example/help.htm";
+const char kDefaultMembershipAddress[] = "http://member.pexa.example/buy.htm";
 void SetMessageAddresses(const char* wealthShopHelp, const char* membershipPurchase);
 const char* GetWealthShopAddress();
+const char* GetMembershipAddress();
 
 class CDlgMessage : public CDialog
 {

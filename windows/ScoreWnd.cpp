@@ -299,6 +299,12 @@ void CScoreWnd::ApplyTheme(CGameTheme* theme)
 {
     if (theme && theme->m_hOKBtn && m_btnOk.GetSafeHwnd())
         m_btnOk.SetBitmap(theme->m_hOKBtn, 4, -1, 250, NULL, NULL, 0);
+    // The old skin's scroll-bar picture is gone with it.
+    if (theme && m_scroll.GetSafeHwnd())
+    {
+        m_scroll.SetPicture(theme->m_hScrollbar);
+        m_scroll.Redraw();
+    }
     if (m_hWnd)
     {
         Render();

@@ -2,6 +2,8 @@
 // object per call; each of its operations is logged (platform/StandinLog.h) with its arguments.
 #include <windows.h>
 
+#include <string.h>
+
 #include "platform/RIVavir/SoundObjectApi.h"
 #include "platform/StandinLog.h"
 
@@ -11,7 +13,7 @@ namespace
 class CSoundObject : public IHMSoundObject
 {
 public:
-    CSoundObject() : m_refs(1) {}
+    CSoundObject() : m_refs(1), m_bFiltered(FALSE) {}
     ULONG WINAPI AddRef() override
     {
         ULONG refs = (ULONG)InterlockedIncrement(&m_refs);
@@ -31,10 +33,28 @@ public:
         StandinLog("RIVavir", "OnMessage 0x%04X", message);
         return FALSE;
     }
+    BOOL WINAPI PreTranslate(MSG* message) override
+    {
+        // Called for every message of the thread: only the first one is logged.
+        if (!m_bFiltered && message)
+        {
+            m_bFiltered = TRUE;
+            StandinLog("RIVavir", "PreTranslate first 0x%04X", message->message);
+        }
+        return FALSE;
+    }
+    void WINAPI OnPlatformCommand(const void* message, DWORD size) override
+    {
+        DWORD id = 0;
+        if (message && size >= 4)
+            memcpy(&id, message, 4);
+        StandinLog("RIVavir", "OnPlatformCommand 0x%lX %lu", id, size);
+    }
 
 private:
     virtual ~CSoundObject() {}
     LONG m_refs;
+    BOOL m_bFiltered;
 };
 
 } // namespace

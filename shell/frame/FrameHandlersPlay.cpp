@@ -91,10 +91,17 @@ void CMainFrame::OnReqRequest(MessageHeader* message)
         else
             StartClock(GetPlayerView(chair), std::min(seconds, 999));
     }
-    const int result = m_pGame->OnRequest(MsgWords(message));
-    if (result == 0 && chair == mine && !IsLookOn() && me && me->m_nTingState != 1 &&
-        me->m_nTingState != 2 && me->IsAutoPlay())
-        AutoPlayStep();
+    try
+    {
+        const int result = m_pGame->OnRequest(MsgWords(message));
+        if (result == 0 && chair == mine && !IsLookOn() && me && me->m_nTingState != 1 &&
+            me->m_nTingState != 2 && me->IsAutoPlay())
+            AutoPlayStep();
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception]CMainFrame::OnReqRequest,line=%d", 6255);
+    }
 }
 
 void CMainFrame::OnReqReply(MessageHeader* message)

@@ -14,6 +14,8 @@
 #include "shell/ShellCallbacks.h"
 #include "shell/frame/FrameDispatch.h"
 #include "shell/frame/MainFrame.h"
+
+#include "platform/RIVavir/SoundObjectApi.h"
 #include "table/CtrlTimer.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
@@ -129,6 +131,9 @@ void CMainFrame::OnPlayerLeft(MessageHeader* message)
         ResetChatControl(""); // the watched player left
     if (p)
         p->ClearStatus(2);
+    // The chair's ready flag goes with its player: no hand runs until it is taken again.
+    if (chair >= 0 && chair < 4)
+        m_pGame->m_nChairRule[chair] = 0;
     m_nRound = 0;
     m_pGame->ResetGameData();
     if (m_pScoreWnd)
@@ -185,6 +190,8 @@ void CMainFrame::OnChangeSeatReply(MessageHeader* message)
         ResetChatControl("");
         m_pGame->HideIndicator();
     }
+    // Why the last game ended (the state word) decides whether the hun tiles stay.
+    m_pGame->m_nGameEndReason = m_nState;
     m_pGame->OnSeatChanged();
     m_pGame->LayoutTiles();
     Invalidate(LAYER_ALL);
@@ -344,10 +351,9 @@ void CMainFrame::OnServerLink(MessageHeader* message)
 
 void CMainFrame::OnSoundCommand(MessageHeader* message)
 {
-    // The platform's sound object takes its commands as window messages of its own; the
-    // command's body is not ours to read.
-    if (!GetSoundObject())
+    // The command's body is the sound object's, not ours to read: it gets the whole message.
+    IHMSoundObject* sound = (IHMSoundObject*)GetSoundObject();
+    if (!sound)
         return;
-    g_Log.Log("【CMainFrame::OnSoundCommand】command of %u bytes for the sound object",
-              (unsigned)message->length);
+    sound->OnPlatformCommand(message, (DWORD)MsgTotalSize(message));
 }

@@ -29,6 +29,7 @@ class CMahJongTile;
 class CMahjongClientPlayer;
 class CMahjongClientTile;
 class CAvartNull;
+class CLoadingWnd;
 class CAvatarWnd;
 class CBalloonWnd;
 class CCtrlTimer;
@@ -58,7 +59,9 @@ enum
     FRAME_TIMER_RELEASE = 1,   // one-shot: held-back server messages are released
     FRAME_TIMER_IDLE = 2,      // keep-alive and idle check, once a second
     FRAME_TIMER_REPAINT = 3,   // repaint burst
+    FRAME_TIMER_TRUSTEE = 4,   // one-shot: the trustee request (nothing sets it today)
     FRAME_TIMER_KEEPALIVE = 6, // keep-alive while the socket is open
+    FRAME_TIMER_HIDE_RESULT = 10, // one-shot: hides the result window (nothing sets it today)
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
@@ -68,6 +71,8 @@ const UINT WM_FRAME_CLOSE_REQUEST = WM_APP + 300;  // 0x812C
 const UINT WM_FRAME_SEND = WM_USER + 1002;         // a send handed over by another thread
 const UINT WM_FRAME_SEAT_REFRESH = WM_USER + 1003; // the seat refresh asked from another thread
 const UINT WM_FRAME_TURN_ENDING = WM_USER + 1004;  // the local turn indicator nears its end
+const UINT WM_FRAME_DEAL_DONE = WM_USER + 1005;    // the local hand's deal or draw has landed
+const UINT WM_FRAME_SEAT_WIDGET = WM_USER + 1006;  // wParam view, lParam 1 show / 0 hide
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -174,6 +179,18 @@ public:
     void GetFanList(const WinInfo* win, std::vector<FanItem>* list) override;
     CString GetPlayerName(int chair, BOOL full) override;
     DWORD GetPlayerStatus(int chair) override;
+    // What belongs to the application, and the seat painter's two services
+    // (MainFrameAppServices.cpp).
+    BOOL IsNoStartSound() override;
+    void SetErrorBoxFlag(int value) override;
+    void LeaveTable() override;
+    CToolTipObj* GetToolTip() override;
+    void PostPlaySound(int kind, int index) override;
+    BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
+    void PostSeatWidget(int view, BOOL show) override;
+    CString GetVersionText() override;
+    BOOL ShowLoadingWindow(int kind) override;
+    void CloseLoadingWindow() override;
 
     // ---- animation call-backs ------------------------------------------------------------
     void OnAnimEvent(int code, AnimEntry* entry) override;
@@ -273,6 +290,8 @@ protected:
     afx_msg LRESULT OnSeatRefresh(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPlaySoundMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDealDone(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSeatWidget(WPARAM wParam, LPARAM lParam);
     BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
@@ -296,6 +315,8 @@ protected:
     BOOL IsFromOwnThread();
 
     CMahJongClient* m_pGame;
+    // The loading window a skin change shows (ShowLoadingWindow), NULL otherwise.
+    CLoadingWnd* m_pSkinLoading = NULL;
     int m_nTableStage;
     int m_nSkinSwitch;
     int m_nLostSeconds;
@@ -403,8 +424,12 @@ public:
     // The win and pass buttons shown when ready mode began (shown again when it ends).
     BOOL m_bReadyHidWin = FALSE;
     BOOL m_bReadyHidPass = FALSE;
-    // The time (seconds) of the last press on the window's frame, for the size handler.
-    DWORD m_dwNcPressSeconds = 0;
+    // The time (milliseconds) of the last press on the window's frame: the seconds until the
+    // move or size change it starts ends are lost to the turn clock.
+    DWORD m_dwNcPressTicks = 0;
+    void MeasureLostSeconds();
+    // Steps of the repaint burst after a table state (timer 3).
+    int m_nRepaintSteps = 0;
     // Test seam: the millisecond clock of the input timings (NULL: GetTickCount).
     DWORD (*m_pfnTickCount)() = NULL;
 

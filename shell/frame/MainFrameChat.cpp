@@ -124,7 +124,7 @@ void CMainFrame::UpdateChatScores()
             continue;
         if (!(GetRuleFlags() & 0x20))
         {
-            m_chat.Method66(player->m_szName, player->m_nScore);
+            m_chat.Method66(player->m_szName, player->m_nUserWordC);
             continue;
         }
         if (!::IsWindow(list))
@@ -136,7 +136,7 @@ void CMainFrame::UpdateChatScores()
         if (row < 0)
             continue;
         char number[16];
-        wsprintfA(number, "%d", player->m_nScore);
+        wsprintfA(number, "%d", player->m_nUserWordC);
         LVITEMA item = {};
         item.iSubItem = 3;
         item.pszText = number;

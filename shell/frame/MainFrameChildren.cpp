@@ -178,9 +178,10 @@ BOOL CMainFrame::CreateBalloons()
             g_Log.Log("【CMainFrame::OnCreate】balloon %d not created", i);
             return FALSE;
         }
+        // Dark text on the balloon's light fill.
         CBalloonWnd* b = m_pBalloon[i];
         BalloonStyle style = b->GetStyle();
-        style.fillColour = RGB(0x28, 0x28, 0x28);
+        style.textColour = RGB(0x28, 0x28, 0x28);
         if (i < 4)
             style.hideDelay = 8000;
         b->SetStyle(&style);

@@ -229,6 +229,12 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             *pResult = 0;
         return TRUE;
     case WM_NCLBUTTONDOWN: OnNcLButtonDown((UINT)wParam, point); return FALSE;
+    case WM_EXITSIZEMOVE:
+        // A move changes no size: its time is measured when the move ends, and the press is
+        // used up.
+        MeasureLostSeconds();
+        m_dwNcPressTicks = 0;
+        return FALSE;
     default: break;
     }
     return CFrameWnd::OnWndMsg(message, wParam, lParam, pResult);
@@ -656,6 +662,7 @@ void CMainFrame::OnOptionCommand()
         m_pHighlightTile = NULL;
         m_pHoverTile = NULL;
         m_readyOptions.swap(options);
+        game->CountHandFaces(); // the hint's unseen counts leave out the own hand
     }
     SetPopupText("", (option & kOptPopupLabel) != 0);
     int codes[kMaxReadyDiscards];

@@ -4,6 +4,10 @@
 // screen, checked by pixel probes at chosen points and saved as a PNG for people to look at.
 #include "TableHarness.h"
 
+#include <math.h>
+
+#include <algorithm>
+
 #include <memory>
 
 #include "table/ImageDraw.h"
@@ -13,6 +17,10 @@ using namespace fixture;
 
 namespace
 {
+
+// The portraits' colours, by chair.
+const COLORREF kPortrait[4] = {RGB(210, 70, 170), RGB(230, 150, 40), RGB(90, 60, 200),
+                               RGB(40, 190, 210)};
 
 struct TableWindow
 {
@@ -225,6 +233,19 @@ TEST(TableScreen, DealtTableWithTheGeneratedTheme)
         TableWindow win(w, hgt);
         DressTable(h);
         h.game.chairRules[0] = 1; // ready: no rule pane over the table
+        // Every chair has a portrait, painted by the frame's avatar object in a colour of its
+        // own (the seat painter only needs to know the object is there).
+        static int avatarObject;
+        for (int c = 0; c < 4; ++c)
+            h.frame.seatObjects[c] = reinterpret_cast<CHMAvatarHost*>(&avatarObject);
+        h.frame.drawAvatarHook = [](int chair, HDC hdc, int x, int y, int aw, int ah)
+        {
+            HBRUSH brush = CreateSolidBrush(kPortrait[chair & 3]);
+            RECT r = {x, y, x + aw, y + ah};
+            FillRect(hdc, &r, brush);
+            DeleteObject(brush);
+            return TRUE;
+        };
         h.CreateSurface(win.hwnd);
         h.view.RenderLayers(LAYER_ALL, NULL);
         // A tile of the result and score windows' small set, drawn on the table's corner.
@@ -256,6 +277,117 @@ TEST(TableScreen, DealtTableWithTheGeneratedTheme)
         small.m_nWidth = body.cx / 2;
         small.m_nHeight = body.cy;
         EXPECT_GE(drawn(&small), 50) << "small tile " << body.cx << "x" << body.cy;
+
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = h.game.Seat(c);
+            const int v = p->GetView();
+            SCOPED_TRACE("view " + std::to_string(v));
+            // The portrait shows whole: nothing of the table is painted over it.
+            const RECT& A = h.theme.m_rcAvatar[v];
+            int shown = 0, all = 0;
+            for (int y = A.top; y < A.bottom; y += 2)
+                for (int x = A.left; x < A.right; x += 2, ++all)
+                    shown += Near(kPortrait[c], shot.At(x, y), 8);
+            EXPECT_EQ(shown, all) << "portrait " << A.left << "," << A.top;
+            // Lying tiles read upright from their owner's side: on a character tile the
+            // numeral stands above 萬 as its owner sees it, so the way from the numeral to 萬
+            // points at the owner (down for the local player, up for the top seat, left and
+            // right for the side seats).
+            static const int toward[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+            for (int i = 0; i < p->m_nDiscardCount; ++i)
+            {
+                CMahjongClientTile* t = ClientTile(p->m_pDiscards[i]);
+                if (t->m_nKind != 0)
+                    continue;
+                double red[3] = {}, navy[3] = {};
+                // The face only: the next tile of the row may lie over this one's edge.
+                const int faceH = t->m_nHeight - h.theme.m_sTileSize[t->m_nView].edge;
+                for (int y = t->m_nY; y < t->m_nY + faceH; ++y)
+                    for (int x = t->m_nX; x < t->m_nX + t->m_nWidth; ++x)
+                    {
+                        COLORREF px = shot.At(x, y);
+                        int r = GetRValue(px), g = GetGValue(px), b = GetBValue(px);
+                        double* sum = nullptr;
+                        if (r > 150 && g < 90 && b < 90)
+                            sum = red;
+                        else if (b > 70 && r < 70 && g < 80 && b - r > 40)
+                            sum = navy;
+                        if (sum)
+                            sum[0] += x, sum[1] += y, sum[2] += 1;
+                    }
+                ASSERT_GT(red[2], 5) << "no red on the character tile";
+                ASSERT_GT(navy[2], 5) << "no numeral on the character tile";
+                const double dx = red[0] / red[2] - navy[0] / navy[2];
+                const double dy = red[1] / red[2] - navy[1] / navy[2];
+                const double along = dx * toward[v][0] + dy * toward[v][1];
+                const double across = fabs(dx * toward[v][1]) + fabs(dy * toward[v][0]);
+                EXPECT_GT(along, 2.0) << "discard view " << t->m_nView << " dx " << dx << " dy " << dy;
+                EXPECT_LT(across, along) << "discard view " << t->m_nView;
+                break;
+            }
+        }
+
+        // The claimed tile of each meld keeps its face under the claim mark: the face is the
+        // same with the mark and without it but for its rim, and the mark (what differs) lies
+        // on the side of the seat the tile came from.
+        std::vector<CMahjongClientTile*> marked;
+        for (int c = 1; c < 4; ++c)
+            marked.push_back(ClientTile(h.game.Seat(c)->m_pMelds[0][1]));
+        auto capture = [&](CMahjongClientTile* t)
+        {
+            std::vector<COLORREF> px;
+            for (int y = t->m_nY - 4; y < t->m_nY + t->m_nHeight + 4; ++y)
+                for (int x = t->m_nX - 4; x < t->m_nX + t->m_nWidth + 4; ++x)
+                    px.push_back(h.Front(x, y));
+            return px;
+        };
+        std::vector<std::vector<COLORREF>> with, without;
+        std::vector<int> marks;
+        for (CMahjongClientTile* t : marked)
+        {
+            marks.push_back(t->m_nMarkIndex);
+            ASSERT_GE(t->m_nMarkIndex, 0);
+            with.push_back(capture(t));
+            t->m_nMarkIndex = -1;
+        }
+        h.view.RenderLayers(LAYER_ALL, NULL);
+        static const int toward[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+        for (size_t i = 0; i < marked.size(); ++i)
+        {
+            CMahjongClientTile* t = marked[i];
+            SCOPED_TRACE("meld view " + std::to_string(t->m_nView));
+            without.push_back(capture(t));
+            const int cols = t->m_nWidth + 8;
+            const int faceH = t->m_nHeight - h.theme.m_sTileSize[t->m_nView].edge;
+            int differ = 0, coloured = 0, kept = 0;
+            double sx = 0, sy = 0;
+            for (size_t k = 0; k < with[i].size(); ++k)
+            {
+                const int x = (int)k % cols - 4, y = (int)k / cols - 4; // from the tile's corner
+                const COLORREF c = without[i][k];
+                const int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+                const int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+                if (x >= 0 && x < t->m_nWidth && y >= 0 && y < faceH && hi - lo > 60)
+                {
+                    // A pixel of the face's drawing (ivory and greys are not).
+                    ++coloured;
+                    kept += with[i][k] == c;
+                }
+                if (with[i][k] == c)
+                    continue;
+                ++differ;
+                sx += x - t->m_nWidth / 2.0;
+                sy += y - faceH / 2.0;
+            }
+            ASSERT_GT(differ, 8) << "no claim mark drawn";
+            ASSERT_GT(coloured, 20) << "no face drawn";
+            EXPECT_GE(kept * 100, coloured * 90)
+                << "the mark hides the face's drawing: " << kept << " of " << coloured << " kept";
+            const int m = marks[i];
+            EXPECT_GT((sx * toward[m][0] + sy * toward[m][1]) / differ, 4.0)
+                << "mark " << m << " lies elsewhere: " << sx / differ << "," << sy / differ;
+        }
     }
     SetCurrentDirectoryA(previous);
 }

@@ -156,6 +156,24 @@ TEST(GameState, RestoreLooksAsPlay)
         EXPECT_EQ(a.melds, b.melds);
         EXPECT_EQ(a.wall, b.wall);
     }
+    // The seen counts that the win judgement and the unseen count read: every discard and
+    // meld tile once, the own hand never.
+    for (int face = 0; face < TILE_FACE_COUNT; ++face)
+        EXPECT_EQ(play.game->m_nSeen[face], restored.game->m_nSeen[face]) << "face " << face;
+    EXPECT_EQ(3, restored.game->GetShowTileCount(0x301));
+    EXPECT_EQ(1, restored.game->GetShowTileCount(0x401));
+    EXPECT_EQ(0, restored.game->GetShowTileCount(0x001));
+    play.game->CountHandFaces();
+    restored.game->CountHandFaces();
+    for (int code : {0x001, 0x011, 0x241, 0x301, 0x401, 0x411, 0x151})
+        EXPECT_EQ(play.game->GetUnseenCount(code), restored.game->GetUnseenCount(code))
+            << std::hex << code;
+    EXPECT_EQ(2, restored.game->GetUnseenCount(0x241)); // two of the face in the own hand
+    // The tile-kind table's shown count takes each tile laid on the table once.
+    EXPECT_EQ(3, restored.game->GetTileKindInfo(3, 0)->nShown);
+    EXPECT_EQ(1, restored.game->GetTileKindInfo(4, 0)->nShown);
+    EXPECT_EQ(0, restored.game->GetTileKindInfo(0, 0)->nShown);
+
     EXPECT_EQ(play.game->GetIndicatorView(), restored.game->GetIndicatorView());
     EXPECT_EQ(play.game->m_pCurDiscardTile->GetCode(), restored.game->m_pCurDiscardTile->GetCode());
 

@@ -9,6 +9,7 @@
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
+#include "shell/TestSeams.h"
 #include "table/MahjongClient.h"
 #include "windows/ResultWnd.h"
 
@@ -104,6 +105,8 @@ void DispatchFrameTest::SetUpTestSuite()
             boxes.push_back(text ? text : "");
             return IDCANCEL;
         });
+    // The game's own dialogs too: each shows, is recorded and is cancelled.
+    SetGameDialogAnswer(IDCANCEL, [](const char* line) { boxes.push_back(line); });
     CMahJongClient::s_nDealStepMs = 0;
 }
 

@@ -268,6 +268,20 @@ TEST_F(DispatchFrameTest, CommandMinus100RefreshesTheChatListAndIsNoOtherCommand
         "call 64(\"east\"", "call 64(\"south\"", "call 64(\"west\"", "call 64(\"north\""};
     EXPECT_EQ(expected, refreshes());
 
+    // A balance change (0x23E: the name, the new balance at body dword 5) shows in the list.
+    clear();
+    std::string body(24, '\0');
+    body.replace(0, 4, "west");
+    const int32_t balance = 4321;
+    body.replace(20, 4, reinterpret_cast<const char*>(&balance), 4);
+    Dispatch(MsgBytes(0x23E, body));
+    {
+        const int n = calls(NULL, 0);
+        std::string all(static_cast<size_t>(n) + 1, '\0');
+        calls(&all[0], n + 1);
+        EXPECT_NE(std::string::npos, all.find("call 66(\"west\", 4321)")) << all;
+    }
+
     // An id of 0xFF9C with a notification code is another command: no refresh.
     clear();
     frame->OnCommand(MAKEWPARAM(0xFF9C, 1), 0);

@@ -19,6 +19,7 @@
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
+#include "shell/TestSeams.h"
 #include "shell/frame/MainFrame.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
@@ -46,6 +47,7 @@ struct BoxesAnswered
                 g_boxes.push_back(text ? text : "");
                 return IDOK;
             });
+        SetGameDialogAnswer(IDOK, [](const char* line) { g_boxes.push_back(line); });
     }
 } g_boxesAnswered;
 

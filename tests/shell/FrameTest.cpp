@@ -16,6 +16,7 @@
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
+#include "shell/TestSeams.h"
 #include "afxwin.h"
 #include "shell/frame/MainFrame.h"
 #include "table/AvartNull.h"
@@ -26,10 +27,12 @@
 #include "table/MahjongClient.h"
 #include "rules/MahJongPlayer.h"
 #include "windows/AvatarWnd.h"
+#include "windows/DlgMessage.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
 #include "windows/ScoreWnd.h"
 #include "windows/ThemeSoundWnd.h"
+#include "windows/ToolTipObj.h"
 
 static CMahJongApp theTestApp;
 
@@ -46,6 +49,7 @@ struct BoxesAnswered
                 fprintf(stderr, "box: %s\n", text ? text : "");
                 return IDOK;
             });
+        SetGameDialogAnswer(IDOK, [](const char* line) { fprintf(stderr, "%s\n", line); });
     }
 } g_boxesAnswered;
 } // namespace
@@ -413,6 +417,10 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
             ASSERT_NE(frame->m_pBalloon[i], nullptr);
             EXPECT_TRUE(::IsWindow(frame->m_pBalloon[i]->m_hWnd));
             EXPECT_EQ(frame->m_pBalloon[i]->GetStyle().hideDelay, i < 4 ? 8000 : 2000) << i;
+            // Dark text on a light fill, never dark on dark.
+            EXPECT_EQ(RGB(0x28, 0x28, 0x28), (COLORREF)frame->m_pBalloon[i]->GetStyle().textColour)
+                << i;
+            EXPECT_EQ(0xDCDCDCu, (COLORREF)frame->m_pBalloon[i]->GetStyle().fillColour) << i;
         }
 
         // The table is painted through the view: what the window shows is the view's front
@@ -687,8 +695,17 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
             frame->SendFromWorker(&b);
         });
     worker.join();
-    EXPECT_TRUE(PumpUntil([&] { return server.transcript().size() >= 3; }));
-    std::vector<WireMsg> got = server.transcript();
+    // The socket's keep-alive (0x201) may go out between them on a slow machine: not ours.
+    auto sent = [&]
+    {
+        std::vector<WireMsg> ours;
+        for (const WireMsg& m : server.transcript())
+            if (m.id != 0x201)
+                ours.push_back(m);
+        return ours;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return sent().size() >= 3; }));
+    std::vector<WireMsg> got = sent();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].id, 0xB016u);
     EXPECT_EQ(got[1].id, 0xB017u);
@@ -793,6 +810,24 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
     // Windows the table set-up makes: the commands show and hide them.
     frame->m_pScoreWnd = new CScoreWnd(frame);
     ASSERT_TRUE(frame->m_pScoreWnd->CreateWnd());
+    // The application's tooltip object holds the score window's four header cells and the
+    // avatar menu's three buttons.
+    CToolTipObj* tips = frame->GetToolTip();
+    ASSERT_NE(tips, nullptr);
+    auto toolsOn = [tips](HWND w)
+    {
+        int n = 0;
+        for (int i = 0; i < tips->GetToolCount(); ++i)
+            n += tips->GetTool(i)->window == w;
+        return n;
+    };
+    EXPECT_EQ(4, toolsOn(frame->m_pScoreWnd->m_hWnd));
+    ASSERT_NE(frame->m_pAvatarWnd, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(frame->m_pAvatarWnd->GetButton(i), nullptr) << i;
+        EXPECT_EQ(1, toolsOn(frame->m_pAvatarWnd->GetButton(i)->m_hWnd)) << i;
+    }
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
     EXPECT_TRUE(frame->m_pScoreWnd->IsWindowVisible());
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
@@ -912,4 +947,20 @@ TEST(WelcomeTip, MarkupInItsOrder)
         "  欢迎您进入“G”游戏，了解游戏规则请点击："
         "<br=2><span class=cpp-comment>  <a href=\"http://a/\">L</a><br=2>\t下次不再显示此提示"
         "</span>");
+}
+
+TEST(AppSettingsLoad, TheMessageDialogsAddressesComeFromTheDataIni)
+{
+    SetDataIniValue("WealthShopHelpUrl", "http://shop.test/help.htm");
+    SetDataIniValue("MembershipUrl", "http://members.test/buy.htm");
+    AppSettings settings;
+    theTestApp.LoadSettings(&settings);
+    EXPECT_STREQ("http://shop.test/help.htm", GetWealthShopAddress());
+    EXPECT_STREQ("http://members.test/buy.htm", GetMembershipAddress());
+    // Without the keys the built-in addresses come back.
+    SetDataIniValue("WealthShopHelpUrl", NULL);
+    SetDataIniValue("MembershipUrl", NULL);
+    theTestApp.LoadSettings(&settings);
+    EXPECT_STREQ(kDefaultWealthShopAddress, GetWealthShopAddress());
+    EXPECT_STREQ(kDefaultMembershipAddress, GetMembershipAddress());
 }

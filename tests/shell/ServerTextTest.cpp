@@ -49,3 +49,42 @@ TEST(ServerText, EachRuleInItsOrder)
         EXPECT_EQ(v.trusteeFlag, c.trustee) << c.text;
     }
 }
+
+TEST(ShellHelpers, SplitCommaListCutsInPlace)
+{
+    struct Case
+    {
+        const char* text;
+        int n;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"a,b,c", 5, {"a", "b", "c"}},
+        {"  one , two  ,three ", 5, {"one", "two", "three"}},
+        {"a,b,c", 2, {"a", "b"}},
+        {"x,,y", 5, {"x", "", "y"}},
+        {"   ", 5, {}},
+        {"", 5, {}},
+        {"a", 0, {}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.text);
+        std::string buffer = k.text;
+        std::vector<char> writable(buffer.begin(), buffer.end());
+        writable.push_back(0);
+        char* items[8] = {};
+        int n = SplitCommaList(writable.data(), items, k.n);
+        ASSERT_EQ((int)k.items.size(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            // Every item points into the text itself.
+            EXPECT_GE(items[i], writable.data());
+            EXPECT_LT(items[i], writable.data() + writable.size());
+            EXPECT_EQ(k.items[i], items[i]);
+        }
+    }
+    char* items[2];
+    EXPECT_EQ(0, SplitCommaList(NULL, items, 2));
+    char text[] = "a";
+    EXPECT_EQ(0, SplitCommaList(text, NULL, 2));
+}

@@ -12,12 +12,13 @@
 #include "net/MessageHeader.h"
 #include "support/TestFiles.h"
 #include "net/LaunchInfo.h"
+#include "shell/ResDll.h"
 
 namespace
 {
 
 const char* kShownLine = "frame shown and connected";
-const char* kLaunchNotice = "启动参数不正确";
+const char* kLaunchNotice = "dialog: timed notice: 没有收到游戏大厅的启动信息";
 
 // A server that logs the client in, then reads until the client leaves.
 std::function<void(ServerConn&)> AcceptingServer(int users = 4)
@@ -189,17 +190,34 @@ TEST(Startup, RefusedLoginEndsStartUpAfterTheSocketsBox)
     EXPECT_FALSE(run.boxes.empty());
 }
 
-TEST(Startup, LookOnSeatAndSeatAboveSevenAfterLogin)
+TEST(Startup, LookOnSeatAndUnusableRecordsRefusedBeforeConnecting)
 {
+    // Nothing the login would send goes out unchecked: these records name the running server,
+    // yet no connection is made.
+    struct Case
     {
-        SCOPED_TRACE("seat 9 refused after the login");
+        const char* name;
+        int index; // the argument replaced (0: the seat)
+        const char* value;
+    };
+    const Case cases[] = {{"seat 9", 0, "9"},
+                          {"no user name", 1, ""},
+                          {"port 70000", 7, "70000"},
+                          {"host with a tab", 6, "127.0.0.1\tx"},
+                          {"login text with a control character", 3, "tic\x01ket"}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
         ScriptedServer server(AcceptingServer());
         ChildOptions o;
-        o.args = LaunchArgs(server.port(), "9");
+        o.args = LaunchArgs(server.port());
+        o.args[k.index] = k.value;
         ChildRun run = RunProgram(o);
         ASSERT_TRUE(run.exited);
-        EXPECT_TRUE(Contains(run.log, "seat out of range")) << run.log;
+        EXPECT_TRUE(Contains(run.log, "no usable launch record")) << run.log;
+        EXPECT_TRUE(Contains(run.boxes, kLaunchNotice)) << run.boxes;
         EXPECT_FALSE(Contains(run.log, kShownLine));
+        EXPECT_TRUE(server.transcript().empty()); // no login went out
     }
     {
         SCOPED_TRACE("seat 5 watches chair 0");
@@ -212,6 +230,103 @@ TEST(Startup, LookOnSeatAndSeatAboveSevenAfterLogin)
         EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
         EXPECT_TRUE(Contains(run.log, "look-on, watching user0")) << run.log;
     }
+}
+
+TEST(Startup, ThePlatformsSoundEngineFiltersTakesItsCommandsAndIsReleasedAtExit)
+{
+    // A platform new enough for its sound engine, whose folder holds the engine's stand-in;
+    // the values the test found come back afterwards.
+    const char* share = "Software\\Hollowmere\\Game\\Share";
+    auto get = [share](const char* name, std::string* value)
+    {
+        char buffer[MAX_PATH] = "";
+        DWORD size = sizeof(buffer) - 1, type = 0;
+        HKEY key;
+        bool found = false;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, share, 0, KEY_READ, &key) == ERROR_SUCCESS)
+        {
+            found = RegQueryValueExA(key, name, NULL, &type, (BYTE*)buffer, &size) == ERROR_SUCCESS;
+            RegCloseKey(key);
+        }
+        *value = buffer;
+        return found;
+    };
+    auto set = [share](const char* name, const std::string* value)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, share, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key,
+                            NULL) != ERROR_SUCCESS)
+            return;
+        if (value)
+            RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value->c_str(),
+                           (DWORD)value->size() + 1);
+        else
+            RegDeleteValueA(key, name);
+        RegCloseKey(key);
+    };
+    std::string oldVersion, oldPath;
+    const bool hadVersion = get("version", &oldVersion), hadPath = get("path", &oldPath);
+    const std::string version = "2.6.0.13", path = BinFolder();
+    set("version", &version);
+    set("path", &path);
+    std::string standin = MakeTempFolder("standin") + "\\standin.log";
+    SetEnvironmentVariableA("PEXA_STANDIN_LOG", standin.c_str());
+
+    ScriptedServer server(
+        [](ServerConn& c)
+        {
+            c.Expect(0x200);
+            c.Send(0x80000200, LoginReply(4), 1);
+            c.Send(0x66100, std::string("\x01\x02\x03\x04", 4));
+            WireMsg m;
+            while (c.ReadMessage(&m))
+            {
+            }
+        });
+    ChildOptions o;
+    o.args = LaunchArgs(server.port());
+    o.actions = "close";
+    ChildRun run = RunProgram(o);
+    SetEnvironmentVariableA("PEXA_STANDIN_LOG", NULL);
+    set("version", hadVersion ? &oldVersion : NULL);
+    set("path", hadPath ? &oldPath : NULL);
+    ASSERT_TRUE(run.exited);
+    EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
+
+    std::vector<std::string> lines;
+    {
+        std::string text = ReadFileText(standin), line;
+        for (char ch : text)
+        {
+            if (ch == '\n')
+            {
+                if (line.rfind("RIVavir ", 0) == 0)
+                    lines.push_back(line);
+                line.clear();
+            }
+            else if (ch != '\r')
+                line += ch;
+        }
+    }
+    auto at = [&lines](const char* prefix)
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return (int)i;
+        return -1;
+    };
+    std::string all;
+    for (const std::string& l : lines)
+        all += l + "\n";
+    const int created = at("RIVavir CreateSoundObject PEXA 0x01000000");
+    const int filtered = at("RIVavir PreTranslate first");
+    const int command = at("RIVavir OnPlatformCommand 0x66100");
+    ASSERT_GE(created, 0) << all << run.log;
+    EXPECT_GT(filtered, created) << all;
+    EXPECT_GT(command, created) << all;
+    // Released once, last of all.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("RIVavir Release -> 0", lines.back()) << all;
 }
 
 TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheConfiguredFolder)
@@ -243,30 +358,167 @@ TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheConfiguredFolder)
     RemoveFolder(dumps);
 }
 
-TEST(CrashAndScreenshot, ScreenshotCommandWritesAJpegThatDecodes)
+TEST(CrashAndScreenshot, ScreenshotCommandAndSnapshotWriteAJpegThatDecodes)
 {
-    std::string shots = MakeTempFolder("shots");
-    SetDataIniValue("PhotoPath", shots.c_str());
-    ScriptedServer server(AcceptingServer());
-    ChildOptions o;
-    o.args = LaunchArgs(server.port());
-    o.actions = "shot,close";
-    ChildRun run = RunProgram(o);
-    SetDataIniValue("PhotoPath", NULL);
-    ASSERT_TRUE(run.exited);
-    EXPECT_TRUE(Contains(run.log, "test: screenshot written")) << run.log;
+    // The screenshot command into the configured folder; the snapshot into the folder of
+    // freshly read settings, made along its whole path.
+    struct Case
+    {
+        const char* action;
+        const char* logged;
+        const char* below;
+    };
+    for (const Case& c : {Case{"shot", "test: screenshot written", ""},
+                          Case{"snapshot", "test: snapshot written", "\\a\\b"}})
+    {
+        SCOPED_TRACE(c.action);
+        std::string shots = MakeTempFolder("shots");
+        std::string folder = shots + c.below;
+        SetDataIniValue("PhotoPath", folder.c_str());
+        ScriptedServer server(AcceptingServer());
+        ChildOptions o;
+        o.args = LaunchArgs(server.port());
+        o.actions = std::string(c.action) + ",close";
+        ChildRun run = RunProgram(o);
+        SetDataIniValue("PhotoPath", NULL);
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, c.logged)) << run.log;
 
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((shots + "\\*.jpg").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << run.log;
-    FindClose(h);
-    std::string bytes = ReadFileText(shots + "\\" + fd.cFileName);
-    HBITMAP bitmap = DecodeImageToBitmap(bytes.data(), (UINT)bytes.size());
-    ASSERT_NE(bitmap, (HBITMAP)NULL);
-    BITMAP bm;
-    GetObject(bitmap, sizeof(bm), &bm);
-    EXPECT_EQ(bm.bmWidth, 1024);
-    EXPECT_EQ(bm.bmHeight, 743);
-    DeleteObject(bitmap);
-    RemoveFolder(shots);
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((folder + "\\*.jpg").c_str(), &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << run.log;
+        FindClose(h);
+        std::string bytes = ReadFileText(folder + "\\" + fd.cFileName);
+        HBITMAP bitmap = DecodeImageToBitmap(bytes.data(), (UINT)bytes.size());
+        ASSERT_NE(bitmap, (HBITMAP)NULL);
+        BITMAP bm;
+        GetObject(bitmap, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmWidth, 1024);
+        EXPECT_EQ(bm.bmHeight, 743);
+        DeleteObject(bitmap);
+        RemoveFolder(shots);
+    }
+}
+
+TEST(ResourceDll, AMinimumVersionTakesTheDllsOwnVersionAndNotTheProgramsOne)
+{
+    auto block = [](const std::string& path)
+    {
+        std::vector<BYTE> b;
+        DWORD handle = 0, size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        if (size)
+        {
+            b.assign(size + 2, 0);
+            if (!GetFileVersionInfoA(path.c_str(), 0, size, b.data()))
+                b.clear();
+        }
+        return b;
+    };
+    std::string folder = CopyProgramFolder("resdll", {});
+    std::string dllPath = folder + "\\PEXA_Res.dll";
+    std::vector<BYTE> program = block(folder + "\\PEXA.exe"), same = block(dllPath);
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(same.empty());
+    ProgramVersionRecord rec;
+    ASSERT_EQ(nullptr, CompareResDllVersions(program.data(), same.data(), &rec));
+    const ULONGLONG own = (ULONGLONG)rec.resDllMS << 32 | rec.resDllLS;
+
+    // A DLL of another build: refused by the exact rule, taken by a minimum below it.
+    ASSERT_TRUE(
+        PatchFileVersion(dllPath, (rec.resDllLS & 0xFFFF0000) | ((rec.resDllLS + 1) & 0xFFFF)));
+    std::vector<BYTE> other = block(dllPath);
+    ASSERT_FALSE(other.empty());
+    EXPECT_STREQ("Incorrect version of %s_Res.dll !",
+                 CompareResDllVersions(program.data(), other.data(), &rec));
+    const ULONGLONG below = own & ~0xFFFFull, above = (own | 0xFFFF) + 1;
+    EXPECT_EQ(nullptr, CompareResDllVersions(program.data(), other.data(), &rec, &below));
+    EXPECT_STREQ("Too old version of %s_Res.dll !",
+                 CompareResDllVersions(program.data(), other.data(), &rec, &above));
+    RemoveFolder(folder);
+
+    // The text form: four numbers between blanks or commas, the first in the highest word.
+    ULONGLONG parsed = 0;
+    ASSERT_TRUE(ParseMinimumVersion("1, 2 3,4", &parsed));
+    EXPECT_EQ(0x0001000200030004ull, parsed);
+    EXPECT_FALSE(ParseMinimumVersion("", &parsed));
+    EXPECT_FALSE(ParseMinimumVersion(NULL, &parsed));
+}
+
+namespace
+{
+
+// A server that logs the client in, sets the table up once the client is ready (0xB001 for
+// four players and every tile), sends the given fan table message body if any, and closes.
+std::function<void(ServerConn&)> SettingUpServer(const std::string& fanTableBody)
+{
+    return [fanTableBody](ServerConn& c)
+    {
+        c.Expect(0x200);
+        c.Send(0x80000200, LoginReply(4), 1);
+        c.Expect(0x208);
+        std::string setUp;
+        for (DWORD w : {3u, 0u, 4u, 0x7Fu, 0u, 2u, 3u, 0u})
+            setUp += U32(w);
+        c.Send(0xB001, setUp);
+        if (!fanTableBody.empty())
+            c.Send(0xB004, fanTableBody);
+        c.Send(0xB021, U32(16)); // something after it, so the table was seen whole
+        Sleep(1500);
+    };
+}
+
+} // namespace
+
+// A fan table message whose bytes do not load leaves fans.dat as it was, and the next start
+// sets the game up with it; a start without a fan table that loads tells the player so.
+TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
+{
+    std::string folder = CopyProgramFolder(
+        "fans", {"odctrls", "Theme", "ACartoon", "Share", "default0", "tile0", "sound"});
+    const std::string fans = folder + "\\fans.dat";
+    const std::string original = ReadFileText(fans);
+    ASSERT_FALSE(original.empty());
+    auto start = [&](const std::string& fanTableBody)
+    {
+        ScriptedServer server(SettingUpServer(fanTableBody));
+        ChildOptions o;
+        o.folder = folder;
+        o.args = LaunchArgs(server.port());
+        return RunProgram(o);
+    };
+    {
+        SCOPED_TRACE("eight zero bytes as the new table");
+        ChildRun run = start(std::string(8, '\0'));
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, "the old one is kept")) << run.log;
+        EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
+        EXPECT_EQ(original, ReadFileText(fans));
+    }
+    {
+        SCOPED_TRACE("the next start");
+        ChildRun run = start("");
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
+        EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
+        EXPECT_FALSE(Contains(run.boxes, "fans.dat")) << run.boxes;
+    }
+    for (const char* table : {"", "[Info]\r\nVersion=1300\r\n"})
+    {
+        SCOPED_TRACE(*table ? "a table without lists" : "no table");
+        if (*table)
+        {
+            FILE* f = fopen(fans.c_str(), "wb");
+            ASSERT_TRUE(f != NULL);
+            fputs(table, f);
+            fclose(f);
+        }
+        else
+            DeleteFileA(fans.c_str());
+        ChildRun run = start("");
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, "create game object failed")) << run.log;
+        EXPECT_TRUE(Contains(run.boxes, "fans.dat")) << run.boxes;
+        EXPECT_NE(run.exitCode, 0u);
+    }
+    RemoveFolder(folder);
 }

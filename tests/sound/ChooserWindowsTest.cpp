@@ -254,8 +254,9 @@ TEST(SkinStyleChooser, PickSwitchesTheSkinAndABrokenOneKeepsTheOld)
         EXPECT_TRUE(panel.GetButton(607)->IsWindowEnabled());
         EXPECT_EQ(
             fixture.frame.Texts(),
-            (std::vector<std::string>{"SetSkinSwitch(200)", "LoadButtonSkins()", "ApplySkin(0)",
-                                      fixture.frame.Texts()[3], "Invalidate(0x80000000)"}));
+            (std::vector<std::string>{"SetSkinSwitch(200)", "ShowLoadingWindow(3)",
+                                      "LoadButtonSkins()", "ApplySkin(0)", fixture.frame.Texts()[4],
+                                      "Invalidate(0x80000000)", "CloseLoadingWindow()"}));
         COLORREF felt2 = PaintTable(fixture, host);
         PumpMessages(100);
         SaveScreenPng(all, "skin_default2");

@@ -539,3 +539,28 @@ BOOL CRecordingFrame::SendFromWorker(const MessageHeader* message)
     Record("SendFromWorker", {}, nullptr, message);
     return sendResult;
 }
+
+BOOL CRecordingFrame::DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h)
+{
+    Record("DrawSeatAvatar", {chair, x, y, w, h});
+    if (drawAvatarHook)
+        return drawAvatarHook(chair, hdc, x, y, w, h);
+    if (!hdc || seatAvatarColour == (COLORREF)-1)
+        return FALSE;
+    HBRUSH brush = CreateSolidBrush(seatAvatarColour);
+    RECT box = {x, y, x + w, y + h};
+    FillRect(hdc, &box, brush);
+    DeleteObject(brush);
+    return TRUE;
+}
+
+BOOL CRecordingFrame::ShowLoadingWindow(int kind)
+{
+    Record("ShowLoadingWindow", {kind});
+    return loadingWindowResult;
+}
+
+void CRecordingFrame::CloseLoadingWindow()
+{
+    Record("CloseLoadingWindow", {});
+}

@@ -83,6 +83,9 @@ public:
     // animation table); AddAnim then returns what the hook returns.
     std::function<DWORD(AnimEntry*)> addAnimHook;
     std::function<BOOL(DWORD)> startAnimHook;
+    // DrawSeatAvatar paints a portrait through this when set (the frame's avatar host does it
+    // in the program); FALSE without it.
+    std::function<BOOL(int chair, HDC hdc, int x, int y, int w, int h)> drawAvatarHook;
     // Profile values by "section\entry"; WriteProfileString stores into it.
     std::map<std::string, std::string> profile;
     std::string profileName = "Game";
@@ -140,9 +143,16 @@ public:
     ITableGame* GetTableGame() override;
     void PostPlaySound(int kind, int index) override;
     void PostSeatWidget(int view, BOOL show) override;
+    BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
     CString GetVersionText() override;
     const LaunchInfo* GetLaunchInfo() override;
     BOOL SendFromWorker(const MessageHeader* message) override;
+    // DrawSeatAvatar fills the rectangle with this colour (-1: no avatar, returns FALSE).
+    COLORREF seatAvatarColour = (COLORREF)-1;
+    BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
+    BOOL loadingWindowResult = TRUE;
+    BOOL ShowLoadingWindow(int kind) override;
+    void CloseLoadingWindow() override;
 
     // ---- table windows ----
     int gameKind = 3;

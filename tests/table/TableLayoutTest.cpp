@@ -11,6 +11,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ThemeTestSupport.h"
 #include "table/GameTheme.h"
@@ -316,4 +318,154 @@ TEST(TableLayout, ClaimChoiceButtonPositions)
     EXPECT_EQ(p[14].x, x0 + 2 * w + 5);
     EXPECT_EQ(p[14].y, Y - h - 4 * (h + 2));
     EXPECT_EQ(theme.GetButtonPositions(-3), theme.m_ptShowGroup);
+}
+
+namespace
+{
+// Where a seat's tiles lie: its hand row (14 slots, the drawn-tile slot apart) and each tile
+// of four melds, from the layout's origins as the client player places them.
+std::vector<RECT> SeatTiles(const CGameTheme& t, int seat)
+{
+    std::vector<RECT> out;
+    const TileSize& s = t.m_sTileSize[seat];
+    const TileSize& m = t.m_sTileSize[seat + 4];
+    const POINT h = t.m_ptHand[seat], o = t.m_ptMeld[seat];
+    if (seat == 0)
+        out.push_back(RECT{h.x, h.y + 10, h.x + s.cx, h.y + 13 * s.edge + 15 + 10 + s.cy});
+    else if (seat == 1)
+        out.push_back(RECT{h.x - 13 * (s.cx - 1) - 5, h.y, h.x + s.cx, h.y + s.cy});
+    else if (seat == 2)
+        out.push_back(RECT{h.x, h.y - 13 * s.edge - 15 - 10, h.x + s.cx, h.y - 10 + s.cy});
+    else
+        out.push_back(RECT{h.x, h.y, h.x + 13 * (s.cx - 1) + 5 + s.cx, h.y + s.cy});
+    for (int k = 0; k < 4; ++k)
+        for (int pos = 0; pos < 4; ++pos)
+        {
+            int x = o.x, y = o.y;
+            const int W = m.cx, H = m.cy, E = m.edge;
+            switch (seat)
+            {
+            case 0: y += (3 * H + 3 - 2 * E) * k + (pos < 3 ? (H - E) * pos : H - 2 * E); break;
+            case 1:
+                x += -3 * (W + 1) * k + (pos < 3 ? (2 - pos) * W : W);
+                y -= pos < 3 ? 0 : E;
+                break;
+            case 2: y += -(3 * H + 3 - 2 * E) * k + (pos < 3 ? (H - E) * (2 - pos) : H - 2 * E); break;
+            default:
+                x += (3 * W + 5) * k + (pos < 3 ? W * pos : W);
+                y -= pos < 3 ? 0 : E;
+                break;
+            }
+            out.push_back(RECT{x, y, x + W, y + H});
+        }
+    return out;
+}
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    RECT out;
+    return IntersectRect(&out, &a, &b) != 0;
+}
+} // namespace
+
+// At each reference size: every anchor the layout computes lies in the frame with its picture,
+// and no portrait, name strip or wind panel lies under a hand row, a meld, a wall or a river.
+TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    for (const FrameSize& s : kSizes)
+    {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        CGameTheme t;
+        ASSERT_TRUE(t.LoadTheme(NULL, s.w, s.h));
+        const RECT whole = {0, 0, s.w, s.h};
+
+        // Cartoon anchors with their strips' frame sizes, and the seat's other anchors.
+        static const int kCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            for (int k = 1; k <= 10; ++k)
+            {
+                const int n = kCartoon[k];
+                ASSERT_NE(t.m_pCartoon[n], nullptr) << n;
+                const int w = (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n);
+                const int h = (int)t.m_pCartoon[n]->GetHeight();
+                const POINT p = t.m_ptCartoon[seat][k];
+                EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x + w, p.y + h}, whole))
+                    << "seat " << seat << " cartoon point " << k << " at " << P(p) << " (" << w
+                    << "x" << h << ")";
+            }
+            const POINT points[] = {t.m_ptShowTail[seat][0], t.m_ptShowTail[seat][1],
+                                    t.m_sThemeSound.m_ptTip[seat]};
+            for (const POINT& p : points)
+                EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x, p.y}, whole)) << "seat " << seat << " " << P(p);
+            const RECT rects[] = {t.m_rcAvatar[seat],          t.m_rcSeatStrip[seat],
+                                  t.m_rcFlowerArea[seat],      t.m_rcDiscardTileShadow[seat],
+                                  t.m_rcState[seat],           t.m_rcPlayerState[seat]};
+            for (const RECT& r : rects)
+                EXPECT_TRUE(Inside(r, whole)) << "seat " << seat << " " << Text(r);
+        }
+
+        // What covers the table: hand rows, melds, walls (with the upper layer's rise) and
+        // rivers of every seat.
+        std::vector<std::pair<std::string, RECT>> tiles;
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            for (const RECT& r : SeatTiles(t, seat))
+                tiles.push_back({"seat " + std::to_string(seat) + " hand/meld", r});
+            RECT wall = t.m_rcWall[seat];
+            wall.top -= t.m_sTileSize[12 + seat].edge;
+            tiles.push_back({"seat " + std::to_string(seat) + " wall", wall});
+            tiles.push_back({"seat " + std::to_string(seat) + " river", t.m_rcDiscard[seat]});
+        }
+        // What must stay visible: portraits, name strips (the local name's line under its
+        // portrait) and the wind panels, each the size of its picture.
+        std::vector<std::pair<std::string, RECT>> panels;
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            const RECT& A = t.m_rcAvatar[seat];
+            const std::string who = "seat " + std::to_string(seat);
+            panels.push_back({who + " portrait", A});
+            panels.push_back({who + " names", seat == 3 ? RECT{A.left, A.bottom, A.right,
+                                                                A.bottom + 16}
+                                                          : t.m_rcSeatStrip[seat]});
+            for (int wind = 0; wind < 4; ++wind)
+            {
+                const RECT& f = t.m_rcFlowerArea[seat];
+                Gdiplus::Bitmap* pic = t.m_pTrend[wind];
+                ASSERT_NE(pic, nullptr);
+                RECT r = {f.left, f.top, f.left + (int)pic->GetWidth(),
+                          f.top + (int)pic->GetHeight()};
+                panels.push_back({who + " wind " + std::to_string(wind), r});
+            }
+        }
+        for (const auto& p : panels)
+        {
+            EXPECT_TRUE(Inside(p.second, t.m_rcPlayArea)) << p.first << " " << Text(p.second);
+            for (const auto& c : tiles)
+                EXPECT_FALSE(Overlap(p.second, c.second))
+                    << p.first << " " << Text(p.second) << " under " << c.first << " "
+                    << Text(c.second);
+        }
+    }
+}
+
+// 1024 x 743 to 1240 x 960 keeps the small images but enters the large layout class: the
+// table comes out as a theme loaded at 1240 x 960 lays it out, tile edges included.
+TEST(TableLayout, ResizeIntoTheLargeLayoutClassTakesItsTileEdges)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    CGameTheme resized, fresh;
+    ASSERT_TRUE(resized.LoadTheme(NULL, 1024, 743));
+    EXPECT_EQ(23, resized.m_sTileSize[3].edge);
+    ASSERT_TRUE(resized.ReLayout(1240, 960));
+    EXPECT_EQ(25, resized.m_sTileSize[3].edge);
+    EXPECT_EQ(12, resized.m_sTileSize[12].edge);
+    ASSERT_TRUE(fresh.LoadTheme(NULL, 1240, 960));
+    EXPECT_EQ(Dump(fresh), Dump(resized));
+    // And back.
+    ASSERT_TRUE(resized.ReLayout(1024, 743));
+    EXPECT_EQ(23, resized.m_sTileSize[3].edge);
 }

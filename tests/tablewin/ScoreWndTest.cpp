@@ -7,6 +7,7 @@
 #include "StandIns.h"
 #include "WindowFixture.h"
 #include "support/LogCapture.h"
+#include "table/GameTheme.h"
 #include "windows/ScoreWnd.h"
 #include "windows/ToolTipObj.h"
 
@@ -87,6 +88,22 @@ TEST_F(ScoreWindow, MoreRowsThanFitAreScrolledToTheLastRows)
     Pump();
     score->UpdateWindow();
     SaveWindowShot(score, "score");
+}
+
+TEST_F(ScoreWindow, ASkinSwitchGivesTheScrollBarTheNewPicture)
+{
+    CGameTheme* theme = TestTheme();
+    HBITMAP old = theme->m_hScrollbar;
+    ASSERT_NE(nullptr, old);
+    EXPECT_EQ(old, score->ScrollBar().GetPicture());
+    // The theme frees the old picture and loads the new skin's before the windows re-skin.
+    HBITMAP next = CreateBitmap(8 * 17, 3 * 17, 1, 32, NULL);
+    theme->m_hScrollbar = next;
+    score->ApplyTheme(theme);
+    EXPECT_EQ(next, score->ScrollBar().GetPicture());
+    theme->m_hScrollbar = old;
+    score->ApplyTheme(theme);
+    DeleteObject(next);
 }
 
 TEST_F(ScoreWindow, SelectionShowsTheHandOfARowWithPoints)

@@ -41,11 +41,15 @@ EDGE = {
     "L": [24, 6, 26, 23, 10, 9, 10, 20, 10, 9, 10, 20, 6, 9, 6, 9, 10, 12, 10, 9, 6, 9],
     "C": [28, 6, 28, 25, 10, 11, 10, 25, 10, 11, 10, 25, 12, 13, 12, 13, 10, 11, 10, 11, 12, 13],
 }
-# Face sheets: view -> (cell w, cell h, rotation) by class.
+# Face sheets: view -> (cell w, cell h, rotation counter-clockwise) by class. A lying tile
+# (melds 4-7, discards 16-19 share the sheets of 4-7) reads upright from its owner's side, as
+# at a real table: its top points away from the owner. The left player's faces are turned a
+# quarter clockwise (top to the right), the top player's a half turn, the right player's a
+# quarter counter-clockwise (top to the left), the local player's stand upright.
 FACES = {
-    "L": {3: (40, 42, 0), 4: (34, 20, 90), 5: (24, 22, 180), 6: (34, 20, 270), 7: (34, 32, 0),
+    "L": {3: (40, 42, 0), 4: (34, 20, 270), 5: (24, 22, 180), 6: (34, 20, 90), 7: (34, 32, 0),
           19: (24, 25, 0), 20: (30, 16, 90), 21: (20, 21, 0)},
-    "C": {3: (48, 48, 0), 4: (40, 24, 90), 5: (28, 29, 180), 6: (40, 24, 270), 7: (40, 37, 0),
+    "C": {3: (48, 48, 0), 4: (40, 24, 270), 5: (28, 29, 180), 6: (40, 24, 90), 7: (40, 37, 0),
           19: (28, 29, 0), 20: (36, 14, 90), 21: (24, 23, 0)},
 }
 LOADED_BODIES = [0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 20, 21]
@@ -489,15 +493,11 @@ def make_theme(out, idx):
         ImageDraw.Draw(back).rounded_rectangle((6, 6, bw + 13, bh + 13), radius=10, outline=(0, 0, 0, 60), width=2)
         P("CtrlButBack.png", back)
         for i in range(4):
-            # The flower areas: upright beside the side hands, across above the others.
-            if i in (0, 2):
-                tw, th = (36, 126) if big else (36, 110)
-            else:
-                tw, th = (150, 34) if big else (130, 30)
-            tr = rounded_panel(tw, th, (30, 30, 30), (10, 10, 10), (140, 120, 70), 8)
-            tr = Image.blend(Image.new("RGBA", tr.size, (0, 0, 0, 0)), tr, 0.7)
-            # The seat wind's picture: its character in the panel's first square.
-            side = min(tw, th)
+            # One picture per seat wind, all of one size: the layout sizes each seat's wind
+            # panel by its seat's picture and the seat draws the picture of its wind there, so
+            # any wind fits any seat. A small square badge, the wind's character on red.
+            side = 34 if big else 30
+            tr = rounded_panel(side, side, (30, 30, 30), (10, 10, 10), (140, 120, 70), 6)
             tr.alpha_composite(text_png(side - 6, side - 6, "東南西北"[i], (255, 236, 190, 255), (150, 40, 30, 255)), (3, 3))
             P("Trend%d.png" % i, tr)
         P("showgroup.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(230, 210, 150)))
@@ -763,8 +763,8 @@ def make_tiles(out, idx):
             cx, cy = BODY[cls][v]
             pic = tileart.body_image(v, cx, cy, EDGE[cls][v], backs, mark=v >= 20)
             tileart.body_bitmap(pic).save(os.path.join(out, "%stilebody%d.bmp" % (cls, v)), "BMP")
-        for name, cell in (("gaintilemarkl.bmp", 20), ("gaintilemarkm.bmp", 16)):
-            save_bmp(on_magenta(gain_marks(cell if cls == "L" else cell + 4)), os.path.join(out, cls + name))
+        for name, which in (("gaintilemarkl.bmp", "l"), ("gaintilemarkm.bmp", "m")):
+            save_bmp(on_magenta(gain_marks(*GAIN_CELLS[cls][which])), os.path.join(out, cls + name))
     # The small tile of the result and score windows: picture and mask halves for AND/PAINT.
     pic = tileart.body_image(19, 26, 36, 6, backs)
     a = pic.split()[3].point(lambda v: 255 if v >= 128 else 0)
@@ -777,16 +777,36 @@ def make_tiles(out, idx):
     save_bmp(out_img, os.path.join(out, "LResultTileBody.bmp"))
 
 
-def gain_marks(cell):
-    strip = Image.new("RGBA", (cell * 4, cell), (0, 0, 0, 0))
-    cols = [(230, 60, 40), (60, 120, 220), (40, 160, 80), (230, 170, 30)]
+def gain_marks(cw, ch):
+    """The claim marks: four cells cw x ch, drawn centred on a claimed tile's face (the tile
+    less its front edge). Cell k marks the face's edge on screen side k (0 left, 1 top,
+    2 right, 3 bottom), where the player who gave the tile sits: a bright bar along that edge,
+    over the face's margin. The rest of the cell is clear, so the face stays readable. The
+    cell is the size of the face (the smaller one where two views share the strip), so the
+    bar lies on the face's rim."""
+    strip = Image.new("RGBA", (cw * 4, ch), (0, 0, 0, 0))
+    t = 3  # the bar's thickness in pixels
     for i in range(4):
-        img, d = ss_canvas(cell, cell)
-        S = cell * SS
-        d.ellipse((SS, SS, S - SS, S - SS), fill=cols[i] + (230,), outline=(255, 255, 255, 255), width=SS)
-        glyph(d, "★●▲◆"[i], (S * 0.2, S * 0.2, S * 0.8, S * 0.8), (255, 255, 255, 255))
-        strip.alpha_composite(reduce(img, cell, cell), (i * cell, 0))
+        img, d = ss_canvas(cw, ch)
+        W, H = cw * SS, ch * SS
+        T = t * SS
+        if i == 0:
+            box = (0, H * 0.12, T, H * 0.88)
+        elif i == 1:
+            box = (W * 0.12, 0, W * 0.88, T)
+        elif i == 2:
+            box = (W - T, H * 0.12, W, H * 0.88)
+        else:
+            box = (W * 0.12, H - T, W * 0.88, H)
+        d.rounded_rectangle(box, radius=SS, fill=(236, 96, 16, 255), outline=(255, 246, 220, 255), width=max(1, SS // 2))
+        strip.alpha_composite(reduce(img, cw, ch), (i * cw, 0))
     return strip
+
+
+# Claim mark cells (width, height) by class: "m" for the other players' melds (views 4-6:
+# faces of 38 x 24 and 28 x 29 in the small class, 44 x 28 and 32 x 33 in the large one: the
+# cell fits in both), "l" for the local player's (view 7: 38 x 36, 44 x 41).
+GAIN_CELLS = {"L": {"m": (28, 24), "l": (38, 36)}, "C": {"m": (32, 28), "l": (44, 41)}}
 
 
 def make_share(out):
@@ -800,8 +820,8 @@ def make_share(out):
         a = dis.split()[3].point(lambda v: v * 170 // 255)
         grey.putalpha(a)
         save_png(grey, os.path.join(out, cls + "tilebodyDisAble.png"))
-        save_png(gain_marks(16 if cls == "L" else 20), os.path.join(out, cls + "gaintilemarkm.png"))
-        save_png(gain_marks(20 if cls == "L" else 24), os.path.join(out, cls + "gaintilemarkl.png"))
+        save_png(gain_marks(*GAIN_CELLS[cls]["m"]), os.path.join(out, cls + "gaintilemarkm.png"))
+        save_png(gain_marks(*GAIN_CELLS[cls]["l"]), os.path.join(out, cls + "gaintilemarkl.png"))
     save_png(tileart.face_sheet(22, 28, 0), os.path.join(out, "LResultTileFace.png"))
     # Badge icons (multiplier, wind set, banker streak) and their digits.
     icons = Image.new("RGBA", (60, 20), (0, 0, 0, 0))
@@ -876,13 +896,13 @@ rcGamePane7=1014,30,1024,731
 [lMainWnd]
 rcCaption=0,0,1024,30
 rcMagicBar=10,631,814,641
-rcAvatar0=10,282,54,378
+rcAvatar0=10,282,48,378
 ptShow0=66,322
 ptTail0=106,330
 rcAvatar1=464,44,560,88
 ptShow1=504,100
 ptTail1=512,140
-rcAvatar2=970,282,1014,378
+rcAvatar2=976,282,1014,378
 ptShow2=910,322
 ptTail2=870,330
 rcAvatar3=464,573,560,617

@@ -26,6 +26,8 @@ public:
     void Redraw();
     // The picture to draw from instead of the theme's (not owned; NULL: the theme's).
     void SetPicture(HBITMAP picture) { m_hPicture = picture; }
+    // The picture the bar draws from now.
+    HBITMAP GetPicture() const { return Picture(); }
 
     int GetThumbLength() const { return m_bVertical ? m_thumb.cy : m_thumb.cx; }
     int GetThumbOffset() const { return m_nThumbOffset; }
