@@ -4,6 +4,9 @@
 
 #include <mmsystem.h>
 #include <string.h>
+#include <ctype.h>
+#include <string>
+#include <vector>
 
 #include "ODCtrl.h"
 #include "ODTooltip.h"
@@ -65,6 +68,8 @@ ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
 ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 ON_MESSAGE(BM_SETCHECK, OnSetCheck)
 ON_MESSAGE(BM_GETCHECK, OnGetCheck)
+ON_MESSAGE(WM_MENUCHAR, OnMenuCharMsg)
+ON_MESSAGE(WM_MEASUREITEM, OnMeasureItemMsg)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -285,6 +290,20 @@ DWORD CODButton::SetIcons(HICON in, HICON out)
     return ODBTN_OK;
 }
 
+// An icon id that does not load is an error, not a request for no icon: nothing is kept.
+DWORD CODButton::FailedIconLoad(HICON in, HICON out)
+{
+    INT_PTR o = reinterpret_cast<INT_PTR>(out);
+    if (in)
+        ::DestroyIcon(in);
+    if (out && o != ODBTN_AUTO_DARKER && o != ODBTN_AUTO_GRAY)
+        ::DestroyIcon(out);
+    FreeResources();
+    if (m_hWnd)
+        Invalidate();
+    return ODBTN_INVALIDRESOURCE;
+}
+
 DWORD CODButton::SetIcons(int inId, int outId, int cx, int cy)
 {
     HINSTANCE mod = ODGetResourceHandle();
@@ -296,6 +315,9 @@ DWORD CODButton::SetIcons(int inId, int outId, int cx, int cy)
         out = reinterpret_cast<HICON>(static_cast<INT_PTR>(outId));
     else if (outId)
         out = static_cast<HICON>(::LoadImageA(mod, MAKEINTRESOURCEA(outId), IMAGE_ICON, cx, cy, 0));
+    if ((inId && in == NULL) || (outId && outId != ODBTN_AUTO_DARKER &&
+                                 outId != ODBTN_AUTO_GRAY && out == NULL))
+        return FailedIconLoad(in, out);
     return SetIcons(in, out);
 }
 
@@ -386,6 +408,9 @@ DWORD CODButton::SetIcons(int inId, int inCx, int inCy, int outId, int outCx, in
     else if (outId)
         out = static_cast<HICON>(
             ::LoadImageA(mod, MAKEINTRESOURCEA(outId), IMAGE_ICON, outCx, outCy, 0));
+    if ((inId && in == NULL) || (outId && outId != ODBTN_AUTO_DARKER &&
+                                 outId != ODBTN_AUTO_GRAY && out == NULL))
+        return FailedIconLoad(in, out);
     return SetIcons(in, out);
 }
 
@@ -942,4 +967,148 @@ BOOL CODButton::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CButton::OnCommand(wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The button's own menu when the system shows it (owner-drawn items reach the owner window)
+
+namespace
+{
+const int kMaxMenuDepth = 8;
+
+BOOL MenuInTree(HMENU root, HMENU menu, int depth)
+{
+    if (root == menu)
+        return TRUE;
+    if (depth >= kMaxMenuDepth)
+        return FALSE;
+    int count = ::GetMenuItemCount(root);
+    for (int pos = 0; pos < count; ++pos)
+    {
+        HMENU sub = ::GetSubMenu(root, pos);
+        if (sub && MenuInTree(sub, menu, depth + 1))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The item of the tree whose command id (or, for a sub-menu item, sub-menu handle) is id.
+BOOL FindMenuItem(HMENU root, ULONG_PTR id, int depth, HMENU* menu, int* pos)
+{
+    int count = ::GetMenuItemCount(root);
+    for (int i = 0; i < count; ++i)
+    {
+        HMENU sub = ::GetSubMenu(root, i);
+        if ((sub && reinterpret_cast<ULONG_PTR>(sub) == id) ||
+            (!sub && ::GetMenuItemID(root, i) == static_cast<UINT>(id)))
+        {
+            *menu = root;
+            *pos = i;
+            return TRUE;
+        }
+        if (sub && depth < kMaxMenuDepth && FindMenuItem(sub, id, depth + 1, menu, pos))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The item's text and type; an owner-drawn item keeps its text as a string of its own.
+std::string MenuItemText(HMENU menu, int pos, UINT* type)
+{
+    char buf[256] = "";
+    MENUITEMINFOA mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_STRING;
+    mii.dwTypeData = buf;
+    mii.cch = sizeof(buf) - 1;
+    if (!::GetMenuItemInfoA(menu, static_cast<UINT>(pos), TRUE, &mii))
+    {
+        *type = 0;
+        return std::string();
+    }
+    *type = mii.fType;
+    buf[sizeof(buf) - 1] = 0;
+    return buf;
+}
+
+// The key that "&x" in text marks ("&&" is a plain ampersand), upper-cased; 0 for none.
+char Mnemonic(const std::string& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (::IsDBCSLeadByte(c))
+        {
+            ++i;
+            continue;
+        }
+        if (c != '&')
+            continue;
+        if (text[i + 1] == '&')
+        {
+            ++i;
+            continue;
+        }
+        unsigned char k = static_cast<unsigned char>(text[i + 1]);
+        return k < 0x80 ? static_cast<char>(toupper(k)) : 0;
+    }
+    return 0;
+}
+} // namespace
+
+BOOL CODButton::OwnsMenu(HMENU menu) const
+{
+    return menu && m_hMenu && ::IsMenu(m_hMenu) && MenuInTree(m_hMenu, menu, 0);
+}
+
+LRESULT CODButton::OnMenuCharMsg(WPARAM wParam, LPARAM lParam)
+{
+    HMENU menu = reinterpret_cast<HMENU>(lParam);
+    if (!OwnsMenu(menu))
+        return Default();
+    // The keyboard-shortcut lookup: one item marked with the key runs; several are stepped
+    // through from the highlighted one; none leaves the menu as it is.
+    unsigned int key = LOWORD(wParam);
+    if (key == 0 || key >= 0x80)
+        return MAKELRESULT(0, MNC_IGNORE);
+    char want = static_cast<char>(toupper(static_cast<int>(key)));
+    int count = ::GetMenuItemCount(menu), hilite = -1;
+    std::vector<int> hits;
+    for (int pos = 0; pos < count; ++pos)
+    {
+        UINT type = 0;
+        std::string text = MenuItemText(menu, pos, &type);
+        if (type & MFT_SEPARATOR)
+            continue;
+        if (::GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_HILITE)
+            hilite = pos;
+        if (Mnemonic(text) == want)
+            hits.push_back(pos);
+    }
+    if (hits.empty())
+        return MAKELRESULT(0, MNC_IGNORE);
+    if (hits.size() == 1)
+        return MAKELRESULT(hits[0], MNC_EXECUTE);
+    for (int pos : hits)
+        if (pos > hilite)
+            return MAKELRESULT(pos, MNC_SELECT);
+    return MAKELRESULT(hits[0], MNC_SELECT);
+}
+
+LRESULT CODButton::OnMeasureItemMsg(WPARAM wParam, LPARAM lParam)
+{
+    LPMEASUREITEMSTRUCT mis = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+    HMENU menu = NULL;
+    int pos = -1;
+    if (mis && mis->CtlType == ODT_MENU && m_hMenu && ::IsMenu(m_hMenu) &&
+        FindMenuItem(m_hMenu, mis->itemID, 0, &menu, &pos))
+    {
+        UINT type = 0;
+        std::string text = MenuItemText(menu, pos, &type);
+        m_dropMenu.MeasureSystemItem(text.c_str(), (type & MFT_SEPARATOR) != 0, &mis->itemWidth,
+                                     &mis->itemHeight);
+        return TRUE;
+    }
+    CButton::OnMeasureItem(static_cast<int>(wParam), mis);
+    return TRUE;
 }

@@ -167,15 +167,20 @@ protected:
     afx_msg LRESULT OnSetCheck(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetCheck(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnMenuCharMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMeasureItemMsg(WPARAM wParam, LPARAM lParam);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
+    // TRUE when menu is the button's own menu or one of its sub-menus.
+    BOOL OwnsMenu(HMENU menu) const;
     void OpenDropMenu();
     void CloseDropMenu();
 
     void SetupKind();
     void LeaveHover();
     void FreeResources();
+    DWORD FailedIconLoad(HICON in, HICON out);
     void InitTooltip();
     void PaintParentBackground(CDC* dc);
     void PlaySlot(int slot);

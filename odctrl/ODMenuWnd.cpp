@@ -522,6 +522,32 @@ int CODMenuWnd::AddItem(const char* text, UINT id, const char* tip, BOOL popupCo
     return static_cast<int>(m_columns[column].size()) - 1;
 }
 
+void CODMenuWnd::MeasureSystemItem(const char* text, BOOL separator, UINT* width,
+                                   UINT* height) const
+{
+    if (separator)
+    {
+        *width = 0;
+        *height = static_cast<UINT>(m_nSepHeight);
+        return;
+    }
+    SIZE sz = {0, 0};
+    if (text && text[0])
+    {
+        HDC screen = ::GetDC(NULL);
+        HFONT f = ::CreateFontIndirectA(&m_lf);
+        HGDIOBJ old = ::SelectObject(screen, f);
+        ::GetTextExtentPoint32A(screen, text, lstrlenA(text), &sz);
+        ::SelectObject(screen, old);
+        ::DeleteObject(f);
+        ::ReleaseDC(NULL, screen);
+    }
+    int h = sz.cy + m_nInset + 2;
+    *height = static_cast<UINT>(h > m_nItemHeight ? h : m_nItemHeight);
+    *width = static_cast<UINT>(m_nLeftMargin + m_nImageWidth + m_nTextGap + sz.cx + m_nRightWidth +
+                               m_nRightMargin);
+}
+
 void CODMenuWnd::BuildFromMenu(HMENU menu, int column)
 {
     if (menu == NULL || column < 0 || column >= GetColumnCount())

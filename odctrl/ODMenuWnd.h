@@ -137,6 +137,9 @@ public:
     // The font that the parent window (the menu itself without one) answers for WM_GETFONT
     // becomes the menu's font; nothing changes when it answers none.
     void TakeParentFont();
+    // The size of an owner-drawn item of a system menu drawn in this menu's look: a separator
+    // (separator height, no width) or an item with the given text in the menu's font.
+    void MeasureSystemItem(const char* text, BOOL separator, UINT* width, UINT* height) const;
     // The images that items show by index (SetItemImageIndex); the caller keeps the list,
     // which must outlive the menu's use of it. Returns the previous list.
     CHMMemImageList* SetImageList(CHMMemImageList* list);

@@ -173,3 +173,282 @@ TEST(ODButtonTest, GalleryButtonStatesAndRadioGroupByPostedInput)
     EXPECT_EQ(g.page.m_check[0].GetCheck(), 1);
     EXPECT_EQ(g.page.m_check[0].SendMessage(BM_GETCHECK), 1);
 }
+
+namespace
+{
+// A 24-bit bottom-up BMP file of w x h pixels, each from pixel(x, y).
+template <class F> std::string WriteBmp(const char* name, int w, int h, F pixel)
+{
+    char tmp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, tmp);
+    std::string path = std::string(tmp) + name + std::to_string(::GetCurrentProcessId()) + ".bmp";
+    int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER fh = {};
+    BITMAPINFOHEADER ih = {};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(ih);
+    fh.bfSize = fh.bfOffBits + stride * h;
+    ih.biSize = sizeof(ih);
+    ih.biWidth = w;
+    ih.biHeight = h;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    std::string data(reinterpret_cast<char*>(&fh), sizeof(fh));
+    data.append(reinterpret_cast<char*>(&ih), sizeof(ih));
+    for (int y = h - 1; y >= 0; --y)
+    {
+        std::string row(stride, '\0');
+        for (int x = 0; x < w; ++x)
+        {
+            COLORREF c = pixel(x, y);
+            row[x * 3] = static_cast<char>(GetBValue(c));
+            row[x * 3 + 1] = static_cast<char>(GetGValue(c));
+            row[x * 3 + 2] = static_cast<char>(GetRValue(c));
+        }
+        data += row;
+    }
+    WriteFile(path, data);
+    return path;
+}
+} // namespace
+
+TEST(ODButtonTest, PicturesFromFilesAndTypedResources)
+{
+    Host h;
+    CODButton b;
+    RECT r = {10, 10, 90, 50};
+    ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, &h.host, 300));
+    std::string in = WriteBmp("odbtn_in", 12, 8, [](int x, int) {
+        return x < 6 ? RGB(255, 0, 255) : RGB(200, 100, 40);
+    });
+    std::string out = WriteBmp("odbtn_out", 10, 6, [](int, int) { return RGB(0, 0, 255); });
+
+    // Both pictures from files: the button takes their sizes and leaves the theme.
+    ASSERT_TRUE(b.SetImages(in.c_str(), RGB(255, 0, 255), out.c_str(), 0xFFFFFFFF));
+    EXPECT_FALSE(b.IsThemed());
+    EXPECT_EQ(b.GetImageSize(0).cx, 12);
+    EXPECT_EQ(b.GetImageSize(0).cy, 8);
+    EXPECT_EQ(b.GetImageSize(1).cx, 10);
+    EXPECT_EQ(b.GetImageSize(1).cy, 6);
+    // A derived Out picture has the In picture's size; none leaves the Out slot empty.
+    ASSERT_TRUE(b.SetImages(in.c_str(), RGB(255, 0, 255), NULL, 0, (int)ODBTN_AUTO_GRAY));
+    EXPECT_EQ(b.GetImageSize(1).cx, 12);
+    ASSERT_TRUE(b.SetImages(in.c_str(), RGB(255, 0, 255), NULL, 0));
+    EXPECT_FALSE(b.HasImage(1));
+    // The drawn face shows the picture keyed on magenta: its right half, not the key colour.
+    b.UpdateWindow();
+    HDC dc = ::GetDC(b.m_hWnd);
+    COLORREF c = ::GetPixel(dc, 9, 4);
+    EXPECT_NEAR(GetRValue(c), 200, 8);
+    EXPECT_NEAR(GetGValue(c), 100, 8);
+    EXPECT_NEAR(GetBValue(c), 40, 8);
+    EXPECT_NE(::GetPixel(dc, 2, 4), RGB(255, 0, 255));
+    ::ReleaseDC(b.m_hWnd, dc);
+
+    // Failures say so and take nothing: a missing file, an unknown kind, an absent resource.
+    EXPECT_FALSE(b.SetImages("no_such_picture.bmp", 0, NULL, 0));
+    EXPECT_TRUE(b.HasImage(0)); // the previous picture stays
+    EXPECT_FALSE(b.SetImages(101, 0, 0, 0, NULL, 4, 0));
+    EXPECT_FALSE(b.SetImages(0x5A5B, 0, 0, 0, NULL, 3, 0));
+    EXPECT_FALSE(b.SetImages(0x5A5B, 0, 0, 0, "ODRES_GIF", 0, 0));
+    ::DeleteFileA(in.c_str());
+    ::DeleteFileA(out.c_str());
+    b.DestroyWindow();
+}
+
+TEST(ODButtonTest, ImageMaskIsWhiteWhereTheKeyColourWas)
+{
+    Host h;
+    HDC screen = ::GetDC(NULL);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 4, 2);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    const COLORREF key = RGB(255, 0, 255);
+    const COLORREF px[2][4] = {{key, RGB(10, 20, 30), key, RGB(255, 255, 255)},
+                               {RGB(0, 0, 0), key, RGB(255, 0, 254), key}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            ::SetPixel(mem, x, y, px[y][x]);
+    ::SelectObject(mem, old);
+
+    HBITMAP mask = CODButton::CreateImageMask(bmp, 4, 2, key);
+    ASSERT_NE(mask, nullptr);
+    BITMAP bm = {};
+    ::GetObjectA(mask, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    HDC mdc = ::CreateCompatibleDC(screen);
+    old = ::SelectObject(mdc, mask);
+    HDC bdc = ::CreateCompatibleDC(screen);
+    HGDIOBJ oldB = ::SelectObject(bdc, bmp);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            bool keyed = px[y][x] == key;
+            EXPECT_EQ(::GetPixel(mdc, x, y), keyed ? RGB(255, 255, 255) : RGB(0, 0, 0)) << x << y;
+            // The picture's own keyed pixels turn black; the others stay.
+            EXPECT_EQ(::GetPixel(bdc, x, y), keyed ? RGB(0, 0, 0) : px[y][x]) << x << y;
+        }
+    ::SelectObject(bdc, oldB);
+    ::SelectObject(mdc, old);
+    ::DeleteDC(bdc);
+    ::DeleteDC(mdc);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    ::DeleteObject(mask);
+    ::DeleteObject(bmp);
+}
+
+TEST(ODButtonTest, IconsAtTheirOwnSizes)
+{
+    Host h;
+    CODButton b;
+    RECT r = {10, 10, 90, 50};
+    ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, &h.host, 301));
+    b.SetColor(CODButton::BkOut, RGB(0, 128, 0), FALSE);
+    // The system's own icons stand in for the library's resource module.
+    HINSTANCE user32 = ::GetModuleHandleA("user32.dll");
+    int id = 0;
+    for (int c : {100, 101, 102, 103, 104, 32512, 32516})
+        if (HICON probe = static_cast<HICON>(
+                ::LoadImageA(user32, MAKEINTRESOURCEA(c), IMAGE_ICON, 16, 16, 0)))
+        {
+            ::DestroyIcon(probe);
+            id = c;
+            break;
+        }
+    ASSERT_NE(id, 0);
+    HINSTANCE old = ODSetResourceHandle(user32);
+    auto paintedPixels = [&b]() {
+        b.RedrawWindow();
+        b.UpdateWindow();
+        HDC dc = ::GetDC(b.m_hWnd);
+        int n = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x)
+                n += ::GetPixel(dc, x, y) != RGB(0, 128, 0);
+        ::ReleaseDC(b.m_hWnd, dc);
+        return n;
+    };
+    b.SetIcons(HICON(NULL), HICON(NULL)); // drops the skin's picture too
+    const int bare = paintedPixels();
+    // The idle look shows the Out icon at its own size: 32 x 32 covers more than 16 x 16.
+    EXPECT_EQ(b.SetIcons(id, 16, 16, id, 32, 32), static_cast<DWORD>(ODBTN_OK));
+    int big = paintedPixels();
+    EXPECT_EQ(b.SetIcons(id, 16, 16, 0, 0, 0), static_cast<DWORD>(ODBTN_OK));
+    int small = paintedPixels();
+    EXPECT_GT(small, bare);
+    EXPECT_GT(big, small + 200);
+    // An id that does not load is an error and leaves no icon behind.
+    const int missing = 0x5A5A;
+    EXPECT_EQ(b.SetIcons(missing, 16, 16, 0, 0, 0), static_cast<DWORD>(ODBTN_INVALIDRESOURCE));
+    EXPECT_EQ(b.SetIcons(id, 16, 16, id, 32, 32), static_cast<DWORD>(ODBTN_OK));
+    EXPECT_EQ(b.SetIcons(id, 16, 16, missing, 24, 24), static_cast<DWORD>(ODBTN_INVALIDRESOURCE));
+    EXPECT_EQ(paintedPixels(), bare);
+    ODSetResourceHandle(old);
+    b.DestroyWindow();
+}
+
+namespace
+{
+struct MenuSpy
+{
+    static HWND s_button;
+    static std::vector<MEASUREITEMSTRUCT> s_measured;
+    static std::vector<LRESULT> s_menuChar;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPRETSTRUCT* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && m->hwnd == s_button)
+        {
+            if (m->message == WM_MEASUREITEM)
+                s_measured.push_back(*reinterpret_cast<MEASUREITEMSTRUCT*>(m->lParam));
+            else if (m->message == WM_MENUCHAR)
+                s_menuChar.push_back(m->lResult);
+        }
+        return ::CallNextHookEx(NULL, code, wParam, lParam);
+    }
+};
+HWND MenuSpy::s_button;
+std::vector<MEASUREITEMSTRUCT> MenuSpy::s_measured;
+std::vector<LRESULT> MenuSpy::s_menuChar;
+
+void AddOwnerDrawn(HMENU menu, UINT id, const char* text)
+{
+    MENUITEMINFOA mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+    mii.fType = MFT_OWNERDRAW;
+    mii.wID = id;
+    mii.dwTypeData = const_cast<char*>(text);
+    ::InsertMenuItemA(menu, ::GetMenuItemCount(menu), TRUE, &mii);
+}
+} // namespace
+
+// The button's own menu shown by the system with owner-drawn items: the button measures them
+// in its menu's look and answers the keys that mark them.
+TEST(ODButtonTest, OwnMenuItemsAreMeasuredAndFoundByKey)
+{
+    Host h;
+    CODButton b;
+    RECT r = {10, 10, 90, 50};
+    ASSERT_TRUE(b.Create("menu", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, &h.host, 302));
+    HMENU bar = ::CreateMenu();
+    HMENU sub = ::CreatePopupMenu();
+    AddOwnerDrawn(sub, 501, "&Copy");
+    AddOwnerDrawn(sub, 502, "&Paste");
+    ::AppendMenuA(sub, MF_SEPARATOR | MF_OWNERDRAW, 0, NULL);
+    AddOwnerDrawn(sub, 503, "Pri&nt");
+    AddOwnerDrawn(sub, 504, "&Print all");
+    ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Edit");
+    b.SetMenu(bar, h.host.m_hWnd, FALSE);
+
+    // Keys the system would send: one mark runs its item, several step through them, none or a
+    // menu that is not the button's is left alone.
+    struct Case
+    {
+        UINT key;
+        HMENU menu;
+        LRESULT result;
+    } cases[] = {
+        {'c', sub, MAKELRESULT(0, MNC_EXECUTE)},   {'n', sub, MAKELRESULT(3, MNC_EXECUTE)},
+        {'p', sub, MAKELRESULT(1, MNC_SELECT)},    {'z', sub, MAKELRESULT(0, MNC_IGNORE)},
+        {'c', ::CreatePopupMenu(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(b.SendMessage(WM_MENUCHAR, MAKEWPARAM(c.key, MF_POPUP),
+                                reinterpret_cast<LPARAM>(c.menu)),
+                  c.result)
+            << static_cast<char>(c.key);
+    ::DestroyMenu(cases[4].menu);
+
+    // Shown by the system with the button as owner; a key then chooses an item.
+    MenuSpy::s_button = b.m_hWnd;
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, MenuSpy::Hook, NULL, ::GetCurrentThreadId());
+    b.PostMessage(WM_CHAR, 'c', 1);
+    b.PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    POINT pt = {20, 60};
+    ::ClientToScreen(h.host.m_hWnd, &pt);
+    UINT cmd = ::TrackPopupMenu(sub, TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, b.m_hWnd, NULL);
+    ::UnhookWindowsHookEx(hook);
+    MSG msg;
+    while (::PeekMessageA(&msg, b.m_hWnd, 0, 0, PM_REMOVE))
+        ;
+    EXPECT_EQ(cmd, 501u);
+    ASSERT_EQ(MenuSpy::s_measured.size(), 5u);
+    LOGFONT lf;
+    b.GetDropMenu().GetFont(&lf);
+    for (const MEASUREITEMSTRUCT& m : MenuSpy::s_measured)
+    {
+        EXPECT_EQ(m.CtlType, static_cast<UINT>(ODT_MENU));
+        if (m.itemID == 0) // the separator
+        {
+            EXPECT_EQ(m.itemHeight, 5u);
+            continue;
+        }
+        EXPECT_GE(m.itemHeight, 20u) << m.itemID;
+    }
+    // A longer text measures wider.
+    EXPECT_GT(MenuSpy::s_measured[4].itemWidth, MenuSpy::s_measured[0].itemWidth);
+    EXPECT_GT(MenuSpy::s_measured[0].itemWidth, 16u + 8u + 16u);
+    b.DestroyWindow();
+}

@@ -65,6 +65,23 @@ TEST(ODListBoxTest, ItemsAndHitTesting)
     EXPECT_EQ(h.list.DeleteString(9), -1);
     EXPECT_EQ(h.list.GetItemData(9), 0u);
     EXPECT_EQ(h.list.SetItemData(9, 1), -1);
+    // -1 (any index of 0 or less) inserts at the front; past the end appends.
+    EXPECT_EQ(h.list.InsertString(-1, "front"), 0);
+    EXPECT_EQ(h.list.InsertString(99, "end"), 4);
+    h.list.GetText(0, t);
+    EXPECT_STREQ(t, "front");
+    h.list.GetText(4, t);
+    EXPECT_STREQ(t, "end");
+    // Items may be added before the window exists and show once it does.
+    CODListBox early;
+    EXPECT_EQ(early.AddString("one", 0), 0);
+    EXPECT_EQ(early.InsertString(-1, "zero"), 0);
+    RECT er = {0, 100, 100, 150};
+    ASSERT_TRUE(early.Create(WS_CHILD | WS_VISIBLE, er, &h.host, 8));
+    EXPECT_EQ(early.GetCount(), 2);
+    early.GetText(1, t);
+    EXPECT_STREQ(t, "one");
+    early.DestroyWindow();
 }
 
 TEST(ODListBoxTest, SelectionStylesClicksKeysAndMouseMoves)

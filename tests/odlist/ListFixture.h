@@ -98,6 +98,7 @@ public:
         return (vk == VK_SHIFT && shift) || (vk == VK_CONTROL && ctrl);
     }
     using CODListCtrl::m_rcRows;
+    using CODListCtrl::m_rcTopRow;
 };
 
 // A bitmap of w x h in one colour (the caller deletes it).

@@ -389,3 +389,137 @@ TEST_F(ListParts, TextHeightBreaksWordsInTheGivenWidth)
     EXPECT_EQ(-1, windowless.GetTextHeight(NULL, "x", NULL));
 }
 } // namespace
+
+namespace
+{
+// Records the extra bands the list asks its parent to draw.
+struct CExtraParent : public CSpyParent
+{
+    std::vector<std::pair<int, RECT>> extras;
+    BOOL OnNotify(WPARAM w, LPARAM lParam, LRESULT* pResult) override
+    {
+        const ODLVDRAWNOTIFY* nm = reinterpret_cast<const ODLVDRAWNOTIFY*>(lParam);
+        if (static_cast<int>(nm->hdr.code) == ODLVN_DRAWEXTRA)
+            extras.push_back(std::make_pair(nm->row, nm->rect));
+        return CSpyParent::OnNotify(w, lParam, pResult);
+    }
+};
+
+COLORREF ScreenPixel(int x, int y)
+{
+    HDC screen = ::GetDC(NULL);
+    COLORREF c = ::GetPixel(screen, x, y);
+    ::ReleaseDC(NULL, screen);
+    return c;
+}
+} // namespace
+
+// The window's own style through the list: WS_BORDER comes and goes with its sunken edge.
+TEST_F(ListParts, ModifyStyleChangesTheWindowAndItsBorderEdge)
+{
+    Create(0);
+    AddColumns();
+    Fill(20);
+    RECT before;
+    list.GetClientRect(&before);
+    list.ModifyStyle(0, WS_BORDER | ODLVS_HGRID);
+    Pump();
+    EXPECT_TRUE(list.GetStyle() & WS_BORDER);
+    RECT inside;
+    list.GetClientRect(&inside);
+    int edge = ::GetSystemMetrics(SM_CXEDGE);
+    EXPECT_EQ(inside.right, before.right - 2 * edge);
+    EXPECT_EQ(inside.bottom, before.bottom - 2 * edge);
+    RECT w;
+    list.GetWindowRect(&w);
+    // Sunken: shadow on the outer top-left, highlight on the outer bottom-right.
+    EXPECT_EQ(ScreenPixel(w.left, w.top + 5), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(ScreenPixel(w.right - 1, w.bottom - 5), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    list.ModifyStyle(WS_BORDER, 0);
+    Pump();
+    EXPECT_FALSE(list.GetStyle() & WS_BORDER);
+    list.GetClientRect(&inside);
+    EXPECT_EQ(inside.right, before.right);
+}
+
+// The top row's band is framed in the skin's 3-D colours: highlight above, dark shadow at the
+// right and below.
+TEST_F(ListParts, TopRowBandIsFramed)
+{
+    Create(ODLVS_TOPROW);
+    AddColumns(2, 80);
+    list.UpdateWindow();
+    const COLORREF hi = CODListCtrl::s_colours[CODListCtrl::Col3DHilight],
+                   dark = CODListCtrl::s_colours[CODListCtrl::Col3DDarkShadow];
+    ASSERT_NE(hi, dark);
+    RECT band = list.m_rcTopRow;
+    band.bottom -= 2 * ::GetSystemMetrics(SM_CYDLGFRAME);
+    ASSERT_GT(band.bottom - band.top, 2);
+    HDC dc = ::GetDC(list.m_hWnd);
+    EXPECT_EQ(::GetPixel(dc, band.right - 1, band.bottom - 1), dark);
+    EXPECT_EQ(::GetPixel(dc, band.right - 1, (band.top + band.bottom) / 2), dark);
+    EXPECT_EQ(::GetPixel(dc, band.right - 5, band.top), hi);
+    EXPECT_NE(::GetPixel(dc, band.right - 5, band.top + 2), hi); // the face inside
+    ::ReleaseDC(list.m_hWnd, dc);
+}
+
+// Extra bands carry their row; lines scroll an eighth of the width; the scroll position and
+// the virtual rows' cache work as their callers expect.
+TEST_F(ListParts, ExtraBandsScrollingAndTheRowCache)
+{
+    CExtraParent extraParent;
+    ASSERT_TRUE(extraParent.CreateHost(440, 420));
+    RECT r = {10, 10, 430, 410};
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, r, &extraParent, 77));
+    AddColumns();
+    Fill(200);
+    for (int row : {2, 5})
+    {
+        ODLVITEM it = {};
+        it.mask = ODLVIF_EXTRAHEIGHT;
+        it.row = row;
+        it.extraHeight = 12;
+        ASSERT_TRUE(list.SetItem(&it));
+    }
+    extraParent.extras.clear();
+    list.RedrawWindow();
+    list.UpdateWindow();
+    std::vector<int> rows;
+    for (const auto& e : extraParent.extras)
+    {
+        rows.push_back(e.first);
+        EXPECT_EQ(e.second.bottom - e.second.top, 12) << e.first;
+    }
+    EXPECT_EQ(rows, (std::vector<int>{2, 5}));
+
+    // SB_LINERIGHT and SB_LINELEFT move by an eighth of the rows' width.
+    int width = list.m_rcRows.right - list.m_rcRows.left;
+    list.PostMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+    list.PostMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+    Pump();
+    EXPECT_EQ(list.GetScrollPos(SB_HORZ, FALSE), 2 * (width / 8));
+    list.PostMessage(WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0), 0);
+    Pump();
+    EXPECT_EQ(list.GetScrollPos(SB_HORZ, FALSE), width / 8);
+
+    // The bar's position is set as given and read back within the rows.
+    list.SetScrollPos(SB_VERT, 7, TRUE);
+    EXPECT_EQ(list.GetScrollPos(SB_VERT, FALSE), 7);
+    list.SetScrollPos(SB_VERT, 0, TRUE);
+    EXPECT_EQ(list.GetScrollPos(SB_VERT, FALSE), 0);
+
+    // The cache: a slot holds one row at a time; bad rows get nothing.
+    EXPECT_EQ(list.GetCachedRow(5), nullptr);
+    ODLVROW* five = list.AllocCachedRow(5);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->cells.size(), 5u);
+    EXPECT_EQ(list.GetCachedRow(5), five);
+    ODLVROW* other = list.AllocCachedRow(5 + 128); // the same slot
+    EXPECT_EQ(other, five);
+    EXPECT_EQ(list.GetCachedRow(5), nullptr);
+    EXPECT_EQ(list.GetCachedRow(5 + 128), other);
+    EXPECT_EQ(list.AllocCachedRow(-1), nullptr);
+    EXPECT_EQ(list.GetCachedRow(-1), nullptr);
+    list.DestroyWindow();
+    extraParent.DestroyWindow();
+}
