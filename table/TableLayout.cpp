@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+#include "table/ImageDraw.h"
+
 namespace
 {
 struct Size
@@ -21,10 +23,8 @@ struct Size
 
 Size Of(HBITMAP h)
 {
-    BITMAP bm;
-    if (h && GetObject(h, sizeof(bm), &bm))
-        return Size{bm.bmWidth, bm.bmHeight};
-    return Size{0, 0};
+    const SIZE s = BitmapSize(h);
+    return Size{s.cx, s.cy};
 }
 
 Size Of(Gdiplus::Bitmap* image)
