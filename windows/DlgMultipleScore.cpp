@@ -21,10 +21,6 @@ namespace
 {
 const RECT kHotRect = {186, 129, 216, 152};
 
-CGameTheme* FrameTheme()
-{
-    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgMultipleScore, CWnd)
@@ -123,9 +119,9 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
              static_cast<const char*>(MemberAddress()));
     m_link.Create(buf, WS_CHILD | WS_VISIBLE, CRect(186, 111, 196, 134), this, 0xFFFF);
     // The link's place is fixed; it is as wide and as high as its text, so nothing is cut.
-    SIZE text = m_link.MeasureText();
-    if (m_link.GetSafeHwnd() && text.cx > 10)
-        m_link.SetWindowPos(NULL, 0, 0, text.cx, std::max(23, (int)text.cy),
+    const SIZE words = m_link.MeasureText();
+    if (m_link.GetSafeHwnd() && words.cx > 10)
+        m_link.SetWindowPos(NULL, 0, 0, words.cx, std::max(23, (int)words.cy),
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ApplyTheme(theme);
     return 0;
