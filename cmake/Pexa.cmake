@@ -4,11 +4,15 @@
 #       a static library; GLOB takes every .cpp/.c of the calling folder (not its sub-folders).
 #   pexa_test(NAME <prog> SOURCES ... LIBS ... [WINDOWS])
 #       one GoogleTest program, run by ctest through Wine as one test. WINDOWS marks a
-#       program that needs the X display (the test script always starts Xvfb; the label only
-#       documents it and lets `ctest -L windows` pick them).
+#       program that opens windows on the X display: scripts/wine-run then gives it an X
+#       server and a Wine desktop of its own, so window tests run side by side (label
+#       `windows`: `ctest -L windows` picks them). A test added with add_test that runs
+#       scripts/wine-run gets the same with the test property ENVIRONMENT PEXA_OWN_DISPLAY=24
+#       (or 16: the depth).
 #   pexa_benchmark(NAME <prog> SOURCES ... LIBS ...)
 #       a program that prints timings; built, never run by ctest.
-#   With PEXA_TESTS OFF, pexa_test and pexa_benchmark targets are left out of the build.
+#   With PEXA_TESTS OFF, pexa_test and pexa_benchmark targets are left out of the build;
+#   with PEXA_BENCHMARKS OFF, pexa_benchmark targets are.
 #   pexa_dll(NAME <file stem> SOURCES ... [DEF file] LIBS ...)
 #       a DLL beside the program (no "lib" prefix).
 
@@ -60,16 +64,17 @@ function(pexa_test)
   set(labels unit)
   if(P_WINDOWS)
     set(labels windows)
-    # Window tests share one X display, with one keyboard focus and one mouse pointer: two of
-    # them at once take focus and hover from each other, so they run one at a time.
-    set_property(TEST ${P_NAME} APPEND PROPERTY RESOURCE_LOCK x_display)
+    # Its own X server (one keyboard focus, one pointer) and its own Wine desktop (one
+    # foreground window, one cursor position): nothing to share with the others.
+    set_property(TEST ${P_NAME} APPEND PROPERTY ENVIRONMENT PEXA_OWN_DISPLAY=24)
+    add_dependencies(${P_NAME} winedesk)
   endif()
   set_tests_properties(${P_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 1500)
 endfunction()
 
 function(pexa_benchmark)
   cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(PEXA_TESTS)
+  if(PEXA_TESTS AND PEXA_BENCHMARKS)
     add_executable(${P_NAME} ${P_SOURCES})
   else()
     add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})

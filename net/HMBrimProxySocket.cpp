@@ -273,7 +273,8 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     RelayLog("[连接]准备与互联代理进行连接 %s:%d", m_szRelayAddr, m_nRelayPort);
     SetP80Header(-1, 0);
     BOOL oldShow = m_bShowErrors;
-    UINT oldTimeout = SetTimeoutMillis(10000 < m_nTimeoutMs ? 10000 : m_nTimeoutMs);
+    const DWORD oldTimeout = m_nTimeoutMs; // 0: the setting, as before
+    SetTimeoutMillis(10000 < TimeoutMillis() ? 10000 : TimeoutMillis());
     auto fallBack = [&]()
     {
         if (m_pCancelFlag)

@@ -20,11 +20,13 @@ ZipFn g_pfnUncompress = NULL;
 
 const long kAllEvents = FD_ALL_EVENTS_AFX;
 
-// The largest message taken from the server (a setting; sends keep MSG_MAX_SIZE).
+// The largest message taken from the server (a setting; sends keep MSG_MAX_SIZE), within the
+// range the settings allow whatever the field holds.
 unsigned long long MaxReceived()
 {
     DWORD most = GetNetSettings().maxReceivedMessage;
-    return most < MSG_MAX_SIZE ? MSG_MAX_SIZE : most;
+    return most < MSG_MAX_SIZE ? MSG_MAX_SIZE
+                               : most > kNetMaxReceivedCeiling ? kNetMaxReceivedCeiling : most;
 }
 
 } // namespace
@@ -89,7 +91,7 @@ CHMSocket::CHMSocket()
       m_bWebNotices(TRUE), m_nUserCount(0), m_pUserRecords(NULL), m_nBlock1Len(0), m_pBlock1(NULL),
       m_nBlock2Len(0), m_pBlock2(NULL), m_dwLoginStatus(0), m_bLoginStatusHigh(FALSE),
       m_pfnTextBox(NULL), m_pfnIdBox(NULL), m_pfnProgress(NULL), m_bShowErrors(TRUE),
-      m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(GetNetSettings().waitTimeoutMs),
+      m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(0),
       m_pCancelFlag(NULL), m_bCancelled(FALSE), m_bReceiveEnabled(TRUE), m_bDataPending(FALSE),
       m_nPauseCount(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
       m_bSendTransform(FALSE), m_bRecvTransform(FALSE), m_dwSendState(0), m_dwRecvState(0),
@@ -163,16 +165,22 @@ int CHMSocket::ReportId(UINT id, UINT type)
 // ---------------------------------------------------------------------------------------
 // Waits
 
+DWORD CHMSocket::TimeoutMillis() const
+{
+    // The setting is read at each wait: the socket is made before the settings are read.
+    return m_nTimeoutMs ? m_nTimeoutMs : GetNetSettings().waitTimeoutMs;
+}
+
 UINT CHMSocket::SetConnectTimeout(UINT seconds)
 {
-    UINT old = m_nTimeoutMs / 1000;
+    UINT old = TimeoutMillis() / 1000;
     m_nTimeoutMs = seconds * 1000;
     return old;
 }
 
 UINT CHMSocket::SetTimeoutMillis(UINT ms)
 {
-    UINT old = m_nTimeoutMs;
+    UINT old = TimeoutMillis();
     m_nTimeoutMs = ms;
     return old;
 }
@@ -210,7 +218,7 @@ void CHMSocket::PumpWaitMessages()
 
 BOOL CHMSocket::WaitStep(DWORD& startTick, BOOL pump)
 {
-    if (HMGetTickCount() - startTick >= m_nTimeoutMs)
+    if (HMGetTickCount() - startTick >= TimeoutMillis())
     {
         if (!m_bShowErrors)
         {
@@ -597,7 +605,9 @@ MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
     }
     DWORD announced;
     memcpy(&announced, (const BYTE*)msg + hs, 4);
-    if ((unsigned long long)hs + announced > MaxReceived())
+    // Sizes in 64 bits: header + announced + 1 must not wrap to a small buffer.
+    const unsigned long long need = (unsigned long long)hs + announced + 1;
+    if (need - 1 > MaxReceived() || need > (unsigned long long)(size_t)-1)
     {
         g_Log.Log("【CHMSocket::DecompressPacket】message 0x%08X would expand to %u bytes", msg->id,
                   announced);
@@ -608,7 +618,7 @@ MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
         g_Log.Log("【CHMSocket::DecompressPacket】ROZiz.dll not available");
         return NULL;
     }
-    MessageHeader* out = (MessageHeader*)malloc(hs + announced + 1);
+    MessageHeader* out = (MessageHeader*)malloc((size_t)need);
     if (out == NULL)
         return NULL;
     DWORD dstLen = announced;

@@ -126,8 +126,12 @@ public:
     int ReportId(UINT id, UINT type);
 
     UINT SetConnectTimeout(UINT seconds);
-    // The same time-out in milliseconds (settings and tests shorten it this way).
+    // The same time-out in milliseconds (tests shorten it this way); 0 goes back to the
+    // setting. Both return the time-out in force before the call.
     UINT SetTimeoutMillis(UINT ms);
+    // The time-out of a wait: the one set on this socket, else [Network] WaitTimeoutMs as it
+    // stands now.
+    DWORD TimeoutMillis() const;
     DWORD* SetCancelFlag(DWORD* flag);
     DWORD* GetCancelFlag() const { return m_pCancelFlag; }
     BOOL IsCancelled() const { return m_bCancelled; }

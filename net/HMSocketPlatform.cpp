@@ -139,6 +139,15 @@ BOOL CHMSocket::LoginFromLaunch()
 BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DWORD* outLen1,
                       BYTE** outBlock1, DWORD* outLen2, BYTE** outBlock2)
 {
+    // Every field the login sends, and the server it goes to, is checked before connecting.
+    const char* problem = launch ? LaunchInfoProblem(*launch) : "no launch record";
+    if (problem)
+    {
+        g_Log.Log("【CHMSocket::Login】launch record refused: %s", problem);
+        if (m_bShowErrors)
+            ReportId(29912, MB_ICONERROR);
+        return FALSE;
+    }
     HCURSOR oldCursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
     auto progress = [&](UINT id)
     {

@@ -35,6 +35,10 @@ BOOL ParseLaunchArgs();
 // The same from an explicit argument list (argv[0] is the program); the record is only
 // written on success.
 BOOL ParseLaunchArgsFrom(int argc, char** argv, LaunchInfo* out);
+// Why the record cannot be used to log in (a static text, nothing of the record in it), or
+// NULL when it can: the seat 0-7, a user name, plain texts and a server host and port. Checked
+// before any connection is made.
+const char* LaunchInfoProblem(const LaunchInfo& info);
 // ParseLaunchArgs, then the seat 1-based again.
 BOOL ParseLaunchArgsOneBased();
 // The number of arguments of the process's command line, program name included.

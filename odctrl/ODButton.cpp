@@ -1,5 +1,7 @@
 #include "ODButton.h"
 
+#include "core/image/ImageDecode.h"
+
 #include <mmsystem.h>
 #include <string.h>
 
@@ -370,6 +372,54 @@ DWORD CODButton::SetImages(int inId, COLORREF transIn, int outId, COLORREF trans
         out =
             static_cast<HBITMAP>(::LoadImageA(mod, MAKEINTRESOURCEA(outId), IMAGE_BITMAP, 0, 0, 0));
     return SetImages(TRUE, in, transIn, out, transOut);
+}
+
+DWORD CODButton::SetIcons(int inId, int inCx, int inCy, int outId, int outCx, int outCy)
+{
+    HINSTANCE mod = ODGetResourceHandle();
+    HICON in = inId ? static_cast<HICON>(
+                          ::LoadImageA(mod, MAKEINTRESOURCEA(inId), IMAGE_ICON, inCx, inCy, 0))
+                    : NULL;
+    HICON out = NULL;
+    if (outId == ODBTN_AUTO_DARKER || outId == ODBTN_AUTO_GRAY)
+        out = reinterpret_cast<HICON>(static_cast<INT_PTR>(outId));
+    else if (outId)
+        out = static_cast<HICON>(
+            ::LoadImageA(mod, MAKEINTRESOURCEA(outId), IMAGE_ICON, outCx, outCy, 0));
+    return SetIcons(in, out);
+}
+
+BOOL CODButton::SetImages(int inId, COLORREF transIn, int outId, COLORREF transOut,
+                          const char* typeName, int kind, WORD language)
+{
+    if (typeName == NULL)
+        typeName = ODGetResTypeName(kind);
+    if (typeName == NULL || inId == 0)
+        return FALSE;
+    HINSTANCE mod = ODGetResourceHandle();
+    HBITMAP in = LoadImageBitmap(mod, MAKEINTRESOURCEA(inId), typeName, language);
+    if (in == NULL)
+        return FALSE;
+    HBITMAP out = NULL;
+    if (outId == ODBTN_AUTO_DARKER || outId == ODBTN_AUTO_GRAY)
+        out = reinterpret_cast<HBITMAP>(static_cast<INT_PTR>(outId));
+    else if (outId)
+        out = LoadImageBitmap(mod, MAKEINTRESOURCEA(outId), typeName, language);
+    return SetImages(TRUE, in, transIn, out, transOut) == ODBTN_OK;
+}
+
+BOOL CODButton::SetImages(const char* inFile, COLORREF transIn, const char* outFile,
+                          COLORREF transOut, int derivedOut)
+{
+    HBITMAP in = inFile && *inFile ? LoadImageBitmap(NULL, inFile, NULL, 0) : NULL;
+    if (in == NULL)
+        return FALSE;
+    HBITMAP out = NULL;
+    if (outFile && *outFile)
+        out = LoadImageBitmap(NULL, outFile, NULL, 0);
+    else if (derivedOut == ODBTN_AUTO_DARKER || derivedOut == ODBTN_AUTO_GRAY)
+        out = reinterpret_cast<HBITMAP>(static_cast<INT_PTR>(derivedOut));
+    return SetImages(TRUE, in, transIn, out, transOut) == ODBTN_OK;
 }
 
 // ---------------------------------------------------------------------------------------------

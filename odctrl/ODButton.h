@@ -67,6 +67,16 @@ public:
     DWORD SetIcons(int inId, int outId, int cx = 0, int cy = 0);
     DWORD SetImages(BOOL ownHandles, HBITMAP in, COLORREF transIn, HBITMAP out, COLORREF transOut);
     DWORD SetImages(int inId, COLORREF transIn, int outId, COLORREF transOut);
+    // The In and Out icons at sizes of their own (0: the icon's natural size).
+    DWORD SetIcons(int inId, int inCx, int inCy, int outId, int outCx, int outCy);
+    // Pictures of a typed resource of the library's resource module (type by name, or by kind
+    // 0-3 when typeName is NULL) or of files (GIF, PNG, BMP or JPEG); outId ODBTN_AUTO_DARKER or
+    // ODBTN_AUTO_GRAY, or a NULL out file, derives the Out picture as SetImages does (a NULL out
+    // file with derivedOut 0: none). TRUE when the In picture loaded and was taken.
+    BOOL SetImages(int inId, COLORREF transIn, int outId, COLORREF transOut, const char* typeName,
+                   int kind, WORD language);
+    BOOL SetImages(const char* inFile, COLORREF transIn, const char* outFile, COLORREF transOut,
+                   int derivedOut = 0);
     DWORD SetColor(int index, COLORREF color, BOOL repaint = TRUE);
     DWORD GetColor(int index, COLORREF* out) const;
     DWORD OffsetColor(int index, short shade, BOOL repaint = TRUE);
@@ -125,6 +135,10 @@ public:
     // Picture helpers (the caller owns what they return).
     static HBITMAP CreateDarkerImage(HBITMAP bitmap, int cx, int cy, COLORREF trans);
     static HBITMAP CreateGrayImage(HBITMAP bitmap, int cx, int cy, COLORREF trans);
+    // A monochrome mask of bitmap (white where its pixels are trans, black elsewhere); the
+    // transparent pixels of bitmap itself are made black, so the two draw it transparently
+    // (mask with SRCAND, then bitmap with SRCPAINT). NULL when a DC or the mask cannot be made.
+    static HBITMAP CreateImageMask(HBITMAP bitmap, int cx, int cy, COLORREF trans);
     static HICON CreateDarkerIcon(HICON icon);
     static HICON CreateGrayIcon(HICON icon);
     static COLORREF DarkenColor(COLORREF color, double factor);

@@ -383,6 +383,39 @@ HBITMAP CODButton::CreateGrayImage(HBITMAP bitmap, int cx, int cy, COLORREF tran
     return DeriveImage(bitmap, cx, cy, trans, TRUE);
 }
 
+HBITMAP CODButton::CreateImageMask(HBITMAP bitmap, int cx, int cy, COLORREF trans)
+{
+    if (bitmap == NULL || cx <= 0 || cy <= 0)
+        return NULL;
+    HDC screen = ::GetDC(NULL);
+    HDC src = ::CreateCompatibleDC(screen);
+    HDC dst = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(NULL, screen);
+    HBITMAP mask = src && dst ? ::CreateBitmap(cx, cy, 1, 1, NULL) : NULL;
+    if (mask)
+    {
+        HGDIOBJ oldSrc = ::SelectObject(src, bitmap);
+        HGDIOBJ oldDst = ::SelectObject(dst, mask);
+        // Colour to monochrome: pixels of the background colour turn white, the rest black.
+        COLORREF oldBk = ::SetBkColor(src, trans);
+        ::BitBlt(dst, 0, 0, cx, cy, src, 0, 0, SRCCOPY);
+        // Monochrome to colour takes the target's background colour for white and its text
+        // colour for black: ANDed in, the transparent pixels turn black, the others stay.
+        ::SetBkColor(src, RGB(0, 0, 0));
+        COLORREF oldText = ::SetTextColor(src, RGB(255, 255, 255));
+        ::BitBlt(src, 0, 0, cx, cy, dst, 0, 0, SRCAND);
+        ::SetTextColor(src, oldText);
+        ::SetBkColor(src, oldBk);
+        ::SelectObject(dst, oldDst);
+        ::SelectObject(src, oldSrc);
+    }
+    if (src)
+        ::DeleteDC(src);
+    if (dst)
+        ::DeleteDC(dst);
+    return mask;
+}
+
 static HICON DeriveIcon(HICON icon, BOOL gray)
 {
     ICONINFO ii;

@@ -831,7 +831,7 @@ LRESULT CODComboBox::OnCbSetCurSel(WPARAM wParam, LPARAM)
 {
     int index = static_cast<int>(wParam);
     if (index < 0 || index >= GetCount())
-        return 0;
+        return CB_ERR; // the caller learns that nothing was selected
     return SetCurSel(index);
 }
 

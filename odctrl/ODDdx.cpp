@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "AfxDataExchange.h"
+#include "ODComboBox.h"
 #include "ODCtrl.h"
 #include "ODEdit.h"
 
@@ -13,11 +14,13 @@ void DDX_ODControl(CDataExchange* pDX, int nIDC, CWnd* pControl)
     HWND item = pDX->PrepareCtrl(nIDC);
     if (item == NULL)
         return;
+    // The library's control takes the dialog item's place; any other class is left alone.
     const char* name = pControl->GetRuntimeClass()->m_lpszClassName;
+    BOOL ok = TRUE;
     if (strcmp(name, "CODEdit") == 0)
-    {
-        if (!static_cast<CODEdit*>(pControl)->SubclassFromHwnd(item))
-            AfxThrowNotSupportedException();
-    }
-    // The combo boxes take over their dialog items the same way when they are built.
+        ok = static_cast<CODEdit*>(pControl)->SubclassFromHwnd(item);
+    else if (strcmp(name, "CODComboBox") == 0 || strcmp(name, "CODComboList") == 0)
+        ok = static_cast<CODComboBox*>(pControl)->ReplaceWindow(item);
+    if (!ok)
+        AfxThrowNotSupportedException();
 }

@@ -619,3 +619,15 @@ LRESULT CODDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return CDialog::DefWindowProc(message, wParam, lParam);
 }
+
+BOOL CALLBACK ODDialogBroadcastProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODDialog",
+                             OD_MARK_DIALOG, TRUE);
+}
+
+BOOL CALLBACK ODDialogBroadcastChildProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODDialog",
+                             OD_MARK_DIALOG, FALSE);
+}

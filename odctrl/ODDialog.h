@@ -99,3 +99,8 @@ protected:
     int m_cyStd;
     BOOL m_bInSize;
 };
+
+// Enumeration call-backs (an ODBroadcastInfo* as the parameter) that deliver the record to every
+// window of this process marked "ODDialog": top-level windows and their children, or one child.
+BOOL CALLBACK ODDialogBroadcastProc(HWND hWnd, LPARAM info);
+BOOL CALLBACK ODDialogBroadcastChildProc(HWND hWnd, LPARAM info);

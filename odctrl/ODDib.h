@@ -1,45 +1,30 @@
-// CODDib: a packed device-independent bitmap (header, palette, pixel rows in one buffer) with
-// a palette that can be blended, drawn through a DIB section made on first use. The tooltip
-// computes its textured backgrounds into an 8-bit one.
+// CODDib: the tooltip's palette bitmap, the core's packed device-independent bitmap (header,
+// palette, pixel rows in one buffer, drawn through a DIB section made on first use) with the
+// names and the size limit the tooltip uses. The tooltip computes its textured backgrounds
+// into an 8-bit one.
 #pragma once
 #include <windows.h>
 
-class CODDib
+#include "core/image/Dib.h"
+
+class CODDib : public CDib
 {
 public:
-    CODDib();
-    virtual ~CODDib();
-
-    BYTE* Create(int width, int height, int bits);
-    void Free();
-    BYTE* GetBits() const;
-    int GetWidth() const { return m_header.biWidth; }
-    int GetHeight() const { return m_header.biHeight; }
-    int GetLineWidth() const { return m_nLineWidth; }
-    int GetBitCount() const { return m_header.biBitCount; }
-    int GetPaletteEntries() const { return m_nPaletteEntries; }
-    int GetPaletteSize() const { return m_nPaletteEntries * 4; }
-    int GetTotalSize() const;
-    RGBQUAD* GetPalette() const;
-    void SetPaletteIndex(int index, BYTE r, BYTE g, BYTE b);
-    void BlendPalette(COLORREF color, int percent);
-    void SetPixelIndex(int x, int y, BYTE index);
-    BYTE GetPixelIndex(int x, int y) const;
-    void Clear(BYTE index);
-    void Draw(HDC hdc, int x, int y);
-    BOOL Clone(const CODDib& source);
-    void SetGrayPalette();
-    BOOL WriteBMP(const char* fileName) const;
-
-private:
-    CODDib(const CODDib&) = delete;
-    CODDib& operator=(const CODDib&) = delete;
-    BYTE* m_pBuffer;
-    BITMAPINFOHEADER m_header;
-    int m_nLineWidth;
-    int m_nPaletteEntries;
-    HBITMAP m_hSection;
-    HDC m_hDC;
-    HGDIOBJ m_hOld;
-    void* m_pSectionBits;
+    enum
+    {
+        kMaxSide = 8192 // no tip is wider or higher
+    };
+    BYTE* Create(int width, int height, int bits)
+    {
+        if (width > kMaxSide || height > kMaxSide)
+        {
+            Free();
+            return NULL;
+        }
+        return CDib::Create(width, height, bits);
+    }
+    int GetPaletteEntries() const { return static_cast<int>(GetNumColors()); }
+    int GetTotalSize() const { return static_cast<int>(GetSize()); }
+    BOOL Clone(const CODDib& source) { return CDib::Clone(source) != NULL; }
+    BOOL WriteBMP(const char* fileName) const { return Save(fileName); }
 };

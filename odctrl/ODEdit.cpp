@@ -740,3 +740,15 @@ BOOL CODEdit::OnCommand(WPARAM wParam, LPARAM lParam)
     SetFocus();
     return TRUE;
 }
+
+BOOL CALLBACK ODEditBroadcastProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODEdit",
+                             OD_MARK_EDIT, TRUE);
+}
+
+BOOL CALLBACK ODEditBroadcastChildProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODEdit",
+                             OD_MARK_EDIT, FALSE);
+}

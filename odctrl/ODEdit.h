@@ -234,3 +234,8 @@ protected:
     static BOOL s_bPairFlag;
     static BOOL s_bRejectFlag;
 };
+
+// Enumeration call-backs (an ODBroadcastInfo* as the parameter) that deliver the record to every
+// window of this process marked "ODEdit": top-level windows and their children, or one child.
+BOOL CALLBACK ODEditBroadcastProc(HWND hWnd, LPARAM info);
+BOOL CALLBACK ODEditBroadcastChildProc(HWND hWnd, LPARAM info);

@@ -212,7 +212,8 @@ int CODListBox::InsertItem(int index, const ODListBoxItem* item)
         copy->height = m_nFixedHeight;
     m_nTotalHeight += copy->height;
     UpdateSizes();
-    Invalidate(FALSE);
+    if (m_hWnd)
+        Invalidate(FALSE);
     return index;
 }
 
@@ -225,7 +226,7 @@ int CODListBox::AddString(const char* text, UINT32 data)
 int CODListBox::InsertString(int index, const char* text)
 {
     ODListBoxItem item = {0, const_cast<char*>(text), 0, 0, ODLB_FLAG_TEXT, -1, 0};
-    return InsertItem(index < 0 ? m_nCount : index, &item);
+    return InsertItem(index, &item); // 0 or less: at the front (AddString appends)
 }
 
 int CODListBox::DeleteString(int index)
@@ -244,7 +245,8 @@ int CODListBox::DeleteString(int index)
     if (m_nHot >= m_nCount)
         m_nHot = -1;
     UpdateSizes();
-    Invalidate(FALSE);
+    if (m_hWnd)
+        Invalidate(FALSE);
     return m_nCount;
 }
 
@@ -634,6 +636,14 @@ int CODListBox::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_nFixedHeight = static_cast<int>(mis.itemHeight);
     }
     m_nLastWidth = c.right - c.left;
+    // Items added before the window existed get their heights now.
+    BOOL variable = (GetStyle() & LBS_OWNERDRAWVARIABLE) != 0;
+    m_nTotalHeight = 0;
+    for (int i = 0; i < m_nCount; ++i)
+    {
+        m_pItems[i]->height = variable ? MeasureOne(i) : m_nFixedHeight;
+        m_nTotalHeight += m_pItems[i]->height;
+    }
     UpdateSizes();
     ODMarkWindow(m_hWnd, "ODListBox", OD_MARK_LISTBOX);
     return 0;

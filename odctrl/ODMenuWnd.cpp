@@ -274,6 +274,8 @@ CODMenuWnd::CODMenuWnd(BOOL ownsImages)
       m_bTopLevel(TRUE), m_bDestroying(FALSE), m_userData(0)
 {
     memset(m_bOwn, 0, sizeof(m_bOwn));
+    memset(m_edges, 0, sizeof(m_edges));
+    memset(m_bOwnEdge, 0, sizeof(m_bOwnEdge));
     ResetDefaults();
     SetColor(::GetSysColor(COLOR_BTNSHADOW), 0);
 }
@@ -347,16 +349,83 @@ void CODMenuWnd::ApplyTheme()
     if (!m_bOwn[9])
         m_itemColors[2][3] = s_menuColors[9];
     for (int i = 0; i < 8; ++i)
-    {
-        ODLoadImage(s_edges[i], &Part(i));
-        Part(i).SetDrawMode(i < 4 ? 1 : 0);
-    }
+        if (!m_bOwnEdge[i])
+            lstrcpynA(m_edges[i], s_edges[i], sizeof(m_edges[i]));
+    LoadEdgeImages();
     for (auto& col : m_columns)
         for (CODMenuItem* item : col)
             if (item)
                 for (int k = 0; k < 4; ++k)
                     for (int s = 0; s < 5; ++s)
                         item->SetColor(m_itemColors[k][s], k, s);
+}
+
+void CODMenuWnd::LoadEdgeImages()
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        if (m_edges[i][0])
+            ODLoadImage(m_edges[i], &Part(i));
+        else
+            Part(i).Clear();
+        Part(i).SetDrawMode(i < 4 ? 1 : 0);
+    }
+}
+
+BOOL CODMenuWnd::SetEdgeImage(int edge, const char* spec)
+{
+    if (edge < 0 || edge > 7)
+        return FALSE;
+    lstrcpynA(m_edges[edge], spec ? spec : "", sizeof(m_edges[edge]));
+    m_bOwnEdge[edge] = TRUE;
+    if (m_hWnd)
+    {
+        if (m_edges[edge][0])
+            ODLoadImage(m_edges[edge], &Part(edge));
+        else
+            Part(edge).Clear();
+        Part(edge).SetDrawMode(edge < 4 ? 1 : 0);
+    }
+    return TRUE;
+}
+
+const char* CODMenuWnd::GetEdgeImage(int edge) const
+{
+    return edge >= 0 && edge < 8 ? m_edges[edge] : "";
+}
+
+COLORREF CODMenuWnd::SetOwnColor(int which, COLORREF color)
+{
+    COLORREF* mine[5] = {&m_crColumn, &m_crTextBk, &m_crImageBk, &m_crSepHi, &m_crSepShadow};
+    COLORREF old = *mine[which];
+    *mine[which] = color;
+    m_bOwn[which] = TRUE;
+    if (m_hWnd && IsWindowVisible())
+        Invalidate();
+    return old;
+}
+
+CHMMemImageList* CODMenuWnd::SetImageList(CHMMemImageList* list)
+{
+    CHMMemImageList* old = m_pImageList;
+    m_pImageList = list;
+    for (auto& col : m_columns)
+        for (CODMenuItem* item : col)
+            if (item)
+                item->SetImageList(list);
+    return old;
+}
+
+void CODMenuWnd::TakeParentFont()
+{
+    HWND parent = m_hWnd ? ::GetParent(m_hWnd) : NULL;
+    HWND source = parent ? parent : m_hWnd;
+    if (source == NULL)
+        return;
+    HFONT f = reinterpret_cast<HFONT>(::SendMessage(source, WM_GETFONT, 0, 0));
+    LOGFONT lf;
+    if (f && ::GetObjectA(f, sizeof(lf), &lf))
+        m_lf = lf;
 }
 
 LRESULT CODMenuWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -405,6 +474,7 @@ BOOL CODMenuWnd::Create(CWnd* parent, int columns, BOOL topmost)
         m_tooltip.Create(this, FALSE);
         m_tooltip.AddTool(this, m_strTip);
         m_tooltip.Activate(TRUE);
+        m_tooltip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 300);
     }
     else
         m_tooltip.UpdateTipText(m_strTip, this, 0);
@@ -424,11 +494,7 @@ BOOL CODMenuWnd::Create(CWnd* parent, int columns, BOOL topmost)
     for (int i = 0; i < 8; ++i)
         Part(i).SetOwner(this, 60011 + i, TRUE);
     ApplyTheme();
-    HWND fontSource = parent ? parent->GetSafeHwnd() : m_hWnd;
-    HFONT f = reinterpret_cast<HFONT>(::SendMessage(fontSource, WM_GETFONT, 0, 0));
-    LOGFONT lf;
-    if (f && ::GetObjectA(f, sizeof(lf), &lf))
-        m_lf = lf;
+    TakeParentFont();
     m_bDestroying = FALSE;
     return TRUE;
 }
@@ -781,6 +847,31 @@ void CODMenuWnd::ShowAt(UINT flags, int x, int y, CWnd* owner)
     if (m_hWnd == NULL)
         return;
     m_hOwner = owner ? owner->GetSafeHwnd() : NULL;
+    // The edge pictures set the frame's widths (and are tiled along the edges); a band with a
+    // picture is as high (top, bottom) or wide (left, right) as its picture.
+    RECT border;
+    GetBorderWidths(&border);
+    if (border.left || border.top || border.right || border.bottom)
+    {
+        LONG* side[4] = {&border.left, &border.right, &border.top, &border.bottom};
+        for (int i = 0; i < 4; ++i)
+        {
+            CODImage& edge = Part(i);
+            if (edge.IsEmpty())
+                continue;
+            if (edge.GetDrawMode() == 0)
+                edge.SetDrawMode(1);
+            SIZE sz = edge.GetFrameSize();
+            *side[i] = i < 2 ? sz.cx : sz.cy;
+        }
+        SetBorderWidths(NULL, &border);
+    }
+    for (int b = 0; b < 4; ++b)
+        if (m_bBands[b] && !m_bands[b].Image().IsEmpty())
+        {
+            SIZE sz = m_bands[b].Image().GetFrameSize();
+            m_bands[b].SetSize(b < 2 ? sz.cy : sz.cx);
+        }
     Measure();
     int cols = GetColumnCount() > 0 ? GetColumnCount() : 1;
     int W = cols * m_nColumnWidth + (cols - 1) * m_nColumnGap + m_nLeft + m_nRight;
@@ -793,6 +884,11 @@ void CODMenuWnd::ShowAt(UINT flags, int x, int y, CWnd* owner)
             if (item && item->GetState() == 2)
                 item->SetState(item->IsChecked() ? 1 : 0);
     m_nCurrent = m_nCurColumn = -1;
+    if (m_overlay.GetDrawMode() == 0)
+        m_overlay.SetDrawMode(1);
+    for (int b = 0; b < 4; ++b)
+        if (m_bBands[b] && m_bands[b].Image().GetDrawMode() == 0)
+            m_bands[b].Image().SetDrawMode(1);
     RECT area;
     GetWorkArea(&area);
     int left = x, top = y;

@@ -128,9 +128,36 @@ public:
     // The band's parts (0 top, 1 bottom, 2 left, 3 right): gradient, image and text.
     CODStatePart* GetBandPart(int band) { return band >= 0 && band < 4 ? &m_bands[band] : NULL; }
     int SetSeparatorIndent(int indent);
+    int GetSeparatorIndent() const { return m_nSepIndent; }
     LONG_PTR SetUserData(LONG_PTR data);
     LONG_PTR GetUserData() const { return m_userData; }
+    // The font of the items added from now on.
     void SetFont(const LOGFONT& lf) { m_lf = lf; }
+    void GetFont(LOGFONT* out) const { *out = m_lf; }
+    // The font that the parent window (the menu itself without one) answers for WM_GETFONT
+    // becomes the menu's font; nothing changes when it answers none.
+    void TakeParentFont();
+    // The images that items show by index (SetItemImageIndex); the caller keeps the list,
+    // which must outlive the menu's use of it. Returns the previous list.
+    CHMMemImageList* SetImageList(CHMMemImageList* list);
+    CHMMemImageList* GetImageList() const { return m_pImageList; }
+    // The menu's own colours: each setter returns the previous colour and keeps the colour
+    // over later theme changes.
+    COLORREF SetTextBkColor(COLORREF color) { return SetOwnColor(1, color); }
+    COLORREF GetTextBkColor() const { return m_crTextBk; }
+    COLORREF SetImageBkColor(COLORREF color) { return SetOwnColor(2, color); }
+    COLORREF GetImageBkColor() const { return m_crImageBk; }
+    COLORREF SetSepHiLightColor(COLORREF color) { return SetOwnColor(3, color); }
+    COLORREF GetSepHiLightColor() const { return m_crSepHi; }
+    COLORREF SetSepShadowColor(COLORREF color) { return SetOwnColor(4, color); }
+    COLORREF GetSepShadowColor() const { return m_crSepShadow; }
+    COLORREF SetColumnColor(COLORREF color) { return SetOwnColor(0, color); }
+    COLORREF GetColumnColor() const { return m_crColumn; }
+    // This menu's edge picture (0 left, 1 right, 2 top, 3 bottom, 4 left-top, 5 right-top,
+    // 6 left-bottom, 7 right-bottom) as the library's image text, kept over later theme
+    // changes; loaded at once when the window exists. FALSE for a bad edge.
+    BOOL SetEdgeImage(int edge, const char* spec);
+    const char* GetEdgeImage(int edge) const;
 
     // For owners and tests.
     CODMenuItem* GetItem(int index, int column = 0) const;
@@ -170,6 +197,8 @@ protected:
     int SkipSeparators(int column, int index, int step) const;
     void HideSubmenus();
     void ResetDefaults();
+    COLORREF SetOwnColor(int which, COLORREF color);
+    void LoadEdgeImages();
 
     int m_nTextGap, m_nLeftMargin, m_nRightMargin, m_nSpacing, m_nInset, m_nSepHeight, m_nColumnGap;
     CString m_strDefaultTip, m_strTip;
@@ -190,6 +219,8 @@ protected:
     int m_nSepIndent;
     COLORREF m_crTextBk, m_crImageBk, m_crSepHi, m_crSepShadow, m_crColumn;
     BOOL m_bOwn[10];
+    char m_edges[8][128];
+    BOOL m_bOwnEdge[8];
     BOOL m_bOwnsImages;
     int m_nCurrent, m_nCurColumn;
     BOOL m_bTopLevel, m_bDestroying;

@@ -846,3 +846,15 @@ void CODProgressCtrl::OnMouseLeave()
     m_bHover = FALSE;
     Invalidate(FALSE);
 }
+
+BOOL CALLBACK ODProgressBroadcastProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODProgressCtrl",
+                             OD_MARK_PROGRESS, TRUE);
+}
+
+BOOL CALLBACK ODProgressBroadcastChildProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODProgressCtrl",
+                             OD_MARK_PROGRESS, FALSE);
+}

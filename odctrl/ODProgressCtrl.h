@@ -174,3 +174,8 @@ protected:
     CODTooltip m_tooltip;
     BOOL m_bHover;
 };
+
+// Enumeration call-backs (an ODBroadcastInfo* as the parameter) that deliver the record to every
+// window of this process marked "ODProgressCtrl": top-level windows and their children, or one child.
+BOOL CALLBACK ODProgressBroadcastProc(HWND hWnd, LPARAM info);
+BOOL CALLBACK ODProgressBroadcastChildProc(HWND hWnd, LPARAM info);

@@ -7,6 +7,7 @@
 #include "ODScrollBarCtrl.h"
 #include "SBContainerWnd.h"
 #include "core/text/Log.h"
+#include "odctrl/parts/ODMemDC.h"
 
 IMPLEMENT_DYNAMIC(CODScrollCtrl, CODNcMgrWnd)
 
@@ -218,6 +219,68 @@ void CODScrollCtrl::SetScrollSizes(int mapMode, SIZE total, SIZE page, SIZE line
         if (oldMode != mapMode)
             Invalidate(TRUE);
     }
+}
+
+void CODScrollCtrl::CalcWindowRect(RECT* clientRect, UINT adjustType)
+{
+    if (clientRect == NULL)
+        return;
+    if (adjustType != 1)
+    {
+        ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, GetExStyle());
+        return;
+    }
+    LONG cx = clientRect->right - clientRect->left, cy = clientRect->bottom - clientRect->top;
+    ::AdjustWindowRectEx(clientRect, 0, FALSE, GetExStyle());
+    if (m_nMapMode != -1 && GetContainer() == NULL)
+    {
+        if (cx < m_totalDev.cx)
+            clientRect->bottom += ::GetSystemMetrics(SM_CYHSCROLL);
+        if (cy < m_totalDev.cy)
+            clientRect->right += ::GetSystemMetrics(SM_CXVSCROLL);
+    }
+}
+
+void CODScrollCtrl::FillOutsideRect(CDC* dc, CBrush* brush)
+{
+    if (dc == NULL || brush == NULL || m_hWnd == NULL)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    RECT right = client;
+    right.left = m_totalDev.cx;
+    if (!::IsRectEmpty(&right))
+        ::FillRect(dc->GetSafeHdc(), &right, static_cast<HBRUSH>(brush->GetSafeHandle()));
+    RECT below = client;
+    below.right = m_totalDev.cx < client.right ? m_totalDev.cx : client.right;
+    below.top = m_totalDev.cy;
+    if (!::IsRectEmpty(&below))
+        ::FillRect(dc->GetSafeHdc(), &below, static_cast<HBRUSH>(brush->GetSafeHandle()));
+}
+
+void CODScrollCtrl::ResizeParentToFit(BOOL shrinkOnly)
+{
+    if (m_hWnd == NULL || m_nMapMode == -1)
+        return;
+    CWnd* frame = GetTopLevelParent();
+    if (frame == NULL || frame == this || frame->GetSafeHwnd() == NULL)
+        return;
+    RECT client, frameRect;
+    GetClientRect(&client);
+    ::GetWindowRect(frame->GetSafeHwnd(), &frameRect);
+    LONG dx = m_totalDev.cx - client.right, dy = m_totalDev.cy - client.bottom;
+    if (shrinkOnly)
+    {
+        if (dx > 0)
+            dx = 0;
+        if (dy > 0)
+            dy = 0;
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    ::SetWindowPos(frame->GetSafeHwnd(), NULL, 0, 0, frameRect.right - frameRect.left + dx,
+                   frameRect.bottom - frameRect.top + dy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CODScrollCtrl::SetScaleToFitSize(SIZE total)
@@ -549,24 +612,17 @@ void CODScrollCtrl::OnPaint()
     if (m_bPaint && m_bRedraw && IsWindowVisible())
     {
         POINT pos = GetDeviceScrollPosition();
-        RECT r = ps.rcPaint;
-        int w = r.right - r.left, h = r.bottom - r.top;
-        if (w > 0 && h > 0)
+        CODMemDC mem(CDC::FromHandle(hdc));
+        RECT r;
+        if (mem.GetSafeHdc() && ::GetClipBox(hdc, &r) != ERROR)
         {
-            HDC mem = ::CreateCompatibleDC(hdc);
-            HBITMAP bmp = ::CreateCompatibleBitmap(hdc, w, h);
-            HGDIOBJ old = ::SelectObject(mem, bmp);
-            // The buffer shows the paint rectangle; its logical origin follows the scroll
-            // position, so OnDraw draws in surface coordinates.
-            ::SetWindowOrgEx(mem, r.left + pos.x, r.top + pos.y, NULL);
+            // The buffer shows the paint area; while OnDraw runs its logical origin follows
+            // the scroll position, so OnDraw draws in surface coordinates.
+            CPoint origin = mem.SetWindowOrg(r.left + pos.x, r.top + pos.y);
             RECT fill = {r.left + pos.x, r.top + pos.y, r.right + pos.x, r.bottom + pos.y};
-            ::FillRect(mem, &fill, ::GetSysColorBrush(COLOR_WINDOW));
-            OnDraw(CDC::FromHandle(mem));
-            ::SetWindowOrgEx(mem, 0, 0, NULL);
-            ::BitBlt(hdc, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
-            ::SelectObject(mem, old);
-            ::DeleteObject(bmp);
-            ::DeleteDC(mem);
+            ::FillRect(mem.GetSafeHdc(), &fill, ::GetSysColorBrush(COLOR_WINDOW));
+            OnDraw(&mem);
+            mem.SetWindowOrg(origin.x, origin.y);
         }
     }
     ::EndPaint(m_hWnd, &ps);

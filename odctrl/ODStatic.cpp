@@ -140,6 +140,16 @@ BOOL CODStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* 
     return TRUE;
 }
 
+BOOL CODStatic::Create(LPCTSTR lpszClassName, LPCTSTR lpszText, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
+{
+    if (!CWnd::Create(lpszClassName ? lpszClassName : "STATIC", lpszText, dwStyle, rect, pParentWnd,
+                      nID, pContext))
+        return FALSE;
+    SetText(lpszText ? lpszText : "");
+    return TRUE;
+}
+
 void CODStatic::TakeDialogFont()
 {
     LOGFONT lf;

@@ -26,6 +26,9 @@ public:
 
     BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                 UINT nID = 0xffff) override;
+    // The window's form (any class; NULL: "STATIC"), with the same set-up.
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszText, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = NULL) override;
     void SetText(const char* text);
     void AppendText(const char* text);
     COLORREF SetTextColor(COLORREF color, int index);

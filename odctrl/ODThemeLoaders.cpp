@@ -20,26 +20,27 @@
 
 namespace
 {
-// A new control class adds its line here, at its place in the order.
+// The order is fixed: a class whose section another reads runs first (the statics before
+// the dialogs, the combo box before the list-control combo). A new control class adds its
+// line here, at its place in the order.
 const ODThemeLoader kLoaders[] = {
     {"ODEdit", &CODEdit::LoadTheme},
     {"ODProgress", &CODProgressCtrl::LoadTheme},
+    {"ODStatic", &CODStatic::LoadTheme},
     {"ODDialog", &CODDialog::LoadTheme},
     {"ODMsgDlg", &CODMsgDlg::LoadTheme},
     {"ODWaitDlg", &CODWaitDlg::LoadTheme},
+    {"ODMenu", &CODMenuWnd::LoadTheme},
     {"ODNcMgrWnd", &CODNcMgrWnd::LoadTheme},
-    {"SBContainer", &CSBContainerWnd::LoadTheme},
-    {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
-    {"ODHeaderCtrl", &CODHeaderCtrl::LoadTheme},
-    {"ODListCtrl", &CODListCtrl::LoadTheme},
-    // Tooltip, buttons, lists, combo, tabs, menus, statics.
-    {"ODToolTip", &CODTooltip::LoadTheme},
     {"ODButton", &CODButton::LoadTheme},
     {"ODListBox", &CODListBox::LoadTheme},
+    {"ODToolTip", &CODTooltip::LoadTheme},
+    {"ODListCtrl", &CODListCtrl::LoadTheme},
     {"ODComboBox", &CODComboBox::LoadTheme},
-    {"ODStatic", &CODStatic::LoadTheme},
+    {"SBContainer", &CSBContainerWnd::LoadTheme},
+    {"ODHeaderCtrl", &CODHeaderCtrl::LoadTheme},
     {"ODTabCtrl", &CODTabCtrl::LoadTheme},
-    {"ODMenu", &CODMenuWnd::LoadTheme},
+    {"ScrollBarEx", &CODScrollBarCtrl::LoadTheme},
     // The list-control combo reads the combo box's section into values of its own, last.
     {"ODComboBox", &CODComboList::LoadTheme},
 };

@@ -74,6 +74,7 @@ CODTooltip::CODTooltip()
       m_hShadow(NULL), m_szIcon{0, 0}, m_szText{0, 0}, m_pImageList(NULL),
       m_bActive(TRUE), m_ptHelp{0, 0}
 {
+    m_nMaxTipWidth = -1;
     RegisterTooltipClass();
     memset(&m_lf, 0, sizeof(m_lf));
     m_lf.lfHeight = -12;
@@ -131,6 +132,14 @@ BOOL CODTooltip::PreTranslateMessage(MSG* pMsg)
 
 LRESULT CODTooltip::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == TTM_SETMAXTIPWIDTH)
+    {
+        int old = m_nMaxTipWidth;
+        m_nMaxTipWidth = static_cast<int>(lParam);
+        return old;
+    }
+    if (message == TTM_GETMAXTIPWIDTH)
+        return m_nMaxTipWidth;
     if (ODIsThemeMsg(message, lParam))
     {
         for (int i = 16; i < ODTT_COLORS; ++i)
@@ -170,14 +179,34 @@ BOOL CODTooltip::AddTool(CWnd* wnd, const char* text, HICON icon, const RECT* re
     info.mask = 0;
     int index = FindToolByWnd(info.hWnd);
     if (index >= 0)
-    {
-        if (m_tools[index].icon != icon || m_tools[index].bitmap != bitmap)
-            DeleteToolPictures(m_tools[index]);
-        m_tools[index] = info;
-    }
+        ReplaceTool(index, info);
     else
         m_tools.push_back(info);
     return TRUE;
+}
+
+// The tooltip owns its tools' pictures: a replaced record's icon and bitmap are freed, each only
+// when the new record does not carry the same handle, and a tip on screen for that tool keeps
+// pictures that still exist.
+void CODTooltip::ReplaceTool(int index, const ODTooltipInfo& info)
+{
+    ODTooltipInfo& old = m_tools[index];
+    BOOL shown = m_nShown == index;
+    if (old.icon && old.icon != info.icon)
+    {
+        ::DestroyIcon(old.icon);
+        if (shown && m_tip.icon == old.icon)
+            m_tip.icon = info.icon;
+    }
+    if (old.bitmap && old.bitmap != info.bitmap)
+    {
+        ::DeleteObject(old.bitmap);
+        if (shown && m_tip.bitmap == old.bitmap)
+            m_tip.bitmap = info.bitmap;
+    }
+    old = info;
+    if (shown && m_hWnd)
+        Invalidate(TRUE);
 }
 
 BOOL CODTooltip::AddTool(CWnd* wnd, UINT textId, UINT iconId, int cx, int cy, const RECT* rect,
@@ -222,7 +251,7 @@ BOOL CODTooltip::GetTool(int index, ODTooltipInfo* out) const
 void CODTooltip::SetTool(int index, const ODTooltipInfo& info)
 {
     if (IsValidTool(index))
-        m_tools[index] = info;
+        ReplaceTool(index, info);
     else
         m_tools.push_back(info);
 }
@@ -608,6 +637,7 @@ BOOL CODTooltip::SetWindowTip(CWnd* wnd, const char* text)
         return FALSE;
     AddTool(wnd, text);
     Activate(TRUE);
+    SendMessage(TTM_SETMAXTIPWIDTH, 0, 300);
     return TRUE;
 }
 

@@ -169,6 +169,8 @@ public:
     void SetFont(const char* face, int points, BOOL underline, BOOL bold, BOOL strike, BOOL italic);
     void SetDefaultFont();
     void GetFont(LOGFONT* out) const { *out = m_lf; }
+    // Makes font (which must not hold a font yet) from the tips' base font.
+    BOOL GetFont(CFont* font) const { return font && font->CreateFontIndirect(&m_lf); }
     BOOL SetImageList(HBITMAP bitmap, int cx, int cy, int count, COLORREF mask);
     BOOL SetImageList(UINT bitmapId, int cx, int cy, int count, COLORREF mask);
     CHMMemImageList* GetImageList(SIZE* size) const;
@@ -237,6 +239,7 @@ protected:
     void DrawTip(CDC* dc, RECT rect);
     BOOL IsMouseOverTip() const;
     void DeleteToolPictures(ODTooltipInfo& info);
+    void ReplaceTool(int index, const ODTooltipInfo& info);
 
     std::vector<ODTooltipInfo> m_tools;
     std::vector<ODTooltipImage> m_images;
@@ -248,6 +251,7 @@ protected:
     int m_nPending;
     int m_nShown;
     LOGFONT m_lf;
+    int m_nMaxTipWidth; // kept for TTM_GETMAXTIPWIDTH (-1 none); lines break at the mark-up's breaks
     COLORREF m_colors[ODTT_COLORS];
     BOOL m_bOwnColor[ODTT_COLORS];
     int m_sizes[ODTT_SIZES];

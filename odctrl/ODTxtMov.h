@@ -71,6 +71,11 @@ public:
     float SetVSpeed(float v);
     int SetRowSpacing(int v);
     BOOL SetUseOwnerTimer(BOOL v);
+    int GetVAlign() const { return m_nVAlign; }
+    int GetVGap() const { return m_nVGap; }
+    float GetVSpeed() const { return m_fVSpeed; }
+    int GetRowSpacing() const { return m_nRowSpacing; }
+    BOOL GetUseOwnerTimer() const { return m_bOwnerTimer; }
     int SetInterval(int ms);
     int GetInterval() const { return m_nInterval; }
     BOOL SetRunning(BOOL run);

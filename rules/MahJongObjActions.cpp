@@ -449,18 +449,44 @@ CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTile
     return result;
 }
 
+static int FanTableByteSum(const void* pBytes, int nLength)
+{
+    // The bytes taken as signed 8-bit values, as the model sums the file at set-up.
+    int sum = 0;
+    const signed char* p = (const signed char*)pBytes;
+    for (int i = 0; i < nLength; ++i)
+        sum += p[i];
+    return sum;
+}
+
 BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLength)
 {
-    m_nFanVersion = nVersion;
-    m_nFanSum = nSum;
-    if (!pBytes || nLength < 0 || nLength > kMaxFanTable)
+    // The new table replaces the one in use only once it is known to be whole and to load:
+    // it is written beside the old file, read back, and renamed over it. Anything less keeps
+    // the old file, its lists, version and sum, and the game goes on with them.
+    if (!pBytes || nLength <= 0 || nLength > kMaxFanTable)
     {
-        g_Log.Log("【CMahJongObj::SetFanTree】fan table of %d bytes refused", nLength);
+        g_Log.Log("【CMahJongObj::SetFanTree】fan table of %d bytes refused, the old one is kept",
+                  nLength);
         return FALSE;
     }
+    const int sum = FanTableByteSum(pBytes, nLength);
+    if (sum != nSum)
+    {
+        g_Log.Log("【CMahJongObj::SetFanTree】fan table sum %d differs from the announced %d, "
+                  "the old one is kept",
+                  sum, nSum);
+        return FALSE;
+    }
+    if (!m_pJudge)
+        return FALSE;
     const char* path = CPublicJudge::GetFanFilePath();
-    char temp[300];
-    snprintf(temp, sizeof temp, "%s.tmp", path);
+    char temp[MAX_PATH + 8];
+    if (!path[0] || snprintf(temp, sizeof temp, "%s.tmp", path) >= MAX_PATH)
+    {
+        g_Log.Log("【CMahJongObj::SetFanTree】no usable path for the fan table");
+        return FALSE;
+    }
     for (int attempt = 0; attempt < 10; ++attempt)
     {
         try
@@ -474,19 +500,27 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
             }
             if (written)
             {
+                std::vector<int> lists[JUDGE_FAN_LISTS];
+                if (!CPublicJudge::ReadFanLists(temp, lists))
+                {
+                    remove(temp);
+                    g_Log.Log("【CMahJongObj::SetFanTree】the new fan table (version %d, %d "
+                              "bytes) has no lists, the old one is kept",
+                              nVersion, nLength);
+                    return FALSE;
+                }
 #ifdef _WIN32
                 written = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
 #else
                 written = rename(temp, path) == 0;
 #endif
-            }
-            if (written)
-            {
-                // A file without lists is still the server's table: load what it has.
-                if (!m_pJudge)
-                    return FALSE;
-                m_pJudge->ClearFanLists();
-                return m_pJudge->LoadFans(path);
+                if (written)
+                {
+                    m_pJudge->ReplaceFanLists(lists);
+                    m_nFanVersion = nVersion;
+                    m_nFanSum = nSum;
+                    return TRUE;
+                }
             }
             remove(temp);
             g_Log.Log("【CMahJongObj::SetFanTree】writing %s failed (try %d)", path, attempt + 1);
@@ -510,7 +544,8 @@ BOOL CMahJongObj::SetFanTreeFromMessage(const int* pMsg)
     const int body = pMsg[1];
     if (body < 8 || body - 8 > kMaxFanTable)
     {
-        g_Log.Log("【CMahJongObj::SetFanTree】body of %d bytes refused", body);
+        g_Log.Log("【CMahJongObj::SetFanTree】body of %d bytes refused, the old table is kept",
+                  body);
         return FALSE;
     }
     return SetFanTree(pMsg[2], pMsg[3], &pMsg[4], body - 8);

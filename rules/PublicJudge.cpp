@@ -120,11 +120,16 @@ const char* CPublicJudge::GetFanFilePath()
         return g_szFanFile;
     // Beside the program, whatever the working folder is (the lobby starts the program in its
     // own folder, so the file stays where it always was).
-    static char s_beside[260];
-    std::string folder = GetProgramFolder();
-    snprintf(s_beside, sizeof s_beside, "%s",
-             folder.empty() ? ".\\fans.dat" : (folder + "\\fans.dat").c_str());
+    static char s_beside[MAX_PATH];
+    snprintf(s_beside, sizeof s_beside, "%s", FanFilePathIn(NULL).c_str());
     return s_beside;
+}
+
+std::string CPublicJudge::FanFilePathIn(const char* pszFolder)
+{
+    // The same rule as the DLLs beside the program: a folder that cannot be read whole, or a
+    // path that does not fit, gives no path at all, never the working folder's ".\fans.dat".
+    return ProgramDllPath("fans.dat", pszFolder);
 }
 
 CPublicJudge::CPublicJudge(int nRule)
@@ -183,10 +188,10 @@ BOOL CPublicJudge::Init()
     return LoadFans(GetFanFilePath());
 }
 
-BOOL CPublicJudge::LoadFans(const char* pszPath)
+BOOL CPublicJudge::ReadFanLists(const char* pszPath, std::vector<int>* pLists)
 {
     IniFile ini;
-    if (!pszPath || !ini.Load(pszPath))
+    if (!pszPath || !*pszPath || !ini.Load(pszPath))
         return FALSE;
     BOOL any = FALSE;
     char section[16], key[16], value[256];
@@ -199,7 +204,7 @@ BOOL CPublicJudge::LoadFans(const char* pszPath)
             if (!ini.Get(section, key, value) || !value[0])
                 continue;
             any = TRUE;
-            std::vector<int>& list = m_FanLists[mode * 6 + colour];
+            std::vector<int>& list = pLists[mode * 6 + colour];
             const char* p = value;
             while (*p)
             {
@@ -214,6 +219,17 @@ BOOL CPublicJudge::LoadFans(const char* pszPath)
         }
     }
     return any;
+}
+
+BOOL CPublicJudge::LoadFans(const char* pszPath)
+{
+    return ReadFanLists(pszPath, m_FanLists);
+}
+
+void CPublicJudge::ReplaceFanLists(std::vector<int>* pLists)
+{
+    for (int i = 0; i < JUDGE_FAN_LISTS; ++i)
+        m_FanLists[i].swap(pLists[i]);
 }
 
 void CPublicJudge::ClearFanLists()

@@ -3,6 +3,7 @@
 // arranged. Display-free; everything arrives in the plain records of JudgeRecords.h.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "rules/JudgeRecords.h"
@@ -74,11 +75,21 @@ public:
                                 StonesRelation* pRel);
 
     // Rule words and modes.
+    // Appends the lists of the fan table file; nonzero when any list key had text.
     BOOL LoadFans(const char* pszPath);
+    // Reads the file's lists into pLists (JUDGE_FAN_LISTS lists, appended to) without touching
+    // an engine: how a new table is tried before it replaces the one in use.
+    static BOOL ReadFanLists(const char* pszPath, std::vector<int>* pLists);
+    // Takes the given lists as the engine's (the old ones are left in pLists).
+    void ReplaceFanLists(std::vector<int>* pLists);
     // Where the fan table file lives: "fans.dat" in the program's folder unless a path is set
     // (tests move it; NULL or "" goes back to the program's folder).
     static void SetFanFilePath(const char* pszPath);
+    // "" when the program's folder cannot be read whole or the path would not fit.
     static const char* GetFanFilePath();
+    // "fans.dat" in the given folder (NULL or "": the program's folder); "" when the folder is
+    // unknown, not absolute or the path would not fit MAX_PATH.
+    static std::string FanFilePathIn(const char* pszFolder);
     void ClearFanLists();
     void SetJudgeRule(int nRule, int nOption);
     void SetJudgeMode(int nMode, int nOption);

@@ -17,6 +17,8 @@
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
+#include "table/MeldChoice.h"
+#include "shell/frame/MainFrame.h"
 
 namespace
 {
@@ -31,6 +33,7 @@ struct AutoPlayState
 {
     bool on = false;
     int handsWanted = 0;
+    bool idle = false; // requests are left to the turn clock
     std::string shots;
     int handsSeen = 0;
     bool closing = false;
@@ -78,8 +81,84 @@ HWND OwnWindow(const char* name)
     return f.found;
 }
 
-// The bodies of the ready, pass and win commands, built as the frame's commands build them
-// and sent through the frame's send path.
+// The middle of a tile of the local hand, in the frame's client area.
+POINT TileCentre(CMahjongClientTile* tile)
+{
+    int w = 0, h = 0;
+    GetTileSize(3, &w, &h, NULL);
+    POINT at = {tile->m_nX + w / 2, tile->m_nY + h / 2};
+    return at;
+}
+
+// The frame as a window and its widgets; NULL when the services are not the real frame.
+CMainFrame* Frame(IFrameServices* services)
+{
+    return dynamic_cast<CMainFrame*>(services);
+}
+
+// A mouse message at a point of the frame's client area, posted to the window a pointer at
+// that point would reach: a visible child of the frame there (a button), else the frame.
+// Returns that window.
+HWND PostMouse(HWND frame, UINT message, WPARAM keys, POINT at)
+{
+    HWND target =
+        ChildWindowFromPointEx(frame, at, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
+    if (!target)
+        target = frame;
+    POINT p = at;
+    if (target != frame)
+        MapWindowPoints(frame, target, &p, 1);
+    PostMessageA(target, message, keys, MAKELPARAM(p.x, p.y));
+    return target;
+}
+
+// The pointer moves onto the point, then the button goes down and up there.
+HWND Click(HWND frame, POINT at, bool right)
+{
+    // A click brings the window to the front, as a person's does.
+    if (GetForegroundWindow() != frame)
+        SetForegroundWindow(frame);
+    PostMouse(frame, WM_MOUSEMOVE, 0, at);
+    HWND target = PostMouse(frame, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
+                            right ? MK_RBUTTON : MK_LBUTTON, at);
+    PostMouse(frame, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+    return target;
+}
+
+POINT ClientCentreOf(HWND frame, HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(frame, &p);
+    return p;
+}
+
+bool Usable(const CWnd& button)
+{
+    return button.m_hWnd && ::IsWindowVisible(button.m_hWnd) && ::IsWindowEnabled(button.m_hWnd);
+}
+
+// A spot of the table that no child window covers, for the right click of the pass.
+bool OpenSpot(HWND frame, POINT* at)
+{
+    RECT client;
+    GetClientRect(frame, &client);
+    for (int fy : {3, 2, 4, 1})
+        for (int fx : {3, 2, 4, 1, 5})
+        {
+            POINT p = {client.right * fx / 6, client.bottom * fy / 6};
+            if (ChildWindowFromPointEx(frame, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT) == frame)
+            {
+                *at = p;
+                return true;
+            }
+        }
+    return false;
+}
+
+// The bodies of the ready, pass and win commands, sent through the frame's send path: only
+// when the button a person would click is not there.
 void SendReady(IFrameServices* services, CMahJongClient* game)
 {
     int b[8] = {0xB003, 24, game->LocalChair(), 0, 0, 0, 0, 0};
@@ -87,65 +166,173 @@ void SendReady(IFrameServices* services, CMahJongClient* game)
         b[3] = s->Watchable;
     game->m_PassedWins.clear(); // a new hand: no win let pass yet
     game->FillReadyRequest(b);
-    g_Log.Log("autoplay: ready");
     services->SendToServer(reinterpret_cast<const MessageHeader*>(b));
 }
 
 void SendPass(IFrameServices* services, CMahJongClient* game)
 {
     int b[6] = {(int)0x8000B014, 12, 0, game->LocalChair(), (int)game->m_dwRequestSerial, 0};
-    g_Log.Log("autoplay: pass");
     services->SendRequest(reinterpret_cast<const MessageHeader*>(b));
 }
 
-void SendWin(IFrameServices* services, CMahJongClient* game)
+// The first visible, enabled button of a window (the result window's start button).
+BOOL CALLBACK FindButton(HWND hwnd, LPARAM lp)
 {
-    HandInfo hand;
-    memset(&hand, 0, sizeof hand);
-    WinClaimMessage claim;
-    game->m_PassedWins.clear(); // judged again for this claim
-    if (!game->FillWinCheckParam(&hand) || game->CalcWin(&hand, &claim) != JUDGE_YES)
+    char cls[16] = "";
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (_stricmp(cls, "Button") == 0 && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
     {
-        g_Log.Log("autoplay: the win does not hold any more: pass");
-        SendPass(services, game);
+        *reinterpret_cast<HWND*>(lp) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A click in the middle of a button window of its own (a pop-up's, outside the frame).
+void ClickButton(HWND button)
+{
+    RECT r;
+    GetClientRect(button, &r);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageA(button, WM_MOUSEMOVE, 0, at);
+    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(button, WM_LBUTTONUP, 0, at);
+}
+
+// Ready: a click on the ready button, or on the start button of the result window; the body
+// only when neither is offered.
+void Ready(IFrameServices* services, CMahJongClient* game)
+{
+    CMainFrame* frame = Frame(services);
+    if (frame && Usable(frame->m_buttons[0]))
+    {
+        g_Log.Log("autoplay: ready (click)");
+        Click(frame->m_hWnd, ClientCentreOf(frame->m_hWnd, frame->m_buttons[0].m_hWnd), false);
         return;
     }
-    g_Log.Log("autoplay: win");
-    services->SendRequest(reinterpret_cast<const MessageHeader*>(&claim));
+    HWND result = OwnWindow("ResultWnd");
+    HWND start = NULL;
+    if (result && IsWindowVisible(result))
+        EnumChildWindows(result, FindButton, reinterpret_cast<LPARAM>(&start));
+    if (start)
+    {
+        g_Log.Log("autoplay: ready (the result window's start button)");
+        ClickButton(start);
+        return;
+    }
+    g_Log.Log("autoplay: ready (no ready button: sent directly)");
+    SendReady(services, game);
 }
 
 } // namespace
 
-// One answer to the pending request, through the frame's input path.
-void AutoPlayAnswer(IFrameServices* services, CMahJongClient* game)
+AutoPlayMove AutoPlayChoose(CMahJongClient* game, bool mayWin)
 {
+    AutoPlayMove move;
     const DWORD flags = game->m_dwRequestFlags;
-    if ((flags & REQ_WIN) && game->m_nWinResult == JUDGE_YES)
+    if (mayWin && (flags & REQ_WIN) && game->m_nWinResult == JUDGE_YES)
     {
-        SendWin(services, game);
-        return;
+        move.kind = AutoPlayMove::WIN;
+        return move;
     }
     for (int i = 0; i < game->m_nMeldOptionCount && i < CLIENT_MELD_OPTIONS; ++i)
         if (game->m_MeldOptions[i].nType != MELD_CHOW)
         {
-            g_Log.Log("autoplay: claim %d (meld kind %d)", i, (int)game->m_MeldOptions[i].nType);
-            services->OnClaimChoice(i);
-            return;
+            move.kind = AutoPlayMove::CLAIM;
+            move.claim = i;
+            return move;
         }
     if (flags & REQ_OWN_TURN)
     {
         CMahjongClientPlayer* me = game->LocalPlayer();
         CMahJongTile* tile = me ? me->GetAutoPlayTile() : NULL;
-        if (tile)
-        {
-            g_Log.Log("autoplay: discard 0x%03X", tile->GetCode());
-            services->DiscardTile(ClientTile(tile));
-        }
-        else
-            g_Log.Log("autoplay: no tile to discard");
-        return;
+        move.kind = tile ? AutoPlayMove::DISCARD : AutoPlayMove::NONE;
+        move.tile = tile ? ClientTile(tile) : NULL;
+        return move;
     }
-    SendPass(services, game);
+    move.kind = AutoPlayMove::PASS;
+    return move;
+}
+
+bool AutoPlaySettled(CMahJongClient* game, const AutoPlayMove& move)
+{
+    static CMahjongClientTile* lastTile = NULL;
+    static POINT lastAt = {0, 0};
+    if (move.kind != AutoPlayMove::DISCARD || !move.tile)
+    {
+        lastTile = NULL;
+        return true;
+    }
+    CMahjongClientPlayer* me = game->LocalPlayer();
+    const POINT at = TileCentre(move.tile);
+    const bool same = lastTile == move.tile && lastAt.x == at.x && lastAt.y == at.y;
+    lastTile = move.tile;
+    lastAt = at;
+    // Where the tile stood a tick ago, and what a pointer there hits now.
+    return same && me && me->HitTestHandTile(at.x, at.y) == move.tile;
+}
+
+bool AutoPlayInput(IFrameServices* services, CMahJongClient* game, const AutoPlayMove& move)
+{
+    CMainFrame* frame = Frame(services);
+    HWND wnd = frame ? frame->m_hWnd : NULL;
+    if (!wnd || !IsWindow(wnd))
+        return false;
+    switch (move.kind)
+    {
+    case AutoPlayMove::WIN:
+        if (Usable(frame->m_buttons[2]))
+        {
+            g_Log.Log("autoplay: win (click)");
+            Click(wnd, ClientCentreOf(wnd, frame->m_buttons[2].m_hWnd), false);
+            return true;
+        }
+        // The table offers no win to click: the next best answer.
+        g_Log.Log("autoplay: no win button");
+        return AutoPlayInput(services, game, AutoPlayChoose(game, false));
+    case AutoPlayMove::PASS:
+    {
+        POINT at;
+        if (Usable(frame->m_buttons[1]) && OpenSpot(wnd, &at))
+        {
+            g_Log.Log("autoplay: pass (right click)");
+            Click(wnd, at, true);
+            return true;
+        }
+        g_Log.Log("autoplay: pass (no pass button: sent directly)");
+        SendPass(services, game);
+        return true;
+    }
+    case AutoPlayMove::CLAIM:
+    {
+        CMeldChoice* choice = move.claim >= 0 && move.claim < FRAME_MELD_CHOICES
+                                  ? frame->m_pMeldChoice[move.claim]
+                                  : NULL;
+        if (!choice || !choice->m_bVisible || move.claim >= frame->m_nMeldChoiceCount)
+        {
+            g_Log.Log("autoplay: claim %d is not on the table", move.claim);
+            return false;
+        }
+        POINT at = {choice->m_nX + choice->m_nWidth / 2, choice->m_nY + choice->m_nHeight / 2};
+        g_Log.Log("autoplay: claim %d (meld kind %d) at (%ld, %ld)", move.claim, choice->m_nType,
+                  at.x, at.y);
+        HWND target = Click(wnd, at, false);
+        if (target != wnd)
+            g_Log.Log("autoplay: a window covers claim %d", move.claim);
+        return true;
+    }
+    case AutoPlayMove::DISCARD:
+    {
+        const POINT at = TileCentre(move.tile);
+        g_Log.Log("autoplay: discard 0x%03X at (%ld, %ld)", move.tile->GetCode(), at.x, at.y);
+        HWND target = Click(wnd, at, false);
+        if (target != wnd)
+            g_Log.Log("autoplay: a window covers the tile 0x%03X", move.tile->GetCode());
+        return true;
+    }
+    case AutoPlayMove::NONE: g_Log.Log("autoplay: no tile to discard"); return false;
+    }
+    return false;
 }
 
 namespace
@@ -225,14 +412,14 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         {
             g_auto.readySeenAt = 0;
             g_auto.readyForHand = g_auto.handsSeen;
-            SendReady(services, ready);
+            Ready(services, ready);
         }
     }
     else
         g_auto.readySeenAt = 0;
 
     CMahJongClient* game = services->GetMahJongObj();
-    if (!game || game->IsDealing())
+    if (!game || game->IsDealing() || g_auto.idle)
         return;
     const DWORD serial = game->m_dwRequestSerial, flags = game->m_dwRequestFlags;
     if (!flags)
@@ -250,11 +437,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     if (!g_auto.acted ? now - g_auto.seenAt < (DWORD)TestPaced(kThinkMs)
                       : now - g_auto.actedAt < kRetryMs)
         return;
+    // A person clicks a tile once it stands still where the table shows it.
+    const AutoPlayMove move = AutoPlayChoose(game);
+    if (!AutoPlaySettled(game, move))
+        return;
     if (g_auto.acted)
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);
     g_auto.acted = true;
     g_auto.actedAt = now;
-    AutoPlayAnswer(services, game);
+    AutoPlayInput(services, game, move);
 }
 
 } // namespace
@@ -269,8 +460,10 @@ void StartAutoPlay()
     g_auto.on = true;
     g_auto.handsWanted = atoi(hands.c_str());
     g_auto.shots = Env("PEXA_AUTOPLAY_SHOTS");
+    g_auto.idle = Env("PEXA_AUTOPLAY_IDLE") == "1";
     SetTimer(NULL, 0, kTickMs, Tick);
-    g_Log.Log("autoplay: on, %d hands", g_auto.handsWanted);
+    g_Log.Log("autoplay: on, %d hands%s", g_auto.handsWanted,
+              g_auto.idle ? ", requests left to the clock" : "");
 }
 
 bool AutoPlayOn()

@@ -37,6 +37,33 @@ void CopyText(char* dst, int width, const char* src)
     lstrcpynA(dst, src, width);
 }
 
+// A decimal number of the lobby's, all digits and at most most; false otherwise.
+bool ParseNumber(const char* text, unsigned long most, unsigned long* out)
+{
+    if (!text || !*text || strlen(text) > 10)
+        return false;
+    unsigned long long v = 0;
+    for (const char* p = text; *p; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (unsigned)(*p - '0');
+    }
+    if (v > most)
+        return false;
+    *out = (unsigned long)v;
+    return true;
+}
+
+// No control characters: the texts go into the login and the connect as they stand.
+bool PlainText(const char* text, size_t width)
+{
+    for (size_t i = 0; i < width && text[i]; ++i)
+        if ((BYTE)text[i] < 0x20 || text[i] == 0x7F)
+            return false;
+    return memchr(text, 0, width) != NULL;
+}
+
 } // namespace
 
 BOOL ParseLaunchArgsFrom(int argc, char** argv, LaunchInfo* out)
@@ -45,14 +72,20 @@ BOOL ParseLaunchArgsFrom(int argc, char** argv, LaunchInfo* out)
     {
         LaunchInfo r;
         memset(&r, 0, sizeof(r));
-        r.seat = (DWORD)(atol(argv[1]) - 1);
+        // The numbers the login and the connect use must be numbers that fit: "70000" is no
+        // port and "2x" no seat.
+        unsigned long seat = 0, loginNumber = 0, port = 0;
+        if (!ParseNumber(argv[1], 0xFFFF, &seat) || !ParseNumber(argv[5], 0xFFFF, &loginNumber) ||
+            !ParseNumber(argv[8], 0xFFFF, &port))
+            return FALSE;
+        r.seat = (DWORD)seat - 1;
         CopyText(r.userName, sizeof(r.userName), argv[2]);
         CopyText(r.text3, sizeof(r.text3), argv[3]);
         CopyText(r.loginText, sizeof(r.loginText), argv[4]);
-        r.loginNumber = (WORD)atol(argv[5]);
+        r.loginNumber = (WORD)loginNumber;
         CopyText(r.chatChannel, sizeof(r.chatChannel), argv[6]);
         CopyText(r.serverHost, sizeof(r.serverHost), argv[7]);
-        r.serverPort = (WORD)atol(argv[8]);
+        r.serverPort = (WORD)port;
         CopyText(r.longText, sizeof(r.longText), argv[9]);
         CopyText(r.chatHost, sizeof(r.chatHost), argv[10]);
         r.chatPort = (WORD)atol(argv[11]);
@@ -89,6 +122,26 @@ BOOL ParseLaunchArgsFrom(int argc, char** argv, LaunchInfo* out)
         return TRUE;
     }
     return FALSE;
+}
+
+const char* LaunchInfoProblem(const LaunchInfo& info)
+{
+    if (info.seat > 7)
+        return "seat out of range";
+    if (!PlainText(info.userName, sizeof info.userName) || !info.userName[0])
+        return "user name empty or not plain text";
+    if (!PlainText(info.text3, sizeof info.text3))
+        return "second identity text not plain text";
+    if (!PlainText(info.loginText, sizeof info.loginText))
+        return "login text not plain text";
+    if (!PlainText(info.chatChannel, sizeof info.chatChannel))
+        return "chat channel not plain text";
+    if (!PlainText(info.serverHost, sizeof info.serverHost) || !info.serverHost[0] ||
+        strchr(info.serverHost, ' '))
+        return "server host empty or not a host name";
+    if (info.serverPort == 0)
+        return "server port 0";
+    return NULL;
 }
 
 BOOL ParseLaunchArgs()

@@ -318,7 +318,9 @@ BOOL CMahJongApp::InitInstance()
 
 BOOL CMahJongApp::ConnectFromLaunch()
 {
-    if (GetLaunchArgCount() >= 2 && ParseLaunchArgs() && (int)g_LaunchInfo.seat >= 0)
+    const char* problem = NULL;
+    if (GetLaunchArgCount() >= 2 && ParseLaunchArgs() &&
+        (problem = LaunchInfoProblem(g_LaunchInfo)) == NULL)
     {
         m_socket.SetOption(1, 0);
         // The login reads the record with its seat 0-based, as parsed.
@@ -329,11 +331,6 @@ BOOL CMahJongApp::ConnectFromLaunch()
             return FALSE;
         }
         m_nUserCount = (int)m_socket.m_nUserCount;
-        if (g_LaunchInfo.seat > 7)
-        {
-            g_Log.Log("【CMahJongApp::ConnectFromLaunch】seat out of range");
-            return FALSE;
-        }
         m_bLookOn = g_LaunchInfo.seat > 3;
         m_bNoStartSound = g_LaunchInfo.noStartSound != 0;
         m_bSeatedPlayer = !m_bLookOn && g_LaunchInfo.noStartSound == 0;
@@ -350,7 +347,8 @@ BOOL CMahJongApp::ConnectFromLaunch()
         }
         return TRUE;
     }
-    g_Log.Log("【CMahJongApp::ConnectFromLaunch】no usable launch record");
+    g_Log.Log("【CMahJongApp::ConnectFromLaunch】no usable launch record%s%s",
+              problem ? ": " : "", problem ? problem : "");
     CloseLoadingWnd();
     ShowLaunchNotice();
     return FALSE;

@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -174,7 +177,59 @@ BOOL IsLink(const char* path)
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-BOOL UnpackRecords(Reader& r, const char* folder, int depth)
+// What an unpack made that was not there before, in the order made: a refused unpack takes
+// it away again (files first, then folders, deepest first), so nothing of it is left behind.
+struct Made
+{
+    std::vector<std::string> paths;
+    std::vector<bool> folders;
+
+    void Add(const char* path, bool folder)
+    {
+        paths.push_back(path);
+        folders.push_back(folder);
+    }
+    void Undo()
+    {
+        for (size_t i = paths.size(); i-- > 0;)
+        {
+            if (folders[i])
+                RemoveDirectoryA(paths[i].c_str());
+            else
+                DeleteFileA(paths[i].c_str());
+        }
+        paths.clear();
+        folders.clear();
+    }
+};
+
+// Makes the folder and any missing parents, noting each one made.
+BOOL MakeFolderNoted(const char* path, Made* made)
+{
+    if (DirectoryExists(path))
+        return TRUE;
+    char parent[MAX_PATH];
+    lstrcpynA(parent, path, MAX_PATH);
+    char* cut = NULL;
+    for (char* p = parent; *p; p = (char*)HMNextChar(p))
+        if (*p == '\\' || *p == '/')
+            cut = p;
+    // The parents first, up to the first that exists (a drive's "C:" always does).
+    if (cut && cut > parent)
+    {
+        *cut = 0;
+        if (!MakeFolderNoted(parent, made))
+            return FALSE;
+    }
+    if (!CreateDirectoryA(path, NULL))
+        return DirectoryExists(path);
+    made->Add(path, true);
+    return TRUE;
+}
+
+// Walks the records. With made NULL nothing is written (the whole archive is checked first);
+// otherwise files and folders are written and what is new is noted in made.
+BOOL UnpackRecords(Reader& r, const char* folder, int depth, Made* made)
 {
     if (depth > kArchiveMaxDepth)
         return FALSE;
@@ -189,11 +244,13 @@ BOOL UnpackRecords(Reader& r, const char* folder, int depth)
         char path[MAX_PATH];
         if (!name || !IsSafeComponent(name) || !Join(path, folder, name))
             return FALSE;
-        if (IsLink(path))
+        if (made && IsLink(path))
             return FALSE;
         if (tag == 0x00)
         {
-            if (!MakeDirPath(path) || IsLink(path) || !UnpackRecords(r, path, depth + 1))
+            if (made && (!MakeFolderNoted(path, made) || IsLink(path)))
+                return FALSE;
+            if (!UnpackRecords(r, path, depth + 1, made))
                 return FALSE;
             continue;
         }
@@ -203,10 +260,16 @@ BOOL UnpackRecords(Reader& r, const char* folder, int depth)
         r.p += 4;
         if (length > (UINT32)(r.end - r.p))
             return FALSE;
-        // A new file beside the old one, renamed into place: an existing file is replaced,
-        // never written into.
-        if (!WriteWholeFile(path, r.p, length))
-            return FALSE;
+        if (made)
+        {
+            const bool existed = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+            // A new file beside the old one, renamed into place: an existing file is replaced,
+            // never written into.
+            if (!WriteWholeFile(path, r.p, length))
+                return FALSE;
+            if (!existed)
+                made->Add(path, false);
+        }
         r.p += length;
     }
     return FALSE; // the data ended inside a folder
@@ -283,7 +346,17 @@ BOOL UnpackFolder(const char* folder, const BYTE* data, UINT32 size)
         r.p = expanded;
         r.end = expanded + n;
     }
-    BOOL ok = MakeDirPath(root) && UnpackRecords(r, root, 0);
+    // The whole archive is checked before anything is written; what still fails while writing
+    // (a link in the way, a full disk) takes away what this unpack made.
+    Reader check = r;
+    BOOL ok = UnpackRecords(check, root, 0, NULL);
+    if (ok)
+    {
+        Made made;
+        ok = MakeFolderNoted(root, &made) && UnpackRecords(r, root, 0, &made);
+        if (!ok)
+            made.Undo();
+    }
     free(expanded);
     return ok;
 }

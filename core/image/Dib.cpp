@@ -224,6 +224,9 @@ void CDib::Draw(HDC hdc, int x, int y)
             return;
         m_hOldBitmap = SelectObject(m_hMemDC, m_hSection);
     }
+    // The palette may have changed since the section was made.
+    if (m_nPaletteEntries)
+        SetDIBColorTable(m_hMemDC, 0, m_nPaletteEntries, GetPalette());
     GdiFlush();
     memcpy(m_pSectionBits, GetBits(), m_header.biSizeImage);
     BitBlt(hdc, x, y, m_header.biWidth, m_header.biHeight, m_hMemDC, 0, 0, SRCCOPY);

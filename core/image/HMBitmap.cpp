@@ -2,6 +2,7 @@
 #include "core/image/HMBitmap.h"
 #include "core/image/DibHelpers.h"
 #include "core/image/JpegHeader.h"
+#include "core/image/PngChunks.h"
 #include "core/text/TextReplace.h"
 
 #include <ole2.h>
@@ -19,10 +20,14 @@ namespace
 // Renders picture bytes (a moveable block, freed with the stream) into a screen-compatible bitmap.
 HBITMAP RenderPicture(HGLOBAL block, DWORD size)
 {
-    // JPEG data must show a sensible frame size before the picture loader sees them.
+    // JPEG data must show headers that agree, and PNG data chunks within the data, before the
+    // picture loader sees them.
     const BYTE* head = (const BYTE*)GlobalLock(block);
     bool refuse =
-        head && size >= 2 && head[0] == 0xFF && head[1] == 0xD8 && !CheckJpegHeader(head, size);
+        !head ||
+        (size >= 2 && head[0] == 0xFF && head[1] == 0xD8 && !CheckJpegHeader(head, size)) ||
+        (size >= 4 && head[0] == 0x89 && memcmp(head + 1, "PNG", 3) == 0 &&
+         !CheckPngChunks(head, size));
     GlobalUnlock(block);
     if (refuse)
     {

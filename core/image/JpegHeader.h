@@ -1,19 +1,106 @@
-// A bounded look at a JPEG's markers: the frame size must be found before the scan and be
-// sensible, so that outside data never reach a decoder with sizes it cannot hold.
+// A bounded look at a JPEG's markers before any decoder sees the bytes. The system's decoders
+// fail on (and, handed the same bytes again, may crash over) files whose headers do not agree
+// with each other, so the whole marker structure is checked, not only the frame size:
+// - one baseline, extended or progressive Huffman frame (8-bit samples, 1, 3 or 4 components,
+//   sampling factors 1-4 that divide the largest, at most 10 blocks in an interleaved unit);
+// - quantisation and Huffman tables well formed (counts within the segment, a Huffman code
+//   space that does not overflow, DC symbols up to 15);
+// - every scan after the frame, naming frame components once each, with defined tables and
+//   sensible spectral parameters; every component of a sequential frame in some scan;
+// - the scan data reaching an end-of-image marker (a truncated file is refused);
+// - no other markers than the application, comment, restart and those above.
 #pragma once
 
 #include <windows.h>
 
 #include "core/image/PixelBudget.h"
 
+namespace jpeg_check
+{
+
+inline UINT Word(const BYTE* p)
+{
+    return (UINT)(p[0] << 8) | p[1];
+}
+
+// A DHT segment's tables; marks the classes and ids it defines.
+inline bool TakeHuffmanTables(const BYTE* p, UINT len, bool dc[4], bool ac[4])
+{
+    UINT at = 0;
+    if (len == 0)
+        return false;
+    while (at < len)
+    {
+        if (len - at < 17)
+            return false;
+        BYTE tc = p[at] >> 4, th = p[at] & 15;
+        if (tc > 1 || th > 3)
+            return false;
+        UINT total = 0, code = 0;
+        for (UINT bits = 1; bits <= 16; ++bits)
+        {
+            UINT count = p[at + bits];
+            total += count;
+            code += count;
+            // The codes of one length must fit in that length without being all ones.
+            if (count && code >= (1u << bits))
+                return false;
+            code <<= 1;
+        }
+        if (total == 0 || total > 256 || len - at - 17 < total)
+            return false;
+        if (tc == 0)
+        {
+            for (UINT i = 0; i < total; ++i)
+                if (p[at + 17 + i] > 15)
+                    return false;
+            dc[th] = true;
+        }
+        else
+            ac[th] = true;
+        at += 17 + total;
+    }
+    return true;
+}
+
+// A DQT segment's tables; marks the ids it defines.
+inline bool TakeQuantTables(const BYTE* p, UINT len, bool qt[4])
+{
+    UINT at = 0;
+    if (len == 0)
+        return false;
+    while (at < len)
+    {
+        BYTE pq = p[at] >> 4, tq = p[at] & 15;
+        UINT size = pq == 0 ? 64 : pq == 1 ? 128 : 0;
+        if (size == 0 || tq > 3 || len - at - 1 < size)
+            return false;
+        for (UINT i = 0; i < 64; ++i)
+            if ((pq == 0 ? p[at + 1 + i] : Word(p + at + 1 + 2 * i)) == 0)
+                return false; // a zero divisor
+        qt[tq] = true;
+        at += 1 + size;
+    }
+    return true;
+}
+
+} // namespace jpeg_check
+
 inline BOOL CheckJpegHeader(const void* data, UINT size, UINT maxSide = 16384,
                             unsigned long long maxPixels = kImagePixelBudget)
 {
+    using namespace jpeg_check;
     const BYTE* p = (const BYTE*)data;
     if (!p || size < 4 || p[0] != 0xFF || p[1] != 0xD8)
         return FALSE;
+    bool qt[4] = {}, dc[4] = {}, ac[4] = {};
+    bool frame = false, progressive = false;
+    UINT comps = 0, maxH = 1, maxV = 1;
+    BYTE ids[4] = {}, tq[4] = {}, hs[4] = {}, vs[4] = {};
+    bool scanned[4] = {};
+    UINT scans = 0;
     UINT pos = 2;
-    while (pos + 4 <= size)
+    while (pos + 2 <= size)
     {
         if (p[pos] != 0xFF)
             return FALSE;
@@ -23,32 +110,142 @@ inline BOOL CheckJpegHeader(const void* data, UINT size, UINT maxSide = 16384,
             ++pos;
             continue;
         }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        if (marker == 0xD9)
         {
+            if (scans == 0)
+                return FALSE; // an image without a scan
+            if (!progressive)
+                for (UINT i = 0; i < comps; ++i)
+                    if (!scanned[i])
+                        return FALSE;
+            return TRUE;
+        }
+        if (marker >= 0xD0 && marker <= 0xD7)
+        { // a restart between scans carries nothing
             pos += 2;
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA)
-            return FALSE; // end or scan before any frame header
-        UINT len = (p[pos + 2] << 8) | p[pos + 3];
+        if (pos + 4 > size)
+            return FALSE;
+        UINT len = Word(p + pos + 2);
         if (len < 2 || len > size - pos - 2)
             return FALSE;
-        bool sof = (marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 &&
-                   marker != 0xCC;
-        if (sof)
+        const BYTE* seg = p + pos + 4;
+        UINT segLen = len - 2;
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)
         {
-            if (len < 8)
+            if (frame || segLen < 6 || seg[0] != 8)
                 return FALSE;
-            UINT h = (p[pos + 5] << 8) | p[pos + 6], w = (p[pos + 7] << 8) | p[pos + 8];
-            BYTE comps = p[pos + 9];
+            UINT h = Word(seg + 1), w = Word(seg + 3);
+            comps = seg[5];
             if (w == 0 || h == 0 || w > maxSide || h > maxSide ||
                 (unsigned long long)w * h > maxPixels)
                 return FALSE;
-            if (comps == 0 || comps > 4 || len < 8u + 3u * comps)
+            if ((comps != 1 && comps != 3 && comps != 4) || segLen != 6 + 3 * comps)
                 return FALSE;
-            return TRUE;
+            for (UINT i = 0; i < comps; ++i)
+            {
+                ids[i] = seg[6 + 3 * i];
+                hs[i] = seg[7 + 3 * i] >> 4;
+                vs[i] = seg[7 + 3 * i] & 15;
+                tq[i] = seg[8 + 3 * i];
+                if (hs[i] < 1 || hs[i] > 4 || vs[i] < 1 || vs[i] > 4 || tq[i] > 3)
+                    return FALSE;
+                for (UINT j = 0; j < i; ++j)
+                    if (ids[j] == ids[i])
+                        return FALSE;
+                if (hs[i] > maxH)
+                    maxH = hs[i];
+                if (vs[i] > maxV)
+                    maxV = vs[i];
+            }
+            for (UINT i = 0; i < comps; ++i)
+                if (maxH % hs[i] || maxV % vs[i])
+                    return FALSE;
+            frame = true;
+            progressive = marker == 0xC2;
+        }
+        else if (marker == 0xC4)
+        {
+            if (!TakeHuffmanTables(seg, segLen, dc, ac))
+                return FALSE;
+        }
+        else if (marker == 0xDB)
+        {
+            if (!TakeQuantTables(seg, segLen, qt))
+                return FALSE;
+        }
+        else if (marker == 0xDD)
+        {
+            if (segLen != 2)
+                return FALSE;
+        }
+        else if (marker == 0xDA)
+        {
+            if (!frame || segLen < 1)
+                return FALSE;
+            UINT ns = seg[0];
+            if (ns < 1 || ns > comps || segLen != 4 + 2 * ns)
+                return FALSE;
+            BYTE ss = seg[1 + 2 * ns], se = seg[2 + 2 * ns], ah = seg[3 + 2 * ns] >> 4,
+                 al = seg[3 + 2 * ns] & 15;
+            if (progressive)
+            {
+                if (ss > se || se > 63 || (ss == 0 && se != 0) || (ss != 0 && ns != 1) ||
+                    ah > 13 || al > 13)
+                    return FALSE;
+            }
+            else if (ss != 0 || se != 63 || ah != 0 || al != 0)
+                return FALSE;
+            UINT blocks = 0;
+            bool inScan[4] = {};
+            for (UINT k = 0; k < ns; ++k)
+            {
+                BYTE id = seg[1 + 2 * k], td = seg[2 + 2 * k] >> 4, ta = seg[2 + 2 * k] & 15;
+                UINT c = 0;
+                while (c < comps && ids[c] != id)
+                    ++c;
+                if (c == comps || inScan[c] || td > 3 || ta > 3 || !qt[tq[c]])
+                    return FALSE;
+                inScan[c] = true;
+                scanned[c] = true;
+                blocks += ns == 1 ? 1 : hs[c] * vs[c];
+                // The tables the scan decodes with must be there: DC for a first DC scan,
+                // AC for an AC scan or a sequential one.
+                if ((!progressive || (ss == 0 && ah == 0)) && !dc[td])
+                    return FALSE;
+                if ((!progressive || ss != 0) && !ac[ta])
+                    return FALSE;
+            }
+            if (blocks > 10)
+                return FALSE;
+            ++scans;
+            // The entropy-coded data: stuffed zeros, fill bytes and restarts stay inside it;
+            // any other marker ends it.
+            pos += 2 + len;
+            for (;;)
+            {
+                while (pos < size && p[pos] != 0xFF)
+                    ++pos;
+                if (pos + 1 >= size)
+                    return FALSE; // the data end inside the scan: truncated
+                BYTE next = p[pos + 1];
+                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                    pos += 2;
+                else if (next == 0xFF)
+                    ++pos;
+                else
+                    break;
+            }
+            continue;
+        }
+        else if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE))
+        {
+            // Another frame kind (lossless, hierarchical, arithmetic), a second start of
+            // image, a line count or a reserved marker: not for these decoders.
+            return FALSE;
         }
         pos += 2 + len;
     }
-    return FALSE;
+    return FALSE; // no end of image
 }

@@ -4,6 +4,7 @@
 #include "odctrl/ODResMgr.h"
 #include "odctrl/list/ODHeaderDragWnd.h"
 #include "odctrl/parts/ODDrawBuffer.h"
+#include "odctrl/parts/ODMemDC.h"
 #include "core/image/ImageDecode.h"
 #include "core/text/Log.h"
 
@@ -40,9 +41,12 @@ CODHeaderCtrl::CODHeaderCtrl()
       m_crDropMarker(0x0000FF), m_nFixedHeight(-1), m_hBkImage(NULL), m_nBkDrawMode(3),
       m_hLeftShadow(NULL), m_hTip(NULL), m_nTipItem(-1), m_hDropTarget(NULL), m_nNoDropCursor(0),
       m_nPressed(-1), m_nTracking(-1), m_nTrackStart(0), m_bDragging(FALSE), m_bDragNoWindow(FALSE),
-      m_nDropOrder(-1), m_nDropResult(-1), m_nHotDivider(-1), m_pDropWnd(NULL)
+      m_nDropOrder(-1), m_nDropResult(-1), m_nHotDivider(-1), m_pDropWnd(NULL), m_pDragWnd(NULL),
+      m_nTrackMin(0), m_nTrackMax(kMaxWidth), m_bCursorClipped(FALSE), m_bDoubleBuffer(TRUE)
 {
     m_ptDown.x = m_ptDown.y = 0;
+    ::SetRectEmpty(&m_rcDropTarget);
+    m_szImage.cx = m_szImage.cy = 0;
 }
 
 CODHeaderCtrl::~CODHeaderCtrl()
@@ -54,6 +58,7 @@ CODHeaderCtrl::~CODHeaderCtrl()
     if (m_hTip && ::IsWindow(m_hTip))
         ::DestroyWindow(m_hTip);
     DestroyDropMarker();
+    DestroyDragWnd();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -179,6 +184,7 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
     case WM_DESTROY:
         DestroyDropMarker();
+        DestroyDragWnd();
         if (m_hTip && ::IsWindow(m_hTip))
             ::DestroyWindow(m_hTip);
         m_hTip = NULL;
@@ -206,10 +212,35 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return r;
     }
-    case HDM_LAYOUT:
+    case HDM_SETIMAGELIST:
     {
         LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        int cx = 0, cy = 0;
+        HIMAGELIST list = reinterpret_cast<HIMAGELIST>(lParam);
+        IMAGEINFO info = {};
+        if (list && ImageList_GetImageCount(list) > 0 && ImageList_GetImageInfo(list, 0, &info))
+        {
+            cx = info.rcImage.right - info.rcImage.left;
+            cy = info.rcImage.bottom - info.rcImage.top;
+        }
+        else if (list)
+            ImageList_GetIconSize(list, &cx, &cy);
+        m_szImage.cx = cx;
+        m_szImage.cy = cy;
+        if (m_hWnd)
+            Invalidate(FALSE);
+        return r;
+    }
+    case WM_SYSCOLORCHANGE:
+        RestoreDefaultColors();
+        Invalidate(TRUE);
+        break;
+    case HDM_LAYOUT:
+    {
         HDLAYOUT* layout = reinterpret_cast<HDLAYOUT*>(lParam);
+        if (m_bStaticBorder && layout && layout->prc)
+            layout->prc->right += 2 * ::GetSystemMetrics(SM_CXBORDER);
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
         if (r && layout && layout->pwpos && layout->prc && m_nFixedHeight >= 0)
         {
             layout->prc->top += m_nFixedHeight - layout->pwpos->cy;
@@ -442,12 +473,17 @@ int CODHeaderCtrl::GetAutoWidth(int index)
 {
     char text[80] = "";
     HDITEMA item = {};
-    item.mask = HDI_FORMAT | HDI_TEXT;
+    item.mask = HDI_FORMAT | HDI_TEXT | HDI_BITMAP;
     item.pszText = text;
     item.cchTextMax = sizeof(text);
-    if (!GetItem(index, &item))
+    if (index < 0 || index >= static_cast<int>(m_ex.size()) || !GetItem(index, &item))
         return 0;
     int w = m_nSpacing;
+    if (item.fmt & HDF_IMAGE)
+        w += m_szImage.cx + m_nSpacing;
+    BITMAP bm = {};
+    if ((item.fmt & HDF_BITMAP) && item.hbm && ::GetObject(item.hbm, sizeof(bm), &bm))
+        w += bm.bmWidth + m_nSpacing;
     if (m_ex[index].flags & ODHIX_AUTOARROW)
         w += m_nArrowW + m_nSpacing;
     if ((item.fmt & HDF_STRING) && text[0])
@@ -550,17 +586,19 @@ void CODHeaderCtrl::OnPaint()
 {
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
-    RECT client;
+    RECT client, clip;
     ::GetClientRect(m_hWnd, &client);
-    HDC mem = ::CreateCompatibleDC(hdc);
-    HBITMAP bmp = ::CreateCompatibleBitmap(hdc, client.right > 0 ? client.right : 1,
-                                           client.bottom > 0 ? client.bottom : 1);
-    HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
-    Paint(mem, client);
-    ::BitBlt(hdc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-    ::SelectObject(mem, oldBmp);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
+    if (::GetClipBox(hdc, &clip) != ERROR && !::IsRectEmpty(&clip))
+    {
+        if (m_bDoubleBuffer)
+        {
+            CODMemDC mem(CDC::FromHandle(hdc));
+            if (mem.GetSafeHdc())
+                Paint(mem.GetSafeHdc(), client);
+        }
+        else
+            Paint(hdc, client);
+    }
     ::EndPaint(m_hWnd, &ps);
 }
 
@@ -606,16 +644,32 @@ void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
             continue;
         char text[260] = "";
         HDITEMA item = {};
-        item.mask = HDI_FORMAT | HDI_TEXT | HDI_WIDTH | HDI_IMAGE | HDI_LPARAM;
+        item.mask = HDI_FORMAT | HDI_TEXT | HDI_WIDTH | HDI_IMAGE | HDI_BITMAP | HDI_LPARAM;
         item.pszText = text;
         item.cchTextMax = sizeof(text);
         GetItem(index, &item);
         if (index == m_nPressed && !m_bDragging)
             ::OffsetRect(&r, 1, 1);
-        RECT inner = r;
-        inner.left += m_nSpacing;
-        inner.right -= m_nSpacing;
-        DrawItem(dc, inner, &item, index == m_nSortColumn, m_bAscending);
+        if (item.fmt & HDF_OWNERDRAW)
+        {
+            DRAWITEMSTRUCT dis = {};
+            dis.CtlType = ODT_HEADER;
+            dis.CtlID = ::GetDlgCtrlID(m_hWnd);
+            dis.itemID = index;
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.hwndItem = m_hWnd;
+            dis.hDC = hdc;
+            dis.rcItem = r;
+            dis.itemData = item.lParam;
+            DrawItem(&dis);
+        }
+        else
+        {
+            RECT inner = r;
+            inner.left += m_nSpacing;
+            inner.right -= m_nSpacing;
+            DrawItem(dc, inner, &item, index == m_nSortColumn, m_bAscending);
+        }
         if (m_crDark != CLR_NONE)
         {
             RECT d = {r.right - 2, r.top + 2, r.right - 1, r.bottom - 2};
@@ -670,41 +724,133 @@ void CODHeaderCtrl::DrawArrow(HDC hdc, int x, int top, int bottom, BOOL ascendin
     ::DeleteObject(shadow);
 }
 
+void CODHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT)
+{
+}
+
+void CODHeaderCtrl::DrawImage(HDC hdc, int image, const RECT& space)
+{
+    HIMAGELIST list = reinterpret_cast<HIMAGELIST>(::SendMessageA(m_hWnd, HDM_GETIMAGELIST, 0, 0));
+    int w = space.right - space.left;
+    if (!list || w < 1)
+        return;
+    int cx = m_szImage.cx < w ? m_szImage.cx : w; // clipped to the space
+    int y = space.top + (space.bottom - space.top - m_szImage.cy) / 2;
+    ImageList_DrawEx(list, image, hdc, space.left, y, cx, m_szImage.cy, CLR_NONE, CLR_DEFAULT,
+                     ILD_TRANSPARENT);
+}
+
+void CODHeaderCtrl::DrawBitmapAt(HDC hdc, HBITMAP bitmap, SIZE size, int x, const RECT& space)
+{
+    int y = space.top + (space.bottom - space.top - size.cy) / 2;
+    RECT r = {x, y, x + size.cx, y + size.cy};
+    ODDrawBitmap(CDC::FromHandle(hdc), &r, bitmap, 1);
+}
+
+// Elements are separated by the spacing and centred vertically; what has no room is left out
+// (the image is clipped instead).
 void CODHeaderCtrl::DrawItem(CDC* dc, RECT rect, HDITEMA* item, BOOL sort, BOOL ascending)
 {
     HDC hdc = dc->GetSafeHdc();
-    BOOL arrow = sort && m_bSortArrow && rect.right - rect.left >= m_nArrowW;
+    ::SetBkMode(hdc, TRANSPARENT);
+    const int sp = m_nSpacing;
     int align = item->fmt & HDF_JUSTIFYMASK;
-    RECT text = rect;
-    if (arrow)
+    BOOL wantImage = (item->fmt & HDF_IMAGE) != 0;
+    BOOL hasImage = wantImage && (item->mask & HDI_IMAGE) && item->iImage >= 0 &&
+                    m_szImage.cx > 0 && ::SendMessageA(m_hWnd, HDM_GETIMAGELIST, 0, 0);
+    HBITMAP bmp = (item->fmt & HDF_BITMAP) && (item->mask & HDI_BITMAP) ? item->hbm : NULL;
+    SIZE bmSize = {0, 0};
+    BITMAP bm = {};
+    if (bmp && ::GetObject(bmp, sizeof(bm), &bm))
     {
-        if (align == HDF_RIGHT)
-        {
-            DrawArrow(hdc, rect.right - m_nArrowW, rect.top, rect.bottom, ascending);
-            text.right -= m_nArrowW + m_nSpacing;
-        }
-        else
-            text.right -= m_nArrowW + m_nSpacing;
+        bmSize.cx = bm.bmWidth;
+        bmSize.cy = bm.bmHeight;
     }
-    if ((item->fmt & HDF_STRING) && item->pszText && item->pszText[0] && text.right > text.left)
+    else
+        bmp = NULL;
+    BOOL arrow = sort && m_bSortArrow;
+    const char* text = (item->fmt & HDF_STRING) && item->pszText &&
+                               item->pszText != LPSTR_TEXTCALLBACKA && item->pszText[0]
+                           ? item->pszText
+                           : NULL;
+    RECT space = rect;
+    auto width = [&space]() { return space.right - space.left; };
+    // Takes the image's place at the left of the space; FALSE when it could not be drawn.
+    auto placeImage = [&]() -> BOOL
     {
-        UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
-        fmt |= align == HDF_RIGHT ? DT_RIGHT : (align == HDF_CENTER ? DT_CENTER : DT_LEFT);
-        RECT measure = text;
-        ::DrawTextA(hdc, item->pszText, -1, &measure, fmt | DT_CALCRECT);
-        int tw = measure.right - measure.left;
-        if (tw > text.right - text.left)
-            tw = text.right - text.left;
-        ::DrawTextA(hdc, item->pszText, -1, &text, fmt);
-        if (arrow && align != HDF_RIGHT)
+        if (!wantImage)
+            return TRUE;
+        if (!hasImage || width() < 1)
+            return FALSE;
+        DrawImage(hdc, item->iImage, space);
+        space.left += m_szImage.cx + sp;
+        return TRUE;
+    };
+    auto placeBitmapRight = [&]()
+    {
+        if (bmp && width() >= bmSize.cx)
         {
-            int x = align == HDF_CENTER ? text.left + (text.right - text.left + tw) / 2 + m_nSpacing
-                                        : text.left + tw + m_nSpacing;
-            DrawArrow(hdc, x, rect.top, rect.bottom, ascending);
+            DrawBitmapAt(hdc, bmp, bmSize, space.right - bmSize.cx, space);
+            space.right -= bmSize.cx + sp;
         }
+    };
+    auto textWidth = [&](const RECT& r)
+    {
+        if (!text || r.right <= r.left)
+            return 0;
+        RECT m = r;
+        ::DrawTextA(hdc, text, -1, &m, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        int tw = m.right - m.left;
+        return tw < r.right - r.left ? tw : static_cast<int>(r.right - r.left);
+    };
+    auto drawText = [&](RECT r, UINT how)
+    {
+        if (text && r.right > r.left)
+            ::DrawTextA(hdc, text, -1, &r,
+                        DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | how);
+    };
+    if (align == HDF_RIGHT)
+    {
+        if (bmp && !(item->fmt & HDF_BITMAP_ON_RIGHT) && width() >= bmSize.cx)
+        {
+            DrawBitmapAt(hdc, bmp, bmSize, space.left, space);
+            space.left += bmSize.cx + sp;
+        }
+        placeImage();
+        if (item->fmt & HDF_BITMAP_ON_RIGHT)
+            placeBitmapRight();
+        if (arrow && width() >= m_nArrowW)
+        {
+            DrawArrow(hdc, space.right - m_nArrowW, space.top, space.bottom, ascending);
+            space.right -= m_nArrowW + sp;
+        }
+        drawText(space, DT_RIGHT);
     }
-    else if (arrow && align != HDF_RIGHT)
-        DrawArrow(hdc, rect.left, rect.top, rect.bottom, ascending);
+    else if (align == HDF_CENTER)
+    {
+        placeImage();
+        placeBitmapRight();
+        if (arrow && width() >= m_nArrowW)
+        {
+            DrawArrow(hdc, space.right - m_nArrowW, space.top, space.bottom, ascending);
+            space.right -= m_nArrowW + sp;
+        }
+        drawText(space, DT_CENTER);
+    }
+    else
+    {
+        if (!placeImage())
+            return; // a column that should show an image it cannot show shows nothing
+        placeBitmapRight();
+        RECT textSpace = space;
+        if (arrow)
+            textSpace.right -= m_nArrowW + sp;
+        int tw = textWidth(textSpace);
+        drawText(textSpace, DT_LEFT);
+        int x = space.left + (tw > 0 ? tw + sp : 0);
+        if (arrow && space.right - x >= m_nArrowW)
+            DrawArrow(hdc, x, space.top, space.bottom, ascending);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -748,8 +894,53 @@ void CODHeaderCtrl::OnLButtonDown(UINT nFlags, CPoint point)
             return; // a fixed column's divider does not move
         RECT r;
         GetItemRect(item, &r);
+        const ODHeaderItemEx& ex = m_ex[item];
+        int lo = ex.minWidth, hi = ex.maxWidth > 0 ? ex.maxWidth : kMaxWidth;
+        if (m_bAutoFit)
+        {
+            // The columns right of this one must still fit the client width between their
+            // own minimums and maximums.
+            int count = GetItemCount();
+            std::vector<int> order(count);
+            GetOrderArray(order.data(), count);
+            HDITEMA o = {};
+            o.mask = HDI_ORDER;
+            GetItem(item, &o);
+            long sumMin = 0, sumMax = 0;
+            BOOL any = FALSE;
+            for (int i = o.iOrder + 1; i < count; ++i)
+            {
+                const ODHeaderItemEx& rx = m_ex[order[i]];
+                sumMin += rx.minWidth;
+                sumMax += rx.maxWidth > 0 ? rx.maxWidth : kMaxWidth;
+                any = TRUE;
+            }
+            if (any)
+            {
+                RECT client;
+                ::GetClientRect(::GetParent(m_hWnd) ? ::GetParent(m_hWnd) : m_hWnd, &client);
+                long maxW = client.right - sumMin + 1 - r.left;
+                long minW = client.right - sumMax + 1 - r.left;
+                if (hi > maxW)
+                    hi = static_cast<int>(maxW);
+                if (lo < minW)
+                    lo = static_cast<int>(minW);
+                if (hi < lo)
+                    hi = lo;
+            }
+        }
+        m_nTrackMin = lo;
+        m_nTrackMax = hi;
         m_nTracking = item;
         m_nTrackStart = r.left;
+        RECT clip;
+        ::GetWindowRect(::GetDesktopWindow(), &clip);
+        POINT left = {r.left + lo, 0}, right = {r.left + hi, 0};
+        ClientToScreen(&left);
+        ClientToScreen(&right);
+        clip.left = left.x;
+        clip.right = right.x + 1;
+        m_bCursorClipped = ::ClipCursor(&clip);
         SetCapture();
         return;
     }
@@ -767,9 +958,12 @@ void CODHeaderCtrl::OnMouseMove(UINT nFlags, CPoint point)
     if (m_nTracking >= 0)
     {
         int width = pt.x - m_nTrackStart;
+        if (width < m_nTrackMin)
+            width = m_nTrackMin;
+        if (width > m_nTrackMax)
+            width = m_nTrackMax;
         if (width < 0)
             width = 0;
-        ClampWidth(m_nTracking, &width);
         HDITEMA item = {};
         item.mask = HDI_WIDTH;
         GetItem(m_nTracking, &item);
@@ -792,9 +986,46 @@ void CODHeaderCtrl::OnMouseMove(UINT nFlags, CPoint point)
             (abs(pt.x - m_ptDown.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
              abs(pt.y - m_ptDown.y) <= ::GetSystemMetrics(SM_CYDRAG)))
             return;
+        // A non-zero answer from the parent: drag without the floating copy.
         m_bDragNoWindow = SendHeaderNotify(HDN_BEGINDRAG, m_nPressed, 1) != 0;
+        if (!m_bDragNoWindow)
+        {
+            RECT r;
+            GetItemRect(m_nPressed, &r);
+            ClientToScreen(&r);
+            char text[80] = "";
+            HDITEMA hdi = {};
+            hdi.mask = HDI_FORMAT | HDI_TEXT | HDI_IMAGE | HDI_BITMAP | HDI_LPARAM | HDI_WIDTH;
+            hdi.pszText = text;
+            hdi.cchTextMax = sizeof(text);
+            GetItem(m_nPressed, &hdi);
+            DestroyDragWnd();
+            m_pDragWnd = new CODHeaderDragWnd();
+            if (!m_pDragWnd->Create(r.left, r.top, r.right, r.bottom, this, m_nPressed, &hdi))
+            {
+                delete m_pDragWnd;
+                m_pDragWnd = NULL;
+            }
+        }
+        ::SetRectEmpty(&m_rcDropTarget);
+        if (m_hDropTarget && ::IsWindow(m_hDropTarget) &&
+            (::IsWindowVisible(m_hDropTarget) ||
+             (::GetParent(m_hDropTarget) && ::IsWindowVisible(::GetParent(m_hDropTarget)))))
+            ::GetWindowRect(m_hDropTarget, &m_rcDropTarget);
+        if (::GetCapture() != m_hWnd)
+            SetCapture();
         m_bDragging = TRUE;
         m_nDropOrder = -1;
+    }
+    if (m_pDragWnd && m_pDragWnd->GetSafeHwnd())
+    {
+        RECT wr;
+        ::GetWindowRect(m_pDragWnd->GetSafeHwnd(), &wr);
+        POINT screen = pt;
+        ClientToScreen(&screen);
+        int w = wr.right - wr.left, h = wr.bottom - wr.top;
+        ::SetWindowPos(m_pDragWnd->GetSafeHwnd(), HWND_TOPMOST, screen.x - w / 2, screen.y - h / 2,
+                       0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
     HDITEMA hdi = {};
     hdi.mask = HDI_ORDER;
@@ -820,16 +1051,21 @@ void CODHeaderCtrl::OnMouseMove(UINT nFlags, CPoint point)
     {
         POINT screen = pt;
         ClientToScreen(&screen);
-        RECT target = {};
-        if (m_hDropTarget && ::IsWindowVisible(m_hDropTarget))
-            ::GetWindowRect(m_hDropTarget, &target);
         if (m_ex[m_nPressed].flags & ODHIX_NOREMOVE)
+        {
             m_nDropResult = 2;
-        else if (::PtInRect(&target, screen))
+            ::SetCursor(::LoadCursor(NULL, IDC_NO));
+        }
+        else if (::PtInRect(&m_rcDropTarget, screen))
+        {
             m_nDropResult = 1;
+            ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+        }
         else
+        {
             m_nDropResult = -1;
-        ::SetCursor(::LoadCursor(NULL, m_nDropResult == 1 ? IDC_ARROW : IDC_NO));
+            ::SetCursor(NoDropCursor());
+        }
     }
     if (drop == pressedOrder || drop == pressedOrder + 1)
         drop = -1;
@@ -867,6 +1103,7 @@ void CODHeaderCtrl::EndDrag(BOOL drop)
         }
         m_nDropOrder = -1;
         SetHotDivider(-1);
+        DestroyDragWnd();
     }
     else if (drop && pressed >= 0)
     {
@@ -880,6 +1117,11 @@ void CODHeaderCtrl::OnLButtonUp(UINT, CPoint)
 {
     int tracked = m_nTracking;
     m_nTracking = -1;
+    if (m_bCursorClipped)
+    {
+        ::ClipCursor(NULL);
+        m_bCursorClipped = FALSE;
+    }
     if (m_nPressed >= 0)
         EndDrag(TRUE);
     if (::GetCapture() == m_hWnd)
@@ -896,7 +1138,13 @@ void CODHeaderCtrl::OnCaptureChanged(CWnd* pWnd)
         m_nPressed = -1;
         m_nDropOrder = -1;
         SetHotDivider(-1);
+        DestroyDragWnd();
         Invalidate(FALSE);
+    }
+    if (m_bCursorClipped)
+    {
+        ::ClipCursor(NULL);
+        m_bCursorClipped = FALSE;
     }
     m_nTracking = -1;
 }
@@ -943,6 +1191,40 @@ void CODHeaderCtrl::DestroyDropMarker()
         marker->DestroyWindow(); // deletes itself
     else
         delete marker;
+}
+
+void CODHeaderCtrl::DestroyDragWnd()
+{
+    CODHeaderDragWnd* drag = m_pDragWnd;
+    m_pDragWnd = NULL;
+    if (!drag)
+        return;
+    if (drag->GetSafeHwnd())
+        drag->DestroyWindow(); // deletes itself
+    else
+        delete drag;
+}
+
+HWND CODHeaderCtrl::GetDragWnd() const
+{
+    return m_pDragWnd ? m_pDragWnd->GetSafeHwnd() : NULL;
+}
+
+// The cursor shown where a dragged column cannot be dropped: the one set by property 4 (a
+// cursor of the library's resource module), else the system's.
+HCURSOR CODHeaderCtrl::NoDropCursor() const
+{
+    HCURSOR cursor = NULL;
+    if (m_nNoDropCursor)
+        cursor = ::LoadCursorA(ODGetResourceHandle(), MAKEINTRESOURCEA(m_nNoDropCursor));
+    return cursor ? cursor : ::LoadCursor(NULL, IDC_NO);
+}
+
+void CODHeaderCtrl::RestoreDefaultColors()
+{
+    m_crArrowLight = 0x598096;
+    m_crArrowShadow = 0x00020A;
+    m_crBk = ::GetSysColor(COLOR_BTNFACE);
 }
 
 void CODHeaderCtrl::SetDropMarkerColor(COLORREF color)

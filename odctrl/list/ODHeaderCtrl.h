@@ -14,6 +14,7 @@
 #include <vector>
 
 class CODHeaderDropWnd;
+class CODHeaderDragWnd;
 
 struct ODHeaderItemEx
 {
@@ -113,7 +114,15 @@ public:
     int SetHotDividerByPoint(POINT pt);
     BOOL IsDragging() const { return m_bDragging; }
 
+    // Owner-drawn columns (HDF_OWNERDRAW) are handed here; the header draws nothing for them.
+    virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+    // One column in rect (already narrowed by the spacing): its image from the header's image
+    // list, its bitmap, its text and the sort arrow, placed by the column's alignment.
     virtual void DrawItem(CDC* dc, RECT rect, HDITEMA* item, BOOL sort, BOOL ascending);
+    // The size of the images of the header's image list (read from its image 0).
+    SIZE GetImageSize() const { return m_szImage; }
+    BOOL IsDoubleBuffered() const { return m_bDoubleBuffer; }
+    HWND GetDragWnd() const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -130,6 +139,11 @@ protected:
     void ClampWidth(int index, int* width) const;
     void EndDrag(BOOL drop);
     void DestroyDropMarker();
+    void DestroyDragWnd();
+    void DrawImage(HDC hdc, int image, const RECT& space);
+    void DrawBitmapAt(HDC hdc, HBITMAP bitmap, SIZE size, int x, const RECT& space);
+    HCURSOR NoDropCursor() const;
+    void RestoreDefaultColors();
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -171,4 +185,10 @@ protected:
     int m_nDropResult;
     int m_nHotDivider;
     CODHeaderDropWnd* m_pDropWnd; // the drop marker, from the first hot divider
+    CODHeaderDragWnd* m_pDragWnd; // the floating copy of the dragged column, while dragging
+    RECT m_rcDropTarget;          // screen rectangle of the drop target when the drag began
+    int m_nTrackMin, m_nTrackMax; // allowed widths of the tracked divider's column
+    BOOL m_bCursorClipped;
+    SIZE m_szImage; // image size of the header's image list
+    BOOL m_bDoubleBuffer;
 };

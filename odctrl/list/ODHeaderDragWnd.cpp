@@ -4,6 +4,7 @@
 
 #include "odctrl/ODWndHelpers.h"
 #include "odctrl/list/ODHeaderCtrl.h"
+#include "odctrl/parts/ODMemDC.h"
 
 namespace
 {
@@ -59,17 +60,14 @@ void CODHeaderDragWnd::OnPaint()
 {
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
-    RECT c;
-    ::GetClientRect(m_hWnd, &c);
-    HDC mem = ::CreateCompatibleDC(hdc);
-    HBITMAP bmp =
-        ::CreateCompatibleBitmap(hdc, c.right > 0 ? c.right : 1, c.bottom > 0 ? c.bottom : 1);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    Draw(CDC::FromHandle(mem));
-    ::BitBlt(hdc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
-    ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
+    if (m_pHeader && m_pHeader->IsDoubleBuffered())
+    {
+        CODMemDC mem(CDC::FromHandle(hdc));
+        if (mem.GetSafeHdc())
+            Draw(&mem);
+    }
+    else
+        Draw(CDC::FromHandle(hdc));
     ::EndPaint(m_hWnd, &ps);
 }
 

@@ -291,6 +291,34 @@ LRESULT CODListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_NCCALCSIZE:
+    {
+        // WS_BORDER: a sunken edge instead of the plain line.
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (GetStyle() & WS_BORDER)
+        {
+            RECT* client = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                                  : reinterpret_cast<RECT*>(lParam);
+            int dx = ::GetSystemMetrics(SM_CXEDGE) - ::GetSystemMetrics(SM_CXBORDER);
+            int dy = ::GetSystemMetrics(SM_CYEDGE) - ::GetSystemMetrics(SM_CYBORDER);
+            ::InflateRect(client, -dx, -dy);
+        }
+        return r;
+    }
+    case WM_NCPAINT:
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (GetStyle() & WS_BORDER)
+        {
+            HDC dc = ::GetWindowDC(m_hWnd);
+            RECT w;
+            ::GetWindowRect(m_hWnd, &w);
+            ::OffsetRect(&w, -w.left, -w.top);
+            ::DrawEdge(dc, &w, EDGE_SUNKEN, BF_RECT);
+            ::ReleaseDC(m_hWnd, dc);
+        }
+        return r;
+    }
     case WM_QUERYNEWPALETTE: Invalidate(FALSE); return CWnd::WindowProc(message, wParam, lParam);
     case WM_PALETTECHANGED:
     {
@@ -383,6 +411,19 @@ LRESULT CODListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CODListCtrl::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+{
+    BOOL changed = FALSE;
+    if (m_hWnd)
+    {
+        if ((remove | add) & WS_BORDER)
+            flags |= SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER;
+        changed = CWnd::ModifyStyle(remove, add, flags);
+    }
+    ModifyListStyle(remove & 0xFFFF, add & 0xFFFF);
+    return changed;
 }
 
 void CODListCtrl::ModifyListStyle(DWORD remove, DWORD add)
@@ -558,29 +599,27 @@ ODLVROW* CODListCtrl::GetRow(int row, int column, UINT mask)
             return NULL;
         if (m_bUseCache)
         {
-            // Slot k holds a row whose index is k modulo the cache size (-2: empty).
-            if (m_cache.size() != kCacheSize)
-                m_cache.assign(kCacheSize, std::make_pair(-2, ODLVROW()));
-            std::pair<int, ODLVROW>& slot = m_cache[static_cast<size_t>(row) % kCacheSize];
-            if (slot.first == row)
+            ODLVROW* cached = GetCachedRow(row);
+            if (cached)
             {
                 const ODLVCELL* cell =
-                    column >= 0 && column < static_cast<int>(slot.second.cells.size())
-                        ? &slot.second.cells[column]
+                    column >= 0 && column < static_cast<int>(cached->cells.size())
+                        ? &cached->cells[column]
                         : NULL;
                 // A cell whose fields are all unset has not been asked for.
                 if (column < 0 ||
                     (cell && (cell->hasText || cell->image >= 0 || cell->overlay >= 0 ||
                               cell->check >= 0 || cell->colour >= 0)))
-                    return &slot.second;
-                FetchRow(&slot.second, row, column, mask);
-                return &slot.second;
+                    return cached;
+                FetchRow(cached, row, column, mask);
+                return cached;
             }
-            slot.first = row;
-            slot.second = ODLVROW();
-            slot.second.cells.resize(m_columns.size());
-            FetchRow(&slot.second, row, column, mask);
-            return &slot.second;
+            ODLVROW* fresh = AllocCachedRow(row);
+            if (fresh)
+            {
+                FetchRow(fresh, row, column, mask);
+                return fresh;
+            }
         }
         m_scratch = ODLVROW();
         m_scratch.cells.resize(m_columns.size());
@@ -656,6 +695,28 @@ BOOL CODListCtrl::FetchRow(ODLVROW* record, int row, int column, UINT mask)
             record->state |= ODLVIS_FOCUS;
     }
     return TRUE;
+}
+
+// Slot k of the cache holds a row whose index is k modulo the cache size (-2: empty).
+ODLVROW* CODListCtrl::GetCachedRow(int row)
+{
+    if (row < 0 || m_cache.size() != kCacheSize)
+        return NULL;
+    std::pair<int, ODLVROW>& slot = m_cache[static_cast<size_t>(row) % kCacheSize];
+    return slot.first == row ? &slot.second : NULL;
+}
+
+ODLVROW* CODListCtrl::AllocCachedRow(int row)
+{
+    if (row < 0)
+        return NULL;
+    if (m_cache.size() != kCacheSize)
+        m_cache.assign(kCacheSize, std::make_pair(-2, ODLVROW()));
+    std::pair<int, ODLVROW>& slot = m_cache[static_cast<size_t>(row) % kCacheSize];
+    slot.first = row;
+    slot.second = ODLVROW();
+    slot.second.cells.resize(m_columns.size());
+    return &slot.second;
 }
 
 void CODListCtrl::InvalidateCachedRow(int row)

@@ -203,6 +203,7 @@ struct ODLVDRAWNOTIFY
     RECT rect;
     UINT state;
     UINT_PTR data;
+    int row; // ODLVN_DRAWEXTRA: the row whose extra band is drawn
 };
 
 struct ODLVEDITNOTIFY
@@ -323,6 +324,9 @@ public:
 
     DWORD GetListStyle() const { return m_dwStyle; }
     void ModifyListStyle(DWORD remove, DWORD add);
+    // Changes the window's style and, with its low word, the list's own (ModifyListStyle);
+    // flags as CWnd::ModifyStyle (the frame is recomputed when WS_BORDER changes).
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
     BOOL SetOption(int option, UINT_PTR value);
     UINT_PTR GetOption(int option) const;
     void SetRedraw(BOOL redraw);
@@ -381,6 +385,10 @@ public:
     virtual ODLVROW* GetRow(int row, int column, UINT mask);
     virtual BOOL SetRow(int row, const ODLVROW& record);
     virtual BOOL FetchRow(ODLVROW* record, int row, int column, UINT mask);
+    // The cached record of a virtual row, NULL when it is not cached; AllocCachedRow takes the
+    // row's slot (dropping what it held) and answers a blank record for the current columns.
+    virtual ODLVROW* GetCachedRow(int row);
+    virtual ODLVROW* AllocCachedRow(int row);
     virtual void InvalidateCachedRow(int row);
     virtual void OnCellTip(ODLVITEM* item, const RECT& label);
     virtual void SelectRange(int first, int last, BOOL select, BOOL add, BOOL toggle, BOOL notify);
@@ -402,6 +410,11 @@ public:
     COLORREF GetColourAt(int index) const;
     BOOL SetColourAt(int index, COLORREF colour);
     BOOL SetImageLists(HIMAGELIST normal, HIMAGELIST check);
+    // The list's own copies: which 0 the normal images, 1 the check images (NULL: none).
+    HIMAGELIST GetImageList(int which) const
+    {
+        return which == 0 ? m_hImages : which == 1 ? m_hChecks : NULL;
+    }
     BOOL SetBkImage(HBITMAP bitmap);
     // A bitmap resource of the library's resource module; FALSE when it cannot be loaded.
     BOOL SetBkImage(const char* resourceName);
@@ -466,6 +479,10 @@ public:
     void PageDown() { OnVScroll(SB_PAGEDOWN, 0, NULL); }
     int GetHScrollPos() const { return m_nHPos; }
     void ScrollTo(int bar, int position);
+    // The bar's position (tracking: the thumb's while it is dragged), limited to the row count
+    // (SB_VERT) or the total width (SB_HORZ); the setter writes the bar only.
+    int GetScrollPos(int bar, BOOL tracking);
+    void SetScrollPos(int bar, int position, BOOL redraw);
     int HitTest(ODLVHITTEST* hit);
     void RedrawItems(int first, int last);
     void RedrawDisplayItems(int first, int last, BOOL updateNow);
@@ -477,6 +494,9 @@ public:
     void InvertSelection();
     BOOL SelectItem(int row, BOOL add);
     BOOL SelectItems(const int* rows, int count, BOOL add);
+    // Tree forms: the nodes' rows are selected (FALSE for a node without a row).
+    BOOL SelectItem(ODLVTREENODE* node, BOOL add);
+    BOOL SelectItems(ODLVTREENODE* const* nodes, int count, BOOL add);
     int GetFirstSelected();
     int GetNextSelected(int row);
     int GetSelectedRows(int* rows, int size);
@@ -501,6 +521,8 @@ public:
     ODLVTREENODE* GetRowNode(int row);
     int GetNodeRow(ODLVTREENODE* node) const { return node ? node->row : -1; }
     void SetNodeColumn(ODLVTREENODE* node, int column);
+    // The node's column when it still names one of the list's columns, else -1.
+    int NodeColumnOf(const ODLVTREENODE* node) const;
     BOOL NodeHasChildren(ODLVTREENODE* node) const;
     BOOL IsParentOf(ODLVTREENODE* parent, ODLVTREENODE* node) const;
     BOOL IsAncestorOf(ODLVTREENODE* ancestor, ODLVTREENODE* node) const;

@@ -172,6 +172,25 @@ void CODListCtrl::UpdateScrollBars()
     ApplyScroll(SB_HORZ);
 }
 
+int CODListCtrl::GetScrollPos(int bar, BOOL tracking)
+{
+    SCROLLINFO si = {sizeof(si)};
+    si.fMask = tracking ? SIF_TRACKPOS : SIF_POS;
+    if (!ScrollInfo(bar, &si, FALSE))
+        return 0;
+    int pos = tracking ? si.nTrackPos : si.nPos;
+    int limit = bar == SB_VERT ? GetDisplayCount() : m_nTotalWidth;
+    return std::max(0, std::min(pos, limit));
+}
+
+void CODListCtrl::SetScrollPos(int bar, int position, BOOL redraw)
+{
+    if (CSBContainerWnd* box = static_cast<CSBContainerWnd*>(ScrollContainer()))
+        box->SetScrollPos(bar, position, redraw);
+    else if (m_hWnd)
+        ::SetScrollPos(m_hWnd, bar, position, redraw);
+}
+
 void CODListCtrl::ScrollTo(int bar, int position)
 {
     if (bar == SB_VERT)
@@ -520,8 +539,8 @@ void CODListCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     int pos = m_nHPos;
     switch (nSBCode)
     {
-    case SB_LINELEFT: pos -= 8; break;
-    case SB_LINERIGHT: pos += 8; break;
+    case SB_LINELEFT: pos -= width / 8; break; // a line is an eighth of the width
+    case SB_LINERIGHT: pos += width / 8; break;
     case SB_PAGELEFT: pos -= width; break;
     case SB_PAGERIGHT: pos += width; break;
     case SB_THUMBPOSITION:
@@ -642,9 +661,9 @@ int CODListCtrl::HitTest(ODLVHITTEST* hit)
             return -2;
         }
     }
-    if (IsTree() && hit->node && hit->node->nodeColumn >= 0)
+    if (IsTree() && NodeColumnOf(hit->node) >= 0)
     {
-        hit->column = hit->node->nodeColumn;
+        hit->column = NodeColumnOf(hit->node);
         hit->visible = 0;
         hit->rect = rowRect;
     }
@@ -1146,7 +1165,7 @@ void CODListCtrl::OnMouseMove(UINT nFlags, CPoint point)
             item.text = text;
             item.textSize = sizeof(text);
             RECT label;
-            BOOL span = IsTree() && hit.node && hit.node->nodeColumn >= 0;
+            BOOL span = IsTree() && NodeColumnOf(hit.node) >= 0;
             if (GetItem(&item) && text[0] &&
                 GetSubItemRect(hit.row, hit.column, &label, span ? 4 : 3))
                 OnCellTip(&item, label);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "odctrl/parts/ODDrawBuffer.h"
+#include "odctrl/parts/ODMemDC.h"
 #include "core/text/Log.h"
 
 COLORREF CODListCtrl::SetColour(int index, COLORREF colour, BOOL redraw)
@@ -154,8 +155,6 @@ int CODListCtrl::GetTextHeight(CFont* font, const char* text, const RECT* rect)
 BOOL CODListCtrl::SetImageLists(HIMAGELIST normal, HIMAGELIST check)
 {
     BOOL ok = TRUE;
-    if (m_header.m_hWnd)
-        m_header.SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(normal));
     auto take = [&](HIMAGELIST src, HIMAGELIST* dst, int* w, int* h)
     {
         if (!src)
@@ -176,6 +175,11 @@ BOOL CODListCtrl::SetImageLists(HIMAGELIST normal, HIMAGELIST check)
     };
     take(normal, &m_hImages, &m_nImageW, &m_nImageH);
     take(check, &m_hChecks, &m_nCheckW, &m_nCheckH);
+    // The header draws its column images from the list's own copy, which lives as long as
+    // the list; NULL clears them.
+    if (m_header.m_hWnd)
+        m_header.SendMessage(HDM_SETIMAGELIST, 0,
+                             reinterpret_cast<LPARAM>(normal ? m_hImages : NULL));
     if (m_hWnd)
         Invalidate(FALSE);
     return ok;
@@ -278,27 +282,17 @@ void CODListCtrl::OnPaint()
     ::GetClipBox(hdc, &clip);
     if (m_bDoubleBuffer && !::IsRectEmpty(&clip))
     {
-        HDC mem = ::CreateCompatibleDC(hdc);
-        HBITMAP bmp = ::CreateCompatibleBitmap(hdc, clip.right - clip.left, clip.bottom - clip.top);
-        HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
-        ::SetWindowOrgEx(mem, clip.left, clip.top, NULL);
-        HRGN rgn = ::CreateRectRgn(0, 0, clip.right - clip.left, clip.bottom - clip.top);
-        ::SelectClipRgn(mem, rgn);
-        ::DeleteObject(rgn);
-        DrawList(CDC::FromHandle(mem));
+        CODMemDC mem(CDC::FromHandle(hdc));
+        if (mem.GetSafeHdc())
+            DrawList(&mem);
         if (m_hEditor && ::IsWindow(m_hEditor))
         {
+            // The buffer is copied back when it goes out of scope: not over the open editor.
             RECT er;
             ::GetWindowRect(m_hEditor, &er);
             ::MapWindowPoints(NULL, m_hWnd, reinterpret_cast<POINT*>(&er), 2);
             ::ExcludeClipRect(hdc, er.left, er.top, er.right, er.bottom);
         }
-        ::SetWindowOrgEx(mem, 0, 0, NULL);
-        ::BitBlt(hdc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem, 0,
-                 0, SRCCOPY);
-        ::SelectObject(mem, oldBmp);
-        ::DeleteObject(bmp);
-        ::DeleteDC(mem);
     }
     else
         DrawList(CDC::FromHandle(hdc));
@@ -420,6 +414,7 @@ void CODListCtrl::DrawList(CDC* dc)
         band.bottom -= 2 * ::GetSystemMetrics(SM_CYDLGFRAME);
         ::SetBkColor(hdc, m_colours[Col3DFace]);
         ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &band, NULL, 0, NULL);
+        dc->Draw3dRect(&band, m_colours[Col3DHilight], m_colours[Col3DDarkShadow]);
         RECT row = {m_rcTopRow.left - m_nHPos, m_rcTopRow.top,
                     m_rcTopRow.left - m_nHPos + m_nTotalWidth, m_rcTopRow.top + m_nRowHeight};
         DrawRow(dc, row, clip, -1, FALSE);
@@ -459,9 +454,11 @@ void CODListCtrl::DrawList(CDC* dc)
                 ::SelectObject(hdc, grid);
                 if (h > m_nRowHeight)
                 {
-                    ODLVROW* r = GetRow(DisplayToRow(d), -1, 0);
+                    int stored = DisplayToRow(d);
+                    ODLVROW* r = GetRow(stored, -1, 0);
                     ODLVDRAWNOTIFY nm = {};
                     nm.hdr.code = static_cast<UINT>(ODLVN_DRAWEXTRA);
+                    nm.row = stored;
                     nm.hdc = hdc;
                     nm.rect = row;
                     nm.rect.top = top + m_nRowHeight;

@@ -50,7 +50,8 @@ ODLVTREENODE* CODListCtrl::InsertTreeItem(ODLVITEM* item, ODLVTREENODE* parent, 
     SetItem(&copy, FALSE);
     m_bRedraw = redraw;
     node->row = row;
-    node->nodeColumn = nodeColumn;
+    node->nodeColumn =
+        nodeColumn >= 0 && nodeColumn < static_cast<int>(m_columns.size()) ? nodeColumn : -1;
     LinkNode(node, parentNode, after, 0, TRUE);
     m_rows[row].node = node;
     node->level = parentNode == &m_root ? 1 : parentNode->level + 1;
@@ -85,8 +86,8 @@ void CODListCtrl::LinkNode(ODLVTREENODE* node, ODLVTREENODE* parent, ODLVTREENOD
         ODLVTREENODE* prev = NULL;
         for (ODLVTREENODE* s = parent->firstChild; s; prev = s, s = s->nextSibling)
         {
-            int c1 = node->nodeColumn >= 0 ? node->nodeColumn : defaultColumn;
-            int c2 = s->nodeColumn >= 0 ? s->nodeColumn : defaultColumn;
+            int c1 = NodeColumnOf(node) >= 0 ? NodeColumnOf(node) : defaultColumn;
+            int c2 = NodeColumnOf(s) >= 0 ? NodeColumnOf(s) : defaultColumn;
             int c = CompareCells(node->row, c1, s->row, c2);
             if (ascending ? c <= 0 : c >= 0)
             {
@@ -254,10 +255,20 @@ ODLVTREENODE* CODListCtrl::GetRowNode(int row)
     return m_rows[row].node;
 }
 
+// A node column names one of the list's columns (-1: none); any other number is refused, since
+// hit tests and tips read that column's cell.
 void CODListCtrl::SetNodeColumn(ODLVTREENODE* node, int column)
 {
-    if (node && node != ODLV_ROOT && !IsPosition(node))
+    if (node && node != ODLV_ROOT && !IsPosition(node) && column >= -1 &&
+        column < static_cast<int>(m_columns.size()))
         node->nodeColumn = column;
+}
+
+int CODListCtrl::NodeColumnOf(const ODLVTREENODE* node) const
+{
+    if (!node || node->nodeColumn < 0 || node->nodeColumn >= static_cast<int>(m_columns.size()))
+        return -1; // none, or its column was deleted since
+    return node->nodeColumn;
 }
 
 BOOL CODListCtrl::NodeHasChildren(ODLVTREENODE* node) const
@@ -382,8 +393,8 @@ void CODListCtrl::SortChildren(int column, ODLVTREENODE* node, BOOL ascending, B
         ODLVTREENODE* s = n->firstChild;
         for (; s; prev = s, s = s->nextSibling)
         {
-            int c1 = list->nodeColumn >= 0 ? list->nodeColumn : column;
-            int c2 = s->nodeColumn >= 0 ? s->nodeColumn : column;
+            int c1 = NodeColumnOf(list) >= 0 ? NodeColumnOf(list) : column;
+            int c2 = NodeColumnOf(s) >= 0 ? NodeColumnOf(s) : column;
             int c = CompareCells(list->row, c1, s->row, c2);
             if (ascending ? c < 0 : c > 0)
                 break;
@@ -460,4 +471,20 @@ void CODListCtrl::DrawTreeLines(HDC hdc)
             ::SetPixel(hdc, column, py, colour);
     }
     ::RestoreDC(hdc, saved);
+}
+
+BOOL CODListCtrl::SelectItem(ODLVTREENODE* node, BOOL add)
+{
+    if (!node || node == ODLV_ROOT || IsPosition(node) || node->row < 0)
+        return FALSE;
+    return SelectItem(node->row, add);
+}
+
+BOOL CODListCtrl::SelectItems(ODLVTREENODE* const* nodes, int count, BOOL add)
+{
+    if (!nodes)
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        SelectItem(nodes[i], add || i > 0);
+    return TRUE;
 }

@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "core/image/PixelBudget.h"
+#include "core/image/PngChunks.h"
 #include "core/text/WholeFile.h"
 
 namespace
@@ -72,6 +73,10 @@ bool DecodePng(const void* data, UINT size, std::vector<BYTE>* pixels, png_uint_
 {
     if (!data || size < 8 || size > kMaxInput || png_sig_cmp((png_const_bytep)data, 0, 8) != 0)
         return false;
+    // Every chunk within the data before libpng reads a length: its work then follows the file,
+    // not what a chunk claims.
+    if (!CheckPngChunks(data, size))
+        return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, OnError, OnWarning);
     if (!png)
         return false;
@@ -87,7 +92,9 @@ bool DecodePng(const void* data, UINT size, std::vector<BYTE>* pixels, png_uint_
     if (setjmp(png_jmpbuf(png)) == 0)
     {
         png_set_user_limits(png, kMaxSide, kMaxSide);
-        png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+        // No chunk can be larger than the data, and few ancillary chunks are worth keeping.
+        png_set_chunk_malloc_max(png, size < 8u * 1024 * 1024 ? size : 8u * 1024 * 1024);
+        png_set_chunk_cache_max(png, 128);
         png_set_read_fn(png, &reader, ReadMem);
         png_read_info(png, info);
         png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);

@@ -8,7 +8,9 @@
 
 #include "core/text/Log.h"
 #include "platform/RIVavir/SoundObjectApi.h"
+#include "net/FrameworkHelpers.h"
 #include "net/LaunchInfo.h"
+#include "rules/PublicJudge.h"
 #include "shell/MahJongApp.h"
 #include "shell/ShellCallbacks.h"
 #include "shell/frame/FrameDispatch.h"
@@ -108,6 +110,24 @@ BOOL CMainFrame::SetDiscardKey(const MessageHeader* message, DWORD at)
 
 // ---- 0xB001 ------------------------------------------------------------------------------
 
+namespace
+{
+// Without a fan table that loads no game can be set up: the player is told why the table
+// closes, rather than seeing it vanish.
+void TellFanTableMissing()
+{
+    const char* path = CPublicJudge::GetFanFilePath();
+    std::vector<int> lists[JUDGE_FAN_LISTS];
+    if (CPublicJudge::ReadFanLists(path, lists))
+        return;
+    g_Log.Log("【CMainFrame::OnCreateGame】fan table %s missing or unreadable", path);
+    CString text;
+    text.Format("游戏规则文件 %s 缺失或已损坏，无法开始游戏。请重新安装本游戏。",
+                path[0] ? path : "fans.dat");
+    HMMessageBox(text, MB_OK | MB_ICONERROR, 0);
+}
+} // namespace
+
 void CMainFrame::OnCreateGame(MessageHeader* message)
 {
     MahJongInitParam param;
@@ -119,6 +139,7 @@ void CMainFrame::OnCreateGame(MessageHeader* message)
     if (!CreateGameObject(&param) || !m_pGame)
     {
         g_Log.Log("【CMainFrame::OnCreateGame】create game object failed!");
+        TellFanTableMissing();
         PostQuitMessage(1);
         return;
     }
@@ -240,7 +261,11 @@ void CMainFrame::OnGameState(MessageHeader* message)
     if (m_pScoreWnd)
         m_pScoreWnd->Clear();
     if (m_hWnd)
+    {
+        // Each table state gets its whole burst.
+        m_nRepaintSteps = 0;
         SetTimer(FRAME_TIMER_REPAINT, 5000, NULL);
+    }
     m_pGame->OnGameState(MsgWords(message));
     const BOOL lookOn = IsLookOn();
     if (!lookOn)

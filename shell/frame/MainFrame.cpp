@@ -84,6 +84,7 @@ ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
 ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
 ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
 ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
+ON_MESSAGE(WM_FRAME_DEAL_DONE, OnDealDone)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
@@ -458,6 +459,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     if (!m_bSetupDone)
         return;
     m_nState = 50;
+    MeasureLostSeconds();
     if (CGameTheme* theme = GetTheme())
     {
         // The painters read the theme on the animation thread.
@@ -684,7 +686,34 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         KillTimer(FRAME_TIMER_TIP);
         m_welcomeTip.HideTip();
         break;
-    case FRAME_TIMER_SEATS: KillTimer(FRAME_TIMER_SEATS); break;
+    case FRAME_TIMER_TRUSTEE:
+        KillTimer(FRAME_TIMER_TRUSTEE);
+        SendTrusteeRequest();
+        break;
+    case FRAME_TIMER_HIDE_RESULT:
+        KillTimer(FRAME_TIMER_HIDE_RESULT);
+        if (m_pResultWnd && ::IsWindow(m_pResultWnd->m_hWnd))
+            m_pResultWnd->ShowResult(NULL, 0);
+        break;
+    case FRAME_TIMER_REPAINT:
+        // The burst after a table state: the whole table at steps 1, 3 and 5, then it ends.
+        ++m_nRepaintSteps;
+        if (m_nRepaintSteps == 1 || m_nRepaintSteps == 3 || m_nRepaintSteps >= 5)
+            Invalidate(LAYER_ALL);
+        if (m_nRepaintSteps >= 5)
+            KillTimer(FRAME_TIMER_REPAINT);
+        break;
+    case FRAME_TIMER_SEATS:
+        KillTimer(FRAME_TIMER_SEATS);
+        for (CAvartNull* seat : m_pAvartNull)
+        {
+            if (!seat || !::IsWindow(seat->m_hWnd))
+                continue;
+            CClientDC dc(seat);
+            seat->Draw(dc.m_hDC);
+            seat->Invalidate(FALSE);
+        }
+        break;
     case FRAME_TIMER_CLOSE:
         KillTimer(FRAME_TIMER_CLOSE);
         PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
@@ -772,9 +801,38 @@ void CMainFrame::OnSocketClosed(DWORD reason)
 
 void CMainFrame::SendTrusteeRequest()
 {
+    // The turn clock ran out on the local player: a claim offer is passed, the own turn is
+    // left to the server's trustee play.
     CMahJongApp* app = GetMahJongApp();
-    if (IsLookOn() || !app || app->IsMyPlayerAway())
+    if (IsLookOn() || !app || app->IsMyPlayerAway() || !m_pGame)
         return;
+    CMahjongClientPlayer* me = m_pGame->LocalPlayer();
+    if (me)
+        me->ClearTileHighlight();
+    if (!(m_pGame->m_dwRequestFlags & REQ_OWN_TURN))
+    {
+        g_Log.Log("【CMainFrame::SendTrusteeRequest】time is up: pass");
+        OnPassCommand();
+        return;
+    }
+    g_Log.Log("【CMainFrame::SendTrusteeRequest】time is up: the server plays the turn");
+#pragma pack(push, 1)
+    struct
+    {
+        DWORD id;
+        DWORD length;
+        DWORD kind;
+        char name[20];
+    } request;
+#pragma pack(pop)
+    static_assert(sizeof(request) == 8 + 24, "the trustee body is 24 bytes");
+    memset(&request, 0, sizeof(request));
+    request.id = 0x21B;
+    request.length = 24;
+    request.kind = 2;
+    lstrcpynA(request.name, me && me->m_szName[0] ? me->m_szName : g_LaunchInfo.userName,
+              sizeof(request.name));
+    SendRequest((const MessageHeader*)&request);
 }
 
 // ---- commands and chat --------------------------------------------------------------------
@@ -958,6 +1016,10 @@ void CMainFrame::TakeLostSeconds(int* seconds, BOOL* pressed)
         *pressed = m_bLostPressed;
     m_nLostSeconds = 0;
     m_bLostPressed = FALSE;
+    // A move or size still under way counts on from here: what the clock took is not lost
+    // twice.
+    if (m_dwNcPressTicks)
+        m_dwNcPressTicks = GetTickCount() | 1;
 }
 
 void CMainFrame::ShowButton(int index, BOOL show)

@@ -58,7 +58,9 @@ enum
     FRAME_TIMER_RELEASE = 1,   // one-shot: held-back server messages are released
     FRAME_TIMER_IDLE = 2,      // keep-alive and idle check, once a second
     FRAME_TIMER_REPAINT = 3,   // repaint burst
+    FRAME_TIMER_TRUSTEE = 4,   // one-shot: the trustee request (nothing sets it today)
     FRAME_TIMER_KEEPALIVE = 6, // keep-alive while the socket is open
+    FRAME_TIMER_HIDE_RESULT = 10, // one-shot: hides the result window (nothing sets it today)
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
@@ -68,6 +70,7 @@ const UINT WM_FRAME_CLOSE_REQUEST = WM_APP + 300;  // 0x812C
 const UINT WM_FRAME_SEND = WM_USER + 1002;         // a send handed over by another thread
 const UINT WM_FRAME_SEAT_REFRESH = WM_USER + 1003; // the seat refresh asked from another thread
 const UINT WM_FRAME_TURN_ENDING = WM_USER + 1004;  // the local turn indicator nears its end
+const UINT WM_FRAME_DEAL_DONE = WM_USER + 1005;    // the local hand's deal or draw has landed
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -279,6 +282,7 @@ protected:
     afx_msg LRESULT OnSeatRefresh(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPlaySoundMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDealDone(WPARAM wParam, LPARAM lParam);
     BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
@@ -409,8 +413,12 @@ public:
     // The win and pass buttons shown when ready mode began (shown again when it ends).
     BOOL m_bReadyHidWin = FALSE;
     BOOL m_bReadyHidPass = FALSE;
-    // The time (seconds) of the last press on the window's frame, for the size handler.
-    DWORD m_dwNcPressSeconds = 0;
+    // The time (milliseconds) of the last press on the window's frame: the seconds until the
+    // move or size change it starts ends are lost to the turn clock.
+    DWORD m_dwNcPressTicks = 0;
+    void MeasureLostSeconds();
+    // Steps of the repaint burst after a table state (timer 3).
+    int m_nRepaintSteps = 0;
     // Test seam: the millisecond clock of the input timings (NULL: GetTickCount).
     DWORD (*m_pfnTickCount)() = NULL;
 

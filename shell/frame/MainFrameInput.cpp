@@ -229,6 +229,12 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             *pResult = 0;
         return TRUE;
     case WM_NCLBUTTONDOWN: OnNcLButtonDown((UINT)wParam, point); return FALSE;
+    case WM_EXITSIZEMOVE:
+        // A move changes no size: its time is measured when the move ends, and the press is
+        // used up.
+        MeasureLostSeconds();
+        m_dwNcPressTicks = 0;
+        return FALSE;
     default: break;
     }
     return CFrameWnd::OnWndMsg(message, wParam, lParam, pResult);

@@ -282,8 +282,18 @@ void CMainFrame::OnNcLButtonDblClk(UINT hitTest, CPoint)
 
 void CMainFrame::OnNcLButtonDown(UINT, CPoint)
 {
+    // The default handling that follows runs the move or size loop: the turn clock may not
+    // tick until it ends.
     m_bLostPressed = TRUE;
-    m_dwNcPressSeconds = (DWORD)time(NULL);
+    m_dwNcPressTicks = GetTickCount() | 1;
+}
+
+void CMainFrame::MeasureLostSeconds()
+{
+    // Whole seconds since the press, or since the clock last took its count: the time the
+    // clock could not count.
+    if (m_dwNcPressTicks)
+        m_nLostSeconds = (int)((GetTickCount() - m_dwNcPressTicks) / 1000);
 }
 
 COLORREF CMainFrame::BorderColour(DWORD skinBack)

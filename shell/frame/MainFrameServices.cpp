@@ -35,8 +35,15 @@ enum
 
 const int kSeatAnimStepMs = 200;
 
+// A loser's cartoon: the player whose discard another won on.
+const int kLoserCartoon = 8;
+
+// The cartoon of an entry: a claim's entry holds its claim kind (1 chow, 2 pong, 3 kong) as
+// the whole parameter, a win's the index in the parameter's high half, under the two chairs.
 int CartoonIndex(const AnimEntry* entry)
 {
+    if (entry->kind == KIND_CARTOON)
+        return entry->extra;
     return (int)(((uint32_t)entry->extra >> 16) & 0xFFFF);
 }
 
@@ -92,6 +99,10 @@ void CMainFrame::OnAnimEvent(int code, AnimEntry* entry)
             me->LayoutHand(1, 1);
         }
         m_tableView.SetDirty(LAYER_MIDDLE);
+        // The hand can be played with the mouse again (the last hand's result took the
+        // handlers away). The handlers belong to the GUI thread: it installs them.
+        if (m_hWnd)
+            ::PostMessage(m_hWnd, WM_FRAME_DEAL_DONE, 0, 0);
         return;
     }
     if (code == ANIM_EVENT_REMOVE && kind == KIND_MIDDLE_DONE)
@@ -130,7 +141,7 @@ void CMainFrame::OnAnimEvent(int code, AnimEntry* entry)
         theme->ReloadCartoon(CartoonIndex(entry));
         int first = entry->extra & 0xFF, second = (entry->extra >> 8) & 0xFF;
         if (GetPlayerView(first) != GetPlayerView(second))
-            theme->ReloadCartoon(8);
+            theme->ReloadCartoon(kLoserCartoon);
     }
 }
 
@@ -164,15 +175,20 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
     }
     case KIND_CARTOON_PAIR:
     {
-        int index = CartoonIndex(entry);
-        Gdiplus::Bitmap* picture = theme->GetCartoon(index);
-        int chairs[2] = {entry->extra & 0xFF, (entry->extra >> 8) & 0xFF};
-        for (int chair : chairs)
+        // The win's cartoon at the winner's seat; on a discard won by another, the loser's
+        // cartoon at the seat of the player who gave the tile.
+        const int index = CartoonIndex(entry);
+        const int giver = entry->extra & 0xFF, winner = (entry->extra >> 8) & 0xFF;
+        if (winner > 3 || giver > 3)
+            break;
+        const int winnerView = GetPlayerView(winner), giverView = GetPlayerView(giver);
+        POINT at = theme->GetCartoonPoint(winnerView, 4);
+        DrawPictureFrame(hdc, theme->GetCartoon(index), index, step, at.x, at.y);
+        if (giverView != winnerView)
         {
-            if (chair > 3)
-                continue;
-            POINT at = theme->GetCartoonPoint(GetPlayerView(chair), 4);
-            DrawPictureFrame(hdc, picture, index, step, at.x, at.y);
+            at = theme->GetCartoonPoint(giverView, 4);
+            DrawPictureFrame(hdc, theme->GetCartoon(kLoserCartoon), kLoserCartoon, step, at.x,
+                             at.y);
         }
         break;
     }
@@ -215,6 +231,14 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
     }
     default: break;
     }
+}
+
+LRESULT CMainFrame::OnDealDone(WPARAM, LPARAM)
+{
+    // An offer made while the hand still landed keeps its own handler.
+    if (m_nMeldChoiceCount == 0 && !m_bReadyMode)
+        SetMouseHandler(&CMainFrame::OnPlayMouse, MOUSE_MOVE | MOUSE_LDOWN);
+    return 0;
 }
 
 LRESULT CMainFrame::OnTurnEnding(WPARAM, LPARAM)

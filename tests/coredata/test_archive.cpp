@@ -171,6 +171,9 @@ TEST(FolderArchive, HostileArchivesWriteNothingOutside)
     Bytes notStored = Archive().File("a", "x").End().b;
     notStored[0] = 0x09; // claims to be compressed
     cases.push_back({"not a stored form", notStored});
+    cases.push_back({"refused after folders and files",
+                     Archive().Dir("a").Dir("b").File("ok", "x").End().File("..", "x").End().End().b});
+    cases.push_back({"cut after a folder", Archive().Dir("a").File("ok", "x").End().b});
 
     for (const Case& c : cases)
     {
@@ -178,10 +181,44 @@ TEST(FolderArchive, HostileArchivesWriteNothingOutside)
         TempDir tmp;
         std::string target = tmp / "target";
         EXPECT_FALSE(UnpackFolder(target.c_str(), &c.data[0], (UINT32)c.data.size()));
-        std::set<std::string> outside = Tree(tmp.Path());
-        for (const std::string& e : outside)
-            EXPECT_EQ(0u, e.find("target\\")) << e;
+        // nothing at all is left: not the target folder, not what the records before the
+        // refused one would have made
+        EXPECT_TRUE(Tree(tmp.Path()).empty());
     }
+}
+
+// A refusal met while writing (a link in the way) takes away the folders and new files this
+// unpack made, and leaves what was there before.
+TEST(FolderArchive, RefusedWhileWritingLeavesNoEmptyFoldersBehind)
+{
+    ArchiveAttributeQuery previous = SetArchiveAttributeQuery(
+        [](const char* path) -> DWORD
+        {
+            DWORD attr = GetFileAttributesA(path);
+            const char* name = strrchr(path, '\\');
+            if (attr != INVALID_FILE_ATTRIBUTES && name && strncmp(name + 1, "link", 4) == 0)
+                attr |= FILE_ATTRIBUTE_REPARSE_POINT;
+            return attr;
+        });
+    TempDir tmp;
+    std::string target = tmp / "target";
+    CreateDirectoryA(target.c_str(), NULL);
+    WriteAll(tmp / "target\\old.txt", "kept");
+    CreateDirectoryA((tmp / "target\\linkdir").c_str(), NULL);
+    Archive a;
+    a.Dir("new1").Dir("new2").File("f.txt", "made").End().End().File("old.txt", "new");
+    a.Dir("linkdir").File("x", "owned").End().End();
+    EXPECT_FALSE(UnpackFolder(target.c_str(), &a.b[0], (UINT32)a.b.size()));
+    std::set<std::string> want = {"target\\", "target\\linkdir\\", "target\\old.txt=new"};
+    EXPECT_EQ(want, Tree(tmp.Path()));
+
+    // a target folder the refused unpack made is taken away with the parents it made
+    TempDir other;
+    Archive b;
+    b.Dir("sub").File("f.txt", "made").Dir("linkdir").End().End().End();
+    EXPECT_FALSE(UnpackFolder((other / "p1\\p2\\target").c_str(), &b.b[0], (UINT32)b.b.size()));
+    EXPECT_TRUE(Tree(other.Path()).empty());
+    SetArchiveAttributeQuery(previous);
 }
 
 namespace

@@ -49,8 +49,8 @@ TEST_F(DispatchFrameTest, WinCartoonsAreAnimationsSteppedOneFrameAtATime)
     ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
     AnimEntry probe = *win;
     probe.x = probe.y = 0;
-    probe.kind = 42;       // one cartoon at the entry's point
-    probe.extra = 0x20000; // cartoon 2, the one of a win on another chair's discard
+    probe.kind = 42; // one cartoon at the entry's point
+    probe.extra = 2; // cartoon 2, the one of a win on another chair's discard
     frame->OnAnimDraw(dc, &probe);
     int left = 0, right = 0;
     for (int y = 0; y < cell; ++y)

@@ -1,5 +1,6 @@
-// Automatic play's answer to each kind of request, on the client game object with the
-// recording frame: what it asks of the frame's services, and the bodies it sends.
+// Automatic play's choice of answer to each kind of request, on the client game object with
+// the recording frame. How the answer reaches the table (mouse messages to the frame's window)
+// is proven by the end-to-end games.
 #include "../client/ClientTestSupport.h"
 #include "shell/AutoPlay.h"
 
@@ -23,7 +24,7 @@ const std::vector<int> kNorthPair = {0x001, 0x041, 0x081, 0x111, 0x151, 0x181, 0
 
 } // namespace
 
-TEST(AutoPlay, AnswersEachRequestThroughTheFramesInputPath)
+TEST(AutoPlay, ChoosesTheAnswerToEachRequest)
 {
     struct Case
     {
@@ -33,19 +34,19 @@ TEST(AutoPlay, AnswersEachRequestThroughTheFramesInputPath)
         int otherChair;   // this chair then discards otherCode (0: nothing)
         int otherCode;
         int flags;
-        int options;         // meld choices the game object offers
-        const char* service; // the one frame service called
-        int detail;          // OnClaimChoice's index, or the id of the message sent
+        int options; // meld choices the game object offers
+        AutoPlayMove::Kind kind;
+        int claim; // the claim widget's index
     } cases[] = {
         // clang-format off
-        {"own turn with a winning hand: the win claim",
-         &kWinning, 0, 0, 0, REQ_OWN_TURN | REQ_WIN, 0, "SendRequest", 0xB01C},
+        {"own turn with a winning hand: the win",
+         &kWinning, 0, 0, 0, REQ_OWN_TURN | REQ_WIN, 0, AutoPlayMove::WIN, -1},
         {"own turn: a discard",
-         &kScattered, 0, 0, 0, REQ_OWN_TURN, 0, "DiscardTile", 0},
+         &kScattered, 0, 0, 0, REQ_OWN_TURN, 0, AutoPlayMove::DISCARD, -1},
         {"a pong offer: claimed",
-         &kNorthPair, 0x401, 1, 0x333, REQ_CHOW | REQ_PONG, 1, "OnClaimChoice", 0},
+         &kNorthPair, 0x401, 1, 0x333, REQ_CHOW | REQ_PONG, 1, AutoPlayMove::CLAIM, 0},
         {"a chow offer: never taken, a pass",
-         &kChowable, 0x401, 3, 0x021, REQ_CHOW, 1, "SendRequest", (int)0x8000B014},
+         &kChowable, 0x401, 3, 0x021, REQ_CHOW, 1, AutoPlayMove::PASS, -1},
         // clang-format on
     };
     for (const Case& c : cases)
@@ -71,39 +72,27 @@ TEST(AutoPlay, AnswersEachRequestThroughTheFramesInputPath)
         t.game->OnRequest(Msg(0xB014, {0, 7, c.flags}).data());
         ASSERT_EQ(c.options, t.game->m_nMeldOptionCount);
         t.frame.Clear();
-        AutoPlayAnswer(&t.frame, t.game);
-        std::vector<std::string> calls;
-        for (const CRecordingFrame::Call& call : t.frame.Calls())
-            calls.push_back(call.name);
-        ASSERT_EQ(std::vector<std::string>{c.service}, calls);
-        const CRecordingFrame::Call call = t.frame.Last(c.service);
-        if (!strcmp(c.service, "OnClaimChoice"))
-            EXPECT_EQ(c.detail, call.args[0]);
-        else if (!strcmp(c.service, "SendRequest"))
-        {
-            EXPECT_EQ((DWORD)c.detail, CRecordingFrame::MessageId(call));
-            std::vector<BYTE> body = CRecordingFrame::MessageBody(call);
-            ASSERT_GE(body.size(), 12u);
-            int words[3];
-            memcpy(words, body.data(), sizeof words);
-            EXPECT_EQ(0, words[0]); // chair
-            EXPECT_EQ(7, words[1]); // the request's serial
-            if (c.detail == (int)0x8000B014)
-            {
-                EXPECT_EQ(12u, body.size());
-                EXPECT_EQ(0, words[2]);
-            }
-            else
-            {
-                EXPECT_EQ(508u, body.size());
-            }
-        }
-        else
+        const AutoPlayMove move = AutoPlayChoose(t.game);
+        // Choosing only looks: nothing is sent or asked of the frame.
+        EXPECT_TRUE(t.frame.Calls().empty());
+        EXPECT_EQ(c.kind, move.kind);
+        EXPECT_EQ(c.claim, move.claim);
+        if (c.kind == AutoPlayMove::DISCARD)
         {
             // The tile is one of the local hand's, the one the player's own choice picks.
             CMahJongTile* pick = t.game->LocalPlayer()->GetAutoPlayTile();
-            EXPECT_EQ((long long)(INT_PTR)ClientTile(pick), call.args[0]);
+            EXPECT_EQ(ClientTile(pick), move.tile);
             EXPECT_EQ(0x411, pick->GetCode());
         }
+        else
+            EXPECT_EQ(nullptr, move.tile);
+        if (c.kind == AutoPlayMove::WIN)
+        {
+            // Without the win the own turn is a discard.
+            EXPECT_EQ(AutoPlayMove::DISCARD, AutoPlayChoose(t.game, false).kind);
+        }
+        // Without the frame's window there is nothing to click.
+        EXPECT_FALSE(AutoPlayInput(&t.frame, t.game, move));
+        EXPECT_TRUE(t.frame.Calls().empty());
     }
 }

@@ -1,14 +1,17 @@
-// The real program in automatic play against the local table server: twenty seeded hands, no
-// failure in the client's log, no refused client message, and the same zero-sum scores on
-// both sides after every hand.
+// The real program against the local table server: twenty seeded hands in automatic play
+// (mouse input in every hand), no failure in the client's log, no refused client message, and
+// the same zero-sum scores on both sides after every hand; and a player who never answers,
+// for whom the turn clock passes the offers and hands the own turns to the server.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <sstream>
 #include <thread>
 
 #include "E2eSupport.h"
+#include "support/TestFiles.h"
 #include "tools/tableserver/TableServer.h"
 
 using namespace e2e;
@@ -43,6 +46,56 @@ std::vector<std::vector<int>> ClientScores(const std::string& log)
     return rows;
 }
 
+int CountLines(const std::string& text, const char* what)
+{
+    std::istringstream in(LinesWith(text, what));
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        ++n;
+    return n;
+}
+
+// A message of the server's transcript: direction ('>' to the client, '<' from it), id, body.
+struct Logged
+{
+    char dir;
+    unsigned long id;
+    std::vector<int> words;
+};
+std::vector<Logged> TranscriptMessages(const std::string& text)
+{
+    std::vector<Logged> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        Logged m;
+        unsigned len = 0;
+        if (line.size() < 2 || (line[0] != '<' && line[0] != '>') ||
+            sscanf(line.c_str() + 1, " 0x%lX len %u", &m.id, &len) != 2)
+            continue;
+        m.dir = line[0];
+        size_t colon = line.find(':');
+        std::vector<unsigned> bytes;
+        if (colon != std::string::npos)
+        {
+            std::istringstream hex(line.substr(colon + 1));
+            std::string b;
+            while (hex >> b && b != "...")
+                bytes.push_back((unsigned)strtoul(b.c_str(), nullptr, 16));
+        }
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+            m.words.push_back((int)(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                                    bytes[i + 3] << 24));
+        out.push_back(m);
+    }
+    return out;
+}
+
+const unsigned long kRequest = 0xB014, kPass = 0x8000B014, kTrustee = 0x21B;
+const int kOwnTurnFlag = 0x20, kFlowerFlag = 0x40;
+
 } // namespace
 
 TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
@@ -76,6 +129,29 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     EXPECT_EQ(NoErrorLines(run.child.log), "");
     // The client's table never went astray: it never asked for the whole table again.
     EXPECT_EQ(LinesWith(run.child.log, "asking the server for the table again"), "");
+    // Every answer was a person's input: the first click or right click on the hand, the
+    // widget or the button answered the request (a click that no handler took would leave
+    // it open and be tried again), and no pass had to go out without its button.
+    EXPECT_NE(LinesWith(run.child.log, "autoplay: discard"), "");
+    EXPECT_EQ(LinesWith(run.child.log, "answering again"), "");
+    EXPECT_EQ(LinesWith(run.child.log, "sent directly"), "");
+    EXPECT_EQ(LinesWith(run.child.log, "covers"), "");
+    // The server never had to withdraw an offer or play a turn for the client.
+    const std::string transcript = ReadFileText(opt.transcriptPath);
+    EXPECT_EQ(LinesWith(transcript, "withdrawn"), "");
+    EXPECT_EQ(LinesWith(transcript, "played for it"), "");
+    // Each hand's own turns were answered by the client's discards (or its win or kong).
+    int ownTurns = 0, discards = 0;
+    for (const Logged& m : TranscriptMessages(transcript))
+    {
+        if (m.dir == '>' && m.id == kRequest && m.words.size() >= 3 && m.words[0] == 1 &&
+            (m.words[2] & kOwnTurnFlag))
+            ++ownTurns;
+        if (m.dir == '<' && m.id == 0xB016)
+            ++discards;
+    }
+    EXPECT_GT(ownTurns, hands);
+    EXPECT_GT(discards, ownTurns / 2);
 
     // Server side: every hand sums to zero. Client side: the scores it shows after each hand
     // sum to zero and are the server's running totals.
@@ -102,5 +178,74 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
         FindClose(f);
     }
     EXPECT_EQ(hands, shots);
+    RemoveFolder(run.shots);
+}
+
+TEST(EndToEnd, APlayerWhoNeverAnswersIsAnsweredForByTheTurnClock)
+{
+    // The server gives each request a one-second clock; the client, left alone, lets it run
+    // out every time: each claim offer ends in the pass, each own turn in the trustee request
+    // that has the server play it.
+    char root[8];
+    const bool emulated = GetEnvironmentVariableA("PEXA_I386_ROOT", root, sizeof(root)) > 0;
+    TableServerOptions opt;
+    opt.seed = 7;
+    opt.hands = 1;
+    opt.autoReady = true;
+    opt.turnSeconds = 1;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    opt.transcriptPath = std::string(temp) + "e2e_idle_tableserver.txt";
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    std::thread t([&] { server.Run(); });
+    SetEnvironmentVariableA("PEXA_TEST_PACE", "25");
+    SetEnvironmentVariableA("PEXA_AUTOPLAY_IDLE", "1");
+    E2eRun run = RunClient(server.port(), "2", 1, emulated ? 1800000 : 600000);
+    SetEnvironmentVariableA("PEXA_AUTOPLAY_IDLE", NULL);
+    SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);
+    t.join();
+    ASSERT_TRUE(run.child.exited) << LogTail(run);
+    EXPECT_EQ(1, server.handsPlayed());
+    EXPECT_EQ(0, server.refusals()) << "see " << opt.transcriptPath;
+    EXPECT_EQ(NoErrorLines(run.child.log), "");
+
+    // The transcript: every request to the client's chair (1) and what answered it.
+    const std::string transcript = ReadFileText(opt.transcriptPath);
+    EXPECT_EQ(LinesWith(transcript, "withdrawn"), "");
+    int ownTurns = 0, offers = 0, trustee = 0, passes = 0, other = 0;
+    for (const Logged& m : TranscriptMessages(transcript))
+    {
+        if (m.dir == '>' && m.id == kRequest && m.words.size() >= 4 && m.words[0] == 1)
+        {
+            EXPECT_EQ(1, m.words[3]) << "the clock's seconds travel with the request";
+            if (m.words[2] & kOwnTurnFlag)
+                ++ownTurns;
+            else if (!(m.words[2] & kFlowerFlag))
+                ++offers;
+        }
+        if (m.dir != '<')
+            continue;
+        if (m.id == kTrustee)
+        {
+            ++trustee;
+            ASSERT_GE(m.words.size(), 1u);
+            EXPECT_EQ(2, m.words[0]);
+        }
+        else if (m.id == kPass)
+            ++passes;
+        else if (m.id == 0xB016 || m.id == 0xB019 || m.id == 0xB01A || m.id == 0xB01B ||
+                 m.id == 0xB01C || m.id == 0xB018)
+            ++other;
+    }
+    EXPECT_GT(ownTurns, 0);
+    EXPECT_EQ(ownTurns, trustee) << "each own turn ends in the trustee request";
+    EXPECT_EQ(ownTurns, server.trusteeTurns());
+    EXPECT_EQ(offers, passes) << "each claim offer ends in the pass";
+    EXPECT_EQ(0, other) << "the client played nothing itself";
+    // The clock, not the player, answered the own turns; offers the rules leave nothing to
+    // choose in are passed at once by the game, the others when the clock runs out.
+    EXPECT_EQ(ownTurns, CountLines(run.child.log, "time is up: the server plays the turn"));
+    EXPECT_LE(CountLines(run.child.log, "time is up: pass"), passes);
     RemoveFolder(run.shots);
 }

@@ -5,7 +5,9 @@
 #include "core/image/DibHelpers.h"
 #include "core/image/HMAnimImage.h"
 #include "core/image/ImageDecode.h"
+#include "core/image/HMBitmap.h"
 #include "core/image/JpegHeader.h"
+#include "core/image/PngChunks.h"
 #include "core/text/Tick.h"
 
 using namespace fx;
@@ -35,39 +37,105 @@ TEST(Recognition, FirstBytesDecideTheKind)
     EXPECT_EQ(nullptr, DecodeImageToBitmap("GIF88a and some more bytes", 26));
 }
 
-TEST(Recognition, JpegFrameSizeIsCheckedBeforeDecoding)
+namespace
 {
-    // SOI, an APP0 segment, then SOF0 with the given height and width.
-    auto jpeg = [](int h, int w, int comps)
+
+// A whole baseline JPEG's markers: SOI, DQT, SOF0 (h x w, comps components 1..n sampled 1x1
+// with table 0), a DC and an AC table of one code each, the scan of every component, one byte
+// of scan data and EOI. Enough for the header check, which does not decode the data.
+Bytes MarkerJpeg(int h, int w, int comps)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F'};
+    b.insert(b.end(), {0xFF, 0xDB, 0, 67, 0x00});
+    b.insert(b.end(), 64, 1);
+    b.insert(b.end(), {0xFF, 0xC0, 0, (uint8_t)(8 + 3 * comps), 8, (uint8_t)(h >> 8),
+                       (uint8_t)h, (uint8_t)(w >> 8), (uint8_t)w, (uint8_t)comps});
+    for (int i = 0; i < comps; ++i)
+        b.insert(b.end(), {(uint8_t)(i + 1), 0x11, 0});
+    for (uint8_t tc : {0x00, 0x10})
     {
-        Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, (uint8_t)(8 + 3 * comps),
-                   8};
-        b.push_back((uint8_t)(h >> 8));
-        b.push_back((uint8_t)h);
-        b.push_back((uint8_t)(w >> 8));
-        b.push_back((uint8_t)w);
-        b.push_back((uint8_t)comps);
-        for (int i = 0; i < 3 * comps; ++i)
-            b.push_back(1);
+        b.insert(b.end(), {0xFF, 0xC4, 0, 20, tc, 1});
+        b.insert(b.end(), 15, 0);
+        b.push_back(0);
+    }
+    b.insert(b.end(), {0xFF, 0xDA, 0, (uint8_t)(6 + 2 * comps), (uint8_t)comps});
+    for (int i = 0; i < comps; ++i)
+        b.insert(b.end(), {(uint8_t)(i + 1), 0x00});
+    b.insert(b.end(), {0, 63, 0, 0x3F, 0xFF, 0x00, 0xFF, 0xD9});
+    return b;
+}
+
+// Index of the first marker m (0xFF m) after the SOI.
+size_t MarkerAt(const Bytes& b, uint8_t m)
+{
+    for (size_t i = 2; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == m)
+            return i;
+    return 0;
+}
+
+} // namespace
+
+TEST(Recognition, JpegHeadersThatDoNotAgreeAreRefusedBeforeDecoding)
+{
+    auto with = [](Bytes b, uint8_t marker, size_t offset, std::vector<uint8_t> bytes)
+    {
+        size_t at = MarkerAt(b, marker);
+        EXPECT_NE(0u, at);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            b[at + offset + i] = bytes[i];
         return b;
     };
+    const Bytes good = MarkerJpeg(480, 640, 3);
+    Bytes truncated(good.begin(), good.end() - 3);
+    Bytes noScan = good;
+    noScan.erase(noScan.begin() + MarkerAt(noScan, 0xDA), noScan.end() - 2);
+    Bytes twoFrames = good;
+    size_t sof = MarkerAt(good, 0xC0);
+    twoFrames.insert(twoFrames.begin() + sof, good.begin() + sof, good.begin() + sof + 19);
+    Bytes dht = good;
+    dht.erase(dht.begin() + MarkerAt(dht, 0xC4), dht.begin() + MarkerAt(dht, 0xC4) + 22);
     struct
     {
+        const char* name;
         Bytes data;
         BOOL ok;
     } cases[] = {
-        {jpeg(480, 640, 3), TRUE},
-        {jpeg(0, 640, 3), FALSE},
-        {jpeg(65535, 65535, 3), FALSE},
-        {jpeg(4096, 4096, 3), TRUE},  // the budget of one image
-        {jpeg(4097, 4096, 3), FALSE}, // one row past it
-        {jpeg(8000, 4000, 3), FALSE},
-        {jpeg(480, 640, 9), FALSE},
-        {Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, FALSE},          // scan before any frame header
-        {Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0}, FALSE}, // segment runs past the end
+        {"whole", good, TRUE},
+        {"one component", MarkerJpeg(8, 8, 1), TRUE},
+        {"height 0", MarkerJpeg(0, 640, 3), FALSE},
+        {"65535 square", MarkerJpeg(65535, 65535, 3), FALSE},
+        {"the budget of one image", MarkerJpeg(4096, 4096, 3), TRUE},
+        {"one row past it", MarkerJpeg(4097, 4096, 3), FALSE},
+        {"8000 x 4000", MarkerJpeg(8000, 4000, 3), FALSE},
+        {"two components", MarkerJpeg(480, 640, 2), FALSE},
+        {"scan before any frame header", Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, FALSE},
+        {"segment past the end", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0}, FALSE},
+        {"truncated scan", truncated, FALSE},
+        {"no scan", noScan, FALSE},
+        {"two frame headers", twoFrames, FALSE},
+        {"no DC table", dht, FALSE},
+        {"12-bit samples", with(good, 0xC0, 4, {12}), FALSE},
+        {"arithmetic coding", with(good, 0xC0, 1, {0xC9}), FALSE},
+        {"lossless", with(good, 0xC0, 1, {0xC3}), FALSE},
+        {"undefined quantisation table", with(good, 0xC0, 12, {2}), FALSE},
+        {"sampling 0", with(good, 0xC0, 11, {0x01}), FALSE},
+        {"sampling 3 beside 2", with(with(good, 0xC0, 11, {0x33}), 0xC0, 14, {0x22}), FALSE},
+        {"eleven blocks in a unit", with(good, 0xC0, 11, {0x33}), FALSE},
+        {"component named twice", with(good, 0xC0, 13, {1}), FALSE},
+        {"scan of an unknown component", with(good, 0xDA, 5, {9}), FALSE},
+        {"scan names a component twice", with(good, 0xDA, 7, {1}), FALSE},
+        {"scan with an undefined AC table", with(good, 0xDA, 6, {0x01}), FALSE},
+        {"scan with an undefined DC table", with(good, 0xDA, 6, {0x20}), FALSE},
+        {"scan of fewer components than it says", with(good, 0xDA, 4, {4}), FALSE},
+        {"sequential scan with spectral selection", with(good, 0xDA, 11, {1}), FALSE},
+        {"Huffman code space overflowing", with(good, 0xC4, 5, {3}), FALSE},
+        {"DC symbol above 15", with(good, 0xC4, 21, {16}), FALSE},
+        {"zero quantiser", with(good, 0xDB, 9, {0}), FALSE},
+        {"reserved marker", with(good, 0xE0, 1, {0x02}), FALSE},
     };
     for (auto& c : cases)
-        EXPECT_EQ(c.ok, CheckJpegHeader(c.data.data(), (UINT)c.data.size()));
+        EXPECT_EQ(c.ok, CheckJpegHeader(c.data.data(), (UINT)c.data.size())) << c.name;
 }
 
 namespace
@@ -151,6 +219,67 @@ TEST(Codecs, JpegScreenshotIsWrittenAndDecodesAgain)
     GlobalUnlock(dib);
     EXPECT_EQ(0, WriteDibToJpeg(dib, path.c_str(), 90));
     GlobalFree(dib);
+}
+
+// A real encoder's file spoiled as a server or a skin could spoil it: each passed the old
+// frame-size check and failed inside the system's decoder (which may crash when handed the same
+// bytes again). Each is now refused before any decoder sees it, however often it is offered.
+TEST(Codecs, JpegThatCannotDecodeIsRefusedBeforeTheDecoderEveryTime)
+{
+    ASSERT_TRUE(LoadJpgDll());
+    std::string path = TempPath("pexa_spoilt_test.jpg");
+    HGLOBAL dib = QuadrantDib(64, 48);
+    ASSERT_EQ(1, WriteDibToJpeg(dib, path.c_str(), 90));
+    GlobalFree(dib);
+    const Bytes good = FileBytes(path);
+    DeleteFileA(path.c_str());
+    ASSERT_GT(good.size(), 600u);
+    ASSERT_TRUE(CheckJpegHeader(good.data(), (UINT)good.size()));
+    HBITMAP ok = DecodeImageToBitmap(good.data(), (UINT)good.size());
+    EXPECT_NE(nullptr, ok);
+    if (ok)
+        DeleteObject(ok);
+
+    const size_t sos = MarkerAt(good, 0xDA), sof = MarkerAt(good, 0xC0);
+    ASSERT_NE(0u, sos);
+    ASSERT_NE(0u, sof);
+    struct
+    {
+        const char* name;
+        Bytes data;
+    } cases[] = {
+        {"scan cut short", Bytes(good.begin(), good.begin() + sos + (good.size() - sos) / 2)},
+        {"scan with an AC table never defined",
+         [&]
+         {
+             Bytes b = good;
+             b[sos + 6] = (b[sos + 6] & 0xF0) | 3;
+             return b;
+         }()},
+        {"frame with a quantisation table never defined",
+         [&]
+         {
+             Bytes b = good;
+             b[sof + 12] = 3;
+             return b;
+         }()},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(CheckJpegHeader(c.data.data(), (UINT)c.data.size()));
+        for (int round = 0; round < 2; ++round)
+        {
+            EXPECT_EQ(nullptr, DecodeImageToBitmap(c.data.data(), (UINT)c.data.size()));
+            HBITMAP bmp = NULL;
+            HPALETTE pal = NULL;
+            int w = 0, h = 0;
+            EXPECT_EQ(0, LoadJpgFromMem(c.data.data(), (UINT)c.data.size(), &bmp, &pal, &w, &h));
+            EXPECT_EQ(nullptr, bmp);
+            CHMMemBitmap m;
+            EXPECT_FALSE(m.CreateFromImageData(c.data.data(), (UINT)c.data.size()));
+        }
+    }
 }
 
 TEST(Codecs, PngWithAlphaDecodesToItsColours)
@@ -257,6 +386,66 @@ Bytes WithAnimation(const Bytes& png, int w, int h, uint32_t frames)
 
 // The PNG codec checks the declared size, and for an animated image frames x area, before it
 // decodes anything.
+// A small PNG whose text chunk claims far more bytes than the file holds (the claim, not the
+// file, used to decide how long a refusal took: seconds for 0x7FFFFFFF). It is refused by the
+// chunk walk before libpng or the system's picture loader reads a length, on every path the
+// program decodes pictures by. The work is bounded by the data: the assertion is a generous
+// guard over many refusals, far below what trusting one claim would cost.
+TEST(Codecs, PngChunkClaimingMoreThanTheFileIsRefusedWithoutReadingTheClaim)
+{
+    const Bytes good = MakePngRgba(4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+    ASSERT_TRUE(CheckPngChunks(good.data(), (UINT)good.size()));
+    auto claiming = [&](uint32_t claimed)
+    {
+        Bytes b(good.begin(), good.begin() + 33); // signature and IHDR
+        Put32BE(b, claimed);
+        const char text[] = "tEXtComment";
+        b.insert(b.end(), text, text + 11);
+        b.push_back(0);
+        b.insert(b.end(), 130, 'x');
+        b.insert(b.end(), good.begin() + 33, good.end()); // IDAT and IEND
+        return b;
+    };
+    const std::string path = TempPath("pexa_claiming_test.png");
+    const uint32_t claims[] = {100u << 20, 400u << 20, 0x7FFFFFFFu, 0xFFFFFFFFu,
+                               (uint32_t)(claiming(0).size())};
+    const DWORD start = GetTickCount();
+    int refusals = 0;
+    for (int round = 0; round < 5; ++round)
+    {
+        for (uint32_t claimed : claims)
+        {
+            SCOPED_TRACE(claimed);
+            Bytes b = claiming(claimed);
+            EXPECT_LT(b.size(), 300u);
+            EXPECT_FALSE(CheckPngChunks(b.data(), (UINT)b.size()));
+            EXPECT_EQ(nullptr, DecodeImageToBitmap(b.data(), (UINT)b.size())); // the codec DLL
+            FILE* f = fopen(path.c_str(), "wb");
+            ASSERT_TRUE(f != NULL);
+            fwrite(b.data(), 1, b.size(), f);
+            fclose(f);
+            CHMBitmap picture; // the system's picture loader
+            EXPECT_FALSE(picture.LoadPictureFile(path.c_str()));
+            refusals += 2;
+        }
+    }
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(50, refusals);
+    EXPECT_LT(GetTickCount() - start, 5000u) << "refusals must not follow the claimed lengths";
+
+    // the same picture with an honest text chunk still decodes
+    Bytes honest(good.begin(), good.begin() + 33);
+    PngChunk(honest, "tEXt", Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x'});
+    honest.insert(honest.end(), good.begin() + 33, good.end());
+    EXPECT_TRUE(CheckPngChunks(honest.data(), (UINT)honest.size()));
+    HBITMAP bmp = DecodeImageToBitmap(honest.data(), (UINT)honest.size());
+    EXPECT_NE(nullptr, bmp);
+    if (bmp)
+        DeleteObject(bmp);
+    Bytes noEnd(good.begin(), good.end() - 12);
+    EXPECT_FALSE(CheckPngChunks(noEnd.data(), (UINT)noEnd.size()));
+}
+
 TEST(Codecs, PngPixelBudgetCoversAnimatedFrames)
 {
     if (GetFileAttributesA(BesideProgram("DORED.dll").c_str()) == INVALID_FILE_ATTRIBUTES)

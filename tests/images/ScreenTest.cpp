@@ -1,5 +1,5 @@
 // Drawing onto a real window of the screen: transparent draws read back exactly, on the test
-// display and (run again by ctest with DISPLAY=$PEXA_DISPLAY16) on a 16-bit one.
+// display and (run again by ctest on an X display of 16 bits of its own) on a 16-bit one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -238,7 +238,8 @@ TEST(DesCipher, KeyDerivationMatchesAnIndependentImplementation)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.count << "/" << c.k << (c.mix ? " mix" : ""));
-        GetNetSettings().desKeyUsesMix = c.mix;
+        LoadNetIni({{"DesKeyUsesMix", c.mix ? "1" : "0"}});
+        ASSERT_EQ(c.mix, GetNetSettings().desKeyUsesMix);
         std::vector<int> t = Table(c.count, c.a, c.k);
         CHMDesCipher des;
         ASSERT_TRUE(des.SetKeyTable(t.data(), c.count));

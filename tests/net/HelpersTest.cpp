@@ -9,6 +9,7 @@
 #include "net/NetSettings.h"
 #include "net/RegRead.h"
 #include "net/LaunchInfo.h"
+#include "core/text/Log.h"
 
 #include <string>
 #include <thread>
@@ -112,6 +113,7 @@ TEST_F(NetTest, CodePagesConvertWithinBoundsAndLoginRecordsAreConverted)
             c.WaitSignal(1);
         });
     LaunchInfo li = {};
+    lstrcpyA(li.userName, "carol");
     lstrcpyA(li.serverHost, "127.0.0.1");
     li.serverPort = server.port();
     ASSERT_TRUE(sock.Login(&li, &sock.m_nUserCount, &sock.m_pUserRecords, &sock.m_nBlock1Len,
@@ -263,7 +265,8 @@ TEST(Helpers, AHungLobbyIsGivenUpAtTheDeadline)
                                     sizeof(HM_ROOM_REC), "HM_ROOM_REC");
     ASSERT_NE(map, (HANDLE)NULL);
     BYTE* rec = (BYTE*)MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(HM_ROOM_REC));
-    GetNetSettings().lobbyTimeoutMs = 300;
+    LoadNetIni({{"LobbyTimeoutMs", "300"}});
+    ASSERT_EQ(300u, GetNetSettings().lobbyTimeoutMs);
     {
         FakeLobby hung(false), answering(true);
         DWORD handle = (DWORD)(ULONG_PTR)hung.window;
@@ -274,7 +277,7 @@ TEST(Helpers, AHungLobbyIsGivenUpAtTheDeadline)
 
         handle = (DWORD)(ULONG_PTR)answering.window;
         memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
-        GetNetSettings().lobbyTimeoutMs = 20000; // ample for a busy machine; it answers at once
+        LoadNetIni({{"LobbyTimeoutMs", "20000"}}); // ample for a busy machine; it answers at once
         EXPECT_TRUE(SendLobbyCopyData("score", 42, 7));
         ASSERT_EQ(s_lobbyGot.size(), 1u);
         EXPECT_EQ(s_lobbyGot[0], "score=42");
@@ -305,7 +308,7 @@ TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
 }
 
 // The program's start-up loads the network settings once from its own ini file; a received
-// message bound below the send limit is raised to it.
+// message bound below the send limit falls back to the default.
 TEST(Helpers, NetworkSettingsLoadOnceFromTheProgramsIniFile)
 {
     std::string ini = GetProgramFolder() + "\\PexaNetTest.ini";
@@ -322,9 +325,107 @@ TEST(Helpers, NetworkSettingsLoadOnceFromTheProgramsIniFile)
     EXPECT_TRUE(LoadProgramNetSettings()); // once only
     EXPECT_EQ(3000000u, GetNetSettings().maxReceivedMessage);
     LoadNetSettings(ini.c_str());
-    EXPECT_EQ(65536u, GetNetSettings().maxReceivedMessage);
+    EXPECT_EQ(NetSettings().maxReceivedMessage, GetNetSettings().maxReceivedMessage);
 
     GetNetSettings() = NetSettings();
     DeleteFileA(ini.c_str());
     InitGamePaths("PEXA", FALSE, NULL);
+}
+
+// Every numeric key of [Network] has a range: a value outside it, negative, not a number or
+// too long is logged and the key's default used (never the value as the reader would cut or
+// wrap it).
+TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
+{
+    char temp[MAX_PATH], before[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    std::string log = std::string(temp) + "pexa_net_settings.log";
+    GetDefaultLogPath(before, sizeof before);
+    SetDefaultLogPath(log.c_str());
+    const NetSettings d;
+    struct Key
+    {
+        const char* name;
+        DWORD def;
+        const char* valid;
+        DWORD validValue;
+        bool zeroTaken;
+        DWORD (*read)();
+    } keys[] = {
+        {"WaitTimeoutMs", d.waitTimeoutMs, "4000", 4000, false,
+         [] { return GetNetSettings().waitTimeoutMs; }},
+        {"MaxReceivedMessage", d.maxReceivedMessage, "3000000", 3000000, false,
+         [] { return GetNetSettings().maxReceivedMessage; }},
+        {"LobbyTimeoutMs", d.lobbyTimeoutMs, "1234", 1234, false,
+         [] { return GetNetSettings().lobbyTimeoutMs; }},
+        {"RelayNameMask", d.relayNameMask, "17", 17, true,
+         [] { return (DWORD)GetNetSettings().relayNameMask; }},
+        {"DesKeyUsesMix", (DWORD)d.desKeyUsesMix, "1", 1, true,
+         [] { return (DWORD)GetNetSettings().desKeyUsesMix; }},
+    };
+    const std::string longValue(6000, '7');
+    const char* bad[] = {"-1", "abc", "4294967295", "99999999999", "12abc", longValue.c_str()};
+    for (const Key& k : keys)
+    {
+        SCOPED_TRACE(k.name);
+        LoadNetIni({{k.name, k.valid}});
+        EXPECT_EQ(k.validValue, k.read());
+        for (const char* value : bad)
+        {
+            SCOPED_TRACE(std::string(value).substr(0, 20));
+            DeleteFileA(log.c_str());
+            LoadNetIni({{k.name, k.valid}});
+            LoadNetIni({{k.name, value}});
+            EXPECT_EQ(k.def, k.read());
+            std::string logged;
+            if (FILE* f = fopen(log.c_str(), "rb"))
+            {
+                char buf[4096];
+                size_t got;
+                while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+                    logged.append(buf, got);
+                fclose(f);
+            }
+            EXPECT_NE(std::string::npos, logged.find(std::string("[Network] ") + k.name + "="))
+                << logged;
+            EXPECT_EQ(std::string::npos, logged.find(std::string(40, '7'))); // cut in the log
+        }
+    }
+    // 0 lies below the ranges of the sizes and time-outs, and is a value of the switches
+    for (const Key& k : keys)
+    {
+        SCOPED_TRACE(k.name);
+        LoadNetIni({{k.name, k.valid}});
+        LoadNetIni({{k.name, "0"}});
+        EXPECT_EQ(k.zeroTaken ? 0u : k.def, k.read());
+    }
+    // the bounds themselves are taken; one past them is not
+    LoadNetIni({{"MaxReceivedMessage", std::to_string(kNetMaxReceivedCeiling)},
+                {"WaitTimeoutMs", std::to_string(kNetWaitTimeoutMin)},
+                {"LobbyTimeoutMs", std::to_string(kNetLobbyTimeoutMax)}});
+    EXPECT_EQ(kNetMaxReceivedCeiling, GetNetSettings().maxReceivedMessage);
+    EXPECT_EQ(kNetWaitTimeoutMin, GetNetSettings().waitTimeoutMs);
+    EXPECT_EQ(kNetLobbyTimeoutMax, GetNetSettings().lobbyTimeoutMs);
+    LoadNetIni({{"MaxReceivedMessage", std::to_string(kNetMaxReceivedCeiling + 1)},
+                {"WaitTimeoutMs", std::to_string(kNetWaitTimeoutMin - 1)},
+                {"LobbyTimeoutMs", std::to_string(kNetLobbyTimeoutMax + 1)},
+                {"RelayNameMask", "256"},
+                {"DesKeyUsesMix", "2"}});
+    EXPECT_EQ(d.maxReceivedMessage, GetNetSettings().maxReceivedMessage);
+    EXPECT_EQ(d.waitTimeoutMs, GetNetSettings().waitTimeoutMs);
+    EXPECT_EQ(d.lobbyTimeoutMs, GetNetSettings().lobbyTimeoutMs);
+    EXPECT_EQ(d.relayNameMask, GetNetSettings().relayNameMask);
+    EXPECT_EQ(d.desKeyUsesMix, GetNetSettings().desKeyUsesMix);
+
+    // the digest list: entries of 64 hex digits, anything else in an entry spoils it
+    const std::string a(64, 'a'), b(64, 'B');
+    LoadNetIni({{"TransformSHA256", a + ", zz" + a + "; " + b + " " + a + "0"}});
+    EXPECT_EQ((std::vector<std::string>{a, std::string(64, 'b')}),
+              GetNetSettings().allowedTransforms);
+    LoadNetIni({{"TransformSHA256", std::string(20000, 'a')}});
+    EXPECT_TRUE(GetNetSettings().allowedTransforms.empty());
+
+    GetNetSettings() = NetSettings();
+    SetDefaultLogPath(before);
+    DeleteFileA(log.c_str());
 }

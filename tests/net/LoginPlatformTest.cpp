@@ -113,6 +113,57 @@ TEST_F(NetTest, LoginSendsTheRequestBytesAndCopiesTheReply)
     EXPECT_FALSE(sock.IsReceiveEnabled()); // the application switches delivery on
 }
 
+TEST(LaunchRecord, NumbersMustBeNumbersThatFit)
+{
+    for (const char* bad : {"70000", "2x", "-1", "", "99999999999"})
+    {
+        for (int at : {1, 5, 8}) // seat, login number, server port
+        {
+            const char* argv[] = {"PEXA.exe", "1",    "u",    "t3",  "t4", "5",  "t6",
+                                  "host",     "4000", "t9",   "chat", "6000", "cid", "99"};
+            argv[at] = bad;
+            LaunchInfo li;
+            EXPECT_FALSE(ParseLaunchArgsFrom(14, (char**)argv, &li)) << bad << " at " << at;
+        }
+    }
+}
+
+TEST_F(NetTest, LoginChecksTheRecordBeforeConnecting)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(LaunchInfo&);
+    } cases[] = {
+        {"seat 8", [](LaunchInfo& li) { li.seat = 8; }},
+        {"seat -1", [](LaunchInfo& li) { li.seat = 0xFFFFFFFF; }},
+        {"no user name", [](LaunchInfo& li) { li.userName[0] = 0; }},
+        {"user name with a line break", [](LaunchInfo& li) { li.userName[2] = '\n'; }},
+        {"chat channel unterminated", [](LaunchInfo& li) { memset(li.chatChannel, 'c', 40); }},
+        {"login text with a control character", [](LaunchInfo& li) { li.loginText[1] = 1; }},
+        {"no server host", [](LaunchInfo& li) { li.serverHost[0] = 0; }},
+        {"server host with a blank", [](LaunchInfo& li) { li.serverHost[3] = ' '; }},
+        {"port 0", [](LaunchInfo& li) { li.serverPort = 0; }},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        BoxRecorder::Reset();
+        ScriptedServer server([](ServerConn& c) { c.Expect(0x200); });
+        LaunchInfo li = LaunchFor(server.port());
+        EXPECT_EQ(NULL, LaunchInfoProblem(li));
+        k.spoil(li);
+        EXPECT_NE(nullptr, LaunchInfoProblem(li));
+        DWORD n = 0, l1 = 0, l2 = 0;
+        BYTE *recs = NULL, *b1 = NULL, *b2 = NULL;
+        EXPECT_FALSE(sock.Login(&li, &n, &recs, &l1, &b1, &l2, &b2));
+        EXPECT_FALSE(sock.IsOpen()); // never connected
+        ASSERT_FALSE(BoxRecorder::boxes.empty());
+        EXPECT_EQ(BoxRecorder::boxes.back().id, 29912u);
+        EXPECT_TRUE(server.transcript().empty());
+    }
+}
+
 TEST_F(NetTest, LoginReplyShapesAndRefusals)
 {
     struct Case

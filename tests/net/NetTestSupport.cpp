@@ -48,13 +48,13 @@ int BoxRecorder::Next()
 
 int BoxRecorder::Text(LPCSTR text, UINT type, int countdown)
 {
-    boxes.push_back({false, 0, text ? text : "", type, countdown});
+    boxes.push_back({false, 0, text ? text : "", type, countdown, FakeTicks::now});
     return Next();
 }
 
 int BoxRecorder::Id(UINT id, UINT type, int countdown)
 {
-    boxes.push_back({true, id, ResString(id), type, countdown});
+    boxes.push_back({true, id, ResString(id), type, countdown, FakeTicks::now});
     return Next();
 }
 
@@ -126,6 +126,20 @@ void NetTest::SetUp()
     ASSERT_FALSE(ResString(29900).empty()) << "PEXA_Res.dll beside the test program";
     sock.SetCallbacks(&BoxRecorder::Text, &BoxRecorder::Id);
     frame.Register(sock);
+}
+
+std::string LoadNetIni(const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = std::string(temp) + "pexa_net_settings_" +
+                       std::to_string(GetCurrentProcessId()) + ".ini";
+    DeleteFileA(path.c_str());
+    for (const auto& k : keys)
+        WritePrivateProfileStringA("Network", k.first.c_str(), k.second.c_str(), path.c_str());
+    LoadNetSettings(path.c_str());
+    DeleteFileA(path.c_str());
+    return path;
 }
 
 void NetTest::TearDown()

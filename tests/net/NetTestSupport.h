@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/MahJongSocket.h"
+#include "net/NetSettings.h"
 #include "ScriptedServer.h"
 
 std::string ResString(UINT id);
@@ -20,6 +22,7 @@ struct BoxRecord
     std::string text;
     UINT type;
     int countdown;
+    DWORD tick; // the test clock when the box was shown (FakeTicks::now)
 };
 
 // Answers every box the socket shows and keeps a list of them.
@@ -52,6 +55,10 @@ struct FakeTicks
     FakeTicks(DWORD stepMs);
     ~FakeTicks();
 };
+
+// Writes the keys into section [Network] of a fresh ini file and loads it the way the program
+// does (LoadNetSettings); returns the file's path.
+std::string LoadNetIni(const std::vector<std::pair<std::string, std::string>>& keys);
 
 class NetTest : public ::testing::Test
 {

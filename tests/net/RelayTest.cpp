@@ -193,6 +193,12 @@ TEST_F(RelayTest, MissingSwitchIsCreatedAndNamesAreScrambled)
     EXPECT_TRUE(s.IsServerListed("10.0.0.1", 4000));
     EXPECT_TRUE(s.SetServerListed("10.0.0.1", 4000, FALSE));
     EXPECT_FALSE(s.IsServerListed("10.0.0.1", 4000));
+
+    // RelayNameMask scrambles the names: "S" ^ 0x5A is 0x09, "S" ^ 17 is 0x42
+    EXPECT_EQ("09", s.DataName("S"));
+    LoadNetIni({{"RelayNameMask", "17"}});
+    EXPECT_EQ("42", s.DataName("S"));
+    GetNetSettings() = NetSettings();
 }
 
 TEST_F(RelayTest, SpeedComparisonRecordsTheFasterRouteAndReportsIt)

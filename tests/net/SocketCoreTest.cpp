@@ -86,10 +86,34 @@ TEST_F(NetTest, ReceivedMessagesLargerThanSendsArriveWhole)
     EXPECT_TRUE(sock.IsOpen());
 }
 
+namespace
+{
+
+// A server sends the bytes; the socket delivers nothing and closes the connection.
+void ExpectRefusedAndClosed(CMahJongSocket& sock, FrameRecorder& frame, const std::string& bytes)
+{
+    frame.messages.clear();
+    frame.closes.clear();
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.SendRaw(bytes);
+            c.WaitClosed();
+        });
+    ASSERT_TRUE(sock.Connect("127.0.0.1", server.port(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_FALSE(sock.IsOpen());
+    PumpUntil([&] { return server.done(); });
+}
+
+} // namespace
+
 TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
 {
     const DWORD limit = 200000;
-    GetNetSettings().maxReceivedMessage = limit;
+    LoadNetIni({{"MaxReceivedMessage", std::to_string(limit)}});
+    ASSERT_EQ(limit, GetNetSettings().maxReceivedMessage);
     struct Case
     {
         const char* name;
@@ -111,18 +135,64 @@ TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
-        frame.messages.clear();
-        frame.closes.clear();
+        ExpectRefusedAndClosed(sock, frame, k.bytes);
+    }
+}
+
+// A compressed message announcing 0xFFFFFFF7 bytes: header + announced + 1 wraps to 0 in 32
+// bits. Whatever bound the settings give, it is refused and the connection closed.
+TEST_F(NetTest, CompressedMessageAnnouncingNearly4GiBIsRefusedAtEveryBound)
+{
+    struct Case
+    {
+        const char* name;
+        const char* setting; // NULL: the field set directly
+        DWORD field;
+    } cases[] = {
+        {"the largest bound the settings allow", "67108864", 0},
+        {"-1 in the file", "-1", 0},
+        {"0xFFFFFFFF in the field", NULL, 0xFFFFFFFFu},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        if (k.setting)
+            LoadNetIni({{"MaxReceivedMessage", k.setting}});
+        else
+            GetNetSettings().maxReceivedMessage = k.field;
+        ExpectRefusedAndClosed(sock, frame,
+                               Frame(0x4000B001, U32(0xFFFFFFF7u) + std::string(64, 'q')));
+    }
+}
+
+// WaitTimeoutMs reaches the socket, which is made before the settings are read.
+TEST_F(NetTest, WaitTimeoutFromTheSettingsReachesASocketMadeBeforeThem)
+{
+    for (DWORD ms : {3000u, 45000u})
+    {
+        SCOPED_TRACE(ms);
+        BoxRecorder::Reset();
+        LoadNetIni({{"WaitTimeoutMs", std::to_string(ms)}});
         ScriptedServer server(
             [&](ServerConn& c)
             {
-                c.SendRaw(k.bytes);
-                c.WaitClosed();
+                c.Expect(0x302);
+                c.WaitClosed(); // never answers
             });
         ASSERT_TRUE(ConnectTo(sock, server));
-        ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
-        EXPECT_TRUE(frame.messages.empty());
-        EXPECT_FALSE(sock.IsOpen());
+        FakeTicks ticks(100);
+        const DWORD start = FakeTicks::now;
+        BoxRecorder::answers = {IDNO};
+        MessageHeader* req = NewMsg(0x302, "");
+        MessageHeader* reply = NULL;
+        EXPECT_FALSE(sock.SendPacket(req, &reply, 0));
+        FreeMessage(req);
+        ASSERT_FALSE(BoxRecorder::boxes.empty());
+        EXPECT_EQ(BoxRecorder::boxes[0].id, 29910u);
+        const DWORD waited = BoxRecorder::boxes[0].tick - start;
+        EXPECT_GE(waited, ms);
+        EXPECT_LE(waited, ms + 1000);
+        sock.Close();
         PumpUntil([&] { return server.done(); });
     }
 }
@@ -321,7 +391,8 @@ TEST_F(NetTest, AllowListedStreamTransformsRunBothWays)
     CSha256 sha;
     sha.Update(code.data(), code.size());
     sha.Update(code.data(), code.size());
-    GetNetSettings().allowedTransforms = {sha.HexFinal()};
+    LoadNetIni({{"TransformSHA256", "0123456789, " + sha.HexFinal()}}); // as the file gives it
+    ASSERT_EQ(1u, GetNetSettings().allowedTransforms.size());
 
     ScriptedServer server(
         [&](ServerConn& c)

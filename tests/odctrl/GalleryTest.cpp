@@ -5,6 +5,7 @@
 
 #include "OdTestSupport.h"
 #include "odctrl/ODCtrl.h"
+#include "odctrl/ODWaitDlg.h"
 #include "tools/odgallery/GalleryWnd.h"
 
 using namespace odtest;
@@ -188,4 +189,115 @@ TEST(ODGalleryTest, SkinButtonSwitchesTheLook)
     // The disabled edit paints its disabled colours.
     COLORREF disabled = ScreenPixel(&g.wnd.m_edits[3], 150, 4);
     EXPECT_TRUE(Near(disabled, RGB(212, 208, 200), 8)) << std::hex << disabled;
+}
+
+namespace
+{
+// Screen pixels of a window's caption band and of a point of one of its children.
+COLORREF WindowPixel(HWND hWnd, int x, int y)
+{
+    ::RedrawWindow(hWnd, NULL, NULL,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT r;
+    ::GetWindowRect(hWnd, &r);
+    HDC screen = ::GetDC(NULL);
+    COLORREF c = ::GetPixel(screen, r.left + x, r.top + y);
+    ::ReleaseDC(NULL, screen);
+    return c;
+}
+
+// What the message box looks like before and after a skin switch made while it is open.
+struct BoxRun
+{
+    CGalleryWnd* gallery = nullptr;
+    int switchTo = -1; // -1: no switch
+    COLORREF before = 0, after = 0;
+    UINT_PTR timer = 0;
+} g_box;
+
+void CALLBACK LookAtTheBox(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = ::GetActiveWindow();
+    if (box == NULL || !::IsWindowVisible(box) ||
+        dynamic_cast<CODMsgDlg*>(CWnd::FromHandlePermanent(box)) == nullptr)
+        return; // not open yet (the wait dialog may be the active window until then)
+    ::KillTimer(NULL, g_box.timer);
+    g_box.before = WindowPixel(box, 40, 3);
+    if (g_box.switchTo >= 0)
+        g_box.gallery->SwitchSkin(g_box.switchTo);
+    g_box.after = WindowPixel(box, 40, 3);
+    HWND cancel = ::GetDlgItem(box, IDCANCEL);
+    ::PostMessage(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(cancel));
+}
+
+COLORREF OpenBox(CGalleryWnd& wnd, int switchTo, COLORREF* before)
+{
+    g_box = BoxRun();
+    g_box.gallery = &wnd;
+    g_box.switchTo = switchTo;
+    g_box.timer = ::SetTimer(NULL, 0, 40, LookAtTheBox);
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(CGalleryWnd::IdMessage, BN_CLICKED), 0);
+    ::KillTimer(NULL, g_box.timer);
+    *before = g_box.before;
+    return g_box.after;
+}
+
+// Pixels that tell the skins apart: the combo box's drop button, the skinned dialog's and the
+// wait dialog's captions, the wait dialog's cancel button.
+std::vector<COLORREF> Look(CGalleryWnd& wnd)
+{
+    CODButton* drop = wnd.m_page3.m_combo[0].GetButton();
+    RECT b;
+    drop->GetClientRect(&b);
+    ::RedrawWindow(drop->GetSafeHwnd(), NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpFor(30);
+    std::vector<COLORREF> px = {ScreenPixel(drop, 2, b.bottom / 2)};
+    px.push_back(WindowPixel(wnd.m_dialog.GetSafeHwnd(), 40, 3));
+    EXPECT_TRUE(wnd.m_wait.IsWindowVisible());
+    px.push_back(WindowPixel(wnd.m_wait.GetSafeHwnd(), 40, 3));
+    CWnd& button = wnd.m_wait.Button();
+    RECT w;
+    button.GetClientRect(&w);
+    px.push_back(ScreenPixel(&button, 3, w.bottom / 2));
+    return px;
+}
+} // namespace
+
+// A skin switch made while they are open reaches the combo box, the skinned dialog and a
+// message box: each then looks as it does when the gallery starts in that skin. The wait
+// dialog's caption and button differ between the skins.
+TEST(ODGalleryTest, SkinSwitchReachesComboDialogWaitDialogAndMessageBox)
+{
+    const char* const names[] = {"combo button", "dialog caption", "wait caption", "wait button"};
+    const size_t kLive = 2; // the open wait dialog's look is compared only between the skins
+    std::vector<COLORREF> fresh[2], switched;
+    COLORREF box[2] = {}, boxSwitched = 0, boxBefore = 0;
+    for (int skin = 0; skin < 2; ++skin)
+    {
+        Gallery g;
+        g.Create(skin);
+        g.wnd.SendMessage(WM_COMMAND, MAKEWPARAM(CGalleryWnd::IdWait, BN_CLICKED), 0);
+        PumpFor(60);
+        ASSERT_TRUE(g.wnd.m_wait.IsWindowVisible());
+        fresh[skin] = Look(g.wnd);
+        COLORREF unused;
+        box[skin] = OpenBox(g.wnd, -1, &unused);
+        if (skin == 0)
+        {
+            boxSwitched = OpenBox(g.wnd, 1, &boxBefore);
+            PumpFor(60);
+            switched = Look(g.wnd);
+        }
+    }
+    for (size_t i = 0; i < fresh[0].size(); ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_FALSE(Near(fresh[0][i], fresh[1][i], 10)) << std::hex << fresh[0][i];
+        if (i < kLive)
+            EXPECT_TRUE(Near(switched[i], fresh[1][i], 6)) << std::hex << switched[i];
+    }
+    EXPECT_FALSE(Near(box[0], box[1], 10)) << std::hex << box[0];
+    EXPECT_TRUE(Near(boxBefore, box[0], 6)) << std::hex << boxBefore;
+    EXPECT_TRUE(Near(boxSwitched, box[1], 6)) << std::hex << boxSwitched;
 }

@@ -1,12 +1,17 @@
 // Skin parts: gradient spans and bands, the hex reader, the frame painter's colours and empty
-// borders, strip images (states, animation, tiles) and the off-screen buffer.
+// borders, strip images (states, animation, tiles), the off-screen buffers and the palette
+// bitmap.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "OdTestSupport.h"
 #include "odctrl/ODCtrl.h"
+#include "odctrl/ODDib.h"
 #include "odctrl/parts/ODDrawBuffer.h"
 #include "odctrl/parts/ODGradient.h"
 #include "odctrl/parts/ODImage.h"
+#include "odctrl/parts/ODMemDC.h"
 #include "odctrl/parts/ODSkinFrame.h"
 
 using namespace odtest;
@@ -181,7 +186,16 @@ TEST(ODImageTest, StripStatesFramesAndAnimation)
     EXPECT_EQ(anim.LoadFromBitmap(NULL, -1, 2, 1, 2, 10, FALSE), 0);
     EXPECT_TRUE(anim.Start());
     EXPECT_EQ(anim.LoadFromBitmap(&b, -1, 2, 1, 2, 10, FALSE), 0); // refused while running
-    ::Sleep(60);
+    // The worker really steps the frames: both show within a few periods.
+    bool seen[2] = {false, false};
+    for (int i = 0; i < 100 && !(seen[0] && seen[1]); ++i)
+    {
+        int frame = anim.GetCurrentFrame();
+        if (frame >= 0 && frame < 2)
+            seen[frame] = true;
+        ::Sleep(3);
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
     EXPECT_TRUE(anim.Stop(TRUE));
     EXPECT_EQ(anim.GetCurrentFrame(), 0);
     // Tiles repeat the frame over the requested size.
@@ -206,4 +220,77 @@ TEST(ODOffscreenTest, BeginTwiceKeepsTheFirstBuffer)
     off.End(TRUE);
     EXPECT_EQ(m.At(10, 10), RGB(0, 200, 0));
     EXPECT_EQ(m.At(30, 30), RGB(1, 2, 3));
+}
+
+// The memory paint buffer covers the target's clip box in the target's own coordinates and
+// copies exactly that box back.
+TEST(ODMemDCTest, DrawsInTargetCoordinatesAndCopiesTheClipBoxBack)
+{
+    MemSurface m(60, 60);
+    HRGN clip = ::CreateRectRgn(20, 20, 40, 40);
+    ::SelectClipRgn(m.dc.GetSafeHdc(), clip);
+    ::DeleteObject(clip);
+    {
+        CODMemDC mem(&m.dc);
+        ASSERT_NE(mem.GetSafeHdc(), nullptr);
+        ASSERT_NE(mem.GetSafeHdc(), m.dc.GetSafeHdc());
+        mem.FillSolidRect(0, 0, 60, 60, RGB(0, 0, 200));
+        mem.FillSolidRect(25, 25, 5, 5, RGB(200, 0, 0));
+        EXPECT_EQ(m.At(27, 27), RGB(1, 2, 3)); // nothing on the target before the copy
+    }
+    ::SelectClipRgn(m.dc.GetSafeHdc(), NULL);
+    EXPECT_EQ(m.At(27, 27), RGB(200, 0, 0));
+    EXPECT_EQ(m.At(21, 21), RGB(0, 0, 200));
+    EXPECT_EQ(m.At(10, 10), RGB(1, 2, 3)); // outside the clip box
+    EXPECT_EQ(m.At(45, 45), RGB(1, 2, 3));
+}
+
+// The tooltip's palette bitmap: pixels by palette index, palette blending, a palette changed
+// after the first drawing shows at the next, copies, files and the size limit.
+TEST(ODDibTest, PaletteBitmapOperations)
+{
+    CODDib dib;
+    EXPECT_EQ(nullptr, dib.Create(CODDib::kMaxSide + 1, 4, 8));
+    EXPECT_EQ(nullptr, dib.Create(4, 0, 8));
+    ASSERT_NE(nullptr, dib.Create(6, 3, 8));
+    EXPECT_EQ(256, dib.GetPaletteEntries());
+    EXPECT_EQ(8u, dib.GetLineWidth()); // rows padded to four bytes
+    EXPECT_EQ(40 + 256 * 4 + 8 * 3, dib.GetTotalSize());
+    dib.SetGrayPalette();
+    EXPECT_EQ(255, dib.GetPalette()[255].rgbRed);
+    dib.Clear(0);
+    dib.SetPaletteIndex(7, 10, 200, 30);
+    dib.SetPaletteIndex(256, 1, 1, 1); // out of range: ignored
+    dib.SetPixelIndex(2, 1, 7);
+    dib.SetPixelIndex(6, 1, 7); // outside: ignored
+    EXPECT_EQ(7, dib.GetPixelIndex(2, 1));
+    EXPECT_EQ(0, dib.GetPixelIndex(3, 1));
+
+    MemSurface m(20, 20);
+    dib.Draw(m.dc.GetSafeHdc(), 5, 5);
+    EXPECT_EQ(m.At(7, 6), RGB(10, 200, 30));
+    EXPECT_EQ(m.At(5, 5), RGB(0, 0, 0));
+    // Blending half way to white moves every entry; the next drawing shows the new palette.
+    dib.BlendPalette(RGB(255, 255, 255), 50);
+    EXPECT_EQ(132, dib.GetPalette()[7].rgbRed);
+    dib.Draw(m.dc.GetSafeHdc(), 5, 5);
+    EXPECT_TRUE(Near(m.At(7, 6), RGB(132, 227, 142), 2));
+
+    CODDib copy;
+    ASSERT_TRUE(copy.Clone(dib));
+    EXPECT_EQ(7, copy.GetPixelIndex(2, 1));
+    EXPECT_EQ(dib.GetPalette()[7].rgbGreen, copy.GetPalette()[7].rgbGreen);
+
+    std::string path = TempSkinFolder() + "dib.bmp";
+    ASSERT_TRUE(dib.WriteBMP(path.c_str()));
+    HBITMAP back = static_cast<HBITMAP>(::LoadImageA(NULL, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    ASSERT_NE(nullptr, back);
+    BITMAP bm = {};
+    ::GetObject(back, sizeof(bm), &bm);
+    EXPECT_EQ(6, bm.bmWidth);
+    EXPECT_EQ(3, bm.bmHeight);
+    EXPECT_EQ(8, bm.bmBitsPixel);
+    ::DeleteObject(back);
+    EXPECT_FALSE(dib.WriteBMP(""));
 }

@@ -41,6 +41,27 @@ TEST(ODThemeLoadersTest, EveryThemedClassIsInTheLoaderTableOnce)
     EXPECT_EQ(count, static_cast<int>(sizeof(kThemed) / sizeof(kThemed[0])));
 }
 
+TEST(ODThemeLoadersTest, ReadersOfAnotherSectionRunAfterItsOwner)
+{
+    int count = 0;
+    const ODThemeLoader* loaders = ODGetThemeLoaders(&count);
+    auto at = [&](void (*load)())
+    {
+        for (int i = 0; i < count; ++i)
+            if (loaders[i].load == load)
+                return i;
+        return -1;
+    };
+    // The edit's section is read first; the statics (and with them the moving text's
+    // defaults) before the dialogs that hold statics; the list-control combo last, after the
+    // combo box whose section it reads too.
+    EXPECT_EQ(at(&CODEdit::LoadTheme), 0);
+    EXPECT_LT(at(&CODStatic::LoadTheme), at(&CODDialog::LoadTheme));
+    EXPECT_LT(at(&CODStatic::LoadTheme), at(&CODWaitDlg::LoadTheme));
+    EXPECT_LT(at(&CODComboBox::LoadTheme), at(&CODComboList::LoadTheme));
+    EXPECT_EQ(at(&CODComboList::LoadTheme), count - 1);
+}
+
 TEST(ODThemeLoadersTest, InitialisingRunsTheWholeTable)
 {
     // A skin without any class section: the entry names every section it loads in the log.

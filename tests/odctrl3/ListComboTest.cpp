@@ -130,7 +130,7 @@ TEST(ODComboBoxTest, DropDownOpensSelectsAndCloses)
     CString text;
     combo.GetWindowText(text);
     EXPECT_STREQ(text, "红中");
-    EXPECT_EQ(combo.SendMessage(CB_SETCURSEL, combo.GetCount()), 0);
+    EXPECT_EQ(combo.SendMessage(CB_SETCURSEL, combo.GetCount()), CB_ERR);
     EXPECT_EQ(combo.GetCurSel(), 7);
 
     // A click on the drop button opens the pop-up under the combo.

@@ -106,11 +106,13 @@ TEST(ODMenuTest, MouseOpensTheSubMenuAfterTheDelayAndChooses)
         PumpFor(100);
     }
     ASSERT_TRUE(sub->IsWindowVisible());
-    // The sub-menu opens beside its item.
-    RECT mw, sw;
+    // The sub-menu opens beside its item, its frame over the parent's right frame edge.
+    RECT mw, sw, border;
     menu.GetWindowRect(&mw);
     sub->GetWindowRect(&sw);
-    EXPECT_GE(sw.left, mw.right - 4);
+    menu.GetBorderWidths(&border);
+    EXPECT_GE(sw.left, mw.right - border.right - border.left);
+    EXPECT_LT(sw.left, mw.right);
     RECT sr;
     sub->GetItemRect(2, 0, &sr);
     g.page.m_notes.clear();
@@ -173,39 +175,94 @@ TEST(ODMenuTest, StaysOnTheScreenNearItsEdges)
     ODCtrlUninit();
 }
 
-TEST(ODMenuTest, BandsAndItemPicturesArePainted)
+// A pixel of a skin picture as the menu loaded it.
+COLORREF PicturePixel(CODImage& image, int x, int y)
 {
-    Gallery3 g;
-    g.Create();
-    ASSERT_TRUE(OpenMenu(g));
-    CODMenuWnd& menu = g.page.m_menu;
-    EXPECT_TRUE(menu.GetBand(0));
-    EXPECT_TRUE(menu.GetBand(2));
-    ASSERT_NE(menu.GetItem(0)->GetImage(0), nullptr);
-    ASSERT_NE(menu.GetItem(3)->GetImage(2), nullptr);
-    Settle(menu);
-    RECT c, first;
-    menu.GetClientRect(&c);
-    menu.GetItemRect(0, 0, &first);
-    // The top band sits above the first item, in its gradient's blue.
-    int top = menu.GetBandPart(0)->GetSize();
-    EXPECT_GE(first.top, top);
-    COLORREF band = ScreenPixel(&menu, c.right / 2, 3);
-    EXPECT_TRUE(GetBValue(band) > 150 && GetRValue(band) < 140) << std::hex << band;
-    // The left band is orange to red, left of the items.
-    COLORREF side = ScreenPixel(&menu, 3, (first.top + first.bottom) / 2);
-    EXPECT_TRUE(GetRValue(side) > 200 && GetBValue(side) < 60) << std::hex << side;
-    EXPECT_GE(first.left, menu.GetBandPart(2)->GetSize());
-    // The item picture is drawn in the image column: pixels there differ from the column's
-    // plain colour.
-    SIZE s = menu.GetItem(0)->GetImage(0)->GetFrameSize();
-    ASSERT_GT(s.cx, 0);
-    int differ = 0;
-    COLORREF plain = ScreenPixel(&menu, first.left + 1, first.top + 1);
-    for (int x = first.left + 2; x < first.left + 2 + s.cx; ++x)
-        differ += ScreenPixel(&menu, x, (first.top + first.bottom) / 2) != plain;
-    EXPECT_GE(differ, 3);
-    Key(menu, VK_ESCAPE);
+    SIZE s = image.GetFrameSize();
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, s.cx, s.cy);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT r = {0, 0, s.cx, s.cy};
+    image.Draw(CDC::FromHandle(dc), &r, 0);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    return c;
+}
+
+// Under both skins: the frame is the skin's edge pictures (their sizes are the border widths),
+// the title band is as high as its picture, the items show pictures from the skin and from the
+// menu's image list, and a colour the menu sets itself outlives a theme change.
+TEST(ODMenuTest, FrameBandsAndItemPicturesArePainted)
+{
+    for (int skin = 0; skin < 2; ++skin)
+    {
+        SCOPED_TRACE(skin ? "skin 1" : "skin 0");
+        Gallery3 g;
+        g.Create(skin);
+        ASSERT_TRUE(OpenMenu(g));
+        CODMenuWnd& menu = g.page.m_menu;
+        Settle(menu);
+        RECT c, first, last, border;
+        menu.GetClientRect(&c);
+        menu.GetItemRect(0, 0, &first);
+        menu.GetItemRect(4, 0, &last);
+        menu.GetBorderWidths(&border);
+        ASSERT_FALSE(menu.Part(0).IsEmpty());
+        EXPECT_EQ(menu.Part(0).GetFrameSize().cx, border.left);
+        EXPECT_EQ(menu.Part(1).GetFrameSize().cx, border.right);
+        EXPECT_EQ(menu.Part(2).GetFrameSize().cy, border.top);
+        EXPECT_EQ(menu.Part(3).GetFrameSize().cy, border.bottom);
+        EXPECT_GT(border.left, 1);
+        // The left and bottom edges and a corner as their pictures show them.
+        int midY = (first.top + last.bottom) / 2;
+        for (int x = 0; x < border.left; ++x)
+            EXPECT_TRUE(Near(ScreenPixel(&menu, x, midY), PicturePixel(menu.Part(0), x, 3), 8))
+                << "left edge x=" << x;
+        EXPECT_TRUE(Near(ScreenPixel(&menu, c.right / 2, c.bottom - 1),
+                         PicturePixel(menu.Part(3), 3, border.bottom - 1), 8));
+        EXPECT_TRUE(Near(ScreenPixel(&menu, c.right - 1, 0),
+                         PicturePixel(menu.Part(5), border.right - 1, 0), 8));
+        // The title band inside the frame, as high as its picture and in its colours.
+        CODStatePart* top = menu.GetBandPart(0);
+        ASSERT_FALSE(top->Image().IsEmpty());
+        EXPECT_EQ(top->Image().GetFrameSize().cy, top->GetSize());
+        EXPECT_GE(first.top, border.top + top->GetSize());
+        EXPECT_TRUE(Near(ScreenPixel(&menu, border.left + 2, border.top + 1),
+                         PicturePixel(top->Image(), 2, 1), 8));
+        // The left band is orange to red, between the frame and the items.
+        CODStatePart* left = menu.GetBandPart(2);
+        COLORREF side = ScreenPixel(&menu, border.left + 2, (first.top + first.bottom) / 2);
+        EXPECT_TRUE(GetRValue(side) > 200 && GetBValue(side) < 60) << std::hex << side;
+        EXPECT_GE(first.left, border.left + left->GetSize());
+        // A skin picture beside the first item: pixels differ from the column's colour.
+        SIZE s = menu.GetItem(0)->GetImage(0)->GetFrameSize();
+        ASSERT_GT(s.cx, 0);
+        int differ = 0;
+        COLORREF plain = ScreenPixel(&menu, first.left + 1, first.top + 1);
+        for (int x = first.left + 2; x < first.left + 2 + s.cx; ++x)
+            differ += ScreenPixel(&menu, x, (first.top + first.bottom) / 2) != plain;
+        EXPECT_GE(differ, 3);
+        // "退出" shows picture 0 of the menu's image list (a red disc) in its image column.
+        EXPECT_EQ(&g.page.m_menuImages, menu.GetImageList());
+        EXPECT_EQ(0, menu.GetItem(4)->GetImageIndex(0));
+        int red = 0;
+        for (int x = last.left; x < last.left + 30; ++x)
+            red += Near(ScreenPixel(&menu, x, (last.top + last.bottom) / 2), RGB(210, 40, 40), 10);
+        EXPECT_GE(red, 6);
+        // A text-area colour of the menu's own stays over a theme change.
+        const COLORREF mine = RGB(250, 240, 10);
+        COLORREF themed = menu.GetTextBkColor();
+        EXPECT_EQ(themed, menu.SetTextBkColor(mine));
+        ODSendThemeMsg(menu.GetSafeHwnd());
+        EXPECT_EQ(mine, menu.GetTextBkColor());
+        Settle(menu);
+        EXPECT_TRUE(Near(ScreenPixel(&menu, last.right - 6, last.bottom), mine, 6));
+        Key(menu, VK_ESCAPE);
+    }
 }
 
 TEST(ODButtonMenuTest, DropDownMenuOpensUnderTheButtonAndSendsItsCommand)

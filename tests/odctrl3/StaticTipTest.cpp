@@ -163,6 +163,32 @@ TEST(ODStaticTest, MovingTextStepsOnTheTimer)
     t.SetRunning(TRUE);
     PumpFor(200);
     EXPECT_LT(t.GetRowOffset(0), 0.0f);
+    // On its worker thread (which only posts ticks to the owner) it moves as well, and stops
+    // when asked.
+    t.SetRunning(FALSE);
+    EXPECT_TRUE(t.SetUseOwnerTimer(FALSE));
+    EXPECT_FALSE(t.GetUseOwnerTimer());
+    t.ResetOffsets();
+    t.SetRunning(TRUE);
+    ASSERT_TRUE(t.IsRunning());
+    PumpFor(250);
+    EXPECT_LT(t.GetRowOffset(0), 0.0f);
+    t.SetRunning(FALSE);
+    float stopped = t.GetRowOffset(0);
+    PumpFor(100);
+    EXPECT_FLOAT_EQ(stopped, t.GetRowOffset(0));
+    t.SetUseOwnerTimer(TRUE);
+    // The other settings read back what was set.
+    int gap = t.GetVGap();
+    EXPECT_EQ(gap, t.SetVGap(gap + 3));
+    EXPECT_EQ(gap + 3, t.GetVGap());
+    float speed = t.GetVSpeed();
+    EXPECT_FLOAT_EQ(speed, t.SetVSpeed(2.5f));
+    EXPECT_FLOAT_EQ(2.5f, t.GetVSpeed());
+    int spacing = t.GetRowSpacing();
+    EXPECT_EQ(spacing, t.SetRowSpacing(spacing + 1));
+    int valign = t.GetVAlign();
+    EXPECT_EQ(valign, t.SetVAlign(valign ? 0 : 1));
 }
 
 TEST(ODTooltipTest, EveryBackgroundEffectPaintsTheTip)
@@ -272,4 +298,56 @@ TEST(ODTooltipTest, TipsOnAPictureCopyOrRepeatIt)
         EXPECT_GE(matches * 10, probes * 8) << c.effect << ": " << matches << "/" << probes;
         tip.Pop();
     }
+}
+
+// The tooltip owns its tools' pictures: replacing a tool frees the pictures the new record does
+// not carry and keeps the ones it does. Its font is handed out as a LOGFONT or a made font.
+TEST(ODTooltipTest, ReplacingAToolFreesOnlyThePicturesItDrops)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(100, 60));
+    CODTooltip tip;
+    ASSERT_TRUE(tip.Create(&host, FALSE));
+    auto bitmap = []() { return ::CreateBitmap(4, 4, 1, 32, NULL); };
+    auto live = [](HGDIOBJ o) { return ::GetObjectType(o) != 0; };
+    auto iconLive = [](HICON i)
+    {
+        ICONINFO ii;
+        if (!::GetIconInfo(i, &ii))
+            return false;
+        ::DeleteObject(ii.hbmMask);
+        if (ii.hbmColor)
+            ::DeleteObject(ii.hbmColor);
+        return true;
+    };
+    HICON icon = ::CopyIcon(::LoadIcon(NULL, IDI_INFORMATION));
+    HBITMAP first = bitmap(), second = bitmap();
+    ASSERT_TRUE(tip.AddTool(&host, "一", icon, NULL, 0, first));
+    // Same icon, another bitmap: the icon stays, the first bitmap goes.
+    ASSERT_TRUE(tip.AddTool(&host, "二", icon, NULL, 0, second));
+    EXPECT_EQ(1, tip.GetToolCount());
+    EXPECT_TRUE(iconLive(icon));
+    EXPECT_FALSE(live(first));
+    EXPECT_TRUE(live(second));
+    // SetTool over it frees both pictures it drops.
+    ODTooltipInfo info = {};
+    ASSERT_TRUE(tip.GetTool(0, &info));
+    info.icon = NULL;
+    info.bitmap = NULL;
+    tip.SetTool(0, info);
+    EXPECT_FALSE(iconLive(icon));
+    EXPECT_FALSE(live(second));
+    LOGFONT lf;
+    tip.GetFont(&lf);
+    CFont font;
+    ASSERT_TRUE(tip.GetFont(&font));
+    LOGFONT made = {};
+    ::GetObjectA(font.GetSafeHandle(), sizeof(made), &made);
+    EXPECT_EQ(lf.lfHeight, made.lfHeight);
+    EXPECT_STREQ(lf.lfFaceName, made.lfFaceName);
+    EXPECT_EQ(-1, tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 300));
+    EXPECT_EQ(300, tip.SendMessage(TTM_GETMAXTIPWIDTH));
+    tip.DestroyWindow();
+    host.DestroyWindow();
 }

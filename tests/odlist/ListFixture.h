@@ -100,6 +100,23 @@ public:
     using CODListCtrl::m_rcRows;
 };
 
+// A bitmap of w x h in one colour (the caller deletes it).
+inline HBITMAP SolidBitmap(int w, int h, COLORREF colour)
+{
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT r = {0, 0, w, h};
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(NULL, screen);
+    return bmp;
+}
+
 struct ListFixture : public ::testing::Test
 {
     CSpyParent parent;

@@ -288,6 +288,54 @@ TEST_F(ListInput, TreeButtonsExpandAndCollapseWithNotifications)
     EXPECT_EQ(2, list.GetDisplayCount());
 }
 
+// A node column names one of the list's columns: any other number is refused, and a node whose
+// column was deleted since is hit as a plain row. Nodes are selected by their rows.
+TEST_F(ListInput, NodeColumnsStayWithinTheColumnsAndNodesAreSelectedByTheirRows)
+{
+    Create(ODLVS_TREEITEMS);
+    AddColumns(2);
+    ODLVTREENODE* a = list.InsertTreeItem("组一", -1, -1, -1, ODLV_ROOT, ODLV_LAST, 9);
+    ODLVTREENODE* b = list.InsertTreeItem("组二", -1, -1, -1, ODLV_ROOT, ODLV_LAST, -1);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(-1, list.NodeColumnOf(a));
+    list.SetNodeColumn(a, 2);
+    EXPECT_EQ(-1, list.NodeColumnOf(a));
+    list.SetNodeColumn(a, -5);
+    EXPECT_EQ(-1, list.NodeColumnOf(a));
+    list.SetNodeColumn(a, 1);
+    EXPECT_EQ(1, list.NodeColumnOf(a));
+    Pump();
+    POINT p = CellPoint(0, 0);
+    ODLVHITTEST hit = {};
+    hit.x = p.x + 20;
+    hit.y = p.y;
+    EXPECT_EQ(list.GetNodeRow(a), list.HitTest(&hit));
+    EXPECT_EQ(1, hit.column); // the node's row spans into its column
+    // The column goes: a click on the node reads only columns that exist.
+    ASSERT_TRUE(list.DeleteColumn(1));
+    Pump();
+    EXPECT_EQ(-1, list.NodeColumnOf(a));
+    p = CellPoint(0, 0);
+    hit = ODLVHITTEST{};
+    hit.x = p.x + 20;
+    hit.y = p.y;
+    list.HitTest(&hit);
+    EXPECT_EQ(0, hit.column);
+    parent.notes.clear();
+    PostMouse(&list, WM_LBUTTONDOWN, p.x + 20, p.y, MK_LBUTTON);
+    PostMouse(&list, WM_LBUTTONUP, p.x + 20, p.y);
+    Pump();
+    for (const odlist::Note& n : parent.notes)
+        EXPECT_LT(n.column, 1) << n.code;
+    // Tree forms of the selection.
+    ASSERT_TRUE(list.SelectItem(b, FALSE));
+    EXPECT_EQ((std::vector<int>{list.GetNodeRow(b)}), Selected());
+    ODLVTREENODE* both[] = {a, b};
+    ASSERT_TRUE(list.SelectItems(both, 2, FALSE));
+    EXPECT_EQ(2u, Selected().size());
+    EXPECT_FALSE(list.SelectItem(static_cast<ODLVTREENODE*>(NULL), FALSE));
+}
+
 // The header: a click sorts (again reverses), dragging an item reorders the shown columns,
 // dragging a divider resizes within the column's limits.
 TEST_F(ListInput, HeaderSortsReordersAndResizes)

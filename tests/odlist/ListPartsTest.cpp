@@ -162,22 +162,6 @@ TEST_F(ListParts, HeaderFitsItsColumnsToTheListWidth)
     EXPECT_EQ(client.right, sum);
 }
 
-HBITMAP SolidBitmap(int w, int h, COLORREF colour)
-{
-    HDC screen = ::GetDC(NULL);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    RECT r = {0, 0, w, h};
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &r, brush);
-    ::DeleteObject(brush);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::ReleaseDC(NULL, screen);
-    return bmp;
-}
-
 COLORREF PixelOfBackground(CODHeaderCtrl* header, int x, int y)
 {
     HDC screen = ::GetDC(NULL);

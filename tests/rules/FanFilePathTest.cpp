@@ -30,3 +30,28 @@ TEST(FanFile, LiesBesideTheProgramWhateverTheWorkingFolder)
     SetCurrentDirectoryA(before);
     CPublicJudge::SetFanFilePath(previous.c_str());
 }
+
+// A program folder that cannot be read whole, or a path that would not fit, gives no fan table
+// path at all: the working folder's ".\fans.dat" is never taken instead.
+TEST(FanFile, LongOrUnknownProgramPathIsRefused)
+{
+    const std::string folder = "C:\\" + std::string(250, 'a');
+    EXPECT_EQ("", CPublicJudge::FanFilePathIn(folder.c_str())); // 262 characters
+    EXPECT_EQ("", CPublicJudge::FanFilePathIn(("C:\\" + std::string(248, 'a')).c_str())); // 260
+    EXPECT_EQ("C:\\" + std::string(247, 'a') + "\\fans.dat",
+              CPublicJudge::FanFilePathIn(("C:\\" + std::string(247, 'a')).c_str())); // 259
+    EXPECT_EQ("", CPublicJudge::FanFilePathIn("relative\\folder"));
+    EXPECT_EQ("C:\\games\\fans.dat", CPublicJudge::FanFilePathIn("C:\\games\\"));
+
+    // the engine then has no table to load, and says so instead of reading ".\fans.dat"
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    FILE* f = fopen("fans.dat", "wb"); // a table in the working folder that must not be used
+    ASSERT_TRUE(f != NULL);
+    fputs("[mode0]\r\ncolor0=9\r\n", f);
+    fclose(f);
+    CPublicJudge judge(1);
+    EXPECT_FALSE(judge.LoadFans(CPublicJudge::FanFilePathIn(folder.c_str()).c_str()));
+    EXPECT_TRUE(judge.GetFanList(0, 0).empty());
+    remove("fans.dat");
+}

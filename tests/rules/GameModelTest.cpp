@@ -491,6 +491,14 @@ TEST_F(GameTest, MalformedMessagesAreLoggedAndIgnored)
     EXPECT_TRUE(Logged("chair 0: hand full"));
 }
 
+int ByteSum(const std::string& bytes)
+{
+    int sum = 0;
+    for (char c : bytes)
+        sum += (signed char)c;
+    return sum;
+}
+
 TEST_F(GameTest, FanTableFromTheServer)
 {
     static int waits, exits, exitCode;
@@ -502,44 +510,77 @@ TEST_F(GameTest, FanTableFromTheServer)
         exitCode = code;
     };
 
-    const char table[] = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
-    EXPECT_TRUE(game.SetFanTree(1300, 77, table, (int)strlen(table)));
+    const std::string table = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
+    const int sum = ByteSum(table);
+    EXPECT_TRUE(game.SetFanTree(1300, sum, table.data(), (int)table.size()));
     EXPECT_EQ(1300, game.m_nFanVersion);
-    EXPECT_EQ(77, game.m_nFanSum);
+    EXPECT_EQ(sum, game.m_nFanSum);
     EXPECT_EQ(table, ReadFile(kFans));
     EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
     EXPECT_TRUE(game.m_pJudge->GetFanList(0, 0).empty()); // the old lists are gone
-    EXPECT_TRUE(game.SetFanTree(1300, 77, table, (int)strlen(table)));
+    EXPECT_TRUE(game.SetFanTree(1300, sum, table.data(), (int)table.size()));
     EXPECT_EQ(2u, game.m_pJudge->GetFanList(1, 1).size()); // no duplicates after a reload
+    const std::string tmp = std::string(kFans) + ".tmp";
+    EXPECT_EQ(nullptr, fopen(tmp.c_str(), "rb")); // nothing left beside it
 
-    // a valid table without lists is written once and loaded: no retries, no exit
-    const char bare[] = "[Info]\r\nVersion=1301\r\n";
-    EXPECT_FALSE(game.SetFanTree(1301, 1, bare, (int)strlen(bare)));
-    EXPECT_EQ(bare, ReadFile(kFans));
-    EXPECT_EQ(0, waits);
+    // What does not load, or does not match its sum, never replaces the table in use: the
+    // file, the lists, the version and the sum stay, and the game goes on with them.
+    struct Bad
+    {
+        const char* what;
+        std::string bytes;
+        int sumDelta;
+        const char* logged;
+    };
+    const std::string bare = "[Info]\r\nVersion=1301\r\n";
+    const Bad bad[] = {
+        {"eight zero bytes as the whole body", std::string(), 0, "0 bytes refused"},
+        {"zero bytes as the table", std::string(8, '\0'), 0, "has no lists"},
+        {"a table without lists", bare, 0, "has no lists"},
+        {"a torn table", table.substr(0, 10), 0, "has no lists"},
+        {"a sum that does not agree", table + "\r\n", 1, "differs from the announced"},
+    };
+    for (const Bad& c : bad)
+    {
+        std::vector<int> msg = {0xB004, 8 + (int)c.bytes.size(), 1310, ByteSum(c.bytes) + c.sumDelta};
+        msg.resize(4 + (c.bytes.size() + 3) / 4 + 2, 0);
+        memcpy(&msg[4], c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data())) << c.what;
+        EXPECT_EQ(table, ReadFile(kFans)) << c.what;
+        EXPECT_EQ(1300, game.m_nFanVersion) << c.what;
+        EXPECT_EQ(sum, game.m_nFanSum) << c.what;
+        EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1)) << c.what;
+        EXPECT_TRUE(Logged(c.logged)) << c.what;
+        EXPECT_EQ(nullptr, fopen(tmp.c_str(), "rb")) << c.what;
+    }
+    EXPECT_EQ(0, waits); // refused at once: no retries, no exit
     EXPECT_EQ(0, exits);
 
-    // the message: version and sum, then the bytes; a body shorter than 8 bytes is refused
-    std::vector<int> msg = {0xB004, 8 + 8, 1310, 55, 0, 0};
-    memcpy(&msg[4], "[Info]\r\n", 8);
-    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data())); // written, but it has no lists
-    EXPECT_EQ(1310, game.m_nFanVersion);
-    EXPECT_EQ("[Info]\r\n", ReadFile(kFans));
-    msg[1] = 4;
+    // the next start still loads the kept table
+    {
+        CMahJongObj next;
+        MahJongInitParam p = Param(3, 0x7F);
+        ASSERT_TRUE(next.InitInstance(&p));
+        EXPECT_EQ((std::vector<int>{4, 5}), next.m_pJudge->GetFanList(1, 1));
+        EXPECT_EQ(1300, next.m_nFanVersion);
+        EXPECT_EQ(sum, next.m_nFanSum);
+    }
+
+    // the message: version and sum, then the bytes; a body shorter than 8 bytes or longer
+    // than a fan table can be is refused
+    std::vector<int> msg = {0xB004, 4, 1310, 55, 0, 0};
     EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));
     EXPECT_TRUE(Logged("body of 4 bytes refused"));
     msg[1] = 0x7FFFFFF0;
     EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));
-    EXPECT_EQ(1310, game.m_nFanVersion);
-
-    // a table of an absurd size is refused and the file kept
-    EXPECT_FALSE(game.SetFanTree(1302, 1, bare, 64 << 20));
+    EXPECT_FALSE(game.SetFanTree(1302, 1, bare.data(), 64 << 20));
     EXPECT_FALSE(game.SetFanTree(1302, 1, NULL, 8));
-    EXPECT_EQ("[Info]\r\n", ReadFile(kFans));
+    EXPECT_EQ(table, ReadFile(kFans));
+    EXPECT_EQ(1300, game.m_nFanVersion);
 
     // a file that cannot be written: ten tries, then the program ends with a failure code
     CPublicJudge::SetFanFilePath("no_such_folder/deeper/fans.dat");
-    EXPECT_FALSE(game.SetFanTree(1303, 1, table, (int)strlen(table)));
+    EXPECT_FALSE(game.SetFanTree(1303, sum, table.data(), (int)table.size()));
     EXPECT_EQ(10, waits);
     EXPECT_EQ(1, exits);
     EXPECT_NE(0, exitCode);

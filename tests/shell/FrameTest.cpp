@@ -687,8 +687,17 @@ TEST_F(FrameWindowTest, AnotherThreadsSendLeavesFromTheGuiThreadAndPointersComeO
             frame->SendFromWorker(&b);
         });
     worker.join();
-    EXPECT_TRUE(PumpUntil([&] { return server.transcript().size() >= 3; }));
-    std::vector<WireMsg> got = server.transcript();
+    // The socket's keep-alive (0x201) may go out between them on a slow machine: not ours.
+    auto sent = [&]
+    {
+        std::vector<WireMsg> ours;
+        for (const WireMsg& m : server.transcript())
+            if (m.id != 0x201)
+                ours.push_back(m);
+        return ours;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return sent().size() >= 3; }));
+    std::vector<WireMsg> got = sent();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].id, 0xB016u);
     EXPECT_EQ(got[1].id, 0xB017u);

@@ -189,17 +189,34 @@ TEST(Startup, RefusedLoginEndsStartUpAfterTheSocketsBox)
     EXPECT_FALSE(run.boxes.empty());
 }
 
-TEST(Startup, LookOnSeatAndSeatAboveSevenAfterLogin)
+TEST(Startup, LookOnSeatAndUnusableRecordsRefusedBeforeConnecting)
 {
+    // Nothing the login would send goes out unchecked: these records name the running server,
+    // yet no connection is made.
+    struct Case
     {
-        SCOPED_TRACE("seat 9 refused after the login");
+        const char* name;
+        int index; // the argument replaced (0: the seat)
+        const char* value;
+    };
+    const Case cases[] = {{"seat 9", 0, "9"},
+                          {"no user name", 1, ""},
+                          {"port 70000", 7, "70000"},
+                          {"host with a tab", 6, "127.0.0.1\tx"},
+                          {"login text with a control character", 3, "tic\x01ket"}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
         ScriptedServer server(AcceptingServer());
         ChildOptions o;
-        o.args = LaunchArgs(server.port(), "9");
+        o.args = LaunchArgs(server.port());
+        o.args[k.index] = k.value;
         ChildRun run = RunProgram(o);
         ASSERT_TRUE(run.exited);
-        EXPECT_TRUE(Contains(run.log, "seat out of range")) << run.log;
+        EXPECT_TRUE(Contains(run.log, "no usable launch record")) << run.log;
+        EXPECT_TRUE(Contains(run.boxes, kLaunchNotice)) << run.boxes;
         EXPECT_FALSE(Contains(run.log, kShownLine));
+        EXPECT_TRUE(server.transcript().empty()); // no login went out
     }
     {
         SCOPED_TRACE("seat 5 watches chair 0");
@@ -269,4 +286,83 @@ TEST(CrashAndScreenshot, ScreenshotCommandWritesAJpegThatDecodes)
     EXPECT_EQ(bm.bmHeight, 743);
     DeleteObject(bitmap);
     RemoveFolder(shots);
+}
+
+namespace
+{
+
+// A server that logs the client in, sets the table up once the client is ready (0xB001 for
+// four players and every tile), sends the given fan table message body if any, and closes.
+std::function<void(ServerConn&)> SettingUpServer(const std::string& fanTableBody)
+{
+    return [fanTableBody](ServerConn& c)
+    {
+        c.Expect(0x200);
+        c.Send(0x80000200, LoginReply(4), 1);
+        c.Expect(0x208);
+        std::string setUp;
+        for (DWORD w : {3u, 0u, 4u, 0x7Fu, 0u, 2u, 3u, 0u})
+            setUp += U32(w);
+        c.Send(0xB001, setUp);
+        if (!fanTableBody.empty())
+            c.Send(0xB004, fanTableBody);
+        c.Send(0xB021, U32(16)); // something after it, so the table was seen whole
+        Sleep(1500);
+    };
+}
+
+} // namespace
+
+// A fan table message whose bytes do not load leaves fans.dat as it was, and the next start
+// sets the game up with it; a start without a fan table that loads tells the player so.
+TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
+{
+    std::string folder = CopyProgramFolder(
+        "fans", {"odctrls", "Theme", "ACartoon", "Share", "default0", "tile0", "sound"});
+    const std::string fans = folder + "\\fans.dat";
+    const std::string original = ReadFileText(fans);
+    ASSERT_FALSE(original.empty());
+    auto start = [&](const std::string& fanTableBody)
+    {
+        ScriptedServer server(SettingUpServer(fanTableBody));
+        ChildOptions o;
+        o.folder = folder;
+        o.args = LaunchArgs(server.port());
+        return RunProgram(o);
+    };
+    {
+        SCOPED_TRACE("eight zero bytes as the new table");
+        ChildRun run = start(std::string(8, '\0'));
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, "the old one is kept")) << run.log;
+        EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
+        EXPECT_EQ(original, ReadFileText(fans));
+    }
+    {
+        SCOPED_TRACE("the next start");
+        ChildRun run = start("");
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
+        EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
+        EXPECT_FALSE(Contains(run.boxes, "fans.dat")) << run.boxes;
+    }
+    for (const char* table : {"", "[Info]\r\nVersion=1300\r\n"})
+    {
+        SCOPED_TRACE(*table ? "a table without lists" : "no table");
+        if (*table)
+        {
+            FILE* f = fopen(fans.c_str(), "wb");
+            ASSERT_TRUE(f != NULL);
+            fputs(table, f);
+            fclose(f);
+        }
+        else
+            DeleteFileA(fans.c_str());
+        ChildRun run = start("");
+        ASSERT_TRUE(run.exited);
+        EXPECT_TRUE(Contains(run.log, "create game object failed")) << run.log;
+        EXPECT_TRUE(Contains(run.boxes, "fans.dat")) << run.boxes;
+        EXPECT_NE(run.exitCode, 0u);
+    }
+    RemoveFolder(folder);
 }

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/image/HMBitmap.h"
 #include "core/image/HMMemBitmap.h"
+#include "core/image/ImageDecode.h"
+
+#include <vector>
 
 namespace
 {
@@ -17,7 +21,7 @@ double Ms(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f)
     return (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart;
 }
 
-template <class Fn> void Time(const char* what, int reps, Fn fn)
+template <class Fn> void Time(const char* what, int reps, Fn fn, const char* unit = "frame")
 {
     LARGE_INTEGER f, a, b;
     QueryPerformanceFrequency(&f);
@@ -26,7 +30,7 @@ template <class Fn> void Time(const char* what, int reps, Fn fn)
     for (int i = 0; i < reps; ++i)
         fn();
     QueryPerformanceCounter(&b);
-    printf("%-44s %8.3f ms per frame (%d runs)\n", what, Ms(a, b, f) / reps, reps);
+    printf("%-44s %8.3f ms per %s (%d runs)\n", what, Ms(a, b, f) / reps, unit, reps);
 }
 
 void Pattern(CHMMemBitmap& b, WORD key)
@@ -38,6 +42,21 @@ void Pattern(CHMMemBitmap& b, WORD key)
         for (int x = 0; x < kW; ++x)
             row[x] = ((x / 16 + y / 16) % 4 == 0) ? key : (WORD)(x * 31 + y * 7);
     }
+}
+
+// A 4 x 4 PNG of about 200 bytes whose text chunk claims 0x7FFFFFFF bytes: refusing it must
+// cost what the file costs, not what the chunk claims.
+std::vector<BYTE> ClaimingPng()
+{
+    std::vector<BYTE> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                           'I',  'H', 'D', 'R', 0,    0,    0,    4,    0, 0, 0, 4,
+                           8,    6,   0,   0,   0,    0,    0,    0,    0};
+    const BYTE text[] = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't'};
+    b.insert(b.end(), text, text + sizeof text);
+    b.insert(b.end(), 150, 'x');
+    const BYTE end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    b.insert(b.end(), end, end + sizeof end);
+    return b;
 }
 
 } // namespace
@@ -96,5 +115,26 @@ int main()
     DeleteObject(target);
     DeleteDC(mem);
     ReleaseDC(NULL, screen);
+
+    const std::vector<BYTE> png = ClaimingPng();
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    lstrcatA(path, "pexa_bench_claiming.png");
+    if (FILE* f = fopen(path, "wb"))
+    {
+        fwrite(png.data(), 1, png.size(), f);
+        fclose(f);
+    }
+    printf("%u-byte PNG whose text chunk claims 0x7FFFFFFF bytes\n", (unsigned)png.size());
+    Time("refused by the PNG codec DLL", 20,
+         [&] { DecodeImageToBitmap(png.data(), (UINT)png.size()); }, "refusal");
+    Time("refused by the picture loader", 20,
+         [&]
+         {
+             CHMBitmap picture;
+             picture.LoadPictureFile(path);
+         },
+         "refusal");
+    DeleteFileA(path);
     return 0;
 }

@@ -284,6 +284,47 @@ def flip_button(size, face, arrow, direction, pressed):
     return img
 
 
+def menu_edge(side, width, length, colors):
+    """One frame edge of the popup menu, its bands running along the edge (outermost first)."""
+    horizontal = side in ("top", "bottom")
+    img = Image.new("RGB", (length, width) if horizontal else (width, length))
+    d = ImageDraw.Draw(img)
+    for i, c in enumerate(colors):
+        o = i if side in ("left", "top") else width - 1 - i
+        if horizontal:
+            d.line([0, o, length - 1, o], fill=c)
+        else:
+            d.line([o, 0, o, length - 1], fill=c)
+    return img
+
+
+def menu_corner(corner, width, colors):
+    """A corner: the edge bands turning round it (outermost first)."""
+    img = Image.new("RGB", (width, width))
+    right, bottom = corner[0] == "r", corner[1] == "b"
+    for y in range(width):
+        for x in range(width):
+            dx = width - 1 - x if right else x
+            dy = width - 1 - y if bottom else y
+            img.putpixel((x, y), colors[min(dx, dy, len(colors) - 1)])
+    return img
+
+
+def menu_pictures(k, b):
+    """The popup menu's frame (four edges, four corners) and a title band."""
+    colors = [shade(k["border"], -50), k["thumb"], shade(k["thumb"], 60), k["face"]]
+    pics = {
+        b + 80: menu_edge("left", 4, 16, colors),
+        b + 81: menu_edge("right", 4, 16, colors),
+        b + 82: menu_edge("top", 4, 16, colors),
+        b + 83: menu_edge("bottom", 4, 16, colors),
+    }
+    for i, corner in enumerate(("lt", "rt", "lb", "rb")):
+        pics[b + 84 + i] = menu_corner(corner, 4, colors)
+    pics[b + 88] = gradient_strip(8, 22, shade(k["title"][0], 20), k["title"][1], False)
+    return pics
+
+
 def library3_pictures(k, b):
     face, arrow = k["face"], k["arrow"]
     pics = {
@@ -303,6 +344,7 @@ def library3_pictures(k, b):
         b + 77: flip_button(16, face, arrow, "down", True),
         b + 78: tile(16, k["client"][0], k["client"][1]),
     }
+    pics.update(menu_pictures(k, b))
     gifs = {b + 66: drop_button(20, face, arrow, True), b + 67: drop_button(20, face, arrow, False)}
     return pics, gifs
 
@@ -379,6 +421,14 @@ def library3_sections(n, k, b):
         "FlipBottomInImage=%d" % (b + 77),
         "",
         "[ODMenu]",
+        "EdgeLeftImg=0,%d,-1" % (b + 80),
+        "EdgeRightImg=0,%d,-1" % (b + 81),
+        "EdgeTopImg=0,%d,-1" % (b + 82),
+        "EdgeBottomImg=0,%d,-1" % (b + 83),
+        "EdgeLeftTopImg=0,%d,-1" % (b + 84),
+        "EdgeRightTopImg=0,%d,-1" % (b + 85),
+        "EdgeLeftBottomImg=0,%d,-1" % (b + 86),
+        "EdgeRightBottomImg=0,%d,-1" % (b + 87),
         "ColumnColor=%d" % (k["border"][0] | k["border"][1] << 8 | k["border"][2] << 16),
         "TextBkColor=%d" % (k["client"][0][0] | k["client"][0][1] << 8 | k["client"][0][2] << 16),
         "ImageBkColor=%d" % (k["face"][0] | k["face"][1] << 8 | k["face"][2] << 16),

@@ -1,6 +1,8 @@
 #include "GalleryPage3.h"
 
+#include "core/image/HMMemBitmap.h"
 #include "odctrl/ODCtrl.h"
+#include "odctrl/ODResMgr.h"
 
 namespace
 {
@@ -337,8 +339,66 @@ void CGalleryPage3::CaptureBackgrounds()
     ::DeleteDC(mem);
 }
 
+// Four 16 x 16 pictures side by side: a red disc, a green square, a blue diamond and a gold
+// ring, on magenta (the transparent colour).
+HBITMAP GalleryMakePictures()
+{
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 64, 16);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    RECT all = {0, 0, 64, 16};
+    HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+    ::FillRect(mem, &all, magenta);
+    ::DeleteObject(magenta);
+    const COLORREF colours[4] = {RGB(210, 40, 40), RGB(40, 160, 70), RGB(40, 90, 210),
+                                 RGB(230, 170, 20)};
+    for (int i = 0; i < 4; ++i)
+    {
+        HBRUSH brush = ::CreateSolidBrush(colours[i]);
+        HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
+        HGDIOBJ ob = ::SelectObject(mem, brush);
+        HGDIOBJ op = ::SelectObject(mem, pen);
+        int x = i * 16;
+        if (i == 0)
+            ::Ellipse(mem, x + 2, 2, x + 14, 14);
+        else if (i == 1)
+            ::Rectangle(mem, x + 3, 3, x + 13, 13);
+        else if (i == 2)
+        {
+            POINT d[4] = {{x + 8, 1}, {x + 15, 8}, {x + 8, 15}, {x + 1, 8}};
+            ::Polygon(mem, d, 4);
+        }
+        else
+        {
+            ::Ellipse(mem, x + 1, 1, x + 15, 15);
+            HBRUSH hole = ::CreateSolidBrush(RGB(255, 0, 255));
+            ::SelectObject(mem, hole);
+            ::Ellipse(mem, x + 5, 5, x + 11, 11);
+            ::SelectObject(mem, brush);
+            ::DeleteObject(hole);
+        }
+        ::SelectObject(mem, ob);
+        ::SelectObject(mem, op);
+        ::DeleteObject(brush);
+        ::DeleteObject(pen);
+    }
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    return bmp;
+}
+
 void CGalleryPage3::OpenMenu()
 {
+    if (m_menuImages.GetImageCount() == 0)
+    {
+        HBITMAP bitmap = GalleryMakePictures();
+        CHMMemBitmap strip;
+        if (strip.CreateFromBitmap(bitmap) && m_menuImages.CreateFromStrip(16, &strip))
+            m_menuImages.SetTransparentColor(RGB(255, 0, 255));
+        ::DeleteObject(bitmap);
+    }
     HMENU menu = ::CreatePopupMenu();
     HMENU sub = ::CreatePopupMenu();
     ::AppendMenuA(sub, MF_STRING, IdMenuFirst + 10, "二人麻将");
@@ -362,6 +422,15 @@ void CGalleryPage3::OpenMenu()
         m_menu.SetItemImage(1, 0, spec);
         wsprintfA(spec, "0,%d,-1", CODTabCtrl::s_nFlip[2]);
         m_menu.SetItemImage(3, 2, spec);
+        // Pictures by index from the menu's image list: beside "退出" and the sub-menu's items.
+        m_menu.SetImageList(&m_menuImages);
+        m_menu.SetItemImageIndex(4, 0, 0);
+        if (CODMenuWnd* sub = m_menu.GetSubmenu(3))
+        {
+            sub->SetImageList(&m_menuImages);
+            for (int i = 0; i < 3; ++i)
+                sub->SetItemImageIndex(i, 0, static_cast<short>(i + 1));
+        }
         // A title band on top and a coloured band down the left side.
         CODStatePart* top = m_menu.GetBandPart(0);
         top->Gradient().SetColors(RGB(40, 90, 190), RGB(120, 170, 240));
@@ -369,6 +438,10 @@ void CGalleryPage3::OpenMenu()
         top->Text().SetColor(RGB(255, 255, 255), 0);
         top->Text().SetVAlign(1);
         top->Text().SetAlign(1);
+        // The skins number their pictures from a base (the radio picture is base + 64); the
+        // title band's picture, base + 88, sets the band's height when the menu opens.
+        wsprintfA(spec, "0,%d,-1", CODButton::s_nImageRadioed - 64 + 88);
+        ODLoadImage(spec, &top->Image());
         m_menu.SetBand(1, 0);
         CODStatePart* left = m_menu.GetBandPart(2);
         left->SetSize(8);

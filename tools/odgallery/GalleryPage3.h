@@ -12,6 +12,7 @@
 #include "odctrl/ODTabCtrl.h"
 #include "odctrl/ODTooltip.h"
 #include "odctrl/SBContainerWnd.h"
+#include "core/image/HMMemImageList.h"
 
 // An owner-drawn list: a colour swatch and the colour's name per item.
 class CSwatchList : public CODListBox
@@ -79,6 +80,8 @@ public:
     CWnd m_buddy;
     CODButton m_menuButton;
     CODMenuWnd m_menu;
+    // Pictures that menu items show by index (made on first use).
+    CHMMemImageList m_menuImages;
     // Builds the popup menu (with a sub-menu) and shows it under the menu button.
     void OpenMenu();
     CODButton m_dropButton;
@@ -105,3 +108,7 @@ protected:
     HBITMAP MakeTipPicture(int kind);
     HFONT m_hFont;
 };
+
+// Four 16 x 16 pictures side by side (disc, square, diamond, ring) on magenta, for the image
+// lists of the gallery's menu and list header; the caller deletes the bitmap.
+HBITMAP GalleryMakePictures();

@@ -216,15 +216,25 @@ BOOL CGalleryWnd::CreateListSection()
     m_list.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
     m_list.InsertColour(0, RGB(238, 243, 250));
     m_list.InsertColour(1, RGB(200, 40, 40));
+    // The header shows pictures of the list's image list beside four titles (left, right and
+    // centred titles); the list keeps its own copy of the image list.
+    HIMAGELIST pictures = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0);
+    HBITMAP strip = GalleryMakePictures();
+    ImageList_AddMasked(pictures, strip, RGB(255, 0, 255));
+    ::DeleteObject(strip);
+    m_list.SetImageLists(pictures, NULL);
+    ImageList_Destroy(pictures);
     static const char* const kTitles[] = {"编号", "玩家", "积分", "在线", "房间"};
     static const int kWidths[] = {90, 150, 110, 80, 330};
+    static const UINT32 kAlign[] = {HDF_LEFT, HDF_LEFT, HDF_RIGHT, HDF_CENTER, HDF_LEFT};
+    static const int kImage[] = {-1, 0, 1, 2, 3};
     for (int i = 0; i < 5; ++i)
     {
-        ODLVCOLUMN col = {HDF_STRING | static_cast<UINT32>(i == 2 ? HDF_RIGHT : HDF_LEFT),
+        ODLVCOLUMN col = {HDF_STRING | kAlign[i] | (kImage[i] >= 0 ? HDF_IMAGE : 0),
                           kWidths[i],
                           40,
                           0,
-                          -1,
+                          kImage[i],
                           kTitles[i]};
         m_list.InsertColumn(i, &col);
         m_list.ShowColumn(i, i);
@@ -267,8 +277,10 @@ BOOL CGalleryWnd::SwitchSkin(int skin)
     if (!ODCtrlInit(SkinPath(skin), 1))
         return FALSE;
     m_nSkin = skin;
+    // Every top-level window of the process and its children: the gallery, and the wait
+    // dialog and a message box, which are windows of their own.
     ODBroadcastInfo info = {ChangeThemeMsg, 0, 0, TRUE};
-    ODBroadcastProc(m_hWnd, reinterpret_cast<LPARAM>(&info));
+    ::EnumWindows(ODBroadcastProc, reinterpret_cast<LPARAM>(&info));
     // The standalone bars follow the container's skin settings.
     for (CODScrollBarCtrl* bar : {&m_horz, &m_vert})
     {

@@ -77,6 +77,25 @@ void ShowPopups(CGalleryPage3& page)
     target.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(12, 10));
     Pump(500);
 }
+
+// For the picture: the list's second column dragged to the right by the mouse, its floating
+// copy under the pointer and the drop marker on the divider where it would land.
+void DragListColumn(CODListCtrl& list)
+{
+    CODHeaderCtrl* header = list.GetHeaderCtrl();
+    RECT r;
+    if (header == NULL || !header->GetItemRect(1, &r))
+        return;
+    POINT down = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    header->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    Pump(60);
+    for (int dx : {10, 80, 150})
+    {
+        header->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(down.x + dx, down.y + 4));
+        Pump(60);
+    }
+    Pump(200);
+}
 } // namespace
 
 class CGalleryApp : public CWinApp
@@ -115,7 +134,10 @@ public:
         {
             Pump(800);
             if (popups)
+            {
                 ShowPopups(m_gallery->m_page3);
+                DragListColumn(m_gallery->m_list);
+            }
         }
         if (shot)
         {

@@ -480,6 +480,13 @@ void CTableServer::SendWinRefused(int chair)
     SendClient(TS_WIN | MSG_REPLY_BIT, wr.bytes(), TS_WIN_REFUSED);
 }
 
+std::vector<BYTE> CTableServer::RequestBody(int chair, int serial, int flags) const
+{
+    if (m_opt.turnSeconds > 0)
+        return Words({chair, serial, flags, m_opt.turnSeconds}).bytes();
+    return Words({chair, serial, flags}).bytes();
+}
+
 bool CTableServer::CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair,
                                int serial)
 {
@@ -628,7 +635,7 @@ int CTableServer::OfferToClient(int flags, int fromChair, int code, bool kong, T
     m_phaseChair = fromChair;
     m_phaseCode = code;
     m_phaseKong = kong;
-    SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
+    SendClient(TS_REQUEST, RequestBody(chair, serial, flags));
     const char* what = kong ? "robbing offer" : "claim offer";
     int got;
     for (;;)
@@ -941,17 +948,17 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         int kongFace = ConcealedKongFace(chair);
         int addFace = AddedKongFace(chair);
         int discard = 0, readyFlag = 0;
-        bool wins = false, kongs = false, adds = false;
+        bool wins = false, kongs = false, adds = false, byServer = false;
         if (Remote(chair))
         {
             bool canReady = !ReadyDiscards(chair).empty();
             int flags = REQ_TURN | (canWin ? REQ_WIN : 0) | (kongFace || addFace ? REQ_KONG : 0) |
                         (canReady ? REQ_READY : 0);
-            SendClient(TS_REQUEST, Words({chair, serial, flags}).bytes());
+            SendClient(TS_REQUEST, RequestBody(chair, serial, flags));
             TableMsg m;
             int tries = 0;
             bool refused = false;
-            while (!discard && !wins && !kongs && !adds)
+            while (!discard && !wins && !kongs && !adds && !byServer)
             {
                 int got = NextAnswer(&m, refused);
                 if (got < 0)
@@ -972,7 +979,20 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                 bool fits = m.id == TS_DISCARD || m.id == TS_READY_HAND || m.id == TS_WIN ||
                             m.id == TS_KONG;
                 bool taken = false;
-                if (!CheckAnswer(m, fits, "on the own turn", chair, serial))
+                if (m.id == TS_TRUSTEE)
+                {
+                    // The client's clock ran out: its turn is played for it.
+                    if (m.body.size() >= TS_TRUSTEE_BODY && m.Word(0) == 2)
+                    {
+                        Log("chair %d asks the server to play its turn %d", chair, serial);
+                        ++m_trusteeTurns;
+                        byServer = taken = true;
+                    }
+                    else
+                        Refuse("trustee request of %u bytes, kind %d", (unsigned)m.body.size(),
+                               m.body.size() >= 4 ? m.Word(0) : -1);
+                }
+                else if (!CheckAnswer(m, fits, "on the own turn", chair, serial))
                 {
                 }
                 else if (m.id == TS_WIN)
@@ -1027,16 +1047,20 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                 refused = !taken;
             }
         }
-        else if (canWin)
-            wins = true;
-        else if (kongFace)
-            kongs = true;
-        else if (addFace)
-            adds = true;
-        else
+        if (!Remote(chair) || byServer)
         {
-            discard = BotDiscard(chair);
-            readyFlag = ReadyAfter(chair, discard) ? 1 : 0;
+            if (canWin)
+                wins = true;
+            else if (kongFace)
+                kongs = true;
+            else if (addFace)
+                adds = true;
+            else
+            {
+                discard = BotDiscard(chair);
+                // The client's hand is not declared ready behind its back.
+                readyFlag = !byServer && ReadyAfter(chair, discard) ? 1 : 0;
+            }
         }
 
         if (wins)

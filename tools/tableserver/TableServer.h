@@ -36,6 +36,10 @@ struct TableServerOptions
     // its request again.
     DWORD recoverMs = 2000;
     bool autoReady = false; // the rule asks the client to declare itself ready at once
+    // The seconds of the client's turn clock that each claim offer and own turn carries (0: no
+    // clock). When they run out the client passes the offer, or asks the server to play its
+    // turn (0x21B), which the server then plays as it plays its own chairs.
+    int turnSeconds = 0;
     bool wild = false;      // each hand turns the first tile from the wall's tail: its face is wild
     bool multiplier = false; // each player picks a score multiplier between hands (0xB00A)
     // How long a client whose connection broke may take to log in again (0: not at all).
@@ -52,6 +56,7 @@ enum : DWORD
     TS_LOGIN = 0x200,
     TS_KEEPALIVE = 0x201,
     TS_LEAVE = 0x202,
+    TS_TRUSTEE = 0x21B, // the client's trustee request: body u32 kind (2: play this turn), name
     TS_CLIENT_READY = 0x208,
     TS_CREATE_GAME = 0xB001,
     TS_GAME_RULE = 0xB002,
@@ -106,6 +111,7 @@ enum : size_t
     TS_SEAT_ORDER_BODY = 24,
     TS_NEW_HAND_BODY = 136,
     TS_REQUEST_BODY = 12,
+    TS_TRUSTEE_BODY = 24,
     TS_DISCARD_BODY = 16,
     TS_DRAW_BODY = 20,
     TS_FLOWER_BODY = 12,
@@ -169,6 +175,8 @@ public:
     const int* totals() const { return m_total; }
     int handsPlayed() const { return m_handsPlayed; }
     int refusals() const { return m_refusals; }
+    // Own turns the client asked the server to play (0x21B).
+    int trusteeTurns() const { return m_trusteeTurns; }
     // Every hand's score changes, in order.
     const std::vector<std::vector<int>>& handScores() const { return m_handScores; }
     // Hands that ended without a winner.
@@ -267,6 +275,9 @@ private:
     bool ChowCodes(int chair, int code, std::vector<int>* out) const;
     int ConcealedKongFace(int chair) const;
     int NextSerial() { return ++m_serial; }
+    // The body of a request 0xB014 to chair: chair, serial, flags, and the clock's seconds
+    // when the options give the client a turn clock.
+    std::vector<BYTE> RequestBody(int chair, int serial, int flags) const;
 
     TableServerOptions m_opt;
     SOCKET m_listen = INVALID_SOCKET;
@@ -294,6 +305,7 @@ private:
     int m_wildCode = 0;  // the wild face's indicator this hand, 0 without a wild face
     int m_withdrawn = 0; // serial of the claim offer last withdrawn from the client
     int m_refusals = 0;
+    int m_trusteeTurns = 0;
     std::vector<std::vector<int>> m_handScores;
 
     // Reconnection and the table's state.

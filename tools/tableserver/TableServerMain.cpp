@@ -1,11 +1,14 @@
 // tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher] [--wild]
-//             [--multiplier] [--reconnect-ms MS] [--transcript FILE] [--port-file FILE]
+//             [--multiplier] [--reconnect-ms MS] [--turn-seconds S] [--transcript FILE]
+//             [--port-file FILE]
 // --auto plays the client's chair too (no client; one hand unless --hands says more);
 // --wild turns a tile from the wall's tail each hand whose face is wild;
 // --auto-ready has the rule ask the client to declare itself ready without a click;
 // --multiplier offers the score multiplier between hands (0xB00A);
 // --reconnect-ms is how long a client whose connection broke may take to log in again
-// (default 30000, 0: the game ends with the connection).
+// (default 30000, 0: the game ends with the connection);
+// --turn-seconds gives the client a turn clock of that many seconds with each claim offer and
+// own turn (the client passes, or asks the server to play the turn, when it runs out).
 // Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
 // port into the port file when one is named.
 #include <stdio.h>
@@ -34,6 +37,8 @@ int main(int argc, char** argv)
             opt.multiplier = true;
         else if (v && !strcmp(a, "--reconnect-ms"))
             opt.reconnectMs = (DWORD)strtoul(argv[++i], nullptr, 10);
+        else if (v && !strcmp(a, "--turn-seconds"))
+            opt.turnSeconds = atoi(argv[++i]);
         else if (v && !strcmp(a, "--seed"))
             opt.seed = (unsigned)strtoul(argv[++i], nullptr, 10);
         else if (v && !strcmp(a, "--port"))
@@ -48,7 +53,7 @@ int main(int argc, char** argv)
         {
             fprintf(stderr,
                     "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready]"
-                    " [--cipher] [--wild] [--multiplier] [--reconnect-ms MS]"
+                    " [--cipher] [--wild] [--multiplier] [--reconnect-ms MS] [--turn-seconds S]"
                     " [--transcript FILE] [--port-file FILE]\n");
             return 2;
         }

@@ -1,0 +1,76 @@
+// Runs one program on a Wine desktop of its own, so that window tests running side by side
+// (each on its own X display) never share a foreground window, a keyboard focus or a mouse
+// position: Wine keeps those per desktop.
+//   winedesk NAME COMMAND-LINE...   creates the desktop NAME, starts COMMAND-LINE on it (the
+//                                   rest of our command line as it stands), waits for it and
+//                                   exits with its exit code.
+// The program's own child processes start on the same desktop. The desktop ends when its
+// last process does.
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+
+// The command line past its first token (Windows' rule for the program name: quoted up to the
+// next quote, else up to the next blank).
+static const char* SkipToken(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '"')
+    {
+        p = strchr(p + 1, '"');
+        return p ? p + 1 : "";
+    }
+    while (*p && *p != ' ' && *p != '\t')
+        ++p;
+    return p;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || strpbrk(argv[1], "\\\" \t"))
+    {
+        fprintf(stderr, "usage: winedesk NAME COMMAND-LINE...\n");
+        return 125;
+    }
+    const char* rest = SkipToken(SkipToken(GetCommandLineA()));
+    while (*rest == ' ' || *rest == '\t')
+        ++rest;
+
+    HDESK desk = CreateDesktopA(argv[1], NULL, NULL, 0, GENERIC_ALL, NULL);
+    if (!desk)
+    {
+        fprintf(stderr, "winedesk: cannot create the desktop %s (error %lu)\n", argv[1], GetLastError());
+        return 125;
+    }
+    // The desktop's window (Wine starts a desktop process for it) is made here, before the
+    // program starts: under emulation on a busy machine that start can outlast the wait of
+    // the program's first window, so it is waited for, up to a minute.
+    if (SetThreadDesktop(desk))
+    {
+        for (int i = 0; i < 60 && !GetDesktopWindow(); ++i)
+            Sleep(1000);
+    }
+    char deskName[MAX_PATH];
+    snprintf(deskName, sizeof deskName, "WinSta0\\%s", argv[1]);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.lpDesktop = deskName;
+    PROCESS_INFORMATION pi = {};
+    static char cmd[32768];
+    snprintf(cmd, sizeof cmd, "%s", rest);
+    fflush(stdout);
+    if (!CreateProcessA(NULL, cmd, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+    {
+        fprintf(stderr, "winedesk: cannot start %s (error %lu)\n", cmd, GetLastError());
+        CloseDesktop(desk);
+        return 126;
+    }
+    CloseHandle(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseDesktop(desk);
+    return (int)code;
+}
