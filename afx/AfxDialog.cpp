@@ -5,7 +5,18 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
+ON_MESSAGE(WM_SETFONT, HandleSetFont)
 END_MESSAGE_MAP()
+
+void CDialog::OnSetFont(CFont*)
+{
+}
+
+LRESULT CDialog::HandleSetFont(WPARAM wParam, LPARAM)
+{
+    OnSetFont(CFont::FromHandle(reinterpret_cast<HFONT>(wParam)));
+    return Default();
+}
 
 CDialog::CDialog()
     : m_pParentWnd(nullptr), m_lpszTemplateName(NULL), m_lpDialogTemplate(NULL),
@@ -33,7 +44,7 @@ CDialog::~CDialog()
 // The dialog manager calls this procedure; the object is captured at the first message (the
 // window is then subclassed, so every later message reaches AfxWndProc first and this
 // procedure only through the dialog manager's default processing). It answers WM_INITDIALOG.
-INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
+INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM)
 {
     CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
     if (pWnd == nullptr)
@@ -44,6 +55,12 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
         pWnd = st->m_pDlgInit;
         st->m_pDlgInit = nullptr;
         pWnd->SubclassWindow(hWnd);
+        // The template's font is usually this first message: the dialog hears of it too.
+        if (message == WM_SETFONT)
+        {
+            HFONT font = reinterpret_cast<HFONT>(wParam);
+            static_cast<CDialog*>(pWnd)->OnSetFont(CFont::FromHandle(font));
+        }
         return FALSE; // default processing of this first message
     }
     if (message == WM_INITDIALOG)

@@ -31,6 +31,9 @@ public:
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+    // The dialog's font as the dialog manager sets it from the template (WM_SETFONT), before
+    // the controls are made; the dialog manager's own handling runs after it.
+    virtual void OnSetFont(CFont* pFont);
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     void NextDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
@@ -55,6 +58,7 @@ protected:
     LPCDLGTEMPLATE LockTemplate(HINSTANCE* phInst);
     BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpTemplate, CWnd* pParentWnd, HINSTANCE hInst);
     int RunModalLoop();
+    afx_msg LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);
 
     BOOL m_bModal;
     BOOL m_bContinueModal;

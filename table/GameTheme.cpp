@@ -109,6 +109,7 @@ CGameTheme::CGameTheme()
     m_nThemeSoundTipWidth = m_nThemeSoundTipHeight = 0;
     ZeroArray(m_hThemeSoundBtn);
     m_hChatSwitch = NULL;
+    m_hOptionPopup = NULL;
     ZeroArray(m_hHelpWnd);
     m_nHelpWndWidth = m_nHelpWndHeight = 0;
     m_hHelpWndBtnClose = m_hMultipleScore = NULL;
@@ -553,6 +554,7 @@ void CGameTheme::FreeBitmaps(BOOL keepShared)
     DeleteBitmaps(m_hThemeSoundTip);
     DeleteBitmaps(m_hThemeSoundBtn);
     DeleteBitmap(&m_hChatSwitch);
+    DeleteBitmap(&m_hOptionPopup);
     DeleteBitmaps(m_hHelpWnd);
     DeleteBitmap(&m_hHelpWndBtnClose);
     DeleteBitmap(&m_hMultipleScore);

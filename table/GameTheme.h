@@ -28,6 +28,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "afx.h"
 #include "afxwin.h"
 #include "core/image/HMAnimImage.h"
@@ -39,6 +41,16 @@ class Bitmap;
 
 class CTableView;
 struct AppSettings;
+
+// One frame of an animated PNG: the frame's own picture (its fcTL size, not the canvas), and
+// how long it shows in milliseconds.
+struct APNGFrame
+{
+    Gdiplus::Bitmap* image;
+    int width;
+    int height;
+    int delay;
+};
 
 // The machine probe (80 bytes).
 struct MachineInfo
@@ -239,6 +251,11 @@ public:
     BOOL LoadTileSet(int sizeFlag, int mode);
     Gdiplus::Bitmap* GetCartoon(int n);
     void ReloadCartoon(int n);
+    // Reads every frame of an animated PNG into frames (its old images deleted first). FALSE
+    // for a file that is not a PNG, has no animation control chunk, fewer than 2 frames, or
+    // does not decode to as many frames as it announces. Nothing in the table calls it.
+    BOOL LoadAPNG(const char* path, std::vector<APNGFrame>& frames);
+    static void FreeAPNGFrames(std::vector<APNGFrame>& frames);
     // Recomputes m_sTileSize and m_sFaceCell from the loaded bodies and faces.
     void RecalcTileSizes();
     // The edge depths of every tile view for the layout class of that frame size.
@@ -390,6 +407,7 @@ public:
     int m_nThemeSoundTipHeight;
     HBITMAP m_hThemeSoundBtn[7];
     HBITMAP m_hChatSwitch;
+    HBITMAP m_hOptionPopup; // the option pop-up's picture (optional)
     HBITMAP m_hHelpWnd[4];
     int m_nHelpWndWidth;
     int m_nHelpWndHeight;

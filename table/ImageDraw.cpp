@@ -3,6 +3,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include "core/image/DibHelpers.h"
+
 int ImageWidth(Gdiplus::Bitmap* image)
 {
     return image ? (int)image->GetWidth() : 0;
@@ -46,12 +48,9 @@ BOOL DrawImagePartStretched(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x,
 
 SIZE BitmapSize(HBITMAP bitmap)
 {
-    SIZE size = {0, 0};
-    BITMAP info;
-    if (bitmap && GetObjectA(bitmap, sizeof(info), &info))
-    {
-        size.cx = info.bmWidth;
-        size.cy = info.bmHeight;
-    }
+    int w = 0, h = 0;
+    if (!GetBitmapSize(bitmap, &w, &h))
+        w = h = 0;
+    SIZE size = {w, h};
     return size;
 }

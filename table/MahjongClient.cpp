@@ -1,6 +1,8 @@
 // The client game object: creation, the game messages, the wall cartoon and the painters.
 #include "table/MahjongClient.h"
 
+#include "table/ResultInfo.h"
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -356,13 +358,13 @@ void CMahJongClient::OnHandResult(const int* b)
         CMahjongClientPlayer* p = Seat(c);
         if (!p)
             continue;
-        const int at = 392 + 776 * c;
+        const int at = static_cast<int>(offsetof(ResultInfo, win) + sizeof(WinInfo) * c);
         if (at + (int)sizeof(WinInfo) <= length)
         {
-            int points;
-            memcpy(&points, r + at + 8, 4);
-            if (points > 0)
-                memcpy(&p->m_WinInfo, r + at, sizeof(WinInfo));
+            WinInfo win;
+            memcpy(&win, r + at, sizeof win);
+            if (win.nPoints > 0)
+                p->m_WinInfo = win;
         }
         p->ShowHandFromResult(r, length);
         p->AddScore(b, length / 4);
@@ -600,19 +602,33 @@ void CMahJongClient::OnWinReply(const int* b)
     }
     if (winner == giver)
         return;
-    CMahJongPlayer* g = m_pPlayers[giver];
-    CMahJongTile* tile = NULL;
-    if (IsGangTile(code))
-    {
-        tile = g ? g->FindGangTile(code) : NULL;
-        m_nIndicatorView = INDICATOR_HIDDEN;
-    }
-    else if (g && g->m_nDiscardCount > 0)
-        tile = g->m_pDiscards[g->m_nDiscardCount - 1];
+    CMahJongTile* tile = TakeWinningTile(giver, code);
     if (tile)
         w->AddHandTile(tile);
     else
         g_Log.Log("【CMahJongClient::OnWinReply】no winning tile 0x%03X of chair %d", code, giver);
+}
+
+CMahJongTile* CMahJongClient::TakeWinningTile(int giver, int code)
+{
+    CMahJongPlayer* g = IsValidChair(giver) ? m_pPlayers[giver] : NULL;
+    if (!g)
+        return NULL;
+    if (IsGangTile(code))
+    {
+        // A robbed kong: its fourth tile leaves the giver's meld, which is a pong again.
+        m_nIndicatorView = INDICATOR_HIDDEN;
+        CMahJongTile* tile = g->FindGangTile(code);
+        for (int m = 0; tile && m < g->m_nMeldCount; ++m)
+            if (g->m_pMelds[m][3] == tile)
+            {
+                g->m_pMelds[m][3] = NULL;
+                g->m_nMeldTypes[m] = MELD_PONG;
+            }
+        return tile;
+    }
+    // A discard: the tile leaves the giver's river, so one tile is never in two lists.
+    return g->PopLastDiscard();
 }
 
 void CMahJongClient::GiveWinningTile(const int* b)
@@ -622,15 +638,7 @@ void CMahJongClient::GiveWinningTile(const int* b)
     const int n = b[3], giver = b[12], code = b[13];
     if (n < 1 || n > 4 || !IsValidChair(giver) || !IsValidChair(b[4]) || b[4] == giver)
         return;
-    CMahJongPlayer* g = m_pPlayers[giver];
-    CMahJongTile* tile = NULL;
-    if (IsGangTile(code))
-    {
-        tile = g->FindGangTile(code);
-        m_nIndicatorView = INDICATOR_HIDDEN;
-    }
-    else
-        tile = g->PopLastDiscard();
+    CMahJongTile* tile = TakeWinningTile(giver, code);
     if (!tile)
         return;
     for (int i = 0; i < n; ++i)

@@ -116,6 +116,9 @@ public:
     void OnHunTile(const int* b);    // 0x8000B091
     void OnHunTiles(const int* b);   // 0x8000B092
     void GiveWinningTile(const int* b);
+    // Takes the winning tile from the giver: its last discard, or the fourth tile of its last
+    // kong when the kong was robbed. NULL when there is none.
+    CMahJongTile* TakeWinningTile(int giver, int code);
     void OnHandsShown(const int* b);
     void IgnoreMessage(const int*) {}
     // Moves every wall by the offsets and lays out every seat again.
@@ -189,11 +192,14 @@ public:
     // The frame's game-end reason (read by the seat-change layout).
     int m_nGameEndReason;
 
-private:
+    // Whether this client watches the table (the launch seat is an onlooker's place).
     bool IsLookOn() const;
+
+private:
     int LaunchSeat() const;
     bool BodyHas(const int* b, int highestWord, const char* what) const;
-    void DealThread();
+    // The deal thread: deals the hands from the wall step by step and answers the deal.
+    void DealAnimation();
     void DealStep(int chair, int count, int tailFrom);
     void StopDeal();
     void PaintWall(HDC hdc, CMahjongClientPlayer* p);
@@ -209,7 +215,6 @@ private:
     void LayoutWall(CMahjongClientPlayer* p);
     void RequestResync(const char* why);
     bool CheckGameState(const int* b);
-    void RestoreSeat(const int* b, int chair, int localChair);
     BOOL SendToServer(const MessageHeader* message);
 
     TingInfoList m_ReadyHints;

@@ -83,6 +83,10 @@ public:
     // ---- further operations ----
     // The hand-shown message 0xB0A0 whole, as 32-bit words; words = the words received.
     void SetHandTiles(const int* msg, int words);
+    // This seat's part of the state message 0xB01D (the whole message as words, checked by
+    // the game object before): status, ready state, hand, discards, melds, flowers from the
+    // game's wall, the scores, and for the local chair its own faces and permissions.
+    void RestoreState(const int* b, int localChair);
     // Status bit; bit 32 takes value as the trustee value; bit 2 copies words 4-6 of msg.
     void SetStatus(int bit, int value, const int* msg = nullptr, int words = 0);
     void AddDealtTiles(CMahJongTile** tiles, int n);

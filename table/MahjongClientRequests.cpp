@@ -505,7 +505,7 @@ void CMahJongClient::OnDeal(const int* b)
     m_bDealing = true;
     try
     {
-        m_DealThread = std::thread(&CMahJongClient::DealThread, this);
+        m_DealThread = std::thread(&CMahJongClient::DealAnimation, this);
     }
     catch (...)
     {
@@ -563,7 +563,7 @@ void CMahJongClient::DealStep(int chair, int count, int tailFrom)
             std::chrono::milliseconds(std::min(25, s_nDealStepMs - waited)));
 }
 
-void CMahJongClient::DealThread()
+void CMahJongClient::DealAnimation()
 {
     const int w5 = m_Param.words4to7[1], w6 = m_Param.words4to7[2], w7 = m_Param.words4to7[3];
     const int P = GetPlayerCount();

@@ -109,7 +109,8 @@ void CMahJongClient::OnGameState(const int* b)
 
     const int local = GetLocalChair();
     for (int c = 0; c < GetPlayerCount(); ++c)
-        RestoreSeat(b, c, local);
+        if (CMahjongClientPlayer* p = Seat(c))
+            p->RestoreState(b, local);
     for (int c = 0; c < GetPlayerCount(); ++c)
         if (m_pPlayers[c] && (m_pPlayers[c]->m_nStatus & 2))
             ClearPlayerTiles(c);
@@ -169,19 +170,20 @@ void CMahJongClient::OnGameState(const int* b)
         frame->Invalidate(LAYER_ALL);
 }
 
-void CMahJongClient::RestoreSeat(const int* b, int c, int local)
+void CMahjongClientPlayer::RestoreState(const int* b, int local)
 {
-    CMahjongClientPlayer* p = Seat(c);
-    if (!p)
+    CMahJongClient* game = static_cast<CMahJongClient*>(m_pGame);
+    if (!game || !b)
         return;
+    const int c = m_nChair;
     IFrameServices* frame = GetFrameServices();
-    const int v = p->GetView();
-    p->m_nWindSetCount = W(b, 2252 + 4 * c);
-    p->m_nStatus = W(b, 100 + 4 * c);
-    p->m_nTingState = W(b, 116 + 4 * c);
-    if (p->m_nStatus & 2)
+    const int v = GetView();
+    m_nWindSetCount = W(b, 2252 + 4 * c);
+    m_nStatus = W(b, 100 + 4 * c);
+    m_nTingState = W(b, 116 + 4 * c);
+    if (m_nStatus & 2)
     {
-        p->SetNameColour(0, 0);
+        SetNameColour(0, 0);
     }
     else
     {
@@ -189,33 +191,33 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
         const int n = W(b, 168 + 4 * c);
         for (int k = n; k >= 1; --k)
         {
-            CMahJongTile* t = TakeWallTile(TRUE, 0);
+            CMahJongTile* t = game->TakeWallTile(TRUE, 0);
             if (!t)
                 break;
             t->SetCode(0);
             CMahjongClientTile* ct = ClientTile(t);
             ct->SetView(v);
             int x, y;
-            if (p->GetHandSlotPos(n % 3 == 2 ? k - 1 : k, &x, &y, v))
+            if (GetHandSlotPos(n % 3 == 2 ? k - 1 : k, &x, &y, v))
                 ct->SetPos(x, y);
-            p->AddHandTile(t);
+            AddHandTile(t);
         }
         // Discards.
         const int nd = W(b, 1112 + 4 * c);
         for (int i = 0; i < nd; ++i)
         {
-            CMahJongTile* t = TakeWallTile(TRUE, 0);
+            CMahJongTile* t = game->TakeWallTile(TRUE, 0);
             if (!t)
                 break;
             t->SetCode(W(b, 1128 + 192 * c + 4 * i));
             CMahjongClientTile* ct = ClientTile(t);
             ct->SetView(v + TILE_VIEW_DISCARD);
             int x, y;
-            if (p->GetDiscardPos(i, &x, &y))
+            if (GetDiscardPos(i, &x, &y))
                 ct->SetPos(x, y);
-            p->AddDiscardTile(t);
-            CountSeenTile(t);
-            AddShowTileCount(t->GetCode(), 1);
+            AddDiscardTile(t);
+            game->CountSeenTile(t);
+            game->AddShowTileCount(t->GetCode(), 1);
         }
         // Melds: every tile counts as seen, as the claim messages count it in play.
         const int nm = W(b, 264 + 4 * c);
@@ -227,7 +229,7 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
             bool complete = true;
             for (int k = 0; k < 3 && complete; ++k)
             {
-                tiles[k] = TakeWallTile(TRUE, 0);
+                tiles[k] = game->TakeWallTile(TRUE, 0);
                 complete = tiles[k] != NULL;
                 if (!complete)
                     break;
@@ -236,19 +238,19 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
                 ct->SetView(v +
                             (type == MELD_CONCEALED_KONG ? TILE_VIEW_FACEDOWN : TILE_VIEW_FACEUP));
                 int x, y;
-                if (p->GetMeldTilePos(k, &x, &y, m))
+                if (GetMeldTilePos(k, &x, &y, m))
                     ct->SetPos(x, y);
-                CountSeenTile(tiles[k]);
-                AddShowTileCount(tiles[k]->GetCode(), 1);
+                game->CountSeenTile(tiles[k]);
+                game->AddShowTileCount(tiles[k]->GetCode(), 1);
             }
             if (!complete)
                 break;
             const int claimed = W(b, 2120 + 32 * c + 8 * m);
             const int from = W(b, 2124 + 32 * c + 8 * m);
-            const int mark = frame && IsValidChair(from) ? frame->GetPlayerView(from) : -1;
+            const int mark = frame && game->IsValidChair(from) ? frame->GetPlayerView(from) : -1;
             if (type == MELD_CHOW || type == MELD_PONG || type == MELD_WIND_SET)
             {
-                p->AddMeld(type, tiles, 3);
+                AddMeld(type, tiles, 3);
                 if (type == MELD_CHOW)
                 {
                     for (int k = 0; k < 3; ++k)
@@ -263,7 +265,7 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
             }
             else
             {
-                tiles[3] = TakeWallTile(FALSE, 0);
+                tiles[3] = game->TakeWallTile(FALSE, 0);
                 if (!tiles[3])
                     break;
                 const int code = W(b, at + 36);
@@ -271,11 +273,11 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
                 CMahjongClientTile* ct = ClientTile(tiles[3]);
                 ct->SetView(v + (code == 0 ? TILE_VIEW_FACEDOWN : TILE_VIEW_FACEUP));
                 int x, y;
-                if (p->GetMeldTilePos(3, &x, &y, m))
+                if (GetMeldTilePos(3, &x, &y, m))
                     ct->SetPos(x, y);
-                p->AddMeld(type, tiles, 4);
-                CountSeenTile(tiles[3]);
-                AddShowTileCount(code, 1);
+                AddMeld(type, tiles, 4);
+                game->CountSeenTile(tiles[3]);
+                game->AddShowTileCount(code, 1);
                 if (type == MELD_KONG)
                     ct->m_nMarkIndex = mark;
             }
@@ -284,34 +286,34 @@ void CMahJongClient::RestoreSeat(const int* b, int c, int local)
         const int nf = W(b, 1896 + 4 * c);
         for (int i = 0; i < nf; ++i)
         {
-            CMahJongTile* t = TakeWallTile(FALSE, 0);
+            CMahJongTile* t = game->TakeWallTile(FALSE, 0);
             if (!t)
                 break;
             t->SetCode(W(b, 1912 + 32 * c + 4 * i));
-            p->AddFlowerTile(t);
-            CountSeenTile(t);
+            AddFlowerTile(t);
+            game->CountSeenTile(t);
         }
     }
-    p->m_nScore = W(b, 2040 + 4 * c);
-    p->m_nWins = W(b, 2056 + 4 * c);
-    p->m_nLosses = W(b, 2072 + 4 * c);
-    p->m_nDraws = W(b, 2088 + 4 * c);
-    p->m_nBankerStreak = c == m_nBanker ? W(b, 2248) : 0;
-    if (p->m_nStatus & 2)
+    m_nScore = W(b, 2040 + 4 * c);
+    m_nWins = W(b, 2056 + 4 * c);
+    m_nLosses = W(b, 2072 + 4 * c);
+    m_nDraws = W(b, 2088 + 4 * c);
+    m_nBankerStreak = c == game->m_nBanker ? W(b, 2248) : 0;
+    if (m_nStatus & 2)
         return;
     if (c == local)
     {
-        p->ResetHandTileID(b + 184 / 4, p->m_nHandCount, W(b, 184));
-        p->m_nStatusWord1 = W(b, 148);
-        p->m_nAllowance = W(b, 156);
-        p->m_nTingWinRestriction = W(b, 160);
-        p->m_nKongPermission = W(b, 164);
-        if (W(b, 148) == 0 && IsLookOn())
-            p->m_nHandKnown = 0;
+        ResetHandTileID(b + 184 / 4, m_nHandCount, W(b, 184));
+        m_nStatusWord1 = W(b, 148);
+        m_nAllowance = W(b, 156);
+        m_nTingWinRestriction = W(b, 160);
+        m_nKongPermission = W(b, 164);
+        if (W(b, 148) == 0 && game->IsLookOn())
+            m_nHandKnown = 0;
         else
-            p->m_nHandKnown = 1; // the own hand is no seen tile: the unseen count takes it apart
-        p->ArrangeHand(0, 1);
+            m_nHandKnown = 1; // the own hand is no seen tile: the unseen count takes it apart
+        ArrangeHand(0, 1);
     }
-    else if (IsLookOn())
-        p->m_nHandKnown = 0;
+    else if (game->IsLookOn())
+        m_nHandKnown = 0;
 }

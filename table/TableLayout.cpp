@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "table/ImageDraw.h"
+
 namespace
 {
 struct Size
@@ -23,10 +25,8 @@ struct Size
 
 Size Of(HBITMAP h)
 {
-    BITMAP bm;
-    if (h && GetObject(h, sizeof(bm), &bm))
-        return Size{bm.bmWidth, bm.bmHeight};
-    return Size{0, 0};
+    const SIZE s = BitmapSize(h);
+    return Size{s.cx, s.cy};
 }
 
 Size Of(Gdiplus::Bitmap* image)

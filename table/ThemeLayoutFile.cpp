@@ -11,6 +11,7 @@
 
 #include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
+#include "table/ImageDraw.h"
 
 namespace
 {
@@ -98,19 +99,6 @@ struct LayoutReader
         return file.GetInt(section, key, def);
     }
 };
-
-BOOL BitmapSize(HBITMAP h, int* w, int* hgt)
-{
-    BITMAP bm;
-    if (!h || !GetObject(h, sizeof(bm), &bm))
-    {
-        *w = *hgt = 0;
-        return FALSE;
-    }
-    *w = bm.bmWidth;
-    *hgt = bm.bmHeight;
-    return TRUE;
-}
 
 struct CartoonDefault
 {
@@ -303,10 +291,9 @@ BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
         return FALSE;
     }
     {
-        int w, h;
-        BitmapSize(m_hCallTip, &w, &h);
-        m_nCallTipHalfWidth = w / 2;
-        m_nCallTipHalfHeight = h / 2;
+        const SIZE tip = BitmapSize(m_hCallTip);
+        m_nCallTipHalfWidth = tip.cx / 2;
+        m_nCallTipHalfHeight = tip.cy / 2;
         m_nFirstTipLeft = m_rcFirstTip.left;
         m_nFirstTipRightGap = m_nCallTipHalfWidth - m_rcFirstTip.right;
     }
@@ -327,7 +314,9 @@ BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
         g_Log.Log("LOAD RESOURCE ERROR:ptResultWnd");
         return FALSE;
     }
-    BitmapSize(m_hResultWnd, &m_nResultWndWidth, &m_nResultWndHeight);
+    const SIZE result = BitmapSize(m_hResultWnd);
+    m_nResultWndWidth = result.cx;
+    m_nResultWndHeight = result.cy;
     struct RectKey
     {
         const char* key;
@@ -423,7 +412,9 @@ BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
                                 {"ptBtnView", NULL, &hp.m_ptBtnView}};
     if (!readAll("HelpWnd", helpKeys, 4))
         return FALSE;
-    BitmapSize(m_hHelpWnd[0], &m_nHelpWndWidth, &m_nHelpWndHeight);
+    const SIZE help = BitmapSize(m_hHelpWnd[0]);
+    m_nHelpWndWidth = help.cx;
+    m_nHelpWndHeight = help.cy;
 
     if (!r.Point("CallSetupWnd", "ptWnd", &m_ptCallSetupWnd))
     {

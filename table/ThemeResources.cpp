@@ -515,6 +515,9 @@ BOOL CGameTheme::LoadMainImages()
     }
     if (!bmp(&m_hChatSwitch, "ChatSwitch.bmp", 0, "Load Resource Error:ChatSwitch.bmp"))
         return FALSE;
+    // The ready declaration's option pop-up; a theme without it keeps the plain dialog.
+    if (!LoadThemeBitmap(&m_hOptionPopup, t, "OptionPopup.bmp", 0, 0))
+        g_Log.Log("Load Resource Error:OptionPopup.bmp");
     {
         BITMAP bm;
         if (GetObject(m_hThemeSoundTip[0], sizeof(bm), &bm))

@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
+#include "table/WidgetSupport.h"
 #include "windows/WindowDrawing.h"
 
 namespace
@@ -43,17 +44,6 @@ void SingleBreaks(std::string& s)
         ReplaceAll(s, "\r\n\r\n", "\r\n");
         ReplaceAll(s, "\n\n", "\n");
     } while (s.size() != before);
-}
-
-CGameTheme* Theme()
-{
-    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
-}
-
-DWORD SkinBack()
-{
-    IFrameServices* fs = GetFrameServices();
-    return fs && fs->GetSettings() ? fs->GetSettings()->SkinBack : 0;
 }
 
 // Bytes of at most n that end on a character boundary.
@@ -189,7 +179,7 @@ int CDlgMessage::CountLines(HDC dc, const std::string& text, int width)
 
 HBITMAP CDlgMessage::Background() const
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     return theme ? theme->m_sMessageDlgBmpInfo.hbmpWnd[m_a == 1 ? 1 : 0] : NULL;
 }
 
@@ -234,7 +224,7 @@ BOOL CDlgMessage::OnInitDialog()
     }
     m_pOldBmp = m_memDC.SelectObject(&m_bmp);
 
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     const HBITMAP* strips = theme ? theme->m_sMessageDlgBmpInfo.hbmpBtn : NULL;
     auto make = [&](CSkinButton& b, UINT id, int strip, int x, int y)
     {
@@ -263,7 +253,7 @@ void CDlgMessage::Render()
     if (m_memDC.GetSafeHdc() == NULL)
         return;
     HDC dc = m_memDC.GetSafeHdc();
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     HBITMAP bg = Background();
     CRect client;
     GetClientRect(&client);
@@ -281,9 +271,7 @@ void CDlgMessage::Render()
     HGDIOBJ old = ::SelectObject(dc, m_textFont.GetSafeHandle());
     ::SetBkMode(dc, TRANSPARENT);
     RECT area = {TextLeft(), 46, TextLeft() + m_rcText.right, 46 + m_rcText.bottom};
-    static const COLORREF kText[4] = {0xD1A0BE, 0xF4DDB9, 0xABE6C0, 0xBCDDE9};
-    DWORD skin = SkinBack();
-    COLORREF colour = kText[skin < 3 ? skin : 3];
+    COLORREF colour = SkinSchemeTextColour(FrameSkinBack());
     if (!m_bMultiLine)
     {
         ::SetTextColor(dc, colour);
@@ -302,9 +290,8 @@ void CDlgMessage::DrawWrapped(HDC dc, const std::string& source, RECT area, int 
         !::GetTextExtentPoint32A(dc, source.data(), static_cast<int>(source.size()), &all) ||
         all.cx == 0)
         return;
-    DWORD skin = SkinBack();
-    static const COLORREF kText[4] = {0xD1A0BE, 0xF4DDB9, 0xABE6C0, 0xBCDDE9};
-    COLORREF textColour = kText[skin < 3 ? skin : 3];
+    const int skin = FrameSkinBack();
+    COLORREF textColour = SkinSchemeTextColour(skin);
     COLORREF linkColour = skin == 0 ? 0x29B3F8 : 0xF8CF29;
     size_t n = static_cast<size_t>((area.right - area.left) / a.cx);
     if (n == 0)

@@ -14,16 +14,13 @@ using std::min;
 #include "res/resource.h"
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
+#include "table/WidgetSupport.h"
 #include "windows/WindowDrawing.h"
 
 namespace
 {
 const RECT kHotRect = {186, 129, 216, 152};
 
-CGameTheme* Theme()
-{
-    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgMultipleScore, CWnd)
@@ -67,7 +64,7 @@ BOOL CDlgMultipleScore::CreateWnd()
 
 RECT CDlgMultipleScore::WindowRect() const
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     RECT rc = {200, 300, 500, 460};
     if (theme && theme->m_sMultipleScore.m_rcWnd.right > theme->m_sMultipleScore.m_rcWnd.left)
         rc = theme->m_sMultipleScore.m_rcWnd;
@@ -91,7 +88,7 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
         g_Log.Log("【CDlgMultipleScore::OnCreate】call CWnd::OnCreate() failed");
         return -1;
     }
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     RECT rc = WindowRect();
     MoveWindow(&rc, FALSE);
     if (theme && theme->m_hMultipleScore)
@@ -121,6 +118,11 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
     snprintf(buf, sizeof(buf), fmt.IsEmpty() ? "%s" : static_cast<const char*>(fmt),
              static_cast<const char*>(MemberAddress()));
     m_link.Create(buf, WS_CHILD | WS_VISIBLE, CRect(186, 111, 196, 134), this, 0xFFFF);
+    // The link's place is fixed; it is as wide and as high as its text, so nothing is cut.
+    const SIZE words = m_link.MeasureText();
+    if (m_link.GetSafeHwnd() && words.cx > 10)
+        m_link.SetWindowPos(NULL, 0, 0, words.cx, std::max(23, (int)words.cy),
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ApplyTheme(theme);
     return 0;
 }
@@ -172,7 +174,7 @@ void CDlgMultipleScore::ShowChoice(int highest, int seconds)
                   highest, secs);
     if (m_nDefault == -1 || m_nDefault > highest)
         m_nDefault = highest;
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     for (int i = 0; i <= highest; ++i)
     {
         if (!m_btn[i].GetSafeHwnd())
@@ -258,7 +260,7 @@ void CDlgMultipleScore::Render()
 {
     if (m_memDC.GetSafeHdc() == NULL || m_pOldBmp == NULL)
         return;
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     HDC dc = m_memDC.GetSafeHdc();
     CRect client;
     GetClientRect(&client);

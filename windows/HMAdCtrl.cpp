@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/text/Log.h"
+#include "net/FrameworkHelpers.h"
 #include "windows/PlatformShare.h"
 
 // {B0C48A6C-D6F0-41D4-B7E2-FB150F372900}
@@ -301,4 +302,143 @@ LRESULT CHMAdCtrl::OnQueuedCall(WPARAM, LPARAM)
     for (const Call& c : calls)
         Invoke9(c);
     return 0;
+}
+
+// ---- the routines nothing in the table reaches ------------------------------------------------
+
+namespace
+{
+// The exchange's code of the day, and how the control's answer combines with it.
+long DayCode()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return static_cast<long>(((t.wYear * 100 + t.wMonth) * 100 + t.wDay) ^ 0x5EC2E7);
+}
+long Combine(long ticks, long code)
+{
+    return ticks ^ code;
+}
+} // namespace
+
+BOOL CHMAdCtrl::HasControl() const
+{
+    return m_hWnd != NULL && const_cast<CHMAdCtrl*>(this)->GetControlSite() != NULL;
+}
+
+int CHMAdCtrl::Navigate(const char* address, BOOL show)
+{
+    if (!address || !*address)
+        return 0;
+    m_nRequested = 1;
+    if (m_bUsable)
+    {
+        // The address goes as text: its storage location means nothing to the control.
+        static const BYTE p13[] = VTS_I4 VTS_I4 VTS_BSTR;
+        if (HasControl())
+            InvokeHelper(13, DISPATCH_METHOD, VT_EMPTY, NULL, p13, 1L, 0L, address);
+        if (show)
+            Method9(0, NULL, NULL, NULL, 0, 0);
+        return 1;
+    }
+    if (show)
+    {
+        std::string page(address);
+        size_t dot = page.rfind('.');
+        if (dot != std::string::npos)
+            page.resize(dot);
+        if (page.size() > 259)
+            page.resize(259);
+        page += ".htm";
+        DWORD attr = GetFileAttributesA(page.c_str());
+        if (attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY))
+            Method9(0, page.c_str(), NULL, NULL, 0, 0);
+    }
+    return 0;
+}
+
+void CHMAdCtrl::ShowRequest(const void* record, size_t size, const char* name,
+                            const char* secondName, CHMAdCtrl* host)
+{
+    if (!host || !host->MayShow())
+        return;
+    AdRequest* req = BuildAdRequest(record, size, name, secondName, host->IsReady() ? "" : NULL);
+    if (!req)
+        return;
+    if (req->slot < 0x100000)
+    {
+        char fourth[kField];
+        lstrcpynA(fourth, req->text[3], sizeof(fourth));
+        CodePageState& cp = GetCodePageState();
+        if (cp.platformCodePage == 950 && cp.tranStrCodePage)
+            ConvertCodePage(fourth, sizeof(fourth), req->text[3], 950, 936, 0x5F5F);
+        auto orNone = [](const char* t) -> const char* { return t && *t ? t : NULL; };
+        host->Method9(static_cast<long>(req->id), orNone(req->text[0]), orNone(req->text[1]),
+                      orNone(fourth), req->value8Lo, req->value8Hi);
+    }
+    else if (req->text[2][0])
+    {
+        const long id = static_cast<long>(req->id);
+        const long ms = static_cast<long>(req->seconds) * 1000;
+        const bool sized = req->width != 0 || req->height != 0;
+        const char* page = req->text[2];
+        const bool control = host->HasControl() != FALSE;
+        if (control && (req->showMode == 1 || req->showMode == 2))
+        {
+            static const BYTE p11[] =
+                VTS_I4 VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4;
+            const long window = sized ? HandleToLong(GetMainWindowHandle()) : 0;
+            host->InvokeHelper(11, DISPATCH_METHOD, VT_EMPTY, NULL, p11, id, page, 4L, window,
+                               sized ? (long)req->width : 0L, sized ? (long)req->height : 0L,
+                               ms, 2L);
+        }
+        else if (control && (req->showMode == 3 || req->showMode == 4) && !sized)
+        {
+            static const BYTE p10[] = VTS_I4 VTS_BSTR VTS_I4 VTS_I4 VTS_I4;
+            host->InvokeHelper(10, DISPATCH_METHOD, VT_EMPTY, NULL, p10, id, page, 0L, 20L, ms);
+        }
+        else if (control && (req->showMode == 3 || req->showMode == 4))
+        {
+            static const BYTE p12[] = VTS_I4 VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4;
+            host->InvokeHelper(12, DISPATCH_METHOD, VT_EMPTY, NULL, p12, id, page,
+                               (long)req->width, (long)req->height, 20L, ms, 4L);
+        }
+    }
+    delete req;
+}
+
+void CHMAdCtrl::ShowRequestOnList(CHMAdCtrl* const* hosts, int count, const void* record,
+                                  size_t size, const char* name, const char* secondName)
+{
+    if (!hosts || !record || size < kHeader + 4)
+        return;
+    const uint32_t slot = ReadU32(static_cast<const unsigned char*>(record) + kHeader);
+    for (int i = 0; i < count; ++i)
+    {
+        long hostSlot = 0;
+        if (hosts[i] && hosts[i]->HasControl())
+            hosts[i]->InvokeHelper(2, DISPATCH_METHOD, VT_I4, &hostSlot, NULL);
+        if (hosts[i] && hosts[i]->HasControl() && static_cast<uint32_t>(hostSlot) == slot)
+            ShowRequest(record, size, name, secondName, hosts[i]);
+    }
+}
+
+int CHMAdCtrl::Exchange(const void* record, size_t size, long number)
+{
+    if (!HasControl())
+        return 0;
+    static const BYTE oneNumber[] = VTS_I4;
+    const long code = DayCode();
+    InvokeHelper(7, DISPATCH_METHOD, VT_EMPTY, NULL, oneNumber, code);
+    const long ticks = static_cast<long>(GetTickCount() & 0x7FFFFFFF);
+    long answer = 0;
+    InvokeHelper(8, DISPATCH_METHOD, VT_I4, &answer, oneNumber, ticks);
+    if (answer != Combine(ticks, code))
+        return 0;
+    long ninth = 0;
+    if (record && size >= 36)
+        ninth = static_cast<long>(ReadU32(static_cast<const unsigned char*>(record) + 32));
+    InvokeHelper(5, DISPATCH_METHOD, VT_EMPTY, NULL, oneNumber, ninth);
+    InvokeHelper(3, DISPATCH_METHOD, VT_EMPTY, NULL, oneNumber, number);
+    return 1;
 }

@@ -64,6 +64,24 @@ public:
     // Shows a page. Nothing while the host has no control window.
     void Method9(long id, LPCSTR text1, LPCSTR text2, LPCSTR text3, long a, long b);
 
+    // Navigation to an address: 0 for an empty one. A usable control is sent the address
+    // (method 13) and, with show, asked to show it (method 9); 1. Otherwise, with show, the
+    // local page of the same name ending ".htm" is shown when it exists; 0.
+    int Navigate(const char* address, BOOL show);
+    // Shows an advertising record's request on a host (nothing without a host or when it may
+    // not show): a page of a small slot with method 9, a pop-up of a large slot by its show
+    // mode (methods 10, 11, 12). The list form shows it on every host whose slot (method 2)
+    // is the record's.
+    static void ShowRequest(const void* record, size_t size, const char* name,
+                            const char* secondName, CHMAdCtrl* host);
+    static void ShowRequestOnList(CHMAdCtrl* const* hosts, int count, const void* record,
+                                  size_t size, const char* name, const char* secondName);
+    // The exchange with the control: a code of the day (method 7), the control's answer to
+    // the tick count (method 8) checked against it; when it matches, the record's ninth
+    // 32-bit word (0 without one) goes to method 5 and number to method 3, and the answer is
+    // 1; otherwise 0.
+    int Exchange(const void* record, size_t size, long number);
+
     BOOL IsUsable() const { return m_bUsable != 0; }
     // Ready: a request was made and the control is new enough.
     BOOL IsReady() const { return m_nRequested != 0 && m_bUsable != 0; }
@@ -81,6 +99,8 @@ private:
         long a, b;
     };
     void Invoke9(const Call& call);
+    // A control window whose methods can be called.
+    BOOL HasControl() const;
 
     BYTE m_bUsable;
     int m_nRequested;

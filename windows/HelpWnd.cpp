@@ -1,5 +1,7 @@
 #include "windows/HelpWnd.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <exdisp.h>
@@ -11,6 +13,7 @@
 #include "res/resource.h"
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
+#include "table/WidgetSupport.h"
 #include "windows/WindowDrawing.h"
 
 namespace
@@ -25,11 +28,6 @@ const CLSID kWebBrowser = {
 const DISPID kNavigate = 104;
 const DISPID kRefresh = -550;
 const DISPID kBeforeNavigate2 = 250;
-
-CGameTheme* Theme()
-{
-    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
-}
 
 std::string WideToAnsi(const wchar_t* w)
 {
@@ -92,13 +90,13 @@ BOOL CHelpWnd::CreateWnd()
 
 HBITMAP CHelpWnd::Background() const
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     return theme ? theme->m_hHelpWnd[m_nPage & 3] : NULL;
 }
 
 SIZE CHelpWnd::WindowSize() const
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     if (theme && theme->m_nHelpWndWidth > 0 && theme->m_nHelpWndHeight > 0)
         return SIZE{theme->m_nHelpWndWidth, theme->m_nHelpWndHeight};
     return SIZE{560, 420};
@@ -133,7 +131,7 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         g_Log.Log("【CHelpWnd::OnCreate】call CWnd::OnCreate() failed");
         return -1;
     }
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     HBITMAP bg = Background();
     if (bg)
         SetWindowRgn(CornerRegionFromBitmap(bg, 63, 0xFF00FF), FALSE);
@@ -209,7 +207,7 @@ void CHelpWnd::ShowPage(int fanIndex)
         m_browser.InvokeHelper(kNavigate, DISPATCH_METHOD, VT_EMPTY, NULL, params,
                                static_cast<const char*>(address), &none, &none, &none, &none);
     }
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     SIZE size = WindowSize();
     POINT at = theme ? theme->m_sHelp.m_ptWnd : POINT{0, 0};
     SetWindowPos(NULL, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -234,14 +232,17 @@ void CHelpWnd::Render()
         return;
     SIZE size = WindowSize();
     HDC dc = m_memDC.GetSafeHdc();
-    if (!DrawThemeBitmap(Theme(), dc, Background(), 0, 0, size.cx, size.cy))
+    if (!DrawThemeBitmap(FrameTheme(), dc, Background(), 0, 0, size.cx, size.cy))
         FillSolid(dc, 0, 0, size.cx, size.cy, RGB(40, 50, 80));
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     HGDIOBJ old = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
     CString label;
     label.LoadString(IDS_HELP_LABEL);
-    DrawCell(dc, label, m_rcLink.left - 150, m_rcLink.top + 2, 150, 20, RGB(255, 255, 255),
-             DT_RIGHT);
+    // At the link's point, two pixels lower.
+    SIZE extent = {0, 0};
+    ::GetTextExtentPoint32A(dc, label, label.GetLength(), &extent);
+    DrawCell(dc, label, m_rcLink.left, m_rcLink.top + 2, std::max(150, (int)extent.cx + 4), 20,
+             RGB(255, 255, 255), DT_LEFT);
     if (old)
         ::SelectObject(dc, old);
 }

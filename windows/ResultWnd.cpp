@@ -16,13 +16,6 @@ namespace
 {
 
 // Dword positions of the result record.
-const int kNoWinner = 2;
-const int kScoreChange = 4;
-const int kWinInfo = 98;
-const int kWinInfoDwords = 194;
-const int kLiability = 883;
-const int kNumbers = 899;
-const int kOutcome = 907;
 const size_t kFanMax = 40; // more scoring items than the table has are not shown
 
 const COLORREF kGold = 0x00D8FF;
@@ -77,7 +70,7 @@ CResultWnd::CResultWnd(CWnd* owner)
     : m_pOwner(owner), m_pOldBmp(NULL), m_nCountdown(0), m_bTimer(FALSE), m_nAdSize(0),
       m_bFirstAdShown(FALSE), m_nWinner(-1), m_nTotal(0)
 {
-    memset(m_info, 0, sizeof(m_info));
+    memset(&m_info, 0, sizeof(m_info));
     memset(m_ad, 0, sizeof(m_ad));
     memset(&m_winTile, 0, sizeof(m_winTile));
     m_fans.reserve(10);
@@ -97,7 +90,7 @@ BOOL CResultWnd::CreateWnd()
 
 int32_t CResultWnd::InfoDword(int i) const
 {
-    return i >= 0 && i < RESULT_INFO_DWORDS ? m_info[i] : 0;
+    return i >= 0 && i < RESULT_INFO_DWORDS ? reinterpret_cast<const int32_t*>(&m_info)[i] : 0;
 }
 
 int CResultWnd::UserCount() const
@@ -126,7 +119,7 @@ const WinInfo* CResultWnd::WinnerInfo() const
 {
     if (m_nWinner < 0 || m_nWinner > 3)
         return NULL;
-    return reinterpret_cast<const WinInfo*>(&m_info[kWinInfo + kWinInfoDwords * m_nWinner]);
+    return &m_info.win[m_nWinner];
 }
 
 int CResultWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -155,7 +148,7 @@ int CResultWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (theme && theme->m_hResultBtnStart)
     {
-        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, -1, 250, NULL, NULL, 0);
+        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, 0, 250, NULL, NULL, 0);
         SIZE b = BitmapSize(theme->m_hResultBtnStart);
         m_btnStart.SetWindowPos(NULL, (bg.cx - b.cx / 4) / 2, bg.cy - b.cy - (IsSmall() ? 3 : 8), 0,
                                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -171,8 +164,9 @@ void CResultWnd::ApplyTheme(CGameTheme* theme)
 {
     if (!m_hWnd)
         return;
+    m_shape.Reset();
     if (m_btnStart.m_hWnd && theme)
-        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, -1, 250, NULL, NULL, 0);
+        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, 0, 250, NULL, NULL, 0);
     LayOut();
     Render();
     Invalidate(FALSE);
@@ -209,10 +203,7 @@ int CResultWnd::ShowResult(const void* message, size_t length)
         m_pOwner->ShowWindow(SW_SHOWNOACTIVATE);
     m_btnStart.EnableWindow(!(fs && fs->IsLookOn()));
 
-    memset(m_info, 0, sizeof(m_info));
-    size_t n = std::min(length, RESULT_INFO_SIZE);
-    memcpy(m_info, message, n);
-    if (length < RESULT_INFO_SIZE)
+    if (!ResultInfoFrom(message, length, &m_info))
         g_Log.Log("【CResultWnd::ShowResult】short result of %u bytes, the rest taken as zero",
                   static_cast<unsigned>(length));
     m_nCountdown = 30;
@@ -221,18 +212,9 @@ int CResultWnd::ShowResult(const void* message, size_t length)
     m_tiles.clear();
     memset(&m_winTile, 0, sizeof(m_winTile));
     m_nWinner = -1;
-    if (m_info[kNoWinner] == 0)
+    if (m_info.noWinner == 0)
     {
-        int best = -1;
-        for (int i = 0; i < UserCount(); ++i)
-        {
-            int points = m_info[kWinInfo + kWinInfoDwords * i + 2];
-            if (points > best)
-            {
-                best = points;
-                m_nWinner = i;
-            }
-        }
+        m_nWinner = ResultInfoWinner(m_info, UserCount());
         if (m_nWinner < 0)
             g_Log.Log("【CResultWnd::ShowResult】no chair holds points: shown as a draw");
     }
@@ -352,7 +334,7 @@ void CResultWnd::Render()
     if (!DrawThemeBitmap(theme, dc, theme ? theme->m_hResultWnd : NULL, 0, 0))
         FillSolid(dc, 0, 0, bg.cx, bg.cy, RGB(24, 70, 48));
     if (theme && theme->m_hResultWnd && m_hWnd)
-        SetWindowRgn(CornerRegionFromBitmap(theme->m_hResultWnd, 20, 0xFF00FF), FALSE);
+        m_shape.Apply(m_hWnd, theme->m_hResultWnd, 20, 0xFF00FF);
 
     // 1. The winner's hand, or the draw picture.
     const WinInfo* win = WinnerInfo();
@@ -379,11 +361,11 @@ void CResultWnd::Render()
     {
         int y = 230 + i * (rowH + 5);
         int x = 20;
-        int change = m_info[kScoreChange + i];
+        int change = m_info.scoreChange[i];
         CString name = fs ? fs->GetPlayerName(i, FALSE) : CString();
         DrawCell(dc, name, x, y, nameW, rowH, change > 0 ? kGold : colours.text, DT_CENTER);
         x += nameW;
-        int outcome = m_info[kOutcome + i];
+        int outcome = m_info.outcome[i];
         const char* word = "平";
         COLORREF colour = colours.text;
         if (outcome > 0)
@@ -397,14 +379,13 @@ void CResultWnd::Render()
             if (kind == 5)
                 for (int j = 0; j < 4; ++j)
                 {
-                    int pts = m_info[kWinInfo + kWinInfoDwords * j + 2];
-                    if (m_info[kLiability + 4 * j + i] >= 3 && pts > 0)
+                    if (m_info.liability[j][i] >= 3 && m_info.win[j].nPoints > 0)
                         word = "负(包)";
                 }
         }
         DrawCell(dc, word, x, y, outW, rowH, colour, DT_CENTER);
         x += outW;
-        snprintf(text, sizeof(text), "%d", m_info[kNumbers + i]);
+        snprintf(text, sizeof(text), "%d", m_info.numbers[i]);
         DrawCell(dc, text, x, y, numW, rowH, RGB(255, 255, 255), DT_CENTER);
         x += numW;
         snprintf(text, sizeof(text), "%d", change);
@@ -539,7 +520,7 @@ void CResultWnd::ShowAd()
         return;
     IFrameServices* fs = GetFrameServices();
     CString name, second;
-    if (m_info[kNoWinner] == 0)
+    if (m_info.noWinner == 0)
     {
         if (m_nWinner < 0)
             return; // no chair holds points

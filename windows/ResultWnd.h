@@ -19,15 +19,17 @@
 
 #include "afxwin.h"
 #include "rules/JudgeRecords.h"
+#include "table/ResultInfo.h"
 #include "windows/HMAdCtrl.h"
 #include "windows/SmallTiles.h"
+#include "windows/WindowDrawing.h"
 #include "windows/skin/SkinButton.h"
 
 class CGameTheme;
 
 // The result message as the window keeps it: 911 dwords from the message id on.
-const size_t RESULT_INFO_SIZE = 3644;
-const int RESULT_INFO_DWORDS = 911;
+const size_t RESULT_INFO_SIZE = sizeof(ResultInfo);
+const int RESULT_INFO_DWORDS = sizeof(ResultInfo) / 4;
 const UINT ID_RESULT_START = 111;
 const UINT ID_FRAME_READY = 169;
 const UINT WM_RESULT_SOCKET_RELAY = WM_USER + 301;
@@ -85,7 +87,8 @@ private:
     CBitmap m_bmp;
     CBitmap* m_pOldBmp;
     CSkinButton m_btnStart;
-    int32_t m_info[RESULT_INFO_DWORDS];
+    CWindowShape m_shape; // set from the background picture once per picture and size
+    ResultInfo m_info;
     int m_nCountdown;
     BOOL m_bTimer;
     std::vector<FanItem> m_fans;

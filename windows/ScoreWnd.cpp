@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
+#include "table/WidgetSupport.h"
 #include "windows/ToolTipObj.h"
 #include "windows/WindowDrawing.h"
 
@@ -36,17 +37,6 @@ ScoreColours ColoursFor(DWORD skin)
     case 3: return {0x9AF0FF, 0x9AF0FF, 0x002632};
     default: return {0xFEE4AB, 0x9AF0FF, 0x002632};
     }
-}
-
-CGameTheme* Theme()
-{
-    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
-}
-
-DWORD SkinBack()
-{
-    IFrameServices* fs = GetFrameServices();
-    return fs && fs->GetSettings() ? fs->GetSettings()->SkinBack : 0;
 }
 
 // "%d"-style resource format with one number, cut to the label's 15 bytes.
@@ -105,7 +95,7 @@ BOOL CScoreWnd::CreateWnd()
 
 POINT CScoreWnd::TableOrigin() const
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     POINT p = {30, 70};
     if (theme && (theme->m_sScore.m_ptList.x || theme->m_sScore.m_ptList.y))
         p = theme->m_sScore.m_ptList;
@@ -114,13 +104,13 @@ POINT CScoreWnd::TableOrigin() const
 
 int CScoreWnd::RowHeight() const
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     return theme && theme->m_sScore.m_nRowHeigt > 0 ? theme->m_sScore.m_nRowHeigt : 22;
 }
 
 int CScoreWnd::MaxVisible() const
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     return theme && theme->m_sScore.m_cnMaxRow > 0 ? theme->m_sScore.m_cnMaxRow : 5;
 }
 
@@ -137,7 +127,7 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         g_Log.Log("【CScoreWnd::OnCreate】call CWnd::OnCreate() failed");
         return -1;
     }
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     SIZE bg = theme && theme->m_hScoreWnd ? BitmapSize(theme->m_hScoreWnd) : SIZE{540, 400};
     MoveWindow(0, 0, bg.cx, bg.cy, FALSE);
     if (m_pOwner && m_pOwner->GetSafeHwnd())
@@ -297,6 +287,7 @@ void CScoreWnd::Show()
 
 void CScoreWnd::ApplyTheme(CGameTheme* theme)
 {
+    m_shape.Reset();
     if (theme && theme->m_hOKBtn && m_btnOk.GetSafeHwnd())
         m_btnOk.SetBitmap(theme->m_hOKBtn, 4, -1, 250, NULL, NULL, 0);
     // The old skin's scroll-bar picture is gone with it.
@@ -341,18 +332,18 @@ void CScoreWnd::Render()
 {
     if (m_memDC.GetSafeHdc() == NULL)
         return;
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     HDC dc = m_memDC.GetSafeHdc();
     CRect client;
     GetClientRect(&client);
     if (!DrawThemeBitmap(theme, dc, theme ? theme->m_hScoreWnd : NULL, 0, 0))
         FillSolid(dc, 0, 0, client.Width(), client.Height(), RGB(28, 60, 90));
     if (theme && theme->m_hScoreWnd)
-        SetWindowRgn(CornerRegionFromBitmap(theme->m_hScoreWnd, 20, 0xFF00FF), FALSE);
+        m_shape.Apply(m_hWnd, theme->m_hScoreWnd, 20, 0xFF00FF);
     HGDIOBJ oldFont = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
     ::SetBkMode(dc, TRANSPARENT);
 
-    ScoreColours colours = ColoursFor(SkinBack());
+    ScoreColours colours = ColoursFor(FrameSkinBack());
     POINT o = TableOrigin();
     int rowH = RowHeight();
     int colW = theme && theme->m_sScore.m_nColWidth > 0 ? theme->m_sScore.m_nColWidth : 91;
@@ -370,7 +361,7 @@ void CScoreWnd::Render()
             FillSolid(dc, o.x, y, kBarW, rowH, colours.bar);
         COLORREF colour = colours.text;
         if (r == visible - 1)
-            colour = SkinBack() == 3 ? 0x2880E5 : 0x00D8FF;
+            colour = FrameSkinBack() == 3 ? 0x2880E5 : 0x00D8FF;
         DrawCell(dc, row.label, o.x, y, kLabelW, rowH, colour, DT_CENTER);
         for (int i = 0; i < 4; ++i)
         {

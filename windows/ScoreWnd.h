@@ -15,6 +15,7 @@
 #include "afxwin.h"
 #include "rules/JudgeRecords.h"
 #include "windows/SmallTiles.h"
+#include "windows/WindowDrawing.h"
 #include "windows/skin/SkinButton.h"
 #include "windows/skin/SkinScrollBar.h"
 
@@ -81,6 +82,7 @@ private:
 
     CWnd* m_pOwner;
     CSkinButton m_btnOk;
+    CWindowShape m_shape; // set from the background picture once per picture and size
     CSkinScrollBar m_scroll;
     CDC m_memDC;
     CBitmap m_bmp;

@@ -121,28 +121,91 @@ HRGN CornerRegionFromBitmap(HBITMAP bitmap, int corner, COLORREF key)
     SIZE s = BitmapSize(bitmap);
     if (s.cx <= 0 || s.cy <= 0)
         return NULL;
-    HRGN rgn = ::CreateRectRgn(0, 0, s.cx, s.cy);
+    // The pixels are read once, top-down, as 32-bit BGR words.
+    std::vector<DWORD> pixels(static_cast<size_t>(s.cx) * s.cy);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = s.cx;
+    bi.bmiHeader.biHeight = -s.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
     HDC screen = ::GetDC(NULL);
-    HDC src = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(src, bitmap);
+    int rows = ::GetDIBits(screen, bitmap, 0, s.cy, pixels.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(NULL, screen);
+    HRGN rgn = ::CreateRectRgn(0, 0, s.cx, s.cy);
+    if (rows != s.cy)
+        return rgn;
+    const DWORD wanted = (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
+    auto cut = [&](int x0, int x1, int y)
+    {
+        // Runs of key-coloured pixels in [x0, x1) of row y leave the region.
+        for (int x = std::max(x0, 0); x < std::min(x1, static_cast<int>(s.cx));)
+        {
+            if ((pixels[static_cast<size_t>(y) * s.cx + x] & 0xFFFFFF) != wanted)
+            {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < x1 && end < s.cx &&
+                   (pixels[static_cast<size_t>(y) * s.cx + end] & 0xFFFFFF) == wanted)
+                ++end;
+            HRGN run = ::CreateRectRgn(x, y, end, y + 1);
+            ::CombineRgn(rgn, rgn, run, RGN_DIFF);
+            ::DeleteObject(run);
+            x = end;
+        }
+    };
     for (int y = 0; y < s.cy; ++y)
     {
-        bool rowIn = y < corner || y >= s.cy - corner;
-        if (!rowIn)
+        if (y >= corner && y < s.cy - corner)
             continue;
-        for (int x = 0; x < s.cx; ++x)
+        if (2 * corner >= s.cx)
+            cut(0, s.cx, y);
+        else
         {
-            bool colIn = x < corner || x >= s.cx - corner;
-            if (colIn && (::GetPixel(src, x, y) & 0xFFFFFF) == key)
-            {
-                HRGN dot = ::CreateRectRgn(x, y, x + 1, y + 1);
-                ::CombineRgn(rgn, rgn, dot, RGN_DIFF);
-                ::DeleteObject(dot);
-            }
+            cut(0, corner, y);
+            cut(s.cx - corner, s.cx, y);
         }
     }
-    ::SelectObject(src, old);
-    ::DeleteDC(src);
-    ::ReleaseDC(NULL, screen);
     return rgn;
+}
+
+void CWindowShape::Apply(HWND window, HBITMAP bitmap, int corner, COLORREF key)
+{
+    SIZE size = BitmapSize(bitmap);
+    if (!window || !bitmap || size.cx <= 0 || size.cy <= 0)
+        return;
+    if (window == m_hWnd && bitmap == m_hBitmap && size.cx == m_size.cx && size.cy == m_size.cy)
+        return;
+    HRGN rgn = CornerRegionFromBitmap(bitmap, corner, key);
+    if (!rgn)
+        return;
+    if (!::SetWindowRgn(window, rgn, FALSE))
+    {
+        ::DeleteObject(rgn);
+        return;
+    }
+    m_hWnd = window;
+    m_hBitmap = bitmap;
+    m_size = size;
+}
+
+void CWindowShape::Reset()
+{
+    m_hWnd = NULL;
+    m_hBitmap = NULL;
+    m_size.cx = m_size.cy = 0;
+}
+
+COLORREF SkinSchemeTextColour(int scheme)
+{
+    switch (scheme)
+    {
+    case 0: return 0xD1A0BE;
+    case 1: return 0xF4DDB9;
+    case 2: return 0xABE6C0;
+    default: return 0xBCDDE9;
+    }
 }

@@ -25,6 +25,25 @@ void DrawWinTypeImage(CGameTheme* theme, HDC dc, int flags, int x, int y);
 int WinTypeImageWidth(CGameTheme* theme, int flags);
 // The draw picture centred in a window of that width.
 void DrawDrawImage(CGameTheme* theme, HDC dc, int windowWidth, int y);
+// The text colour of the skin scheme (the settings' SkinBack): 0-2 their own, any other the
+// fourth.
+COLORREF SkinSchemeTextColour(int scheme);
 // The region of a bitmap's rectangle less the key-coloured pixels within corner pixels of two
 // edges (the corner squares); NULL for no bitmap. The caller owns it.
 HRGN CornerRegionFromBitmap(HBITMAP bitmap, int corner, COLORREF key);
+
+// A window's shape taken from its background picture with CornerRegionFromBitmap, built and
+// set only when the window, the picture or its size changes: the result and score windows
+// redraw every second, and their shape changes only with the theme. Reset() after a re-skin
+// (a new picture may reuse a freed handle).
+class CWindowShape
+{
+public:
+    void Apply(HWND window, HBITMAP bitmap, int corner, COLORREF key);
+    void Reset();
+
+private:
+    HWND m_hWnd = NULL;
+    HBITMAP m_hBitmap = NULL;
+    SIZE m_size = {0, 0};
+};

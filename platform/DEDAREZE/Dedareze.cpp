@@ -1,6 +1,6 @@
-// The GIF codec DLL: each open image is one CGifDecoder. Frame records and their index data
-// are allocated here with malloc and released through FreeGifMemory, so one runtime allocates
-// and frees them.
+// The codec DLL's GIF side (the TGA side is TgaExports.cpp): each open image is one
+// CGifDecoder. Frame records and their index data are allocated here with malloc and released
+// through FreeGifMemory, so one runtime allocates and frees them.
 #include <windows.h>
 
 #include <cstdlib>

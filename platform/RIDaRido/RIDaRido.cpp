@@ -1,7 +1,8 @@
 // Stand-in for the platform's advertising control (RIDaRido.rar): shows the last page it was
 // given as text in its window. Method 9 (id, page, text, text, long, long) shows a page;
 // methods 10-13 are the pop-up and navigation variants; 2 answers the slot (scripted, 0 by
-// default); 7 and 8 are the exchange (8 answers its argument). Every call is logged as
+// default); 7 and 8 are the exchange (7 gives the code, 8 answers its argument combined with
+// it, as the host expects). Every call is logged as
 // "call <id>(<args>)".
 #include "platform/AxStandIn/StandInControl.h"
 
@@ -38,10 +39,12 @@ public:
         }
         line += ")";
         LogCall(line);
+        if (id == 7)
+            m_code = ArgLong(p, 0);
         if (r)
         {
             r->vt = VT_I4;
-            r->lVal = id == 8 ? ArgLong(p, 0) : ScriptedResult(id, 0);
+            r->lVal = id == 8 ? (ArgLong(p, 0) ^ m_code) : ScriptedResult(id, 0);
         }
         if (id == 9 || id == 10 || id == 11 || id == 12)
         {
@@ -76,6 +79,7 @@ public:
 
 private:
     std::string m_page;
+    long m_code = 0;
 };
 
 CStandInControl* CreateAd()

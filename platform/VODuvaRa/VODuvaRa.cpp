@@ -126,7 +126,7 @@ public:
             std::string text = ArgText(p, 1);
             snprintf(buf, sizeof(buf), "call 52(%ld, ", ArgLong(p, 0));
             LogCall(buf + Quote(text) + ")");
-            AddLine((m_me.empty() ? std::string("me") : m_me) + ": " + text);
+            AddLine((m_me.empty() ? std::string("我") : m_me) + "：" + text);
             return S_OK;
         }
         case 54: LogCall("call 54()"); return S_OK;
@@ -204,7 +204,8 @@ public:
         m_input =
             CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0,
                             0, 10, 10, hWnd, reinterpret_cast<HMENU>(kInputId), inst, NULL);
-        const char* heads[4] = {"name", "nick", "state", "number"};
+        // The program's language: the user list's columns as the lobby names them.
+        const char* heads[4] = {"用户名", "昵称", "状态", "编号"};
         for (int i = 0; i < 4; ++i)
         {
             LVCOLUMNA c;

@@ -13,6 +13,7 @@
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
+#include "table/ResultInfo.h"
 #include "windows/AvatarWnd.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/ResultWnd.h"
@@ -21,8 +22,9 @@
 namespace
 {
 const DWORD kResultAck = 0x8000B008;
-const DWORD kWinRecordAt = 384;
-const DWORD kWinRecordSize = 776;
+// The chairs' win records in the body of the result (ResultInfo less its 8-byte header).
+const DWORD kWinRecordAt = offsetof(ResultInfo, win) - 8;
+const DWORD kWinRecordSize = sizeof(WinInfo);
 const int kSeatEffectKind = 61;
 // The largest multiplier a player is shown with.
 const long long kMaxMultiplier = 0x7FFFFFFF;

@@ -165,6 +165,9 @@ public:
     const LaunchInfo* GetLaunchInfo() override;
     BOOL CopyTableBackground(HDC dc, const RECT& frameRect) override;
     BOOL PlaySound(int kind, int index, int variant, int theme, int flag) override;
+    // The voice set of a sound about to be queued: with ListenMode on, a voice (SoundIsVoice)
+    // takes the settings' Language; any other sound keeps the one the caller gave.
+    void ChooseVoiceLanguage(int kind, int index, int* language);
     void ShowButton(int index, BOOL show) override;
     void FlashIfInactive() override;
     void LoadButtonSkins() override;
@@ -224,6 +227,9 @@ public:
     void OnSoundThemeCommand();
     void OnScreenshotCommand();
     void OnHelpCommand();
+    // The help window's page of that scoring item (-1: the index page), when the window
+    // exists.
+    void ShowHelpPage(int fanIndex);
     void OnMaximizeCommand();
     void OpenServerLink() override;
     void OnSoundChooserCommand();

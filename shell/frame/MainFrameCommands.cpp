@@ -169,6 +169,12 @@ void CMainFrame::OnHelpCommand()
         m_pHelpWnd->ShowPage(-1);
 }
 
+void CMainFrame::ShowHelpPage(int fanIndex)
+{
+    if (Exists(m_pHelpWnd))
+        m_pHelpWnd->ShowPage(fanIndex);
+}
+
 void CMainFrame::OnMaximizeCommand()
 {
     if (IsZoomed())

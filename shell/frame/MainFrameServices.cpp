@@ -348,12 +348,18 @@ BOOL CMainFrame::PlaySound(int kind, int index, int variant, int theme, int flag
     CMahJongSocket* socket = GetSocket();
     if (!socket || !socket->IsOpen())
         return FALSE;
-    if (settings->ListenMode && SoundIsVoice(kind, index))
-        theme = (int)settings->Language;
+    ChooseVoiceLanguage(kind, index, &theme);
     SoundRequest request = {kind, index, variant, theme, flag};
     if (m_pfnSoundSink)
         return m_pfnSoundSink(&request);
     return g_GameSound.Play(&request) ? TRUE : FALSE;
+}
+
+void CMainFrame::ChooseVoiceLanguage(int kind, int index, int* language)
+{
+    AppSettings* settings = GetSettings();
+    if (language && settings && settings->ListenMode && SoundIsVoice(kind, index))
+        *language = (int)settings->Language;
 }
 
 LRESULT CMainFrame::OnPlaySoundMsg(WPARAM wParam, LPARAM lParam)

@@ -347,3 +347,49 @@ TEST(RequestTable, ReadyHintsForEveryDiscard)
     EXPECT_EQ(JUDGE_NONE, t.game->ComputeReadyHints()); // 13 tiles: nothing to discard
     EXPECT_TRUE(t.game->GetReadyHints().empty());
 }
+
+// A kong of the fourth tile of a concealed triplet while ready: taken at once when the hand
+// stays ready and the player holds the kong permission; without the permission, or for a
+// pong, nothing is offered and the pass goes out.
+TEST(RequestTable, KongWhileReady)
+{
+    struct KongCase
+    {
+        const char* name;
+        int permission;
+        int flags;
+        std::vector<std::string> calls;
+    };
+    const KongCase cases[] = {
+        {"kong kept: the hand stays ready on 6 and 9 dots",
+         1,
+         REQ_KONG | REQ_PONG,
+         {"ShowClaimChoices", "OnClaimChoice"}},
+        {"no kong permission: pass", 0, REQ_KONG | REQ_PONG, {"SendRequest(0x8000B014, 12)"}},
+        {"a pong while ready is never offered", 1, REQ_PONG, {"SendRequest(0x8000B014, 12)"}},
+    };
+    for (const KongCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClientTable t;
+        t.Open(3);
+        t.Seat();
+        t.NewHand();
+        t.Deal(kReady);
+        ASSERT_TRUE(t.game->PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x401}).data()));
+        ASSERT_TRUE(t.game->PlayerDrawTile(Msg(0xB017, {3, 0, 1, 0, 0}).data()));
+        ASSERT_TRUE(t.game->PlayerDiscardTile(Msg(0xB016, {3, 0, 0, 0x304}).data()));
+        CMahjongClientPlayer* me = t.game->Seat(0);
+        me->m_nTingState = 1;
+        me->m_nKongPermission = c.permission;
+        t.RunAnimations();
+        t.frame.Clear();
+        EXPECT_EQ(0, t.game->OnRequest(Msg(0xB014, {0, 7, c.flags}).data()));
+        std::vector<std::string> calls;
+        for (auto& call : t.frame.Calls())
+            calls.push_back(call.message.empty() ? call.name : call.Describe());
+        EXPECT_EQ(c.calls, calls);
+        if (c.calls.size() == 2)
+            EXPECT_EQ(0, t.frame.Last("OnClaimChoice").args[0]);
+    }
+}

@@ -204,8 +204,13 @@ TEST(ScriptedHand, WinReplyStatusValues)
         else
         {
             EXPECT_EQ(before + 1, t.game->Seat(2)->m_nHandCount);
-            EXPECT_EQ(1, open);                                    // only the winning tile is known
-            EXPECT_EQ(discards, t.game->Seat(1)->m_nDiscardCount); // stays in the discards
+            EXPECT_EQ(1, open); // only the winning tile is known
+            // The tile moves: it leaves the giver's river, one tile object in one list.
+            CMahJongTile* won = t.game->Seat(2)->m_pHand[t.game->Seat(2)->m_nHandCount - 1];
+            EXPECT_EQ(0x202, won->GetCode());
+            EXPECT_EQ(discards - 1, t.game->Seat(1)->m_nDiscardCount);
+            for (int i = 0; i < t.game->Seat(1)->m_nDiscardCount; ++i)
+                EXPECT_NE(won, t.game->Seat(1)->m_pDiscards[i]);
             EXPECT_EQ(0, t.frame.Count("DelayMessages"));
         }
     }
@@ -320,4 +325,54 @@ TEST(ScriptedHand, DealDuringTheWallCartoonKeepsTheDealtTilesOutOfTheWall)
                         << "chair " << c << " tile " << k << " is still in the wall";
         }
     }
+}
+
+// Game kind 6: the hun tiles come from the wall's tail with the faces the server names, fly
+// to the hun box (each flight holds the messages back) and count as seen; a later single hun
+// message makes the old second tile the first. A code that is no tile is refused.
+TEST(ScriptedHand, HunTilesOfKindSixFlyToTheHunBox)
+{
+    ClientTable t;
+    t.Open(6);
+    t.CreateSurface();
+    t.Seat();
+    t.NewHand();
+    t.Deal(kDeal);
+    t.RunAnimations();
+    CMahJongTile* tail0 = t.game->GetWallTile(FALSE, 0);
+    CMahJongTile* tail1 = t.game->GetWallTile(FALSE, 1);
+    ASSERT_TRUE(tail0 && tail1);
+    const int seen = t.game->GetShowTileCount(0x251);
+    t.frame.Clear();
+    t.game->OnHunTiles(Reply(0x8000B092, 0, {0x251, 0, 0, 0x261}).data());
+    EXPECT_EQ(tail0, t.game->m_pHunTiles[0]);
+    EXPECT_EQ(tail1, t.game->m_pHunTiles[1]);
+    EXPECT_EQ(0x251, tail0->GetCode());
+    EXPECT_EQ(0x261, tail1->GetCode());
+    EXPECT_EQ(2, t.frame.Count("DelayMessages"));
+    EXPECT_EQ(seen + 1, t.game->GetShowTileCount(0x251));
+    t.RunAnimations();
+    t.game->LayoutTiles();
+    const RECT& box = t.theme.m_rcRoundWind;
+    int x = 0, y = 0;
+    static_cast<CMahjongClientTile*>(tail0)->GetPos(&x, &y);
+    EXPECT_EQ(box.left + 58, x);
+    EXPECT_EQ(box.bottom - 15, y);
+    static_cast<CMahjongClientTile*>(tail1)->GetPos(&x, &y);
+    EXPECT_EQ(box.left + 138, x);
+    t.Shot("hun_box");
+
+    CMahJongTile* next = t.game->GetWallTile(FALSE, 1);
+    CMahJongTile* oldSecond = t.game->m_pHunTiles[1];
+    t.frame.Clear();
+    t.game->OnHunTile(Reply(0x8000B091, 0, {0x271}).data());
+    EXPECT_EQ(oldSecond, t.game->m_pHunTiles[0]);
+    EXPECT_EQ(next, t.game->m_pHunTiles[1]);
+    EXPECT_EQ(0x271, next->GetCode());
+    EXPECT_EQ(1, t.frame.Count("DelayMessages"));
+
+    t.frame.Clear();
+    t.game->OnHunTile(Reply(0x8000B091, 0, {0x999}).data());
+    EXPECT_EQ(next, t.game->m_pHunTiles[1]);
+    EXPECT_EQ(0, t.frame.Count("DelayMessages"));
 }

@@ -445,6 +445,39 @@ TEST(WaveData, PcmAcceptedOtherFormatsRejected)
     RemoveDirectoryA(folder.c_str());
 }
 
+// Short sounds through DirectSound: one sound object per sound, at most nine copies of it
+// playing at once (the main buffer and eight duplicates); a tenth overlapping play is dropped
+// without an error, and stopping the sound stops every copy.
+TEST(WaveSounds, NineCopiesAtMostAndStopStopsThemAll)
+{
+    HWND window = CreateWindowExA(0, "STATIC", "sound owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                                  100, 60, NULL, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, window);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    const std::string path = SoundFile(0, "effect_1.wav");
+    {
+        CHMMusicPlayer player;
+        player.PlayWaveFile(path.c_str(), 1); // looping, so every copy is still playing
+        if (player.GetWaveCount() == 0)
+        {
+            DestroyWindow(window);
+            GTEST_SKIP() << "no DirectSound device in this Wine prefix";
+        }
+        EXPECT_EQ(1, player.GetPlayingCopies(path.c_str()));
+        for (int i = 2; i <= 10; ++i)
+            player.PlayWaveFile(path.c_str(), 1);
+        EXPECT_EQ(1, player.GetWaveCount()); // one sound object for every copy
+        EXPECT_EQ(9, player.GetPlayingCopies(path.c_str()));
+        player.StopWave(path.c_str());
+        EXPECT_EQ(0, player.GetPlayingCopies(path.c_str()));
+        player.PlayWaveFile(path.c_str(), 0);
+        EXPECT_EQ(1, player.GetPlayingCopies(path.c_str()));
+        player.StopWave(path.c_str());
+    }
+    DestroyWindow(window);
+}
+
 } // namespace
 
 namespace

@@ -10,6 +10,7 @@
 
 #include "res/resource.h"
 #include "rules/MahJongObj.h"
+#include "table/ImageDraw.h"
 #include "table/TableGame.h"
 #include "table/TilePicker.h"
 #include "windows/dialogs/SmallTableDialogs.h"
@@ -159,6 +160,16 @@ TEST(OptionPopup, HidesShowsLabelsAndLocksWhileReady)
     ::ClientToScreen(main.m_hWnd, &anchor);
     EXPECT_EQ(at.left, anchor.x);
     EXPECT_EQ(at.top, anchor.y);
+    // The theme's picture gives the pop-up its size and its rounded shape.
+    ASSERT_NE(nullptr, fixture.theme.theme.m_hOptionPopup);
+    SIZE picture = BitmapSize(fixture.theme.theme.m_hOptionPopup);
+    EXPECT_EQ(picture.cx, at.right - at.left);
+    EXPECT_EQ(picture.cy, at.bottom - at.top);
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, ::GetWindowRgn(h, shape));
+    EXPECT_FALSE(::PtInRegion(shape, 0, 0)); // a rounded corner
+    EXPECT_TRUE(::PtInRegion(shape, picture.cx / 2, picture.cy / 2));
+    ::DeleteObject(shape);
 
     // The player's choices go into words 5 (item 1004) and 6 (item 1003) of the reply.
     DWORD reply[9] = {0xB018, 28, 2, 7, 0, 9, 9, 0, 0};

@@ -313,3 +313,47 @@ TEST(WebPopup, RealBrowserThatCannotBeMadeIsSaidAndThePagesCloseRequestClosesThe
     SetWebBrowserFactory(previous);
     CWebBrowserHost::SetBrowserClass(NULL);
 }
+
+// The frame base alone: its ten pictures from a module's consecutive ids (all or none), the
+// window text in the top edge, and rounded corners that follow the size or go away.
+TEST(PopupFrame, LoadsItsPicturesAndRoundsItsCorners)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    CPopupFrameDlg dlg(IDD_WEB_POPUP);
+    ASSERT_TRUE(dlg.Create(IDD_WEB_POPUP, NULL));
+    EXPECT_EQ(0, dlg.GetStyle() & (WS_SYSMENU | WS_THICKFRAME));
+    {
+        LogCapture log;
+        EXPECT_FALSE(dlg.LoadFrameBitmaps(NULL, IDB_POPUP_TOPLEFT + 1)); // the tenth is missing
+        EXPECT_TRUE(log.Contains("frame picture"));
+        for (int i = 0; i < POPUP_FRAME_BITMAPS; ++i)
+            EXPECT_EQ(nullptr, dlg.GetFrameBitmap(i)) << i;
+    }
+    ASSERT_TRUE(dlg.LoadFrameBitmaps(NULL, IDB_POPUP_TOPLEFT));
+    dlg.SetWindowText("框");
+    dlg.SetWindowPos(NULL, 30, 30, 300, 200, SWP_NOZORDER | SWP_FRAMECHANGED);
+
+    auto inShape = [&](int x, int y)
+    {
+        HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+        int kind = ::GetWindowRgn(dlg.m_hWnd, rgn);
+        BOOL in = kind != ERROR && ::PtInRegion(rgn, x, y);
+        ::DeleteObject(rgn);
+        return kind == ERROR ? -1 : (in ? 1 : 0);
+    };
+    EXPECT_EQ(-1, inShape(0, 0)); // no region yet
+    dlg.SetRoundCorners(24, 24);
+    EXPECT_EQ(0, inShape(1, 1));
+    EXPECT_EQ(1, inShape(150, 100));
+    EXPECT_EQ(1, inShape(12, 1)); // the top edge past the corner's curve
+    // The region follows a new size.
+    dlg.SetWindowPos(NULL, 0, 0, 400, 260, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(0, inShape(398, 258));
+    EXPECT_EQ(1, inShape(390, 130));
+    dlg.SetRoundCorners(0, 24);
+    EXPECT_EQ(-1, inShape(0, 0));
+    dlg.DestroyWindow();
+    for (int i = 0; i < POPUP_FRAME_BITMAPS; ++i)
+        EXPECT_EQ(nullptr, dlg.GetFrameBitmap(i)) << i;
+}

@@ -5,6 +5,11 @@
 #include "afxwin.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
 #include "StandIns.h"
 
 using namespace tablewin;
@@ -86,6 +91,21 @@ TEST_F(ControlContainer, PlacesTheControlsOwnWindowInTheParentWithIdAndRectangle
     EXPECT_TRUE(control.GetStyle() & WS_VISIBLE);
     EXPECT_NE(nullptr, control.GetControlUnknown());
     EXPECT_TRUE(control.GetControlSite()->IsEventSinkConnected());
+    // The stand-in speaks the program's language: its user list's column heads.
+    HWND users = ::FindWindowExA(control.m_hWnd, NULL, WC_LISTVIEWA, NULL);
+    ASSERT_NE(nullptr, users);
+    std::vector<std::string> heads;
+    for (int i = 0; i < 4; ++i)
+    {
+        char text[32] = "";
+        LVCOLUMNA c = {};
+        c.mask = LVCF_TEXT;
+        c.pszText = text;
+        c.cchTextMax = sizeof(text);
+        ::SendMessageA(users, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&c));
+        heads.push_back(text);
+    }
+    EXPECT_EQ((std::vector<std::string>{"用户名", "昵称", "状态", "编号"}), heads);
 }
 
 TEST_F(ControlContainer, CallsByDispatchIdPassArgumentsAndReturnResults)

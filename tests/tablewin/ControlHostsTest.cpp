@@ -459,4 +459,72 @@ TEST(AdHostTest, UsableFromVersionTwoPointTwoAndShowsThePageFromAWorkerThread)
     EXPECT_TRUE(log.Contains("【CHMAdCtrl::Create】"));
 }
 
+// The host's routines that the table itself does not reach: navigation, a record shown on a
+// host (or on the hosts of its slot) by its slot and show mode, and the exchange.
+TEST(AdHostTest, NavigationRecordsOnHostsAndTheExchange)
+{
+    ASSERT_TRUE(Advert().Registered());
+    SharedFolder shared;
+    ASSERT_TRUE(shared.Put("RIDaRido.rar", "RIDaRido.rar"));
+    CParentWnd parent;
+    ASSERT_TRUE(parent.CreateParent());
+    CHMAdCtrl windowless;
+    EXPECT_EQ(0, windowless.Exchange(NULL, 0, 1));
+    CHMAdCtrl ad;
+    ASSERT_TRUE(ad.IsUsable());
+    ASSERT_TRUE(ad.Create(NULL, "ad", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &parent, 5));
+    Advert().Clear();
+
+    EXPECT_EQ(0, ad.Navigate("", TRUE));
+    EXPECT_TRUE(Advert().Lines().empty());
+    EXPECT_EQ(1, ad.Navigate("http://ad.pexa.example/a.asp", TRUE));
+    EXPECT_TRUE(ad.IsReady());
+    EXPECT_EQ((Lines{"call 13(1, 0, \"http://ad.pexa.example/a.asp\")",
+                     "call 9(0, \"\", \"\", \"\", 0, 0)"}),
+              Advert().Lines());
+
+    // A small slot: its page, texts 1, 2 and 4 and the two halves of body word 2.
+    Advert().Clear();
+    std::string page[4] = {"http://ad.pexa.example/p.htm", "", "", ""};
+    std::string small = AdRecord(1004, 7, page);
+    CHMAdCtrl::ShowRequest(small.data(), small.size(), "east", "E", &ad);
+    EXPECT_EQ((Lines{"call 9(7, \"http://ad.pexa.example/p.htm\", \"\", \"\", 6, 5)"}),
+              Advert().Lines());
+    // A large slot in show mode 2 with a size: the pop-up, its size and time.
+    Advert().Clear();
+    std::string popup[4] = {"", "", "http://ad.pexa.example/pop.htm", ""};
+    std::string large = AdRecord(0x100001, 8, popup);
+    CHMAdCtrl::ShowRequest(large.data(), large.size(), NULL, NULL, &ad);
+    Lines lines = Advert().Lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("call 11(8, \"http://ad.pexa.example/pop.htm\", 4, "));
+    EXPECT_NE(std::string::npos, lines[0].find(", 256, 128, 16000, 2)"));
+    CHMAdCtrl::ShowRequest(large.data(), large.size(), NULL, NULL, NULL); // no host: nothing
+    EXPECT_EQ(1u, Advert().Lines().size());
+
+    // The list: only hosts whose slot is the record's.
+    CHMAdCtrl* hosts[] = {&ad};
+    Advert().Clear();
+    Advert().SetResult(2, 1003);
+    CHMAdCtrl::ShowRequestOnList(hosts, 1, small.data(), small.size(), "east", "E");
+    EXPECT_EQ((Lines{"call 2()"}), Advert().Lines());
+    Advert().Clear();
+    Advert().SetResult(2, 1004);
+    CHMAdCtrl::ShowRequestOnList(hosts, 1, small.data(), small.size(), "east", "E");
+    EXPECT_EQ(2u, Advert().Lines().size());
+    Advert().SetResult(2, 0);
+
+    // The exchange: the control's answer checks out, so the record's ninth word (the text
+    // lengths: 28, 0, 0, 0) and the number follow.
+    Advert().Clear();
+    EXPECT_EQ(1, ad.Exchange(small.data(), small.size(), 42));
+    lines = Advert().Lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("call 7("));
+    EXPECT_EQ(0u, lines[1].find("call 8("));
+    EXPECT_EQ("call 5(28)", lines[2]);
+    EXPECT_EQ("call 3(42)", lines[3]);
+    parent.DestroyWindow();
+}
+
 } // namespace

@@ -113,6 +113,51 @@ TEST_F(ResultWindow, CountdownPostsTheReadyCommandOnceThroughTheTickSeam)
     EXPECT_EQ(1u, owner.commands.size());
 }
 
+// The window's shape comes from the background picture. It is set when the window is
+// shown, not rebuilt at every redraw: a shape change moves the window's frame (it sends
+// WM_WINDOWPOSCHANGING), which a countdown second must not do.
+namespace
+{
+HWND g_watched = NULL;
+int g_posChanges = 0;
+LRESULT CALLBACK WatchPos(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && m->hwnd == g_watched && m->message == WM_WINDOWPOSCHANGING)
+        ++g_posChanges;
+    return ::CallNextHookEx(NULL, code, wParam, lParam);
+}
+} // namespace
+
+TEST_F(ResultWindow, TheShapeIsSetOncePerPictureNotAtEachRedraw)
+{
+    std::vector<BYTE> msg = ResultFixture(1);
+    result->ShowResult(msg.data(), msg.size());
+    Pump();
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, ::GetWindowRgn(result->m_hWnd, rgn)); // shaped
+    RECT box;
+    ::GetRgnBox(rgn, &box);
+    ::DeleteObject(rgn);
+    g_watched = result->m_hWnd;
+    g_posChanges = 0;
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, WatchPos, NULL, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    Tick(5);
+    EXPECT_EQ(25, result->GetCountdown());
+    EXPECT_EQ(0, g_posChanges);
+    // A new theme may bring a new picture: the shape is built again.
+    result->ApplyTheme(TestTheme());
+    EXPECT_EQ(1, g_posChanges);
+    ::UnhookWindowsHookEx(hook);
+    rgn = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, ::GetWindowRgn(result->m_hWnd, rgn));
+    RECT again;
+    ::GetRgnBox(rgn, &again);
+    ::DeleteObject(rgn);
+    EXPECT_TRUE(::EqualRect(&box, &again));
+}
+
 TEST_F(ResultWindow, AnOnlookerSeesTheStartButtonDisabled)
 {
     wf.frame.lookOn = TRUE;

@@ -5,6 +5,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <string>
+
 #include "support/LogCapture.h"
 #include "support/RecordingFrame.h"
 #include "windows/skin/CoolButton.h"
@@ -149,6 +151,63 @@ TEST(CoolButton, ShapedStripsPlainStripsAndTheDefaultPicture)
         button.DestroyWindow();
     }
     host.DestroyWindow();
+}
+
+// The strip from a bitmap resource of the resource module or of a given module, sized by
+// SetSkin's rules; the alternate strip from a copy of a bitmap, drawn when switched on.
+TEST(CoolButton, StripsFromResourcesAndTheAlternateStrip)
+{
+    char path[MAX_PATH];
+    ::GetModuleFileNameA(NULL, path, MAX_PATH);
+    std::string folder(path);
+    folder = folder.substr(0, folder.find_last_of("\\/") + 1);
+    HMODULE res = ::LoadLibraryExA((folder + "PEXA_Res.dll").c_str(), NULL,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, res);
+    HBITMAP probe = (HBITMAP)::LoadImageA(res, MAKEINTRESOURCEA(29673), IMAGE_BITMAP, 0, 0, 0);
+    ASSERT_NE(nullptr, probe);
+    BITMAP bm;
+    ::GetObject(probe, sizeof bm, &bm);
+    ::DeleteObject(probe);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(700, 540, 300, 80));
+
+    CCoolButton fromModule;
+    ASSERT_TRUE(fromModule.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                  CRect(10, 10, 20, 20), &host, 4301));
+    EXPECT_TRUE(fromModule.SetSkinModule(&host, 4301, res, MAKEINTRESOURCEA(29673), 0, 0, FALSE));
+    EXPECT_EQ(fromModule.GetFrameWidth(), (int)bm.bmWidth / 4);
+    RECT r;
+    ::GetClientRect(fromModule.m_hWnd, &r);
+    EXPECT_EQ(r.bottom, bm.bmHeight);
+
+    HINSTANCE saved = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    CCoolButton fromResource, missing;
+    ASSERT_TRUE(fromResource.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                    CRect(100, 10, 110, 20), &host, 4302));
+    EXPECT_TRUE(fromResource.SetSkinResource(&host, 4302, MAKEINTRESOURCEA(29673), FALSE, 0, 0,
+                                             FALSE));
+    EXPECT_EQ(fromResource.GetFrameWidth(), (int)bm.bmWidth / 4);
+    ASSERT_TRUE(missing.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(200, 10, 210, 20),
+                               &host, 4303));
+    {
+        LogCapture log;
+        EXPECT_FALSE(missing.SetSkinResource(&host, 4303, MAKEINTRESOURCEA(1), FALSE, 0, 0, FALSE));
+        EXPECT_TRUE(log.Contains("does not load"));
+    }
+    AfxSetResourceHandle(saved);
+
+    // The alternate strip is a copy: the caller's bitmap may go at once.
+    HBITMAP strip = MakeStrip(4, 20, 20, {RGB(200, 0, 0)});
+    EXPECT_TRUE(fromModule.SetAlternate(strip));
+    ::DeleteObject(strip);
+    EXPECT_FALSE(fromModule.SetAlternate((HBITMAP)NULL));
+    fromModule.SetUseAlternate(TRUE);
+    Redraw(fromModule.m_hWnd);
+    EXPECT_TRUE(Near(RGB(200, 0, 0), Probe(fromModule.m_hWnd, 5, 5)));
+    host.DestroyWindow();
+    ::FreeLibrary(res);
 }
 
 TEST(SkinButton, StatesHoverAndFramesOfTheStrip)
@@ -309,6 +368,13 @@ TEST(PictureCopy, DrawBitmapScaledTilesFromTheSourceThirds)
     ASSERT_TRUE(DrawBitmapScaled(dc, srcBmp, 0, 0, 100, 40, 0, 0, 30, 30));
     EXPECT_EQ(::GetPixel(dst, 50, 35), RGB(0, 100, 0)); // last row: bottom third
     EXPECT_EQ(::GetPixel(dst, 5, 15), RGB(250, 0, 0));  // middle rows: middle third
+
+    // Narrower but taller: a plain copy of the source's size, nothing tiled below it.
+    ::PatBlt(dst, 0, 0, 100, 40, BLACKNESS);
+    ASSERT_TRUE(DrawBitmapScaled(dc, srcBmp, 0, 0, 20, 40, 0, 0, 30, 30));
+    EXPECT_EQ(::GetPixel(dst, 25, 5), RGB(0, 0, 250)); // the source's width, not cut to 20
+    EXPECT_EQ(::GetPixel(dst, 5, 25), RGB(100, 0, 0));
+    EXPECT_EQ(::GetPixel(dst, 5, 35), RGB(0, 0, 0)); // nothing below the copy
 
     EXPECT_FALSE(DrawBitmapScaled(dc, srcBmp, 0, 0, 0, 30, 0, 0, 30, 30));
     LogCapture log;

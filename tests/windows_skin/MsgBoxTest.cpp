@@ -242,6 +242,31 @@ TEST(ProgramMessageBox, LayoutOfLinesAndButtonRow)
     EXPECT_GE(width, rowWidth + 8);
 }
 
+// Each box remembers the font the dialog manager gives it from the template, and lays its
+// text out in it.
+TEST(ProgramMessageBox, EachBoxRemembersItsTemplateFont)
+{
+    for (BOOL skinned : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(skinned);
+        BoxScope scope(skinned);
+        HFONT remembered = NULL, dialogFont = NULL;
+        g_script = [&](HWND box)
+        {
+            CWnd* wnd = CWnd::FromHandlePermanent(box);
+            if (CSkinMsgBoxDlg* s = dynamic_cast<CSkinMsgBoxDlg*>(wnd))
+                remembered = s->m_box.font;
+            else if (CMsgBoxDlg* p = dynamic_cast<CMsgBoxDlg*>(wnd))
+                remembered = p->m_box.font;
+            dialogFont = (HFONT)::SendMessageA(box, WM_GETFONT, 0, 0);
+            Click(box, 0);
+        };
+        HMMessageBox("字体", MB_OK, 0);
+        EXPECT_NE(nullptr, remembered);
+        EXPECT_EQ(dialogFont, remembered);
+    }
+}
+
 TEST(ProgramMessageBox, LinesBreakAtLineFeedsAndBackslashN)
 {
     HDC dc = ::GetDC(NULL);

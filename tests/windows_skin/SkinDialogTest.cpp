@@ -4,6 +4,9 @@
 #include "support/LogCapture.h"
 #include "windows/skin/SkinDialog.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace skintest;
 
 namespace
@@ -292,7 +295,7 @@ TEST(SkinDialog, WithoutSkinNameItIsAPlainDialog)
     ::DeleteObject(rgn);
 }
 
-TEST(SkinDialog, HideAndShowRequestsOnlyFromOurOwnWindows)
+TEST(SkinDialog, HideAndShowRequestsOnlyFromOurOwnThread)
 {
     CTestSkinDlg dlg;
     ASSERT_TRUE(dlg.Open());
@@ -304,13 +307,34 @@ TEST(SkinDialog, HideAndShowRequestsOnlyFromOurOwnWindows)
         return ::SendMessageA(dlg.m_hWnd, WM_COPYDATA, (WPARAM)sender, (LPARAM)&cds);
     };
     EXPECT_EQ(send(host.m_hWnd, 0x12345600), FALSE); // not a hide/show request
-    LogCapture log;
-    EXPECT_EQ(send(NULL, 0xEBEBEB00), FALSE); // no sender window of ours
-    EXPECT_TRUE(log.Contains("another process"));
-    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+    // Another program names one of our windows as the sender: the handle is its own choice,
+    // so the request is refused however good the handle looks. A second thread stands for it.
+    {
+        LogCapture log;
+        LRESULT answer = -1;
+        std::atomic<bool> done(false);
+        std::thread other([&]
+        {
+            COPYDATASTRUCT cds = {0xEBEBEB00, 0, NULL};
+            DWORD_PTR r = 0;
+            ::SendMessageTimeoutA(dlg.m_hWnd, WM_COPYDATA, (WPARAM)host.m_hWnd, (LPARAM)&cds,
+                                  SMTO_NORMAL, 5000, &r);
+            answer = static_cast<LRESULT>(r);
+            done = true;
+        });
+        while (!done)
+        {
+            Pump();
+            ::Sleep(1);
+        }
+        other.join();
+        EXPECT_EQ(answer, FALSE);
+        EXPECT_TRUE(log.Contains("another thread or process"));
+        EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+    }
     EXPECT_EQ(send(host.m_hWnd, 0xEBEBEB00), TRUE);
     EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
-    EXPECT_EQ(send(host.m_hWnd, 0xEBEBEB01), TRUE);
+    EXPECT_EQ(send(NULL, 0xEBEBEB01), TRUE);
     EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
     // Hidden before the hide request: the show request leaves it hidden.
     ::ShowWindow(dlg.m_hWnd, SW_HIDE);

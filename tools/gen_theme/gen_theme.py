@@ -663,6 +663,8 @@ def make_theme(out, idx):
     Bm("About.bmp", rounded_panel(384, 136, (60, 40, 24), (36, 22, 12), (214, 168, 80), 14, "关于"))
     Bm("AboutBtn0.bmp", button_frames(70, 28, "确定", 4))
     Bm("AboutBtn1.bmp", button_frames(24, 24, None, 4, icon=icon_close))
+    # The ready declaration's option pop-up: two check boxes in light text on a dark panel.
+    Bm("OptionPopup.bmp", rounded_panel(200, 76, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12))
     Bm("ExitDlg.bmp", rounded_panel(300, 160, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "离开", (140, 40, 20)))
     for i, txt in enumerate(("确定", "取消")):
         Bm("ExitBtn%d.bmp" % i, button_frames(70, 28, txt, 4))

@@ -43,17 +43,6 @@ TableDialogObserver SetTableDialogObserver(TableDialogObserver observer)
     return previous;
 }
 
-COLORREF SkinSchemeTextColour(int scheme)
-{
-    switch (scheme)
-    {
-    case 0: return 0xD1A0BE;
-    case 1: return 0xF4DDB9;
-    case 2: return 0xABE6C0;
-    default: return 0xBCDDE9;
-    }
-}
-
 BEGIN_MESSAGE_MAP(CPictureDialog, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()

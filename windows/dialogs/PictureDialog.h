@@ -9,6 +9,7 @@
 #pragma once
 
 #include "afxwin.h"
+#include "windows/WindowDrawing.h" // SkinSchemeTextColour
 #include "table/WidgetSupport.h"
 
 class CSkinButton;
@@ -18,9 +19,6 @@ typedef void (*TableDialogObserver)(HWND dialog, UINT templateId);
 TableDialogObserver SetTableDialogObserver(TableDialogObserver observer);
 // Reports a table dialog to the observer (dialogs not derived from CPictureDialog).
 void NotifyTableDialogObserver(HWND dialog, UINT templateId);
-
-// The static-text colour of a skin scheme (SkinBack).
-COLORREF SkinSchemeTextColour(int scheme);
 
 class CPictureDialog : public CDialog
 {

@@ -262,6 +262,10 @@ CDlgOptionPopup::CDlgOptionPopup(CWnd* parent) : CPictureDialog(IDD_OPTION_POPUP
 BOOL CDlgOptionPopup::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The theme's picture, cut to its rounded shape; without one the plain dialog stays.
+    CGameTheme* theme = FrameTheme();
+    if (theme && theme->m_hOptionPopup)
+        MakePicture(theme->m_hOptionPopup, 20, FALSE);
     NotifyObserver();
     return TRUE;
 }

@@ -15,32 +15,6 @@ namespace
 WebBrowserFactory g_browserFactory = MakeWebBrowserHost;
 const char kTitle[] = "温馨提示";
 const char kNoBrowser[] = "无法创建网页浏览控件，无法显示此页面。";
-enum
-{
-    TOPLEFT,
-    TOP,
-    TOPRIGHT,
-    LEFT,
-    RIGHT,
-    BOTTOMLEFT,
-    BOTTOM,
-    BOTTOMRIGHT,
-    CLIENT,
-    CLOSE
-};
-
-void Blit(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy, BOOL transparent)
-{
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    if (transparent)
-        TransparentBlt(dc, x, y, w, h, mem, sx, sy, w, h, RGB(255, 0, 255));
-    else
-        BitBlt(dc, x, y, w, h, mem, sx, sy, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-}
-
 COLORREF PixelOf(HBITMAP bitmap, int x, int y)
 {
     HDC dc = CreateCompatibleDC(NULL);
@@ -51,15 +25,6 @@ COLORREF PixelOf(HBITMAP bitmap, int x, int y)
     return c;
 }
 
-void Tile(HDC dc, const RECT& r, HBITMAP bitmap, SIZE size)
-{
-    if (size.cx <= 0 || size.cy <= 0)
-        return;
-    for (int y = r.top; y < r.bottom; y += size.cy)
-        for (int x = r.left; x < r.right; x += size.cx)
-            Blit(dc, x, y, std::min<int>(size.cx, r.right - x),
-                 std::min<int>(size.cy, r.bottom - y), bitmap, 0, 0, FALSE);
-}
 } // namespace
 
 WebBrowserFactory SetWebBrowserFactory(WebBrowserFactory factory)
@@ -70,17 +35,14 @@ WebBrowserFactory SetWebBrowserFactory(WebBrowserFactory factory)
 }
 
 CWebPopupDlg::CWebPopupDlg(CWnd* parent)
-    : CDialog(IDD_WEB_POPUP, NULL), m_bHover(FALSE), m_bPressed(FALSE), m_pBrowser(NULL),
-      m_pOwner(parent), m_nWidth(0), m_nHeight(0)
+    : CPopupFrameDlg(IDD_WEB_POPUP, NULL), m_pBrowser(NULL), m_pOwner(parent), m_nWidth(0),
+      m_nHeight(0)
 {
-    for (int i = 0; i < WEBPOPUP_FRAME_BITMAPS; ++i)
-    {
-        m_hFrame[i] = NULL;
-        m_size[i].cx = m_size[i].cy = 0;
-    }
     m_szURL[0] = 0;
     lstrcpynA(m_szTitle, kTitle, sizeof(m_szTitle));
     m_hTitleFont = CreateFontA(-12, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+    // The pop-up writes its own title over the frame.
+    ShowWindowText(FALSE);
 }
 
 CWebPopupDlg::~CWebPopupDlg()
@@ -88,7 +50,6 @@ CWebPopupDlg::~CWebPopupDlg()
     DestroyBrowser();
     if (m_hWnd)
         DestroyWindow();
-    FreeFrame();
     if (m_hTitleFont)
         DeleteObject(m_hTitleFont);
 }
@@ -103,34 +64,19 @@ void CWebPopupDlg::DestroyBrowser()
     }
 }
 
-BOOL CWebPopupDlg::LoadFrame()
+BOOL CWebPopupDlg::OnInitDialog()
 {
-    FreeFrame();
-    for (int i = 0; i < WEBPOPUP_FRAME_BITMAPS; ++i)
-    {
-        m_hFrame[i] =
-            (HBITMAP)LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_POPUP_TOPLEFT + i),
-                                IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-        BITMAP bm;
-        if (!m_hFrame[i] || !GetObject(m_hFrame[i], sizeof(bm), &bm))
-        {
-            g_Log.Log("【CWebPopupDlg::Open】frame bitmap %d missing", IDB_POPUP_TOPLEFT + i);
-            return FALSE;
-        }
-        m_size[i].cx = bm.bmWidth;
-        m_size[i].cy = bm.bmHeight;
-    }
-    return TRUE;
+    return CPopupFrameDlg::OnInitDialog();
 }
 
-void CWebPopupDlg::FreeFrame()
+void CWebPopupDlg::DoDataExchange(CDataExchange* pDX)
 {
-    for (HBITMAP& b : m_hFrame)
-        if (b)
-        {
-            DeleteObject(b);
-            b = NULL;
-        }
+    CPopupFrameDlg::DoDataExchange(pDX);
+}
+
+BOOL CWebPopupDlg::DestroyWindow()
+{
+    return CPopupFrameDlg::DestroyWindow();
 }
 
 void CWebPopupDlg::Open(DWORD width, DWORD height)
@@ -145,8 +91,7 @@ BOOL CWebPopupDlg::OpenWindow(int width, int height)
         DestroyWindow();
     if (!Create(IDD_WEB_POPUP, NULL))
         return FALSE;
-    ModifyStyle(WS_SYSMENU | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME, 0);
-    if (!LoadFrame())
+    if (!LoadFrameBitmaps(AfxGetResourceHandle(), IDB_POPUP_TOPLEFT, RT_BITMAP))
         return FALSE;
     RECT client = {0, 0, 1, 1};
     m_pBrowser = g_browserFactory ? g_browserFactory() : NULL;
@@ -225,7 +170,7 @@ void CWebPopupDlg::OnCancel()
     if (m_pBrowser)
         m_pBrowser->Navigate("about:blank");
     lstrcpynA(m_szURL, "about:blank", sizeof(m_szURL));
-    CDialog::OnCancel();
+    CPopupFrameDlg::OnCancel();
     if (m_hWnd)
         ShowWindow(SW_HIDE);
 }
@@ -279,150 +224,49 @@ void CWebPopupDlg::UpdateRegion()
         ::SetWindowRgn(m_hWnd, region, TRUE);
 }
 
-RECT CWebPopupDlg::CloseRect() const
-{
-    RECT w;
-    ::GetWindowRect(m_hWnd, &w);
-    int width = w.right - w.left;
-    int bw = m_size[CLOSE].cx / 4, bh = m_size[CLOSE].cy;
-    int x = width - m_size[RIGHT].cx - 4 - bw;
-    int y = (m_size[TOPLEFT].cy - bh) / 2;
-    RECT r = {x, y, x + bw, y + bh};
-    return r;
-}
-
 void CWebPopupDlg::DrawFrame(HDC dc)
 {
     if (!m_hFrame[TOPLEFT])
         return;
+    CPopupFrameDlg::DrawFrame(dc);
     RECT w;
     ::GetWindowRect(m_hWnd, &w);
-    int W = w.right - w.left, H = w.bottom - w.top;
-    const SIZE* s = m_size;
-    Blit(dc, 0, 0, s[TOPLEFT].cx, s[TOPLEFT].cy, m_hFrame[TOPLEFT], 0, 0, TRUE);
-    Blit(dc, W - s[TOPRIGHT].cx, 0, s[TOPRIGHT].cx, s[TOPRIGHT].cy, m_hFrame[TOPRIGHT], 0, 0, TRUE);
-    Blit(dc, 0, H - s[BOTTOMLEFT].cy, s[BOTTOMLEFT].cx, s[BOTTOMLEFT].cy, m_hFrame[BOTTOMLEFT], 0,
-         0, TRUE);
-    Blit(dc, W - s[BOTTOMRIGHT].cx, H - s[BOTTOMRIGHT].cy, s[BOTTOMRIGHT].cx, s[BOTTOMRIGHT].cy,
-         m_hFrame[BOTTOMRIGHT], 0, 0, TRUE);
-    RECT top = {s[TOPLEFT].cx, 0, W - s[TOPRIGHT].cx, s[TOP].cy};
-    RECT bottom = {s[BOTTOMLEFT].cx, H - s[BOTTOM].cy, W - s[BOTTOMRIGHT].cx, H};
-    RECT left = {0, s[TOPLEFT].cy, s[LEFT].cx, H - s[BOTTOMLEFT].cy};
-    RECT right = {W - s[RIGHT].cx, s[TOPRIGHT].cy, W, H - s[BOTTOMRIGHT].cy};
-    Tile(dc, top, m_hFrame[TOP], s[TOP]);
-    Tile(dc, bottom, m_hFrame[BOTTOM], s[BOTTOM]);
-    Tile(dc, left, m_hFrame[LEFT], s[LEFT]);
-    Tile(dc, right, m_hFrame[RIGHT], s[RIGHT]);
-    RECT close = CloseRect();
-    int frame = m_bHover ? (m_bPressed ? 2 : 1) : 0;
-    Blit(dc, close.left, close.top, close.right - close.left, close.bottom - close.top,
-         m_hFrame[CLOSE], frame * (s[CLOSE].cx / 4), 0, TRUE);
     HGDIOBJ oldFont = SelectObject(dc, m_hTitleFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    RECT title = {0, 8, W, H};
+    RECT title = {0, 8, w.right - w.left, w.bottom - w.top};
     DrawTextA(dc, m_szTitle, -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, oldFont);
-}
-
-BOOL CWebPopupDlg::OnEraseBkgnd(CDC* cdc)
-{
-    HDC dc = cdc->GetSafeHdc();
-    RECT r;
-    ::GetClientRect(m_hWnd, &r);
-    Tile(dc, r, m_hFrame[CLIENT], m_size[CLIENT]);
-    if (!m_pBrowser)
-    {
-        // No browser on this system: the frame says so.
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0, 0, 0));
-        RECT text = r;
-        InflateRect(&text, -8, -8);
-        DrawTextA(dc, kNoBrowser, -1, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    }
-    return TRUE;
 }
 
 LRESULT CWebPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
-    case WM_NCCALCSIZE:
-        if (wParam && m_hFrame[TOPLEFT])
-        {
-            NCCALCSIZE_PARAMS* p = (NCCALCSIZE_PARAMS*)lParam;
-            p->rgrc[0].left += m_size[LEFT].cx;
-            p->rgrc[0].right -= m_size[RIGHT].cx;
-            p->rgrc[0].top += m_size[TOP].cy;
-            p->rgrc[0].bottom -= m_size[BOTTOM].cy;
-            return 0;
-        }
-        break;
-    case WM_NCPAINT:
-    case WM_NCACTIVATE:
-    {
-        HDC dc = ::GetWindowDC(m_hWnd);
-        DrawFrame(dc);
-        ::ReleaseDC(m_hWnd, dc);
-        return message == WM_NCACTIVATE ? TRUE : 0;
-    }
     case WM_ERASEBKGND:
     {
-        CDC* dc = CDC::FromHandle((HDC)wParam);
-        return OnEraseBkgnd(dc);
+        HDC dc = (HDC)wParam;
+        EraseClient(dc);
+        if (!m_pBrowser)
+        {
+            // No browser on this system: the frame says so.
+            RECT r;
+            ::GetClientRect(m_hWnd, &r);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(0, 0, 0));
+            InflateRect(&r, -8, -8);
+            DrawTextA(dc, kNoBrowser, -1, &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        }
+        return TRUE;
     }
-    case WM_NCHITTEST:
-    {
-        if (m_bPressed && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
-            m_bPressed = FALSE;
-        RECT w;
-        ::GetWindowRect(m_hWnd, &w);
-        POINT p = {(short)LOWORD(lParam) - w.left, (short)HIWORD(lParam) - w.top};
-        RECT client = {m_size[LEFT].cx, m_size[TOP].cy, w.right - w.left - m_size[RIGHT].cx,
-                       w.bottom - w.top - m_size[BOTTOM].cy};
-        RECT close = CloseRect();
-        BOOL hover = PtInRect(&close, p);
-        if (hover != m_bHover)
-        {
-            m_bHover = hover;
-            SendMessage(WM_NCPAINT, 1, 0);
-        }
-        if (PtInRect(&client, p))
-            return HTCLIENT;
-        if (hover)
-            return HTSYSMENU;
-        RECT caption = {m_size[LEFT].cx, 4, w.right - w.left - m_size[RIGHT].cx,
-                        4 + m_size[TOP].cy};
-        return PtInRect(&caption, p) ? HTCAPTION : HTNOWHERE;
-    }
-    case WM_NCLBUTTONDOWN:
-        if (wParam == HTSYSMENU)
-        {
-            m_bPressed = TRUE;
-            SendMessage(WM_NCPAINT, 1, 0);
-            return 0;
-        }
-        break;
-    case WM_NCLBUTTONUP:
-        if (m_bPressed || wParam == HTSYSMENU)
-        {
-            m_bPressed = FALSE;
-            SendMessage(WM_NCPAINT, 1, 0);
-            if (wParam == HTSYSMENU)
-                OnCancel();
-            return 0;
-        }
-        break;
     case WM_SIZE:
     {
-        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        LRESULT r = CPopupFrameDlg::WindowProc(message, wParam, lParam);
         UpdateRegion();
-        SendMessage(WM_NCPAINT, 1, 0);
         return r;
     }
-    case WM_DESTROY: FreeFrame(); break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CPopupFrameDlg::WindowProc(message, wParam, lParam);
 }
 
 void InstallWebNoticeFactory()

@@ -10,6 +10,7 @@
 
 #include "afxwin.h"
 #include "net/HMSocket.h"
+#include "windows/dialogs/PopupFrameDlg.h"
 
 // The browser inside the pop-up. The page's requests for new windows and downloads are
 // cancelled by the host.
@@ -28,10 +29,10 @@ public:
 typedef IWebBrowserHost* (*WebBrowserFactory)();
 WebBrowserFactory SetWebBrowserFactory(WebBrowserFactory factory);
 
-const int WEBPOPUP_FRAME_BITMAPS = 10;
+const int WEBPOPUP_FRAME_BITMAPS = POPUP_FRAME_BITMAPS;
 const UINT WEBPOPUP_BROWSER_ID = 101;
 
-class CWebPopupDlg : public CDialog, public IWebNotice
+class CWebPopupDlg : public CPopupFrameDlg, public IWebNotice
 {
 public:
     explicit CWebPopupDlg(CWnd* parent = NULL);
@@ -47,28 +48,23 @@ public:
     const char* GetURL() const { return m_szURL; }
     const char* GetTitle() const { return m_szTitle; }
     BOOL HasBrowser() const { return m_pBrowser != NULL; }
-    HBITMAP GetFrameBitmap(int i) const { return m_hFrame[i]; }
-    // Draws the frame and the title into a window device context (window coordinates).
-    void DrawFrame(HDC dc);
+    // The frame, then the title in its bold font.
+    void DrawFrame(HDC dc) override;
+    BOOL OnInitDialog() override;
     void OnCancel() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL DestroyWindow() override;
     // The window region of a window of that size: the rectangle with each corner cut to its
     // picture's shape; NULL without the corner pictures.
     HRGN MakeRegion(int width, int height) const;
 
 protected:
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    BOOL LoadFrame();
-    void FreeFrame();
-    RECT CloseRect() const; // window coordinates
     void DestroyBrowser();
     void UpdateRegion();
 
-    HBITMAP m_hFrame[WEBPOPUP_FRAME_BITMAPS];
-    SIZE m_size[WEBPOPUP_FRAME_BITMAPS];
-    BOOL m_bHover, m_bPressed;
     char m_szURL[512];
     char m_szTitle[128];
     IWebBrowserHost* m_pBrowser;

@@ -148,9 +148,57 @@ BOOL CCoolButton::TakeStrip(CWnd* parent, UINT, BOOL)
     return TRUE;
 }
 
+BOOL CCoolButton::SetSkinResource(CWnd* parent, UINT id, LPCSTR name, BOOL shaped,
+                                  UINT hoverSound, UINT pressSound, BOOL subclass)
+{
+    if (subclass && (!parent || !SubclassDlgItem(id, parent)))
+        return FALSE;
+    BOOL loaded = name && m_strip.LoadResource(name, TRUE);
+    return TakeLoadedStrip(parent, id, loaded, shaped, hoverSound, pressSound);
+}
+
+BOOL CCoolButton::SetSkinModule(CWnd* parent, UINT id, HMODULE module, LPCSTR name,
+                                UINT hoverSound, UINT pressSound, BOOL subclass)
+{
+    if (subclass && (!parent || !SubclassDlgItem(id, parent)))
+        return FALSE;
+    BOOL loaded = module && name && m_strip.LoadFromModule(module, name, TRUE);
+    return TakeLoadedStrip(parent, id, loaded, FALSE, hoverSound, pressSound);
+}
+
+BOOL CCoolButton::TakeLoadedStrip(CWnd* parent, UINT id, BOOL loaded, BOOL shaped,
+                                  UINT hoverSound, UINT pressSound)
+{
+    if (m_hWnd)
+        MakeOwnerDrawn(m_hWnd);
+    if (!loaded)
+        g_Log.Log("【CCoolButton::SetSkin】button %u: the strip resource does not load", id);
+    m_bShaped = shaped;
+    m_bColourKey = FALSE;
+    m_nCommand = id;
+    m_nHoverSound = hoverSound;
+    m_nPressSound = pressSound;
+    return loaded && TakeStrip(parent, id, FALSE);
+}
+
 BOOL CCoolButton::SetAlternate(LPCSTR path)
 {
     return path && m_alt.LoadFile(path, 1, 0, 0);
+}
+
+BOOL CCoolButton::SetAlternateResource(LPCSTR name)
+{
+    return name && m_alt.LoadResource(name, TRUE);
+}
+
+BOOL CCoolButton::SetAlternate(HBITMAP bitmap)
+{
+    HBITMAP copy =
+        bitmap ? (HBITMAP)::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION) : NULL;
+    if (!copy)
+        return FALSE;
+    m_alt.DeleteObject();
+    return m_alt.Attach(copy);
 }
 
 void CCoolButton::SetUseAlternate(BOOL use)

@@ -24,7 +24,17 @@ public:
     // From a file: a plain four-frame strip; with colourKey the strip's top-left pixel is the
     // key colour and the parent's pixels show through it.
     BOOL SetSkinFile(CWnd* parent, UINT id, LPCSTR path, BOOL colourKey, BOOL subclass);
+    // From a bitmap resource of the resource module (shaped: five frames, the fifth the
+    // mask), or of a given module (four frames); the sizing rules of SetSkin.
+    BOOL SetSkinResource(CWnd* parent, UINT id, LPCSTR name, BOOL shaped, UINT hoverSound,
+                         UINT pressSound, BOOL subclass);
+    BOOL SetSkinModule(CWnd* parent, UINT id, HMODULE module, LPCSTR name, UINT hoverSound,
+                       UINT pressSound, BOOL subclass);
+    // The alternate strip: from a file, a bitmap resource of the resource module, or a copy
+    // of a bitmap (the caller keeps its own).
     BOOL SetAlternate(LPCSTR path);
+    BOOL SetAlternateResource(LPCSTR name);
+    BOOL SetAlternate(HBITMAP bitmap);
     void SetUseAlternate(BOOL use);
     void StartFlash(UINT timerId);
 
@@ -44,6 +54,9 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
 
     BOOL TakeStrip(CWnd* parent, UINT id, BOOL subclass);
+    // SetSkinResource and SetSkinModule after their strip is loaded (or not).
+    BOOL TakeLoadedStrip(CWnd* parent, UINT id, BOOL loaded, BOOL shaped, UINT hoverSound,
+                         UINT pressSound);
     BOOL IsPointerOver();
     int CurrentState();
     void HandlePointer();

@@ -24,7 +24,10 @@ BOOL DrawBitmapScaled(CDC* dc, HBITMAP bitmap, int dstX, int dstY, int dstW, int
     if (dstW == 0 || dstH == 0 || srcW == 0 || srcH == 0 || !dc || !bitmap)
         return FALSE;
     HDC target = dc->GetSafeHdc();
-    bool tileX = dstW > srcW, tileY = dstH > srcH;
+    // A destination narrower or lower than the source (or of its size) takes a plain copy;
+    // only one larger in both directions, or larger in one and equal in the other, is tiled.
+    const bool copy = dstW < srcW || dstH < srcH;
+    bool tileX = !copy && dstW > srcW, tileY = !copy && dstH > srcH;
     // A third of a source under three pixels is nothing to tile with.
     if ((tileX && srcW < 3) || (tileY && srcH < 3))
     {

@@ -1,5 +1,7 @@
 #include "windows/skin/HyperLinkStatic.h"
 
+#include <algorithm>
+
 #include <string.h>
 
 #include "core/text/Log.h"
@@ -179,6 +181,32 @@ void CHyperLinkStatic::LoadHandCursor()
         return;
     // 128 bytes of XOR plane, then 128 bytes of AND plane.
     m_hHand = ::CreateCursor(AfxGetInstanceHandle(), 6, 0, 32, 32, bits + 128, bits);
+}
+
+SIZE CHyperLinkStatic::MeasureText() const
+{
+    SIZE total = {0, 0};
+    if (!m_hWnd)
+        return total;
+    HWND parent = ::GetParent(m_hWnd);
+    HFONT font = (HFONT)::SendMessageA(parent ? parent : m_hWnd, WM_GETFONT, 0, 0);
+    HDC h = ::GetDC(m_hWnd);
+    HGDIOBJ oldFont = font ? ::SelectObject(h, font) : NULL;
+    char text[MAX_TEXT + 1];
+    int n = ::GetWindowTextA(m_hWnd, text, sizeof(text));
+    for (const HyperLinkPiece& piece : ScanHyperLinkText(text, n < 0 ? 0 : n))
+    {
+        if (piece.kind == HyperLinkPiece::NEWLINE)
+            continue;
+        SIZE size = {0, 0};
+        ::GetTextExtentPoint32A(h, text + piece.start, piece.length, &size);
+        total.cx += size.cx;
+        total.cy = std::max(total.cy, size.cy + 2); // the underline below the text
+    }
+    if (oldFont)
+        ::SelectObject(h, oldFont);
+    ::ReleaseDC(m_hWnd, h);
+    return total;
 }
 
 void CHyperLinkStatic::OnPaint()

@@ -137,7 +137,7 @@ void Layout(CDialog* dlg, MsgBoxState& s, const RECT& C, bool skinned, bool hasI
 {
     HWND h = dlg->m_hWnd;
     HDC dc = ::GetDC(h);
-    HFONT font = (HFONT)::SendMessageA(h, WM_GETFONT, 0, 0);
+    HFONT font = s.font ? s.font : (HFONT)::SendMessageA(h, WM_GETFONT, 0, 0);
     HGDIOBJ old = font ? ::SelectObject(dc, font) : NULL;
     int S = 0, M = 0;
     MeasureMsgBoxText(dc, s.text, &S, &M);
@@ -411,6 +411,12 @@ LRESULT CMsgBoxDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
+void CMsgBoxDlg::OnSetFont(CFont* pFont)
+{
+    m_box.font = pFont ? static_cast<HFONT>(pFont->GetSafeHandle()) : NULL;
+    CDialog::OnSetFont(pFont);
+}
+
 void CMsgBoxDlg::OnCancel()
 {
 }
@@ -535,6 +541,12 @@ LRESULT CSkinMsgBoxDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CSkinDialog::WindowProc(message, wParam, lParam);
+}
+
+void CSkinMsgBoxDlg::OnSetFont(CFont* pFont)
+{
+    m_box.font = pFont ? static_cast<HFONT>(pFont->GetSafeHandle()) : NULL;
+    CSkinDialog::OnSetFont(pFont);
 }
 
 void CSkinMsgBoxDlg::OnCancel()

@@ -37,6 +37,7 @@ struct MsgBoxState
     BOOL singleField = FALSE;
     BOOL wantText = FALSE;
     int result = 0;
+    HFONT font = NULL; // the box's font, remembered when the dialog manager sets it
 };
 
 typedef void (*MsgBoxDriver)(HWND box);
@@ -64,6 +65,7 @@ public:
     CButton m_buttons[3];
 
     BOOL OnInitDialog() override;
+    void OnSetFont(CFont* pFont) override;
     void OnCancel() override;
     void OnOK() override;
     virtual void OnButton2();
@@ -95,6 +97,7 @@ public:
     HICON m_hThemeIcon;
 
     BOOL OnInitDialog() override;
+    void OnSetFont(CFont* pFont) override;
     void OnCancel() override;
     void OnOK() override;
     void OnDrawForeground(CDC* dc) override;

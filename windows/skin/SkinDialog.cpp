@@ -567,14 +567,15 @@ BOOL CSkinDialog::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 {
     if (!pCopyDataStruct || (pCopyDataStruct->dwData & 0xFFFFFF00u) != SKIN_COPYDATA_MARK)
         return FALSE;
-    // Only windows of this process may hide or show the dialog.
-    HWND sender = pWnd ? pWnd->GetSafeHwnd() : NULL;
-    DWORD pid = 0;
-    if (sender == NULL || !::IsWindow(sender) || !::GetWindowThreadProcessId(sender, &pid) ||
-        pid != ::GetCurrentProcessId())
+    // The sender window in wParam is whatever the sender chose to put there, so it proves
+    // nothing. What another program cannot fake is whether the message was sent by another
+    // thread: a request from this thread is a direct call, one from any other thread (of this
+    // process or another) is an inter-thread send. Only the former is taken.
+    (void)pWnd;
+    if (::InSendMessageEx(NULL) & ISMEX_SEND)
     {
-        g_Log.Log("【CSkinDialog::OnCopyData】hide/show request from a window of another "
-                  "process refused");
+        g_Log.Log("【CSkinDialog::OnCopyData】hide/show request from another thread or process "
+                  "refused");
         return FALSE;
     }
     switch (pCopyDataStruct->dwData & 0xFF)

@@ -2,27 +2,22 @@
 
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
+#include "table/WidgetSupport.h"
 
 namespace
 {
-
-CGameTheme* Theme()
-{
-    IFrameServices* services = GetFrameServices();
-    return services ? services->GetTheme() : NULL;
-}
 
 } // namespace
 
 HBITMAP GetThemeScrollBarPicture()
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     return theme ? theme->m_hScrollbar : NULL;
 }
 
 HBITMAP GetThemeGamePane(int index)
 {
-    CGameTheme* theme = Theme();
+    CGameTheme* theme = FrameTheme();
     if (!theme || index < 0 || index >= 9)
         return NULL;
     return theme->m_hGamePane[index];
