@@ -174,6 +174,8 @@ TEST(ODStaticTest, MovingTextStepsOnTheTimer)
     PumpFor(250);
     EXPECT_LT(t.GetRowOffset(0), 0.0f);
     t.SetRunning(FALSE);
+    // Ticks the worker posted before it stopped may still wait in the queue: let them land.
+    PumpFor(100);
     float stopped = t.GetRowOffset(0);
     PumpFor(100);
     EXPECT_FLOAT_EQ(stopped, t.GetRowOffset(0));
