@@ -46,9 +46,16 @@ HWND FindTableFrame()
     return NULL;
 }
 
-// Reads whatever the client sends for that long (the transcript keeps it); false when the
-// client closed the connection.
-bool Drain(ServerConn& c, DWORD ms)
+enum class Read
+{
+    TimeUp, // nothing more to tell within the time
+    Seen,   // the awaited message came
+    Closed, // the client closed the connection
+};
+
+// Reads whatever the client sends for up to `ms` (the transcript keeps it), stopping early when
+// message `until` (non-zero) comes.
+Read ReadFor(ServerConn& c, DWORD ms, DWORD until = 0)
 {
     SOCKET s = c.socket();
     DWORD end = GetTickCount() + ms;
@@ -62,33 +69,18 @@ bool Drain(ServerConn& c, DWORD ms)
         {
             WireMsg m;
             if (!c.ReadMessage(&m))
-                return false;
+                return Read::Closed;
+            if (until != 0 && m.id == until)
+                return Read::Seen;
         }
     }
-    return true;
+    return Read::TimeUp;
 }
 
-// Reads until the client sends `id` (true) or closes, or `ms` pass (false).
-bool AwaitMessage(ServerConn& c, DWORD id, DWORD ms)
+// Reads for that long; false when the client closed the connection.
+bool Drain(ServerConn& c, DWORD ms)
 {
-    SOCKET s = c.socket();
-    DWORD end = GetTickCount() + ms;
-    while ((int)(end - GetTickCount()) > 0)
-    {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval tv = {0, 50000};
-        if (select(0, &set, NULL, NULL, &tv) > 0)
-        {
-            WireMsg m;
-            if (!c.ReadMessage(&m))
-                return false;
-            if (m.id == id)
-                return true;
-        }
-    }
-    return false;
+    return ReadFor(c, ms) != Read::Closed;
 }
 
 // The table of four players, with the chairs' ready flags of the game rule message.
@@ -159,7 +151,7 @@ std::function<void(ServerConn&)> CloseScript(const CloseCase& k)
         {
             // The player leaves the table to the trustee: the server confirms the quit and
             // the client closes its connection itself, with no leave of its own.
-            if (!AwaitMessage(c, 0x21A, 8000))
+            if (ReadFor(c, 8000, 0x21A) != Read::Seen)
                 return c.Error("no trustee quit after the timed prompt");
             c.Send(0x8000021A, Fixed("alice", 20), 1);
             if (Drain(c, 8000))
