@@ -400,23 +400,36 @@ def cartoon_strip(frames, fw, fh, text, color):
     return strip
 
 
-def award_gifs(out, name, text, color, frames=8, size=(200, 110)):
-    w, h = size
+def award_gifs(out, name, color, frames=8):
+    """The award animation plays over a seat's portrait, at its corner and of its size: a
+    glowing rim with sparks running round it, clear inside so that the portrait shows."""
+    w, h = PORTRAIT_W, PORTRAIT_H
     pics, alphas = [], []
     for f in range(frames):
         t = (f + 1) / frames
         img, d = ss_canvas(w, h)
         W, H = w * SS, h * SS
-        s = 0.45 + 0.55 * min(1, t * 1.4)
-        bw, bh = W * 0.9 * s, H * 0.8 * s
-        box = (W / 2 - bw / 2, H / 2 - bh / 2, W / 2 + bw / 2, H / 2 + bh / 2)
-        d.rounded_rectangle(box, radius=bh * 0.3, fill=color + (230,), outline=(255, 220, 120, 255), width=SS * 3)
-        glyph(d, text, (box[0] + bw * 0.1, box[1] + bh * 0.12, box[2] - bw * 0.1, box[3] - bh * 0.12), (255, 236, 150, 255), weight=SS)
-        for k in range(10):
-            ang = math.radians(36 * k + f * 9)
-            rr = W * 0.45 * t
-            x, y = W / 2 + math.cos(ang) * rr, H / 2 + math.sin(ang) * rr * 0.5
-            d.ellipse((x - SS * 4, y - SS * 4, x + SS * 4, y + SS * 4), fill=(255, 240, 160, 255))
+        glow = shade(color, 0.6 + 0.8 * t) if t < 1 else (255, 220, 120)
+        d.rounded_rectangle((SS, SS, W - SS - 1, H - SS - 1), radius=SS * 8,
+                            outline=glow + (255,), width=SS * 3)
+        # Sparks along the rim, a step further each frame.
+        perimeter = 2 * (W + H)
+        for k in range(6):
+            at = (k / 6 + f / (frames * 6)) * perimeter
+            # Clear of the rounded corners, which stay the table's.
+            along = lambda v, n: min(max(v, 8 * SS), n - 8 * SS)
+            if at < W:
+                x, y = along(at, W), 2.5 * SS
+            elif at < W + H:
+                x, y = W - 2.5 * SS, along(at - W, H)
+            elif at < 2 * W + H:
+                x, y = along(W - (at - W - H), W), H - 2.5 * SS
+            else:
+                x, y = 2.5 * SS, along(H - (at - 2 * W - H), H)
+            r = SS * (2 + (k + f) % 2)
+            d.polygon([(x, y - 2 * r), (x + r / 2, y - r / 2), (x + 2 * r, y), (x + r / 2, y + r / 2),
+                       (x, y + 2 * r), (x - r / 2, y + r / 2), (x - 2 * r, y), (x - r / 2, y - r / 2)],
+                      fill=(255, 246, 190, 255))
         small = reduce(img, w, h)
         pic = Image.new("RGB", (w, h), (0, 0, 0))
         pic.paste(small.convert("RGB"), (0, 0), small.split()[3])
@@ -686,9 +699,9 @@ def make_theme(out, idx):
     for i, txt in enumerate(("踢", "坐", "观")):
         Bm("AvatarBtn%d.bmp" % i, button_frames(25, 24, txt, 4))
 
-    award_gifs(out, "award0", "和了", (200, 40, 30))
-    award_gifs(out, "award1", "自摸", (200, 120, 20))
-    award_gifs(out, "award2", "杠上花", (60, 110, 170))
+    award_gifs(out, "award0", (200, 40, 30))
+    award_gifs(out, "award1", (200, 120, 20))
+    award_gifs(out, "award2", (60, 110, 170))
 
 
 def picture_and_mask(img, white_shows=False):
