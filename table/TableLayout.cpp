@@ -67,18 +67,18 @@ bool Overlaps(const RECT& a, const RECT& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Moves a w x h picture at p off every portrait it would cover, by the shortest step (beside,
-// above or below the portrait) that keeps it inside the frame and off the other portraits.
-// Left where no such step exists.
-void MoveOffPortraits(POINT* p, int w, int h, const RECT portraits[4], const RECT& frame)
+// Moves a w x h picture at p off every place it would cover (the portraits and the names'
+// strips), by the shortest step (beside, above or below the place) that keeps it inside the
+// frame. Left where no such step exists.
+void MoveOffPlaces(POINT* p, int w, int h, const RECT* places, int count, const RECT& frame)
 {
-    for (int pass = 0; pass < 4; ++pass)
+    for (int pass = 0; pass < 2 * count; ++pass)
     {
         const RECT at = {p->x, p->y, p->x + w, p->y + h};
         const RECT* hit = NULL;
-        for (int i = 0; i < 4 && !hit; ++i)
-            if (Overlaps(at, portraits[i]))
-                hit = &portraits[i];
+        for (int i = 0; i < count && !hit; ++i)
+            if (Overlaps(at, places[i]))
+                hit = &places[i];
         if (!hit)
             return;
         const POINT steps[4] = {{hit->right + 2, p->y},
@@ -444,15 +444,19 @@ void CGameTheme::CalcLayout(int width, int height)
         ClampInto(&strip, m_rcPlayArea);
     }
 
-    // No seat's cartoon hides a portrait: the anchors the formulas put on one (the side seats'
-    // effects start at the frame's edge, where the side portraits stand) move beside it. Any
-    // cartoon may be drawn at a seat's effect points, so the largest frame is kept off.
+    // No seat's cartoon hides a portrait or a name: the anchors the formulas put on one (the
+    // side seats' effects start at the frame's edge, where the side portraits stand) move
+    // beside it. Any cartoon may be drawn at a seat's effect points, so the largest frame is
+    // kept off.
     int widest = 0, tallest = 0;
     for (int n = 0; n < 10; ++n)
         widest = std::max(widest, fw[n]), tallest = std::max(tallest, cartoon[n].h);
+    RECT places[8];
+    for (int s = 0; s < 4; ++s)
+        places[s] = m_rcAvatar[s], places[4 + s] = m_rcSeatStrip[s];
     for (int s = 0; s < 4; ++s)
         for (int k = 1; k <= 10; ++k)
-            MoveOffPortraits(&m_ptCartoon[s][k], widest, tallest, m_rcAvatar, frame);
+            MoveOffPlaces(&m_ptCartoon[s][k], widest, tallest, places, 8, frame);
 
     // 9. The side discard areas stay between the top and bottom walls. The left area's top
     // follows the top wall, which is placed after the left seat.

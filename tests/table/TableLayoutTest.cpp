@@ -452,8 +452,8 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
             panels.push_back({"seat " + std::to_string(seat) + " empty-seat picture",
                               RECT{A.left, A.top, A.left + bw, A.top + bh}});
         }
-        // No cartoon at any seat's claim or effect point hides a portrait (whichever strip is
-        // drawn there).
+        // No cartoon at any seat's claim or effect point hides a portrait or a names' strip
+        // (whichever cartoon is drawn there).
         for (int seat = 0; seat < 4; ++seat)
             for (int k = 1; k <= 10; ++k)
                 for (int n = 0; n < 10; ++n)
@@ -463,10 +463,11 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
                                     p.x + (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n),
                                     p.y + (int)t.m_pCartoon[n]->GetHeight()};
                     for (int other = 0; other < 4; ++other)
-                        EXPECT_FALSE(Overlap(r, t.m_rcAvatar[other]))
-                            << "cartoon " << n << " at seat " << seat << " point " << k << " "
-                            << Text(r) << " over portrait " << other << " "
-                            << Text(t.m_rcAvatar[other]);
+                        for (const RECT& place : {t.m_rcAvatar[other], t.m_rcSeatStrip[other]})
+                            EXPECT_FALSE(Overlap(r, place))
+                                << "cartoon " << n << " at seat " << seat << " point " << k
+                                << " " << Text(r) << " over seat " << other << "'s "
+                                << Text(place);
                 }
         for (const auto& p : panels)
         {
