@@ -164,6 +164,7 @@ TEST(ODMarkupTest, LongLinesWrapAtTheMaximumTipWidth)
     ASSERT_TRUE(l.tip.Create(&host, FALSE));
     l.tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 100);
     EXPECT_EQ(l.tip.SendMessage(TTM_GETMAXTIPWIDTH), 100);
+    const int base = l.BaseHeight();
     struct Case
     {
         const char* text;
@@ -180,7 +181,7 @@ TEST(ODMarkupTest, LongLinesWrapAtTheMaximumTipWidth)
         SCOPED_TRACE(c.text);
         SIZE s = l.Run(c.text);
         EXPECT_LE(s.cx, 100);
-        EXPECT_GE(s.cy, 2 * l.BaseHeight());
+        EXPECT_GE(s.cy, 2 * base);
         const CUIntArray& widths = l.tip.GetLineWidths();
         ASSERT_GE(widths.GetSize(), 2);
         int lines = 0;
@@ -226,7 +227,7 @@ TEST(ODMarkupTest, LongLinesWrapAtTheMaximumTipWidth)
     l.tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, -1);
     SIZE s = l.Run("alpha beta gamma delta epsilon zeta");
     EXPECT_GT(s.cx, 100);
-    EXPECT_EQ(s.cy, l.BaseHeight());
+    EXPECT_EQ(s.cy, base);
 }
 
 TEST(ODMarkupTest, MutatedMarkupNeverCrashesOrHangs)
