@@ -268,8 +268,14 @@ void CODScrollCtrl::ResizeParentToFit(BOOL shrinkOnly)
     CWnd* frame = GetTopLevelParent();
     if (frame == NULL || frame == this || frame->GetSafeHwnd() == NULL)
         return;
+    // The client area as it would be without the window's own bars.
     RECT client, frameRect;
     GetClientRect(&client);
+    DWORD style = GetStyle();
+    if (style & WS_VSCROLL)
+        client.right += ::GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL)
+        client.bottom += ::GetSystemMetrics(SM_CYHSCROLL);
     ::GetWindowRect(frame->GetSafeHwnd(), &frameRect);
     LONG dx = m_totalDev.cx - client.right, dy = m_totalDev.cy - client.bottom;
     if (shrinkOnly)

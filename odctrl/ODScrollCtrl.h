@@ -56,8 +56,8 @@ public:
     virtual void CalcWindowRect(RECT* clientRect, UINT adjustType = 0);
     // Fills, in client coordinates, what lies right of and below the total size.
     void FillOutsideRect(CDC* dc, CBrush* brush);
-    // Resizes the top-level window around this one so that the client area is as large as the
-    // total size (with shrinkOnly, only where it is larger).
+    // Resizes the top-level window around this one so that the client area, without the bars,
+    // is as large as the total size (with shrinkOnly, only where it is larger).
     void ResizeParentToFit(BOOL shrinkOnly = TRUE);
 
     BOOL m_bPaint;
