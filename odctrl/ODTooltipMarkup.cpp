@@ -340,6 +340,26 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     // a blank, or before and after a double-byte character; a word longer than a whole line is
     // cut where it reaches the width. Both passes break at the same places.
     const int wrap = m_nMaxTipWidth > 0 ? m_nMaxTipWidth : 0;
+    // Measures or draws n characters at the pen, which moves past them.
+    auto putText = [&](const char* t, int n)
+    {
+        if (n <= 0)
+            return;
+        SIZE sz = {0, 0};
+        ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, n, &sz);
+        if (measure)
+        {
+            if (sz.cy > p.lineHeight)
+                p.lineHeight = sz.cy;
+        }
+        else
+        {
+            int y = p.top + p.Recorded(p.line) - p.base;
+            ::TextOutA(dc->GetSafeHdc(), p.x, y, t, n);
+            record(ODMarkupRun::Text, t, n, RECT{p.x, y, p.x + sz.cx, y + sz.cy});
+        }
+        p.x += sz.cx;
+    };
     auto textRun = [&](const char* t, int n)
     {
         while (wrap > 0 && n > 0 && p.line < ODMARKUP_MAX_LINES)
@@ -376,23 +396,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
                 int shown = cut;
                 while (shown > 0 && t[shown - 1] == ' ')
                     --shown;
-                if (shown > 0)
-                {
-                    SIZE sz = {0, 0};
-                    ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, shown, &sz);
-                    if (measure)
-                    {
-                        if (sz.cy > p.lineHeight)
-                            p.lineHeight = sz.cy;
-                    }
-                    else
-                    {
-                        int y = p.top + p.Recorded(p.line) - p.base;
-                        ::TextOutA(dc->GetSafeHdc(), p.x, y, t, shown);
-                        record(ODMarkupRun::Text, t, shown, RECT{p.x, y, p.x + sz.cx, y + sz.cy});
-                    }
-                    p.x += sz.cx;
-                }
+                putText(t, shown);
             }
             p.Break(1);
             t += cut;
@@ -406,20 +410,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         if (n <= 0)
             return;
         p.StartLine();
-        SIZE sz = {0, 0};
-        ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, n, &sz);
-        if (measure)
-        {
-            if (sz.cy > p.lineHeight)
-                p.lineHeight = sz.cy;
-        }
-        else
-        {
-            int y = p.top + p.Recorded(p.line) - p.base;
-            ::TextOutA(dc->GetSafeHdc(), p.x, y, t, n);
-            record(ODMarkupRun::Text, t, n, RECT{p.x, y, p.x + sz.cx, y + sz.cy});
-        }
-        p.x += sz.cx;
+        putText(t, n);
     };
     auto imageRun = [&](int w, int h, const char* what)
     {
