@@ -22,7 +22,7 @@ ON_WM_ERASEBKGND()
 ON_WM_MOUSEMOVE()
 ON_WM_SIZE()
 ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMsg)
-ON_MESSAGE(WM_SETTEXT, OnSetTextMsg)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 namespace
@@ -530,7 +530,7 @@ LRESULT CODDialog::OnNcActivateMsg(WPARAM, LPARAM)
     return TRUE;
 }
 
-LRESULT CODDialog::OnSetTextMsg(WPARAM, LPARAM lParam)
+LRESULT CODDialog::OnSetText(WPARAM, LPARAM lParam)
 {
     SetTitleText(reinterpret_cast<const char*>(lParam));
     Default();

@@ -73,7 +73,7 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     LRESULT OnNcActivateMsg(WPARAM wParam, LPARAM lParam);
-    LRESULT OnSetTextMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     int HitCaption(CPoint screenPt);
