@@ -61,6 +61,9 @@ protected:
     void Init();
     void LoadClientImage();
     void SetWindowRegion();
+    // Border widths (from *widths where an edge picture is missing) and the caption height
+    // (captionHeight without a caption picture) from the loaded frame pictures.
+    void ApplyFrameMetrics(RECT* widths, int captionHeight);
 
     afx_msg void OnPaint();
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
@@ -94,6 +97,7 @@ protected:
     CString m_strTip;
     int m_nUserValue;
     int m_nCaptionHeight;
+    int m_nDefaultCaptionHeight; // the constructor's, kept where no caption picture is loaded
     DWORD m_dwStyle;
     int m_cxStd;
     int m_cyStd;

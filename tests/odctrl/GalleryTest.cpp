@@ -274,6 +274,13 @@ TEST(ODGalleryTest, SkinSwitchReachesComboDialogWaitDialogAndMessageBox)
     const char* const names[] = {"combo button", "dialog caption", "wait caption", "wait button"};
     std::vector<COLORREF> fresh[2], switched;
     COLORREF box[2] = {}, boxSwitched = 0, boxBefore = 0;
+    SIZE waitSize[2] = {}, waitSwitched = {};
+    auto sizeOf = [](CWnd& w)
+    {
+        RECT r;
+        w.GetWindowRect(&r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
     for (int skin = 0; skin < 2; ++skin)
     {
         Gallery g;
@@ -282,6 +289,7 @@ TEST(ODGalleryTest, SkinSwitchReachesComboDialogWaitDialogAndMessageBox)
         PumpFor(60);
         ASSERT_TRUE(g.wnd.m_wait.IsWindowVisible());
         fresh[skin] = Look(g.wnd);
+        waitSize[skin] = sizeOf(g.wnd.m_wait);
         COLORREF unused;
         box[skin] = OpenBox(g.wnd, -1, &unused);
         if (skin == 0)
@@ -303,6 +311,7 @@ TEST(ODGalleryTest, SkinSwitchReachesComboDialogWaitDialogAndMessageBox)
             PumpFor(60);
             EXPECT_EQ(::GetFocus(), g.wnd.m_wait.Button().GetSafeHwnd());
             switched = Look(g.wnd);
+            waitSwitched = sizeOf(g.wnd.m_wait);
             boxSwitched = OpenBox(g.wnd, 0, &boxBefore);
         }
     }
@@ -312,6 +321,9 @@ TEST(ODGalleryTest, SkinSwitchReachesComboDialogWaitDialogAndMessageBox)
         EXPECT_FALSE(Near(fresh[0][i], fresh[1][i], 10)) << std::hex << fresh[0][i];
         EXPECT_TRUE(Near(switched[i], fresh[1][i], 6)) << std::hex << switched[i];
     }
+    // The open wait dialog is laid out again for the new skin's frame and controls.
+    EXPECT_EQ(waitSwitched.cx, waitSize[1].cx);
+    EXPECT_EQ(waitSwitched.cy, waitSize[1].cy);
     // The box opened under skin 1 follows the switch back to skin 0.
     EXPECT_FALSE(Near(box[0], box[1], 10)) << std::hex << box[0];
     EXPECT_TRUE(Near(boxBefore, box[1], 6)) << std::hex << boxBefore;
