@@ -25,6 +25,14 @@ public:
         return CODScrollCtrl::WindowProc(message, wParam, lParam);
     }
 };
+
+// A scroll control in a scroll container of the host, both over r (ids id and id + 1).
+void PutInContainer(CWnd& host, CSBContainerWnd& container, CODScrollCtrl& canvas, RECT r, UINT id)
+{
+    ASSERT_TRUE(container.Create(r, &host, id, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE, r, &container, id + 1));
+    container.SetChild(&canvas);
+}
 } // namespace
 
 TEST(ODScrollBarTest, RangePageAndThumbFollowTheStandardBar)
@@ -91,10 +99,8 @@ TEST(ODContainerTest, LayoutFollowsTheBarsTheChildAsksFor)
     ASSERT_TRUE(host.CreateHost());
     CSBContainerWnd container;
     RECT r = {0, 0, 200, 200};
-    ASSERT_TRUE(container.Create(r, &host, 1, WS_CHILD | WS_VISIBLE));
     CWheelCanvas canvas;
-    ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE, r, &container, 2));
-    container.SetChild(&canvas);
+    PutInContainer(host, container, canvas, r, 1);
 
     // Wide but short content: only the horizontal bar.
     canvas.SetScrollSizes(MM_TEXT, SIZE{1000, 100});
@@ -134,10 +140,8 @@ TEST(ODScrollCtrlTest, SizesScrollingAndTheLimit)
     ASSERT_TRUE(host.CreateHost());
     CSBContainerWnd container;
     RECT r = {0, 0, 200, 200};
-    ASSERT_TRUE(container.Create(r, &host, 1, WS_CHILD | WS_VISIBLE));
     CODScrollCtrl canvas;
-    ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE, r, &container, 2));
-    container.SetChild(&canvas);
+    PutInContainer(host, container, canvas, r, 1);
     canvas.SetScrollSizes(MM_TEXT, SIZE{1000, 500});
     int mode = 0;
     SIZE total, page, line;
@@ -250,10 +254,8 @@ TEST(ODScrollCtrlTest, WindowRectangleOutsideAreaAndParentFit)
     // In a scroll container the bars lie beside the window: none are added.
     CSBContainerWnd container;
     RECT cr = {0, 0, 150, 150};
-    ASSERT_TRUE(container.Create(cr, &host, 4, WS_CHILD | WS_VISIBLE));
     CODScrollCtrl inner;
-    ASSERT_TRUE(inner.Create(WS_CHILD | WS_VISIBLE, cr, &container, 5));
-    container.SetChild(&inner);
+    PutInContainer(host, container, inner, cr, 4);
     inner.SetScrollSizes(MM_TEXT, SIZE{1000, 1000});
     RECT in = {0, 0, 100, 100}, bare = in;
     ::AdjustWindowRectEx(&bare, 0, FALSE, inner.GetExStyle());
