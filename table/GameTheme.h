@@ -250,6 +250,9 @@ public:
     void ReleaseSizeImages();
     BOOL LoadTileSet(int sizeFlag, int mode);
     Gdiplus::Bitmap* GetCartoon(int n);
+    // The win's own picture for cartoon n (the end cartoons: 0, 1, 2, 4, 8 and 9), else the
+    // cartoon itself: a win on a discard shares number 2 with the pong, number 1 with the chow.
+    Gdiplus::Bitmap* GetWinCartoon(int n);
     void ReloadCartoon(int n);
     // Reads every frame of an animated PNG into frames (its old images deleted first). FALSE
     // for a file that is not a PNG, has no animation control chunk, fewer than 2 frames, or

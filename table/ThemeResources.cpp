@@ -749,6 +749,13 @@ Gdiplus::Bitmap* CGameTheme::GetCartoon(int n)
     return m_pCartoon[n];
 }
 
+Gdiplus::Bitmap* CGameTheme::GetWinCartoon(int n)
+{
+    if (n < 0 || n >= 10)
+        return NULL;
+    return m_pEndCartoon[n] ? m_pEndCartoon[n] : GetCartoon(n);
+}
+
 void CGameTheme::ReloadCartoon(int n)
 {
     if (n < 0 || n >= 10)

@@ -184,11 +184,11 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
             break;
         const int winnerView = GetPlayerView(winner), giverView = GetPlayerView(giver);
         POINT at = theme->GetCartoonPoint(winnerView, 4);
-        DrawPictureFrame(hdc, theme->GetCartoon(index), index, step, at.x, at.y);
+        DrawPictureFrame(hdc, theme->GetWinCartoon(index), index, step, at.x, at.y);
         if (giverView != winnerView)
         {
             at = theme->GetCartoonPoint(giverView, 4);
-            DrawPictureFrame(hdc, theme->GetCartoon(kLoserCartoon), kLoserCartoon, step, at.x,
+            DrawPictureFrame(hdc, theme->GetWinCartoon(kLoserCartoon), kLoserCartoon, step, at.x,
                              at.y);
         }
         break;

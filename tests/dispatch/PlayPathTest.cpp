@@ -251,8 +251,9 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
     EXPECT_NE(claims[1], claims[2]);
     EXPECT_NE(claims[0], claims[2]);
 
-    // What one cartoon looks like at a point, for the win's comparison.
-    auto alone = [&](int index, POINT at)
+    // What one cartoon looks like at a point, for the win's comparison: the claim's picture,
+    // or the win's own (drawn through the cartoon's slot, put back after).
+    auto alone = [&](int index, POINT at, bool win = false)
     {
         Canvas c(client.Width(), client.Height());
         AnimEntry one = probe;
@@ -260,12 +261,17 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
         one.extra = index;
         one.x = at.x;
         one.y = at.y;
+        Gdiplus::Bitmap* claim = theme->GetCartoon(index);
+        if (win)
+            theme->m_pCartoon[index] = theme->GetWinCartoon(index);
         frame->OnAnimDraw(c.dc(), &one);
+        theme->m_pCartoon[index] = claim;
         return c.Pixels(at.x, at.y, cell(index), cell(index));
     };
 
-    // Chair 2 wins on chair 1's discard: cartoon 2 at the winner's seat, the loser's cartoon
-    // 8 at the seat of the player who gave the tile.
+    // Chair 2 wins on chair 1's discard: win picture 2 at the winner's seat (not the pong's
+    // cartoon of the same number), the loser's picture 8 at the seat of the player who gave
+    // the tile.
     {
         Canvas c(client.Width(), client.Height());
         probe.kind = 55;
@@ -274,8 +280,10 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
         frame->OnAnimDraw(c.dc(), &probe);
         const POINT winner = theme->GetCartoonPoint(frame->GetPlayerView(2), 4);
         const POINT giver = theme->GetCartoonPoint(frame->GetPlayerView(1), 4);
-        EXPECT_EQ(alone(2, winner), c.Pixels(winner.x, winner.y, cell(2), cell(2)));
-        EXPECT_EQ(alone(8, giver), c.Pixels(giver.x, giver.y, cell(8), cell(8)));
+        EXPECT_EQ(alone(2, winner, true), c.Pixels(winner.x, winner.y, cell(2), cell(2)));
+        EXPECT_NE(alone(2, winner), c.Pixels(winner.x, winner.y, cell(2), cell(2)))
+            << "a win on a discard does not read as a pong";
+        EXPECT_EQ(alone(8, giver, true), c.Pixels(giver.x, giver.y, cell(8), cell(8)));
         EXPECT_EQ(c.Painted(), c.Painted(winner.x, winner.y, cell(2), cell(2)) +
                                    c.Painted(giver.x, giver.y, cell(8), cell(8)));
     }
@@ -285,7 +293,7 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
         probe.extra = (3 * 256 + 3) | 0x40000;
         frame->OnAnimDraw(c.dc(), &probe);
         const POINT winner = theme->GetCartoonPoint(frame->GetPlayerView(3), 4);
-        EXPECT_EQ(alone(4, winner), c.Pixels(winner.x, winner.y, cell(4), cell(4)));
+        EXPECT_EQ(alone(4, winner, true), c.Pixels(winner.x, winner.y, cell(4), cell(4)));
         EXPECT_EQ(c.Painted(), c.Painted(winner.x, winner.y, cell(4), cell(4)));
     }
 }

@@ -890,6 +890,9 @@ def make_cartoons(out):
     # 0 and 4 at a self-drawn win, 9 at a win on a kong's tile, 8 at the seat whose discard
     # another won on.
     texts = ["自摸", "吃", "碰", "杠", "和", "花", "自摸", "抢", "点炮", "抢杠"]
+    # The win cartoons (the end cartoons) share the numbers 0, 1, 2, 4, 8 and 9 and play the
+    # same number of frames as the cartoon of that number; 1 and 2 say the win, not the claim.
+    end_texts = {0: "自摸", 1: "自摸", 2: "和", 4: "自摸", 8: "点炮", 9: "抢杠"}
     cols = [(40, 140, 80), (60, 110, 190), (150, 60, 170), (200, 40, 30), (220, 140, 20),
             (220, 80, 120), (200, 90, 20), (120, 60, 150), (90, 90, 90), (180, 50, 40)]
     for n in range(10):
@@ -897,7 +900,8 @@ def make_cartoons(out):
         strip = cartoon_strip(frames[n], fw, fw, texts[n], cols[n])
         save_png(strip, os.path.join(out, "Lcartoon%d.png" % n))
         if n not in (3, 5, 6, 7):
-            save_png(cartoon_strip(8, fw, fw, texts[n], shade(cols[n], 0.7)), os.path.join(out, "Lendcartoon%d.png" % n))
+            end = cartoon_strip(frames[n], fw, fw, end_texts[n], shade(cols[n], 0.7))
+            save_png(end, os.path.join(out, "Lendcartoon%d.png" % n))
 
 
 # ---- layout and settings files ---------------------------------------------------------------
