@@ -179,6 +179,10 @@ public:
     virtual void OpenLinkB() = 0;
     // The message function's error-box flag (0: later connection errors show nothing).
     virtual void SetErrorBoxFlag(int value) = 0;
+    // Shows a text in the game's skinned message box over the frame and returns its answer
+    // (1 OK, 2 cancel): a = 1 asks a question (OK / Cancel); b, c a server text's type and help
+    // value; d = 1 a trustee notice. Modal, GUI thread.
+    virtual int ShowMessage(const char* text, int a, int b, int c, int d) = 0;
     // Leaves the table: the socket's leave message, then the close request 0x812C to the frame.
     virtual void LeaveTable() = 0;
     // The application's tooltip object (NULL when there is none).

@@ -186,6 +186,7 @@ public:
     // (MainFrameAppServices.cpp).
     BOOL IsNoStartSound() override;
     void SetErrorBoxFlag(int value) override;
+    int ShowMessage(const char* text, int a, int b, int c, int d) override;
     void LeaveTable() override;
     CToolTipObj* GetToolTip() override;
     void PostPlaySound(int kind, int index) override;

@@ -31,6 +31,11 @@ void CMainFrame::SetErrorBoxFlag(int value)
     SetErrorBoxes(value != 0);
 }
 
+int CMainFrame::ShowMessage(const char* text, int a, int b, int c, int d)
+{
+    return ::ShowMessage(text, a, b, c, d);
+}
+
 void CMainFrame::LeaveTable()
 {
     if (CMahJongSocket* socket = GetSocket())

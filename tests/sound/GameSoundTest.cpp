@@ -459,11 +459,8 @@ TEST(WaveSounds, NineCopiesAtMostAndStopStopsThemAll)
     {
         CHMMusicPlayer player;
         player.PlayWaveFile(path.c_str(), 1); // looping, so every copy is still playing
-        if (player.GetWaveCount() == 0)
-        {
-            DestroyWindow(window);
-            GTEST_SKIP() << "no DirectSound device in this Wine prefix";
-        }
+        // The test's environment gives Wine a silent ALSA device (tests/sound/CMakeLists.txt).
+        ASSERT_EQ(1, player.GetWaveCount()) << "no DirectSound device: is ALSA_CONFIG_PATH set?";
         EXPECT_EQ(1, player.GetPlayingCopies(path.c_str()));
         for (int i = 2; i <= 10; ++i)
             player.PlayWaveFile(path.c_str(), 1);

@@ -504,6 +504,12 @@ void CRecordingFrame::SetErrorBoxFlag(int value)
     Record("SetErrorBoxFlag", {value});
 }
 
+int CRecordingFrame::ShowMessage(const char* text, int a, int b, int c, int d)
+{
+    Record("ShowMessage", {a, b, c, d}, text ? text : "");
+    return messageAnswer;
+}
+
 void CRecordingFrame::LeaveTable()
 {
     Record("LeaveTable", {});

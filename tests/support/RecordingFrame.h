@@ -175,6 +175,8 @@ public:
     void OpenServerLink() override;
     void OpenLinkB() override;
     void SetErrorBoxFlag(int value) override;
+    int messageAnswer = 1; // what ShowMessage answers (1 OK, 2 cancel)
+    int ShowMessage(const char* text, int a, int b, int c, int d) override;
     void LeaveTable() override;
     CToolTipObj* toolTip = nullptr;
     CToolTipObj* GetToolTip() override { return toolTip; }

@@ -1,5 +1,5 @@
 // The exchange dialog: the amount's checks, the request 572 with its exact bytes, the notices
-// shown through the message-box seam, and rates that open nothing.
+// shown through the frame's message box (never a platform box), and rates that open nothing.
 #include "tabledlg/DialogTestSupport.h"
 
 #include <functional>
@@ -44,7 +44,16 @@ public:
 
 std::vector<std::string> g_boxes;
 
-// Message boxes answer OK and are kept in g_boxes; returns the previous hook.
+// The texts the frame was asked to show in its message box.
+std::vector<std::string> FrameNotices(const CRecordingFrame& frame)
+{
+    std::vector<std::string> texts;
+    for (const CRecordingFrame::Call& call : frame.Calls("ShowMessage"))
+        texts.push_back(call.text);
+    return texts;
+}
+
+// Platform message boxes answer OK and are kept in g_boxes; returns the previous hook.
 AFX_MSGBOX_HOOK RecordBoxes()
 {
     g_boxes.clear();
@@ -117,7 +126,9 @@ TEST(Exchange, RecordRequestIsRoundedAndSentWithBit31)
 
     EXPECT_EQ(balance, "您的余额：100");
     EXPECT_EQ(equivalent, "相当于 4 游戏币");
-    EXPECT_EQ(g_boxes, (std::vector<std::string>{"兑换数量须为整单位，已调整为 20。"}));
+    EXPECT_EQ(FrameNotices(fixture.theme.frame),
+              (std::vector<std::string>{"兑换数量须为整单位，已调整为 20。"}));
+    EXPECT_TRUE(g_boxes.empty());
     ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
     EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message,
               (std::vector<BYTE>{0x3C, 0x02, 0, 0, 4, 0, 0, 0, 20, 0, 0, 0x80}));
@@ -221,7 +232,9 @@ TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)
     EXPECT_TRUE(emptyDisables);
     EXPECT_TRUE(typedEnables);
     EXPECT_EQ(equivalent, "相当于 8 游戏币");
-    EXPECT_EQ(g_boxes, (std::vector<std::string>{"兑换数量须为整单位，已调整为 20。"}));
+    EXPECT_EQ(FrameNotices(fixture.theme.frame),
+              (std::vector<std::string>{"兑换数量须为整单位，已调整为 20。"}));
+    EXPECT_TRUE(g_boxes.empty());
     ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
     EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message,
               (std::vector<BYTE>{0x3C, 0x02, 0, 0, 4, 0, 0, 0, 20, 0, 0, 0x80}));

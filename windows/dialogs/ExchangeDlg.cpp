@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "core/text/Log.h"
 #include "net/MessageHeader.h"
 #include "res/resource.h"
 #include "rules/MahJongObj.h"
@@ -150,8 +151,17 @@ BOOL CExchangeForm::Exchange(CWnd* dialog)
     ExchangeCheck check =
         CheckExchange(strtoll(text, NULL, 10), m_nMinimum, GetUnit(), LocalBalance());
     static const UINT kNotice[] = {IDS_EXCHANGE_MIN, IDS_EXCHANGE_MAX, IDS_EXCHANGE_ROUNDED};
+    IFrameServices* services = GetFrameServices();
     if (check.outcome != ExchangeCheck::SEND)
-        AfxMessageBox(Format(kNotice[check.outcome], check.shown), MB_OK | MB_ICONINFORMATION);
+    {
+        CString notice = Format(kNotice[check.outcome], check.shown);
+        // The game's own message box over the frame; without a frame there is no one to tell.
+        if (services)
+            services->ShowMessage(notice, 0, 0, 0, 0);
+        else
+            g_Log.Log("【CExchangeForm::Exchange】no frame for the notice: %s",
+                      (const char*)notice);
+    }
     if (check.outcome == ExchangeCheck::BELOW_MINIMUM ||
         check.outcome == ExchangeCheck::ABOVE_MAXIMUM)
         return FALSE;
@@ -159,7 +169,7 @@ BOOL CExchangeForm::Exchange(CWnd* dialog)
     dialog->SetDlgItemInt(IDC_EXCHANGE_AMOUNT, m_nAmount, FALSE);
     // Header {572, 4} and the amount: 12 bytes (a request carries no status word).
     DWORD message[3] = {MSG_EXCHANGE_REQUEST, 4, m_nAmount | (m_pRecord ? 0x80000000u : 0)};
-    if (IFrameServices* services = GetFrameServices())
+    if (services)
         services->SendToServer((const MessageHeader*)message);
     return TRUE;
 }
