@@ -631,6 +631,7 @@ void CMainFrame::DelayMessages(int milliseconds)
         return;
     KillTimer(FRAME_TIMER_RELEASE);
     SetSocketDispatch(FALSE);
+    m_dwHoldDeadline = ::GetTickCount() + (DWORD)milliseconds + kTimedHoldGraceMs;
     SetTimer(FRAME_TIMER_RELEASE, (UINT)milliseconds, NULL);
 }
 
@@ -638,6 +639,9 @@ void CMainFrame::SetSocketDispatch(BOOL on)
 {
     if (!m_hWnd)
         return;
+    // A hold without a timer of its own (a flight's, the deal's) ends with the call that
+    // turns dispatch on again; should that never come, the idle timer lifts it.
+    m_dwHoldDeadline = on ? 0 : ::GetTickCount() + kUntimedHoldMs;
     // Another thread never waits for the GUI thread here.
     if (OnGuiThread())
         ::SendMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
@@ -666,6 +670,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     {
     case FRAME_TIMER_RELEASE:
         KillTimer(FRAME_TIMER_RELEASE);
+        m_dwHoldDeadline = 0;
         if (socket)
             socket->EnableReceive();
         break;
@@ -680,6 +685,15 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         }
         ++m_nIdleSeconds;
         ++m_nRearmCount;
+        const DWORD deadline = m_dwHoldDeadline;
+        if (deadline && socket && !socket->IsReceiveEnabled() &&
+            (LONG)(::GetTickCount() - deadline) > 0)
+        {
+            g_Log.Log("【CMainFrame::OnTimer】server messages held past their time: resumed");
+            m_dwHoldDeadline = 0;
+            KillTimer(FRAME_TIMER_RELEASE);
+            socket->EnableReceive();
+        }
         if (m_nIdleSeconds > 6 && m_nRearmCount > 6 && socket && socket->IsReceiveEnabled())
         {
             m_nRearmCount = 0;

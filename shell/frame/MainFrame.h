@@ -8,6 +8,7 @@
 
 #include "afxwin.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -331,6 +332,12 @@ protected:
     DWORD m_dwCloseStart;
     int m_nKeepAliveCount;
     int m_nRearmCount;
+    // When the current hold of the server's messages must have ended at the latest (tick
+    // count; 0: no hold). A hold whose release never comes (a flight cut before its end) is
+    // lifted by the idle timer once this has passed, so the table never stops listening.
+    std::atomic<DWORD> m_dwHoldDeadline{0};
+    static const DWORD kUntimedHoldMs = 20000;
+    static const DWORD kTimedHoldGraceMs = 2000;
     // A send handed over by another thread of this process (see SendMsg).
     CRITICAL_SECTION m_handOverLock;
     const MessageHeader* volatile m_pHandOver;
