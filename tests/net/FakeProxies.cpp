@@ -255,8 +255,8 @@ void FakeProxy::Serve(SOCKET s)
 
 namespace
 {
-int g_scopes = 0;         // live scopes
-std::string g_root;       // the private tree, below the real HKEY_CURRENT_USER
+int g_scopes = 0;   // live scopes
+std::string g_root; // the private tree, below the real HKEY_CURRENT_USER
 HKEY g_rootKey = NULL;
 
 void SetValue(const char* key, const char* name, DWORD type, const BYTE* data, DWORD size)
