@@ -22,7 +22,7 @@ ON_WM_ERASEBKGND()
 ON_WM_MOUSEMOVE()
 ON_WM_SIZE()
 ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMsg)
-ON_MESSAGE(WM_SETTEXT, OnSetTextMsg)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 namespace
@@ -63,6 +63,7 @@ CODDialog::CODDialog(UINT templateId, CWnd* parent)
 
 void CODDialog::Init()
 {
+    m_nDefaultCaptionHeight = m_nCaptionHeight;
     m_crBorder = s_crBorder;
     m_crClientStart = s_crClientStart;
     m_crClientEnd = s_crClientEnd;
@@ -261,17 +262,7 @@ BOOL CODDialog::OnInitDialog()
     ApplyTheme();
     RECT w;
     GetBorderWidths(&w);
-    if (!Part(EdgeLeft).IsEmpty())
-        w.left = Part(EdgeLeft).GetFrameSize().cx;
-    if (!Part(EdgeRight).IsEmpty())
-        w.right = Part(EdgeRight).GetFrameSize().cx;
-    if (!Part(EdgeTop).IsEmpty())
-        w.top = Part(EdgeTop).GetFrameSize().cy;
-    if (!Part(EdgeBottom).IsEmpty())
-        w.bottom = Part(EdgeBottom).GetFrameSize().cy;
-    SetBorderWidths(NULL, &w);
-    if (!CaptionImage(ImgTitleCenter).IsEmpty())
-        m_nCaptionHeight = CaptionImage(ImgTitleCenter).GetFrameSize().cy;
+    ApplyFrameMetrics(&w, m_nCaptionHeight);
     SetStyle(m_dwStyle);
     ModifyStyle(WS_SYSMENU, 0);
     int cx, cy;
@@ -293,6 +284,22 @@ BOOL CODDialog::OnInitDialog()
     SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     SetTitleFont(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
     return TRUE;
+}
+
+void CODDialog::ApplyFrameMetrics(RECT* widths, int captionHeight)
+{
+    if (!Part(EdgeLeft).IsEmpty())
+        widths->left = Part(EdgeLeft).GetFrameSize().cx;
+    if (!Part(EdgeRight).IsEmpty())
+        widths->right = Part(EdgeRight).GetFrameSize().cx;
+    if (!Part(EdgeTop).IsEmpty())
+        widths->top = Part(EdgeTop).GetFrameSize().cy;
+    if (!Part(EdgeBottom).IsEmpty())
+        widths->bottom = Part(EdgeBottom).GetFrameSize().cy;
+    SetBorderWidths(NULL, widths);
+    m_nCaptionHeight = CaptionImage(ImgTitleCenter).IsEmpty()
+                           ? captionHeight
+                           : CaptionImage(ImgTitleCenter).GetFrameSize().cy;
 }
 
 void CODDialog::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* p)
@@ -530,7 +537,7 @@ LRESULT CODDialog::OnNcActivateMsg(WPARAM, LPARAM)
     return TRUE;
 }
 
-LRESULT CODDialog::OnSetTextMsg(WPARAM, LPARAM lParam)
+LRESULT CODDialog::OnSetText(WPARAM, LPARAM lParam)
 {
     SetTitleText(reinterpret_cast<const char*>(lParam));
     Default();
@@ -610,10 +617,22 @@ LRESULT CODDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (ODIsThemeMsg(message, lParam))
     {
-        ApplyTheme();
-        RECT wr;
+        RECT cr, wr;
+        GetClientRect(&cr);
         GetWindowRect(&wr);
-        SetWindowPos(NULL, 0, 0, wr.right - wr.left, wr.bottom - wr.top,
+        ApplyTheme();
+        int cx = wr.right - wr.left, cy = wr.bottom - wr.top;
+        if (m_dwStyle & (WS_CAPTION | WS_BORDER))
+        {
+            // The new skin's frame pictures give the frame its widths and the caption its
+            // height; the client keeps its size.
+            RECT w = {2, 2, 2, 2};
+            ApplyFrameMetrics(&w, m_nDefaultCaptionHeight);
+            cx = w.left + w.right + cr.right;
+            cy = ((m_dwStyle & WS_CAPTION) == WS_CAPTION ? m_nCaptionHeight : w.top) + w.bottom +
+                 cr.bottom;
+        }
+        SetWindowPos(NULL, 0, 0, cx, cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }

@@ -61,6 +61,9 @@ protected:
     void Init();
     void LoadClientImage();
     void SetWindowRegion();
+    // Border widths (from *widths where an edge picture is missing) and the caption height
+    // (captionHeight without a caption picture) from the loaded frame pictures.
+    void ApplyFrameMetrics(RECT* widths, int captionHeight);
 
     afx_msg void OnPaint();
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
@@ -73,7 +76,7 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     LRESULT OnNcActivateMsg(WPARAM wParam, LPARAM lParam);
-    LRESULT OnSetTextMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     int HitCaption(CPoint screenPt);
@@ -94,6 +97,7 @@ protected:
     CString m_strTip;
     int m_nUserValue;
     int m_nCaptionHeight;
+    int m_nDefaultCaptionHeight; // the constructor's, kept where no caption picture is loaded
     DWORD m_dwStyle;
     int m_cxStd;
     int m_cyStd;

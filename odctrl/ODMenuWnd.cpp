@@ -261,7 +261,7 @@ void CODStatePart::Paint(CDC* dc, const RECT& r)
 BEGIN_MESSAGE_MAP(CODMenuWnd, CWnd)
 ON_WM_PAINT()
 ON_WM_MOUSEMOVE()
-ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeaveMsg)
+ON_WM_MOUSELEAVE()
 ON_WM_KILLFOCUS()
 ON_WM_DESTROY()
 ON_WM_LBUTTONUP()
@@ -1111,7 +1111,7 @@ void CODMenuWnd::OnMouseMove(UINT, CPoint point)
         KillTimer(ODMENU_TIMER_OPEN);
 }
 
-LRESULT CODMenuWnd::OnMouseLeaveMsg(WPARAM, LPARAM)
+void CODMenuWnd::OnMouseLeave()
 {
     for (auto& col : m_columns)
         for (CODMenuItem* item : col)
@@ -1122,7 +1122,6 @@ LRESULT CODMenuWnd::OnMouseLeaveMsg(WPARAM, LPARAM)
                     item->GetImage(0)->Stop(TRUE);
             }
     m_nCurrent = m_nCurColumn = -1;
-    return 0;
 }
 
 void CODMenuWnd::HideSubmenus()

@@ -184,7 +184,7 @@ public:
 protected:
     afx_msg void OnPaint();
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-    afx_msg LRESULT OnMouseLeaveMsg(WPARAM, LPARAM);
+    afx_msg void OnMouseLeave();
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnDestroy();
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -660,7 +660,7 @@ void CODProgressCtrl::DrawBar(CDC* dc, const RECT* rect)
         CODProgressSkin::Draw(dc, rect, static_cast<float>(GetFraction()));
     else
         DrawGradientBar(dc, rect);
-    DrawBarText(dc, rect);
+    DrawText(dc, rect);
 }
 
 void CODProgressCtrl::DrawGradientBar(CDC* dc, const RECT* rect)
@@ -752,7 +752,7 @@ void CODProgressCtrl::DrawGrowBar(CDC* dc, const RECT* rect)
     m_growImage.SetDrawMode(1);
 }
 
-void CODProgressCtrl::DrawBarText(CDC* dc, const RECT* rect)
+void CODProgressCtrl::DrawText(CDC* dc, const RECT* rect)
 {
     CString text = BuildText(m_dwBarStyle);
     if (text.IsEmpty())

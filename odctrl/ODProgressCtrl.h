@@ -131,7 +131,7 @@ protected:
     void DrawGradientBar(CDC* dc, const RECT* rect);
     void DrawIndicatorBar(CDC* dc, const RECT* rect);
     void DrawGrowBar(CDC* dc, const RECT* rect);
-    void DrawBarText(CDC* dc, const RECT* rect);
+    void DrawText(CDC* dc, const RECT* rect);
     BOOL IsVertical() const { return (m_dwBarStyle & ODPB_VERTICAL) != 0; }
     BOOL IsReverse() const { return (m_dwBarStyle & ODPB_REVERSE) != 0; }
 

@@ -227,18 +227,21 @@ void CODScrollCtrl::CalcWindowRect(RECT* clientRect, UINT adjustType)
         return;
     if (adjustType != 1)
     {
-        ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, GetExStyle());
+        ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, GetExStyle() & ~WS_EX_CLIENTEDGE);
         return;
     }
-    LONG cx = clientRect->right - clientRect->left, cy = clientRect->bottom - clientRect->top;
     ::AdjustWindowRectEx(clientRect, 0, FALSE, GetExStyle());
-    if (m_nMapMode != -1 && GetContainer() == NULL)
-    {
-        if (cx < m_totalDev.cx)
-            clientRect->bottom += ::GetSystemMetrics(SM_CYHSCROLL);
-        if (cy < m_totalDev.cy)
-            clientRect->right += ::GetSystemMetrics(SM_CXVSCROLL);
-    }
+    if (m_nMapMode == -1)
+        return;
+    // The bars a window of this size needs for the total size (none in a scroll container,
+    // whose bars lie beside the window).
+    LONG cx = clientRect->right - clientRect->left, cy = clientRect->bottom - clientRect->top;
+    SIZE bars;
+    GetScrollBarSizes(&bars);
+    if (m_totalDev.cx > cx)
+        clientRect->bottom += bars.cy;
+    if (m_totalDev.cy > cy)
+        clientRect->right += bars.cx;
 }
 
 void CODScrollCtrl::FillOutsideRect(CDC* dc, CBrush* brush)
@@ -265,8 +268,14 @@ void CODScrollCtrl::ResizeParentToFit(BOOL shrinkOnly)
     CWnd* frame = GetTopLevelParent();
     if (frame == NULL || frame == this || frame->GetSafeHwnd() == NULL)
         return;
+    // The client area as it would be without the window's own bars.
     RECT client, frameRect;
     GetClientRect(&client);
+    DWORD style = GetStyle();
+    if (style & WS_VSCROLL)
+        client.right += ::GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL)
+        client.bottom += ::GetSystemMetrics(SM_CYHSCROLL);
     ::GetWindowRect(frame->GetSafeHwnd(), &frameRect);
     LONG dx = m_totalDev.cx - client.right, dy = m_totalDev.cy - client.bottom;
     if (shrinkOnly)

@@ -50,14 +50,14 @@ public:
     void GetDeviceScrollSizes(int* mapMode, SIZE* total, SIZE* page, SIZE* line) const;
     SIZE GetTotalSize() const { return m_totalLog; }
     void UpdateBars();
-    // The window rectangle around a client rectangle: adjustType 0 adds the window's borders;
-    // 1 (outside) adds the client edge and, unless scaled to fit, the standard bars that a
-    // client of that size would need for the total size.
+    // The window rectangle around a client rectangle: adjustType 0 adds the window's borders
+    // (without the client edge); 1 (outside) adds the client edge and, unless scaled to fit,
+    // the bars that a window of that size needs for the total size.
     virtual void CalcWindowRect(RECT* clientRect, UINT adjustType = 0);
     // Fills, in client coordinates, what lies right of and below the total size.
     void FillOutsideRect(CDC* dc, CBrush* brush);
-    // Resizes the top-level window around this one so that the client area is as large as the
-    // total size (with shrinkOnly, only where it is larger).
+    // Resizes the top-level window around this one so that the client area, without the bars,
+    // is as large as the total size (with shrinkOnly, only where it is larger).
     void ResizeParentToFit(BOOL shrinkOnly = TRUE);
 
     BOOL m_bPaint;

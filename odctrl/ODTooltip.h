@@ -251,7 +251,7 @@ protected:
     int m_nPending;
     int m_nShown;
     LOGFONT m_lf;
-    int m_nMaxTipWidth; // kept for TTM_GETMAXTIPWIDTH (-1 none); lines break at the mark-up's breaks
+    int m_nMaxTipWidth; // TTM_SETMAXTIPWIDTH (-1 none): longer lines wrap at this width
     COLORREF m_colors[ODTT_COLORS];
     BOOL m_bOwnColor[ODTT_COLORS];
     int m_sizes[ODTT_SIZES];

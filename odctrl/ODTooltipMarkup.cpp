@@ -214,6 +214,7 @@ struct Pass
     BOOL measure;
     RECT b;
     int x, top, line, lineHeight, align, base, avg, maxWidth;
+    int startX; // where the current line began
     BOOL atStart;
     CUIntArray* widths;
     CUIntArray* heights;
@@ -245,6 +246,7 @@ struct Pass
             x = b.left + (b.right - b.left - RecordedWidth()) / 2;
         else
             x = b.right - RecordedWidth();
+        startX = x;
     }
     void Break(int n)
     {
@@ -293,6 +295,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     p.measure = measure;
     p.b = RECT{left, top, right, bottom};
     p.x = left;
+    p.startX = left;
     p.top = top;
     p.line = 0;
     p.base = tm.tmHeight;
@@ -333,11 +336,15 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         run.bkColor = opaque ? dc->GetBkColor() : CLR_INVALID;
         m_runs.push_back(run);
     };
-    auto textRun = [&](const char* t, int n)
+    // With a maximum tip width a run that would pass it is broken where a line may break: after
+    // a blank, or before and after a double-byte character; a word longer than a whole line is
+    // cut where it reaches the width. Both passes break at the same places.
+    const int wrap = m_nMaxTipWidth > 0 ? m_nMaxTipWidth : 0;
+    // Measures or draws n characters at the pen, which moves past them.
+    auto putText = [&](const char* t, int n)
     {
         if (n <= 0)
             return;
-        p.StartLine();
         SIZE sz = {0, 0};
         ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, n, &sz);
         if (measure)
@@ -352,6 +359,58 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             record(ODMarkupRun::Text, t, n, RECT{p.x, y, p.x + sz.cx, y + sz.cy});
         }
         p.x += sz.cx;
+    };
+    auto textRun = [&](const char* t, int n)
+    {
+        while (wrap > 0 && n > 0 && p.line < ODMARKUP_MAX_LINES)
+        {
+            p.StartLine();
+            int room = p.startX + wrap - p.x;
+            SIZE whole = {0, 0};
+            ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, n, &whole);
+            if (whole.cx <= room)
+                break;
+            int fit = 0, lastBreak = 0;
+            for (int i = 0; i < n;)
+            {
+                int step = (::IsDBCSLeadByte(static_cast<BYTE>(t[i])) && i + 1 < n) ? 2 : 1;
+                SIZE part = {0, 0};
+                ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, i + step, &part);
+                if (part.cx > room)
+                {
+                    if (step == 2 || (i > 0 && static_cast<BYTE>(t[i - 1]) >= 0x80))
+                        lastBreak = i; // before a double-byte character
+                    break;
+                }
+                i += step;
+                fit = i;
+                if (step == 2 || t[i - 1] == ' ')
+                    lastBreak = i;
+            }
+            BOOL lineStart = p.x <= p.startX;
+            int cut = lastBreak > 0 ? lastBreak : (lineStart ? fit : 0);
+            if (cut == 0 && lineStart)
+                cut = (::IsDBCSLeadByte(static_cast<BYTE>(t[0])) && n > 1) ? 2 : 1;
+            if (cut > 0)
+            {
+                int shown = cut;
+                while (shown > 0 && t[shown - 1] == ' ')
+                    --shown;
+                putText(t, shown);
+            }
+            p.Break(1);
+            t += cut;
+            n -= cut;
+            while (n > 0 && *t == ' ')
+            {
+                ++t;
+                --n;
+            }
+        }
+        if (n <= 0)
+            return;
+        p.StartLine();
+        putText(t, n);
     };
     auto imageRun = [&](int w, int h, const char* what)
     {

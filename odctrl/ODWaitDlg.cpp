@@ -11,6 +11,8 @@ const char kWaitSection[] = "ODWaitDlg";
 const char kMsgSection[] = "ODMsgDlg";
 const UINT kWaitTimer = 1000;
 const UINT kMsgTimer = 1001;
+// Posted to itself on a skin change, so that its controls have taken the new skin first.
+const UINT kRelayoutMsg = WM_APP + 0x291;
 const char* const kMsgTextKeys[CODMsgDlg::TextCount] = {"MB_ICONWARNING",      "MB_ICONINFORMATION",
                                                         "MB_ICONQUESTION",     "MB_ICONSTOP",
                                                         "MB_ABORTRETRYIGNORE", "MB_OKCANCEL",
@@ -68,6 +70,7 @@ char CODWaitDlg::s_szImage[128];
 
 BEGIN_MESSAGE_MAP(CODWaitDlg, CODDialog)
 ON_WM_TIMER()
+ON_MESSAGE(kRelayoutMsg, OnRelayout)
 END_MESSAGE_MAP()
 
 CODWaitDlg::CODWaitDlg()
@@ -174,19 +177,10 @@ void CODWaitDlg::ApplyTheme()
     }
 }
 
-void CODWaitDlg::Show(const char* message, const char* buttonText, UINT progressPeriod,
-                      const char* title)
+// Sizes and places the picture, the message, the bar and the button, then the window around
+// them (centred on the screen, or where it stands); TRUE when the button shows.
+BOOL CODWaitDlg::Layout(BOOL centre)
 {
-    if (m_hWnd == NULL)
-        return;
-    if (message)
-        m_strMessage = message;
-    if (buttonText)
-        m_strButton = buttonText;
-    if (title)
-        m_strTitle = title;
-    m_bCancelled = FALSE;
-    m_nPeriod = progressPeriod;
     int bw = 0, bh = 0, minWidth = 0, extra = 10;
     BOOL hasButton = !m_strButton.IsEmpty() && m_button.GetSafeHwnd();
     if (hasButton)
@@ -245,24 +239,65 @@ void CODWaitDlg::Show(const char* message, const char* buttonText, UINT progress
         else
             m_button.ShowWindow(SW_HIDE);
     }
+    RECT wr, cr;
+    GetWindowRect(&wr);
+    GetClientRect(&cr);
+    int cx = T + (wr.right - wr.left - cr.right), cy = H + (wr.bottom - wr.top - cr.bottom);
+    if (centre)
+    {
+        RECT desk;
+        ::GetWindowRect(::GetDesktopWindow(), &desk);
+        SetWindowPos(NULL, (desk.right - cx) / 2, (desk.bottom - cy) / 2, cx, cy, SWP_NOZORDER);
+    }
+    else
+        SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return hasButton;
+}
+
+void CODWaitDlg::Show(const char* message, const char* buttonText, UINT progressPeriod,
+                      const char* title)
+{
+    if (m_hWnd == NULL)
+        return;
+    if (message)
+        m_strMessage = message;
+    if (buttonText)
+        m_strButton = buttonText;
+    if (title)
+        m_strTitle = title;
+    m_bCancelled = FALSE;
+    m_nPeriod = progressPeriod;
+    BOOL hasButton = Layout(TRUE);
     SetWindowText(m_strTitle);
     m_imageStatic.GetBkImage().SetPeriod(300);
     m_imageStatic.GetBkImage().Start();
     if (m_nPeriod)
         SetTimer(kWaitTimer, m_nPeriod);
-    RECT want = {0, 0, T, H};
-    RECT wr, cr;
-    GetWindowRect(&wr);
-    GetClientRect(&cr);
-    int cx = T + (wr.right - wr.left - cr.right), cy = H + (wr.bottom - wr.top - cr.bottom);
-    (void)want;
-    RECT desk;
-    ::GetWindowRect(::GetDesktopWindow(), &desk);
-    SetWindowPos(NULL, (desk.right - cx) / 2, (desk.bottom - cy) / 2, cx, cy, SWP_NOZORDER);
     ShowWindow(SW_SHOW);
     UpdateWindow();
     if (hasButton)
         m_button.SetFocus();
+}
+
+LRESULT CODWaitDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (ODIsThemeMsg(message, lParam) && m_hWnd && IsWindowVisible())
+        PostMessage(kRelayoutMsg);
+    return CODDialog::DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CODWaitDlg::OnRelayout(WPARAM, LPARAM)
+{
+    // The open dialog fits the new skin's frame and controls where it stands.
+    if (!IsWindowVisible())
+        return 0;
+    Layout(FALSE);
+    if (!m_imageStatic.GetBkImage().IsRunning())
+    {
+        m_imageStatic.GetBkImage().SetPeriod(300);
+        m_imageStatic.GetBkImage().Start();
+    }
+    return 0;
 }
 
 void CODWaitDlg::Hide()

@@ -9,6 +9,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -59,6 +60,47 @@ void ClampInto(POINT* p, int w, int h, const RECT& box)
 {
     p->x = std::max((int)box.left, std::min((int)p->x, (int)box.right - w));
     p->y = std::max((int)box.top, std::min((int)p->y, (int)box.bottom - h));
+}
+
+bool Overlaps(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Moves a w x h picture at p off every place it would cover (the portraits and the names'
+// strips), by the shortest step (beside, above or below the place) that keeps it inside the
+// frame. Left where no such step exists.
+void MoveOffPlaces(POINT* p, int w, int h, const RECT* places, int count, const RECT& frame)
+{
+    for (int pass = 0; pass < 2 * count; ++pass)
+    {
+        const RECT at = {p->x, p->y, p->x + w, p->y + h};
+        const RECT* hit = NULL;
+        for (int i = 0; i < count && !hit; ++i)
+            if (Overlaps(at, places[i]))
+                hit = &places[i];
+        if (!hit)
+            return;
+        const POINT steps[4] = {{hit->right + 2, p->y},
+                                {hit->left - 2 - w, p->y},
+                                {p->x, hit->bottom + 2},
+                                {p->x, hit->top - 2 - h}};
+        int best = -1, bestDistance = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const POINT q = steps[k];
+            const RECT r = {q.x, q.y, q.x + w, q.y + h};
+            if (r.left < frame.left || r.top < frame.top || r.right > frame.right ||
+                r.bottom > frame.bottom)
+                continue;
+            const int distance = abs((int)(q.x - p->x)) + abs((int)(q.y - p->y));
+            if (best < 0 || distance < bestDistance)
+                best = k, bestDistance = distance;
+        }
+        if (best < 0)
+            return;
+        *p = steps[best];
+    }
 }
 
 void ClampInto(RECT* r, const RECT& box)
@@ -215,7 +257,8 @@ void CGameTheme::CalcLayout(int width, int height)
         case 0:
         {
             m_rcSeatStrip[0] = Rect(A.right - 102, A.bottom, A.right, A.bottom + 32);
-            hand.x = L + HX;
+            // The hand leaves the portrait its room at the frame's edge.
+            hand.x = L + std::max(HX, aw + kPortraitGap);
             hand.y = (Bi - T - 14 * t[0].edge) / 2 + 20;
             int wt = (Bi - T - (18 * t[12].cy - 16 * t[12].edge)) / 2 + (S ? 10 : 0);
             wall = RectWH(L + t[0].cx + M, wt, t[12].cx, 18 * (t[12].cy - t[12].edge));
@@ -249,7 +292,9 @@ void CGameTheme::CalcLayout(int width, int height)
         case 2:
         {
             m_rcSeatStrip[2] = Rect(A.left, A.bottom, A.left + 102, A.bottom + 32);
-            hand.x = R - HX - t[2].edge;
+            // The hand and the melds below it (lying tiles, wider) leave the portrait its room.
+            hand.x = std::min(R - HX - t[2].edge,
+                              R - aw - kPortraitGap - std::max(t[2].cx, t[6].cx));
             hand.y = (Bi - T + 14 * t[2].edge) / 2;
             int wt = (Bi - T - (18 * t[14].cy - 16 * t[14].edge)) / 2 + (S ? 10 : 0);
             int wr = R - t[2].cx - M;
@@ -398,6 +443,20 @@ void CGameTheme::CalcLayout(int width, int height)
         }
         ClampInto(&strip, m_rcPlayArea);
     }
+
+    // No seat's cartoon hides a portrait or a name: the anchors the formulas put on one (the
+    // side seats' effects start at the frame's edge, where the side portraits stand) move
+    // beside it. Any cartoon may be drawn at a seat's effect points, so the largest frame is
+    // kept off.
+    int widest = 0, tallest = 0;
+    for (int n = 0; n < 10; ++n)
+        widest = std::max(widest, fw[n]), tallest = std::max(tallest, cartoon[n].h);
+    RECT places[8];
+    for (int s = 0; s < 4; ++s)
+        places[s] = m_rcAvatar[s], places[4 + s] = m_rcSeatStrip[s];
+    for (int s = 0; s < 4; ++s)
+        for (int k = 1; k <= 10; ++k)
+            MoveOffPlaces(&m_ptCartoon[s][k], widest, tallest, places, 8, frame);
 
     // 9. The side discard areas stay between the top and bottom walls. The left area's top
     // follows the top wall, which is placed after the left seat.

@@ -437,7 +437,8 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
         else
         {
             // The key as the device renders it: the first exact match in the visible part, else
-            // the nearest value.
+            // the nearest value within the 16-bit pixels' rounding (at most 8 per channel). A
+            // picture without such a pixel has nothing transparent.
             rendered = m_clrKey;
             BITMAPINFO bi;
             memset(&bi, 0, sizeof bi);
@@ -457,7 +458,7 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
                 SelectObject(partDC, oldPart);
                 if (GetDIBits(imgDC, part, 0, h, px, &bi, DIB_RGB_COLORS) == h)
                 {
-                    DWORD best = 0xFFFFFFFFu;
+                    int best = 3 * 8 + 1;
                     bool found = false;
                     for (size_t i = 0, n = (size_t)w * h; i < n && !found; ++i)
                     {
@@ -467,15 +468,15 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
                         {
                             rendered = c;
                             found = true;
+                            continue;
                         }
-                        else
+                        int dr = abs(GetRValue(c) - GetRValue(m_clrKey));
+                        int dg = abs(GetGValue(c) - GetGValue(m_clrKey));
+                        int db = abs(GetBValue(c) - GetBValue(m_clrKey));
+                        if (dr <= 8 && dg <= 8 && db <= 8 && dr + dg + db < best)
                         {
-                            DWORD diff = c > m_clrKey ? c - m_clrKey : m_clrKey - c;
-                            if (diff < best)
-                            {
-                                best = diff;
-                                rendered = c;
-                            }
+                            best = dr + dg + db;
+                            rendered = c;
                         }
                     }
                 }

@@ -377,6 +377,35 @@ TEST(ODEditTest, TooltipIsTheLibraryTipShownOnHover)
     edit.DestroyWindow();
 }
 
+// The edit's tip has a maximum width of 300: a long text shows on several lines no wider
+// than that, plus the tip's margins.
+TEST(ODEditTest, LongTipWrapsAtItsMaximumWidth)
+{
+    InitSkin(0);
+    Fixture f;
+    f.Create();
+    f.edit.SetTipText("请输入您在游戏中使用的昵称，昵称最长十六个字符，可以使用汉字、字母和数字，"
+                      "但不能包含空格或者标点符号。");
+    CODTooltip& tip = f.edit.GetTooltip();
+    ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(tip.SendMessage(TTM_GETMAXTIPWIDTH), 300);
+    tip.SetDelayTime(TTDT_INITIAL, 10);
+    PostMouse(&f.edit, WM_MOUSEMOVE, 40, 12);
+    PumpFor(150);
+    ASSERT_TRUE(tip.IsWindowVisible());
+    RECT wr;
+    tip.GetWindowRect(&wr);
+    // Body: text + 2 x margin x, the window 2 wider; a shadow adds its offset.
+    int frame = 2 * tip.GetSize(2) + 2 + tip.GetSize(4);
+    EXPECT_LE(wr.right - wr.left, 300 + frame);
+    EXPECT_GT(wr.right - wr.left, 200);
+    const CUIntArray& heights = tip.GetLineHeights();
+    ASSERT_GE(heights.GetSize(), 3);
+    int oneLine = static_cast<int>(heights[0]);
+    EXPECT_GE(wr.bottom - wr.top, 3 * oneLine);
+    f.edit.DestroyWindow();
+}
+
 TEST(ODEditTest, ContextMenuIsTheSkinnedMenuAndItsCommandReachesTheEdit)
 {
     InitSkin(0);

@@ -256,6 +256,9 @@ std::vector<COLORREF> Look(CGalleryWnd& wnd)
     px.push_back(WindowPixel(wnd.m_dialog.GetSafeHwnd(), 40, 3));
     EXPECT_TRUE(wnd.m_wait.IsWindowVisible());
     px.push_back(WindowPixel(wnd.m_wait.GetSafeHwnd(), 40, 3));
+    // The dialog's background was just painted over its children; they paint again, and reach
+    // the screen, once the message loop runs.
+    PumpFor(80);
     CWnd& button = wnd.m_wait.Button();
     RECT w;
     button.GetClientRect(&w);
@@ -264,15 +267,20 @@ std::vector<COLORREF> Look(CGalleryWnd& wnd)
 }
 } // namespace
 
-// A skin switch made while they are open reaches the combo box, the skinned dialog and a
-// message box: each then looks as it does when the gallery starts in that skin. The wait
-// dialog's caption and button differ between the skins.
+// A skin switch made while they are open reaches the combo box, the skinned dialog, the wait
+// dialog and a message box: each then looks as it does when the gallery starts in that skin.
 TEST(ODGalleryTest, SkinSwitchReachesComboDialogWaitDialogAndMessageBox)
 {
     const char* const names[] = {"combo button", "dialog caption", "wait caption", "wait button"};
-    const size_t kLive = 2; // the open wait dialog's look is compared only between the skins
     std::vector<COLORREF> fresh[2], switched;
     COLORREF box[2] = {}, boxSwitched = 0, boxBefore = 0;
+    SIZE waitSize[2] = {}, waitSwitched = {};
+    auto sizeOf = [](CWnd& w)
+    {
+        RECT r;
+        w.GetWindowRect(&r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
     for (int skin = 0; skin < 2; ++skin)
     {
         Gallery g;
@@ -281,23 +289,43 @@ TEST(ODGalleryTest, SkinSwitchReachesComboDialogWaitDialogAndMessageBox)
         PumpFor(60);
         ASSERT_TRUE(g.wnd.m_wait.IsWindowVisible());
         fresh[skin] = Look(g.wnd);
+        waitSize[skin] = sizeOf(g.wnd.m_wait);
         COLORREF unused;
         box[skin] = OpenBox(g.wnd, -1, &unused);
         if (skin == 0)
         {
-            boxSwitched = OpenBox(g.wnd, 1, &boxBefore);
+            // The wait dialog shows again; the player presses the gallery's second skin button.
+            g.wnd.SendMessage(WM_COMMAND, MAKEWPARAM(CGalleryWnd::IdWait, BN_CLICKED), 0);
             PumpFor(60);
+            CButton& skin1 = g.wnd.m_skinButtons[1];
+            RECT b;
+            skin1.GetClientRect(&b);
+            PostMouse(&skin1, WM_LBUTTONDOWN, b.right / 2, b.bottom / 2, MK_LBUTTON);
+            PostMouse(&skin1, WM_LBUTTONUP, b.right / 2, b.bottom / 2);
+            PumpFor(100);
+            ASSERT_EQ(g.wnd.GetSkin(), 1);
+            // The press made the gallery the active window: the focus left the wait dialog's
+            // button, and under Wine the activated gallery covers the dialog it owns. The
+            // player goes back to the wait dialog, whose button has the focus again.
+            ::SetActiveWindow(g.wnd.m_wait.GetSafeHwnd());
+            PumpFor(60);
+            EXPECT_EQ(::GetFocus(), g.wnd.m_wait.Button().GetSafeHwnd());
             switched = Look(g.wnd);
+            waitSwitched = sizeOf(g.wnd.m_wait);
+            boxSwitched = OpenBox(g.wnd, 0, &boxBefore);
         }
     }
     for (size_t i = 0; i < fresh[0].size(); ++i)
     {
         SCOPED_TRACE(names[i]);
         EXPECT_FALSE(Near(fresh[0][i], fresh[1][i], 10)) << std::hex << fresh[0][i];
-        if (i < kLive)
-            EXPECT_TRUE(Near(switched[i], fresh[1][i], 6)) << std::hex << switched[i];
+        EXPECT_TRUE(Near(switched[i], fresh[1][i], 6)) << std::hex << switched[i];
     }
+    // The open wait dialog is laid out again for the new skin's frame and controls.
+    EXPECT_EQ(waitSwitched.cx, waitSize[1].cx);
+    EXPECT_EQ(waitSwitched.cy, waitSize[1].cy);
+    // The box opened under skin 1 follows the switch back to skin 0.
     EXPECT_FALSE(Near(box[0], box[1], 10)) << std::hex << box[0];
-    EXPECT_TRUE(Near(boxBefore, box[0], 6)) << std::hex << boxBefore;
-    EXPECT_TRUE(Near(boxSwitched, box[1], 6)) << std::hex << boxSwitched;
+    EXPECT_TRUE(Near(boxBefore, box[1], 6)) << std::hex << boxBefore;
+    EXPECT_TRUE(Near(boxSwitched, box[0], 6)) << std::hex << boxSwitched;
 }

@@ -25,6 +25,14 @@ public:
         return CODScrollCtrl::WindowProc(message, wParam, lParam);
     }
 };
+
+// A scroll control in a scroll container of the host, both over r (ids id and id + 1).
+void PutInContainer(CWnd& host, CSBContainerWnd& container, CODScrollCtrl& canvas, RECT r, UINT id)
+{
+    ASSERT_TRUE(container.Create(r, &host, id, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE, r, &container, id + 1));
+    container.SetChild(&canvas);
+}
 } // namespace
 
 TEST(ODScrollBarTest, RangePageAndThumbFollowTheStandardBar)
@@ -91,10 +99,8 @@ TEST(ODContainerTest, LayoutFollowsTheBarsTheChildAsksFor)
     ASSERT_TRUE(host.CreateHost());
     CSBContainerWnd container;
     RECT r = {0, 0, 200, 200};
-    ASSERT_TRUE(container.Create(r, &host, 1, WS_CHILD | WS_VISIBLE));
     CWheelCanvas canvas;
-    ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE, r, &container, 2));
-    container.SetChild(&canvas);
+    PutInContainer(host, container, canvas, r, 1);
 
     // Wide but short content: only the horizontal bar.
     canvas.SetScrollSizes(MM_TEXT, SIZE{1000, 100});
@@ -134,10 +140,8 @@ TEST(ODScrollCtrlTest, SizesScrollingAndTheLimit)
     ASSERT_TRUE(host.CreateHost());
     CSBContainerWnd container;
     RECT r = {0, 0, 200, 200};
-    ASSERT_TRUE(container.Create(r, &host, 1, WS_CHILD | WS_VISIBLE));
     CODScrollCtrl canvas;
-    ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE, r, &container, 2));
-    container.SetChild(&canvas);
+    PutInContainer(host, container, canvas, r, 1);
     canvas.SetScrollSizes(MM_TEXT, SIZE{1000, 500});
     int mode = 0;
     SIZE total, page, line;
@@ -160,6 +164,103 @@ TEST(ODScrollCtrlTest, SizesScrollingAndTheLimit)
     EXPECT_EQ(canvas.GetScrollPosition().y, 40);
     // Nothing to scroll: still no failure and no movement.
     EXPECT_FALSE(canvas.OnScrollBy(SIZE{0, 0}, TRUE));
+}
+
+// The window rectangle around a client rectangle: the borders without the client edge, or
+// from outside the client edge plus the bars the total size needs (none when scaled to fit or
+// in a scroll container); the area outside the total size filled; the top-level window
+// resized so that the client matches the total size.
+TEST(ODScrollCtrlTest, WindowRectangleOutsideAreaAndParentFit)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(400, 300));
+    CODScrollCtrl canvas;
+    RECT r = {10, 10, 210, 210};
+    ASSERT_TRUE(canvas.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, r, &host, 3));
+    canvas.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    const DWORD style = canvas.GetStyle(), exStyle = canvas.GetExStyle();
+    ASSERT_NE(exStyle & WS_EX_CLIENTEDGE, 0u);
+    const int barW = ::GetSystemMetrics(SM_CXVSCROLL) - 1,
+              barH = ::GetSystemMetrics(SM_CYHSCROLL) - 1;
+    struct Case
+    {
+        SIZE total;
+        UINT adjust;
+        int growRight, growBottom; // beyond the plain adjustment
+    } cases[] = {
+        {{1000, 50}, 1, 0, barH}, // too wide: a horizontal bar below
+        {{50, 1000}, 1, barW, 0}, // too tall: a vertical bar at the right
+        {{1000, 1000}, 1, barW, barH}, {{100, 100}, 1, 0, 0},
+        {{1000, 1000}, 0, 0, 0}, // borders only
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.total.cx * 10 + c.adjust);
+        canvas.SetScrollSizes(MM_TEXT, c.total);
+        RECT rc = {0, 0, 200, 100}, expect = rc;
+        if (c.adjust == 1)
+            ::AdjustWindowRectEx(&expect, 0, FALSE, exStyle);
+        else
+            ::AdjustWindowRectEx(&expect, style, FALSE, exStyle & ~WS_EX_CLIENTEDGE);
+        canvas.CalcWindowRect(&rc, c.adjust);
+        EXPECT_EQ(rc.left, expect.left);
+        EXPECT_EQ(rc.top, expect.top);
+        EXPECT_EQ(rc.right, expect.right + c.growRight);
+        EXPECT_EQ(rc.bottom, expect.bottom + c.growBottom);
+    }
+    canvas.SetScaleToFitSize(SIZE{1000, 1000});
+    RECT fit = {0, 0, 200, 100}, plain = fit;
+    ::AdjustWindowRectEx(&plain, 0, FALSE, exStyle);
+    canvas.CalcWindowRect(&fit, 1);
+    EXPECT_TRUE(::EqualRect(&fit, &plain));
+
+    // Right of and below a total of 120 x 80: filled; inside it: untouched.
+    canvas.SetScrollSizes(MM_TEXT, SIZE{120, 80});
+    canvas.UpdateWindow();
+    PumpFor(30);
+    {
+        CClientDC dc(&canvas);
+        CBrush red;
+        red.CreateSolidBrush(RGB(255, 0, 0));
+        canvas.FillOutsideRect(&dc, &red);
+    }
+    PumpFor(60);
+    EXPECT_EQ(ScreenPixel(&canvas, 150, 40), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenPixel(&canvas, 60, 120), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenPixel(&canvas, 150, 120), RGB(255, 0, 0));
+    EXPECT_NE(ScreenPixel(&canvas, 60, 40), RGB(255, 0, 0));
+
+    // The host shrinks by what the client exceeds the total; growing only when asked.
+    RECT client, before, after;
+    canvas.GetClientRect(&client);
+    host.GetWindowRect(&before);
+    canvas.ResizeParentToFit(TRUE);
+    host.GetWindowRect(&after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left - (client.right - 120));
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top - (client.bottom - 80));
+    // A larger total brings the bars; the client without them is what grows to fit.
+    canvas.SetScrollSizes(MM_TEXT, SIZE{client.right + 30, client.bottom + 20});
+    ASSERT_NE(canvas.GetStyle() & WS_HSCROLL, 0u);
+    host.GetWindowRect(&before);
+    canvas.ResizeParentToFit(TRUE); // larger: nothing to shrink
+    host.GetWindowRect(&after);
+    EXPECT_TRUE(::EqualRect(&before, &after));
+    canvas.ResizeParentToFit(FALSE);
+    host.GetWindowRect(&after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 30);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 20);
+
+    // In a scroll container the bars lie beside the window: none are added.
+    CSBContainerWnd container;
+    RECT cr = {0, 0, 150, 150};
+    CODScrollCtrl inner;
+    PutInContainer(host, container, inner, cr, 4);
+    inner.SetScrollSizes(MM_TEXT, SIZE{1000, 1000});
+    RECT in = {0, 0, 100, 100}, bare = in;
+    ::AdjustWindowRectEx(&bare, 0, FALSE, inner.GetExStyle());
+    inner.CalcWindowRect(&in, 1);
+    EXPECT_TRUE(::EqualRect(&in, &bare));
 }
 
 TEST(ODScrollViewTest, FirstInitialUpdateBuildsContainerAndControl)

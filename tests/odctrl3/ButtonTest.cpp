@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Gallery3.h"
+#include "odctrl/parts/ODDrawBuffer.h"
 
 using namespace odtest;
 
@@ -253,6 +254,50 @@ TEST(ODButtonTest, PicturesFromFilesAndTypedResources)
     EXPECT_FALSE(b.SetImages(0x5A5B, 0, 0, 0, "ODRES_GIF", 0, 0));
     ::DeleteFileA(in.c_str());
     ::DeleteFileA(out.c_str());
+    b.DestroyWindow();
+}
+
+// Pictures from typed resources of the library's resource module, by type name or by kind,
+// as the button draws them.
+TEST(ODButtonTest, PicturesFromTypedResourcesLoadAndShow)
+{
+    Host h;
+    HINSTANCE old = ODSetResourceHandle(::GetModuleHandleA(NULL)); // the test holds them
+    struct Restore
+    {
+        HINSTANCE module;
+        ~Restore() { ODSetResourceHandle(module); }
+    } restore = {old};
+    CODButton b;
+    RECT r = {10, 10, 90, 36};
+    ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE, r, &h.host, 5));
+    const COLORREF key = RGB(255, 0, 255);
+    ASSERT_TRUE(b.SetImages(301, key, 302, key, "ODRES_BITMAP", 3, 0)); // the name decides
+    EXPECT_EQ(b.GetImageSize(0).cx, 12);
+    EXPECT_EQ(b.GetImageSize(0).cy, 8);
+    EXPECT_EQ(b.GetImageSize(1).cx, 12);
+    EXPECT_EQ(b.GetImageSize(1).cy, 6);
+    // The idle face shows the Out picture at the origin, all of it: it has no pixel of the key
+    // colour.
+    b.Invalidate();
+    b.UpdateWindow();
+    PumpFor(100);
+    COLORREF c = ScreenPixel(&b, 5, 3);
+    EXPECT_TRUE(Near(c, RGB(40, 90, 200), 8)) << std::hex << c;
+    ASSERT_TRUE(b.SetImages(301, key, ODBTN_AUTO_DARKER, 0, NULL, 0, 0)); // kind 0: bitmaps
+    EXPECT_EQ(b.GetImageSize(1).cx, 12);
+    ASSERT_TRUE(b.SetImages(301, key, 0, 0, NULL, 0, 0));
+    EXPECT_FALSE(b.HasImage(1));
+    b.Invalidate();
+    b.UpdateWindow();
+    PumpFor(100);
+    // Without an Out picture the In picture shows: its orange part, not the key colour.
+    c = ScreenPixel(&b, 8, 4);
+    EXPECT_TRUE(Near(c, RGB(200, 100, 40), 8)) << std::hex << c;
+    EXPECT_NE(ScreenPixel(&b, 1, 4), key);
+    // The picture of another kind is not there.
+    EXPECT_FALSE(b.SetImages(301, key, 0, 0, NULL, 3, 0));
+    EXPECT_TRUE(b.HasImage(0));
     b.DestroyWindow();
 }
 

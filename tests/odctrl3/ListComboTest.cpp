@@ -2,7 +2,9 @@
 // the screen) and the combo box with its drop-down, driven by posted input in the gallery.
 #include <gtest/gtest.h>
 
+#include "AfxDataExchange.h"
 #include "Gallery3.h"
+#include "odctrl/ODComboList.h"
 
 using namespace odtest;
 
@@ -209,6 +211,105 @@ TEST(ODComboBoxTest, DropDownOpensSelectsAndCloses)
     combo.SetDroppedWidth(50);
     combo.SetWindowPos(NULL, 0, 0, 190, 22, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(combo.GetDroppedWidth(), 190);
+}
+
+namespace
+{
+// A dialog-like host that records its controls' notifications.
+class CNoteHost : public CHostWnd
+{
+public:
+    std::vector<std::pair<int, int>> notes; // id, code
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        notes.push_back({LOWORD(wParam), HIWORD(wParam)});
+        return CHostWnd::OnCommand(wParam, lParam);
+    }
+};
+} // namespace
+
+// Data exchange puts the library's combo box (and its list-control form) in the place of a
+// dialog's combo box, with its items; the player then opens it and picks an item.
+TEST(ODComboBoxTest, DataExchangeReplacesADialogComboBox)
+{
+    InitSkin(0);
+    CNoteHost host;
+    ASSERT_TRUE(host.CreateHost(400, 300));
+    HWND plain =
+        ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 30, 180,
+                          200, host.GetSafeHwnd(), reinterpret_cast<HMENU>(88), NULL, NULL);
+    ASSERT_NE(plain, nullptr);
+    for (const char* t : {"东风", "南风", "西风"})
+        ::SendMessageA(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    RECT pr;
+    ::GetWindowRect(plain, &pr);
+    host.ScreenToClient(&pr);
+    CODComboBox combo;
+    CDataExchange dx(&host, FALSE);
+    DDX_ODControl(&dx, 88, &combo);
+    ASSERT_NE(combo.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(::IsWindow(plain));
+    EXPECT_EQ(::GetDlgItem(host.GetSafeHwnd(), 88), combo.GetSafeHwnd());
+    RECT cr;
+    combo.GetWindowRect(&cr);
+    host.ScreenToClient(&cr);
+    EXPECT_EQ(cr.left, pr.left);
+    EXPECT_EQ(cr.top, pr.top);
+    EXPECT_EQ(cr.right, pr.right);
+    ASSERT_EQ(combo.GetCount(), 3);
+    CString text;
+    combo.GetLBText(1, text);
+    EXPECT_STREQ(text, "南风");
+
+    CODButton* button = combo.GetButton();
+    RECT br;
+    button->GetClientRect(&br);
+    PostMouse(button, WM_LBUTTONDOWN, br.right / 2, br.bottom / 2, MK_LBUTTON);
+    Pump();
+    PostMouse(button, WM_LBUTTONUP, br.right / 2, br.bottom / 2);
+    PumpFor(30);
+    ASSERT_TRUE(combo.GetDroppedState());
+    CODListBox* list = combo.GetDropDown()->GetListBox();
+    RECT second;
+    ASSERT_TRUE(list->IsItemVisible(1, &second, FALSE));
+    int y = (second.top + second.bottom) / 2;
+    PostMouse(list, WM_MOUSEMOVE, 20, y);
+    PumpFor(30);
+    PostMouse(list, WM_LBUTTONDOWN, 20, y, MK_LBUTTON);
+    Pump();
+    PostMouse(list, WM_LBUTTONUP, 20, y);
+    PumpFor(30);
+    EXPECT_FALSE(combo.GetDroppedState());
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    combo.GetWindowText(text);
+    EXPECT_STREQ(text, "南风");
+    bool changed = false;
+    for (const auto& n : host.notes)
+        changed = changed || (n.first == 88 && n.second == CBN_SELCHANGE);
+    EXPECT_TRUE(changed);
+
+    // A second exchange leaves the live combo alone; a list-control combo takes another item.
+    HWND now = combo.GetSafeHwnd();
+    DDX_ODControl(&dx, 88, &combo);
+    EXPECT_EQ(combo.GetSafeHwnd(), now);
+    HWND plain2 =
+        ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 80, 180,
+                          200, host.GetSafeHwnd(), reinterpret_cast<HMENU>(89), NULL, NULL);
+    ::SendMessageA(plain2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("北风"));
+    CODComboList listCombo;
+    DDX_ODControl(&dx, 89, &listCombo);
+    ASSERT_NE(listCombo.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(::IsWindow(plain2));
+    EXPECT_EQ(::GetDlgItem(host.GetSafeHwnd(), 89), listCombo.GetSafeHwnd());
+    // An object of another class is left alone.
+    HWND plain3 =
+        ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 20, 130, 180, 200,
+                          host.GetSafeHwnd(), reinterpret_cast<HMENU>(90), NULL, NULL);
+    CODButton other;
+    DDX_ODControl(&dx, 90, &other);
+    EXPECT_EQ(other.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(::IsWindow(plain3));
+    host.DestroyWindow();
 }
 
 TEST(ODComboBoxTest, PlacementNearTheScreenEdgesAndPasswordText)

@@ -152,6 +152,84 @@ TEST(ODMarkupTest, MeasuringRules)
     EXPECT_EQ(s.cy, 0);
 }
 
+// With a maximum tip width, a long line wraps where a line may break: after a blank, between
+// double-byte characters, and inside a word only when the word is wider than a whole line.
+// Every line stays within the width and no text is lost; centred lines break as measured.
+TEST(ODMarkupTest, LongLinesWrapAtTheMaximumTipWidth)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    Layout l;
+    ASSERT_TRUE(l.tip.Create(&host, FALSE));
+    l.tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 100);
+    EXPECT_EQ(l.tip.SendMessage(TTM_GETMAXTIPWIDTH), 100);
+    const int base = l.BaseHeight();
+    struct Case
+    {
+        const char* text;
+        const char* joined; // the text of the runs put together with "|" between lines
+    } cases[] = {
+        {"alpha beta gamma delta epsilon zeta", nullptr},
+        {"自绘控件类库的提示窗口在最大宽度处换行显示长文本", nullptr},
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", nullptr},
+        {"<al_c>centred text that is long enough to wrap twice over", nullptr},
+        {"ab<b>bold words</b> and plain words after them", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        SIZE s = l.Run(c.text);
+        EXPECT_LE(s.cx, 100);
+        EXPECT_GE(s.cy, 2 * base);
+        const CUIntArray& widths = l.tip.GetLineWidths();
+        ASSERT_GE(widths.GetSize(), 2);
+        int lines = 0;
+        std::string text;
+        for (const ODMarkupRun& r : l.Runs())
+        {
+            EXPECT_LE(static_cast<int>(widths[r.line]), 100);
+            if (r.line > lines)
+                lines = r.line;
+            text += static_cast<const char*>(r.text);
+        }
+        EXPECT_EQ(lines + 1, widths.GetSize());
+        std::string plain;
+        bool inTag = false;
+        for (const char* p = c.text; *p; ++p)
+        {
+            if (*p == '<')
+                inTag = true;
+            else if (*p == '>')
+                inTag = false;
+            else if (!inTag && *p != ' ')
+                plain += *p;
+        }
+        std::string shown;
+        for (char ch : text)
+            if (ch != ' ')
+                shown += ch;
+        EXPECT_EQ(shown, plain);
+    }
+    // Words move whole to the next line: no line of the first case ends inside a word.
+    l.Run("alpha beta gamma delta epsilon zeta");
+    for (const ODMarkupRun& r : l.Runs())
+    {
+        std::string t = static_cast<const char*>(r.text);
+        EXPECT_NE(t.back(), ' ');
+        EXPECT_NE(std::string("alpha beta gamma delta epsilon zeta").find(t), std::string::npos);
+        EXPECT_TRUE(t.rfind("alpha", 0) == 0 || t.rfind("beta", 0) == 0 ||
+                    t.rfind("gamma", 0) == 0 || t.rfind("delta", 0) == 0 ||
+                    t.rfind("epsilon", 0) == 0 || t.rfind("zeta", 0) == 0)
+            << t;
+    }
+    // Without a maximum width the line does not break.
+    l.tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, -1);
+    SIZE s = l.Run("alpha beta gamma delta epsilon zeta");
+    EXPECT_GT(s.cx, 100);
+    EXPECT_EQ(s.cy, base);
+}
+
 TEST(ODMarkupTest, MutatedMarkupNeverCrashesOrHangs)
 {
     Layout l;

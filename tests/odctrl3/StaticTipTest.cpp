@@ -116,6 +116,55 @@ TEST(ODStaticTest, LinkHoverAndClickThroughTheGate)
     SetUrlOpener(old);
 }
 
+// The window-class form of Create makes a "STATIC" window (or one of the given class) with the
+// same set-up as the static form: the library's marks, notifications, the text as moving text,
+// painted; a failed creation answers FALSE.
+TEST(ODStaticTest, CreateWithAClassNameSetsTheStaticUp)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(300, 120));
+    struct Case
+    {
+        const char* cls;
+        const char* expectClass;
+    } cases[] = {{NULL, "Static"}, {"STATIC", "Static"}};
+    int y = 10;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cls ? c.cls : "(null)");
+        CODStatic s;
+        RECT r = {10, y, 200, y + 30};
+        y += 40;
+        ASSERT_TRUE(s.Create(c.cls, "牌局开始", WS_CHILD | WS_VISIBLE, r, &host, 40, NULL));
+        char cls[32] = "";
+        ::GetClassNameA(s.GetSafeHwnd(), cls, sizeof(cls));
+        EXPECT_STRCASEEQ(cls, c.expectClass);
+        EXPECT_EQ(::GetPropA(s.GetSafeHwnd(), "ODCtrl"), reinterpret_cast<HANDLE>(0x1000));
+        EXPECT_EQ(::GetPropA(s.GetSafeHwnd(), "ODStatic"), reinterpret_cast<HANDLE>(0x1003));
+        EXPECT_NE(s.GetStyle() & SS_NOTIFY, 0u);
+        CString text;
+        s.GetTxtMov().GetText(text);
+        EXPECT_STREQ(text, "牌局开始");
+        // The text shows: pixels unlike the background at the row's right end.
+        s.Invalidate();
+        Settle(s);
+        int ink = 0;
+        for (int y = 2; y < 28; ++y)
+        {
+            COLORREF bk = ScreenPixel(&s, 187, y);
+            for (int x = 0; x < 150; ++x)
+                ink += !Near(ScreenPixel(&s, x, y), bk, 40);
+        }
+        EXPECT_GE(ink, 20);
+        s.DestroyWindow();
+    }
+    CODStatic orphan;
+    RECT r = {0, 0, 10, 10};
+    EXPECT_FALSE(orphan.Create("NoSuchWindowClass", "x", WS_CHILD, r, &host, 41, NULL));
+    EXPECT_EQ(orphan.GetSafeHwnd(), nullptr);
+}
+
 TEST(ODStaticTest, MovingTextStepsOnTheTimer)
 {
     Gallery3 g;

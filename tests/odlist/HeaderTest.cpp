@@ -114,6 +114,36 @@ struct HeaderFixture : public ::testing::Test
     }
 };
 
+// A change of the system colours, forwarded to the header as its parent does, brings its plain
+// background to the new button face colour; until then it keeps the one it had.
+TEST_F(HeaderFixture, SystemColourChangeRepaintsThePlainBackground)
+{
+    header.SetBkImage(FALSE, NULL, 2, TRUE);
+    Add(HDF_LEFT);
+    const int face = COLOR_BTNFACE;
+    const COLORREF old = ::GetSysColor(face), changed = RGB(200, 40, 30);
+    struct Restore
+    {
+        int index;
+        COLORREF colour;
+        ~Restore() { ::SetSysColors(1, &index, &colour); }
+    } restore = {face, old};
+    auto background = [&]()
+    {
+        header.Invalidate(TRUE);
+        header.UpdateWindow();
+        PumpFor(30);
+        return ScreenPixel(&header, 400, 13); // right of the only column
+    };
+    EXPECT_TRUE(Near(background(), old, 4)) << std::hex << background();
+    ASSERT_TRUE(::SetSysColors(1, &face, &changed));
+    PumpFor(30);
+    EXPECT_TRUE(Near(background(), old, 4)) << std::hex << background();
+    header.PostMessage(WM_SYSCOLORCHANGE);
+    PumpFor(30);
+    EXPECT_TRUE(Near(background(), changed, 4)) << std::hex << background();
+}
+
 TEST_F(HeaderFixture, ImagesAndBitmapsArePlacedByTheColumnsAlignment)
 {
     EXPECT_EQ(20, header.GetImageSize().cx);

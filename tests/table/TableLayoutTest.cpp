@@ -440,6 +440,35 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
                 panels.push_back({who + " wind " + std::to_string(wind), r});
             }
         }
+        // The empty seat's picture stands at the portrait's corner: it fits the portrait's
+        // rectangle, so it too stays on the table.
+        ASSERT_NE(t.m_pAvatarBack, nullptr);
+        const int bw = (int)t.m_pAvatarBack->GetWidth(), bh = (int)t.m_pAvatarBack->GetHeight();
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            const RECT& A = t.m_rcAvatar[seat];
+            EXPECT_EQ(bw, A.right - A.left) << "seat " << seat;
+            EXPECT_EQ(bh, A.bottom - A.top) << "seat " << seat;
+            panels.push_back({"seat " + std::to_string(seat) + " empty-seat picture",
+                              RECT{A.left, A.top, A.left + bw, A.top + bh}});
+        }
+        // No cartoon at any seat's claim or effect point hides a portrait or a names' strip
+        // (whichever cartoon is drawn there).
+        for (int seat = 0; seat < 4; ++seat)
+            for (int k = 1; k <= 10; ++k)
+                for (int n = 0; n < 10; ++n)
+                {
+                    const POINT p = t.m_ptCartoon[seat][k];
+                    const RECT r = {p.x, p.y,
+                                    p.x + (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n),
+                                    p.y + (int)t.m_pCartoon[n]->GetHeight()};
+                    for (int other = 0; other < 4; ++other)
+                        for (const RECT& place : {t.m_rcAvatar[other], t.m_rcSeatStrip[other]})
+                            EXPECT_FALSE(Overlap(r, place))
+                                << "cartoon " << n << " at seat " << seat << " point " << k
+                                << " " << Text(r) << " over seat " << other << "'s "
+                                << Text(place);
+                }
         for (const auto& p : panels)
         {
             EXPECT_TRUE(Inside(p.second, t.m_rcPlayArea)) << p.first << " " << Text(p.second);

@@ -220,6 +220,49 @@ TEST(ThemeDrawing, AwardFrameOutOfRangeDrawsTheLastAndAnEmptyAnimationNothing)
     EXPECT_EQ(s.Get(4, 4), RGB(1, 2, 3));
 }
 
+// The award animation plays at a seat's portrait, of its size: every frame of the generated
+// theme's three leaves the portrait's middle as it was and lights its rim.
+TEST(ThemeDrawing, AwardOverAPortraitLeavesItsMiddleToThePortrait)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    CGameTheme theme;
+    ASSERT_TRUE(theme.LoadTheme(NULL, 1024, 743));
+    const COLORREF portrait = RGB(200, 150, 110);
+    const DWORD shown = (200 << 16 | 150 << 8 | 110) & 0xF8FCF8;
+    for (int i = 0; i < 3; ++i)
+    {
+        CHMAnimImage& anim = theme.m_AwardAnim[i];
+        const int w = anim.GetWidth(), h = anim.GetHeight();
+        for (int view = 0; view < 4; ++view)
+        {
+            const RECT& A = theme.GetPortraitRect(view);
+            EXPECT_EQ(w, A.right - A.left) << "award " << i << " view " << view;
+            EXPECT_EQ(h, A.bottom - A.top) << "award " << i << " view " << view;
+        }
+        ASSERT_GT(w, 24);
+        ASSERT_GT(h, 24);
+        for (int f = 0; f < anim.GetFrameCount(0); ++f)
+        {
+            Surface s(w, h, portrait);
+            ASSERT_TRUE(theme.DrawAnimFrame(s.dc, &anim, &theme.m_AwardAnimA[i], f, 0, 0));
+            int covered = 0, rim = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const bool middle = x >= 10 && x < w - 10 && y >= 10 && y < h - 10;
+                    const COLORREF c = s.Get(x, y);
+                    const DWORD value =
+                        (GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)) & 0xF8FCF8;
+                    if (value != shown)
+                        ++(middle ? covered : rim);
+                }
+            EXPECT_EQ(covered, 0) << "award " << i << " frame " << f;
+            EXPECT_GT(rim, 2 * (w + h)) << "award " << i << " frame " << f;
+        }
+    }
+}
+
 TEST(ThemeDrawing, CopyThroughTheSharedContextRestoresIt)
 {
     Surface source(2, 1, RGB(0, 0, 0));

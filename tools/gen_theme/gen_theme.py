@@ -60,6 +60,9 @@ FELTS = [((36, 110, 64), (24, 80, 46)), ((34, 84, 128), (22, 58, 94)),
          ((120, 36, 44), (86, 22, 30)), ((40, 104, 104), (24, 74, 76))]
 WOOD = ((120, 72, 36), (78, 44, 20))
 THEME_NAMES = ["翠绿", "湛蓝", "绛红", "青碧"]
+# Every seat's portrait (the layout file's avatar rectangles and the empty-seat picture): narrow
+# enough to stand between the frame's edge and a side player's hand at 1024 x 743.
+PORTRAIT_W, PORTRAIT_H = 48, 64
 
 
 # ---- helpers ------------------------------------------------------------------------------
@@ -397,23 +400,36 @@ def cartoon_strip(frames, fw, fh, text, color):
     return strip
 
 
-def award_gifs(out, name, text, color, frames=8, size=(200, 110)):
-    w, h = size
+def award_gifs(out, name, color, frames=8):
+    """The award animation plays over a seat's portrait, at its corner and of its size: a
+    glowing rim with sparks running round it, clear inside so that the portrait shows."""
+    w, h = PORTRAIT_W, PORTRAIT_H
     pics, alphas = [], []
     for f in range(frames):
         t = (f + 1) / frames
         img, d = ss_canvas(w, h)
         W, H = w * SS, h * SS
-        s = 0.45 + 0.55 * min(1, t * 1.4)
-        bw, bh = W * 0.9 * s, H * 0.8 * s
-        box = (W / 2 - bw / 2, H / 2 - bh / 2, W / 2 + bw / 2, H / 2 + bh / 2)
-        d.rounded_rectangle(box, radius=bh * 0.3, fill=color + (230,), outline=(255, 220, 120, 255), width=SS * 3)
-        glyph(d, text, (box[0] + bw * 0.1, box[1] + bh * 0.12, box[2] - bw * 0.1, box[3] - bh * 0.12), (255, 236, 150, 255), weight=SS)
-        for k in range(10):
-            ang = math.radians(36 * k + f * 9)
-            rr = W * 0.45 * t
-            x, y = W / 2 + math.cos(ang) * rr, H / 2 + math.sin(ang) * rr * 0.5
-            d.ellipse((x - SS * 4, y - SS * 4, x + SS * 4, y + SS * 4), fill=(255, 240, 160, 255))
+        glow = shade(color, 0.6 + 0.8 * t) if t < 1 else (255, 220, 120)
+        d.rounded_rectangle((SS, SS, W - SS - 1, H - SS - 1), radius=SS * 8,
+                            outline=glow + (255,), width=SS * 3)
+        # Sparks along the rim, a step further each frame.
+        perimeter = 2 * (W + H)
+        for k in range(6):
+            at = (k / 6 + f / (frames * 6)) * perimeter
+            # Clear of the rounded corners, which stay the table's.
+            along = lambda v, n: min(max(v, 8 * SS), n - 8 * SS)
+            if at < W:
+                x, y = along(at, W), 2.5 * SS
+            elif at < W + H:
+                x, y = W - 2.5 * SS, along(at - W, H)
+            elif at < 2 * W + H:
+                x, y = along(W - (at - W - H), W), H - 2.5 * SS
+            else:
+                x, y = 2.5 * SS, along(H - (at - 2 * W - H), H)
+            r = SS * (2 + (k + f) % 2)
+            d.polygon([(x, y - 2 * r), (x + r / 2, y - r / 2), (x + 2 * r, y), (x + r / 2, y + r / 2),
+                       (x, y + 2 * r), (x - r / 2, y + r / 2), (x - 2 * r, y), (x - r / 2, y - r / 2)],
+                      fill=(255, 246, 190, 255))
         small = reduce(img, w, h)
         pic = Image.new("RGB", (w, h), (0, 0, 0))
         pic.paste(small.convert("RGB"), (0, 0), small.split()[3])
@@ -588,7 +604,7 @@ def make_theme(out, idx):
     for i, txt in enumerate(("国标麻将", "四川麻将", "广东麻将", "台湾麻将")):
         P("MajongLogo%d.png" % i, text_png(120, 36, txt, (255, 236, 170, 255), (120, 30, 20, 200)))
     P("autoflag.png", text_png(40, 24, "托管", (255, 255, 255, 255), (200, 60, 40, 255)))
-    P("AvatarBack.png", seat_panel(120, 140))
+    P("AvatarBack.png", seat_panel(PORTRAIT_W, PORTRAIT_H))
     P("sencond.png", vignette(160, 120))
     P("meihua.png", blossom(180, 120, seed=3 + idx))
     P("TailEnd.png", text_png(40, 20, "尾", (255, 240, 200, 255), (120, 30, 20, 220)))
@@ -683,9 +699,9 @@ def make_theme(out, idx):
     for i, txt in enumerate(("踢", "坐", "观")):
         Bm("AvatarBtn%d.bmp" % i, button_frames(25, 24, txt, 4))
 
-    award_gifs(out, "award0", "和了", (200, 40, 30))
-    award_gifs(out, "award1", "自摸", (200, 120, 20))
-    award_gifs(out, "award2", "杠上花", (60, 110, 170))
+    award_gifs(out, "award0", (200, 40, 30))
+    award_gifs(out, "award1", (200, 120, 20))
+    award_gifs(out, "award2", (60, 110, 170))
 
 
 def picture_and_mask(img, white_shows=False):
@@ -870,7 +886,10 @@ def dice_strip():
 def make_cartoons(out):
     ensure(out)
     frames = [22, 28, 28, 22, 28, 20, 20, 20, 36, 36]
-    texts = ["吃", "碰", "杠", "和", "听", "花", "自摸", "抢", "流局", "开局"]
+    # Cartoons 1-3 play at a chow, a pong and a kong (the claim's kind is the cartoon's number);
+    # 0 and 4 at a self-drawn win, 9 at a win on a kong's tile, 8 at the seat whose discard
+    # another won on.
+    texts = ["自摸", "吃", "碰", "杠", "和", "花", "自摸", "抢", "点炮", "抢杠"]
     cols = [(40, 140, 80), (60, 110, 190), (150, 60, 170), (200, 40, 30), (220, 140, 20),
             (220, 80, 120), (200, 90, 20), (120, 60, 150), (90, 90, 90), (180, 50, 40)]
     for n in range(10):
@@ -884,7 +903,8 @@ def make_cartoons(out):
 # ---- layout and settings files ---------------------------------------------------------------
 
 DEFAULT_THM = """; Table layout: rectangles are left, top, right, bottom; points are x, y (frame pixels).
-; Avatar rectangles give the portrait sizes: the layout calculation centres them by seat.
+; Avatar rectangles give the portrait sizes: the layout calculation centres them by seat. All
+; four are the size of AvatarBack.png, the empty seat's picture drawn at the same place.
 [lGamePane]
 rcGamePane0=0,0,110,30
 rcGamePane1=0,731,10,743
@@ -898,16 +918,16 @@ rcGamePane7=1014,30,1024,731
 [lMainWnd]
 rcCaption=0,0,1024,30
 rcMagicBar=10,631,814,641
-rcAvatar0=10,282,48,378
+rcAvatar0=10,298,58,362
 ptShow0=66,322
 ptTail0=106,330
-rcAvatar1=464,44,560,88
+rcAvatar1=488,44,536,108
 ptShow1=504,100
 ptTail1=512,140
-rcAvatar2=976,282,1014,378
+rcAvatar2=966,298,1014,362
 ptShow2=910,322
 ptTail2=870,330
-rcAvatar3=464,573,560,617
+rcAvatar3=488,553,536,617
 ptShow3=504,513
 ptTail3=512,473
 rcFlower0=101,152,137,262
