@@ -24,6 +24,7 @@ namespace
 {
 
 const UINT kTickMs = 250;
+const UINT kFastestTickMs = 50;   // the tick's floor at a test pace
 const DWORD kThinkMs = 400;       // a request is answered this long after it showed
 const DWORD kRetryMs = 4000;      // an answer that did not leave is tried again after this
 const DWORD kReadyMs = 3000;      // ready is sent when still not ready after this long
@@ -461,7 +462,10 @@ void StartAutoPlay()
     g_auto.handsWanted = atoi(hands.c_str());
     g_auto.shots = Env("PEXA_AUTOPLAY_SHOTS");
     g_auto.idle = Env("PEXA_AUTOPLAY_IDLE") == "1";
-    SetTimer(NULL, 0, kTickMs, Tick);
+    // At a test pace the polling follows too, so a request is seen as soon as the shortened
+    // pauses let it come.
+    const UINT tick = (UINT)TestPaced((int)kTickMs);
+    SetTimer(NULL, 0, tick < kFastestTickMs ? kFastestTickMs : tick, Tick);
     g_Log.Log("autoplay: on, %d hands%s", g_auto.handsWanted,
               g_auto.idle ? ", requests left to the clock" : "");
 }

@@ -18,7 +18,8 @@
 //   PEXA_AUTOPLAY_SHOTS  folder for the per-hand screenshots (default: the snapshot folder)
 //   PEXA_AUTOPLAY_IDLE=1 the player never answers a request (the turn clock does): only the
 //                        ready, the screenshots and the close
-// GUI thread only: a thread timer polls the game object and the frame four times a second.
+// GUI thread only: a thread timer polls the game object and the frame four times a second
+// (more often at a test pace, PEXA_TEST_PACE).
 #pragma once
 
 class CMahJongClient;

@@ -100,7 +100,7 @@ const int kOwnTurnFlag = 0x20, kFlowerFlag = 0x40;
 
 TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
 {
-    // Some thirty seconds a hand under the 64-bit Wine; the emulated 32-bit Wine is many
+    // Some twenty seconds a hand under the 64-bit Wine; the emulated 32-bit Wine is many
     // times slower, so there the game is left to the 64-bit suite.
     char root[8];
     if (GetEnvironmentVariableA("PEXA_I386_ROOT", root, sizeof(root)) > 0)
@@ -116,8 +116,10 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     CTableServer server(opt);
     ASSERT_TRUE(server.Listen());
     std::thread t([&] { server.Run(); });
-    // The pauses between the server's messages are shortened to a quarter: messages then come
-    // while animations still run, as on a slow machine, and the game takes a few minutes.
+    // The pauses between the server's messages and automatic play's waits are shortened to a
+    // quarter: messages then come while animations still run, as on a slow machine, and the
+    // game takes a few minutes. The animations keep their speed, and a tile is still clicked
+    // only once it stands still.
     SetEnvironmentVariableA("PEXA_TEST_PACE", "25");
     E2eRun run = RunClient(server.port(), "2", hands, 2400000);
     SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);

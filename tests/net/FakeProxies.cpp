@@ -4,6 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
 #include "ScriptedServer.h"
 
 FakeProxy::FakeProxy(Kind kind, USHORT target) : m_kind(kind), m_target(target)
@@ -249,6 +253,41 @@ void FakeProxy::Serve(SOCKET s)
     closesocket(game);
 }
 
+namespace
+{
+int g_scopes = 0;   // live scopes
+std::string g_root; // the private tree, below the real HKEY_CURRENT_USER
+HKEY g_rootKey = NULL;
+
+void SetValue(const char* key, const char* name, DWORD type, const BYTE* data, DWORD size)
+{
+    HKEY h;
+    LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL);
+    if (r == ERROR_SUCCESS)
+    {
+        r = RegSetValueExA(h, name, 0, type, data, size);
+        RegCloseKey(h);
+    }
+    if (r != ERROR_SUCCESS)
+        ADD_FAILURE() << "could not write " << key << "\\" << name << " (error " << r << ")";
+}
+} // namespace
+
+RegistryScope::RegistryScope()
+{
+    if (g_scopes++)
+        return;
+    static int made = 0;
+    g_root = "Software\\PexaTests\\net-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(++made);
+    LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, g_root.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                             &g_rootKey, NULL);
+    if (r == ERROR_SUCCESS)
+        r = RegOverridePredefKey(HKEY_CURRENT_USER, g_rootKey);
+    if (r != ERROR_SUCCESS)
+        ADD_FAILURE() << "no private registry for the test (error " << r << ")";
+}
+
 RegistryScope::~RegistryScope()
 {
     for (auto& v : m_values)
@@ -260,22 +299,24 @@ RegistryScope::~RegistryScope()
             RegCloseKey(h);
         }
     }
+    if (--g_scopes)
+        return;
+    RegOverridePredefKey(HKEY_CURRENT_USER, NULL);
+    if (g_rootKey)
+        RegCloseKey(g_rootKey);
+    g_rootKey = NULL;
+    SHDeleteKeyA(HKEY_CURRENT_USER, g_root.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PexaTests"); // only when no other run's is left
 }
 
 void RegistryScope::Dword(const char* key, const char* name, DWORD value)
 {
-    HKEY h;
-    RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL);
-    RegSetValueExA(h, name, 0, REG_DWORD, (const BYTE*)&value, 4);
-    RegCloseKey(h);
+    SetValue(key, name, REG_DWORD, (const BYTE*)&value, sizeof(value));
     m_values.push_back({key, name});
 }
 
 void RegistryScope::String(const char* key, const char* name, const char* value)
 {
-    HKEY h;
-    RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL);
-    RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1);
-    RegCloseKey(h);
+    SetValue(key, name, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1);
     m_values.push_back({key, name});
 }

@@ -68,11 +68,19 @@ private:
     SOCKET m_tunnelGet = INVALID_SOCKET;
 };
 
-// Writes and removes HKEY_CURRENT_USER values of the platform for one test.
+// HKEY_CURRENT_USER values of the platform for one test, in a registry of this process's own:
+// while a scope lives, this process's HKEY_CURRENT_USER is a fresh key below the real one
+// (RegOverridePredefKey), so the code under test reads what the test wrote, and the other
+// programs of the suite, which read the platform's settings from the prefix's registry at the
+// same time, never see it. A scope removes the values it wrote when it ends (scopes nest), and
+// the private tree goes away with the last one.
 class RegistryScope
 {
 public:
+    RegistryScope();
     ~RegistryScope();
+    RegistryScope(const RegistryScope&) = delete;
+    RegistryScope& operator=(const RegistryScope&) = delete;
     void Dword(const char* key, const char* name, DWORD value);
     void String(const char* key, const char* name, const char* value);
 

@@ -7,6 +7,8 @@
 #include "net/HMHttpTunnel.h"
 #include "net/RegRead.h"
 
+#include <string.h>
+
 #include <thread>
 #include <vector>
 
@@ -377,4 +379,61 @@ TEST_F(ProxyTest, PortMappingSendsItsHeaderFirst)
     EXPECT_EQ(t[1].id, 0x201u);
     DeleteFileA(lang.c_str());
     RemoveDirectoryA(share.c_str());
+}
+
+namespace
+{
+// reg.exe's exit status for a query of one HKEY_CURRENT_USER value from another process: 0
+// when that process finds the value, 1 when not; -1 when it did not run.
+int QueryInAnotherProcess(const char* key, const char* value)
+{
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof(system));
+    std::string exe = std::string(system) + "\\reg.exe";
+    std::string line = "reg query \"HKCU\\" + std::string(key) + "\" /v " + value;
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(exe.c_str(), text.data(), NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
+                        &si, &pi))
+        return -1;
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return (int)code;
+}
+} // namespace
+
+// The proxy settings a test writes stay in its own process: the connect code here reads them,
+// another program reading the prefix's registry at the same time finds none of them (so the
+// suite's other programs, which connect too, run beside this one), and none is left after.
+TEST(ProxySettings, WhatATestWritesStaysInItsOwnProcess)
+{
+    // Another process does see what is written to the prefix's own registry.
+    const std::string probe = "Software\\PexaTests\\probe-" + std::to_string(GetCurrentProcessId());
+    HKEY h;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, probe.c_str(), 0, NULL, 0,
+                                             KEY_ALL_ACCESS, NULL, &h, NULL));
+    DWORD one = 1;
+    RegSetValueExA(h, "Seen", 0, REG_DWORD, (const BYTE*)&one, sizeof(one));
+    RegCloseKey(h);
+    EXPECT_EQ(0, QueryInAnotherProcess(probe.c_str(), "Seen"));
+    RegDeleteKeyA(HKEY_CURRENT_USER, probe.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PexaTests");
+
+    char server[64] = "";
+    {
+        RegistryScope reg;
+        reg.String(kRegProxyKey, "SocksServer", "127.0.0.1");
+        ASSERT_TRUE(RegGetString(kRegProxyKey, "SocksServer", server, sizeof(server)));
+        EXPECT_STREQ("127.0.0.1", server);
+        EXPECT_EQ(1, QueryInAnotherProcess(kRegProxyKey, "SocksServer"));
+    }
+    EXPECT_FALSE(RegGetString(kRegProxyKey, "SocksServer", server, sizeof(server)));
+    EXPECT_EQ(1, QueryInAnotherProcess(kRegProxyKey, "SocksServer"));
 }
