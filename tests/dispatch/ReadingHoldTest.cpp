@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "DispatchFixture.h"
+#include "net/MahJongSocket.h"
 #include "shell/frame/MainFrame.h"
 
 using namespace dispatchtest;
