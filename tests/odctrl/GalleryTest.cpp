@@ -73,10 +73,12 @@ TEST(ODGalleryTest, ScrollBarArrowsPagesAndThumbByPostedInput)
     EXPECT_GT(g.Count(0, SB_LINEDOWN), 3);
     int pos = bar.GetPos();
 
-    // A page click after the thumb.
-    g.Click(bar, 280, 8);
-    EXPECT_GE(g.Count(0, SB_PAGEDOWN), 1);
-    EXPECT_EQ(bar.GetPos(), pos + 10);
+    // A page click on the side of the thumb with room: however far the held arrow went on a
+    // slow machine (it may reach the end), the page moves a whole page.
+    const bool down = pos <= 50;
+    g.Click(bar, down ? 280 : 25, 8);
+    EXPECT_GE(g.Count(0, down ? SB_PAGEDOWN : SB_PAGEUP), 1);
+    EXPECT_EQ(bar.GetPos(), pos + (down ? 10 : -10));
 
     // Dragging the thumb: thumb-track notes with the track position, the thumb follows.
     RECT thumb;
