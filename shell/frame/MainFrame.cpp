@@ -661,6 +661,16 @@ LRESULT CMainFrame::OnSocketControl(WPARAM wParam, LPARAM)
     return 1;
 }
 
+// Ends the current hold of the server's messages: the release timer's tick, or the idle
+// timer once the hold has outlived its latest end.
+void CMainFrame::ReleaseHeldMessages()
+{
+    KillTimer(FRAME_TIMER_RELEASE);
+    m_dwHoldDeadline = 0;
+    if (CMahJongSocket* socket = GetSocket())
+        socket->EnableReceive();
+}
+
 // ---- timers and closing -------------------------------------------------------------------
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
@@ -669,10 +679,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     switch (nIDEvent)
     {
     case FRAME_TIMER_RELEASE:
-        KillTimer(FRAME_TIMER_RELEASE);
-        m_dwHoldDeadline = 0;
-        if (socket)
-            socket->EnableReceive();
+        ReleaseHeldMessages();
         break;
     case FRAME_TIMER_IDLE:
     {
@@ -690,9 +697,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             (LONG)(::GetTickCount() - deadline) > 0)
         {
             g_Log.Log("【CMainFrame::OnTimer】server messages held past their time: resumed");
-            m_dwHoldDeadline = 0;
-            KillTimer(FRAME_TIMER_RELEASE);
-            socket->EnableReceive();
+            ReleaseHeldMessages();
         }
         if (m_nIdleSeconds > 6 && m_nRearmCount > 6 && socket && socket->IsReceiveEnabled())
         {

@@ -336,6 +336,7 @@ protected:
     // count; 0: no hold). A hold whose release never comes (a flight cut before its end) is
     // lifted by the idle timer once this has passed, so the table never stops listening.
     std::atomic<DWORD> m_dwHoldDeadline{0};
+    void ReleaseHeldMessages();
     static const DWORD kUntimedHoldMs = 20000;
     static const DWORD kTimedHoldGraceMs = 2000;
     // A send handed over by another thread of this process (see SendMsg).
