@@ -50,7 +50,7 @@ struct AutoPlayState
 };
 AutoPlayState g_auto;
 
-std::string Env(const char* name)
+std::string AutoEnv(const char* name)
 {
     char value[MAX_PATH];
     DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
@@ -442,6 +442,11 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     const AutoPlayMove move = AutoPlayChoose(game);
     if (!AutoPlaySettled(game, move))
         return;
+    // A dealt hand takes no click until it has landed and been sorted (the dealer's first
+    // turn can come before that): a person waits for it.
+    CMainFrame* table = Frame(services);
+    if (move.kind == AutoPlayMove::DISCARD && table && !table->TakesTableClicks())
+        return;
     if (g_auto.acted)
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);
     g_auto.acted = true;
@@ -453,15 +458,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 
 void StartAutoPlay()
 {
-    if (Env("PEXA_TEST_SEAMS") != "1")
+    if (AutoEnv("PEXA_TEST_SEAMS") != "1")
         return;
-    std::string hands = Env("PEXA_AUTOPLAY");
+    std::string hands = AutoEnv("PEXA_AUTOPLAY");
     if (hands.empty())
         return;
     g_auto.on = true;
     g_auto.handsWanted = atoi(hands.c_str());
-    g_auto.shots = Env("PEXA_AUTOPLAY_SHOTS");
-    g_auto.idle = Env("PEXA_AUTOPLAY_IDLE") == "1";
+    g_auto.shots = AutoEnv("PEXA_AUTOPLAY_SHOTS");
+    g_auto.idle = AutoEnv("PEXA_AUTOPLAY_IDLE") == "1";
     // At a test pace the polling follows too, so a request is seen as soon as the shortened
     // pauses let it come.
     const UINT tick = (UINT)TestPaced((int)kTickMs);

@@ -110,6 +110,9 @@ public:
     void LayoutChildren();
     void AddChatLine(const char* text, COLORREF colour, int size);
     BOOL IsForegroundProcess();
+    // Whether a left click on the table reaches a handler: not from a hand's result until the
+    // next dealt hand has landed.
+    BOOL TakesTableClicks() const;
     void CheckWindowSize();
     // The frame's state word: why the game ended (1 asked to stand up, 2 all in trustee,
     // 3 a player in trustee, 10 asked to leave), 50 while resizing, 88 after a display change.

@@ -120,6 +120,12 @@ void CMainFrame::SetMouseHandler(MouseHandler handler, UINT mask)
             m_mouseHandlers[i] = handler;
 }
 
+BOOL CMainFrame::TakesTableClicks() const
+{
+    const int i = EventIndex(MOUSE_LDOWN);
+    return i >= 0 && m_mouseHandlers[i] != NULL;
+}
+
 void CMainFrame::RouteMouseEvent(UINT event, UINT flags, int x, int y)
 {
     int i = EventIndex(event);

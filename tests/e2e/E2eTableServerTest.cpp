@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <deque>
 #include <sstream>
 #include <thread>
 
@@ -26,6 +27,27 @@ std::string LinesWith(const std::string& log, const char* text)
     while (std::getline(in, line))
         if (line.find(text) != std::string::npos)
             out += line + "\n";
+    return out;
+}
+
+// The lines of the log before the first one with that text, and that line: what led to it.
+std::string LeadUpTo(const std::string& log, const char* text, size_t lines = 60)
+{
+    std::istringstream in(log);
+    std::deque<std::string> kept;
+    std::string line, out;
+    while (std::getline(in, line))
+    {
+        kept.push_back(line);
+        if (kept.size() > lines)
+            kept.pop_front();
+        if (line.find(text) != std::string::npos)
+        {
+            for (const std::string& l : kept)
+                out += l + "\n";
+            return out;
+        }
+    }
     return out;
 }
 
@@ -135,7 +157,8 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     // widget or the button answered the request (a click that no handler took would leave
     // it open and be tried again), and no pass had to go out without its button.
     EXPECT_NE(LinesWith(run.child.log, "autoplay: discard"), "");
-    EXPECT_EQ(LinesWith(run.child.log, "answering again"), "");
+    EXPECT_EQ(LinesWith(run.child.log, "answering again"), "")
+        << LeadUpTo(run.child.log, "answering again");
     EXPECT_EQ(LinesWith(run.child.log, "sent directly"), "");
     EXPECT_EQ(LinesWith(run.child.log, "covers"), "");
     // The server never had to withdraw an offer or play a turn for the client.
