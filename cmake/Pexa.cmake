@@ -16,6 +16,67 @@
 #   pexa_dll(NAME <file stem> SOURCES ... [DEF file] LIBS ...)
 #       a DLL beside the program (no "lib" prefix).
 
+#   Batches: with PEXA_UNITY ON (the default) the C++ sources of every target made by these
+#   functions are compiled PEXA_UNITY_BATCH at a time, each batch one generated source of the
+#   build folder that includes its members by paths relative to itself (so that a clone in
+#   another folder finds the same batches in the compiler cache). Most of a source's compile
+#   time is the Windows and afx headers, read once per batch then. A source that must stay a
+#   unit of its own (names of its own that clash with a neighbour's) gets the source property
+#   PEXA_OWN_UNIT before its target is made.
+
+option(PEXA_UNITY "Compile each target's C++ sources in batches" ON)
+set(PEXA_UNITY_BATCH 8 CACHE STRING "C++ sources per batch when PEXA_UNITY is ON")
+
+function(pexa_unity target)
+  if(NOT PEXA_UNITY)
+    return()
+  endif()
+  # A test fixture of a source's own (in its unnamed namespace) is a base of the tests that the
+  # batch's main file does not define itself: by design here, not worth a warning.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  get_target_property(srcs ${target} SOURCES)
+  set(members)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_source_file_property(own ${abs} PEXA_OWN_UNIT)
+    get_source_file_property(generated ${abs} GENERATED)
+    if(NOT own AND NOT generated)
+      list(APPEND members ${abs})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES members)
+  list(LENGTH members n)
+  if(n LESS 2)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/batches)
+  set(index 0)
+  set(count 0)
+  set(text "")
+  set(batch_members)
+  foreach(abs IN LISTS members)
+    file(RELATIVE_PATH rel ${dir} ${abs})
+    string(APPEND text "#include \"${rel}\"\n")
+    list(APPEND batch_members ${abs})
+    math(EXPR count "${count} + 1")
+    math(EXPR seen "${index} * ${PEXA_UNITY_BATCH} + ${count}")
+    if(count EQUAL PEXA_UNITY_BATCH OR seen EQUAL n)
+      set(batch ${dir}/${target}_${index}.cpp)
+      # Written only when it changes, so that a new configure compiles nothing again.
+      file(CONFIGURE OUTPUT ${batch} CONTENT "// A batch of ${target}'s sources, made by CMake.\n${text}" @ONLY)
+      set_source_files_properties(${batch_members} PROPERTIES HEADER_FILE_ONLY ON)
+      target_sources(${target} PRIVATE ${batch})
+      math(EXPR index "${index} + 1")
+      set(count 0)
+      set(text "")
+      set(batch_members)
+    endif()
+  endforeach()
+endfunction()
+
 # Test programs run under Wine through this script.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run)
 
@@ -46,6 +107,7 @@ function(pexa_library)
   endif()
   add_library(${P_NAME} STATIC ${srcs})
   target_link_libraries(${P_NAME} PUBLIC ${P_LIBS} pexa_sys)
+  pexa_unity(${P_NAME})
 endfunction()
 
 # With PEXA_TESTS OFF the targets still exist (a folder may add options to them) but are left
@@ -58,6 +120,7 @@ function(pexa_test)
     return()
   endif()
   add_executable(${P_NAME} ${P_SOURCES})
+  pexa_unity(${P_NAME})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no)
@@ -79,12 +142,14 @@ function(pexa_benchmark)
   else()
     add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
   endif()
+  pexa_unity(${P_NAME})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
 endfunction()
 
 function(pexa_dll)
   cmake_parse_arguments(P "" "NAME;DEF" "SOURCES;LIBS" ${ARGN})
   add_library(${P_NAME} SHARED ${P_SOURCES} ${P_DEF})
+  pexa_unity(${P_NAME})
   set_target_properties(${P_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${P_NAME})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
 endfunction()

@@ -16,8 +16,8 @@
 
 namespace
 {
-const char kSection[] = "ODButton";
-const char* const kColorKeys[CODButton::ColorCount] = {
+const char kButtonSection[] = "ODButton";
+const char* const kButtonColorKeys[CODButton::ColorCount] = {
     "ColorBkIn",          "ColorFgIn",       "ColorBkOut",       "ColorFgOut",
     "ColorBkFocus",       "ColorFgFocus",    "ColorSolidBorder", "Color3DTopLeft",
     "Color3DBottomRight", "ColorCheckFgIn",  "ColorCheckFgOut",  "ColorCheckFgFocus",
@@ -115,21 +115,21 @@ CODButton::~CODButton()
 void CODButton::LoadTheme()
 {
     for (int i = 0; i < ColorCount; ++i)
-        s_colors[i] = ODGetColor(kSection, kColorKeys[i], s_colors[i]);
-    s_nImageChecked = ODGetInt(kSection, "ImageBtnChecked", s_nImageChecked);
-    s_nImageUnchecked = ODGetInt(kSection, "ImageBtnUnchecked", s_nImageUnchecked);
-    s_crTransChecked = ODGetColor(kSection, "TransBtnChecked", s_crTransChecked);
-    s_crTransUnchecked = ODGetColor(kSection, "TransBtnUnchecked", s_crTransUnchecked);
-    s_crTransRadioed = ODGetColor(kSection, "TransBtnRadioed", s_crTransRadioed);
-    s_crTransUnradioed = ODGetColor(kSection, "TransBtnUnradioed", s_crTransUnradioed);
-    s_crTransOut = ODGetColor(kSection, "TransBtnOut", s_crTransOut);
-    s_crTransIn = ODGetColor(kSection, "TransBtnIn", s_crTransIn);
-    s_nImageRadioed = ODGetInt(kSection, "ImageBtnRadioed", s_nImageRadioed);
-    s_nImageUnradioed = ODGetInt(kSection, "ImageBtnUnradioed", s_nImageUnradioed);
-    s_nImageOut = ODGetInt(kSection, "ImageBtnOut", s_nImageOut);
-    s_nImageIn = ODGetInt(kSection, "ImageBtnIn", s_nImageIn);
-    s_nSizeToContent = ODGetInt(kSection, "SetSizeToContent", s_nSizeToContent);
-    s_nMakeIrregular = ODGetInt(kSection, "DefaultMakeIrregular", s_nMakeIrregular);
+        s_colors[i] = ODGetColor(kButtonSection, kButtonColorKeys[i], s_colors[i]);
+    s_nImageChecked = ODGetInt(kButtonSection, "ImageBtnChecked", s_nImageChecked);
+    s_nImageUnchecked = ODGetInt(kButtonSection, "ImageBtnUnchecked", s_nImageUnchecked);
+    s_crTransChecked = ODGetColor(kButtonSection, "TransBtnChecked", s_crTransChecked);
+    s_crTransUnchecked = ODGetColor(kButtonSection, "TransBtnUnchecked", s_crTransUnchecked);
+    s_crTransRadioed = ODGetColor(kButtonSection, "TransBtnRadioed", s_crTransRadioed);
+    s_crTransUnradioed = ODGetColor(kButtonSection, "TransBtnUnradioed", s_crTransUnradioed);
+    s_crTransOut = ODGetColor(kButtonSection, "TransBtnOut", s_crTransOut);
+    s_crTransIn = ODGetColor(kButtonSection, "TransBtnIn", s_crTransIn);
+    s_nImageRadioed = ODGetInt(kButtonSection, "ImageBtnRadioed", s_nImageRadioed);
+    s_nImageUnradioed = ODGetInt(kButtonSection, "ImageBtnUnradioed", s_nImageUnradioed);
+    s_nImageOut = ODGetInt(kButtonSection, "ImageBtnOut", s_nImageOut);
+    s_nImageIn = ODGetInt(kButtonSection, "ImageBtnIn", s_nImageIn);
+    s_nSizeToContent = ODGetInt(kButtonSection, "SetSizeToContent", s_nSizeToContent);
+    s_nMakeIrregular = ODGetInt(kButtonSection, "DefaultMakeIrregular", s_nMakeIrregular);
 }
 
 // ---------------------------------------------------------------------------------------------

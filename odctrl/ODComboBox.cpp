@@ -11,8 +11,8 @@
 
 namespace
 {
-const char kSection[] = "ODComboBox";
-const char kClassName[] = "ODComboBox";
+const char kComboBoxSection[] = "ODComboBox";
+const char kComboBoxClassName[] = "ODComboBox";
 } // namespace
 
 COLORREF CODComboBox::ColorBk = ::GetSysColor(COLOR_WINDOW);
@@ -188,7 +188,7 @@ CODComboBox::CODComboBox()
     : m_nDropWidth(200), m_nDropHeight(200), m_bDropped(FALSE), m_nButtonWidth(20),
       m_nFieldHeight(20), m_crBk(ColorBk)
 {
-    ODRegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW, "CODComboBox::CODComboBox");
+    ODRegisterWindowClass(kComboBoxClassName, CS_HREDRAW | CS_VREDRAW, "CODComboBox::CODComboBox");
     m_dropDown.SetOwnerCombo(this);
 }
 
@@ -202,9 +202,9 @@ CODComboBox::~CODComboBox()
 
 void CODComboBox::LoadTheme()
 {
-    ColorBk = ODGetColor(kSection, "ColorBk", ColorBk);
-    ImageDropBtnIn = ODGetInt(kSection, "ImageDropBtnIn", ImageDropBtnIn);
-    ImageDropBtnOut = ODGetInt(kSection, "ImageDropBtnOut", ImageDropBtnOut);
+    ColorBk = ODGetColor(kComboBoxSection, "ColorBk", ColorBk);
+    ImageDropBtnIn = ODGetInt(kComboBoxSection, "ImageDropBtnIn", ImageDropBtnIn);
+    ImageDropBtnOut = ODGetInt(kComboBoxSection, "ImageDropBtnOut", ImageDropBtnOut);
 }
 
 void CODComboBox::ApplyTheme()
@@ -249,7 +249,7 @@ BOOL CODComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     m_nDropWidth = rect.right - rect.left;
     // The face must not paint over the field and the button.
     style |= WS_CLIPCHILDREN;
-    if (!CreateEx(0, kClassName, NULL, style, rect.left, rect.top, rect.right - rect.left,
+    if (!CreateEx(0, kComboBoxClassName, NULL, style, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : NULL,
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return FALSE;
@@ -291,7 +291,7 @@ BOOL CODComboBox::CreateFromDlgItem(UINT id, CWnd* parent)
     RECT r;
     ::GetWindowRect(old, &r);
     ::MapWindowPoints(NULL, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
-    if (!CreateEx(0, kClassName, NULL,
+    if (!CreateEx(0, kComboBoxClassName, NULL,
                   WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_CLIPCHILDREN, r.left, r.top,
                   r.right - r.left, r.bottom - r.top, parent->GetSafeHwnd(),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))

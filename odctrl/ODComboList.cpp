@@ -11,8 +11,8 @@
 
 namespace
 {
-const char kSection[] = "ODComboBox";
-const char kClassName[] = "ODComboList";
+const char kComboListSection[] = "ODComboBox";
+const char kComboListClassName[] = "ODComboList";
 // The pop-up's list: one selected row at most, kept selected without the focus.
 const DWORD kListStyle = ODLVS_SINGLESEL | ODLVS_SHOWSELALWAYS;
 } // namespace
@@ -105,7 +105,7 @@ END_MESSAGE_MAP()
 
 CODComboList::CODComboList() : m_strColumn("Column0"), m_nShownRow(-1), m_hListFont(NULL)
 {
-    ODRegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW, "CODComboList::CODComboList");
+    ODRegisterWindowClass(kComboListClassName, CS_HREDRAW | CS_VREDRAW, "CODComboList::CODComboList");
     m_dropList.SetOwnerCombo(this);
     m_crBk = ColorBk;
 }
@@ -122,9 +122,9 @@ CODComboList::~CODComboList()
 
 void CODComboList::LoadTheme()
 {
-    ColorBk = ODGetColor(kSection, "ColorBk", ColorBk);
-    ImageDropBtnIn = ODGetInt(kSection, "ImageDropBtnIn", ImageDropBtnIn);
-    ImageDropBtnOut = ODGetInt(kSection, "ImageDropBtnOut", ImageDropBtnOut);
+    ColorBk = ODGetColor(kComboListSection, "ColorBk", ColorBk);
+    ImageDropBtnIn = ODGetInt(kComboListSection, "ImageDropBtnIn", ImageDropBtnIn);
+    ImageDropBtnOut = ODGetInt(kComboListSection, "ImageDropBtnOut", ImageDropBtnOut);
 }
 
 void CODComboList::ApplyTheme()
@@ -154,7 +154,7 @@ BOOL CODComboList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     m_nDropWidth = rect.right - rect.left;
     style |= WS_CLIPCHILDREN;
-    if (!CreateEx(0, kClassName, NULL, style, rect.left, rect.top, rect.right - rect.left,
+    if (!CreateEx(0, kComboListClassName, NULL, style, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : NULL,
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return FALSE;

@@ -7,6 +7,9 @@
 #include "parts/ODDrawBuffer.h"
 
 #include <windowsx.h>
+// Only its coordinate macros are used: its SubclassWindow macro would hide CWnd's method from
+// the sources compiled after this one in a batch.
+#undef SubclassWindow
 
 IMPLEMENT_DYNAMIC(CODDialog, CDialog)
 
@@ -27,8 +30,8 @@ END_MESSAGE_MAP()
 
 namespace
 {
-const char kSection[] = "ODDialog";
-const char* const kImageKeys[CODDialog::ImgCount] = {
+const char kDialogSection[] = "ODDialog";
+const char* const kDialogImageKeys[CODDialog::ImgCount] = {
     "ClientBkImg",         "EdgeLeftImg",      "EdgeRightImg",      "EdgeTopImg",
     "EdgeBottomImg",       "EdgeLeftTopImg",   "EdgeRightTopImg",   "EdgeLeftBottomImg",
     "EdgeRightBottomImg",  "BorderLeftImg",    "BorderRightImg",    "BorderTopImg",
@@ -89,17 +92,17 @@ CODDialog::~CODDialog()
 
 void CODDialog::LoadTheme()
 {
-    CODDialogFrame::LoadSettings(kSection);
+    CODDialogFrame::LoadSettings(kDialogSection);
     char buf[128];
-    ODGetString(kSection, "ClientBkImg", s_szImages[ImgClientBk], buf, sizeof(buf));
+    ODGetString(kDialogSection, "ClientBkImg", s_szImages[ImgClientBk], buf, sizeof(buf));
     lstrcpynA(s_szImages[ImgClientBk], buf, sizeof(buf));
-    s_crBorder = ODGetColor(kSection, "BorderColor", s_crBorder);
-    s_crClientStart = ODGetColor(kSection, "ClientStartColor", s_crClientStart);
-    s_crClientEnd = ODGetColor(kSection, "ClientEndColor", s_crClientEnd);
-    s_nClientBkMode = ODGetInt(kSection, "ClientBkMode", s_nClientBkMode);
+    s_crBorder = ODGetColor(kDialogSection, "BorderColor", s_crBorder);
+    s_crClientStart = ODGetColor(kDialogSection, "ClientStartColor", s_crClientStart);
+    s_crClientEnd = ODGetColor(kDialogSection, "ClientEndColor", s_crClientEnd);
+    s_nClientBkMode = ODGetInt(kDialogSection, "ClientBkMode", s_nClientBkMode);
     for (int i = ImgEdgeFirst; i < ImgCount; ++i)
     {
-        ODGetString(kSection, kImageKeys[i], s_szImages[i], buf, sizeof(buf));
+        ODGetString(kDialogSection, kDialogImageKeys[i], s_szImages[i], buf, sizeof(buf));
         lstrcpynA(s_szImages[i], buf, sizeof(buf));
     }
 }
@@ -116,7 +119,7 @@ void CODDialog::LoadClientImage()
 
 void CODDialog::ApplyTheme()
 {
-    CODDialogFrame::ApplyTheme(kSection);
+    CODDialogFrame::ApplyTheme(kDialogSection);
     if (!m_bOwnBorder)
         m_crBorder = s_crBorder;
     if (!m_bOwnStart)

@@ -10,7 +10,7 @@ namespace
 {
 const char* const kPosKeys[CODDialogFrame::PosCount] = {
     "TitleSyeMenuPos", "TitleMinBtnPos", "TitleMaxBtnPos", "TitleExitBtnPos", "TitleTextPos"};
-const char* const kImageKeys[CODDialogFrame::ImgCount] = {
+const char* const kDialogFrameImageKeys[CODDialogFrame::ImgCount] = {
     "TitleStartImg",  "TitleCenterImg", "TitleEndImg",     "TitleSyeMenuImg",
     "TitleMinBtnImg", "TitleMaxBtnImg", "TitleExitBtnImg", "TitleZoomBtnImg"};
 } // namespace
@@ -75,7 +75,7 @@ void CODDialogFrame::LoadSettings(const char* section)
     lstrcpynA(s_szTitleMove, buf, sizeof(s_szTitleMove));
     for (int i = 0; i < ImgCount; ++i)
     {
-        ODGetString(section, kImageKeys[i], s_szImages[i], buf, sizeof(buf));
+        ODGetString(section, kDialogFrameImageKeys[i], s_szImages[i], buf, sizeof(buf));
         lstrcpynA(s_szImages[i], buf, sizeof(s_szImages[i]));
     }
     for (int i = 0; i < PosCount; ++i)

@@ -42,9 +42,9 @@ END_MESSAGE_MAP()
 
 namespace
 {
-const char kSection[] = "ODEdit";
-const char kClassName[] = "ODEDIT";
-const char* const kColorKeys[CODEdit::ColorCount] = {
+const char kEditSection[] = "ODEdit";
+const char kEditClassName[] = "ODEDIT";
+const char* const kEditColorKeys[CODEdit::ColorCount] = {
     "DisableTextColor", "TextColor", "DisableBkgndColor", "BkgndColor", "SelTextColor",
     "SelBkgndColor",    NULL,        "BorderColor"};
 const char* const kTextKeys[CODEdit::TextCount] = {
@@ -64,7 +64,7 @@ char CODEdit::s_szTexts[TextCount][128] = {"", "", "", "剪切", "复制", "粘�
 
 void ODRegisterEditClass()
 {
-    ODRegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, "ODRegisterEditClass");
+    ODRegisterWindowClass(kEditClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, "ODRegisterEditClass");
 }
 
 CODEdit::CODEdit()
@@ -104,17 +104,17 @@ CODEdit::~CODEdit()
 void CODEdit::LoadTheme()
 {
     for (int i = 0; i < ColorCount; ++i)
-        if (kColorKeys[i])
-            s_colors[i] = ODGetColor(kSection, kColorKeys[i], s_colors[i]);
-    s_nBorderWidth = ODGetIntInRange(kSection, "BorderWidth", s_nBorderWidth, 0, 32);
-    s_nUsePwdImg = ODGetInt(kSection, "UsePwdImg", s_nUsePwdImg);
-    s_nBkMode = ODGetIntInRange(kSection, "BkMode", s_nBkMode, 0, 2);
+        if (kEditColorKeys[i])
+            s_colors[i] = ODGetColor(kEditSection, kEditColorKeys[i], s_colors[i]);
+    s_nBorderWidth = ODGetIntInRange(kEditSection, "BorderWidth", s_nBorderWidth, 0, 32);
+    s_nUsePwdImg = ODGetInt(kEditSection, "UsePwdImg", s_nUsePwdImg);
+    s_nBkMode = ODGetIntInRange(kEditSection, "BkMode", s_nBkMode, 0, 2);
     char buf[128];
-    ODGetString(kSection, "PwdChar", s_szPwdChar, buf, 2);
+    ODGetString(kEditSection, "PwdChar", s_szPwdChar, buf, 2);
     lstrcpynA(s_szPwdChar, buf, sizeof(s_szPwdChar));
     for (int i = 0; i < TextCount; ++i)
     {
-        ODGetString(kSection, kTextKeys[i], s_szTexts[i], buf, sizeof(buf));
+        ODGetString(kEditSection, kTextKeys[i], s_szTexts[i], buf, sizeof(buf));
         lstrcpynA(s_szTexts[i], buf, sizeof(s_szTexts[i]));
     }
 }
@@ -188,7 +188,7 @@ BOOL CODEdit::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* pP
     ApplyTheme();
     dwStyle |= 0x52010000; // WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP
     m_dwEditStyle = dwStyle;
-    if (!CWnd::Create(kClassName, NULL, dwStyle, rect, pParentWnd, nID))
+    if (!CWnd::Create(kEditClassName, NULL, dwStyle, rect, pParentWnd, nID))
         return FALSE;
     m_dwEditStyle = dwStyle;
     SetupWindow(TRUE);
@@ -197,7 +197,7 @@ BOOL CODEdit::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* pP
 
 BOOL CODEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    return Create(kClassName, NULL, dwStyle, rect, pParentWnd, nID, NULL);
+    return Create(kEditClassName, NULL, dwStyle, rect, pParentWnd, nID, NULL);
 }
 
 int CODEdit::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -219,7 +219,7 @@ BOOL CODEdit::CreateFromDlgItem(DWORD style, UINT id, CWnd* parent)
     RECT r;
     ::GetWindowRect(item, &r);
     ::MapWindowPoints(NULL, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
-    if (!Create(kClassName, NULL, style, r, parent, id, NULL))
+    if (!Create(kEditClassName, NULL, style, r, parent, id, NULL))
         return FALSE;
     ::SetWindowPos(m_hWnd, item, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
     ::DestroyWindow(item);

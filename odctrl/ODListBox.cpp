@@ -9,7 +9,7 @@
 
 namespace
 {
-const char kSection[] = "ODListBox";
+const char kListBoxSection[] = "ODListBox";
 const int kGrowBy = 10;
 
 char* CopyText(const char* text)
@@ -94,11 +94,11 @@ CODListBox::~CODListBox()
 
 void CODListBox::LoadTheme()
 {
-    ColorNormalBk = ODGetColor(kSection, "ColorNormalBk", ColorNormalBk);
-    ColorSelBk = ODGetColor(kSection, "ColorSelBk", ColorSelBk);
-    ColorNormalText = ODGetColor(kSection, "ColorNormalText", ColorNormalText);
-    ColorSelText = ODGetColor(kSection, "ColorSelText", ColorSelText);
-    ColorHotText = ODGetColor(kSection, "ColorHotText", ColorHotText);
+    ColorNormalBk = ODGetColor(kListBoxSection, "ColorNormalBk", ColorNormalBk);
+    ColorSelBk = ODGetColor(kListBoxSection, "ColorSelBk", ColorSelBk);
+    ColorNormalText = ODGetColor(kListBoxSection, "ColorNormalText", ColorNormalText);
+    ColorSelText = ODGetColor(kListBoxSection, "ColorSelText", ColorSelText);
+    ColorHotText = ODGetColor(kListBoxSection, "ColorHotText", ColorHotText);
 }
 
 void CODListBox::ApplyColors()

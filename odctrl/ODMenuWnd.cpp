@@ -10,15 +10,15 @@
 
 namespace
 {
-const char kSection[] = "ODMenu";
-const char kClassName[] = "ODMenuWnd";
+const char kMenuWndSection[] = "ODMenu";
+const char kMenuWndClassName[] = "ODMenuWnd";
 const char* const kEdgeKeys[8] = {"EdgeLeftImg",       "EdgeRightImg",      "EdgeTopImg",
                                   "EdgeBottomImg",     "EdgeLeftTopImg",    "EdgeRightTopImg",
                                   "EdgeLeftBottomImg", "EdgeRightBottomImg"};
 // Class values: ColumnColor, TextBkColor, ImageBkColor, SepHiLightColor, SepShadowColor,
 // ItemBkNormalColor, ItemBkMoveColor, ItemEdgeMoveColor, ItemTextNormalColor,
 // ItemTextDisableColor.
-const char* const kColorKeys[10] = {
+const char* const kMenuWndColorKeys[10] = {
     "ColumnColor",         "TextBkColor",         "ImageBkColor",    "SepHiLightColor",
     "SepShadowColor",      "ItemBkNormalColor",   "ItemBkMoveColor", "ItemEdgeMoveColor",
     "ItemTextNormalColor", "ItemTextDisableColor"};
@@ -324,12 +324,12 @@ void CODMenuWnd::LoadTheme()
     for (int i = 0; i < 8; ++i)
     {
         char buf[128];
-        ODGetString(kSection, kEdgeKeys[i], s_edges[i], buf, sizeof(buf));
+        ODGetString(kMenuWndSection, kEdgeKeys[i], s_edges[i], buf, sizeof(buf));
         lstrcpynA(s_edges[i], buf, sizeof(s_edges[i]));
     }
     for (int i = 0; i < 10; ++i)
         s_menuColors[i] = static_cast<COLORREF>(
-            ODGetInt(kSection, kColorKeys[i], static_cast<int>(s_menuColors[i])));
+            ODGetInt(kMenuWndSection, kMenuWndColorKeys[i], static_cast<int>(s_menuColors[i])));
 }
 
 void CODMenuWnd::ApplyTheme()
@@ -461,8 +461,8 @@ BOOL CODMenuWnd::Create(CWnd* parent, int columns, BOOL topmost)
         return FALSE;
     if (m_hWnd)
         DestroyWindow();
-    ODRegisterWindowClass(kClassName, 0, "CODMenuWnd::Create");
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "ODMenu", 0xC0000000, 0, 0, 10, 10,
+    ODRegisterWindowClass(kMenuWndClassName, 0, "CODMenuWnd::Create");
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuWndClassName, "ODMenu", 0xC0000000, 0, 0, 10, 10,
                   parent ? parent->GetSafeHwnd() : NULL, NULL))
         return FALSE;
     if (!topmost)

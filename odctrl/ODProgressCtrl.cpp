@@ -18,10 +18,10 @@ END_MESSAGE_MAP()
 
 namespace
 {
-const char kSection[] = "ODProgress";
-const char* const kColorKeys[5] = {"BkgndColor", "TextColor", "TextOnBarColor", "BarStartColor",
+const char kProgressCtrlSection[] = "ODProgress";
+const char* const kProgressCtrlColorKeys[5] = {"BkgndColor", "TextColor", "TextOnBarColor", "BarStartColor",
                                    "BarEndColor"};
-const char* const kImageKeys[6] = {"BkImg",      "VertBkImg", "BarImg",
+const char* const kProgressCtrlImageKeys[6] = {"BkImg",      "VertBkImg", "BarImg",
                                    "VertBarImg", "GrowImg",   "VertGrowImg"};
 enum
 {
@@ -73,17 +73,17 @@ CODProgressCtrl::~CODProgressCtrl()
 
 void CODProgressCtrl::LoadTheme()
 {
-    CODProgressSkin::LoadSettings(kSection);
+    CODProgressSkin::LoadSettings(kProgressCtrlSection);
     for (int i = 0; i < 5; ++i)
-        s_colors[i] = ODGetColor(kSection, kColorKeys[i], s_colors[i]);
-    s_nBkMode = ODGetIntInRange(kSection, "BkMode", s_nBkMode, 0, 2);
-    s_nPrgMode = ODGetIntInRange(kSection, "PrgMode", s_nPrgMode, 0, 3);
-    s_crBorder = ODGetColor(kSection, "BorderColor", s_crBorder);
-    s_nBorderWidth = ODGetIntInRange(kSection, "BorderWidth", s_nBorderWidth, 0, 32);
+        s_colors[i] = ODGetColor(kProgressCtrlSection, kProgressCtrlColorKeys[i], s_colors[i]);
+    s_nBkMode = ODGetIntInRange(kProgressCtrlSection, "BkMode", s_nBkMode, 0, 2);
+    s_nPrgMode = ODGetIntInRange(kProgressCtrlSection, "PrgMode", s_nPrgMode, 0, 3);
+    s_crBorder = ODGetColor(kProgressCtrlSection, "BorderColor", s_crBorder);
+    s_nBorderWidth = ODGetIntInRange(kProgressCtrlSection, "BorderWidth", s_nBorderWidth, 0, 32);
     for (int i = 0; i < 6; ++i)
     {
         char buf[128];
-        ODGetString(kSection, kImageKeys[i], s_szImages[i], buf, sizeof(buf));
+        ODGetString(kProgressCtrlSection, kProgressCtrlImageKeys[i], s_szImages[i], buf, sizeof(buf));
         lstrcpynA(s_szImages[i], buf, sizeof(s_szImages[i]));
     }
 }
@@ -156,7 +156,7 @@ void CODProgressCtrl::ApplyTheme()
             lstrcpynA(m_szImages[i], s_szImages[i], sizeof(m_szImages[i]));
     CODGradient::SetColors(m_colors[ColorBarStart], m_colors[ColorBarEnd]);
     LoadModeImages();
-    CODProgressSkin::ApplyTheme(kSection, IsVertical());
+    CODProgressSkin::ApplyTheme(kProgressCtrlSection, IsVertical());
     CODSkinFrame::SetColor(m_crBorder, 0);
     RECT w = {m_nBorderWidth, m_nBorderWidth, m_nBorderWidth, m_nBorderWidth};
     SetBorderWidths(NULL, &w);

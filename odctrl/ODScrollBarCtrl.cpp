@@ -12,7 +12,7 @@
 
 namespace
 {
-const char kClassName[] = "ODScrollBarCtrl";
+const char kScrollBarCtrlClassName[] = "ODScrollBarCtrl";
 enum
 {
     kTimerDelay = 5,
@@ -53,7 +53,7 @@ CODScrollBarCtrl::CODScrollBarCtrl()
       m_bBlink(FALSE), m_bLastInside(TRUE), m_pSkin(new CHMMemBitmap), m_a(11), m_b(11), m_c(11),
       m_d(11)
 {
-    ODRegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW,
+    ODRegisterWindowClass(kScrollBarCtrlClassName, CS_HREDRAW | CS_VREDRAW,
                           "CODScrollBarCtrl::CODScrollBarCtrl");
 }
 
@@ -98,7 +98,7 @@ LRESULT CODScrollBarCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPar
 BOOL CODScrollBarCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     m_bHorz = (style & SBS_VERT) == 0;
-    return CWnd::Create(kClassName, "", style & ~(WS_HSCROLL | WS_VSCROLL), rect, parent, id);
+    return CWnd::Create(kScrollBarCtrlClassName, "", style & ~(WS_HSCROLL | WS_VSCROLL), rect, parent, id);
 }
 
 BOOL CODScrollBarCtrl::ShowWindow(int command)

@@ -8,7 +8,7 @@
 
 namespace
 {
-const char kSection[] = "ODStatic";
+const char kStaticSection[] = "ODStatic";
 struct StaticColorInit
 {
     StaticColorInit() { CODStatic::s_crStart = CODStatic::s_crEnd = ::GetSysColor(COLOR_BTNFACE); }
@@ -57,18 +57,18 @@ void CODStatic::LoadTheme()
 {
     CODTxtMov::LoadDefaults();
     s_crBorder =
-        static_cast<COLORREF>(ODGetInt(kSection, "BorderColor", static_cast<int>(s_crBorder)));
-    s_nBorderWidth = ODGetIntInRange(kSection, "BorderWidth", s_nBorderWidth, 0, 32);
+        static_cast<COLORREF>(ODGetInt(kStaticSection, "BorderColor", static_cast<int>(s_crBorder)));
+    s_nBorderWidth = ODGetIntInRange(kStaticSection, "BorderWidth", s_nBorderWidth, 0, 32);
     s_crStart =
-        static_cast<COLORREF>(ODGetInt(kSection, "BkStartColor", static_cast<int>(s_crStart)));
-    s_crEnd = static_cast<COLORREF>(ODGetInt(kSection, "BkEndColor", static_cast<int>(s_crEnd)));
-    s_nStopOnFocus = ODGetInt(kSection, "TxtMovStopOnFocus", s_nStopOnFocus);
-    s_nBkMode = ODGetIntInRange(kSection, "BkMode", s_nBkMode, 0, 2);
+        static_cast<COLORREF>(ODGetInt(kStaticSection, "BkStartColor", static_cast<int>(s_crStart)));
+    s_crEnd = static_cast<COLORREF>(ODGetInt(kStaticSection, "BkEndColor", static_cast<int>(s_crEnd)));
+    s_nStopOnFocus = ODGetInt(kStaticSection, "TxtMovStopOnFocus", s_nStopOnFocus);
+    s_nBkMode = ODGetIntInRange(kStaticSection, "BkMode", s_nBkMode, 0, 2);
     char buf[128];
-    ODGetString(kSection, "BkImg", s_szBkImg, buf, sizeof(buf));
+    ODGetString(kStaticSection, "BkImg", s_szBkImg, buf, sizeof(buf));
     lstrcpynA(s_szBkImg, buf, sizeof(s_szBkImg));
-    s_nNormalCursor = ODGetInt(kSection, "NormalCursor", s_nNormalCursor);
-    s_nFocusCursor = ODGetInt(kSection, "FocusCursor", s_nFocusCursor);
+    s_nNormalCursor = ODGetInt(kStaticSection, "NormalCursor", s_nNormalCursor);
+    s_nFocusCursor = ODGetInt(kStaticSection, "FocusCursor", s_nFocusCursor);
 }
 
 void CODStatic::ApplyTheme()

@@ -6,7 +6,7 @@
 
 namespace
 {
-const char kSection[] = "ODTabCtrl";
+const char kTabCtrlSection[] = "ODTabCtrl";
 const char* const kFlipKeys[8] = {"FlipLeftOutImage",   "FlipLeftInImage",  "FlipRightOutImage",
                                   "FlipRightInImage",   "FlipTopOutImage",  "FlipTopInImage",
                                   "FlipBottomOutImage", "FlipBottomInImage"};
@@ -48,14 +48,14 @@ CODTabCtrl::~CODTabCtrl()
 
 void CODTabCtrl::LoadTheme()
 {
-    s_crBorder = ODGetColor(kSection, "ColorBorder", s_crBorder);
-    s_crSelTab = ODGetColor(kSection, "ColorSelTab", s_crSelTab);
-    s_crBackTab = ODGetColor(kSection, "ColorBackTab", s_crBackTab);
-    s_crTabText = ODGetColor(kSection, "ColorTabText", s_crTabText);
-    s_crBackTabText = ODGetColor(kSection, "ColorBackTabText", s_crBackTabText);
-    s_nBkImage = ODGetInt(kSection, "DefBkImage", s_nBkImage);
+    s_crBorder = ODGetColor(kTabCtrlSection, "ColorBorder", s_crBorder);
+    s_crSelTab = ODGetColor(kTabCtrlSection, "ColorSelTab", s_crSelTab);
+    s_crBackTab = ODGetColor(kTabCtrlSection, "ColorBackTab", s_crBackTab);
+    s_crTabText = ODGetColor(kTabCtrlSection, "ColorTabText", s_crTabText);
+    s_crBackTabText = ODGetColor(kTabCtrlSection, "ColorBackTabText", s_crBackTabText);
+    s_nBkImage = ODGetInt(kTabCtrlSection, "DefBkImage", s_nBkImage);
     for (int i = 0; i < 8; ++i)
-        s_nFlip[i] = ODGetInt(kSection, kFlipKeys[i], s_nFlip[i]);
+        s_nFlip[i] = ODGetInt(kTabCtrlSection, kFlipKeys[i], s_nFlip[i]);
 }
 
 void CODTabCtrl::ApplyTheme()

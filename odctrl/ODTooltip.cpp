@@ -3,6 +3,9 @@
 #include <string.h>
 
 #include <windowsx.h>
+// Only its coordinate macros are used: its SubclassWindow macro would hide CWnd's method from
+// the sources compiled after this one in a batch.
+#undef SubclassWindow
 
 #include "ODCtrl.h"
 #include "core/text/Log.h"
@@ -12,9 +15,9 @@
 
 namespace
 {
-const char kSection[] = "ODToolTip";
-const char kClassName[] = "CODTooltip";
-const char* const kColorKeys[9] = {"ColorFg",    "ColorBkBegin", "ColorBkMid",
+const char kTooltipSection[] = "ODToolTip";
+const char kTooltipClassName[] = "CODTooltip";
+const char* const kTooltipColorKeys[9] = {"ColorFg",    "ColorBkBegin", "ColorBkMid",
                                    "ColorBkEnd", "ColorLink",    "ColorVisited",
                                    "ColorHover", "ColorShadow",  "ColorBorder"};
 const COLORREF kStandard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
@@ -27,13 +30,13 @@ void RegisterTooltipClass()
 {
     WNDCLASSA wc = {};
     HINSTANCE inst = ::GetModuleHandleA(NULL);
-    if (::GetClassInfoA(inst, kClassName, &wc))
+    if (::GetClassInfoA(inst, kTooltipClassName, &wc))
         return;
     wc.style = CS_SAVEBITS;
     wc.lpfnWndProc = ::DefWindowProcA;
     wc.hInstance = inst;
     wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.lpszClassName = kClassName;
+    wc.lpszClassName = kTooltipClassName;
     if (!::RegisterClassA(&wc))
         g_Log.Log("【CODTooltip::CODTooltip】cannot register the window class");
 }
@@ -106,13 +109,13 @@ CODTooltip::~CODTooltip()
 void CODTooltip::LoadTheme()
 {
     for (int i = 0; i < 9; ++i)
-        s_colors[i] = ODGetColor(kSection, kColorKeys[i], s_colors[i]);
+        s_colors[i] = ODGetColor(kTooltipSection, kTooltipColorKeys[i], s_colors[i]);
 }
 
 BOOL CODTooltip::Create(CWnd* parent, BOOL balloon)
 {
     m_pParent = parent;
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, NULL, WS_POPUP, 0, 0, 0, 0,
+    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kTooltipClassName, NULL, WS_POPUP, 0, 0, 0, 0,
                   parent ? parent->GetSafeHwnd() : NULL, NULL))
         return 0;
     m_nDefBehaviour = 1;

@@ -9,7 +9,7 @@
 
 namespace
 {
-const char kSection[] = "ODTxtMov";
+const char kTxtMovSection[] = "ODTxtMov";
 const char* const kKeys[5] = {"TxtMovNormalColor", "TxtMovFocusColor", "TxtMovLinkerColor",
                               "TxtMovLinkerFocusColor", "TxtMovVisitedColor"};
 
@@ -61,7 +61,7 @@ void CODTxtMov::LoadDefaults()
 {
     for (int i = 0; i < 5; ++i)
         s_colors[i] =
-            static_cast<COLORREF>(ODGetInt(kSection, kKeys[i], static_cast<int>(s_colors[i])));
+            static_cast<COLORREF>(ODGetInt(kTxtMovSection, kKeys[i], static_cast<int>(s_colors[i])));
 }
 
 void CODTxtMov::Init()

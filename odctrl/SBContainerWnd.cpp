@@ -7,7 +7,7 @@
 
 namespace
 {
-const char kClassName[] = "MFCSBContainerWnd";
+const char kSBContainerWndClassName[] = "MFCSBContainerWnd";
 
 } // namespace
 
@@ -31,7 +31,7 @@ CSBContainerWnd::CSBContainerWnd()
     : m_pChild(NULL), m_nVertWidth(13), m_nHorzHeight(13), m_nHorzArrow(13), m_nVertArrow(13),
       m_nLastCx(-1), m_nLastCy(-1), m_bCreatedByCreate(FALSE)
 {
-    ODRegisterWindowClass(kClassName, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+    ODRegisterWindowClass(kSBContainerWndClassName, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
                           "CSBContainerWnd::CSBContainerWnd");
 }
 
@@ -60,7 +60,7 @@ void CSBContainerWnd::ApplyTheme()
 BOOL CSBContainerWnd::Create(const RECT& rect, CWnd* parent, UINT id, DWORD style)
 {
     m_bCreatedByCreate = TRUE;
-    if (!CWnd::Create(kClassName, NULL, style, rect, parent, id))
+    if (!CWnd::Create(kSBContainerWndClassName, NULL, style, rect, parent, id))
         return FALSE;
     return CreateScrollBars();
 }

@@ -42,7 +42,7 @@ inline int Group(int f)
     return f < 27 ? f / 9 : f - 24; // suits 0-2, honour faces 3-9
 }
 
-int Combine(int a, int b)
+int CombineReady(int a, int b)
 {
     return a < b ? a : b;
 }
@@ -413,7 +413,7 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
                     result = 0;
                 }
                 else if (r == 1)
-                    result = Combine(result, 1);
+                    result = CombineReady(result, 1);
             }
         };
 

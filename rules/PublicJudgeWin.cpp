@@ -110,7 +110,7 @@ uint64_t SearchMeldKey(const MeldInfo& m, bool bLast, const void* pContext, int*
     return MeldKey(*c.judge, m, c.winCode, c.exact, false, bLast, pWins);
 }
 
-bool Is258(const StoneInfo& s)
+bool WinIs258(const StoneInfo& s)
 {
     return s.nKind >= 0 && s.nKind < 3 && (s.nRank == 1 || s.nRank == 4 || s.nRank == 7);
 }
@@ -184,7 +184,7 @@ bool CPublicJudge::Better(const WinInfo* pCand, int nCandResult, const WinInfo* 
 bool CPublicJudge::Hand258(const StoneInfo* pStones, int n) const
 {
     for (int i = 0; i < n; ++i)
-        if (!IsHun(&pStones[i]) && Is258(pStones[i]))
+        if (!IsHun(&pStones[i]) && WinIs258(pStones[i]))
             return true;
     if (n >= HAND_MAX_STONES || !m_pHand)
         return false;
@@ -196,7 +196,7 @@ bool CPublicJudge::Hand258(const StoneInfo* pStones, int n) const
                          ? 2
                          : (meld.nType == MELD_KONG || meld.nType == MELD_CONCEALED_KONG ? 4 : 3);
         for (int k = 0; k < stones; ++k)
-            if (Is258(meld.stones[k]))
+            if (WinIs258(meld.stones[k]))
                 return true;
     }
     return false;
@@ -603,12 +603,12 @@ int CPublicJudge::CheckAllHonours(const StoneInfo* pStones, int n, int h, WinInf
 int CPublicJudge::CheckAll258(const StoneInfo* pStones, int n, int h, WinInfo* pWin)
 {
     for (int i = 0; i < n + h; ++i)
-        if (!Is258(pStones[i]))
+        if (!WinIs258(pStones[i]))
             return 2;
     int m = pWin->nDeclaredMelds;
     for (int i = 0; i < m; ++i)
         for (int k = 0; k < 3; ++k)
-            if (!Is258(pWin->melds[i].stones[k]))
+            if (!WinIs258(pWin->melds[i].stones[k]))
                 return 2;
     memcpy(pWin->stones, pStones, (n + h) * sizeof(StoneInfo));
     pWin->nKind = WIN_ALL_258;
@@ -627,7 +627,7 @@ int CPublicJudge::EnumerateJong(const StoneInfo* pStones, int n, int h, int (*pP
     {
         int j = i + 1;
         while (j < n && pStones[j].nKind == pStones[i].nKind &&
-               pStones[j].nRank == pStones[i].nRank && (!only258 || Is258(pStones[j])))
+               pStones[j].nRank == pStones[i].nRank && (!only258 || WinIs258(pStones[j])))
             ++j;
         if (j - i >= 2)
         {

@@ -10,7 +10,7 @@
 
 namespace
 {
-const char kBitmapError[] = "【CCtrlTimer::OnCreate】CreateCompatibleBitmap(%d,%d) Error!";
+const char kTimerBitmapError[] = "【CCtrlTimer::OnCreate】CreateCompatibleBitmap(%d,%d) Error!";
 
 CSize CellSize(CGameTheme* theme)
 {
@@ -58,7 +58,7 @@ int CCtrlTimer::OnCreate(LPCREATESTRUCT cs)
         return -1;
     IFrameServices* frame = GetFrameServices();
     CSize cell = CellSize(frame ? frame->GetTheme() : NULL);
-    if (!MakeImage(cell.cx, cell.cy, kBitmapError))
+    if (!MakeImage(cell.cx, cell.cy, kTimerBitmapError))
         return -1;
     return 0;
 }
@@ -102,7 +102,7 @@ void CCtrlTimer::Stop()
 void CCtrlTimer::SetSkin(CGameTheme* theme)
 {
     CSize cell = CellSize(theme);
-    MakeImage(cell.cx, cell.cy, kBitmapError);
+    MakeImage(cell.cx, cell.cy, kTimerBitmapError);
     Redraw();
 }
 

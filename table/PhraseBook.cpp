@@ -10,7 +10,7 @@
 
 namespace
 {
-std::string SectionOf(int id)
+std::string PhraseSection(int id)
 {
     char section[32];
     _snprintf(section, sizeof(section), "01-%d", id);
@@ -29,7 +29,7 @@ int CPhraseBook::Load(const std::string& themeFile)
     m_phrases.clear();
     for (int id = PHRASE_FIRST_ID; (int)m_phrases.size() < PHRASE_MAX; ++id)
     {
-        int type = (int)GetIniInt(SectionOf(id).c_str(), "Type", -1, m_file.c_str());
+        int type = (int)GetIniInt(PhraseSection(id).c_str(), "Type", -1, m_file.c_str());
         if (type == -1)
             break;
         m_phrases.push_back({id, type});
@@ -42,14 +42,14 @@ int CPhraseBook::Load(const std::string& themeFile)
 std::string CPhraseBook::GetText(int id) const
 {
     char text[256] = "";
-    GetIniString(SectionOf(id).c_str(), "Text", "", text, sizeof(text), m_file.c_str());
+    GetIniString(PhraseSection(id).c_str(), "Text", "", text, sizeof(text), m_file.c_str());
     return text;
 }
 
 BOOL CPhraseBook::Exists(int id) const
 {
     return !m_file.empty() &&
-           (int)GetIniInt(SectionOf(id).c_str(), "Type", -1, m_file.c_str()) != -1;
+           (int)GetIniInt(PhraseSection(id).c_str(), "Type", -1, m_file.c_str()) != -1;
 }
 
 std::vector<int> CPhraseBook::PageIds(UINT page) const

@@ -15,6 +15,7 @@
 #include "core/image/DibHelpers.h"
 #include "core/image/ImageDecode.h"
 #include "core/text/Log.h"
+#include "table/ImageDraw.h"
 #include "table/ThemeNames.h"
 
 namespace
@@ -70,14 +71,6 @@ HBITMAP OleBitmapFromBytes(const BYTE* data, UINT size)
     return result;
 }
 
-int ImageWidth(Gdiplus::Bitmap* image)
-{
-    return image ? (int)image->GetWidth() : 0;
-}
-int ImageHeight(Gdiplus::Bitmap* image)
-{
-    return image ? (int)image->GetHeight() : 0;
-}
 } // namespace
 
 char CGameTheme::SizeLetter() const

@@ -27,7 +27,7 @@ struct ScoreColours
     COLORREF bar;
 };
 
-ScoreColours ColoursFor(DWORD skin)
+ScoreColours ScoreColoursFor(DWORD skin)
 {
     switch (skin)
     {
@@ -343,7 +343,7 @@ void CScoreWnd::Render()
     HGDIOBJ oldFont = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
     ::SetBkMode(dc, TRANSPARENT);
 
-    ScoreColours colours = ColoursFor(FrameSkinBack());
+    ScoreColours colours = ScoreColoursFor(FrameSkinBack());
     POINT o = TableOrigin();
     int rowH = RowHeight();
     int colW = theme && theme->m_sScore.m_nColWidth > 0 ? theme->m_sScore.m_nColWidth : 91;

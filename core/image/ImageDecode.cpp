@@ -108,7 +108,7 @@ typedef int(WINAPI* PFN_WriteBitmapToJpeg)(HBITMAP, HPALETTE, LPCSTR, int, int, 
                                            void*);
 typedef int(WINAPI* PFN_WriteDibToJpegMEM)(HGLOBAL, int, HGLOBAL*);
 typedef void*(WINAPI* PFN_GetPointer)(HGLOBAL);
-typedef int(WINAPI* PFN_Handle)(HGLOBAL);
+typedef int(WINAPI* PFN_DecodeHandle)(HGLOBAL);
 typedef int(WINAPI* PFN_WriteBmpToPNGMem)(HBITMAP, HGLOBAL*);
 typedef int(WINAPI* PFN_WriteBmpToPNGFile)(HBITMAP, LPCSTR);
 typedef int(WINAPI* PFN_WriteImageDataToPNGMem)(const void*, int, int, int, int, HGLOBAL*, int);
@@ -225,13 +225,13 @@ int UnLockDataHandle(HGLOBAL handle)
 {
     if (!LoadJpgDll())
         return 0;
-    return ((PFN_Handle)g_jpgProcs[8])(handle);
+    return ((PFN_DecodeHandle)g_jpgProcs[8])(handle);
 }
 int FreeDataHandle(HGLOBAL handle)
 {
     if (!LoadJpgDll())
         return 0;
-    return ((PFN_Handle)g_jpgProcs[9])(handle);
+    return ((PFN_DecodeHandle)g_jpgProcs[9])(handle);
 }
 
 int LoadPNGFromMem(const void* data, UINT size, HBITMAP* bitmap, HPALETTE* palette, int* width,

@@ -23,7 +23,7 @@ END_MESSAGE_MAP()
 
 namespace
 {
-const char kSection[] = "ODHeaderCtrl";
+const char kHeaderCtrlSection[] = "ODHeaderCtrl";
 const int kMaxWidth = 16384;
 } // namespace
 
@@ -65,11 +65,11 @@ CODHeaderCtrl::~CODHeaderCtrl()
 
 void CODHeaderCtrl::LoadTheme()
 {
-    s_crText = ODGetColor(kSection, "ColorText", s_crText);
-    s_crDividerLight = ODGetColor(kSection, "ColorDividerLight", s_crDividerLight);
-    s_crDividerDark = ODGetColor(kSection, "ColorDividerDark", s_crDividerDark);
-    s_nHeaderImageID = ODGetInt(kSection, "HeaderImageID", s_nHeaderImageID);
-    s_nLeftShadowImageID = ODGetInt(kSection, "LeftShadowImageID", s_nLeftShadowImageID);
+    s_crText = ODGetColor(kHeaderCtrlSection, "ColorText", s_crText);
+    s_crDividerLight = ODGetColor(kHeaderCtrlSection, "ColorDividerLight", s_crDividerLight);
+    s_crDividerDark = ODGetColor(kHeaderCtrlSection, "ColorDividerDark", s_crDividerDark);
+    s_nHeaderImageID = ODGetInt(kHeaderCtrlSection, "HeaderImageID", s_nHeaderImageID);
+    s_nLeftShadowImageID = ODGetInt(kHeaderCtrlSection, "LeftShadowImageID", s_nLeftShadowImageID);
 }
 
 BOOL CODHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

@@ -8,7 +8,7 @@
 
 namespace
 {
-const char kClassName[] = "MFCODFHDragWnd";
+const char kHeaderDragWndClassName[] = "MFCODFHDragWnd";
 } // namespace
 
 BEGIN_MESSAGE_MAP(CODHeaderDragWnd, CWnd)
@@ -19,7 +19,7 @@ END_MESSAGE_MAP()
 CODHeaderDragWnd::CODHeaderDragWnd() : m_pHeader(NULL), m_nColumn(-1), m_item()
 {
     m_text[0] = 0;
-    ODRegisterWindowClass(kClassName, CS_SAVEBITS, "CODHeaderDragWnd::CODHeaderDragWnd");
+    ODRegisterWindowClass(kHeaderDragWndClassName, CS_SAVEBITS, "CODHeaderDragWnd::CODHeaderDragWnd");
 }
 
 CODHeaderDragWnd::~CODHeaderDragWnd()
@@ -42,7 +42,7 @@ BOOL CODHeaderDragWnd::Create(int left, int top, int right, int bottom, CODHeade
         m_item.pszText = m_text;
         m_item.cchTextMax = sizeof(m_text);
     }
-    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP | WS_DISABLED, left,
+    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kHeaderDragWndClassName, "", WS_POPUP | WS_DISABLED, left,
                     top, right - left, bottom - top, NULL, NULL);
 }
 

@@ -14,7 +14,7 @@
 
 namespace
 {
-const int kDefaultWidth = 200;
+const int kListColumnsDefaultWidth = 200;
 const int kMaxLayoutColumns = 256;
 const int kMaxLayoutWidth = 16384;
 } // namespace
@@ -136,7 +136,7 @@ int CODListCtrl::InsertColumn(int index, const ODLVCOLUMN* column, BOOL refresh)
     {
         ColumnDef def;
         def.flags = column->flags;
-        def.width = column->width < 0 ? kDefaultWidth : column->width;
+        def.width = column->width < 0 ? kListColumnsDefaultWidth : column->width;
         def.minWidth = column->minWidth;
         def.maxWidth = column->maxWidth;
         def.image = (column->flags & HDF_IMAGE) ? column->image : -1;
@@ -383,7 +383,7 @@ BOOL CODListCtrl::SetColumnWidth(int column, int width)
     RemoveExtra();
     ColumnDef& def = m_columns[column];
     if (width < 0)
-        width = kDefaultWidth;
+        width = kListColumnsDefaultWidth;
     if (width < def.minWidth)
         width = def.minWidth;
     if (def.maxWidth > 0 && width > def.maxWidth)

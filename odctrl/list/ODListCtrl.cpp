@@ -41,8 +41,8 @@ END_MESSAGE_MAP()
 
 namespace
 {
-const char kClassName[] = "ODListCtrl";
-const int kDefaultWidth = 200;
+const char kListCtrlClassName[] = "ODListCtrl";
+const int kListCtrlDefaultWidth = 200;
 // Virtual rows kept, one slot per row index modulo the size.
 const size_t kCacheSize = 128;
 
@@ -50,14 +50,14 @@ void RegisterListClass()
 {
     WNDCLASSA wc = {};
     HINSTANCE inst = ::GetModuleHandleA(NULL);
-    if (::GetClassInfoA(inst, kClassName, &wc))
+    if (::GetClassInfoA(inst, kListCtrlClassName, &wc))
         return;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = ::DefWindowProcA;
     wc.hInstance = inst;
     wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(5));
-    wc.lpszClassName = kClassName;
+    wc.lpszClassName = kListCtrlClassName;
     // A class that cannot be registered makes every Create fail; that is logged here.
     if (!::RegisterClassA(&wc))
         g_Log.Log("【CODListCtrl::CODListCtrl】窗口类注册失败(%lu)", ::GetLastError());
@@ -140,11 +140,11 @@ void CODListCtrl::LoadTheme()
                  {"Color3DHilight", Col3DHilight},
                  {"Color3DDarkShadow", Col3DDarkShadow}};
     for (const auto& k : kKeys)
-        s_colours[k.index] = ODGetColor(kClassName, k.key, s_colours[k.index]);
-    s_nBkImageID = ODGetInt(kClassName, "BkImageID", s_nBkImageID);
-    s_nTopLeftImageID = ODGetInt(kClassName, "TopLeftImageID", s_nTopLeftImageID);
-    s_nTopImageID = ODGetInt(kClassName, "TopImageID", s_nTopImageID);
-    s_nLeftImageID = ODGetInt(kClassName, "LeftImageID", s_nLeftImageID);
+        s_colours[k.index] = ODGetColor(kListCtrlClassName, k.key, s_colours[k.index]);
+    s_nBkImageID = ODGetInt(kListCtrlClassName, "BkImageID", s_nBkImageID);
+    s_nTopLeftImageID = ODGetInt(kListCtrlClassName, "TopLeftImageID", s_nTopLeftImageID);
+    s_nTopImageID = ODGetInt(kListCtrlClassName, "TopImageID", s_nTopImageID);
+    s_nLeftImageID = ODGetInt(kListCtrlClassName, "LeftImageID", s_nLeftImageID);
 }
 
 void CODListCtrl::ResetColours()
@@ -234,7 +234,7 @@ CODListCtrl::~CODListCtrl()
 
 BOOL CODListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (!CWnd::Create(kClassName, "", style | WS_CHILD, rect, parent, id))
+    if (!CWnd::Create(kListCtrlClassName, "", style | WS_CHILD, rect, parent, id))
         return FALSE;
     return Init();
 }

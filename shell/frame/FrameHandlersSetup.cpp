@@ -32,7 +32,7 @@ const int kKeyTableWords = 27;
 const DWORD kNewHandKeyAt = 28;
 const DWORD kStateKeyAt = 2260;
 const DWORD kStateScoresAt = 2032;
-const int kUserRecord = 64;
+const int kSetupUserRecord = 64;
 } // namespace
 
 CMahjongClientPlayer* CMainFrame::MyPlayer()
@@ -459,7 +459,7 @@ void CMainFrame::OnCreateAvatars(MessageHeader* message)
     const int users = HandlerUserCount();
     for (int i = 0; i < n; ++i)
     {
-        const BYTE* record = records + kUserRecord * i;
+        const BYTE* record = records + kSetupUserRecord * i;
         int32_t chair;
         memcpy(&chair, record + 60, 4);
         CMahJongPlayer* p = m_pGame->GetPlayer(chair);

@@ -14,6 +14,7 @@
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
+#include "windows/DlgMessage.h"
 #include "windows/DlgSoundTheme.h"
 #include "windows/HelpWnd.h"
 #include "windows/ResultWnd.h"
@@ -35,17 +36,9 @@ struct PassReply // 0x8000B014
     MessageHeader header; // with the status word
     int32_t body[3];
 };
-struct TrusteeRequest // 0x21B
-{
-    DWORD id;
-    DWORD length;
-    DWORD enter;
-    char name[20];
-};
 #pragma pack(pop)
 static_assert(sizeof(ReadyRequest) == 8 + 4 + 24, "the ready body is 24 bytes");
 static_assert(sizeof(PassReply) == 12 + 12, "the pass body is 12 bytes");
-static_assert(sizeof(TrusteeRequest) == 8 + 24, "the trustee body is 24 bytes");
 
 const DWORD kTrusteeBit = 0x20;
 
@@ -229,7 +222,7 @@ void CMainFrame::OnTrusteeCommand()
     memset(&request, 0, sizeof(request));
     request.id = 0x21B;
     request.length = 24;
-    request.enter = (me && (me->m_nStatus & kTrusteeBit)) ? 0 : 1;
+    request.on = (me && (me->m_nStatus & kTrusteeBit)) ? 0 : 1;
     lstrcpynA(request.name, g_LaunchInfo.userName, sizeof(request.name));
     SendToServer((const MessageHeader*)&request);
     m_buttons[14].EnableWindow(FALSE);

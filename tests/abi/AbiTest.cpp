@@ -65,7 +65,7 @@ TEST(DllBoundary, StandInsExportTheirPlainNamesOnly)
         HMODULE m = LoadBeside(dll.file);
         ASSERT_NE(nullptr, m) << dll.file << " is not beside the program";
         for (const char* name : dll.names)
-            EXPECT_NE(nullptr, (void*)GetProcAddress(m, name)) << dll.file << ": " << name;
+            EXPECT_TRUE(GetProcAddress(m, name) != NULL) << dll.file << ": " << name;
         std::vector<std::string> exported = ExportNames(m);
         EXPECT_EQ(dll.names.size(), exported.size()) << dll.file;
         for (const std::string& name : exported)

@@ -11,7 +11,7 @@ namespace
 // The local (banker) hand: 123 characters, 234 bamboo, 55 and 78 dots, east pair, red and
 // green dragon. After the red and the green go and a discarded east is ponged, it waits on
 // 6 or 9 dots.
-const std::vector<int> kDeal = {0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x241,
+const std::vector<int> kScriptedDeal = {0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x241,
                                 0x242, 0x261, 0x271, 0x301, 0x302, 0x401, 0x411};
 
 std::vector<std::string> Names(CRecordingFrame& f)
@@ -82,7 +82,7 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
 
     // The deal: 14 tiles for the banker, 13 for the others, the reply sent from the worker.
     t.frame.Clear();
-    t.Deal(kDeal);
+    t.Deal(kScriptedDeal);
     EXPECT_EQ(14, t.game->Seat(0)->m_nHandCount);
     for (int c = 1; c < 4; ++c)
         EXPECT_EQ(13, t.game->Seat(c)->m_nHandCount) << c;
@@ -101,7 +101,7 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
     for (int i = 0; i < 14; ++i)
         hand.push_back(t.game->Seat(0)->m_pHand[i]->GetCode());
     std::sort(hand.begin(), hand.end());
-    EXPECT_EQ(kDeal, hand);
+    EXPECT_EQ(kScriptedDeal, hand);
     t.Shot("deal");
 
     // Own turn with nothing to claim: the frame flashes, nothing is sent.
@@ -178,7 +178,7 @@ TEST(ScriptedHand, WinReplyStatusValues)
         t.Open(3);
         t.Seat();
         t.NewHand();
-        t.Deal(kDeal);
+        t.Deal(kScriptedDeal);
         ASSERT_EQ(0x401, Discard(t.game, t.frame, 0, 0x401));
         ASSERT_TRUE(Draw(t.game, 1, 0));
         ASSERT_EQ(0x202, Discard(t.game, t.frame, 1, 0x202));
@@ -225,7 +225,7 @@ TEST(ScriptedHand, OnlookerSendsNothing)
     t.Seat();
     t.NewHand();
     t.frame.Clear();
-    t.Deal(std::vector<int>(kDeal.begin(), kDeal.end()));
+    t.Deal(std::vector<int>(kScriptedDeal.begin(), kScriptedDeal.end()));
     EXPECT_EQ(14, t.game->Seat(0)->m_nHandCount);
     EXPECT_EQ(1, t.game->OnRequest(Msg(0xB014, {0, 1, REQ_OWN_TURN | REQ_FLOWER}).data()));
     EXPECT_EQ(1, t.game->OnRequest(Msg(0xB014, {0, 2, REQ_CHOW | REQ_PONG}).data()));
@@ -265,7 +265,7 @@ TEST(ScriptedHand, DealStoppedWithTheGame)
     t.NewHand();
     CMahJongClient::s_nDealStepMs = 125;
     std::vector<int> body = {0, 7, 14};
-    body.insert(body.end(), kDeal.begin(), kDeal.end());
+    body.insert(body.end(), kScriptedDeal.begin(), kScriptedDeal.end());
     t.game->OnDeal(Msg(0xB012, body).data());
     delete t.game;
     t.game = nullptr;
@@ -313,7 +313,7 @@ TEST(ScriptedHand, DealDuringTheWallCartoonKeepsTheDealtTilesOutOfTheWall)
         for (int i = 0; i < ticksBefore; ++i)
             t.view.Tick(31);
         ASSERT_GT(t.view.GetCount(), 0) << "the cartoon is still running";
-        t.Deal(kDeal);
+        t.Deal(kScriptedDeal);
         t.RunAnimations();
         EXPECT_EQ(144 - 53, t.WallCount()) << ticksBefore;
         for (int c = 0; c < 4; ++c)
@@ -337,7 +337,7 @@ TEST(ScriptedHand, HunTilesOfKindSixFlyToTheHunBox)
     t.CreateSurface();
     t.Seat();
     t.NewHand();
-    t.Deal(kDeal);
+    t.Deal(kScriptedDeal);
     t.RunAnimations();
     CMahJongTile* tail0 = t.game->GetWallTile(FALSE, 0);
     CMahJongTile* tail1 = t.game->GetWallTile(FALSE, 1);

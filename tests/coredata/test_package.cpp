@@ -96,7 +96,7 @@ std::vector<std::string> Listed(CODResPackage& pkg)
     return names;
 }
 
-typedef std::vector<std::string> Names;
+typedef std::vector<std::string> NameList;
 
 } // namespace
 
@@ -165,7 +165,7 @@ TEST(ResPackage, ReadsLiveEntriesAndSkipsDeletedOnes)
     ASSERT_TRUE(pkg.Open(path.c_str(), FALSE));
     EXPECT_TRUE(pkg.IsReadOnly());
     EXPECT_EQ(2, pkg.CountEntries());
-    EXPECT_EQ(Names({"Button.bmp", "HMTheme.ini"}), Listed(pkg));
+    EXPECT_EQ(NameList({"Button.bmp", "HMTheme.ini"}), Listed(pkg));
     std::string extra;
     EXPECT_EQ("BM-data", Read(pkg, "button.BMP", &extra)); // names ignore letter case
     EXPECT_EQ("xtra", extra);
@@ -218,13 +218,13 @@ TEST(ResPackage, IncompleteOrCorruptEntriesAreCutBack)
 
         CODResPackage pkg;
         ASSERT_TRUE(pkg.Open(path.c_str(), FALSE));
-        EXPECT_EQ(Names({"first"}), Listed(pkg));
+        EXPECT_EQ(NameList({"first"}), Listed(pkg));
         EXPECT_EQ("<none>", Read(pkg, "second"));
         pkg.Close();
         EXPECT_EQ(p.b, ReadAll(path)); // read-only: left as it was
 
         ASSERT_TRUE(pkg.Open(path.c_str(), TRUE));
-        EXPECT_EQ(Names({"first"}), Listed(pkg));
+        EXPECT_EQ(NameList({"first"}), Listed(pkg));
         pkg.Close();
         EXPECT_EQ(Bytes(p.b.begin(), p.b.begin() + firstEnd), ReadAll(path));
     }
@@ -252,7 +252,7 @@ TEST(ResPackage, NamesAreAlwaysTerminated)
     ASSERT_TRUE(p.Write(path));
     CODResPackage pkg;
     ASSERT_TRUE(pkg.Open(path.c_str(), TRUE));
-    EXPECT_EQ(Names({std::string(259, 'n'), "next"}), Listed(pkg));
+    EXPECT_EQ(NameList({std::string(259, 'n'), "next"}), Listed(pkg));
     EXPECT_EQ("data", Read(pkg, std::string(259, 'n').c_str()));
     EXPECT_FALSE(pkg.WriteEntry(std::string(260, 'w').c_str(), "x", 1, 0));
     EXPECT_TRUE(pkg.WriteEntry(std::string(259, 'w').c_str(), "x", 1, 0));
@@ -457,7 +457,7 @@ TEST(ResPackage, Compaction)
     EXPECT_TRUE(pkg.Compact());
     EXPECT_TRUE(pkg.IsOpen());
     EXPECT_FALSE(pkg.IsReadOnly());
-    EXPECT_EQ(Names({"one", "three"}), Listed(pkg));
+    EXPECT_EQ(NameList({"one", "three"}), Listed(pkg));
     EXPECT_EQ("uno", Read(pkg, "one"));
     EXPECT_EQ("3", Read(pkg, "three"));
     EXPECT_TRUE(pkg.WriteEntry("four", "4", 1, 0));

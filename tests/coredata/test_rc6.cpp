@@ -21,7 +21,7 @@ std::vector<BYTE> Hex(const char* hex)
     return out;
 }
 
-struct Vector
+struct Rc6Vector
 {
     const char* key;
     const char* plain;
@@ -29,7 +29,7 @@ struct Vector
 };
 
 // The test vectors published with the cipher.
-const Vector kVectors[] = {
+const Rc6Vector kRc6Vectors[] = {
     {"00000000000000000000000000000000", "00000000000000000000000000000000",
      "8fc3a53656b1f778c129df4e9848a41e"},
     {"0123456789abcdef0112233445566778", "02132435465768798a9bacbdcedfe0f1",
@@ -48,7 +48,7 @@ const Vector kVectors[] = {
 
 TEST(Rc6, PublishedVectors)
 {
-    for (const Vector& v : kVectors)
+    for (const Rc6Vector& v : kRc6Vectors)
     {
         SCOPED_TRACE(v.key);
         std::vector<BYTE> key = Hex(v.key), block = Hex(v.plain), want = Hex(v.cipher);

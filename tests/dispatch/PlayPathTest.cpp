@@ -24,10 +24,10 @@ namespace
 {
 
 // My hand (banker): 123 characters, 234 bamboo, 55 and 78 dots, east pair, red and green.
-const std::vector<int32_t> kDeal = {0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x241,
+const std::vector<int32_t> kPathDeal = {0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x241,
                                     0x242, 0x261, 0x271, 0x301, 0x302, 0x401, 0x411};
 
-int32_t Word(const std::string& body, size_t k)
+int32_t PathWord(const std::string& body, size_t k)
 {
     int32_t v = 0;
     if (body.size() >= 4 * (k + 1))
@@ -143,8 +143,8 @@ TEST_F(PlayPathTest, ClicksOnTheHandDiscardInEveryHand)
         Dispatch(Msg(0xB021, {2}));
         Dispatch(Msg(0xB005, {0, 1, 2, 3, 0, 0x0F0F0E08}));
         Dispatch(Msg(0xB006, {0}));
-        std::vector<int32_t> deal = {0, 7, (int32_t)kDeal.size()};
-        deal.insert(deal.end(), kDeal.begin(), kDeal.end());
+        std::vector<int32_t> deal = {0, 7, (int32_t)kPathDeal.size()};
+        deal.insert(deal.end(), kPathDeal.begin(), kPathDeal.end());
         Dispatch(Msg(0xB010, {7, 0, 18, 18, 18, 18, 0}));
         RunAnimations();
         Dispatch(Msg(0xB012, deal));
@@ -170,8 +170,8 @@ TEST_F(PlayPathTest, ClicksOnTheHandDiscardInEveryHand)
         std::vector<WireMsg> sent = TakeSent();
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(0xB016u, sent[0].id);
-        EXPECT_EQ(10 + hand, Word(sent[0].body, 1));
-        EXPECT_EQ(0x411, Word(sent[0].body, 3));
+        EXPECT_EQ(10 + hand, PathWord(sent[0].body, 1));
+        EXPECT_EQ(0x411, PathWord(sent[0].body, 3));
         EndHand();
     }
 }
@@ -179,7 +179,7 @@ TEST_F(PlayPathTest, ClicksOnTheHandDiscardInEveryHand)
 TEST_F(PlayPathTest, TheTurnClockPassesAnOfferAndHandsTheOwnTurnToTheServer)
 {
     SetUpTable(0);
-    StartHand(kDeal);
+    StartHand(kPathDeal);
     TakeSent();
     strcpy(g_LaunchInfo.userName, "east");
     // My own turn with a one-second clock; nobody clicks. The clock runs out on its own
@@ -191,7 +191,7 @@ TEST_F(PlayPathTest, TheTurnClockPassesAnOfferAndHandsTheOwnTurnToTheServer)
     EXPECT_GE(GetTickCount() - start, 1000u) << "not before the second has run out";
     EXPECT_EQ(0x21Bu, sent[0].id);
     ASSERT_EQ(24u, sent[0].body.size());
-    EXPECT_EQ(2, Word(sent[0].body, 0));
+    EXPECT_EQ(2, PathWord(sent[0].body, 0));
     EXPECT_STREQ("east", sent[0].body.c_str() + 4);
     EXPECT_EQ(0u, frame->GetMahJongObj()->m_dwRequestSerial) << "the request is ended";
 
@@ -207,8 +207,8 @@ TEST_F(PlayPathTest, TheTurnClockPassesAnOfferAndHandsTheOwnTurnToTheServer)
     sent = WaitSent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0x8000B014u, sent[0].id);
-    EXPECT_EQ(0, Word(sent[0].body, 0));
-    EXPECT_EQ(23, Word(sent[0].body, 1));
+    EXPECT_EQ(0, PathWord(sent[0].body, 0));
+    EXPECT_EQ(23, PathWord(sent[0].body, 1));
     EXPECT_EQ(0, frame->m_nMeldChoiceCount) << "the offer is gone";
 }
 

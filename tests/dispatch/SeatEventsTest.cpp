@@ -32,7 +32,7 @@ SeatWndItem Item(uint32_t flags, int chair, const char* text)
     return item;
 }
 
-int32_t Word(const std::string& body, size_t k)
+int32_t SeatWord(const std::string& body, size_t k)
 {
     int32_t w = 0;
     if (body.size() >= 4 * (k + 1))
@@ -176,7 +176,7 @@ TEST_F(DispatchFrameTest, WinsLetPassBarTheirFaceUntilTheNextDiscardAndTheWinCom
     std::vector<WireMsg> sent = TakeSent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0xB016u, sent[0].id);
-    EXPECT_EQ(0x401, Word(sent[0].body, 3));
+    EXPECT_EQ(0x401, SeatWord(sent[0].body, 3));
     Dispatch(Msg(0xB016, {0, 3, 0, 0x401}));
     RunAnimations();
 
@@ -210,11 +210,11 @@ TEST_F(DispatchFrameTest, WinsLetPassBarTheirFaceUntilTheNextDiscardAndTheWinCom
     sent = TakeSent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0xB01Cu, sent[0].id);
-    EXPECT_EQ(0, Word(sent[0].body, 0));
-    EXPECT_EQ(6, Word(sent[0].body, 1));
-    EXPECT_EQ(1, Word(sent[0].body, 2)) << "the tile came from chair 1";
-    EXPECT_EQ(0x253, Word(sent[0].body, 3));
-    EXPECT_NE(-1, Word(sent[0].body, 4)) << "the hand wins";
+    EXPECT_EQ(0, SeatWord(sent[0].body, 0));
+    EXPECT_EQ(6, SeatWord(sent[0].body, 1));
+    EXPECT_EQ(1, SeatWord(sent[0].body, 2)) << "the tile came from chair 1";
+    EXPECT_EQ(0x253, SeatWord(sent[0].body, 3));
+    EXPECT_NE(-1, SeatWord(sent[0].body, 4)) << "the hand wins";
 }
 
 TEST_F(DispatchFrameTest, CommandMinus100RefreshesTheChatListAndIsNoOtherCommand)

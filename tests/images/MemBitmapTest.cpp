@@ -73,7 +73,7 @@ TEST(MemBitmap, ClipRectIsClampedOrEmpty)
 }
 
 // A source whose pixel (x, y) holds x + 64 * y, so every copied pixel tells where it came from.
-static void Numbered(CHMMemBitmap& b, int w, int h)
+static void NumberedPixels(CHMMemBitmap& b, int w, int h)
 {
     ASSERT_TRUE(b.Create(w, h));
     for (int y = 0; y < h; ++y)
@@ -84,7 +84,7 @@ static void Numbered(CHMMemBitmap& b, int w, int h)
 TEST(MemBitmap, CopiesClipAgainstBoundsClipRectAndOrigin)
 {
     CHMMemBitmap src;
-    Numbered(src, 10, 10);
+    NumberedPixels(src, 10, 10);
     CHMMemBitmap dst;
     ASSERT_TRUE(dst.Create(30, 30));
 
@@ -123,15 +123,15 @@ TEST(MemBitmap, CopiesClipAgainstBoundsClipRectAndOrigin)
 TEST(MemBitmap, OverlappingMovesInsideOneBitmapAreExact)
 {
     CHMMemBitmap b;
-    Numbered(b, 8, 8);
+    NumberedPixels(b, 8, 8);
     CHMMemBitmap ref;
-    Numbered(ref, 8, 8);
+    NumberedPixels(ref, 8, 8);
     RECT r = {0, 0, 6, 6};
     EXPECT_TRUE(b.CopyFrom(&b, &r, 1, 2)); // right and down
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
             ASSERT_EQ(ref.GetPixel565(x, y), b.GetPixel565(x + 1, y + 2));
-    Numbered(b, 8, 8);
+    NumberedPixels(b, 8, 8);
     RECT r2 = {2, 2, 8, 8};
     EXPECT_TRUE(b.CopyTransparentFrom(&b, &r2, 0, 0)); // left and up, no key: plain copy
     for (int y = 0; y < 6; ++y)
@@ -202,7 +202,7 @@ TEST(MemBitmap, FillAndReplace)
 TEST(MemBitmap, DrawReadsBackExactlyAndClipsNegativePositions)
 {
     CHMMemBitmap b;
-    Numbered(b, 10, 6);
+    NumberedPixels(b, 10, 6);
     b.FillRect(0, 0, 10, 6, P565(31, 0, 0));
     b.FillRect(5, 0, 5, 6, P565(0, 63, 0));
     b.FillRect(0, 3, 10, 3, P565(3, 7, 9));

@@ -15,7 +15,7 @@ using namespace odtest;
 
 namespace
 {
-struct Fixture
+struct ContainerFixture
 {
     CHostWnd host;
     CSBContainerWnd container;
@@ -61,7 +61,7 @@ struct Expect
     int editBorder;
 };
 
-void Check(Fixture& f, const Expect& e, int skin)
+void Check(ContainerFixture& f, const Expect& e, int skin)
 {
     SCOPED_TRACE(skin);
     EXPECT_EQ(CSBContainerWnd::ScrollSize, e.scrollSize);
@@ -86,7 +86,7 @@ const Expect kSkin1 = {17, 40, RGB(30, 110, 50), RGB(230, 140, 20), 2, 12, RGB(6
 TEST(ODThemeTest, EveryClassFollowsASkinSwitchAndBack)
 {
     InitSkin(0);
-    Fixture f;
+    ContainerFixture f;
     f.Create();
     Check(f, kSkin0, 0);
     f.Switch(SkinPath(1));
@@ -101,7 +101,7 @@ TEST(ODThemeTest, EveryClassFollowsASkinSwitchAndBack)
 TEST(ODThemeTest, HundredSwitchesLeaveNoGdiObjectsBehind)
 {
     InitSkin(0);
-    Fixture f;
+    ContainerFixture f;
     f.Create();
     f.Switch(SkinPath(1));
     f.Switch(SkinPath(0));
@@ -123,7 +123,7 @@ TEST(ODThemeTest, HundredSwitchesLeaveNoGdiObjectsBehind)
 TEST(ODThemeTest, BrokenSkinKeepsEarlierValuesAndSaysSo)
 {
     InitSkin(0);
-    Fixture f;
+    ContainerFixture f;
     f.Create();
     std::string folder = TempSkinFolder();
     WriteFile(folder + "broken.ini",
@@ -151,7 +151,7 @@ TEST(ODThemeTest, BrokenSkinKeepsEarlierValuesAndSaysSo)
 TEST(ODThemeTest, ThemeMessageWithoutThisProcessKeyIsIgnored)
 {
     InitSkin(0);
-    Fixture f;
+    ContainerFixture f;
     f.Create();
     ODCtrlUninit();
     ASSERT_TRUE(ODCtrlInit(SkinPath(1).c_str(), 1));

@@ -405,7 +405,7 @@ struct CExtraParent : public CSpyParent
     }
 };
 
-COLORREF ScreenPixel(int x, int y)
+COLORREF ScreenPixelAt(int x, int y)
 {
     HDC screen = ::GetDC(NULL);
     COLORREF c = ::GetPixel(screen, x, y);
@@ -433,8 +433,8 @@ TEST_F(ListParts, ModifyStyleChangesTheWindowAndItsBorderEdge)
     RECT w;
     list.GetWindowRect(&w);
     // Sunken: shadow on the outer top-left, highlight on the outer bottom-right.
-    EXPECT_EQ(ScreenPixel(w.left, w.top + 5), ::GetSysColor(COLOR_BTNSHADOW));
-    EXPECT_EQ(ScreenPixel(w.right - 1, w.bottom - 5), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(ScreenPixelAt(w.left, w.top + 5), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(ScreenPixelAt(w.right - 1, w.bottom - 5), ::GetSysColor(COLOR_BTNHIGHLIGHT));
     list.ModifyStyle(WS_BORDER, 0);
     Pump();
     EXPECT_FALSE(list.GetStyle() & WS_BORDER);

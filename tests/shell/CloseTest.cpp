@@ -178,7 +178,7 @@ std::vector<DWORD> SentIds(ScriptedServer& server)
     return ids;
 }
 
-bool Has(const std::vector<DWORD>& ids, DWORD id)
+bool HasId(const std::vector<DWORD>& ids, DWORD id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -209,8 +209,8 @@ void RunCloseCases(const std::vector<CloseCase>& cases)
         else
             EXPECT_EQ("", run.boxes);
         std::vector<DWORD> ids = SentIds(server);
-        EXPECT_EQ(k.leaves, Has(ids, 0x202)) << run.log;
-        EXPECT_EQ(k.trusteeQuit, Has(ids, 0x21A));
+        EXPECT_EQ(k.leaves, HasId(ids, 0x202)) << run.log;
+        EXPECT_EQ(k.trusteeQuit, HasId(ids, 0x21A));
         if (k.trusteeQuit && k.leaves)
             EXPECT_LT(std::find(ids.begin(), ids.end(), 0x21Au) - ids.begin(),
                       std::find(ids.begin(), ids.end(), 0x202u) - ids.begin());

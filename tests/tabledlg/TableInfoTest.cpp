@@ -26,7 +26,7 @@ std::vector<BYTE> Body(DWORD at8, DWORD at12, WORD at16, WORD at18, WORD at20, W
     return b;
 }
 
-std::string ItemText(HWND dialog, UINT item)
+std::string DialogItemText(HWND dialog, UINT item)
 {
     char text[256] = "";
     ::GetDlgItemTextA(dialog, item, text, sizeof(text));
@@ -59,10 +59,10 @@ TEST(TableInfo, ShownFromAMessageAndAcknowledgedWith578)
     auto onShown = [&](HWND dialog, UINT templateId)
     {
         EXPECT_EQ(templateId, (UINT)IDD_TABLE_INFO);
-        seats = ItemText(dialog, IDC_LABEL_1016);
-        carry = ItemText(dialog, IDC_LABEL_1017);
-        limits = ItemText(dialog, IDC_LABEL_1019);
-        link = ItemText(dialog, IDC_LINK_1020);
+        seats = DialogItemText(dialog, IDC_LABEL_1016);
+        carry = DialogItemText(dialog, IDC_LABEL_1017);
+        limits = DialogItemText(dialog, IDC_LABEL_1019);
+        link = DialogItemText(dialog, IDC_LINK_1020);
         ::KillTimer(dialog, 1);
         PostClick(dialog, TABLEINFO_OK);
     };

@@ -10,7 +10,7 @@
 
 namespace
 {
-std::string ItemText(HWND dialog, UINT item)
+std::string TimedItemText(HWND dialog, UINT item)
 {
     char text[64] = "";
     ::GetDlgItemTextA(dialog, item, text, sizeof(text));
@@ -47,7 +47,7 @@ TEST(TimedDialogs, PromptCountsDownAndEndsOneTickAfterZero)
     dlg.ShowWindow(SW_SHOW);
     Pump(150);
     HWND h = dlg.GetSafeHwnd();
-    EXPECT_EQ(ItemText(h, IDC_TIMED_SECONDS), "10");
+    EXPECT_EQ(TimedItemText(h, IDC_TIMED_SECONDS), "10");
     // The window is the theme's exit picture at its size, with the three buttons on it.
     HBITMAP back = fixture.theme.theme.m_sExitDlgBmpInfo.hbmpWnd;
     BITMAP bm;
@@ -66,7 +66,7 @@ TEST(TimedDialogs, PromptCountsDownAndEndsOneTickAfterZero)
     for (int i = 0; i < 10; ++i)
     {
         dlg.SendMessage(WM_TIMER, 1, 0);
-        shown.push_back(ItemText(h, IDC_TIMED_SECONDS));
+        shown.push_back(TimedItemText(h, IDC_TIMED_SECONDS));
         EXPECT_TRUE(dlg.IsWindowVisible());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"9", "8", "7", "6", "5", "4", "3", "2", "1", "0"}));
@@ -134,7 +134,7 @@ TEST(TimedDialogs, NoticeIsTopmostOnItsPicture)
     Pump(150);
     HWND h = dlg.GetSafeHwnd();
     EXPECT_TRUE(::GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_EQ(ItemText(h, IDC_TIMED_SECONDS), "5");
+    EXPECT_EQ(TimedItemText(h, IDC_TIMED_SECONDS), "5");
     HBITMAP back = fixture.theme.theme.m_sMessageDlgBmpInfo.hbmpWnd[0];
     BITMAP bm;
     ::GetObject(back, sizeof(bm), &bm);

@@ -9,7 +9,7 @@
 namespace
 {
 TableDialogObserver g_observer = NULL;
-const COLORREF kMagenta = RGB(255, 0, 255);
+const COLORREF kPictureMagenta = RGB(255, 0, 255);
 const int kBorder = 20;
 
 // The whole picture less the magenta pixels that lie within kBorder of two edges.
@@ -25,7 +25,7 @@ HRGN CornerScanRegion(HDC image, int width, int height)
         {
             if (y > kBorder && y < height - kBorder)
                 continue;
-            if (GetPixel(image, x, y) != kMagenta)
+            if (GetPixel(image, x, y) != kPictureMagenta)
                 continue;
             HRGN dot = CreateRectRgn(x, y, x + 1, y + 1);
             CombineRgn(region, region, dot, RGN_DIFF);
@@ -83,7 +83,7 @@ BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
         CAnimTableLock hold(FrameAnimTable());
         theme->BltBitmap(m_image.dc, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
         if (!borderScan)
-            theme->SetWindowRgnFromBitmap(m_hWnd, picture, corner, kMagenta);
+            theme->SetWindowRgnFromBitmap(m_hWnd, picture, corner, kPictureMagenta);
     }
     if (borderScan)
         ::SetWindowRgn(m_hWnd, CornerScanRegion(m_image.dc, size.cx, size.cy), TRUE);

@@ -10,7 +10,7 @@
 
 namespace
 {
-const COLORREF kMagenta = RGB(255, 0, 255);
+const COLORREF kPopupMagenta = RGB(255, 0, 255);
 // The largest picture a frame resource may hold.
 const DWORD kMaxPictureBytes = 4u * 1024 * 1024;
 
@@ -137,12 +137,12 @@ void CPopupFrameDlg::DrawFrame(HDC dc)
     ::GetWindowRect(m_hWnd, &w);
     const int W = w.right - w.left, H = w.bottom - w.top;
     const SIZE* s = m_size;
-    DrawBitmapTransparent(m_hFrame[TOPLEFT], kMagenta, 1, dc, 0, 0, 0, 0, FALSE);
-    DrawBitmapTransparent(m_hFrame[TOPRIGHT], kMagenta, 1, dc, W - s[TOPRIGHT].cx, 0, 0, 0,
+    DrawBitmapTransparent(m_hFrame[TOPLEFT], kPopupMagenta, 1, dc, 0, 0, 0, 0, FALSE);
+    DrawBitmapTransparent(m_hFrame[TOPRIGHT], kPopupMagenta, 1, dc, W - s[TOPRIGHT].cx, 0, 0, 0,
                           FALSE);
-    DrawBitmapTransparent(m_hFrame[BOTTOMLEFT], kMagenta, 1, dc, 0, H - s[BOTTOMLEFT].cy, 0, 0,
+    DrawBitmapTransparent(m_hFrame[BOTTOMLEFT], kPopupMagenta, 1, dc, 0, H - s[BOTTOMLEFT].cy, 0, 0,
                           FALSE);
-    DrawBitmapTransparent(m_hFrame[BOTTOMRIGHT], kMagenta, 1, dc, W - s[BOTTOMRIGHT].cx,
+    DrawBitmapTransparent(m_hFrame[BOTTOMRIGHT], kPopupMagenta, 1, dc, W - s[BOTTOMRIGHT].cx,
                           H - s[BOTTOMRIGHT].cy, 0, 0, FALSE);
     CDC* cdc = CDC::FromHandle(dc);
     const RECT top = {s[TOPLEFT].cx, 0, W - s[TOPRIGHT].cx, s[TOP].cy};

@@ -9,10 +9,10 @@
 
 namespace
 {
-const CLSID* g_browserClass = NULL;
+const CLSID* g_hostBrowserClass = NULL;
 
 // {8856F961-340A-11D0-A96B-00C04FD705A2}: the system's web browser control.
-const CLSID kWebBrowser = {
+const CLSID kHostWebBrowser = {
     0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
 
 std::string NarrowText(const VARIANTARG& v)
@@ -58,7 +58,7 @@ void CancelArg(DISPPARAMS* params, UINT index)
 
 void CWebBrowserHost::SetBrowserClass(const CLSID* clsid)
 {
-    g_browserClass = clsid;
+    g_hostBrowserClass = clsid;
 }
 
 IWebBrowserHost* MakeWebBrowserHost()
@@ -82,7 +82,7 @@ BOOL CWebBrowserHost::Create(HWND parent, const RECT& rect, UINT id)
     CWnd* owner = parent ? CWnd::FromHandle(parent) : NULL;
     if (!owner || !AfxOleInitThread())
         return FALSE;
-    const CLSID& clsid = g_browserClass ? *g_browserClass : kWebBrowser;
+    const CLSID& clsid = g_hostBrowserClass ? *g_hostBrowserClass : kHostWebBrowser;
     if (!m_browser.CreateControl(clsid, NULL, WS_CHILD | WS_VISIBLE, rect, owner, id))
         return FALSE;
     if (COleControlSite* site = m_browser.GetControlSite())

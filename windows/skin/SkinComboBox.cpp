@@ -4,7 +4,7 @@
 
 namespace
 {
-const COLORREF kGold = 0x00D8FF;
+const COLORREF kComboGold = 0x00D8FF;
 }
 
 IMPLEMENT_DYNAMIC(CSkinComboBox, CComboBox)
@@ -19,8 +19,8 @@ END_MESSAGE_MAP()
 
 CSkinComboBox::CSkinComboBox()
     : m_hList(NULL), m_bHeightSet(FALSE), m_pArrow(NULL), m_nPressedOffset(0), m_nArrowWidth(0),
-      m_nArrowHeight(0), m_nPressedBase(0), m_bPressed(FALSE), m_crSelBack(kGold),
-      m_crSelText(kGold), m_crBack(kGold), m_crText(kGold)
+      m_nArrowHeight(0), m_nPressedBase(0), m_bPressed(FALSE), m_crSelBack(kComboGold),
+      m_crSelText(kComboGold), m_crBack(kComboGold), m_crText(kComboGold)
 {
 }
 
@@ -89,7 +89,7 @@ void CSkinComboBox::OnPaint()
     HFONT font = (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0);
     HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : NULL;
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, kGold);
+    ::SetTextColor(dc, kComboGold);
     RECT tr = c;
     tr.left = 10;
     ::DrawTextA(dc, text, n, &tr, DT_SINGLELINE | DT_VCENTER);

@@ -7,7 +7,7 @@
 namespace
 {
 
-WaitDlgObserver g_observer = NULL;
+WaitDlgObserver g_waitObserver = NULL;
 
 SIZE MeasureWith(HWND dlg, const char* text)
 {
@@ -39,16 +39,16 @@ void ShowAndPaint(CDialog* dlg, CWnd* centreOn, const CString& text)
     ::ShowWindow(dlg->m_hWnd, SW_SHOWNA);
     ::RedrawWindow(dlg->m_hWnd, NULL, NULL,
                    RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    if (g_observer)
-        g_observer(dlg->m_hWnd, text);
+    if (g_waitObserver)
+        g_waitObserver(dlg->m_hWnd, text);
 }
 
 } // namespace
 
 WaitDlgObserver SetWaitDlgObserver(WaitDlgObserver observer)
 {
-    WaitDlgObserver previous = g_observer;
-    g_observer = observer;
+    WaitDlgObserver previous = g_waitObserver;
+    g_waitObserver = observer;
     return previous;
 }
 
