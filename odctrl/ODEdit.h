@@ -13,6 +13,8 @@
 #include "parts/ODSkinFrame.h"
 
 int ODIsTrailByte(const char* text, int index);
+// The clipboard opened for that owner, waiting a moment when another program holds it.
+BOOL ODOpenClipboard(HWND owner);
 BOOL ODSetClipboardText(const CString& text);
 BOOL ODGetClipboardText(CString& text);
 void ODRegisterEditClass();

@@ -32,12 +32,25 @@ int ODIsTrailByte(const char* text, int index)
     return 0;
 }
 
+BOOL ODOpenClipboard(HWND owner)
+{
+    // Another program may hold the clipboard open for a moment (the system's clipboard is
+    // shared): a few short tries before giving up.
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (::OpenClipboard(owner))
+            return TRUE;
+        ::Sleep(20);
+    }
+    return FALSE;
+}
+
 BOOL ODSetClipboardText(const CString& text)
 {
     HWND owner = ::GetFocus();
     if (owner == NULL)
         owner = ::GetActiveWindow();
-    if (!::OpenClipboard(owner))
+    if (!ODOpenClipboard(owner))
         return FALSE;
     BOOL ok = FALSE;
     ::EmptyClipboard();
@@ -62,7 +75,7 @@ BOOL ODSetClipboardText(const CString& text)
 BOOL ODGetClipboardText(CString& text)
 {
     text.Empty();
-    if (!::IsClipboardFormatAvailable(CF_TEXT) || !::OpenClipboard(NULL))
+    if (!::IsClipboardFormatAvailable(CF_TEXT) || !ODOpenClipboard(NULL))
         return FALSE;
     HANDLE mem = ::GetClipboardData(CF_TEXT);
     if (mem)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "odctrl/ODEdit.h"
 #include "odctrl/SBContainerWnd.h"
 
 BOOL CODListCtrl::IsKeyDown(int vk) const
@@ -994,7 +995,7 @@ CString CODListCtrl::GetRowText(int row, const char* separator)
 
 BOOL CODListCtrl::CopySelectionToClipboard()
 {
-    if (!::OpenClipboard(m_hWnd))
+    if (!ODOpenClipboard(m_hWnd))
         return FALSE;
     if (!::EmptyClipboard())
     {
