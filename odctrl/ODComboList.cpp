@@ -105,7 +105,8 @@ END_MESSAGE_MAP()
 
 CODComboList::CODComboList() : m_strColumn("Column0"), m_nShownRow(-1), m_hListFont(NULL)
 {
-    ODRegisterWindowClass(kComboListClassName, CS_HREDRAW | CS_VREDRAW, "CODComboList::CODComboList");
+    ODRegisterWindowClass(kComboListClassName, CS_HREDRAW | CS_VREDRAW,
+                          "CODComboList::CODComboList");
     m_dropList.SetOwnerCombo(this);
     m_crBk = ColorBk;
 }

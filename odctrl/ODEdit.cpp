@@ -64,7 +64,8 @@ char CODEdit::s_szTexts[TextCount][128] = {"", "", "", "剪切", "复制", "粘�
 
 void ODRegisterEditClass()
 {
-    ODRegisterWindowClass(kEditClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, "ODRegisterEditClass");
+    ODRegisterWindowClass(kEditClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                          "ODRegisterEditClass");
 }
 
 CODEdit::CODEdit()

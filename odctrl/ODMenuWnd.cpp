@@ -462,8 +462,8 @@ BOOL CODMenuWnd::Create(CWnd* parent, int columns, BOOL topmost)
     if (m_hWnd)
         DestroyWindow();
     ODRegisterWindowClass(kMenuWndClassName, 0, "CODMenuWnd::Create");
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuWndClassName, "ODMenu", 0xC0000000, 0, 0, 10, 10,
-                  parent ? parent->GetSafeHwnd() : NULL, NULL))
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuWndClassName, "ODMenu", 0xC0000000, 0, 0,
+                  10, 10, parent ? parent->GetSafeHwnd() : NULL, NULL))
         return FALSE;
     if (!topmost)
         ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0,

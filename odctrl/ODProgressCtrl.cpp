@@ -19,10 +19,10 @@ END_MESSAGE_MAP()
 namespace
 {
 const char kProgressCtrlSection[] = "ODProgress";
-const char* const kProgressCtrlColorKeys[5] = {"BkgndColor", "TextColor", "TextOnBarColor", "BarStartColor",
-                                   "BarEndColor"};
+const char* const kProgressCtrlColorKeys[5] = {"BkgndColor", "TextColor", "TextOnBarColor",
+                                               "BarStartColor", "BarEndColor"};
 const char* const kProgressCtrlImageKeys[6] = {"BkImg",      "VertBkImg", "BarImg",
-                                   "VertBarImg", "GrowImg",   "VertGrowImg"};
+                                               "VertBarImg", "GrowImg",   "VertGrowImg"};
 enum
 {
     kTimerBlock = 1,
@@ -83,7 +83,8 @@ void CODProgressCtrl::LoadTheme()
     for (int i = 0; i < 6; ++i)
     {
         char buf[128];
-        ODGetString(kProgressCtrlSection, kProgressCtrlImageKeys[i], s_szImages[i], buf, sizeof(buf));
+        ODGetString(kProgressCtrlSection, kProgressCtrlImageKeys[i], s_szImages[i], buf,
+                    sizeof(buf));
         lstrcpynA(s_szImages[i], buf, sizeof(s_szImages[i]));
     }
 }

@@ -98,7 +98,8 @@ LRESULT CODScrollBarCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPar
 BOOL CODScrollBarCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     m_bHorz = (style & SBS_VERT) == 0;
-    return CWnd::Create(kScrollBarCtrlClassName, "", style & ~(WS_HSCROLL | WS_VSCROLL), rect, parent, id);
+    return CWnd::Create(kScrollBarCtrlClassName, "", style & ~(WS_HSCROLL | WS_VSCROLL), rect,
+                        parent, id);
 }
 
 BOOL CODScrollBarCtrl::ShowWindow(int command)

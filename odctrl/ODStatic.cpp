@@ -56,12 +56,13 @@ CODStatic::~CODStatic()
 void CODStatic::LoadTheme()
 {
     CODTxtMov::LoadDefaults();
-    s_crBorder =
-        static_cast<COLORREF>(ODGetInt(kStaticSection, "BorderColor", static_cast<int>(s_crBorder)));
+    s_crBorder = static_cast<COLORREF>(
+        ODGetInt(kStaticSection, "BorderColor", static_cast<int>(s_crBorder)));
     s_nBorderWidth = ODGetIntInRange(kStaticSection, "BorderWidth", s_nBorderWidth, 0, 32);
-    s_crStart =
-        static_cast<COLORREF>(ODGetInt(kStaticSection, "BkStartColor", static_cast<int>(s_crStart)));
-    s_crEnd = static_cast<COLORREF>(ODGetInt(kStaticSection, "BkEndColor", static_cast<int>(s_crEnd)));
+    s_crStart = static_cast<COLORREF>(
+        ODGetInt(kStaticSection, "BkStartColor", static_cast<int>(s_crStart)));
+    s_crEnd =
+        static_cast<COLORREF>(ODGetInt(kStaticSection, "BkEndColor", static_cast<int>(s_crEnd)));
     s_nStopOnFocus = ODGetInt(kStaticSection, "TxtMovStopOnFocus", s_nStopOnFocus);
     s_nBkMode = ODGetIntInRange(kStaticSection, "BkMode", s_nBkMode, 0, 2);
     char buf[128];

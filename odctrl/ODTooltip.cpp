@@ -18,8 +18,8 @@ namespace
 const char kTooltipSection[] = "ODToolTip";
 const char kTooltipClassName[] = "CODTooltip";
 const char* const kTooltipColorKeys[9] = {"ColorFg",    "ColorBkBegin", "ColorBkMid",
-                                   "ColorBkEnd", "ColorLink",    "ColorVisited",
-                                   "ColorHover", "ColorShadow",  "ColorBorder"};
+                                          "ColorBkEnd", "ColorLink",    "ColorVisited",
+                                          "ColorHover", "ColorShadow",  "ColorBorder"};
 const COLORREF kStandard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                 0x008080, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF,
                                 0xFF00FF, 0x00FFFF, 0xC0C0C0, 0xFFFFFF};

@@ -60,8 +60,8 @@ COLORREF CODTxtMov::s_colors[5] = {0x000000, 0x000000, 0xFF0000, 0x0000FF, 0x800
 void CODTxtMov::LoadDefaults()
 {
     for (int i = 0; i < 5; ++i)
-        s_colors[i] =
-            static_cast<COLORREF>(ODGetInt(kTxtMovSection, kKeys[i], static_cast<int>(s_colors[i])));
+        s_colors[i] = static_cast<COLORREF>(
+            ODGetInt(kTxtMovSection, kKeys[i], static_cast<int>(s_colors[i])));
 }
 
 void CODTxtMov::Init()

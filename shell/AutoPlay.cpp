@@ -27,6 +27,7 @@ const UINT kTickMs = 250;
 const UINT kFastestTickMs = 50;   // the tick's floor at a test pace
 const DWORD kThinkMs = 400;       // a request is answered this long after it showed
 const DWORD kRetryMs = 4000;      // an answer that did not leave is tried again after this
+const DWORD kLandingWaitMs = 5000; // a dealt hand lands well within this
 const DWORD kReadyMs = 3000;      // ready is sent when still not ready after this long
 const DWORD kResultShotMs = 1500; // the result window is photographed after this long
 
@@ -42,6 +43,7 @@ struct AutoPlayState
     DWORD serial = 0, flags = 0;
     DWORD seenAt = 0, actedAt = 0;
     bool acted = false;
+    bool waitLogged = false; // the table's refusal of clicks was logged for this request
     // The ready button and the result window.
     DWORD readySeenAt = 0;
     int readyForHand = -1; // the hand after which ready was sent last
@@ -434,6 +436,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         g_auto.flags = flags;
         g_auto.seenAt = now;
         g_auto.acted = false;
+        g_auto.waitLogged = false;
     }
     if (!g_auto.acted ? now - g_auto.seenAt < (DWORD)TestPaced(kThinkMs)
                       : now - g_auto.actedAt < kRetryMs)
@@ -446,7 +449,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     // turn can come before that): a person waits for it.
     CMainFrame* table = Frame(services);
     if (move.kind == AutoPlayMove::DISCARD && table && !table->TakesTableClicks())
-        return;
+    {
+        if (now - g_auto.seenAt < kLandingWaitMs)
+            return;
+        // Longer than any landing: the table is wrong, and a person would click anyway.
+        if (!g_auto.waitLogged)
+            g_Log.Log("autoplay: request %lu: the table has taken no click for %lu ms",
+                      (unsigned long)serial, (unsigned long)(now - g_auto.seenAt));
+        g_auto.waitLogged = true;
+    }
     if (g_auto.acted)
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);
     g_auto.acted = true;

@@ -19,7 +19,8 @@ END_MESSAGE_MAP()
 CODHeaderDragWnd::CODHeaderDragWnd() : m_pHeader(NULL), m_nColumn(-1), m_item()
 {
     m_text[0] = 0;
-    ODRegisterWindowClass(kHeaderDragWndClassName, CS_SAVEBITS, "CODHeaderDragWnd::CODHeaderDragWnd");
+    ODRegisterWindowClass(kHeaderDragWndClassName, CS_SAVEBITS,
+                          "CODHeaderDragWnd::CODHeaderDragWnd");
 }
 
 CODHeaderDragWnd::~CODHeaderDragWnd()
@@ -42,8 +43,8 @@ BOOL CODHeaderDragWnd::Create(int left, int top, int right, int bottom, CODHeade
         m_item.pszText = m_text;
         m_item.cchTextMax = sizeof(m_text);
     }
-    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kHeaderDragWndClassName, "", WS_POPUP | WS_DISABLED, left,
-                    top, right - left, bottom - top, NULL, NULL);
+    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kHeaderDragWndClassName, "",
+                    WS_POPUP | WS_DISABLED, left, top, right - left, bottom - top, NULL, NULL);
 }
 
 void CODHeaderDragWnd::PostNcDestroy()

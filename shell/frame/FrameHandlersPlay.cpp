@@ -94,6 +94,17 @@ void CMainFrame::OnReqRequest(MessageHeader* message)
     try
     {
         const int result = m_pGame->OnRequest(MsgWords(message));
+        // The own turn is played with the mouse: once the hand has landed the table takes
+        // clicks, whatever became of the message that should have installed their handler.
+        if (chair == mine && !IsLookOn() && (flags & REQ_OWN_TURN) && m_pGame->m_dwRequestFlags &&
+            !m_dwHandLanding && !m_bReadyMode && !TakesTableClicks())
+        {
+            g_Log.Log("【CMainFrame::OnReqRequest】own turn on a landed hand without its "
+                      "mouse handler: installed");
+            SetMouseHandler(m_nMeldChoiceCount > 0 ? &CMainFrame::OnClaimMouse
+                                                   : &CMainFrame::OnPlayMouse,
+                            MOUSE_MOVE | MOUSE_LDOWN);
+        }
         if (result == 0 && chair == mine && !IsLookOn() && me && me->m_nTingState != 1 &&
             me->m_nTingState != 2 && me->IsAutoPlay())
             AutoPlayStep();

@@ -328,8 +328,16 @@ void CMainFrame::OnGameEvent(MessageHeader* message)
     {
         Invalidate(LAYER_ALL);
         AnimEntry e = FrameAnim(0, 0, 100, 300, 2, ANIM_END_REMOVE, 24, 0, 40, this);
-        if (DWORD id = AddAnim(&e))
-            StartAnim(id);
+        const DWORD landing = AddAnim(&e);
+        m_dwHandLanding = landing;
+        if (landing)
+            StartAnim(landing);
+        else
+        {
+            // Without its animation the hand lands at once: it must still be played.
+            g_Log.Log("【CMainFrame::OnGameEvent】the hand's landing could not be animated");
+            HandLanded();
+        }
         PlaySound(5, 17, -1, 0, 0);
         DelayMessages(600);
         if (!lookOn)

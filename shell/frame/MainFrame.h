@@ -113,6 +113,9 @@ public:
     // Whether a left click on the table reaches a handler: not from a hand's result until the
     // next dealt hand has landed.
     BOOL TakesTableClicks() const;
+    // The dealt hand has landed: sorted, laid out, and the GUI thread told to install the
+    // handlers that play it (any thread).
+    void HandLanded();
     void CheckWindowSize();
     // The frame's state word: why the game ended (1 asked to stand up, 2 all in trustee,
     // 3 a player in trustee, 10 asked to leave), 50 while resizing, 88 after a display change.
@@ -339,6 +342,8 @@ protected:
     // count; 0: no hold). A hold whose release never comes (a flight cut before its end) is
     // lifted by the idle timer once this has passed, so the table never stops listening.
     std::atomic<DWORD> m_dwHoldDeadline{0};
+    // The dealt hand's landing animation while it runs (0 once it has landed).
+    std::atomic<DWORD> m_dwHandLanding{0};
     void ReleaseHeldMessages();
     static const DWORD kUntimedHoldMs = 20000;
     static const DWORD kTimedHoldGraceMs = 2000;

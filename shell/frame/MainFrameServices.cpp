@@ -94,16 +94,7 @@ void CMainFrame::OnAnimEvent(int code, AnimEntry* entry)
     const int kind = entry->kind;
     if (code == ANIM_EVENT_REMOVE && kind == KIND_LOCAL_HAND)
     {
-        if (CMahjongClientPlayer* me = m_pGame ? m_pGame->LocalPlayer() : NULL)
-        {
-            me->SortHandTile();
-            me->LayoutHand(1, 1);
-        }
-        m_tableView.SetDirty(LAYER_MIDDLE);
-        // The hand can be played with the mouse again (the last hand's result took the
-        // handlers away). The handlers belong to the GUI thread: it installs them.
-        if (m_hWnd)
-            ::PostMessage(m_hWnd, WM_FRAME_DEAL_DONE, 0, 0);
+        HandLanded();
         return;
     }
     if (code == ANIM_EVENT_REMOVE && kind == KIND_MIDDLE_DONE)
@@ -234,11 +225,30 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
     }
 }
 
+void CMainFrame::HandLanded()
+{
+    m_dwHandLanding = 0;
+    if (CMahjongClientPlayer* me = m_pGame ? m_pGame->LocalPlayer() : NULL)
+    {
+        me->SortHandTile();
+        me->LayoutHand(1, 1);
+    }
+    m_tableView.SetDirty(LAYER_MIDDLE);
+    // The hand can be played with the mouse again (the last hand's result took the
+    // handlers away). The handlers belong to the GUI thread: it installs them.
+    if (m_hWnd)
+        ::PostMessage(m_hWnd, WM_FRAME_DEAL_DONE, 0, 0);
+}
+
 LRESULT CMainFrame::OnDealDone(WPARAM, LPARAM)
 {
     // An offer made while the hand still landed keeps its own handler.
     if (m_nMeldChoiceCount == 0 && !m_bReadyMode)
         SetMouseHandler(&CMainFrame::OnPlayMouse, MOUSE_MOVE | MOUSE_LDOWN);
+    else
+        g_Log.Log("【CMainFrame::OnDealDone】an offer (%d choices) or the ready declaration "
+                  "keeps its handler",
+                  m_nMeldChoiceCount);
     return 0;
 }
 

@@ -12,7 +12,7 @@ namespace
 // green dragon. After the red and the green go and a discarded east is ponged, it waits on
 // 6 or 9 dots.
 const std::vector<int> kScriptedDeal = {0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x241,
-                                0x242, 0x261, 0x271, 0x301, 0x302, 0x401, 0x411};
+                                        0x242, 0x261, 0x271, 0x301, 0x302, 0x401, 0x411};
 
 std::vector<std::string> Names(CRecordingFrame& f)
 {

@@ -25,7 +25,7 @@ namespace
 
 // My hand (banker): 123 characters, 234 bamboo, 55 and 78 dots, east pair, red and green.
 const std::vector<int32_t> kPathDeal = {0x001, 0x011, 0x021, 0x111, 0x121, 0x131, 0x241,
-                                    0x242, 0x261, 0x271, 0x301, 0x302, 0x401, 0x411};
+                                        0x242, 0x261, 0x271, 0x301, 0x302, 0x401, 0x411};
 
 int32_t PathWord(const std::string& body, size_t k)
 {
@@ -162,9 +162,13 @@ TEST_F(PlayPathTest, ClicksOnTheHandDiscardInEveryHand)
             EXPECT_TRUE(TakeSentIds().empty());
             frame->GetMahJongObj()->ResetClaimState();
         }
-        Dispatch(Msg(0xB021, {3}));
-        RunAnimations();
-        // My own turn: a click on the green dragon discards it.
+        if (hand < 3)
+        {
+            Dispatch(Msg(0xB021, {3}));
+            RunAnimations();
+        }
+        // My own turn: a click on the green dragon discards it. In the third hand the table's
+        // start never comes, so no landing gives the mouse back: the own turn does.
         Dispatch(Msg(0xB014, {0, 10 + hand, 0x20}));
         ASSERT_NO_FATAL_FAILURE(ClickMyTile(0x411));
         std::vector<WireMsg> sent = TakeSent();

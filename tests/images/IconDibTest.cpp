@@ -170,7 +170,8 @@ TEST(PictureWriters, ReplaceTheFileInsteadOfWritingIntoIt)
     ASSERT_NE(nullptr, dib.Create(4, 4, 24));
     typedef int(WINAPI * PngWriter)(HBITMAP, LPCSTR);
     HMODULE png = LoadLibraryA(BesideProgram("DORED.dll").c_str());
-    PngWriter writePng = png ? reinterpret_cast<PngWriter>(GetProcAddress(png, "WriteBmpToPNGFile")) : NULL;
+    PngWriter writePng =
+        png ? reinterpret_cast<PngWriter>(GetProcAddress(png, "WriteBmpToPNGFile")) : NULL;
     ASSERT_NE(nullptr, writePng);
 
     struct
