@@ -632,6 +632,7 @@ void CMainFrame::DelayMessages(int milliseconds)
     KillTimer(FRAME_TIMER_RELEASE);
     SetSocketDispatch(FALSE);
     m_dwHoldDeadline = ::GetTickCount() + (DWORD)milliseconds + kTimedHoldGraceMs;
+    m_bReleaseTimed = TRUE;
     SetTimer(FRAME_TIMER_RELEASE, (UINT)milliseconds, NULL);
 }
 
@@ -651,6 +652,14 @@ void CMainFrame::SetSocketDispatch(BOOL on)
 
 LRESULT CMainFrame::OnSocketControl(WPARAM wParam, LPARAM)
 {
+    if (!wParam)
+    {
+        // A hold without a timer of its own (the deal's, a flight's) ends only with its own
+        // end: an earlier delay's release timer must not end it halfway (the deal's hold
+        // lifted that way let the table start while tiles were still being dealt).
+        KillTimer(FRAME_TIMER_RELEASE);
+        m_bReleaseTimed = FALSE;
+    }
     if (CMahJongSocket* socket = GetSocket())
     {
         if (wParam)
@@ -666,6 +675,7 @@ LRESULT CMainFrame::OnSocketControl(WPARAM wParam, LPARAM)
 void CMainFrame::ReleaseHeldMessages()
 {
     KillTimer(FRAME_TIMER_RELEASE);
+    m_bReleaseTimed = FALSE;
     m_dwHoldDeadline = 0;
     if (CMahJongSocket* socket = GetSocket())
         socket->EnableReceive();
@@ -679,7 +689,11 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     switch (nIDEvent)
     {
     case FRAME_TIMER_RELEASE:
-        ReleaseHeldMessages();
+        // A tick already queued when an untimed hold took over ends nothing.
+        if (m_bReleaseTimed)
+            ReleaseHeldMessages();
+        else
+            KillTimer(FRAME_TIMER_RELEASE);
         break;
     case FRAME_TIMER_IDLE:
     {

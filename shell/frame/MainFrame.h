@@ -342,6 +342,8 @@ protected:
     // count; 0: no hold). A hold whose release never comes (a flight cut before its end) is
     // lifted by the idle timer once this has passed, so the table never stops listening.
     std::atomic<DWORD> m_dwHoldDeadline{0};
+    // The release timer ends the current hold (a delay's); an untimed hold cancels it.
+    BOOL m_bReleaseTimed = FALSE;
     // The dealt hand's landing animation while it runs (0 once it has landed).
     std::atomic<DWORD> m_dwHandLanding{0};
     void ReleaseHeldMessages();

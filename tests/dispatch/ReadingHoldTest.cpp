@@ -24,6 +24,16 @@ TEST_F(DispatchFrameTest, AHoldWhoseReleaseNeverComesIsLiftedAndATimedOneKeepsIt
     EXPECT_FALSE(socket.IsReceiveEnabled()) << "the idle timer does not cut a timed hold short";
     EXPECT_TRUE(PumpUntil([&] { return socket.IsReceiveEnabled() != FALSE; }, 5000));
 
+    // The deal's hold, begun while a delay still runs: the delay's end does not lift it; the
+    // deal's own end does.
+    frame->DelayMessages(500);
+    frame->SetSocketDispatch(FALSE);
+    const DWORD dealt = ::GetTickCount();
+    PumpUntil([&] { return ::GetTickCount() - dealt > 1500; }, 5000);
+    EXPECT_FALSE(socket.IsReceiveEnabled()) << "a delay's timer ended the deal's hold";
+    frame->SetSocketDispatch(TRUE);
+    EXPECT_TRUE(socket.IsReceiveEnabled());
+
     // A flight's hold whose end event never arrives: lifted after the longest untimed hold.
     frame->SetSocketDispatch(FALSE);
     EXPECT_FALSE(socket.IsReceiveEnabled());
