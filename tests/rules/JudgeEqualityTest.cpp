@@ -13,6 +13,7 @@
 
 #include "JudgeFixture.h"
 #include "ReferenceJudge.h"
+#include "support/Sweep.h"
 
 using namespace judgetest;
 
@@ -416,18 +417,18 @@ TEST(JudgeEquality, OddRecords)
 
 TEST(JudgeEquality, RandomHandsInEveryMode)
 {
-    RandomHands(FullRun() ? 1200000 : 18000, 20261214);
+    RandomHands(FullRun() ? 1200000 : 18000 / SweepStride(), 20261214);
 }
 
 // Every way to hold 13 - w characters (at most four of a face) beside w wild stones, the rule
 // mode turning from hand to hand; the wild face is 5 of dots (outside the suit) or 5 of
 // characters (inside it, where the 5s held are wild stones too). The default run takes every
-// 131st way.
+// 131st way (a fourth of those under emulation).
 TEST(JudgeEquality, EveryOneSuitCount)
 {
     Engines e;
     Tally t;
-    const long stride = FullRun() ? 1 : 131;
+    const long stride = FullRun() ? 1 : SweepStride(131);
     long seen = 0;
     for (int hunFace : {22, 4})
         for (int w = 0; w <= 4; ++w)

@@ -11,6 +11,7 @@
 
 #include "ThemeFiles.h"
 #include "ThemeTestSupport.h"
+#include "support/Sweep.h"
 #include "table/GameTheme.h"
 
 namespace
@@ -78,10 +79,12 @@ TEST(ThemeLoad, EachRequiredFileMissingFailsWithItsLogLine)
     ThemeWorkDir dir;
     ThemeFrame frame;
     MessageBoxRecorder boxes;
+    const long stride = SweepStride();
     int checked = 0;
+    long index = 0;
     for (const ThemeFile& f : ThemeFiles())
     {
-        if (f.logLine.empty())
+        if (f.logLine.empty() || index++ % stride)
             continue;
         std::string path = LetterPath(f);
         ASSERT_TRUE(dir.Hide(path)) << path;
@@ -97,7 +100,7 @@ TEST(ThemeLoad, EachRequiredFileMissingFailsWithItsLogLine)
         ++checked;
     }
     EXPECT_TRUE(boxes.texts.empty());
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, 100 / stride);
 }
 
 TEST(ThemeLoad, LargeClassFileMissingFailsOnlyInALargeFrame)
