@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -28,6 +29,7 @@ const UINT kFastestTickMs = 50;   // the tick's floor at a test pace
 const DWORD kThinkMs = 400;       // a request is answered this long after it showed
 const DWORD kRetryMs = 4000;      // an answer that did not leave is tried again after this
 const DWORD kLandingWaitMs = 5000; // a dealt hand lands well within this
+const DWORD kStuckMs = 10000;      // a request still unanswered after this is logged, once
 const DWORD kReadyMs = 3000;      // ready is sent when still not ready after this long
 const DWORD kResultShotMs = 1500; // the result window is photographed after this long
 
@@ -44,6 +46,7 @@ struct AutoPlayState
     DWORD seenAt = 0, actedAt = 0;
     bool acted = false;
     bool waitLogged = false; // the table's refusal of clicks was logged for this request
+    bool stuckLogged = false; // why this request stays unanswered was logged
     // The ready button and the result window.
     DWORD readySeenAt = 0;
     int readyForHand = -1; // the hand after which ready was sent last
@@ -385,6 +388,16 @@ void HandEnd(HWND frame, DWORD now)
     }
 }
 
+// Logs, once per request, why automatic play has not answered it for a long time.
+void Stuck(DWORD now, const char* why)
+{
+    if (g_auto.stuckLogged || now - g_auto.seenAt < kStuckMs)
+        return;
+    g_auto.stuckLogged = true;
+    g_Log.Log("autoplay: request %lu unanswered for %lu ms: %s", (unsigned long)g_auto.serial,
+              (unsigned long)(now - g_auto.seenAt), why);
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 {
     IFrameServices* services = GetFrameServices();
@@ -422,7 +435,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         g_auto.readySeenAt = 0;
 
     CMahJongClient* game = services->GetMahJongObj();
-    if (!game || game->IsDealing() || g_auto.idle)
+    if (!game || g_auto.idle)
         return;
     const DWORD serial = game->m_dwRequestSerial, flags = game->m_dwRequestFlags;
     if (!flags)
@@ -437,6 +450,12 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         g_auto.seenAt = now;
         g_auto.acted = false;
         g_auto.waitLogged = false;
+        g_auto.stuckLogged = false;
+    }
+    if (game->IsDealing())
+    {
+        Stuck(now, "the deal is still running");
+        return;
     }
     if (!g_auto.acted ? now - g_auto.seenAt < (DWORD)TestPaced(kThinkMs)
                       : now - g_auto.actedAt < kRetryMs)
@@ -444,7 +463,21 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     // A person clicks a tile once it stands still where the table shows it.
     const AutoPlayMove move = AutoPlayChoose(game);
     if (!AutoPlaySettled(game, move))
+    {
+        if (move.tile && now - g_auto.seenAt >= kStuckMs && !g_auto.stuckLogged)
+        {
+            // What stands where the tile is drawn, for whoever reads why nothing was clicked.
+            const POINT at = TileCentre(move.tile);
+            CMahjongClientPlayer* me = game->LocalPlayer();
+            CMahjongClientTile* hit = me ? me->HitTestHandTile(at.x, at.y) : NULL;
+            char why[160];
+            snprintf(why, sizeof why, "tile 0x%03X at (%ld, %ld) in view %d, %s there",
+                     move.tile->GetCode(), at.x, at.y, move.tile->m_nView,
+                     hit == move.tile ? "hit" : hit ? "another tile" : "nothing");
+            Stuck(now, why);
+        }
         return;
+    }
     // A dealt hand takes no click until it has landed and been sorted (the dealer's first
     // turn can come before that): a person waits for it.
     CMainFrame* table = Frame(services);
