@@ -24,6 +24,14 @@ volatile int g_nHandSlots = 14;
 
 typedef std::lock_guard<std::recursive_mutex> HandLock;
 
+// The table the hand's tiles animate in (NULL without a frame).
+CAnimTable* HandAnimTable()
+{
+    IFrameServices* frame = GetFrameServices();
+    CTableView* view = frame ? frame->GetTableView() : NULL;
+    return view ? static_cast<CAnimTable*>(view) : NULL;
+}
+
 int DiscardPaintLimit()
 {
     return PLAYER_MAX_DISCARDS; // indices from 48 on are placed but never painted
@@ -299,6 +307,9 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
         across = (v == 0 || v == 2) ? mx : my;
     }
     const int view = v + (standing ? 0 : (faceUp ? TILE_VIEW_FACEUP : TILE_VIEW_FACEDOWN));
+    // The animation thread lays the hand out while the hand lands; the table's lock first
+    // (always before the hand's), so that no slide starts from a view being changed.
+    CAnimTableLock table(HandAnimTable());
     HandLock hold(m_Lock);
     for (int i = 0; i < m_nHandCount; ++i)
     {
@@ -306,6 +317,10 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
         if (!t)
             continue;
         t->SetView(view);
+        // A tile still sliding or being sorted into its slot ends in this view, not in the
+        // one it had when it set off (a hand laid face down then stood up while it moved).
+        if (t->m_dwAnimId && (t->m_nAnimKind == ANIM_KIND_SLIDE || t->m_nAnimKind == ANIM_KIND_SORT))
+            t->m_nToView = view;
         if (v == 0 || v == 2)
             t->m_nX = across;
         else
@@ -315,6 +330,8 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
 
 int CMahjongClientPlayer::ArrangeHand(int animate, int sortAll)
 {
+    // Views and places are read as the animation thread leaves them, never halfway.
+    CAnimTableLock table(HandAnimTable());
     CMahJongTile* hand[PLAYER_MAX_HAND];
     int count;
     CMahJongTile* drawn;

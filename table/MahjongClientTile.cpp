@@ -375,6 +375,9 @@ int CMahjongClientTile::Hover(int raise)
 
 int CMahjongClientTile::SortTo(int x, int y)
 {
+    // Place and view are read under the table's lock: the animation thread changes them while
+    // a hand lands.
+    CAnimTableLock hold(ViewTable());
     if (x == m_nX && y == m_nY)
         return 0;
     return StartTimed(CARTOON_SORT, 0, ANIM_KIND_SORT, 0, x, y, m_nView);
@@ -382,6 +385,7 @@ int CMahjongClientTile::SortTo(int x, int y)
 
 int CMahjongClientTile::SlideTo(int x, int y, int delay)
 {
+    CAnimTableLock hold(ViewTable()); // as in SortTo
     if (x == m_nX && y == m_nY)
         return 0;
     if (delay < 0)

@@ -167,6 +167,44 @@ TEST(SeatActions, DiscardingTheDrawnTileLeavesTheRestOfTheHandAlone)
     EXPECT_EQ(x1, ClientTile(me->m_pHand[me->m_nHandCount - 1])->m_nX);
 }
 
+// A dealt hand lands: it lies face down, then stands up. A flower replaced meanwhile flies out
+// of the hand and the tiles beside it slide together; every slide must end with its tile
+// standing where the last layout put it, or the hand stays face down and takes no click.
+TEST(SeatActions, TilesSlidingWhileTheHandLandsEndStandingAndHittable)
+{
+    Harness h;
+    h.StartGame();
+    std::vector<int> codes = LocalHand();
+    codes[4] = 0x511; // a flower in the middle of the hand
+    h.Deal(codes);
+    CMahjongClientPlayer* me = h.game.Seat(0);
+    h.RunAnimations();
+    me->LayoutHand(0, 0); // the landing's first frame: the hand lies face down
+    ASSERT_NE(nullptr, h.game.PlayerChangeFlower(Msg(0xB015, {0, 0, 0x511}).data()));
+    auto sliding = [&]
+    {
+        for (int i = 0; i < me->m_nHandCount; ++i)
+            if (CMahjongClientTile* t = ClientTile(me->m_pHand[i]))
+                if (t->m_dwAnimId && t->m_nAnimKind == ANIM_KIND_SLIDE)
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 200 && !sliding(); ++i)
+        h.view.Tick(31);
+    ASSERT_TRUE(sliding()) << "the flower's gap closes with slides";
+    me->LayoutHand(1, 1); // the landing ends while the tiles still slide
+    h.RunAnimations();
+    const int standing = me->GetView();
+    for (int i = 0; i < me->m_nHandCount; ++i)
+    {
+        CMahjongClientTile* t = ClientTile(me->m_pHand[i]);
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(standing, t->m_nView) << "tile " << i;
+        EXPECT_EQ(t, me->HitTestHandTile(t->m_nX + t->m_nWidth / 2, t->m_nY + t->m_nHeight / 2))
+            << "tile " << i;
+    }
+}
+
 TEST(SeatActions, AHiddenHandsDiscardOnlyFlies)
 {
     Harness h;
