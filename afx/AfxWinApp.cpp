@@ -91,7 +91,12 @@ LPCTSTR AfxGetAppName()
 
 void AfxPostQuitMessage(int nExitCode)
 {
-    ::PostQuitMessage(nExitCode);
+    // A failure's code outlives a later quit with 0 (the main window going away after the
+    // failure asked the application to end): the loop takes one quit, with the failure's code.
+    AFX_THREAD_STATE* st = AfxGetThreadState();
+    if (nExitCode != 0)
+        st->m_nQuitCode = nExitCode;
+    ::PostQuitMessage(st->m_nQuitCode);
 }
 
 BOOL CWinApp::InitApplication()
@@ -110,7 +115,7 @@ int CWinApp::ExitInstance()
 int CWinApp::Run()
 {
     if (m_pMainWnd == nullptr)
-        ::PostQuitMessage(0); // nothing to run
+        AfxPostQuitMessage(0); // nothing to run
     return CWinThread::Run();
 }
 

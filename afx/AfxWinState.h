@@ -50,6 +50,8 @@ struct AFX_THREAD_STATE
     std::unordered_map<HWND, WNDPROC> m_orphanProcs;
     AFX_MSG_FRAME* m_pMsgFrame = nullptr;
     CWinThread* m_pThread = nullptr;
+    // The exit code of a quit asked for by AfxPostQuitMessage and not yet taken by the loop.
+    int m_nQuitCode = 0;
     ~AFX_THREAD_STATE();
 };
 

@@ -117,7 +117,10 @@ int CWinThread::Run()
         do
         {
             if (!PumpMessage())
+            {
+                AfxGetThreadState()->m_nQuitCode = 0; // taken
                 return ExitInstance();
+            }
             if (IsIdleMessage(&m_msgCur))
             {
                 bIdle = true;

@@ -199,7 +199,7 @@ void CWnd::NcDestroyed()
             // The main window is gone: the application ends.
             pThread->m_pMainWnd = nullptr;
             if (AfxGetApp() == pThread)
-                ::PostQuitMessage(0);
+                AfxPostQuitMessage(0);
         }
         if (pThread->m_pActiveWnd == this)
             pThread->m_pActiveWnd = nullptr;

@@ -140,7 +140,7 @@ void CMainFrame::OnCreateGame(MessageHeader* message)
     {
         g_Log.Log("【CMainFrame::OnCreateGame】create game object failed!");
         TellFanTableMissing();
-        PostQuitMessage(1);
+        AfxPostQuitMessage(1);
         return;
     }
     const int users = HandlerUserCount();
@@ -402,7 +402,7 @@ void CMainFrame::OnReqBaseInfo()
             delete m_pResultWnd;
             m_pResultWnd = NULL;
             g_Log.Log("【CMainFrame::OnReqBaseInfo】create result wnd failed!");
-            PostQuitMessage(1);
+            AfxPostQuitMessage(1);
             return;
         }
     }
@@ -490,7 +490,7 @@ void CMainFrame::OnCreateAvatars(MessageHeader* message)
                 delete host;
                 g_Log.Log("【CMainFrame::OnReqBaseInfo】create no.%d avatar (%s[%s]) failed", chair,
                           name, second);
-                PostQuitMessage(1);
+                AfxPostQuitMessage(1);
                 return;
             }
             if (host->m_hWnd)

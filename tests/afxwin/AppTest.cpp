@@ -234,4 +234,25 @@ TEST(App, ClosingTheMainWindowEndsTheMessageLoop)
     EXPECT_EQ(1, CCountedFrame::deleted);
 }
 
+// A start-up failure asks the application to end with a failure code; the main window then
+// goes away before the loop takes the quit (a connection closed meanwhile, say), which asks
+// for 0. The program must still end with the failure's code, and the next loop with its own.
+TEST(App, AFailuresExitCodeOutlivesTheMainWindowsEnd)
+{
+    CWinApp* app = AfxGetApp();
+    auto* frame = new CCountedFrame;
+    ASSERT_TRUE(frame->Create(NULL, "main", WS_OVERLAPPEDWINDOW));
+    app->m_pMainWnd = frame;
+    frame->PostMessage(WM_CLOSE); // waits in the queue ahead of the quit
+    AfxPostQuitMessage(1);
+    EXPECT_EQ(1, app->Run());
+    EXPECT_EQ(nullptr, app->m_pMainWnd);
+
+    auto* next = new CCountedFrame;
+    ASSERT_TRUE(next->Create(NULL, "main", WS_OVERLAPPEDWINDOW));
+    app->m_pMainWnd = next;
+    next->PostMessage(WM_CLOSE);
+    EXPECT_EQ(0, app->Run());
+}
+
 } // namespace
