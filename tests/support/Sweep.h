@@ -5,9 +5,9 @@
 #include <string.h>
 
 // The 32-bit suite runs under an emulated processor, several times slower than the 64-bit one.
-// A sweep of thousands of cases runs whole in the 64-bit suite; under emulation it takes every
-// kEmulatedStride-th case, spread over the whole sweep, so that the shipped build is still held
-// to the same answers for every kind of case.
+// A sweep of thousands of cases runs in the 64-bit suite as its test sets it; under emulation
+// it takes every kEmulatedStride-th of those cases, spread over the whole sweep, so that the
+// shipped build is still held to the same answers for every kind of case.
 const long kEmulatedStride = 4;
 
 inline bool RunsEmulated()
