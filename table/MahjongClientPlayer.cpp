@@ -16,6 +16,7 @@
 #include "table/ImageDraw.h"
 #include "table/TableGame.h"
 #include "table/TableView.h"
+#include "table/WidgetSupport.h"
 
 namespace
 {
@@ -23,14 +24,6 @@ namespace
 volatile int g_nHandSlots = 14;
 
 typedef std::lock_guard<std::recursive_mutex> HandLock;
-
-// The table the hand's tiles animate in (NULL without a frame).
-CAnimTable* HandAnimTable()
-{
-    IFrameServices* frame = GetFrameServices();
-    CTableView* view = frame ? frame->GetTableView() : NULL;
-    return view ? static_cast<CAnimTable*>(view) : NULL;
-}
 
 int DiscardPaintLimit()
 {
@@ -309,7 +302,7 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
     const int view = v + (standing ? 0 : (faceUp ? TILE_VIEW_FACEUP : TILE_VIEW_FACEDOWN));
     // The animation thread lays the hand out while the hand lands; the table's lock first
     // (always before the hand's), so that no slide starts from a view being changed.
-    CAnimTableLock table(HandAnimTable());
+    CAnimTableLock table(FrameAnimTable());
     HandLock hold(m_Lock);
     for (int i = 0; i < m_nHandCount; ++i)
     {
@@ -319,7 +312,8 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
         t->SetView(view);
         // A tile still sliding or being sorted into its slot ends in this view, not in the
         // one it had when it set off (a hand laid face down then stood up while it moved).
-        if (t->m_dwAnimId && (t->m_nAnimKind == ANIM_KIND_SLIDE || t->m_nAnimKind == ANIM_KIND_SORT))
+        if (t->m_dwAnimId &&
+            (t->m_nAnimKind == ANIM_KIND_SLIDE || t->m_nAnimKind == ANIM_KIND_SORT))
             t->m_nToView = view;
         if (v == 0 || v == 2)
             t->m_nX = across;
@@ -331,7 +325,7 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
 int CMahjongClientPlayer::ArrangeHand(int animate, int sortAll)
 {
     // Views and places are read as the animation thread leaves them, never halfway.
-    CAnimTableLock table(HandAnimTable());
+    CAnimTableLock table(FrameAnimTable());
     CMahJongTile* hand[PLAYER_MAX_HAND];
     int count;
     CMahJongTile* drawn;
