@@ -546,6 +546,76 @@ TEST_F(FrameInputTest, ReadyDeclarationPicksADiscardWithItsHints)
     EXPECT_FALSE(frame->m_buttons[3].IsWindowVisible());
 }
 
+// The ready declaration by mouse under each rule word a server sends: a click on the ready
+// button, the pointer over the tile whose discard leaves the hand ready (it rises, the rest of
+// the hand is greyed), a click on it. The waits' hint panel shows only with the hint bit.
+TEST_F(FrameInputTest, ReadyIsDeclaredByMouseUnderEveryRuleWord)
+{
+    struct Case
+    {
+        int ruleWord;
+        bool hints;
+    } cases[] = {{0, false},     {0x02, true},         {0x40, false}, {0x42, true},
+                 {0x400, false}, {0x402, true},        {0x08, false}, {0x80 | 0x40, false},
+                 {0x7FF, true},  {(int)0xFFFFFFFD, false}};
+    ASSERT_NO_FATAL_FAILURE(OpenGame(kReady));
+    int serial = 20;
+    size_t sent = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.ruleWord);
+        game->m_nRuleBlock[34] = k.ruleWord;
+        Request(REQ_OWN_TURN | REQ_READY, ++serial);
+        CSkinButton& ready = frame->m_buttons[3];
+        ASSERT_TRUE(ready.IsWindowVisible());
+        CRect r;
+        ready.GetClientRect(&r);
+        const LPARAM mid = MAKELPARAM(r.Width() / 2, r.Height() / 2);
+        ready.PostMessage(WM_MOUSEMOVE, 0, mid);
+        ready.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, mid);
+        ready.PostMessage(WM_LBUTTONUP, 0, mid);
+        Settle();
+        ASSERT_TRUE(frame->m_bReadyMode);
+
+        CMahjongClientTile* dragon = HandTile(0x401);
+        CMahjongClientTile* other = HandTile(0x001);
+        ASSERT_TRUE(dragon && other);
+        EXPECT_EQ(dragon->m_nEnabled, 1);
+        EXPECT_EQ(other->m_nEnabled, 0) << "a tile that leaves the hand not ready is greyed";
+        g_ticks += 1000;
+        Post(WM_MOUSEMOVE, TileCentre(dragon));
+        ASSERT_EQ(frame->m_pHighlightTile, dragon);
+        SettleAnimations();
+        EXPECT_EQ(dragon->m_nY, theTestApp.m_theme.m_ptHand[3].y - 12) << "the tile rises";
+
+        // The waits' panel over the raised tile: drawn with the hint bit only.
+        CRect client;
+        frame->GetClientRect(&client);
+        HDC screen = ::GetDC(NULL);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.Width(), client.Height());
+        ::ReleaseDC(NULL, screen);
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        PatBlt(mem, 0, 0, client.Width(), client.Height(), BLACKNESS);
+        frame->DrawTileHint(CDC::FromHandle(mem));
+        int painted = 0;
+        for (int y = 0; y < dragon->m_nY; y += 2)
+            for (int x = 0; x < client.Width(); x += 2)
+                painted += GetPixel(mem, x, y) != RGB(0, 0, 0);
+        SelectObject(mem, old);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+        EXPECT_EQ(painted > 0, k.hints);
+
+        Post(WM_LBUTTONDOWN, TileCentre(dragon));
+        WaitSent(++sent);
+        ASSERT_EQ(Sent(0xB018).size(), sent);
+        EXPECT_EQ(Sent(0xB018).back(), (std::vector<int>{0, serial, 0x401, 0, 0, 0, 0}));
+        EXPECT_FALSE(frame->m_bReadyMode);
+        EXPECT_EQ(other->m_nEnabled, 1) << "the whole hand is playable again";
+    }
+}
+
 TEST_F(FrameInputTest, ReadyHintsKeepTheTwoLikeliestWaits)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame(kReady));
