@@ -21,6 +21,7 @@
 #include "shell/ResDll.h"
 #include "shell/TestSeams.h"
 #include "shell/frame/MainFrame.h"
+#include "table/CtrlTimer.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
@@ -433,6 +434,41 @@ TEST_F(FrameInputTest, ClaimChoicesOfferedAndChosenByClick)
     EXPECT_EQ(frame->m_nMeldChoiceCount, 0);
     EXPECT_FALSE(second->m_bVisible);
     EXPECT_FALSE(frame->m_buttons[1].IsWindowVisible());
+}
+
+// A right click passes wherever on the table a player makes it, the turn clock in the middle
+// included: the click goes to the window the system finds under the pointer, as a person's does.
+TEST_F(FrameInputTest, RightClickOnTheClockPasses)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kWinning.begin(), kWinning.end() - 1)));
+    CMahjongClientTile* discard = WallTile();
+    ASSERT_TRUE(discard);
+    discard->SetCode(0x031);
+    game->m_pCurDiscardTile = discard;
+    game->m_dwRequestSerial = 12;
+    game->m_dwRequestFlags = REQ_CHOW;
+    const MeldInfo chow = Meld(MELD_CHOW, {0x011, 0x021, 0x031});
+    frame->ShowClaimChoices(&chow, 1);
+    ASSERT_TRUE(frame->m_buttons[1].IsWindowVisible());
+    CCtrlTimer* clock = frame->m_pClock;
+    ASSERT_TRUE(clock && clock->m_hWnd);
+    clock->Start(1, 30);
+    ASSERT_TRUE(clock->IsWindowVisible());
+    CRect r;
+    clock->GetWindowRect(&r);
+    const POINT at = r.CenterPoint();
+    HWND under = ::WindowFromPoint(at);
+    ASSERT_TRUE(under == clock->m_hWnd || under == frame->m_hWnd);
+    POINT p = at;
+    ::ScreenToClient(under, &p);
+    ::PostMessageA(under, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    ::PostMessageA(under, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    ::PostMessageA(under, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    Settle();
+    WaitSent(1);
+    EXPECT_EQ(Sent(0x8000B014), (std::vector<std::vector<int>>{{0, 12, 0}}));
+    EXPECT_EQ(frame->m_nMeldChoiceCount, 0);
+    clock->Stop();
 }
 
 TEST_F(FrameInputTest, EachClaimKindSendsItsRequest)
