@@ -23,9 +23,11 @@
 #include "shell/frame/MainFrame.h"
 #include "table/CtrlTimer.h"
 #include "table/GameTheme.h"
+#include "table/ImageDraw.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
+#include "table/MeldChoice.h"
 #include "table/TableView.h"
 #include "windows/AvatarWnd.h"
 #include "windows/dialogs/SmallTableDialogs.h"
@@ -469,6 +471,83 @@ TEST_F(FrameInputTest, RightClickOnTheClockPasses)
     EXPECT_EQ(Sent(0x8000B014), (std::vector<std::vector<int>>{{0, 12, 0}}));
     EXPECT_EQ(frame->m_nMeldChoiceCount, 0);
     clock->Stop();
+}
+
+// Claim choices stand side by side above the hand, in both size classes: each choice's tiles
+// lie inside its own panel, no panel covers another or reaches into the hand row, and a click
+// in the middle of a panel chooses that choice.
+TEST_F(FrameInputTest, ClaimChoicesHoldTheirTilesAboveTheHand)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kWinning.begin(), kWinning.end() - 1)));
+    CMahjongClientTile* discard = WallTile();
+    ASSERT_TRUE(discard);
+    discard->SetCode(0x031);
+    game->m_pCurDiscardTile = discard;
+    const MeldInfo choices[5] = {
+        Meld(MELD_CHOW, {0x011, 0x021, 0x031}), Meld(MELD_CHOW, {0x021, 0x031, 0x041}),
+        Meld(MELD_CHOW, {0x031, 0x041, 0x051}), Meld(MELD_PONG, {0x031, 0x032, 0x033}),
+        Meld(MELD_KONG, {0x031, 0x032, 0x033, 0x034})};
+    const POINT sizes[] = {{1024, 743}, {1280, 1000}};
+    CGameTheme& theme = theTestApp.m_theme;
+    int serial = 40;
+    for (const POINT& size : sizes)
+    {
+        SCOPED_TRACE(size.x);
+        if (size.x != 1024)
+        {
+            // The table as it is once set up: a new size lays it out again.
+            frame->m_bSetupDone = TRUE;
+            frame->MoveWindow(0, 0, size.x, size.y);
+            Settle();
+            ASSERT_FALSE(frame->IsMainWndSmall());
+        }
+        const int pw = ImageWidth(theme.m_pShowGroup), ph = ImageHeight(theme.m_pShowGroup);
+        ASSERT_GT(pw, 0);
+        int tw = 0, th = 0, te = 0;
+        GetTileSize(19, &tw, &th, &te);
+        for (int count : {2, 3, 5})
+        {
+            SCOPED_TRACE(count);
+            game->m_dwRequestSerial = ++serial;
+            game->m_dwRequestFlags = REQ_CHOW | REQ_PONG | REQ_KONG;
+            frame->ShowClaimChoices(choices, count);
+            ASSERT_EQ(frame->m_nMeldChoiceCount, count);
+            std::vector<CRect> panels;
+            for (int i = 0; i < count; ++i)
+            {
+                CMeldChoice* c = frame->m_pMeldChoice[i];
+                const CRect panel(c->m_nX, c->m_nY, c->m_nX + pw, c->m_nY + ph);
+                EXPECT_LE(panel.bottom, theme.m_ptHand[3].y) << "choice " << i;
+                EXPECT_GE(panel.left, 0) << "choice " << i;
+                for (const CRect& other : panels)
+                {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&panel, &other)) << "choice " << i;
+                }
+                panels.push_back(panel);
+                for (int k = 0; k < (i == 4 ? 4 : 3); ++k)
+                {
+                    const CMahjongClientTile* t = c->GetTile(k);
+                    const CRect tile(t->m_nX, t->m_nY, t->m_nX + tw, t->m_nY + th);
+                    CRect inside;
+                    inside.IntersectRect(&tile, &panel);
+                    EXPECT_EQ(inside, tile) << "choice " << i << " tile " << k;
+                }
+            }
+            if (count == 2)
+                SaveOffer(size.x == 1024 ? "frameinput_two_chows.png"
+                                         : "frameinput_two_chows_large.png");
+            // A click in the middle of the first panel chooses the first choice.
+            const POINT mid = panels[0].CenterPoint();
+            Post(WM_MOUSEMOVE, mid);
+            EXPECT_EQ(frame->m_nHoverClaim, 0);
+            Post(WM_LBUTTONDOWN, mid);
+            Barrier();
+            ASSERT_FALSE(Sent(0xB019).empty());
+            EXPECT_EQ(Sent(0xB019).back(),
+                      (std::vector<int>{0, serial, 0x031, 0x011, 0x021, 0x031}));
+        }
+    }
 }
 
 TEST_F(FrameInputTest, EachClaimKindSendsItsRequest)
