@@ -224,6 +224,35 @@ TEST_F(PlayPathTest, TheDealtHandStandsSortedOnceItHasLanded)
     EXPECT_EQ(0x001, PathWord(sent[0].body, 3));
 }
 
+// The last discard is shown large at its player's seat until a claim takes it: then the marker
+// goes with the tile, for another player's pong and for my own.
+TEST_F(PlayPathTest, AClaimTakesTheLastDiscardsMarkerAway)
+{
+    SetUpTable(0);
+    StartHand(kPathDeal);
+    TakeSent();
+    CMahJongClient* game = frame->GetMahJongObj();
+    Dispatch(Msg(0xB016, {0, 0, 0, 0x411}));
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    Dispatch(Msg(0xB016, {1, 0, 0, 0x311}));
+    RunAnimations();
+    EXPECT_EQ(frame->GetPlayerView(1), game->GetIndicatorView());
+    Dispatch(Msg(0xB01A, {2, 0, 0x311, 0x311, 0x312, 0x313}));
+    EXPECT_EQ(1, game->Seat(2)->m_nMeldCount);
+    EXPECT_EQ(INDICATOR_HIDDEN, game->GetIndicatorView()) << "another player's pong";
+    RunAnimations();
+
+    Dispatch(Msg(0xB016, {2, 0, 0, 0x303}));
+    RunAnimations();
+    EXPECT_EQ(frame->GetPlayerView(2), game->GetIndicatorView());
+    Dispatch(Msg(0xB01A, {0, 0, 0x303, 0x301, 0x302, 0x303}));
+    EXPECT_EQ(1, game->Seat(0)->m_nMeldCount);
+    EXPECT_EQ(INDICATOR_HIDDEN, game->GetIndicatorView()) << "my own pong";
+    RunAnimations();
+    SaveScreen("playpath_own_pong.png");
+    EXPECT_TRUE(TakeSentIds().empty()) << "every move applied: no resynchronisation";
+}
+
 TEST_F(PlayPathTest, TheTurnClockPassesAnOfferAndHandsTheOwnTurnToTheServer)
 {
     SetUpTable(0);
