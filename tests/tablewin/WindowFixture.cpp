@@ -94,10 +94,30 @@ void SetMeld(MeldInfo& m, int type, TileCode a, TileCode b, TileCode c, TileCode
 
 } // namespace
 
-CGameTheme* TestTheme()
+namespace
+{
+LoadedTheme& Loaded()
 {
     static LoadedTheme loaded;
-    return loaded.loaded ? &loaded.theme : nullptr;
+    return loaded;
+}
+} // namespace
+
+CGameTheme* TestTheme()
+{
+    return Loaded().loaded ? &Loaded().theme : nullptr;
+}
+
+bool RelayoutTestTheme(int width, int height)
+{
+    if (TestTheme() == nullptr)
+        return false;
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(Loaded().dir.c_str());
+    bool ok = Loaded().theme.ReLayout(width, height) != FALSE;
+    SetCurrentDirectoryA(previous);
+    return ok;
 }
 
 BOOL COwnerWnd::CreateOwner(BOOL visible)
