@@ -59,6 +59,9 @@ TILE_BACKS = [((28, 132, 84), (14, 88, 52)), ((38, 96, 176), (20, 56, 120)),
 FELTS = [((36, 110, 64), (24, 80, 46)), ((34, 84, 128), (22, 58, 94)),
          ((120, 36, 44), (86, 22, 30)), ((40, 104, 104), (24, 74, 76))]
 WOOD = ((120, 72, 36), (78, 44, 20))
+# The panels behind the windows' own texts (message boxes, the score table, the settings): the
+# skins draw those texts in light colours, so the panels are dark lacquer with a gold rim.
+DARK_PANEL = ((60, 40, 24), (36, 22, 12), (214, 168, 80))
 THEME_NAMES = ["翠绿", "湛蓝", "绛红", "青碧"]
 # Every seat's portrait (the layout file's avatar rectangles and the empty-seat picture): narrow
 # enough to stand between the frame's edge and a side player's hand at 1024 x 743.
@@ -168,9 +171,11 @@ def offer_button_frames(w, h, label, base):
     return strip
 
 
-def result_panel(w, h):
+def result_panel(w, h, big):
     """The result window: a dark lacquer panel, so that the window's white, gold and skin-colour
-    texts read well; a band behind each player row and a rule above the scoring items."""
+    texts read well; the heads of the players' table over its four columns (the window draws
+    the cells from x 20: name 116, outcome 102, number 116, score 118 wide; in the large class
+    136, 116, 116 and 122), a band behind each player row and rules around the table."""
     img = rounded_panel(w, h, (62, 40, 26), (30, 18, 12), (214, 168, 80), 16, "本局结果", (255, 222, 130))
     bands = Image.new("RGBA", img.size, (0, 0, 0, 0))
     bd = ImageDraw.Draw(bands)
@@ -180,7 +185,28 @@ def result_panel(w, h):
     img.alpha_composite(bands)
     d = ImageDraw.Draw(img)
     d.line((24, 324, w - 25, 324), fill=(214, 168, 80, 200), width=1)
-    d.line((24, 222, w - 25, 222), fill=(214, 168, 80, 200), width=1)
+    d.line((24, 224, w - 25, 224), fill=(214, 168, 80, 200), width=1)
+    widths = (136, 116, 116, 122) if big else (116, 102, 116, 118)
+    f = font(14)
+    x = 20
+    for cw, head in zip(widths, ("玩家", "胜负", "番数", "得分")):
+        box = d.textbbox((0, 0), head, font=f)
+        d.text((x + (cw - (box[2] - box[0])) // 2 - box[0], 204 - box[1]), head, font=f, fill=(255, 222, 130, 255))
+        x += cw
+    return img
+
+
+def result_banner(w, h):
+    """The band under the result window's title: a gold-rimmed strip with a row of blossoms."""
+    img = rounded_panel(w, h, (90, 30, 24), (56, 16, 12), (214, 168, 80), 8)
+    img.alpha_composite(blossom(120, 56, seed=5), (8, 2))
+    img.alpha_composite(blossom(120, 56, seed=9, flip=True), (w - 128, 2))
+    d = ImageDraw.Draw(img)
+    f = font(20)
+    text = "恭喜发财"
+    box = d.textbbox((0, 0), text, font=f)
+    d.text(((w - (box[2] - box[0])) // 2 - box[0], (h - (box[3] - box[1])) // 2 - box[1]), text, font=f,
+           fill=(255, 222, 130, 255))
     return img
 
 
@@ -497,7 +523,9 @@ def make_theme(out, idx):
         # Size-class images.
         mw, mh = (440, 340) if big else (380, 290)
         P("minihelp.png", rule_pane(mw, mh, big))
-        for i, (txt, col) in enumerate((("和牌", (200, 40, 30)), ("自摸", (200, 120, 20)), ("流局", (60, 90, 160)), ("放炮", (90, 90, 90)))):
+        # How the hand ended: the banker's first-turn win, a first-turn self-drawn win, any
+        # other win, and a hand without a winner.
+        for i, (txt, col) in enumerate((("天和", (200, 40, 30)), ("地和", (200, 120, 20)), ("和牌", (200, 40, 30)), ("流局", (60, 90, 160)))):
             P("ResultText%d.png" % i, text_png(int(96 * k), int(40 * k), txt, (255, 240, 200, 255), col + (255,)))
         bw, bh = (76, 36) if big else (64, 30)
         # The table keeps the places of the pass, win and ready buttons: empty, sunken slots
@@ -579,7 +607,7 @@ def make_theme(out, idx):
         for i in range(2):
             Bm("showgroup%d.bmp" % i, button_frames(int(110 * k), int(44 * k), None, 4, base=(230, 210, 150) if i == 0 else (200, 160, 80)))
         rw, rh = (620, 520) if big else (560, 470)
-        res = result_panel(rw, rh)
+        res = result_panel(rw, rh, big)
         Bm("ResultWnd.bmp", res)
 
     # Images of one size only ("L").
@@ -649,17 +677,20 @@ def make_theme(out, idx):
     for i in range(10):
         ImageDraw.Draw(tnb).text((i * 13 + 2, 1), str(i), font=font(18), fill=(255, 220, 120))
     save_bmp(tnb, os.path.join(out, "Ltimernumber.bmp"))
-    Bm("ResultDefault.bmp", rounded_panel(100, 100, (60, 50, 40), (30, 24, 18), (180, 140, 60), 10, "头像"))
-    Bm("ScoreWnd.bmp", rounded_panel(470, 300, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "积分", (140, 40, 20)))
+    # The result window's banner (466 x 59, under the title).
+    Bm("ResultDefault.bmp", result_banner(466, 59))
+    Bm("ScoreWnd.bmp", rounded_panel(470, 300, *DARK_PANEL, 16, "积分"))
     Bm("ScoreDefault.bmp", rounded_panel(60, 60, (60, 50, 40), (30, 24, 18), (180, 140, 60), 8))
-    save_bmp(scrollbar_picture(16), os.path.join(out, "LScrollbar.bmp"))
+    # One picture for every skinned scroll bar, whose thickness is 17 (the score window's bar;
+    # the phrase chooser's bar in the layout file below is as thick).
+    save_bmp(scrollbar_picture(17), os.path.join(out, "LScrollbar.bmp"))
     Bm("OKBtn.bmp", button_frames(80, 30, "确定", 4))
     Bm("ThemeSoundWnd.bmp", rounded_panel(220, 260, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题"))
     for i in range(2):
         Bm("ThemeSoundLine%02d.bmp" % (i + 1), Image.new("RGBA", (200, 2), (214, 168, 80, 255) if i == 0 else (120, 90, 40, 255)), magenta=False)
     Bm("ThemeSoundSelect.bmp", Image.new("RGBA", (200, 22), (214, 168, 80, 255)), magenta=False)
     for i in range(2):
-        Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, (255, 250, 230), (236, 222, 186), (160, 120, 60), 8))
+        Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, *DARK_PANEL, 8))
     Bm("ChatSwitch.bmp", button_frames(24, 20, "聊", 4))
     for i in range(7):
         Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, "播放停止上页下页确定取消关闭"[i * 2:i * 2 + 2], 4))
@@ -672,7 +703,9 @@ def make_theme(out, idx):
     Bm("ExchangeWnd.bmp", rounded_panel(300, 180, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "交换", (140, 40, 20)))
     for i, txt in enumerate(("同意", "拒绝", "关闭")):
         Bm("ExchangeBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
-    Bm("Config.bmp", rounded_panel(320, 240, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "设置", (140, 40, 20)))
+    # The sound settings dialog: its close button (the exchange window's third button) sits at
+    # (303, 6), its OK and close buttons at (52, 172) and (201, 172).
+    Bm("Config.bmp", rounded_panel(384, 240, *DARK_PANEL, 14, "设置"))
     for i, txt in enumerate(("确定", "取消", "应用", "默认")):
         Bm("ConfigBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
     # The about box writes four white lines at x 106-295, y 51-124; OK at (295, 73), close at (353, 6).
@@ -687,7 +720,7 @@ def make_theme(out, idx):
     for i in range(4):
         w, h = [(320, 170), (320, 170), (40, 40), (40, 40)][i]
         if i < 2:
-            img = rounded_panel(w, h, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "提示", (140, 40, 20))
+            img = rounded_panel(w, h, *DARK_PANEL, 14, "提示")
         else:
             img = text_png(w, h, "?" if i == 2 else "!", (255, 255, 255, 255), ((60, 120, 190) if i == 2 else (200, 120, 20)) + (255,))
         Bm("MessageDlg%d.bmp" % i, img)
@@ -982,9 +1015,9 @@ ptLeftTileInfo=140,44
 [lResultWnd]
 ptResultWnd=232,120
 rcAdvert=20,360,540,450
-ptHandTile=24,60
-ptWinTile=470,112
-rcWinMode=24,110,540,140
+ptHandTile=24,162
+ptWinTile=470,108
+rcWinMode=24,104,540,144
 
 [lThemeSoundWnd]
 ptWnd=700,400
@@ -995,7 +1028,7 @@ ptTip3=484,513
 rcInnerWnd=8,36,212,220
 rcTipWnd=0,0,160,40
 rcSelect=10,40,210,62
-rcScrollBar=204,36,220,220
+rcScrollBar=203,36,220,220
 ptBtn0=10,228
 ptBtn1=80,228
 ptBtn2=150,228
