@@ -655,17 +655,16 @@ def make_theme(out, idx):
     for i, txt in enumerate(("托", "离", "断", "听")):
         icon = text_png(18, 18, txt, (255, 255, 255, 255), [(200, 120, 20), (120, 120, 120), (160, 40, 40), (40, 140, 80)][i] + (255,))
         save_bmp(picture_and_mask(icon, white_shows=True), os.path.join(out, "LPlayerState%d.bmp" % i))
-    Bm("SkinCtrl.bmp", button_frames(40, 20, None, 4))  # the chooser writes the tab labels over it
-    Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10))  # the tabs are its header
+    # The skin chooser (112 x 137): two tabs along its top (the chooser writes their labels;
+    # the open tab is the disabled one, so its frame is the bright one), then four felt
+    # swatches in two rows at (12, 40), (64, 40), (12, 83), (64, 83) or four tile-back bands
+    # at (12, 40), (12, 62), (12, 84), (12, 106). Each picture is a strip of four frames:
+    # normal, under the mouse, pressed, and the style in use (a disabled button).
+    Bm("SkinCtrl.bmp", tab_frames(40, 20), magenta=False)
+    Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10))
     for n in range(4):
-        th = Image.new("RGB", (48, 36), FELTS[n][0])
-        ImageDraw.Draw(th).rectangle((0, 0, 47, 35), outline=WOOD[0], width=3)
-        save_bmp(th, os.path.join(out, "LStyleBack%d.bmp" % n))
-        tt = Image.new("RGB", (48, 36), (250, 246, 232))
-        ImageDraw.Draw(tt).rectangle((0, 0, 47, 35), fill=TILE_BACKS[n][0])
-        ImageDraw.Draw(tt).rectangle((4, 4, 43, 31), fill=(250, 246, 232))
-        ImageDraw.Draw(tt).text((14, 6), "萬", font=font(20), fill=(196, 22, 28))
-        save_bmp(tt, os.path.join(out, "LStyleTile%d.bmp" % n))
+        save_bmp(style_frames(44, 38, lambda d, w, h, n=n: felt_swatch(d, w, h, n)), os.path.join(out, "LStyleBack%d.bmp" % n))
+        save_bmp(style_frames(88, 20, lambda d, w, h, n=n: tile_band(d, w, h, n)), os.path.join(out, "LStyleTile%d.bmp" % n))
     fl = blossom(16, 16, seed=21)
     fl = text_png(16, 16, "花", (255, 255, 255, 255), (220, 70, 110, 255))
     save_bmp(picture_and_mask(fl), os.path.join(out, "LFlower.bmp"))
@@ -673,14 +672,20 @@ def make_theme(out, idx):
         Bm(name, rounded_panel(120, 40, (255, 250, 230), (236, 222, 186), (160, 120, 60), 10, txt, (120, 40, 20)))
     Bm("calltip.bmp", rounded_panel(260, 90, (58, 40, 28), (30, 20, 14), (214, 168, 80), 10))
     Bm("ResultWndBtnStart.bmp", button_frames(90, 32, "开始", 4))
-    tnb = Image.new("RGB", (130, 23), (0, 0, 0))
+    # The result window's countdown digits, drawn keyed: magenta around crisp (unblended) glyphs.
+    tnb = Image.new("RGB", (130, 23), MAGENTA)
+    td = ImageDraw.Draw(tnb)
+    td.fontmode = "1"
     for i in range(10):
-        ImageDraw.Draw(tnb).text((i * 13 + 2, 1), str(i), font=font(18), fill=(255, 220, 120))
+        td.text((i * 13 + 2, 1), str(i), font=font(18), fill=(255, 220, 120))
     save_bmp(tnb, os.path.join(out, "Ltimernumber.bmp"))
     # The result window's banner (466 x 59, under the title).
     Bm("ResultDefault.bmp", result_banner(466, 59))
-    Bm("ScoreWnd.bmp", rounded_panel(470, 300, *DARK_PANEL, 16, "积分"))
-    Bm("ScoreDefault.bmp", rounded_panel(60, 60, (60, 50, 40), (30, 24, 18), (180, 140, 60), 8))
+    # The score window: the table from (20, 60), a label cell of 115 and four columns of 91 with
+    # the scroll bar at 475-492 from the table's left edge, so 540 wide.
+    Bm("ScoreWnd.bmp", rounded_panel(540, 300, *DARK_PANEL, 16, "积分"))
+    # In the hand row while no hand is picked: what a click on a row shows.
+    Bm("ScoreDefault.bmp", rounded_panel(300, 40, (76, 52, 32), (56, 36, 20), (150, 110, 50), 10, "点选一局，看这局的和牌", (236, 210, 160)))
     # One picture for every skinned scroll bar, whose thickness is 17 (the score window's bar;
     # the phrase chooser's bar in the layout file below is as thick).
     save_bmp(scrollbar_picture(17), os.path.join(out, "LScrollbar.bmp"))
@@ -735,6 +740,56 @@ def make_theme(out, idx):
     award_gifs(out, "award0", (200, 40, 30))
     award_gifs(out, "award1", (200, 120, 20))
     award_gifs(out, "award2", (60, 110, 170))
+
+
+def style_frames(w, h, content):
+    """A chooser's picture button: four frames (normal, under the mouse, pressed, in use) of
+    content(draw, w, h) inside a rim that tells them apart; the frame in use has a gold rim
+    and a tick."""
+    strip = Image.new("RGB", (w * 4, h), (40, 28, 16))
+    rims = [((120, 96, 56), 1), ((236, 210, 140), 1), ((90, 70, 40), 2), ((255, 206, 60), 2)]
+    for f, (rim, width) in enumerate(rims):
+        cell = Image.new("RGB", (w, h), (40, 28, 16))
+        d = ImageDraw.Draw(cell)
+        content(d, w, h)
+        if f == 2:  # pressed: the content shifted and darker
+            cell = Image.eval(cell, lambda v: int(v * 0.8))
+            d = ImageDraw.Draw(cell)
+        d.rectangle((0, 0, w - 1, h - 1), outline=rim, width=width)
+        if f == 3:
+            t = max(6, h // 3)
+            d.polygon([(w - t - 2, 2), (w - 3, 2), (w - 3, t + 1)], fill=(255, 206, 60))
+        strip.paste(cell, (f * w, 0))
+    return strip
+
+
+def felt_swatch(d, w, h, n):
+    d.rectangle((2, 2, w - 3, h - 3), fill=FELTS[n][0])
+    d.rectangle((2, h // 2, w - 3, h - 3), fill=FELTS[n][1])
+    d.rectangle((5, 5, w - 6, h - 6), outline=WOOD[0])
+
+
+def tile_band(d, w, h, n):
+    """A row of tile backs in the set's colour."""
+    d.rectangle((2, 2, w - 3, h - 3), fill=(250, 246, 232))
+    step = 14
+    for x in range(4, w - 12, step):
+        d.rectangle((x, 4, x + 10, h - 5), fill=TILE_BACKS[n][0], outline=TILE_BACKS[n][1])
+
+
+def tab_frames(w, h):
+    """The chooser's tab: normal, under the mouse, pressed, and open (a disabled button):
+    the open tab is bright with a gold underline, the others dark."""
+    strip = Image.new("RGB", (w * 4, h), (40, 28, 16))
+    looks = [((96, 66, 40), None), ((130, 92, 56), None), ((76, 50, 30), None), ((176, 60, 40), (255, 206, 60))]
+    for f, (fill, line) in enumerate(looks):
+        cell = Image.new("RGB", (w, h), fill)
+        d = ImageDraw.Draw(cell)
+        d.rectangle((0, 0, w - 1, h - 1), outline=(150, 110, 60))
+        if line:
+            d.rectangle((1, h - 3, w - 2, h - 2), fill=line)
+        strip.paste(cell, (f * w, 0))
+    return strip
 
 
 def picture_and_mask(img, white_shows=False):
@@ -1038,17 +1093,17 @@ ptBtn5=150,200
 ptBtn6=196,6
 
 [lScoreWnd]
-rcWnd=277,220,747,520
+rcWnd=242,220,782,520
 ptList=20,60
 ptTile=20,220
 nRowHeigt=20
-cnFirstColWidth=73
-nColWidth=80
+cnFirstColWidth=115
+nColWidth=91
 cnMaxRow=6
 cnMaxCol=5
-rcScrollBar=446,60,462,200
-rcOkBtn=195,260,275,290
-ptDefault=380,220
+rcScrollBar=495,60,512,173
+rcOkBtn=230,268,310,298
+ptDefault=120,222
 
 [lHelpWnd]
 ptWnd=202,140
