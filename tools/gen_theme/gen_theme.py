@@ -663,7 +663,7 @@ def make_theme(out, idx):
     Bm("SkinCtrl.bmp", tab_frames(40, 20), magenta=False)
     Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10))
     for n in range(4):
-        save_bmp(style_frames(44, 38, lambda d, w, h, n=n: felt_swatch(d, w, h, n)), os.path.join(out, "LStyleBack%d.bmp" % n))
+        save_bmp(style_frames(42, 38, lambda d, w, h, n=n: felt_swatch(d, w, h, n)), os.path.join(out, "LStyleBack%d.bmp" % n))
         save_bmp(style_frames(88, 20, lambda d, w, h, n=n: tile_band(d, w, h, n)), os.path.join(out, "LStyleTile%d.bmp" % n))
     fl = blossom(16, 16, seed=21)
     fl = text_png(16, 16, "花", (255, 255, 255, 255), (220, 70, 110, 255))
