@@ -700,7 +700,7 @@ def make_theme(out, idx):
     for i in range(7):
         Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, "播放停止上页下页确定取消关闭"[i * 2:i * 2 + 2], 4))
     for i in range(4):
-        Bm("HelpWnd%d.bmp" % i, rounded_panel(620, 460, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "帮助", (140, 40, 20)))
+        Bm("HelpWnd%d.bmp" % i, rounded_panel(620, 460, *DARK_PANEL, 16, "帮助"))
     Bm("HelpWndBtnClose.bmp", button_frames(24, 24, None, 4, icon=icon_close))
     Bm("multiplescore.bmp", rounded_panel(340, 170, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "选择倍数"))
     for i in range(6):
@@ -714,7 +714,14 @@ def make_theme(out, idx):
     for i, txt in enumerate(("确定", "取消", "应用", "默认")):
         Bm("ConfigBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
     # The about box writes four white lines at x 106-295, y 51-124; OK at (295, 73), close at (353, 6).
-    Bm("About.bmp", rounded_panel(384, 136, (60, 40, 24), (36, 22, 12), (214, 168, 80), 14, "关于"))
+    about = rounded_panel(384, 136, (60, 40, 24), (36, 22, 12), (214, 168, 80), 14, "关于")
+    # Left of the lines: the game's emblem, a tile standing on the panel.
+    emblem, ed = ss_canvas(60, 80)
+    ed.rounded_rectangle((2 * SS, 2 * SS, 58 * SS, 78 * SS), radius=8 * SS, fill=(250, 246, 232, 255),
+                         outline=(214, 168, 80, 255), width=2 * SS)
+    glyph(ed, "發", (10 * SS, 12 * SS, 50 * SS, 68 * SS), (30, 130, 60, 255), weight=SS)
+    about.alpha_composite(reduce(emblem, 60, 80), (28, 38))
+    Bm("About.bmp", about)
     Bm("AboutBtn0.bmp", button_frames(70, 28, "确定", 4))
     Bm("AboutBtn1.bmp", button_frames(24, 24, None, 4, icon=icon_close))
     # The ready declaration's option pop-up: two check boxes in light text on a dark panel.
@@ -1109,7 +1116,7 @@ ptDefault=120,222
 ptWnd=202,140
 rcHelp=14,40,606,420
 ptBtnClose=588,8
-ptBtnView=440,430
+ptBtnView=360,430
 
 [lCallSetupWnd]
 ptWnd=362,260
