@@ -276,6 +276,8 @@ TEST_F(ResultWindow, FanNamesComeFromTheResourceStrings)
         const char* name;
     } cases[] = {{3, 0, 0, "三豪华七对"}, {3, 0, 24, "报听"}, {3, 0, 25, "二五八将"},
                  {3, 0, 28, "天听"},      {3, 0, 12, "自摸"}, {3, 0x400, 12, "暗楼"},
+                 // the plain win, scored only when nothing else is (not the all-chows hand)
+                 {3, 0, 22, "鸡和"},
                  {4, 0x400, 12, "自摸"},  {3, 0, 29, ""},     {3, 0, -1, ""}};
     for (const Case& c : cases)
     {
