@@ -386,6 +386,57 @@ TEST_F(FrameInputTest, ClickingAHandTileDiscardsItOnlyOnTheOwnTurn)
     EXPECT_EQ(game->m_dwRequestSerial, 0u);
 }
 
+// After a claim the table lays the hand out again (the tiles slide into their new slots). A
+// player who clicks a tile in that moment clicks the tile drawn under the pointer: it is
+// discarded, the click is not lost.
+TEST_F(FrameInputTest, AClickOnATileWhileTheHandIsLaidOutAgainDiscardsIt)
+{
+    // The hand as it stands before the re-layout: out of order, so that it moves.
+    std::vector<int> unsorted(kWinning.rbegin(), kWinning.rend());
+    ASSERT_NO_FATAL_FAILURE(OpenGame(unsorted));
+    Request(REQ_OWN_TURN);
+    CMahjongClientPlayer* me = game->LocalPlayer();
+    const int moving = me->ArrangeHand(1, 1); // as when a claim's meld has been shown
+    ASSERT_GT(moving, 0);
+    CTableView* view = frame->GetTableView();
+    auto sliding = [&]() -> CMahjongClientTile*
+    {
+        // A tile on its way to another slot.
+        for (int i = 0; i < me->m_nHandCount; ++i)
+        {
+            CMahjongClientTile* t = ClientTile(me->m_pHand[i]);
+            if (t && t->m_dwAnimId && t->m_nAnimKind == ANIM_KIND_SLIDE && t->m_nX != t->m_nToX)
+                return t;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            CAnimTableLock hold(view);
+            return sliding() != nullptr;
+        },
+        5000));
+    CMahjongClientTile* clicked = nullptr;
+    {
+        // The table stands still while the click is handled: where the tile is drawn now is
+        // where the player sees it.
+        CAnimTableLock hold(view);
+        clicked = sliding();
+        ASSERT_TRUE(clicked);
+        const POINT at = {clicked->m_nX + clicked->m_nWidth / 2, clicked->m_nY + clicked->m_nHeight / 2};
+        frame->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        frame->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        frame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        MSG m;
+        while (PeekMessageA(&m, frame->m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+            DispatchMessageA(&m);
+        EXPECT_NE(clicked->m_dwAnimId, 0u) << "the tile still slides";
+    }
+    WaitSent(1);
+    EXPECT_EQ(Sent(0xB016), (std::vector<std::vector<int>>{{0, 7, 0, clicked->GetCode()}}));
+}
+
 TEST_F(FrameInputTest, HoverRaisesTheTileAndQuickMovesWaitForTheTimer)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame(kWinning));
