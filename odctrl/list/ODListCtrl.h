@@ -646,9 +646,10 @@ protected:
     int m_nImageHighlight;
     COLORREF m_crOption13;
     CString m_strCopySep;
-    // The indent string of every list's row text (option 15): one for the class.
+    // The indent string of every list's row text (option 15) and the cell separator
+    // (option 8): one of each for the class.
     static CString s_strIndent;
-    char m_chSeparator;
+    static char s_chSeparator;
     // Sorting.
     ODLVCompareFunc m_pCompare;
     LPARAM m_lCompareUser;

@@ -41,11 +41,21 @@ TEST_F(ListModel, CellsKeepAnyTextAndNoTextIsNotAnEmptyText)
     char small[4];
     EXPECT_EQ(3, list.GetItemText(0, 0, small, sizeof(small)));
     EXPECT_STREQ("a|b", small);
-    // Another control's separator changes nothing in this one's cells.
-    CODListCtrl other;
-    ASSERT_TRUE(other.SetOption(8, '#'));
+    // The separator is the class's: set on another list, this one answers it too, and the
+    // texts stored before keep every character.
+    {
+        CODListCtrl other;
+        EXPECT_EQ(static_cast<UINT_PTR>('|'), other.GetOption(8));
+        ASSERT_TRUE(other.SetOption(8, '#'));
+    }
+    EXPECT_EQ(static_cast<UINT_PTR>('#'), list.GetOption(8));
     EXPECT_STREQ("a|b(1,2,3,4,5)c", list.GetItemText(0, 0));
-    EXPECT_EQ(static_cast<UINT_PTR>('|'), list.GetOption(8));
+    ASSERT_TRUE(list.SetItemText(1, 0, "x#y"));
+    EXPECT_STREQ("x#y", list.GetItemText(1, 0));
+    EXPECT_FALSE(list.SetOption(8, 0));
+    EXPECT_FALSE(list.SetOption(8, 0x100));
+    EXPECT_EQ(static_cast<UINT_PTR>('#'), CODListCtrl().GetOption(8));
+    ASSERT_TRUE(CODListCtrl().SetOption(8, '|'));
     // A long text is kept whole; a short buffer never gets half of a double-byte character.
     std::string longText(300, 'x');
     longText += "长文本";
