@@ -557,12 +557,12 @@ LRESULT CODListCtrl::SendNotify(NMHDR* hdr)
     return parent->SendMessage(WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
 }
 
-LRESULT CODListCtrl::NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2)
+LRESULT CODListCtrl::NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2, int column)
 {
     ODLVNOTIFY nm = {};
     nm.hdr.code = static_cast<UINT>(code);
     nm.row = row;
-    nm.column = -1;
+    nm.column = column;
     nm.node = row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].node : NULL;
     nm.value1 = value1;
     nm.value2 = value2;
@@ -1093,7 +1093,7 @@ int CODListCtrl::AppendTopRow(ODLVITEM* item)
 
 void CODListCtrl::DeleteRowInternal(int row)
 {
-    NotifyRow(ODLVN_DELETEITEM, row, 0, m_rows[row].data);
+    NotifyRow(ODLVN_DELETEITEM, row, 0, m_rows[row].data, 0);
     if (IsTree())
     {
         for (ODLVROW& r : m_rows)
@@ -1160,7 +1160,7 @@ BOOL CODListCtrl::DeleteAllItems()
     else
     {
         for (int r = 0; r < static_cast<int>(m_rows.size()); ++r)
-            NotifyRow(ODLVN_DELETEITEM, r, 0, m_rows[r].data);
+            NotifyRow(ODLVN_DELETEITEM, r, 0, m_rows[r].data, 0);
         for (ODLVROW& r : m_rows)
             delete r.node;
     }

@@ -563,7 +563,8 @@ protected:
     int ColumnOfHeaderItem(int item);
     int RowHeightOf(int display);
     void SelectState(int display, BOOL select, BOOL toggle, BOOL notify, BOOL* vetoed);
-    LRESULT NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2);
+    // column: -1 for the selection notifications, 0 for a deleted row.
+    LRESULT NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2, int column = -1);
     LRESULT NotifyColumn(int code, int column);
     LRESULT NotifyMouse(int code, UINT keys, CPoint point, const ODLVHITTEST& hit);
     void HeaderNotify(NMHEADERA* nm, LRESULT* result);

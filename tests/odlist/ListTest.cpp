@@ -108,14 +108,28 @@ TEST_F(ListModel, InsertAndDeleteKeepOrderFocusAndSelection)
     EXPECT_EQ(0, list.InsertItem(0, "first"));
     EXPECT_EQ(2, list.GetFirstSelected()); // "b" moved down with its selection
     EXPECT_EQ(2, list.GetFocusCell(NULL));
-    // Deleting the focused last row moves the focus to the new last row.
+    // Deleting the focused last row moves the focus to the new last row. The parent hears of
+    // each deleted row: its row, column 0 and its data in the second value.
     ASSERT_TRUE(list.SetFocusCell(4, -1));
+    ASSERT_TRUE(list.SetItemData(4, 0x4D));
     EXPECT_EQ(TRUE, list.DeleteItem(4));
     EXPECT_EQ(3, list.GetFocusCell(NULL));
     EXPECT_EQ(0, list.DeleteItem(-1));
     ASSERT_FALSE(parent.notes.empty());
     EXPECT_EQ(ODLVN_DELETEITEM, parent.notes.back().code);
+    EXPECT_EQ(4, parent.notes.back().row);
+    EXPECT_EQ(0, parent.notes.back().column);
+    EXPECT_EQ(static_cast<UINT_PTR>(0x4D), parent.notes.back().value2);
+    ASSERT_TRUE(list.SetItemData(2, 0x2A));
+    parent.notes.clear();
     EXPECT_TRUE(list.DeleteAllItems());
+    ASSERT_EQ(4u, parent.notes.size());
+    for (const Note& n : parent.notes)
+    {
+        EXPECT_EQ(ODLVN_DELETEITEM, n.code);
+        EXPECT_EQ(0, n.column) << n.row;
+        EXPECT_EQ(static_cast<UINT_PTR>(n.row == 2 ? 0x2A : 0), n.value2) << n.row;
+    }
     EXPECT_EQ(0, list.GetItemCount());
     EXPECT_EQ(-2, list.GetFocusCell(NULL));
 }
