@@ -745,18 +745,6 @@ void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
             ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &d, NULL, 0, NULL);
         }
     }
-    if (m_nHotDivider >= 0 && count > 0)
-    {
-        RECT r;
-        int x = 0;
-        if (m_nHotDivider < count && GetItemRect(order[m_nHotDivider], &r))
-            x = r.left - 1;
-        else if (GetItemRect(order[count - 1], &r))
-            x = r.right;
-        RECT m = {x - 1, client.top, x + 2, client.bottom};
-        ::SetBkColor(hdc, m_crDropMarker);
-        ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &m, NULL, 0, NULL);
-    }
     ::SelectObject(hdc, oldFont);
 }
 

@@ -283,6 +283,17 @@ TEST_F(HeaderFixture, ColumnDragShowsAFloatingCopyUnlessTheParentSaysNo)
             EXPECT_TRUE(Near(c, kImageColour, 20));
         }
         EXPECT_NE(nullptr, header.GetDropMarkerWnd());
+        if (answer)
+        {
+            // The marker's arrows show the place above and below the header; the header
+            // itself keeps its own dividers there.
+            RECT last;
+            header.GetItemRect(2, &last);
+            header.UpdateWindow();
+            Pump();
+            for (int x = last.right - 1; x <= last.right + 1; ++x)
+                EXPECT_FALSE(Near(ScreenPixel(&header, x, 13), RGB(255, 0, 0), 40)) << x;
+        }
         PostMouse(&header, WM_LBUTTONUP, 330, 14);
         Pump();
         EXPECT_FALSE(header.IsDragging());
