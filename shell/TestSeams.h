@@ -27,8 +27,9 @@ void InstallTestSeams();
 class CDialog;
 // Runs one of the game's modal dialogs (DoModal) and returns its result. With the box log of
 // the test seams on, the shown dialog is logged and presses okId (answer IDOK) or cancelId
-// (any other answer; 0: the dialog has no cancel button and okId is pressed). The text is
-// what the log line shows; empty: the text of the dialog's item 1040.
+// (any other answer but 0, which leaves it open unanswered); a dialog without a cancel button
+// (cancelId 0) always presses okId. The text is what the log line shows; empty: the text of
+// the dialog's item 1040.
 int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId);
 // The game dialogs run by RunGameDialog whose loops have not returned yet.
 int OpenGameDialogs();
