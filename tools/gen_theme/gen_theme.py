@@ -772,7 +772,7 @@ def style_frames(w, h, content):
         cell = Image.new("RGB", (w, h), (40, 28, 16))
         d = ImageDraw.Draw(cell)
         content(d, w, h)
-        if f == 2:  # pressed: the content shifted and darker
+        if f == 2:  # pressed: the content darker
             cell = Image.eval(cell, lambda v: int(v * 0.8))
             d = ImageDraw.Draw(cell)
         d.rectangle((0, 0, w - 1, h - 1), outline=rim, width=width)
