@@ -114,9 +114,13 @@ void CODHeaderCtrl::InitWindow()
 void CODHeaderCtrl::PreSubclassWindow()
 {
     CWnd::PreSubclassWindow();
-    // A header that exists already had its WM_CREATE without us.
+    // A header that exists already had its WM_CREATE without us, and its font from its owner
+    // (asked of the system header: our procedure is not in front yet).
     if (!m_bCreating)
+    {
+        CopyFont(reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)));
         InitWindow();
+    }
 }
 
 void CODHeaderCtrl::ApplyTheme(int drawMode)

@@ -762,3 +762,36 @@ TEST(ODHeaderCtrlMade, ByRuntimeClassOrBySubclassingIsThemedAndMarked)
     host.DestroyWindow();
     ODCtrlUninit();
 }
+
+// A header taken over goes on writing and measuring its columns in the font its owner gave it
+// before, not in the default one.
+TEST(ODHeaderCtrlMade, ATakenOverHeaderKeepsItsFont)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(300, 100));
+    HWND raw = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 40,
+                                 host.GetSafeHwnd(), reinterpret_cast<HMENU>(6), NULL, NULL);
+    ASSERT_NE(nullptr, raw);
+    LOGFONTA lf = {};
+    lf.lfHeight = -29;
+    lf.lfWeight = FW_BOLD;
+    lstrcpyA(lf.lfFaceName, "Tahoma");
+    HFONT owners = ::CreateFontIndirectA(&lf);
+    ASSERT_NE(nullptr, owners);
+    ::SendMessageA(raw, WM_SETFONT, reinterpret_cast<WPARAM>(owners), FALSE);
+    CODHeaderCtrl taken;
+    ASSERT_TRUE(taken.SubclassWindow(raw));
+    for (HFONT font : {taken.GetHeaderFont(),
+                       reinterpret_cast<HFONT>(::SendMessageA(raw, WM_GETFONT, 0, 0))})
+    {
+        LOGFONTA got = {};
+        ASSERT_EQ(static_cast<int>(sizeof(got)), ::GetObjectA(font, sizeof(got), &got));
+        EXPECT_EQ(-29, got.lfHeight);
+        EXPECT_EQ(FW_BOLD, got.lfWeight);
+    }
+    taken.DestroyWindow();
+    ::DeleteObject(owners);
+    host.DestroyWindow();
+    ODCtrlUninit();
+}
