@@ -45,25 +45,15 @@ const UINT_PTR FRAME_TIMER_TEST_ACTIONS = 900;
 
 } // namespace
 
-BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
-                   void (*sleepFn)(DWORD ms))
+BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn)
 {
     if (!socket || !message)
         return FALSE;
     if (lookOn && message->id != kSeatChangeRequest)
         return FALSE;
     BOOL result = socket->SendPacket(message, NULL, 0);
-    if (result || lookOn)
-        return result;
-    for (int k = 1; k <= 10 && !result && socket->IsOpen(); ++k)
-    {
+    if (!result && !lookOn && socket->IsOpen())
         g_Log.Log("【CMainFrame::SendMsg】发送消息(0x%08X)失败！", (unsigned)message->id);
-        if (sleepFn)
-            sleepFn(100 * k);
-        else
-            Sleep(100 * k);
-        result = socket->SendPacket(message, NULL, 0);
-    }
     return result;
 }
 
@@ -568,7 +558,7 @@ BOOL CMainFrame::SendMsg(const MessageHeader* message, DWORD)
         LeaveCriticalSection(&m_handOverLock);
         return r;
     }
-    return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
+    return SendFromFrame(GetSocket(), message, IsLookOn());
 }
 
 BOOL CMainFrame::OnGuiThread()
@@ -612,7 +602,7 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
             LeaveCriticalSection(&m_queueLock);
             if (copy.empty())
                 break;
-            SendWithRetry(GetSocket(), (const MessageHeader*)copy.data(), IsLookOn(), m_pfnSleep);
+            SendFromFrame(GetSocket(), (const MessageHeader*)copy.data(), IsLookOn());
         }
         return TRUE;
     }
@@ -621,7 +611,7 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
     const MessageHeader* message = m_pHandOver;
     if (!message)
         return FALSE;
-    return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
+    return SendFromFrame(GetSocket(), message, IsLookOn());
 }
 
 void CMainFrame::DelayMessages(int milliseconds)

@@ -319,6 +319,63 @@ TEST_F(NetTest, ACloseWhileMessagesAreHeldBackComesAfterThem)
     EXPECT_EQ(BoxRecorder::boxes.back().id, 29900u); // the connection was closed
 }
 
+// A reader whose every message costs a little work, as the table's handlers do.
+struct BusyReader
+{
+    std::vector<DWORD> ids;
+    std::vector<size_t> closedAfter;
+    void OnMessage(MessageHeader* msg)
+    {
+        ids.push_back(msg->id);
+        ::Sleep(1);
+    }
+    void OnClosed(DWORD) { closedAfter.push_back(ids.size()); }
+};
+
+BusyReader* g_busy;
+std::vector<size_t> g_ticksAt; // messages read at each tick of the thread's timer
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    g_ticksAt.push_back(g_busy->ids.size());
+}
+
+// A flood of tiny messages that came in one write, then the server's close: the thread's
+// timers (the frame's keep-alive among them) keep running while the flood is read, every
+// message is still read in order, and the close comes once, after the last of them.
+TEST_F(NetTest, AFloodIsReadInBatchesThatLetTheTimersRun)
+{
+    const int kFlood = 2000;
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            std::string all;
+            for (int i = 0; i < kFlood; ++i)
+                all += Frame(0xB100 + (i % 7), "");
+            c.SendRaw(all);
+        });
+    BusyReader reader;
+    g_busy = &reader;
+    g_ticksAt.clear();
+    sock.SetOwner(&reader);
+    sock.SetHandler(HMSH_CLOSE, HMCodeThunk<BusyReader, &BusyReader::OnClosed>);
+    sock.SetDefaultHandler(HMMessageThunk<BusyReader, &BusyReader::OnMessage>);
+    UINT_PTR timer = ::SetTimer(NULL, 0, 50, CountTick);
+    ASSERT_NE(timer, 0u);
+    ASSERT_TRUE(ConnectTo(sock, server));
+    bool done = PumpUntil([&] { return !reader.closedAfter.empty(); }, 60000);
+    ::KillTimer(NULL, timer);
+    ASSERT_TRUE(done) << reader.ids.size() << " messages read";
+    ASSERT_EQ(reader.ids.size(), (size_t)kFlood);
+    for (int i = 0; i < kFlood; ++i)
+        ASSERT_EQ(reader.ids[i], 0xB100u + (i % 7)) << i;
+    EXPECT_EQ(reader.closedAfter, std::vector<size_t>{(size_t)kFlood});
+    // Ticks came while the flood was being read, not only after it.
+    size_t during = 0;
+    for (size_t at : g_ticksAt)
+        during += at > 0 && at < (size_t)kFlood;
+    EXPECT_GE(during, 3u) << g_ticksAt.size() << " ticks in all";
+}
+
 TEST_F(NetTest, ReplyWaitsTakeTheirReplyOrOnlyNoteIt)
 {
     ScriptedServer server(

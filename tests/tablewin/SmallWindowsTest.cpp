@@ -210,6 +210,53 @@ TEST(MessageText, BreaksFlagsAndLinks)
     EXPECT_EQ("100%s done", CDlgMessage::PrepareText("100%s done", &link, &isLong));
 }
 
+// Runs of line breaks fold to one break in one pass, as the pairwise replacement folded them.
+TEST(MessageText, BreakRunsFoldToOneBreak)
+{
+    BOOL link, isLong;
+    struct
+    {
+        const char* in;
+        const char* out;
+    } folds[] = {
+        {"a\n\n\n\nb", "a\nb"},
+        {"a\r\n\r\n\r\nb", "a\r\nb"},
+        {"a\r\n\nb", "a\r\nb"},
+        {"a\n\r\nb", "a\n\r\nb"},
+        {"a\n\r\n\r\n\n\nb", "a\n\r\nb"},
+        {"a\r\r\n\r\nb", "a\r\r\nb"},
+        {"\r\n\r\n", "\r\n"},
+        {"a\rb\r", "a\rb\r"},
+    };
+    for (auto& f : folds)
+        EXPECT_EQ(f.out, CDlgMessage::PrepareText(f.in, &link, &isLong)) << f.in;
+    std::string breaks(1 << 20, '\n');
+    EXPECT_EQ("x\ny", CDlgMessage::PrepareText("x" + breaks + "y", &link, &isLong));
+}
+
+// A server text of megabytes is cut to the dialog's cap, on a character boundary.
+TEST_F(Windows, MessageDialogCutsAServerTextOfMegabytes)
+{
+    std::string huge = "x";
+    for (int i = 0; i < 200000; ++i)
+        huge += "第一行\r\n";
+    CDlgMessage dlg(&owner);
+    dlg.SetMessage(huge.c_str(), 0, 0, 0, 0);
+    ASSERT_TRUE(dlg.Create(IDD_MESSAGE, &owner));
+    EXPECT_LE(dlg.Text().size(), 2048u);
+    EXPECT_EQ(0u, dlg.Text().compare(0, 9, "x第一行\r\n"));
+    // Cut on a character boundary: the last byte does not begin a double-byte character.
+    const std::string& t = dlg.Text();
+    size_t i = 0;
+    while (i < t.size())
+        i += (unsigned char)t[i] >= 0x81 ? 2 : 1;
+    EXPECT_EQ(t.size(), i);
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    dlg.UpdateWindow();
+    SaveWindowShot(&dlg, "message-server-megabytes");
+}
+
 // ---- help window ----------------------------------------------------------------------------
 
 std::vector<std::string>& Navigations()
