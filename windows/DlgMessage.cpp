@@ -115,7 +115,7 @@ ON_COMMAND(ID_MESSAGE_CANCEL, OnCancelCommand)
 END_MESSAGE_MAP()
 
 CDlgMessage::CDlgMessage(CWnd* parent)
-    : CDialog(IDD_MESSAGE, parent), m_pOldBmp(NULL), m_a(0), m_b(0), m_c(0), m_d(0),
+    : CDialog(IDD_MESSAGE, parent), m_hOldBmp(NULL), m_a(0), m_b(0), m_c(0), m_d(0),
       m_bMultiLine(FALSE), m_nSpacing(10), m_bLink(FALSE), m_bLong(FALSE)
 {
     SetRectEmpty(&m_rcText);
@@ -124,8 +124,8 @@ CDlgMessage::CDlgMessage(CWnd* parent)
 
 CDlgMessage::~CDlgMessage()
 {
-    if (m_pOldBmp)
-        m_memDC.SelectObject(m_pOldBmp);
+    if (m_hOldBmp)
+        m_memDC.SelectObject(m_hOldBmp);
     if (m_hWnd != NULL)
         DestroyWindow();
 }
@@ -259,7 +259,7 @@ BOOL CDlgMessage::OnInitDialog()
         EndDialog(-1);
         return FALSE;
     }
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
 
     CGameTheme* theme = FrameTheme();
     const HBITMAP* strips = theme ? theme->m_sMessageDlgBmpInfo.hbmpBtn : NULL;

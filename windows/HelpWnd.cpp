@@ -117,7 +117,7 @@ ON_WM_NCHITTEST()
 ON_COMMAND(ID_HELP_CLOSE, OnClose)
 END_MESSAGE_MAP()
 
-CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_pOldBmp(NULL)
+CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_hOldBmp(NULL)
 {
     SetRectEmpty(&m_rcLink);
     switch (gameKind)
@@ -194,7 +194,7 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_memDC.CreateCompatibleDC(&screen) ||
         !m_bmp.CreateCompatibleBitmap(&screen, size.cx, size.cy))
         return -1;
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
     m_memDC.SetBkMode(TRANSPARENT);
     m_memDC.SetTextColor(RGB(255, 255, 255));
 
@@ -252,10 +252,10 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CHelpWnd::OnDestroy()
 {
-    if (m_pOldBmp)
+    if (m_hOldBmp)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_bmp.DeleteObject();
     m_memDC.DeleteDC();

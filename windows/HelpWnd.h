@@ -66,7 +66,7 @@ private:
     CWnd* m_pOwner;
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     CSkinButton m_btnClose;
     CWnd m_browser;
     CStatic m_noBrowser;
