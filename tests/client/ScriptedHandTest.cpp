@@ -216,6 +216,48 @@ TEST(ScriptedHand, WinReplyStatusValues)
     }
 }
 
+// The win takes the winning tile from the giver's river only when the river ends with it; two
+// winners on one discard: the first gets the tile, the second nothing (no tile in two hands).
+TEST(ScriptedHand, WinReplyTakesOnlyTheWinningDiscardAndOnlyOnce)
+{
+    ClientTable t;
+    t.Open(3);
+    t.Seat();
+    t.NewHand();
+    t.Deal(kScriptedDeal);
+    ASSERT_EQ(0x401, Discard(t.game, t.frame, 0, 0x401));
+    ASSERT_TRUE(Draw(t.game, 1, 0));
+    ASSERT_EQ(0x202, Discard(t.game, t.frame, 1, 0x202));
+    CMahjongClientPlayer* giver = t.game->Seat(1);
+    const int discards = giver->m_nDiscardCount;
+    auto win = [&](int winner, int code)
+    { t.game->OnWinReply(Reply(0x8000B01C, 1, {winner, 1, code, 0, 0, 1000}).data()); };
+    struct Case
+    {
+        const char* what;
+        int winner, code;
+        int giverDiscards, handGrows;
+    };
+    const Case cases[] = {
+        {"a code that is not the last discard", 2, 0x203 + 0x010, discards, 0},
+        {"the first winner", 2, 0x202, discards - 1, 1},
+        {"a second winner on the same discard", 3, 0x202, discards - 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = t.game->Seat(c.winner)->m_nHandCount;
+        win(c.winner, c.code);
+        EXPECT_EQ(c.giverDiscards, giver->m_nDiscardCount);
+        EXPECT_EQ(before + c.handGrows, t.game->Seat(c.winner)->m_nHandCount);
+    }
+    CMahjongClientPlayer* first = t.game->Seat(2);
+    CMahJongTile* won = first->m_pHand[first->m_nHandCount - 1];
+    EXPECT_EQ(0x202, won->GetCode());
+    for (int i = 0; i < t.game->Seat(3)->m_nHandCount; ++i)
+        EXPECT_NE(won, t.game->Seat(3)->m_pHand[i]);
+}
+
 // An onlooker's client answers nothing: not the deal, not a request.
 TEST(ScriptedHand, OnlookerSendsNothing)
 {
