@@ -68,6 +68,7 @@ void CMainFrame::OnHandResult(MessageHeader* message)
     EnableCommand(183, FALSE);
     EnableCommand(181, FALSE);
     m_pGame->OnHandResult(MsgWords(message));
+    UpdateChatScores();
     Invalidate(LAYER_MIDDLE);
     ClearMarkedDiscard();
     if (CMahjongClientTile* indicator = m_pGame->GetIndicatorTile())

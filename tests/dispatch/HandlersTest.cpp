@@ -148,6 +148,47 @@ TEST_F(DispatchFrameTest, RuleWithAutoReadyRunsTheReadyCommandAndAnOnlookerSeesN
     EXPECT_TRUE(TakeSentIds().empty());
 }
 
+// The tile table's shown counts follow what becomes visible of hidden hands: a discard, the
+// two hand tiles of a pong or a chow (the claimed discard was counted already), the three
+// tiles of a wind set. What the local player's own known hand lays out counts nothing.
+TEST_F(DispatchFrameTest, TilesLeavingHiddenHandsAreCountedShown)
+{
+    SetUpTable();
+    StartHand(kDeal);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(nullptr, game);
+    auto shown = [&](int code)
+    {
+        TileKindInfo* info = game->GetTileKindInfo(code >> 8 & 0xF, code >> 4 & 0xF);
+        return info ? info->nShown : -1;
+    };
+    struct Step
+    {
+        const char* what;
+        std::vector<int32_t> message; // id, then the body
+        int code, more;
+    };
+    const Step steps[] = {
+        {"chair 1 draws", {0xB017, 1, 0, 1, 0, 0}, 0x311, 0},
+        {"chair 1 discards a south wind", {0xB016, 1, 5, 0, 0x311}, 0x311, 1},
+        {"chair 2 pongs it", {0xB01A, 2, 0, 0x311, 0x311, 0x312, 0x313}, 0x311, 2},
+        {"chair 2 discards 3 dots", {0xB016, 2, 6, 0, 0x221}, 0x221, 1},
+        {"chair 3 chows it", {0xB019, 3, 0, 0x221, 0x211, 0x221, 0x231}, 0x211, 1},
+        {"chair 3 lays a wind set", {0xB0A1, 3, 0, 0x301, 0x321, 0x331}, 0x321, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        const int before = shown(step.code);
+        Dispatch(Msg(step.message[0],
+                     std::vector<int32_t>(step.message.begin() + 1, step.message.end())));
+        EXPECT_EQ(before + step.more, shown(step.code));
+        RunAnimations();
+    }
+    EXPECT_EQ(1, game->Seat(2)->m_nMeldCount);
+    EXPECT_EQ(2, game->Seat(3)->m_nMeldCount);
+}
+
 TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAndItsAnswer)
 {
     SetUpTable(1);
