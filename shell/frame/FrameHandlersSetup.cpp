@@ -158,6 +158,7 @@ void CMainFrame::DestroyAvatarHost(int chair)
         return;
     // The seat painter draws through the host on the animation thread under this lock.
     CAnimTableLock hold(&m_tableView);
+    FreePortrait(chair);
     if (m_pAvatarHost[chair]->m_hWnd)
         m_pAvatarHost[chair]->DestroyWindow();
     delete m_pAvatarHost[chair];

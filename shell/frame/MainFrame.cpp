@@ -87,6 +87,7 @@ ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
 ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
 ON_MESSAGE(WM_FRAME_DEAL_DONE, OnDealDone)
 ON_MESSAGE(WM_FRAME_SEAT_WIDGET, OnSeatWidget)
+ON_MESSAGE(WM_FRAME_PORTRAIT, OnPortraitRequest)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
@@ -136,6 +137,8 @@ CMainFrame::~CMainFrame()
 {
     // The animation thread goes first: it paints the game and calls back into the frame.
     m_tableView.Destroy();
+    for (int chair = 0; chair < 4; ++chair)
+        FreePortrait(chair);
     if (m_pGame)
     {
         m_pGame->ExitInstance();

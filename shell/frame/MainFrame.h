@@ -74,6 +74,7 @@ const UINT WM_FRAME_SEAT_REFRESH = WM_USER + 1003; // the seat refresh asked fro
 const UINT WM_FRAME_TURN_ENDING = WM_USER + 1004;  // the local turn indicator nears its end
 const UINT WM_FRAME_DEAL_DONE = WM_USER + 1005;    // the local hand's deal or draw has landed
 const UINT WM_FRAME_SEAT_WIDGET = WM_USER + 1006;  // wParam view, lParam 1 show / 0 hide
+const UINT WM_FRAME_PORTRAIT = WM_USER + 1037;     // wParam chair, lParam MAKELPARAM(width, height)
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -270,6 +271,19 @@ public:
     CCtrlTimer* m_pClock;
     CAvartNull* m_pAvartNull[4];
     CHMAvatarHost* m_pAvatarHost[4]; // the seat objects, created by message 0xB066
+    // Each seat's portrait as its avatar control painted it on the GUI thread; the seat painter
+    // (animation thread) copies it under the table lock and never calls the control itself.
+    struct SeatPortrait
+    {
+        HDC dc;
+        HBITMAP bitmap;
+        HGDIOBJ old;
+        int width, height;
+        BOOL asked; // a picture of another size has been asked for
+    };
+    SeatPortrait m_portrait[4] = {};
+    // Under the table lock (or with the animation thread stopped).
+    void FreePortrait(int chair);
     CMeldChoice* m_pMeldChoice[FRAME_MELD_CHOICES];
     int m_nMeldChoiceCount;
     CResultWnd* m_pResultWnd;
@@ -306,6 +320,7 @@ protected:
     afx_msg LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDealDone(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSeatWidget(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPortraitRequest(WPARAM wParam, LPARAM lParam);
     BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
