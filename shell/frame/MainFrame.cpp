@@ -228,11 +228,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_buttons[5].EnableWindow(!IsLookOn());
     for (int i : {0, 1, 3, 2})
         m_buttons[i].ShowWindow(SW_HIDE);
+    // Sound requests raised on other threads (the deal) are played on this thread; a sound
+    // object that cannot start ends the creation.
+    if (!g_GameSound.Init())
+    {
+        g_Log.Log("【CMainFrame::OnCreate】the sound worker was not started");
+        return -1;
+    }
     if (app)
         app->CreateSound();
-    // Sound requests raised on other threads (the deal) are played on this thread.
-    if (!g_GameSound.Init())
-        g_Log.Log("【CMainFrame::OnCreate】the sound worker was not started");
     HICON icon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(122), IMAGE_ICON, 0,
                                      0, LR_DEFAULTSIZE);
     if (icon)
