@@ -480,7 +480,8 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         // The painters read the theme on the animation thread.
         CAnimTableLock hold(&m_tableView);
         BOOL wasSmall = CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight);
-        theme->ReLayout(cx, cy);
+        // The layout's height is the frame's with its sizing border, as at creation.
+        theme->ReLayout(cx, cy + 6);
         // A size class change frees pictures the buttons and windows hold: they take the
         // new ones.
         if (wasSmall != CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight))
