@@ -3,6 +3,8 @@
 // are saved at the rule, the new hand, the deal, the pong and the win.
 #include "ClientTestSupport.h"
 
+#include <set>
+
 using namespace clienttest;
 
 namespace
@@ -133,6 +135,21 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
     t.RunAnimations();
     EXPECT_EQ(1, t.game->Seat(0)->m_nMeldCount);
     EXPECT_EQ(11, t.game->Seat(0)->m_nHandCount);
+    // The seat's read accessors of a meld: its type and its tiles by position; nothing past
+    // the melds or a meld's four places.
+    CMahjongClientPlayer* me = t.game->Seat(0);
+    EXPECT_EQ(MELD_PONG, me->GetMeldType(0));
+    std::set<CMahJongTile*> placed = {me->GetMeldTile(0, 0), me->GetMeldTile(0, 1),
+                                      me->GetMeldTile(0, 2)};
+    EXPECT_EQ(std::set<CMahJongTile*>({meld[0], meld[1], meld[2]}), placed);
+    EXPECT_EQ(nullptr, me->GetMeldTile(0, 3));
+    for (int bad : {-1, 1, 4})
+    {
+        EXPECT_EQ(0, me->GetMeldType(bad)) << bad;
+        EXPECT_EQ(nullptr, me->GetMeldTile(bad, 0)) << bad;
+    }
+    EXPECT_EQ(nullptr, me->GetMeldTile(0, 4));
+    EXPECT_EQ(nullptr, me->GetMeldTile(0, -1));
     ASSERT_EQ(0x411, Discard(t.game, t.frame, 0, 0x411));
     t.RunAnimations();
     t.Shot("pong");
