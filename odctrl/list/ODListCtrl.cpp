@@ -117,6 +117,7 @@ COLORREF CODListCtrl::s_colours[CODListCtrl::ColCount] = {0,
                                                           ::GetSysColor(COLOR_BTNHIGHLIGHT),
                                                           ::GetSysColor(COLOR_3DDKSHADOW)};
 int CODListCtrl::s_nBkImageID = 0;
+CString CODListCtrl::s_strIndent("  ");
 int CODListCtrl::s_nTopLeftImageID = 0;
 int CODListCtrl::s_nTopImageID = 0;
 int CODListCtrl::s_nLeftImageID = 0;
@@ -191,7 +192,7 @@ CODListCtrl::CODListCtrl()
       m_bTypeToEdit(FALSE), m_nNotifyMask(0xFFFFFFFFu), m_nGridStyle(2),
       m_strSortHint("Sort by: %s"), m_bUseCache(TRUE), m_bVarHeights(TRUE), m_bHScroll(TRUE),
       m_nCheckStyle(0), m_nImageHighlight(0), m_crOption13(0xFFFFFF), m_strCopySep("\t"),
-      m_strIndent("  "), m_chSeparator('|'), m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0),
+      m_chSeparator('|'), m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0),
       m_bExtraApplied(FALSE), m_crFocusPen(0), m_nFocusPenStyle(PS_DOT), m_hFont(NULL),
       m_hBold(NULL), m_hImages(NULL), m_hChecks(NULL), m_hBkImage(NULL), m_hCorner(NULL),
       m_hLeftEdge(NULL), m_hTopEdge(NULL), m_crTint(::GetSysColor(COLOR_HIGHLIGHT)),
@@ -497,7 +498,7 @@ BOOL CODListCtrl::SetOption(int option, UINT_PTR value)
         break;
     case 13: m_crOption13 = static_cast<COLORREF>(value); break;
     case 14: m_strCopySep = value ? reinterpret_cast<const char*>(value) : ""; break;
-    case 15: m_strIndent = value ? reinterpret_cast<const char*>(value) : ""; break;
+    case 15: s_strIndent = value ? reinterpret_cast<const char*>(value) : ""; break;
     default: return FALSE;
     }
     if (m_hWnd)
@@ -895,7 +896,7 @@ int CODListCtrl::GetItemImage(int row, int column)
     ODLVITEM it = {};
     it.row = row;
     it.column = column;
-    return GetItem(&it) ? it.image : -2;
+    return GetItem(&it) ? it.image : -1;
 }
 
 BOOL CODListCtrl::SetItemImage(int row, int column, int image)
@@ -913,7 +914,7 @@ int CODListCtrl::GetItemCheck(int row, int column)
     ODLVITEM it = {};
     it.row = row;
     it.column = column;
-    return GetItem(&it) ? it.check : -2;
+    return GetItem(&it) ? it.check : -1;
 }
 
 BOOL CODListCtrl::SetItemCheck(int row, int column, int check)

@@ -394,7 +394,9 @@ public:
     virtual void SelectRange(int first, int last, BOOL select, BOOL add, BOOL toggle, BOOL notify);
     virtual void DrawList(CDC* dc);
     virtual void DrawRow(CDC* dc, RECT rect, const RECT& clip, int display, BOOL odd);
-    virtual void DrawTreeButton(CDC* dc, RECT rect, BOOL expanded);
+    // The expand button of a tree row in the square of side bottom - top at left; answers
+    // the square's right edge.
+    virtual int DrawTreeButton(CDC* dc, int left, int top, int right, int bottom, BOOL expanded);
     virtual void SortRange(int column, int low, int high, BOOL ascending);
     virtual void SortChildren(int column, ODLVTREENODE* node, BOOL ascending, BOOL recursive);
     // Whether Shift or Ctrl is down while a key is handled (the thread's key state).
@@ -644,7 +646,8 @@ protected:
     int m_nImageHighlight;
     COLORREF m_crOption13;
     CString m_strCopySep;
-    CString m_strIndent;
+    // The indent string of every list's row text (option 15): one for the class.
+    static CString s_strIndent;
     char m_chSeparator;
     // Sorting.
     ODLVCompareFunc m_pCompare;

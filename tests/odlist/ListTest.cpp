@@ -55,10 +55,11 @@ TEST_F(ListModel, CellsKeepAnyTextAndNoTextIsNotAnEmptyText)
     ASSERT_TRUE(list.SetItemText(1, 2, "ab长"));
     EXPECT_EQ(2, list.GetItemText(1, 2, split, sizeof(split) - 1)); // room for "ab" + half
     EXPECT_STREQ("ab", split);
-    // Image and check: -1 is "none", -2 a bad cell.
+    // Image and check: -1 for a cell without one and for a cell that is not there.
     EXPECT_EQ(-1, list.GetItemImage(0, 1));
-    EXPECT_EQ(-2, list.GetItemImage(7, 1));
-    EXPECT_EQ(-2, list.GetItemCheck(0, 9));
+    EXPECT_EQ(-1, list.GetItemImage(7, 1));
+    EXPECT_EQ(-1, list.GetItemCheck(0, 9));
+    EXPECT_EQ(-1, list.GetItemCheck(-1, 0));
     // Bad rows and columns.
     EXPECT_FALSE(list.GetItem(NULL));
     item.row = 2;
@@ -378,6 +379,17 @@ TEST_F(ListModel, TreeRowsExpandCollapseAndSortTheirChildren)
     EXPECT_EQ(-2, list.GetFirstSelected());
     CString rowText = list.GetRowText(list.GetNodeRow(fruit), "\t");
     EXPECT_STREQ("+水果\t\n", rowText);
+    // The indent string of the row text is the class's: set on another list, it shows here.
+    ASSERT_TRUE(list.Expand(fruit, 1));
+    int child = list.GetNodeRow(list.GetNextNode(fruit, 4));
+    EXPECT_STREQ("   apple\t\n", list.GetRowText(child, "\t"));
+    {
+        CODListCtrl other;
+        ASSERT_TRUE(other.SetOption(15, reinterpret_cast<UINT_PTR>("..")));
+    }
+    EXPECT_STREQ(".. apple\t\n", list.GetRowText(child, "\t"));
+    CODListCtrl().SetOption(15, reinterpret_cast<UINT_PTR>("  "));
+    ASSERT_TRUE(list.Expand(fruit, 0));
     // Deleting a branch deletes its rows and keeps the other rows' nodes right.
     ASSERT_TRUE(list.DeleteTreeItem(veg));
     EXPECT_EQ(4, list.GetItemCount());
