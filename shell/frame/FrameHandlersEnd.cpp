@@ -103,6 +103,28 @@ void CMainFrame::OnHandResult(MessageHeader* message)
     SendToServer(&ack.header);
 }
 
+void CMainFrame::OnHandsShownMsg(MessageHeader* message)
+{
+    m_pGame->OnHandsShown(MsgWords(message));
+    if (m_pScoreWnd)
+    {
+        int scores[4];
+        for (int i = 0; i < 4; ++i)
+            scores[i] = BodyDword(message, 2 + i);
+        m_pScoreWnd->AddScores(m_nRound, scores, FALSE);
+    }
+    Invalidate(LAYER_MIDDLE);
+#pragma pack(push, 1)
+    struct
+    {
+        MessageHeader header;
+        int32_t chair;
+        int32_t shown;
+    } ack = {{kResultAck, 8, 1}, FrameMyChair(), 1};
+#pragma pack(pop)
+    SendToServer(&ack.header);
+}
+
 void CMainFrame::OnMultipleScore(MessageHeader* message)
 {
     if (m_pAvatarWnd && m_pAvatarWnd->m_hWnd)

@@ -743,6 +743,13 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         KillTimer(FRAME_TIMER_TRUSTEE);
         SendTrusteeRequest();
         break;
+    case FRAME_TIMER_SCORES:
+        // The score cartoons play as their message comes (none wait for this timer); then
+        // the default multiplier goes out when its window is not offering the choice.
+        KillTimer(FRAME_TIMER_SCORES);
+        if (m_pMultipleScore && m_pMultipleScore->m_hWnd && !m_pMultipleScore->IsWindowVisible())
+            m_pMultipleScore->SendChoice();
+        break;
     case FRAME_TIMER_HIDE_RESULT:
         KillTimer(FRAME_TIMER_HIDE_RESULT);
         if (m_pResultWnd && ::IsWindow(m_pResultWnd->m_hWnd))

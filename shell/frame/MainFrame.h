@@ -63,6 +63,8 @@ enum
     FRAME_TIMER_TRUSTEE = 4,   // one-shot: the trustee request (nothing sets it today)
     FRAME_TIMER_KEEPALIVE = 6, // keep-alive while the socket is open
     FRAME_TIMER_HIDE_RESULT = 10, // one-shot: hides the result window (nothing sets it today)
+    FRAME_TIMER_SCORES = 5,    // one-shot: after the score cartoons, the default multiplier
+                               // (nothing sets it today)
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
@@ -219,6 +221,9 @@ public:
     // for the flight. Returns the flight's length in ms (0: nothing started).
     int ShowScoreAnims(const int* message);
     int ShowScoreAnims(const MessageHeader* message);
+    // The other end-of-hand layout (every hand shown, a score row without a win record, the
+    // result acknowledged with 1): offered, no message id leads here.
+    void OnHandsShownMsg(MessageHeader* message);
     // One automatic play step in trustee mode: the win when the rules allow it and the win
     // button is up, else the discard the local player's hand chooses on its own turn, else a
     // pass when the pass button is up.

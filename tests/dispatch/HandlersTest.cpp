@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "DispatchFixture.h"
+#include "windows/DlgMultipleScore.h"
 #include "net/HMDesCipher.h"
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
@@ -349,6 +350,39 @@ TEST_F(DispatchFrameTest, ScoringMessagesMultipliersExtensionsAndTheOneOffYield)
     Dispatch(Msg(0xB023, {0, 7}));
     EXPECT_FALSE(socket.IsReceiveEnabled());
     EXPECT_TRUE(PumpUntil([&] { return socket.IsReceiveEnabled() != FALSE; }));
+}
+
+// Two routines nothing in the table reaches: frame timer 5 (the default multiplier goes out
+// only while its window does not offer the choice) and the other end-of-hand layout (a score
+// row without a record, the result acknowledged with 1).
+TEST_F(DispatchFrameTest, TimerFiveAndTheOtherEndOfHandRoutine)
+{
+    SetUpTable(0);
+    TakeSent();
+    ASSERT_NE(nullptr, frame->m_pMultipleScore);
+    frame->m_pMultipleScore->ShowChoice(2, 10);
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    EXPECT_TRUE(TakeSentIds().empty()) << "the window offers the choice";
+    frame->m_pMultipleScore->OnChoice(1); // hides it; nothing pending, nothing sent
+    TakeSent();
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    std::vector<WireMsg> sent = TakeSent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0xB00Au, sent[0].id);
+    ASSERT_EQ(12u, sent[0].body.size());
+    EXPECT_EQ(0u, ReadU32(sent[0].body, 0));
+    EXPECT_EQ(1u, ReadU32(sent[0].body, 4)) << "the default choice";
+
+    const size_t rows = frame->m_pScoreWnd->Rows().size();
+    Wire shown = Msg(0xB008, {0, 0, 8, -8, 0, 0});
+    frame->OnHandsShownMsg(shown.header());
+    EXPECT_EQ(rows + 1, frame->m_pScoreWnd->Rows().size());
+    sent = TakeSent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0x8000B008u, sent[0].id);
+    ASSERT_GE(sent[0].body.size(), 8u);
+    EXPECT_EQ(0u, ReadU32(sent[0].body, sent[0].body.size() - 8));
+    EXPECT_EQ(1u, ReadU32(sent[0].body, sent[0].body.size() - 4));
 }
 
 TEST_F(DispatchFrameTest, AnOnlookerAddsScoreRowsOnlyWhenAllowedAndNeverAnswersTheResult)
