@@ -213,7 +213,12 @@ BOOL CDlgMessage::OnInitDialog()
     }
     HBITMAP bg = Background();
     SIZE size = bg ? BitmapSize(bg) : SIZE{340, 140};
-    MoveWindow(0, 0, size.cx, size.cy, FALSE);
+    // The background picture is the whole window: no frame around it, so that the shape (in
+    // window coordinates) fits the picture (in client coordinates) and no corner shows its key.
+    ModifyStyle(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME, 0);
+    ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_FRAMECHANGED);
     CClientDC screen(NULL);
     if (!m_memDC.CreateCompatibleDC(&screen) ||
         !m_bmp.CreateCompatibleBitmap(&screen, size.cx, size.cy))

@@ -163,8 +163,23 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
                            WS_CHILD | WS_VISIBLE | SS_CENTER, browser, this, 1);
     }
 
-    POINT link = theme ? theme->m_sHelp.m_ptBtnView : POINT{20, size.cy - 40};
-    SetRect(&m_rcLink, link.x, link.y, link.x + 110, link.y + 30);
+    POINT link = LabelPoint();
+    // The label is drawn at the link's point; the link follows it on the same line, so that
+    // neither covers the other.
+    int labelWidth = 0;
+    {
+        CString label;
+        label.LoadString(IDS_HELP_LABEL);
+        CClientDC measure(this);
+        HGDIOBJ old = theme && theme->m_hFont ? ::SelectObject(measure.GetSafeHdc(), theme->m_hFont)
+                                              : NULL;
+        SIZE extent = {0, 0};
+        if (::GetTextExtentPoint32A(measure.GetSafeHdc(), label, label.GetLength(), &extent))
+            labelWidth = static_cast<int>(extent.cx) + 6;
+        if (old)
+            ::SelectObject(measure.GetSafeHdc(), old);
+    }
+    SetRect(&m_rcLink, link.x + labelWidth, link.y, link.x + labelWidth + 110, link.y + 30);
     m_link.Create("", WS_CHILD | WS_VISIBLE, m_rcLink, this, 0xFFFF);
     CString address = GetLangRscUrl("MahJong");
     if (address.IsEmpty())
@@ -226,6 +241,13 @@ void CHelpWnd::ApplyTheme(CGameTheme* theme)
         Invalidate(FALSE);
 }
 
+POINT CHelpWnd::LabelPoint() const
+{
+    CGameTheme* theme = FrameTheme();
+    SIZE size = WindowSize();
+    return theme ? theme->m_sHelp.m_ptBtnView : POINT{20, size.cy - 40};
+}
+
 void CHelpWnd::Render()
 {
     if (m_memDC.GetSafeHdc() == NULL)
@@ -238,10 +260,11 @@ void CHelpWnd::Render()
     HGDIOBJ old = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
     CString label;
     label.LoadString(IDS_HELP_LABEL);
-    // At the link's point, two pixels lower.
+    // At the link's point, two pixels lower (the link itself stands after it).
     SIZE extent = {0, 0};
     ::GetTextExtentPoint32A(dc, label, label.GetLength(), &extent);
-    DrawCell(dc, label, m_rcLink.left, m_rcLink.top + 2, std::max(150, (int)extent.cx + 4), 20,
+    POINT at = LabelPoint();
+    DrawCell(dc, label, at.x, at.y + 2, std::max(150, (int)extent.cx + 4), 20,
              RGB(255, 255, 255), DT_LEFT);
     if (old)
         ::SelectObject(dc, old);

@@ -54,6 +54,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Where the footer's label is drawn: the theme's link point.
+    POINT LabelPoint() const;
     void Render();
     HBITMAP Background() const;
     SIZE WindowSize() const;

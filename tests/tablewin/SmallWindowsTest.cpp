@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <objidl.h>
@@ -12,6 +13,7 @@
 #include "WindowFixture.h"
 #include "core/data/HMFileUtil.h"
 #include "support/LogCapture.h"
+#include "support/ScreenLook.h"
 #include "windows/DlgMessage.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
@@ -339,6 +341,42 @@ TEST_F(Windows, HelpWindowWithoutABrowserSaysSoAndStillNavigatesThroughTheSeam)
     SaveWindowShot(&help, "help");
     help.SendMessage(WM_COMMAND, ID_HELP_CLOSE, 0);
     EXPECT_FALSE(help.IsWindowVisible());
+    SetHelpNavigateHook(previous);
+    CHelpWnd::SetBrowserClass(NULL);
+}
+
+// The help window's footer as a player reads it: the label, then the link beside it, neither
+// drawn over the other, the label readable on the window's panel.
+TEST_F(Windows, HelpFooterShowsTheLabelThenTheLink)
+{
+    const CLSID missing = {0x0badc0de, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    CHelpWnd::SetBrowserClass(&missing);
+    HelpNavigateHook previous = SetHelpNavigateHook(RecordNavigation);
+    CHelpWnd help(&owner, 6);
+    ASSERT_TRUE(help.CreateWnd());
+    help.ShowPage(-1);
+    help.SetWindowPos(NULL, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
+    screenlook::SaveShot(shot, BinDir() + "\\screens\\help-footer.bmp");
+    CWnd* link = help.GetDlgItem(0xFFFF);
+    ASSERT_NE(nullptr, link);
+    CRect lr;
+    link->GetWindowRect(&lr);
+    help.ScreenToClient(&lr);
+    // The label's white ink on the footer line, left of the link.
+    CGameTheme* theme = TestTheme();
+    POINT at = theme->m_sHelp.m_ptBtnView;
+    RECT band = {at.x, at.y, std::min<LONG>(shot.width, at.x + 300), at.y + 24};
+    int rightmost = -1;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x)
+            if (shot.At(x, y) == RGB(255, 255, 255) && !::PtInRect(&lr, POINT{x, y}))
+                rightmost = std::max(rightmost, x);
+    ASSERT_GT(rightmost, at.x) << "no label";
+    EXPECT_GT(lr.left, rightmost) << "the link covers the label";
+    RECT label = {at.x, at.y, rightmost + 1, at.y + 24};
+    EXPECT_GE(screenlook::TextContrast(shot, label), 4.5);
+    help.SendMessage(WM_COMMAND, ID_HELP_CLOSE, 0);
     SetHelpNavigateHook(previous);
     CHelpWnd::SetBrowserClass(NULL);
 }
