@@ -289,6 +289,8 @@ public:
     SeatPortrait m_portrait[4] = {};
     // Under the table lock (or with the animation thread stopped).
     void FreePortrait(int chair);
+    // GUI thread: the seat's portrait painted by its avatar host at that size.
+    void MakePortrait(int chair, int width, int height);
     CMeldChoice* m_pMeldChoice[FRAME_MELD_CHOICES];
     int m_nMeldChoiceCount;
     CResultWnd* m_pResultWnd;

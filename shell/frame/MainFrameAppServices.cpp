@@ -94,6 +94,9 @@ BOOL CMainFrame::DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h)
     if (chair < 0 || chair > 3 || !hdc || w <= 0 || h <= 0)
         return FALSE;
     SeatPortrait& p = m_portrait[chair];
+    // Painted on the GUI thread itself (a table drawn at once): the picture is made here.
+    if (!(p.dc && p.width == w && p.height == h) && m_hWnd && OnGuiThread())
+        MakePortrait(chair, w, h);
     if (p.dc && p.width == w && p.height == h)
         return ::TransparentBlt(hdc, x, y, w, h, p.dc, 0, 0, w, h, kPortraitKey);
     if (!p.asked && m_hWnd && m_pAvatarHost[chair])
@@ -121,9 +124,15 @@ void CMainFrame::FreePortrait(int chair)
 
 LRESULT CMainFrame::OnPortraitRequest(WPARAM wParam, LPARAM lParam)
 {
-    const int chair = (int)wParam, w = (int)LOWORD(lParam), h = (int)HIWORD(lParam);
+    MakePortrait((int)wParam, (int)LOWORD(lParam), (int)HIWORD(lParam));
+    Invalidate(LAYER_ALL);
+    return 0;
+}
+
+void CMainFrame::MakePortrait(int chair, int w, int h)
+{
     if (chair < 0 || chair > 3 || w <= 0 || h <= 0 || w > 800 || h > 400)
-        return 0;
+        return;
     CHMAvatarHost* host = m_pAvatarHost[chair];
     HDC dc = NULL;
     HBITMAP bitmap = NULL;
@@ -179,8 +188,6 @@ LRESULT CMainFrame::OnPortraitRequest(WPARAM wParam, LPARAM lParam)
         ::DeleteDC(dc);
         ::DeleteObject(bitmap);
     }
-    Invalidate(LAYER_ALL);
-    return 0;
 }
 
 void CMainFrame::PostSeatWidget(int view, BOOL show)
