@@ -845,6 +845,13 @@ void CMainFrame::OnClose()
 
 LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM)
 {
+    if (OpenGameDialogs() > 0)
+    {
+        // A dialog of the table still runs its loop inside one of this window's handlers: the
+        // window goes once the player has answered it, never from under it.
+        SetTimer(FRAME_TIMER_CLOSE, FRAME_CLOSE_RETRY_MS, NULL);
+        return 1;
+    }
     if (m_dwCloseStart == 0)
         m_dwCloseStart = GetTickCount();
     if (!ChatAllowsClose() && GetTickCount() - m_dwCloseStart < FRAME_CLOSE_GIVE_UP_MS)
@@ -863,6 +870,9 @@ void CMainFrame::OnSocketClosed(DWORD reason)
     g_Log.Log("【CMainFrame::OnSocketClosed】connection closed (%u)", (unsigned)reason);
     if (CMahJongApp* app = GetMahJongApp())
         app->SetLeaveTerms(0, 1);
+    // A question about leaving the table no longer applies (a notice of the closed connection
+    // has already been answered).
+    EndGameQuestions(IDCANCEL);
     // The table ends with its connection, through the window's own close path.
     if (m_hWnd)
         PostMessage(WM_CLOSE, 0, 0);

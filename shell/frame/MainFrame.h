@@ -565,6 +565,8 @@ public:
     void OnReqBaseInfo();
     // The claim cartoon of a chow (1), pong (2) or kong (3) over a player's seat.
     void ShowClaimCartoon(int chair, int kind, int unused);
+    // A claim took the last discard: its marker at the discarder's seat is hidden.
+    void ClaimTookDiscard(CMahJongTile* claimed);
     // The message the checks refused: logged; a table-state message asks for the table again.
     void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
     // Asks the server for the whole table (0xB090), once until the table comes again.

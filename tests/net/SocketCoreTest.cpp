@@ -474,3 +474,40 @@ TEST_F(NetTest, HandlersSeeNothingBeforeRegistrationAndCloseReasonsAfter)
     ASSERT_FALSE(BoxRecorder::boxes.empty());
     EXPECT_EQ(BoxRecorder::boxes.back().text, FormatRes(29919, "bye"));
 }
+
+// The test's server waits for its client however late it comes: a program that starts slowly
+// (the emulated Wine on a loaded machine takes longer than twenty seconds to reach its login)
+// still finds the server listening and answering, never a backlog nobody reads.
+TEST(ScriptedServerTest, AClientThatConnectsLateIsStillServed)
+{
+    WSADATA wsa;
+    ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &wsa));
+    ScriptedServer server(
+        [](ServerConn& c)
+        {
+            c.Expect(0x200);
+            c.Send(0x80000200, "ok", 1);
+        });
+    Sleep(21000); // longer than the fixed wait the server once had
+    SOCKET s = ConnectLocal(server.port());
+    ASSERT_NE(s, INVALID_SOCKET);
+    const std::string login = Frame(0x200, "alice");
+    ASSERT_EQ((int)login.size(), send(s, login.data(), (int)login.size(), 0));
+    DWORD reply[3] = {0, 0, 0};
+    DWORD timeout = 10000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof timeout);
+    int got = 0;
+    while (got < (int)sizeof reply)
+    {
+        const int r = recv(s, (char*)reply + got, (int)sizeof reply - got, 0);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    EXPECT_EQ((int)sizeof reply, got);
+    EXPECT_EQ(0x80000200u, reply[0]);
+    closesocket(s);
+    EXPECT_EQ(1u, server.transcript().size());
+    EXPECT_TRUE(server.errors().empty());
+    WSACleanup();
+}

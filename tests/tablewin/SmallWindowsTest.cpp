@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include <objidl.h>
@@ -343,6 +344,63 @@ TEST_F(Windows, HelpWindowWithoutABrowserSaysSoAndStillNavigatesThroughTheSeam)
     EXPECT_FALSE(help.IsWindowVisible());
     SetHelpNavigateHook(previous);
     CHelpWnd::SetBrowserClass(NULL);
+}
+
+// The help window's browser opens the program's own help pages, which it names as paths or as
+// file addresses, anchors and all; every other address goes to the link gate. The real
+// browser control opens the page the help command asks for.
+TEST_F(Windows, HelpWindowOpensItsOwnPagesAndHandsEverythingElseToTheLinkGate)
+{
+    char dir[MAX_PATH];
+    GetModuleDir(dir);
+    std::string slashed = dir;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    std::string upper = dir;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    const std::string d = dir;
+    struct Case
+    {
+        std::string address;
+        bool own;
+    } cases[] = {
+        {d + "\\help\\index.html", true},
+        {"file://" + d + "/help/index3.html#fan_007", true},
+        {"file:///" + slashed + "/help/index1.html", true},
+        {upper + "\\HELP\\INDEX2.HTML", true},
+        {"file://" + d + "/help/index.html?page=1", true},
+        {d + "\\help\\..\\PEXA.ini", false},
+        {"file://" + d + "/help/%2e%2e/PEXA.ini", false},
+        {"file://" + d + "/help/index.html%0A", false},
+        {d + "\\helpdesk\\index.html", false},
+        {d + "\\help\\", false},
+        {d + "\\PEXA.ini", false},
+        {"C:\\windows\\win.ini", false},
+        {"\\\\server\\share" + d.substr(2) + "\\help\\index.html", false},
+        {"http://example.invalid/help/index.html", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.own, CHelpWnd::IsOwnHelpPage(c.address.c_str()) != FALSE) << c.address;
+    EXPECT_FALSE(CHelpWnd::IsOwnHelpPage(NULL));
+
+    LogCapture log;
+    CHelpWnd help(&owner, 3);
+    ASSERT_TRUE(help.CreateWnd());
+    if (!help.HasBrowser())
+        GTEST_SKIP() << "no web browser control on this machine";
+    wf.frame.gameKind = 3;
+    help.ShowPage(-1);
+    CString location;
+    const DWORD start = GetTickCount();
+    while (location.IsEmpty() && GetTickCount() - start < 5000)
+    {
+        Pump();
+        help.BrowserWindow().InvokeHelper(211, DISPATCH_PROPERTYGET, VT_BSTR, &location, NULL);
+    }
+    EXPECT_TRUE(CHelpWnd::IsOwnHelpPage(location)) << "the browser went to " << location;
+    EXPECT_FALSE(log.Contains("【OpenUrl】")) << "the own page went to the link gate";
+    SaveWindowShot(&help, "help_page");
 }
 
 // The help window's footer as a player reads it: the label, then the link beside it, neither
