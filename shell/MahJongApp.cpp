@@ -262,6 +262,9 @@ BOOL CMahJongApp::InitInstance()
         return FALSE;
     }
 
+    // The table's call-backs judge every server text and connection error, the login's too.
+    m_socket.SetCallbacks(OnServerText, OnSocketError);
+
     // The socket's web notice and floating text come from the window layer.
     InstallWebNoticeFactory();
     InstallFlyTextHook();
@@ -301,9 +304,6 @@ BOOL CMahJongApp::InitInstance()
         return FALSE;
     }
     m_socket.DisableReceive();
-    // From here on the table's call-backs judge server texts and connection errors; the
-    // login's own refusals were shown by the socket's boxes.
-    m_socket.SetCallbacks(OnServerText, OnSocketError);
 
     if (!frame->Create(NULL, "PEXA",
                        WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,

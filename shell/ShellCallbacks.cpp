@@ -202,6 +202,11 @@ int OnServerText(LPCSTR text, UINT type, int help)
 
 int OnSocketError(UINT stringId, UINT type, int help)
 {
+    // Before the table's window exists (the login) there is no game to end: the player is
+    // told why the table does not open, and a question gets its real answer.
+    CMainFrame* table = Frame();
+    if (!table || !table->m_hWnd)
+        return HMMessageBoxId(stringId, type, help > 0 ? (UINT)help : 0);
     CString text;
     text.LoadString(stringId);
     CMainFrame* frame = Frame();

@@ -178,9 +178,9 @@ struct MultipleScoreLayout
 {
     RECT m_rcWnd;     // the window in frame client pixels
     RECT m_rcBtn[5];  // the five choice buttons, window pixels
-    RECT m_rcMark;    // {32, 126, 45, 149}
-    POINT m_ptText;   // (158, 114)
-    RECT m_rcBtnText; // the box inside one button
+    RECT m_rcCountdown;  // {32, 126, 45, 149}: the tens digit at its left, the units at its right
+    POINT m_ptText;      // (158, 114)
+    RECT m_rcMarkOffset; // the marker's offset from a button: x + left, y - height + 2
 };
 
 // Tile view indexes (see CMahjongClientTile): 0-3 standing, 4-7 lying face up, 8-11 lying face

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "afx.h"
+#include "afxwin.h"
 #include "core/text/Log.h"
 #include "core/text/ProgramDll.h"
 #include "table/WaveData.h"
@@ -39,9 +40,12 @@ DirectSoundCreateFn GetDirectSoundCreate()
     return create;
 }
 
+// The application's main window (the table frame), whether or not it is in front.
 HWND MainWindow()
 {
-    return GetActiveWindow() ? GetActiveWindow() : GetForegroundWindow();
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : NULL;
+    return main ? main->GetSafeHwnd() : NULL;
 }
 
 const int kDuplicates = 8;

@@ -121,13 +121,6 @@ BOOL CMahJongClient::SendToServer(const MessageHeader* message)
     return SendMsg(message);
 }
 
-void CMahJongClient::RequestResync(const char* why)
-{
-    g_Log.Log("【CMahJongClient::OnGameState】%s: asking the server for the table again", why);
-    MessageHeader h = {0xB090, 0, 0};
-    SendMsg(&h);
-}
-
 // ---- model overrides --------------------------------------------------------------------
 
 BOOL CMahJongClient::OnInitInstance(const MahJongInitParam* pParam)
@@ -186,6 +179,7 @@ void CMahJongClient::ResetGameData()
     m_nDealCount = 0;
     memset(m_nHandFaces, 0, sizeof m_nHandFaces);
     m_ReadyHints.clear();
+    m_nWinTileGiver = m_nWinTileDiscards = -1;
     ResetClaimState();
 }
 
@@ -627,8 +621,17 @@ CMahJongTile* CMahJongClient::TakeWinningTile(int giver, int code)
             }
         return tile;
     }
-    // A discard: the tile leaves the giver's river, so one tile is never in two lists.
-    return g->PopLastDiscard();
+    // A discard: the tile leaves the giver's river, so one tile is never in two lists. A
+    // second winner on the same discard finds it gone: nothing is taken for it.
+    if (m_nWinTileGiver == giver && g->GetDiscardCount() == m_nWinTileDiscards)
+        return NULL;
+    CMahJongTile* last = g->GetDiscard(g->GetDiscardCount() - 1);
+    if (!last || !last->IsSameTile(code))
+        return NULL;
+    CMahJongTile* tile = g->PopLastDiscard();
+    m_nWinTileGiver = giver;
+    m_nWinTileDiscards = g->GetDiscardCount();
+    return tile;
 }
 
 void CMahJongClient::GiveWinningTile(const int* b)

@@ -111,13 +111,18 @@ public:
     void OnDeal(const int* b);       // 0xB012
     int OnRequest(const int* b);     // 0xB014: 1 when not the local player's
     void OnWinReply(const int* b);   // 0x8000B01C
-    void OnGameState(const int* b);  // 0xB01D: the whole message, its length in word 1
+    // 0xB01D: the whole message, its length in word 1. FALSE (nothing changed) when the
+    // message does not fit the table (CheckGameState); the frame then asks for it again.
+    BOOL OnGameState(const int* b);
+    // Whether a state message fits the table: counts, meld types, chairs (logged when not).
+    bool CheckGameState(const int* b);
     void OnHandUpdate(const int* b); // 0xB0A0
     void OnHunTile(const int* b);    // 0x8000B091
     void OnHunTiles(const int* b);   // 0x8000B092
     void GiveWinningTile(const int* b);
-    // Takes the winning tile from the giver: its last discard, or the fourth tile of its last
-    // kong when the kong was robbed. NULL when there is none.
+    // Takes the winning tile from the giver: its last discard when that is the winning tile,
+    // or the fourth tile of its last kong when the kong was robbed. NULL when there is none,
+    // and for a second winner on the same discard (the tile has gone to the first).
     CMahJongTile* TakeWinningTile(int giver, int code);
     void OnHandsShown(const int* b);
     void IgnoreMessage(const int*) {}
@@ -178,6 +183,9 @@ public:
     int m_nDealCount;
     CMahjongClientTile* m_pIndicator;
     int m_nIndicatorView;
+    // The discard a win took: its giver and the giver's discard count after it (-1: none).
+    int m_nWinTileGiver = -1;
+    int m_nWinTileDiscards = -1;
     int m_nWinResult;
     WinInfo m_WinInfo;
     int m_nReadyResult;
@@ -213,8 +221,6 @@ private:
     // wall itself (tiles that left it stay gone).
     CMahJongTile** WallSource(int offset);
     void LayoutWall(CMahjongClientPlayer* p);
-    void RequestResync(const char* why);
-    bool CheckGameState(const int* b);
     BOOL SendToServer(const MessageHeader* message);
 
     TingInfoList m_ReadyHints;

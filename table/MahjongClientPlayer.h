@@ -106,6 +106,18 @@ public:
     // Moves the seat's wall tiles (wall: the seat's first slot) by the offsets.
     void MoveWallBy(double dx, double dy, CMahJongTile** wall);
 
+    // Read accessors of the seat's melds: the tile at position 0-3 of meld m, and a meld's
+    // type; NULL and 0 outside the melds.
+    CMahJongTile* GetMeldTile(int meld, int pos) const
+    {
+        return meld >= 0 && meld < m_nMeldCount && pos >= 0 && pos < 4 ? m_pMelds[meld][pos]
+                                                                       : NULL;
+    }
+    int GetMeldType(int meld) const
+    {
+        return meld >= 0 && meld < m_nMeldCount ? m_nMeldTypes[meld] : 0;
+    }
+
     int GetView() const { return m_nView; }
     CMahJongObj* GetGame() const { return m_pGame; }
 

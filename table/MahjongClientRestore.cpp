@@ -2,8 +2,8 @@
 //
 // The message is read by byte offsets from its start (header included); every count is
 // checked against the room the message has for it and the lists the seats hold before
-// anything changes: a message that does not fit is logged, and the client asks the server for
-// the table again (0xB090) instead of showing half of it.
+// anything changes: a message that does not fit is logged and refused whole (the frame asks the
+// server for the table again, 0xB090) instead of showing half of it.
 #include "table/MahjongClient.h"
 
 #include <string.h>
@@ -78,13 +78,10 @@ bool CMahJongClient::CheckGameState(const int* b)
     return true;
 }
 
-void CMahJongClient::OnGameState(const int* b)
+BOOL CMahJongClient::OnGameState(const int* b)
 {
     if (!CheckGameState(b))
-    {
-        RequestResync("state message refused");
-        return;
-    }
+        return FALSE;
     StopDeal();
     ResetGameData();
     const int phase = W(b, 8);
@@ -168,6 +165,7 @@ void CMahJongClient::OnGameState(const int* b)
     LayoutTiles();
     if (IFrameServices* frame = GetFrameServices())
         frame->Invalidate(LAYER_ALL);
+    return TRUE;
 }
 
 void CMahjongClientPlayer::RestoreState(const int* b, int local)
@@ -299,8 +297,7 @@ void CMahjongClientPlayer::RestoreState(const int* b, int local)
     m_nLosses = W(b, 2072 + 4 * c);
     m_nDraws = W(b, 2088 + 4 * c);
     m_nBankerStreak = c == game->m_nBanker ? W(b, 2248) : 0;
-    if (m_nStatus & 2)
-        return;
+    // A ready seat keeps no tiles (above), but the local player's own words still come.
     if (c == local)
     {
         ResetHandTileID(b + 184 / 4, m_nHandCount, W(b, 184));

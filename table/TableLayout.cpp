@@ -489,10 +489,10 @@ void CGameTheme::CalcLayout(int width, int height)
     int bx = (ms.w - 5 * b4w) / 2;
     for (int i = 0; i < 5; ++i)
         m_sMultipleScore.m_rcBtn[i] = RectWH(bx + i * b4w, 44, b4w, mb.h);
-    m_sMultipleScore.m_rcMark = Rect(32, 126, 45, 149);
+    m_sMultipleScore.m_rcCountdown = Rect(32, 126, 45, 149);
     m_sMultipleScore.m_ptText.x = 158;
     m_sMultipleScore.m_ptText.y = 114;
-    m_sMultipleScore.m_rcBtnText = Rect((b4w - 25) / 2, 30, (b4w - 25) / 2 + 25, 51);
+    m_sMultipleScore.m_rcMarkOffset = Rect((b4w - 25) / 2, 30, (b4w - 25) / 2 + 25, 51);
 
     // 11. Table centre and the countdown.
     m_rcTableCentre = Rect(wl.right, wt.bottom, wr.left, wb.top - t[15].edge);

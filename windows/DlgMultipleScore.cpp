@@ -267,19 +267,22 @@ void CDlgMultipleScore::Render()
     if (!DrawThemeBitmap(theme, dc, theme ? theme->m_hMultipleScore : NULL, 0, 0))
         FillSolid(dc, 0, 0, client.Width(), client.Height(), RGB(60, 30, 70));
     ::SetBkMode(dc, TRANSPARENT);
-    // The countdown: tens at the rectangle's left edge, units at its right edge.
-    RECT digits = {20, 10, 60, 33};
-    if (theme && theme->m_rcTimerDigits.right > theme->m_rcTimerDigits.left)
-        digits = theme->m_rcTimerDigits;
+    // The countdown, in this window's own pixels: the tens digit at the rectangle's left
+    // edge, the units digit at its right edge, each a digit cell of the strip.
+    RECT digits = {32, 126, 45, 149};
+    if (theme && theme->m_sMultipleScore.m_rcCountdown.right > 0)
+        digits = theme->m_sMultipleScore.m_rcCountdown;
     DrawDigit(theme, dc, m_nSeconds / 10, digits.left, digits.top);
-    DrawDigit(theme, dc, m_nSeconds % 10, digits.right - 13, digits.top);
+    DrawDigit(theme, dc, m_nSeconds % 10, digits.right, digits.top);
     // The marker on the default choice.
     if (m_nDefault >= 0 && m_nDefault <= 4 && m_btn[m_nDefault].GetSafeHwnd())
     {
         CRect b;
         m_btn[m_nDefault].GetWindowRect(&b);
         ScreenToClient(&b);
-        RECT mark = theme ? theme->m_sMultipleScore.m_rcMark : RECT{32, 126, 45, 149};
+        RECT mark = {15, 30, 40, 51};
+        if (theme && theme->m_sMultipleScore.m_rcMarkOffset.bottom > 0)
+            mark = theme->m_sMultipleScore.m_rcMarkOffset;
         int x = b.left + mark.left, y = b.top - (mark.bottom - mark.top) + 2;
         if (theme && theme->m_pSelectMutil)
         {

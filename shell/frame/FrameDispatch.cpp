@@ -207,12 +207,39 @@ void CMainFrame::RefuseServerMessage(const MessageHeader* message, const char* w
 
 void CMainFrame::AskResync(const char* why)
 {
-    if (m_bResyncAsked || IsLookOn())
+    if (IsLookOn())
         return;
+    if (m_bResyncAsked)
+    {
+        // One request until the table comes: a server that keeps answering with a message
+        // this client cannot use is not asked again and again.
+        if (!m_bResyncHeld)
+        {
+            m_bResyncHeld = TRUE;
+            g_Log.Log("【CMainFrame::DispatchMsg】%s: the table was asked for already; no more "
+                      "requests until a state message is accepted or the table is set up again",
+                      why);
+        }
+        return;
+    }
     m_bResyncAsked = TRUE;
+    m_bResyncHeld = FALSE;
     g_Log.Log("【CMainFrame::DispatchMsg】%s: asking the server for the table again", why);
-    MessageHeader h = {kResyncRequest, 0, 0};
-    SendToServer(&h);
+#pragma pack(push, 1)
+    struct
+    {
+        DWORD id;
+        DWORD length;
+        int32_t body[3];
+    } request = {kResyncRequest, 12, {0, 0, 0}};
+#pragma pack(pop)
+    SendToServer(reinterpret_cast<const MessageHeader*>(&request));
+}
+
+void CMainFrame::ClearResync()
+{
+    m_bResyncAsked = FALSE;
+    m_bResyncHeld = FALSE;
 }
 
 void CMainFrame::DispatchMsg(MessageHeader* message)

@@ -68,6 +68,7 @@ void CMainFrame::OnHandResult(MessageHeader* message)
     EnableCommand(183, FALSE);
     EnableCommand(181, FALSE);
     m_pGame->OnHandResult(MsgWords(message));
+    UpdateChatScores();
     Invalidate(LAYER_MIDDLE);
     ClearMarkedDiscard();
     if (CMahjongClientTile* indicator = m_pGame->GetIndicatorTile())
@@ -98,6 +99,28 @@ void CMainFrame::OnHandResult(MessageHeader* message)
         int32_t chair;
         int32_t zero;
     } ack = {{kResultAck, 8, 1}, FrameMyChair(), 0};
+#pragma pack(pop)
+    SendToServer(&ack.header);
+}
+
+void CMainFrame::OnHandsShownMsg(MessageHeader* message)
+{
+    m_pGame->OnHandsShown(MsgWords(message));
+    if (m_pScoreWnd)
+    {
+        int scores[4];
+        for (int i = 0; i < 4; ++i)
+            scores[i] = BodyDword(message, 2 + i);
+        m_pScoreWnd->AddScores(m_nRound, scores, FALSE);
+    }
+    Invalidate(LAYER_MIDDLE);
+#pragma pack(push, 1)
+    struct
+    {
+        MessageHeader header;
+        int32_t chair;
+        int32_t shown;
+    } ack = {{kResultAck, 8, 1}, FrameMyChair(), 1};
 #pragma pack(pop)
     SendToServer(&ack.header);
 }

@@ -198,6 +198,7 @@ void CMainFrame::OnDiscard(MessageHeader* message)
         m_pMarkedDiscard->m_nHighlight = 1;
     }
     m_pGame->SetLastTile(chair, code, ready);
+    CountSeen(chair, tile);
 }
 
 void CMainFrame::OnDrawTile(MessageHeader* message)
@@ -293,6 +294,9 @@ void CMainFrame::OnChi(MessageHeader* message)
     ClaimTookDiscard(claimed);
     ShowClaimCartoon(chair, 1, 1000);
     PlayVoice(chair, 4, 1);
+    for (CMahJongTile* t : tiles)
+        if (t != claimed)
+            CountSeen(chair, t); // the claimed discard was counted when it was discarded
 }
 
 void CMainFrame::OnPeng(MessageHeader* message)
@@ -308,6 +312,9 @@ void CMainFrame::OnPeng(MessageHeader* message)
     ClaimTookDiscard(claimed);
     ShowClaimCartoon(chair, 2, 1000);
     PlayVoice(chair, 4, 2);
+    for (CMahJongTile* t : tiles)
+        if (t != claimed)
+            CountSeen(chair, t);
 }
 
 void CMainFrame::OnGang(MessageHeader* message)
@@ -346,6 +353,8 @@ void CMainFrame::OnFangfeng(MessageHeader* message)
         return;
     }
     PlayVoice(chair, 4, 128);
+    for (CMahJongTile* t : tiles)
+        CountSeen(chair, t);
 }
 
 // ---- hands -----------------------------------------------------------------------------------

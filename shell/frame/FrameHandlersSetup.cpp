@@ -158,6 +158,7 @@ void CMainFrame::DestroyAvatarHost(int chair)
         return;
     // The seat painter draws through the host on the animation thread under this lock.
     CAnimTableLock hold(&m_tableView);
+    FreePortrait(chair);
     if (m_pAvatarHost[chair]->m_hWnd)
         m_pAvatarHost[chair]->DestroyWindow();
     delete m_pAvatarHost[chair];
@@ -232,7 +233,6 @@ void CMainFrame::OnHandTiles(MessageHeader* message)
 
 void CMainFrame::OnNewHand(MessageHeader* message)
 {
-    m_bResyncAsked = FALSE;
     if (m_pGame->m_nLastRuleWord && !SetDiscardKey(message, kNewHandKeyAt))
     {
         AskResync("new hand without a usable key table");
@@ -258,7 +258,13 @@ void CMainFrame::OnGameState(MessageHeader* message)
         g_Log.Log("【CMainFrame::OnGameState】no usable key table: the table is not restored");
         return;
     }
-    m_bResyncAsked = FALSE;
+    if (!m_pGame->CheckGameState(MsgWords(message)))
+    {
+        // Nothing of the table changes; the server is asked for it again, once.
+        RefuseServerMessage(message, "state message refused", TRUE);
+        return;
+    }
+    ClearResync();
     m_nRound = 0;
     if (m_pScoreWnd)
         m_pScoreWnd->Clear();
@@ -384,6 +390,7 @@ void CMainFrame::OnGameEvent(MessageHeader* message)
 
 void CMainFrame::OnReqBaseInfo()
 {
+    ClearResync();
     if (m_pGame)
     {
         CMahjongClientPlayer* me = MyPlayer();

@@ -77,6 +77,7 @@ ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
 ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
 ON_MESSAGE(WM_FRAME_DEAL_DONE, OnDealDone)
 ON_MESSAGE(WM_FRAME_SEAT_WIDGET, OnSeatWidget)
+ON_MESSAGE(WM_FRAME_PORTRAIT, OnPortraitRequest)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
@@ -126,6 +127,8 @@ CMainFrame::~CMainFrame()
 {
     // The animation thread goes first: it paints the game and calls back into the frame.
     m_tableView.Destroy();
+    for (int chair = 0; chair < 4; ++chair)
+        FreePortrait(chair);
     if (m_pGame)
     {
         m_pGame->ExitInstance();
@@ -215,11 +218,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_buttons[5].EnableWindow(!IsLookOn());
     for (int i : {0, 1, 3, 2})
         m_buttons[i].ShowWindow(SW_HIDE);
+    // Sound requests raised on other threads (the deal) are played on this thread; a sound
+    // object that cannot start ends the creation.
+    if (!g_GameSound.Init())
+    {
+        g_Log.Log("【CMainFrame::OnCreate】the sound worker was not started");
+        return -1;
+    }
     if (app)
         app->CreateSound();
-    // Sound requests raised on other threads (the deal) are played on this thread.
-    if (!g_GameSound.Init())
-        g_Log.Log("【CMainFrame::OnCreate】the sound worker was not started");
     HICON icon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(122), IMAGE_ICON, 0,
                                      0, LR_DEFAULTSIZE);
     if (icon)
@@ -463,7 +470,8 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         // The painters read the theme on the animation thread.
         CAnimTableLock hold(&m_tableView);
         BOOL wasSmall = CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight);
-        theme->ReLayout(cx, cy);
+        // The layout's height is the frame's with its sizing border, as at creation.
+        theme->ReLayout(cx, cy + 6);
         // A size class change frees pictures the buttons and windows hold: they take the
         // new ones.
         if (wasSmall != CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight))
@@ -724,6 +732,13 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     case FRAME_TIMER_TRUSTEE:
         KillTimer(FRAME_TIMER_TRUSTEE);
         SendTrusteeRequest();
+        break;
+    case FRAME_TIMER_SCORES:
+        // The score cartoons play as their message comes (none wait for this timer); then
+        // the default multiplier goes out when its window is not offering the choice.
+        KillTimer(FRAME_TIMER_SCORES);
+        if (m_pMultipleScore && m_pMultipleScore->m_hWnd && !m_pMultipleScore->IsWindowVisible())
+            m_pMultipleScore->SendChoice();
         break;
     case FRAME_TIMER_HIDE_RESULT:
         KillTimer(FRAME_TIMER_HIDE_RESULT);

@@ -63,6 +63,8 @@ enum
     FRAME_TIMER_TRUSTEE = 4,   // one-shot: the trustee request (nothing sets it today)
     FRAME_TIMER_KEEPALIVE = 6, // keep-alive while the socket is open
     FRAME_TIMER_HIDE_RESULT = 10, // one-shot: hides the result window (nothing sets it today)
+    FRAME_TIMER_SCORES = 5,    // one-shot: after the score cartoons, the default multiplier
+                               // (nothing sets it today)
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
@@ -74,6 +76,7 @@ const UINT WM_FRAME_SEAT_REFRESH = WM_USER + 1003; // the seat refresh asked fro
 const UINT WM_FRAME_TURN_ENDING = WM_USER + 1004;  // the local turn indicator nears its end
 const UINT WM_FRAME_DEAL_DONE = WM_USER + 1005;    // the local hand's deal or draw has landed
 const UINT WM_FRAME_SEAT_WIDGET = WM_USER + 1006;  // wParam view, lParam 1 show / 0 hide
+const UINT WM_FRAME_PORTRAIT = WM_USER + 1037;     // wParam chair, lParam MAKELPARAM(width, height)
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -219,6 +222,9 @@ public:
     // for the flight. Returns the flight's length in ms (0: nothing started).
     int ShowScoreAnims(const int* message);
     int ShowScoreAnims(const MessageHeader* message);
+    // The other end-of-hand layout (every hand shown, a score row without a win record, the
+    // result acknowledged with 1): offered, no message id leads here.
+    void OnHandsShownMsg(MessageHeader* message);
     // One automatic play step in trustee mode: the win when the rules allow it and the win
     // button is up, else the discard the local player's hand chooses on its own turn, else a
     // pass when the pass button is up.
@@ -271,6 +277,21 @@ public:
     CCtrlTimer* m_pClock;
     CAvartNull* m_pAvartNull[4];
     CHMAvatarHost* m_pAvatarHost[4]; // the seat objects, created by message 0xB066
+    // Each seat's portrait as its avatar control painted it on the GUI thread; the seat painter
+    // (animation thread) copies it under the table lock and never calls the control itself.
+    struct SeatPortrait
+    {
+        HDC dc;
+        HBITMAP bitmap;
+        HGDIOBJ old;
+        int width, height;
+        BOOL asked; // a picture of another size has been asked for
+    };
+    SeatPortrait m_portrait[4] = {};
+    // Under the table lock (or with the animation thread stopped).
+    void FreePortrait(int chair);
+    // GUI thread: the seat's portrait painted by its avatar host at that size.
+    void MakePortrait(int chair, int width, int height);
     CMeldChoice* m_pMeldChoice[FRAME_MELD_CHOICES];
     int m_nMeldChoiceCount;
     CResultWnd* m_pResultWnd;
@@ -307,6 +328,7 @@ protected:
     afx_msg LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDealDone(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSeatWidget(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPortraitRequest(WPARAM wParam, LPARAM lParam);
     BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
@@ -550,6 +572,8 @@ public:
     void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
     // Asks the server for the whole table (0xB090), once until the table comes again.
     void AskResync(const char* why);
+    // The table came (an accepted state message, the table set-up): the next need asks again.
+    void ClearResync();
     // Removes the win cartoons from the table view and empties both lists.
     void RemoveWinCartoons();
     // The local player's seat of the game object (NULL before the game).
@@ -586,8 +610,10 @@ public:
 
     // The discard key table is in place (a failed table leaves none in use).
     BOOL m_bDesKeyValid = FALSE;
-    // A resynchronisation was asked and the table has not come since.
+    // A resynchronisation was asked and the table has not come since (accepted state message
+    // or table set-up); the second flag: a further need was logged once.
     BOOL m_bResyncAsked = FALSE;
+    BOOL m_bResyncHeld = FALSE;
     // The discard that came with a ready declaration, until the next discard or the hand's end.
     CMahjongClientTile* m_pMarkedDiscard = nullptr;
     // The win cartoons added by the win reply, started by 0xB021 sub-code 17.

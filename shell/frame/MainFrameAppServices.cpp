@@ -2,7 +2,8 @@
 // that belong to the application: the tooltip object, the launch record's sound flag, the
 // message function's error-box flag, leaving the table, the version text and the loading
 // window of a skin change; and the two services the seat painter calls on the animation
-// thread (the portrait through the avatar host, the empty-seat widgets by a posted message).
+// thread (the portrait from the picture the GUI thread keeps, the empty-seat widgets by a
+// posted message).
 #include "shell/frame/MainFrame.h"
 
 #include "core/text/Log.h"
@@ -13,6 +14,12 @@
 #include "shell/ShellCallbacks.h"
 #include "table/AvartNull.h"
 #include "windows/HMAvatarHost.h"
+
+namespace
+{
+// The portrait's background before the control paints (magenta: the skins' transparent colour).
+const COLORREF kPortraitKey = RGB(255, 0, 255);
+} // namespace
 
 CToolTipObj* CMainFrame::GetToolTip()
 {
@@ -81,18 +88,106 @@ void CMainFrame::PostPlaySound(int kind, int index)
 
 BOOL CMainFrame::DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h)
 {
-    // The seat painter holds the animation table's lock, which the GUI thread also takes
-    // before it destroys a host (DestroyAvatarHost), so the host stays alive while it draws.
-    if (chair < 0 || chair > 3 || !hdc)
+    // The animation thread, holding the table lock. The avatar control belongs to the GUI
+    // thread and is never called from here: the portrait it painted there is copied; a seat
+    // without a picture of its size asks the GUI thread for one and is drawn without it once.
+    if (chair < 0 || chair > 3 || !hdc || w <= 0 || h <= 0)
         return FALSE;
+    SeatPortrait& p = m_portrait[chair];
+    // Painted on the GUI thread itself (a table drawn at once): the picture is made here.
+    if (!(p.dc && p.width == w && p.height == h) && m_hWnd && OnGuiThread())
+        MakePortrait(chair, w, h);
+    if (p.dc && p.width == w && p.height == h)
+        return ::TransparentBlt(hdc, x, y, w, h, p.dc, 0, 0, w, h, kPortraitKey);
+    if (!p.asked && m_hWnd && m_pAvatarHost[chair])
+    {
+        p.asked = TRUE;
+        ::PostMessage(m_hWnd, WM_FRAME_PORTRAIT, (WPARAM)chair, MAKELPARAM(w, h));
+    }
+    return FALSE;
+}
+
+void CMainFrame::FreePortrait(int chair)
+{
+    if (chair < 0 || chair > 3)
+        return;
+    SeatPortrait& p = m_portrait[chair];
+    if (p.dc)
+    {
+        ::SelectObject(p.dc, p.old);
+        ::DeleteDC(p.dc);
+    }
+    if (p.bitmap)
+        ::DeleteObject(p.bitmap);
+    memset(&p, 0, sizeof p);
+}
+
+LRESULT CMainFrame::OnPortraitRequest(WPARAM wParam, LPARAM lParam)
+{
+    MakePortrait((int)wParam, (int)LOWORD(lParam), (int)HIWORD(lParam));
+    Invalidate(LAYER_ALL);
+    return 0;
+}
+
+void CMainFrame::MakePortrait(int chair, int w, int h)
+{
+    if (chair < 0 || chair > 3 || w <= 0 || h <= 0 || w > 800 || h > 400)
+        return;
     CHMAvatarHost* host = m_pAvatarHost[chair];
-    if (!host || !host->m_hWnd)
-        return FALSE;
-    CDC dc;
-    dc.Attach(hdc);
-    host->DrawAvatar(&dc, x, y, w, h);
-    dc.Detach();
-    return TRUE;
+    HDC dc = NULL;
+    HBITMAP bitmap = NULL;
+    HGDIOBJ old = NULL;
+    if (host && host->m_hWnd)
+    {
+        HDC screen = ::GetDC(NULL);
+        dc = ::CreateCompatibleDC(screen);
+        bitmap = ::CreateCompatibleBitmap(screen, w, h);
+        ::ReleaseDC(NULL, screen);
+        if (dc && bitmap)
+        {
+            old = ::SelectObject(dc, bitmap);
+            // What the control leaves unpainted shows the table through the key colour.
+            RECT all = {0, 0, w, h};
+            HBRUSH key = ::CreateSolidBrush(kPortraitKey);
+            ::FillRect(dc, &all, key);
+            ::DeleteObject(key);
+            CDC painter;
+            painter.Attach(dc);
+            host->DrawAvatar(&painter, 0, 0, w, h);
+            painter.Detach();
+        }
+        else
+        {
+            g_Log.Log("【CMainFrame::OnPortraitRequest】no %d x %d picture for chair %d", w, h,
+                      chair);
+            if (dc)
+                ::DeleteDC(dc);
+            if (bitmap)
+                ::DeleteObject(bitmap);
+            dc = NULL;
+            bitmap = NULL;
+        }
+    }
+    {
+        CAnimTableLock hold(&m_tableView);
+        FreePortrait(chair);
+        if (dc && m_pAvatarHost[chair] == host)
+        {
+            SeatPortrait& p = m_portrait[chair];
+            p.dc = dc;
+            p.bitmap = bitmap;
+            p.old = old;
+            p.width = w;
+            p.height = h;
+            dc = NULL;
+        }
+    }
+    if (dc)
+    {
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        ::DeleteObject(bitmap);
+    }
 }
 
 void CMainFrame::PostSeatWidget(int view, BOOL show)

@@ -55,6 +55,7 @@ void CMainFrame::ApplySkin(int chatSkin)
         g_Log.Log("【CMainFrame::ApplySkin】ODCtrlInit failed");
         return;
     }
+    BOOL created = FALSE;
     if (!::IsWindow(m_chat.m_hWnd))
     {
         CGameTheme* theme = GetTheme();
@@ -70,8 +71,11 @@ void CMainFrame::ApplySkin(int chatSkin)
         m_chat.Method41();
         m_chat.Method87(TRUE);
         m_bChatCreated = TRUE;
+        created = TRUE;
     }
-    if (!m_bFirstChatSetup && m_nSkinSwitch != 200)
+    // A control made just now knows nobody yet: it is always given the chat identity and the
+    // notify window, or no line would reach the list or the balloons again.
+    if (!created && !m_bFirstChatSetup && m_nSkinSwitch != 200)
     {
         CMahJongApp* app = GetMahJongApp();
         if (!(IsLookOn() && app && app->m_szWatchedName[0]))

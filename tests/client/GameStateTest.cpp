@@ -252,7 +252,31 @@ TEST(GameState, PhasesOnlookerAndHiddenSeats)
     }
 }
 
-TEST(GameState, MessagesThatDoNotFitAskForTheTableAgain)
+// A local player who is ready (status bit 2) at the reconnect keeps no tiles, but still gets its
+// own words: the allowance, the ting win restriction, the kong permission and a known hand.
+TEST(GameState, AReadyLocalSeatKeepsItsAllowanceAndPermissions)
+{
+    ClientTable t;
+    t.Open(3);
+    t.Seat();
+    std::vector<int> s = StateOf(t.game, 0, 0, 0);
+    auto at = [&s](int offset) -> int& { return s[offset / 4]; };
+    at(100) = 2; // chair 0, the local player: ready
+    at(148) = 1;
+    at(156) = 3;
+    at(160) = 5;
+    at(164) = 7;
+    ASSERT_TRUE(t.game->OnGameState(s.data()));
+    CMahjongClientPlayer* me = t.game->Seat(0);
+    EXPECT_EQ(0, me->m_nHandCount);
+    EXPECT_EQ(1, me->m_nStatusWord1);
+    EXPECT_EQ(3, me->m_nAllowance);
+    EXPECT_EQ(5, me->m_nTingWinRestriction);
+    EXPECT_EQ(7, me->m_nKongPermission);
+    EXPECT_EQ(1, me->m_nHandKnown);
+}
+
+TEST(GameState, MessagesThatDoNotFitAreRefusedWhole)
 {
     struct Bad
     {
@@ -279,8 +303,9 @@ TEST(GameState, MessagesThatDoNotFitAskForTheTableAgain)
         s[(280 + 48) / 4] = MELD_PONG;
         s[bad.offset / 4] = bad.value;
         t.frame.Clear();
-        t.game->OnGameState(s.data());
-        EXPECT_EQ(std::vector<std::string>({"SendMsg(0xB090, 0, 0)"}), t.frame.Texts());
+        // Refused whole; the frame asks for the table (the game object sends nothing itself).
+        EXPECT_FALSE(t.game->OnGameState(s.data()));
+        EXPECT_TRUE(t.frame.Texts().empty());
         EXPECT_EQ(0, t.WallCount());
         EXPECT_EQ(0, t.game->Seat(0)->m_nMeldCount);
     }

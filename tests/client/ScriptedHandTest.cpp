@@ -3,6 +3,8 @@
 // are saved at the rule, the new hand, the deal, the pong and the win.
 #include "ClientTestSupport.h"
 
+#include <set>
+
 using namespace clienttest;
 
 namespace
@@ -133,6 +135,21 @@ TEST(ScriptedHand, RuleNewHandDealPongAndWin)
     t.RunAnimations();
     EXPECT_EQ(1, t.game->Seat(0)->m_nMeldCount);
     EXPECT_EQ(11, t.game->Seat(0)->m_nHandCount);
+    // The seat's read accessors of a meld: its type and its tiles by position; nothing past
+    // the melds or a meld's four places.
+    CMahjongClientPlayer* me = t.game->Seat(0);
+    EXPECT_EQ(MELD_PONG, me->GetMeldType(0));
+    std::set<CMahJongTile*> placed = {me->GetMeldTile(0, 0), me->GetMeldTile(0, 1),
+                                      me->GetMeldTile(0, 2)};
+    EXPECT_EQ(std::set<CMahJongTile*>({meld[0], meld[1], meld[2]}), placed);
+    EXPECT_EQ(nullptr, me->GetMeldTile(0, 3));
+    for (int bad : {-1, 1, 4})
+    {
+        EXPECT_EQ(0, me->GetMeldType(bad)) << bad;
+        EXPECT_EQ(nullptr, me->GetMeldTile(bad, 0)) << bad;
+    }
+    EXPECT_EQ(nullptr, me->GetMeldTile(0, 4));
+    EXPECT_EQ(nullptr, me->GetMeldTile(0, -1));
     ASSERT_EQ(0x411, Discard(t.game, t.frame, 0, 0x411));
     t.RunAnimations();
     t.Shot("pong");
@@ -214,6 +231,48 @@ TEST(ScriptedHand, WinReplyStatusValues)
             EXPECT_EQ(0, t.frame.Count("DelayMessages"));
         }
     }
+}
+
+// The win takes the winning tile from the giver's river only when the river ends with it; two
+// winners on one discard: the first gets the tile, the second nothing (no tile in two hands).
+TEST(ScriptedHand, WinReplyTakesOnlyTheWinningDiscardAndOnlyOnce)
+{
+    ClientTable t;
+    t.Open(3);
+    t.Seat();
+    t.NewHand();
+    t.Deal(kScriptedDeal);
+    ASSERT_EQ(0x401, Discard(t.game, t.frame, 0, 0x401));
+    ASSERT_TRUE(Draw(t.game, 1, 0));
+    ASSERT_EQ(0x202, Discard(t.game, t.frame, 1, 0x202));
+    CMahjongClientPlayer* giver = t.game->Seat(1);
+    const int discards = giver->m_nDiscardCount;
+    auto win = [&](int winner, int code)
+    { t.game->OnWinReply(Reply(0x8000B01C, 1, {winner, 1, code, 0, 0, 1000}).data()); };
+    struct Case
+    {
+        const char* what;
+        int winner, code;
+        int giverDiscards, handGrows;
+    };
+    const Case cases[] = {
+        {"a code that is not the last discard", 2, 0x203 + 0x010, discards, 0},
+        {"the first winner", 2, 0x202, discards - 1, 1},
+        {"a second winner on the same discard", 3, 0x202, discards - 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = t.game->Seat(c.winner)->m_nHandCount;
+        win(c.winner, c.code);
+        EXPECT_EQ(c.giverDiscards, giver->m_nDiscardCount);
+        EXPECT_EQ(before + c.handGrows, t.game->Seat(c.winner)->m_nHandCount);
+    }
+    CMahjongClientPlayer* first = t.game->Seat(2);
+    CMahJongTile* won = first->m_pHand[first->m_nHandCount - 1];
+    EXPECT_EQ(0x202, won->GetCode());
+    for (int i = 0; i < t.game->Seat(3)->m_nHandCount; ++i)
+        EXPECT_NE(won, t.game->Seat(3)->m_pHand[i]);
 }
 
 // An onlooker's client answers nothing: not the deal, not a request.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "DispatchFixture.h"
+#include "windows/DlgMultipleScore.h"
 #include "net/HMDesCipher.h"
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
@@ -146,6 +147,47 @@ TEST_F(DispatchFrameTest, RuleWithAutoReadyRunsTheReadyCommandAndAnOnlookerSeesN
     EXPECT_TRUE(g_commands.empty());
     EXPECT_FALSE(frame->m_buttons[0].IsWindowVisible());
     EXPECT_TRUE(TakeSentIds().empty());
+}
+
+// The tile table's shown counts follow what becomes visible of hidden hands: a discard, the
+// two hand tiles of a pong or a chow (the claimed discard was counted already), the three
+// tiles of a wind set. What the local player's own known hand lays out counts nothing.
+TEST_F(DispatchFrameTest, TilesLeavingHiddenHandsAreCountedShown)
+{
+    SetUpTable();
+    StartHand(kDeal);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(nullptr, game);
+    auto shown = [&](int code)
+    {
+        TileKindInfo* info = game->GetTileKindInfo(code >> 8 & 0xF, code >> 4 & 0xF);
+        return info ? info->nShown : -1;
+    };
+    struct Step
+    {
+        const char* what;
+        std::vector<int32_t> message; // id, then the body
+        int code, more;
+    };
+    const Step steps[] = {
+        {"chair 1 draws", {0xB017, 1, 0, 1, 0, 0}, 0x311, 0},
+        {"chair 1 discards a south wind", {0xB016, 1, 5, 0, 0x311}, 0x311, 1},
+        {"chair 2 pongs it", {0xB01A, 2, 0, 0x311, 0x311, 0x312, 0x313}, 0x311, 2},
+        {"chair 2 discards 3 dots", {0xB016, 2, 6, 0, 0x221}, 0x221, 1},
+        {"chair 3 chows it", {0xB019, 3, 0, 0x221, 0x211, 0x221, 0x231}, 0x211, 1},
+        {"chair 3 lays a wind set", {0xB0A1, 3, 0, 0x301, 0x321, 0x331}, 0x321, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        const int before = shown(step.code);
+        Dispatch(Msg(step.message[0],
+                     std::vector<int32_t>(step.message.begin() + 1, step.message.end())));
+        EXPECT_EQ(before + step.more, shown(step.code));
+        RunAnimations();
+    }
+    EXPECT_EQ(1, game->Seat(2)->m_nMeldCount);
+    EXPECT_EQ(2, game->Seat(3)->m_nMeldCount);
 }
 
 TEST_F(DispatchFrameTest, HandWithEncipheredDiscardClaimAndWinEndsInTheResultAndItsAnswer)
@@ -308,6 +350,39 @@ TEST_F(DispatchFrameTest, ScoringMessagesMultipliersExtensionsAndTheOneOffYield)
     Dispatch(Msg(0xB023, {0, 7}));
     EXPECT_FALSE(socket.IsReceiveEnabled());
     EXPECT_TRUE(PumpUntil([&] { return socket.IsReceiveEnabled() != FALSE; }));
+}
+
+// Two routines nothing in the table reaches: frame timer 5 (the default multiplier goes out
+// only while its window does not offer the choice) and the other end-of-hand layout (a score
+// row without a record, the result acknowledged with 1).
+TEST_F(DispatchFrameTest, TimerFiveAndTheOtherEndOfHandRoutine)
+{
+    SetUpTable(0);
+    TakeSent();
+    ASSERT_NE(nullptr, frame->m_pMultipleScore);
+    frame->m_pMultipleScore->ShowChoice(2, 10);
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    EXPECT_TRUE(TakeSentIds().empty()) << "the window offers the choice";
+    frame->m_pMultipleScore->OnChoice(1); // hides it; nothing pending, nothing sent
+    TakeSent();
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    std::vector<WireMsg> sent = TakeSent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0xB00Au, sent[0].id);
+    ASSERT_EQ(12u, sent[0].body.size());
+    EXPECT_EQ(0u, ReadU32(sent[0].body, 0));
+    EXPECT_EQ(1u, ReadU32(sent[0].body, 4)) << "the default choice";
+
+    const size_t rows = frame->m_pScoreWnd->Rows().size();
+    Wire shown = Msg(0xB008, {0, 0, 8, -8, 0, 0});
+    frame->OnHandsShownMsg(shown.header());
+    EXPECT_EQ(rows + 1, frame->m_pScoreWnd->Rows().size());
+    sent = TakeSent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0x8000B008u, sent[0].id);
+    ASSERT_GE(sent[0].body.size(), 8u);
+    EXPECT_EQ(0u, ReadU32(sent[0].body, sent[0].body.size() - 8));
+    EXPECT_EQ(1u, ReadU32(sent[0].body, sent[0].body.size() - 4));
 }
 
 TEST_F(DispatchFrameTest, AnOnlookerAddsScoreRowsOnlyWhenAllowedAndNeverAnswersTheResult)

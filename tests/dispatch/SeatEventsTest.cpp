@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <thread>
+
 #include "DispatchFixture.h"
 #include "core/data/HMFileUtil.h"
 #include "shell/MahJongApp.h"
@@ -287,6 +289,143 @@ TEST_F(DispatchFrameTest, CommandMinus100RefreshesTheChatListAndIsNoOtherCommand
     frame->OnCommand(MAKEWPARAM(0xFF9C, 1), 0);
     EXPECT_TRUE(refreshes().empty());
     EXPECT_TRUE(TakeSentIds().empty());
+}
+
+namespace
+{
+// The chat control's stand-in, registered from beside the test program, with its call log.
+struct ChatStandIn
+{
+    typedef int (*LogFn)(char*, int);
+    typedef void (*ClearFn)();
+    LogFn calls = nullptr;
+    ClearFn clear = nullptr;
+    bool Load()
+    {
+        char dir[MAX_PATH];
+        GetModuleDir(dir);
+        HMODULE chat = LoadLibraryA((std::string(dir) + "\\VODuvaRa.dll").c_str());
+        if (!chat)
+            return false;
+        typedef HRESULT(STDAPICALLTYPE * RegisterFn)();
+        RegisterFn reg = reinterpret_cast<RegisterFn>(GetProcAddress(chat, "DllRegisterServer"));
+        calls = reinterpret_cast<LogFn>(GetProcAddress(chat, "StandInCallLog"));
+        clear = reinterpret_cast<ClearFn>(GetProcAddress(chat, "StandInClearLog"));
+        return reg && calls && clear && SUCCEEDED(reg());
+    }
+    std::string Log() const
+    {
+        const int n = calls(NULL, 0);
+        std::string all(static_cast<size_t>(n) + 1, '\0');
+        calls(&all[0], n + 1);
+        all.resize(static_cast<size_t>(n));
+        return all;
+    }
+};
+
+BOOL CALLBACK FindChatInput(HWND child, LPARAM found)
+{
+    char cls[16] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Edit") == 0)
+    {
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+// The table set-up runs again (0xB021 sub-code 16 a second time): the chat control is made
+// anew and must still hand the lines a player types to the table.
+TEST_F(DispatchFrameTest, ChatStillWorksAfterASecondTableSetUp)
+{
+    ChatStandIn chat;
+    ASSERT_TRUE(chat.Load());
+    SetUpTable();
+    Dispatch(Msg(0xB021, {16}));
+    ASSERT_TRUE(::IsWindow(frame->m_chat.m_hWnd));
+    HWND input = NULL;
+    EnumChildWindows(frame->m_chat.m_hWnd, FindChatInput, reinterpret_cast<LPARAM>(&input));
+    ASSERT_NE((HWND)NULL, input);
+    chat.clear();
+    // The player types a line and presses Enter.
+    SetWindowTextA(input, "hello table");
+    PostMessageA(input, WM_CHAR, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil([&] { return chat.Log().find("sent(") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([&] { return chat.Log().find("call 77(\"hello table\")") !=
+                                       std::string::npos; }))
+        << chat.Log();
+}
+
+// A hand's result refreshes the numbers in the chat control's player list.
+TEST_F(DispatchFrameTest, HandResultRefreshesTheChatList)
+{
+    ChatStandIn chat;
+    ASSERT_TRUE(chat.Load());
+    SetUpTable();
+    ASSERT_TRUE(::IsWindow(frame->m_chat.m_hWnd));
+    chat.clear();
+    const std::string drawn = std::string("\x01\0\0\0", 4) + std::string(20, '\0');
+    Dispatch(MsgBytes(0xB008, drawn));
+    const std::string log = chat.Log();
+    for (const char* name : {"east", "south", "west", "north"})
+        EXPECT_NE(std::string::npos, log.find(std::string("call 66(\"") + name + "\"")) << log;
+}
+
+// The seat painter runs on the animation thread while it holds the table lock; the avatar
+// control belongs to the GUI thread. The painter copies the portrait the GUI thread made and
+// never calls the control: the control's calls all come from the GUI thread.
+TEST_F(DispatchFrameTest, SeatPortraitsComeFromTheGuiThreadsPicture)
+{
+    SetUpTable();
+    HMODULE avatar = GetModuleHandleA("HMAvatar.ocx");
+    ASSERT_NE((HMODULE)NULL, avatar);
+    ChatStandIn control; // the same two log entry points
+    control.calls = reinterpret_cast<ChatStandIn::LogFn>(GetProcAddress(avatar, "StandInCallLog"));
+    control.clear = reinterpret_cast<ChatStandIn::ClearFn>(GetProcAddress(avatar, "StandInClearLog"));
+    ASSERT_TRUE(control.calls && control.clear);
+    const int w = 71, h = 96;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    ASSERT_TRUE(dib && bits);
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, dib);
+    // The seat painter's call, on a thread of its own under the table lock.
+    auto paint = [&]
+    {
+        memset(bits, 0, (size_t)w * h * 4);
+        BOOL drawn = FALSE;
+        std::thread painter(
+            [&]
+            {
+                CAnimTableLock hold(&frame->m_tableView);
+                drawn = frame->DrawSeatAvatar(1, dc, 0, 0, w, h);
+            });
+        painter.join();
+        return drawn;
+    };
+    control.clear();
+    paint();
+    EXPECT_EQ(std::string::npos, control.Log().find("call 23(")) << control.Log();
+    // The GUI thread makes the picture when its messages run.
+    EXPECT_TRUE(PumpUntil([&] { return control.Log().find("call 23(") != std::string::npos; }));
+    control.clear();
+    EXPECT_TRUE(paint());
+    EXPECT_EQ(std::string::npos, control.Log().find("call 23(")) << control.Log();
+    // The portrait is there: the stand-in's figure fills the seat's picture.
+    const uint32_t centre = static_cast<const uint32_t*>(bits)[(h / 2) * w + w / 2] & 0xFFFFFF;
+    EXPECT_NE(0u, centre);
+    EXPECT_NE(0xFF00FFu, centre);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(dib);
 }
 
 TEST_F(DispatchFrameTest, ResultWindowRelaysACheckedResultActionToTheSocket)

@@ -344,6 +344,9 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
         CRect client;
         frame->GetClientRect(&client);
         ASSERT_EQ(client.Width(), k.w);
+        // The table is laid out for the client height and the 6 pixels of the sizing border.
+        if (k.w != 1024)
+            EXPECT_EQ(theme.m_nWindowHeight, client.Height() + 6);
         EXPECT_EQ(CGameTheme::IsSmallLayout(theme.m_nWindowWidth, theme.m_nWindowHeight), k.small);
         EXPECT_EQ(frame->IsMainWndSmall(), k.small);
 

@@ -1,6 +1,8 @@
 // Sound requests through the sound theme files to the music player program, the fall-back
 // chain, the player's discovery (checked by its program's path) and start, the MP3 library and
 // the sound engine, all read back from the stand-ins' call log.
+#include "afxwin.h"
+
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -448,13 +450,33 @@ TEST(WaveData, PcmAcceptedOtherFormatsRejected)
 // Short sounds through DirectSound: one sound object per sound, at most nine copies of it
 // playing at once (the main buffer and eight duplicates); a tenth overlapping play is dropped
 // without an error, and stopping the sound stops every copy.
+// The application object for the wave sounds: its main window is the sounds' window.
+struct SoundApp
+{
+    CWinApp app{"sound test"};
+    CWnd main;
+    explicit SoundApp(HWND window)
+    {
+        if (window)
+        {
+            main.Attach(window);
+            app.m_pMainWnd = &main;
+        }
+    }
+    ~SoundApp()
+    {
+        app.m_pMainWnd = NULL;
+        if (main.m_hWnd)
+            main.Detach();
+    }
+};
+
 TEST(WaveSounds, NineCopiesAtMostAndStopStopsThemAll)
 {
     HWND window = CreateWindowExA(0, "STATIC", "sound owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
                                   100, 60, NULL, NULL, NULL, NULL);
     ASSERT_NE(nullptr, window);
-    SetForegroundWindow(window);
-    SetActiveWindow(window);
+    SoundApp app(window);
     const std::string path = SoundFile(0, "effect_1.wav");
     {
         CHMMusicPlayer player;
@@ -473,6 +495,39 @@ TEST(WaveSounds, NineCopiesAtMostAndStopStopsThemAll)
         player.StopWave(path.c_str());
     }
     DestroyWindow(window);
+}
+
+// The wave sounds belong to the application's main window, not to whichever window is active:
+// the table plays them while another window is in front, and without a main window (the
+// table gone) a window that happens to be active does not make them play.
+TEST(WaveSounds, TheApplicationsMainWindowOwnsTheSounds)
+{
+    const std::string path = SoundFile(0, "effect_1.wav");
+    HWND table = CreateWindowExA(0, "STATIC", "table", WS_OVERLAPPED, 0, 0, 100, 60, NULL, NULL,
+                                 NULL, NULL);
+    HWND other = CreateWindowExA(0, "STATIC", "another window", WS_OVERLAPPED | WS_VISIBLE, 120,
+                                 0, 100, 60, NULL, NULL, NULL, NULL);
+    ASSERT_TRUE(table && other);
+    SetForegroundWindow(other);
+    SetActiveWindow(other);
+    {
+        SCOPED_TRACE("the table in the background");
+        SoundApp app(table);
+        CHMMusicPlayer player;
+        player.PlayWaveFile(path.c_str(), 0);
+        ASSERT_EQ(1, player.GetWaveCount()) << "no DirectSound device: is ALSA_CONFIG_PATH set?";
+        EXPECT_EQ(1, player.GetPlayingCopies(path.c_str()));
+        player.StopWave(path.c_str());
+    }
+    {
+        SCOPED_TRACE("no main window");
+        SoundApp app(NULL);
+        CHMMusicPlayer player;
+        player.PlayWaveFile(path.c_str(), 0);
+        EXPECT_EQ(0, player.GetWaveCount());
+    }
+    DestroyWindow(other);
+    DestroyWindow(table);
 }
 
 } // namespace

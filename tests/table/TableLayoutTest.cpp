@@ -52,9 +52,9 @@ std::string Dump(const CGameTheme& t)
     o << "| multiple score window | " << R(t.m_sMultipleScore.m_rcWnd) << " |\n";
     for (int k = 0; k < 5; ++k)
         o << "| multiple score button " << k << " | " << R(t.m_sMultipleScore.m_rcBtn[k]) << " |\n";
-    o << "| multiple score mark | " << R(t.m_sMultipleScore.m_rcMark) << " |\n";
+    o << "| multiple score countdown | " << R(t.m_sMultipleScore.m_rcCountdown) << " |\n";
     o << "| multiple score text | " << P(t.m_sMultipleScore.m_ptText) << " |\n";
-    o << "| multiple score box | " << R(t.m_sMultipleScore.m_rcBtnText) << " |\n";
+    o << "| multiple score marker offset | " << R(t.m_sMultipleScore.m_rcMarkOffset) << " |\n";
     o << "| result bitmap | " << t.m_nResultBmpWidth << "x" << t.m_nResultBmpHeight << " |\n";
     o << "| result offsets | ";
     for (int k = 0; k < 5; ++k)

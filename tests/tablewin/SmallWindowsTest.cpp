@@ -7,6 +7,9 @@
 #include <cctype>
 #include <cstring>
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include "StandIns.h"
 #include "WindowFixture.h"
 #include "core/data/HMFileUtil.h"
@@ -110,6 +113,90 @@ TEST_F(Windows, MultiplierCountdownSendsTheDefaultAndClampsTheOffer)
     EXPECT_EQ(99, dlg.GetSeconds());
     dlg.SendChoice(); // the frame's unconditional send
     EXPECT_EQ((std::vector<uint32_t>{0, 0, 0}), BodyWords(wf.frame.Last("SendToServer")));
+}
+
+// The countdown's digits and the marker on the default choice, as they show on the screen:
+// inside the window, at the places the layout gives in the window's own pixels.
+TEST_F(Windows, MultiplierCountdownAndMarkerShowInsideTheWindow)
+{
+    CGameTheme* theme = TestTheme();
+    ASSERT_NE(nullptr, theme->m_hTimerNumber);
+    ASSERT_NE(nullptr, theme->m_pSelectMutil);
+    COwnerWnd frame;
+    ASSERT_TRUE(frame.CreateOwner(FALSE));
+    CDlgMultipleScore dlg(&frame);
+    ASSERT_TRUE(dlg.CreateWnd());
+    dlg.m_bAnswerPending = TRUE;
+    dlg.ShowChoice(2, 17);
+    auto shown = [&]
+    {
+        Pump();
+        dlg.RedrawWindow();
+        dlg.UpdateWindow();
+        Pump();
+    };
+    shown();
+
+    // Of each digit cell, the strip's pixels that are not the key colour must be on screen.
+    // (The strip is read once, and let go: the window selects it to draw.)
+    std::vector<COLORREF> strip(13 * 10 * 23);
+    {
+        HDC mem = ::CreateCompatibleDC(NULL);
+        HGDIOBJ old = ::SelectObject(mem, theme->m_hTimerNumber);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 130; ++x)
+                strip[y * 130 + x] = ::GetPixel(mem, x, y);
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
+    }
+    auto digitShown = [&](int digit, int x0, int y0)
+    {
+        int compared = 0, matched = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 13; ++x)
+            {
+                COLORREF want = strip[y * 130 + 13 * digit + x];
+                if (want == RGB(255, 0, 255) || want == CLR_INVALID)
+                    continue;
+                ++compared;
+                matched += ScreenPixel(&dlg, x0 + x, y0 + y) == want;
+            }
+        return compared >= 20 && matched == compared;
+    };
+    const RECT cell = theme->m_sMultipleScore.m_rcCountdown;
+    EXPECT_LT(cell.right + 13, 340);
+    EXPECT_TRUE(digitShown(1, cell.left, cell.top)) << "tens of 17";
+    EXPECT_TRUE(digitShown(7, cell.right, cell.top)) << "units of 17";
+    SaveWindowShot(&dlg, "multiplier-countdown");
+    // A second passes.
+    dlg.SendMessage(WM_TIMER, 1, 0);
+    shown();
+    EXPECT_EQ(16, dlg.GetSeconds());
+    EXPECT_TRUE(digitShown(1, cell.left, cell.top)) << "tens of 16";
+    EXPECT_TRUE(digitShown(6, cell.right, cell.top)) << "units of 16";
+
+    // The marker above the default choice (2): the picture's opaque pixels above the buttons
+    // (the buttons are windows of their own, over it).
+    CRect b;
+    dlg.Button(2).GetWindowRect(&b);
+    dlg.ScreenToClient(&b);
+    const RECT offset = theme->m_sMultipleScore.m_rcMarkOffset;
+    const int mx = b.left + offset.left, my = b.top - (offset.bottom - offset.top) + 2;
+    Gdiplus::Bitmap* mark = theme->m_pSelectMutil;
+    int compared = 0, matched = 0;
+    for (UINT y = 0; y < mark->GetHeight(); ++y)
+        for (UINT x = 0; x < mark->GetWidth(); ++x)
+        {
+            Gdiplus::Color c;
+            if (my + (int)y >= b.top || mark->GetPixel((INT)x, (INT)y, &c) != Gdiplus::Ok ||
+                c.GetA() != 255)
+                continue;
+            ++compared;
+            matched += ScreenPixel(&dlg, mx + (int)x, my + (int)y) ==
+                       RGB(c.GetR(), c.GetG(), c.GetB());
+        }
+    EXPECT_GT(compared, 20);
+    EXPECT_GE(matched * 10, compared * 9) << matched << " of " << compared;
 }
 
 // ---- win/fail -------------------------------------------------------------------------------
