@@ -39,7 +39,7 @@ ON_COMMAND(ID_MULTIPLE_FIRST + 4, OnChoice4)
 END_MESSAGE_MAP()
 
 CDlgMultipleScore::CDlgMultipleScore(CWnd* owner)
-    : m_bAnswerPending(FALSE), m_pOwner(owner), m_pOldBmp(NULL), m_nSeconds(0), m_nDefault(-1),
+    : m_bAnswerPending(FALSE), m_pOwner(owner), m_hOldBmp(NULL), m_nSeconds(0), m_nDefault(-1),
       m_crLink(0xB863E0)
 {
     m_ptText.x = m_ptText.y = 0;
@@ -97,7 +97,7 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_memDC.CreateCompatibleDC(&screen))
         return -1;
     if (m_bmp.CreateCompatibleBitmap(&screen, rc.right - rc.left, rc.bottom - rc.top))
-        m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+        m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
     else
         g_Log.Log("CreateCompatibleBitmap Error!");
     for (int i = 0; i < 5; ++i)
@@ -130,10 +130,10 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CDlgMultipleScore::OnDestroy()
 {
     KillTimer(1);
-    if (m_pOldBmp)
+    if (m_hOldBmp)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_memDC.DeleteDC();
     m_bmp.DeleteObject();
@@ -258,7 +258,7 @@ void CDlgMultipleScore::OnTimer(UINT_PTR nIDEvent)
 
 void CDlgMultipleScore::Render()
 {
-    if (m_memDC.GetSafeHdc() == NULL || m_pOldBmp == NULL)
+    if (m_memDC.GetSafeHdc() == NULL || m_hOldBmp == NULL)
         return;
     CGameTheme* theme = FrameTheme();
     HDC dc = m_memDC.GetSafeHdc();

@@ -78,7 +78,7 @@ private:
     CString m_text;
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     int m_nSeconds;
     int m_nDefault;
     POINT m_ptText;
