@@ -76,7 +76,7 @@ ON_MESSAGE(WM_RESULT_SOCKET_RELAY, OnSocketRelay)
 END_MESSAGE_MAP()
 
 CResultWnd::CResultWnd(CWnd* owner)
-    : m_pOwner(owner), m_pOldBmp(NULL), m_nCountdown(0), m_bTimer(FALSE), m_nAdSize(0),
+    : m_pOwner(owner), m_hOldBmp(NULL), m_nCountdown(0), m_bTimer(FALSE), m_nAdSize(0),
       m_bFirstAdShown(FALSE), m_nWinner(-1), m_nTotal(0)
 {
     m_surface.cx = m_surface.cy = 0;
@@ -170,11 +170,11 @@ BOOL CResultWnd::BuildSurface()
             g_Log.Log("【CResultWnd::OnCreate】CreateCompatibleBitmap(%d,%d) Error!", w, h);
             return FALSE;
         }
-        if (m_pOldBmp != NULL)
-            m_memDC.SelectObject(m_pOldBmp);
+        if (m_hOldBmp != NULL)
+            m_memDC.SelectObject(m_hOldBmp);
         m_bmp.DeleteObject();
         m_bmp.Attach(fresh.Detach());
-        m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+        m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
         m_surface.cx = w;
         m_surface.cy = h;
     }
@@ -214,10 +214,10 @@ void CResultWnd::OnDestroy()
 {
     KillTimer(1);
     m_bTimer = FALSE;
-    if (m_pOldBmp != NULL)
+    if (m_hOldBmp != NULL)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_memDC.DeleteDC();
     m_bmp.DeleteObject();

@@ -87,7 +87,7 @@ private:
     CWnd* m_pOwner;
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     SIZE m_surface; // the memory bitmap's size
     CSkinButton m_btnStart;
     CWindowShape m_shape; // set from the background picture once per picture and size

@@ -77,7 +77,7 @@ ON_COMMAND(ID_SCORE_OK, OnOk)
 END_MESSAGE_MAP()
 
 CScoreWnd::CScoreWnd(CWnd* owner)
-    : m_pOwner(owner), m_scroll(TRUE), m_pOldBmp(NULL), m_nFirst(0), m_nSelected(-1)
+    : m_pOwner(owner), m_scroll(TRUE), m_hOldBmp(NULL), m_nFirst(0), m_nSelected(-1)
 {
 }
 
@@ -140,7 +140,7 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
                   (int)bg.cy);
         return -1;
     }
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
     m_rows.reserve(9);
     Clear();
     POINT o = TableOrigin();
@@ -175,10 +175,10 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CScoreWnd::OnDestroy()
 {
-    if (m_pOldBmp != NULL)
+    if (m_hOldBmp != NULL)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_memDC.DeleteDC();
     m_bmp.DeleteObject();

@@ -43,8 +43,9 @@ CODHeaderCtrl::CODHeaderCtrl()
       m_nPressed(-1), m_nTracking(-1), m_nTrackStart(0), m_bDragging(FALSE), m_bDragNoWindow(FALSE),
       m_nDropOrder(-1), m_nDropResult(-1), m_nHotDivider(-1), m_pDropWnd(NULL), m_pDragWnd(NULL),
       m_nTrackMin(0), m_nTrackMax(kMaxWidth), m_bCursorClipped(FALSE), m_bDoubleBuffer(TRUE),
-      m_bCreating(FALSE)
+      m_bCreating(FALSE), m_hFont(NULL)
 {
+    CopyFont(NULL);
     m_ptDown.x = m_ptDown.y = 0;
     ::SetRectEmpty(&m_rcDropTarget);
     m_szImage.cx = m_szImage.cy = 0;
@@ -62,6 +63,20 @@ CODHeaderCtrl::~CODHeaderCtrl()
     DestroyDragWnd();
     if (m_hWnd)
         DestroyWindow();
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+}
+
+void CODHeaderCtrl::CopyFont(HFONT font)
+{
+    if (!font || ::GetObjectA(font, sizeof(m_lf), &m_lf) != static_cast<int>(sizeof(m_lf)))
+        ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(m_lf), &m_lf);
+    HFONT made = ::CreateFontIndirectA(&m_lf);
+    if (!made)
+        return; // keep the font we had
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+    m_hFont = made;
 }
 
 void CODHeaderCtrl::LoadTheme()
@@ -99,9 +114,13 @@ void CODHeaderCtrl::InitWindow()
 void CODHeaderCtrl::PreSubclassWindow()
 {
     CWnd::PreSubclassWindow();
-    // A header that exists already had its WM_CREATE without us.
+    // A header that exists already had its WM_CREATE without us, and its font from its owner
+    // (asked of the system header: our procedure is not in front yet).
     if (!m_bCreating)
+    {
+        CopyFont(reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)));
         InitWindow();
+    }
 }
 
 void CODHeaderCtrl::ApplyTheme(int drawMode)
@@ -254,6 +273,18 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_szImage.cy = cy;
         if (m_hWnd)
             Invalidate(FALSE);
+        return r;
+    }
+    case WM_SETFONT:
+        // The caller may delete its font as soon as this returns: the header (and the system
+        // header's own layout) uses a copy.
+        CopyFont(reinterpret_cast<HFONT>(wParam));
+        return CWnd::WindowProc(message, reinterpret_cast<WPARAM>(m_hFont), lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_hFont);
+    case WM_CANCELMODE:
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        CancelDrag();
         return r;
     }
     case WM_SYSCOLORCHANGE:
@@ -526,7 +557,7 @@ int CODHeaderCtrl::GetAutoWidth(int index)
     if ((item.fmt & HDF_STRING) && text[0])
     {
         HDC dc = ::GetDC(m_hWnd);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+        HGDIOBJ old = ::SelectObject(dc, m_hFont);
         SIZE sz = {};
         ::GetTextExtentPoint32A(dc, text, lstrlenA(text), &sz);
         ::SelectObject(dc, old);
@@ -666,7 +697,7 @@ void CODHeaderCtrl::PaintBackground(HDC hdc, const RECT& rect)
 void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
 {
     PaintBackground(hdc, client);
-    HGDIOBJ oldFont = ::SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    HGDIOBJ oldFont = ::SelectObject(hdc, m_hFont);
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, m_crText);
     int count = GetItemCount();
@@ -717,18 +748,6 @@ void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
             ::SetBkColor(hdc, m_crLight);
             ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &d, NULL, 0, NULL);
         }
-    }
-    if (m_nHotDivider >= 0 && count > 0)
-    {
-        RECT r;
-        int x = 0;
-        if (m_nHotDivider < count && GetItemRect(order[m_nHotDivider], &r))
-            x = r.left - 1;
-        else if (GetItemRect(order[count - 1], &r))
-            x = r.right;
-        RECT m = {x - 1, client.top, x + 2, client.bottom};
-        ::SetBkColor(hdc, m_crDropMarker);
-        ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &m, NULL, 0, NULL);
     }
     ::SelectObject(hdc, oldFont);
 }
@@ -1192,6 +1211,22 @@ void CODHeaderCtrl::OnLButtonUp(UINT, CPoint point)
         FitColumns(tracked);
 }
 
+void CODHeaderCtrl::CancelDrag()
+{
+    if (!m_bDragging)
+        return;
+    m_bDragging = FALSE;
+    m_nPressed = -1;
+    m_nDropOrder = -1;
+    DestroyDragWnd();
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    SetHotDivider(-1);
+    Invalidate(FALSE);
+}
+
+// Losing the capture in any other way (another window takes it) ends a drag or a divider drag
+// too: no button-up would reach us to end it.
 void CODHeaderCtrl::OnCaptureChanged(CWnd* pWnd)
 {
     if (pWnd != this && (m_bDragging || m_nPressed >= 0))
@@ -1233,14 +1268,15 @@ BOOL CODHeaderCtrl::OnSetCursor(CWnd*, UINT nHitTest, UINT)
     ScreenToClient(&pt);
     UINT flags = 0;
     int item = HitTest(pt, &flags);
-    if (nHitTest == HTCLIENT && item >= 0 && (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)))
+    // A fixed column's divider does not move: the arrow. Everywhere else the system header
+    // shows its own cursors (the divider's, or the arrow).
+    if (nHitTest == HTCLIENT && item >= 0 && item < static_cast<int>(m_ex.size()) &&
+        (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) && (m_ex[item].flags & ODHIX_FIXED))
     {
-        BOOL fixed = item < static_cast<int>(m_ex.size()) && (m_ex[item].flags & ODHIX_FIXED);
-        ::SetCursor(::LoadCursor(NULL, fixed ? IDC_ARROW : IDC_SIZEWE));
+        ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
         return TRUE;
     }
-    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
-    return TRUE;
+    return static_cast<BOOL>(Default());
 }
 
 void CODHeaderCtrl::DestroyDropMarker()

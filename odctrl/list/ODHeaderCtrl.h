@@ -125,6 +125,9 @@ public:
     SIZE GetImageSize() const { return m_szImage; }
     BOOL IsDoubleBuffered() const { return m_bDoubleBuffer; }
     HWND GetDragWnd() const;
+    // The header's own copy of the font it was given (WM_SETFONT), the default GUI font until
+    // then: the columns are written and measured in it.
+    HFONT GetHeaderFont() const { return m_hFont; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -154,6 +157,10 @@ protected:
     void DrawBitmapAt(HDC hdc, HBITMAP bitmap, SIZE size, int x, const RECT& space);
     HCURSOR NoDropCursor() const;
     void RestoreDefaultColors();
+    // WM_SETFONT: a copy of the font (NULL: the default GUI font) made here.
+    void CopyFont(HFONT font);
+    // WM_CANCELMODE in the middle of a column drag: the drag ends without a drop.
+    void CancelDrag();
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -202,4 +209,6 @@ protected:
     SIZE m_szImage; // image size of the header's image list
     BOOL m_bDoubleBuffer;
     BOOL m_bCreating; // inside Create: WM_CREATE does the window's set-up
+    LOGFONTA m_lf;
+    HFONT m_hFont;
 };

@@ -563,7 +563,8 @@ protected:
     int ColumnOfHeaderItem(int item);
     int RowHeightOf(int display);
     void SelectState(int display, BOOL select, BOOL toggle, BOOL notify, BOOL* vetoed);
-    LRESULT NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2);
+    // column: -1 for the selection notifications, 0 for a deleted row.
+    LRESULT NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2, int column = -1);
     LRESULT NotifyColumn(int code, int column);
     LRESULT NotifyMouse(int code, UINT keys, CPoint point, const ODLVHITTEST& hit);
     void HeaderNotify(NMHEADERA* nm, LRESULT* result);
@@ -646,9 +647,10 @@ protected:
     int m_nImageHighlight;
     COLORREF m_crOption13;
     CString m_strCopySep;
-    // The indent string of every list's row text (option 15): one for the class.
+    // The indent string of every list's row text (option 15) and the cell separator
+    // (option 8): one of each for the class.
     static CString s_strIndent;
-    char m_chSeparator;
+    static char s_chSeparator;
     // Sorting.
     ODLVCompareFunc m_pCompare;
     LPARAM m_lCompareUser;

@@ -283,6 +283,17 @@ TEST_F(HeaderFixture, ColumnDragShowsAFloatingCopyUnlessTheParentSaysNo)
             EXPECT_TRUE(Near(c, kImageColour, 20));
         }
         EXPECT_NE(nullptr, header.GetDropMarkerWnd());
+        if (answer)
+        {
+            // The marker's arrows show the place above and below the header; the header
+            // itself keeps its own dividers there.
+            RECT last;
+            header.GetItemRect(2, &last);
+            header.UpdateWindow();
+            Pump();
+            for (int x = last.right - 1; x <= last.right + 1; ++x)
+                EXPECT_FALSE(Near(ScreenPixel(&header, x, 13), RGB(255, 0, 0), 40)) << x;
+        }
         PostMouse(&header, WM_LBUTTONUP, 330, 14);
         Pump();
         EXPECT_FALSE(header.IsDragging());
@@ -550,6 +561,175 @@ TEST_F(HeaderFixture, ToolHitTestAsksForChildWindowsBeforeColumns)
     EXPECT_TRUE(::EqualRect(&r, &col.rect));
     ::DestroyWindow(child);
 }
+
+// The rows of the header on which magenta text shows, within column 0 (read from the screen in
+// one copy).
+int TextRows(CODHeaderCtrl& header)
+{
+    header.Invalidate(TRUE);
+    header.UpdateWindow();
+    Pump();
+    RECT r, client;
+    header.GetItemRect(0, &r);
+    header.GetClientRect(&client);
+    const int w = r.right - 2 - r.left, h = client.bottom;
+    POINT at = {r.left, 0};
+    header.ClientToScreen(&at);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HBITMAP dib = ::CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, dib);
+    ::BitBlt(mem, 0, 0, w, h, screen, at.x, at.y, SRCCOPY);
+    ::GdiFlush();
+    int rows = 0;
+    const DWORD* px = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            // Magenta ink, blended into the grey face at the strokes' edges.
+            DWORD v = px[y * w + x];
+            int red = (v >> 16) & 0xFF, green = (v >> 8) & 0xFF, blue = v & 0xFF;
+            if (red - green > 50 && blue - green > 50)
+            {
+                ++rows;
+                break;
+            }
+        }
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    ::DeleteObject(dib);
+    return rows;
+}
+
+// The header keeps its own copy of the font it is given: the owner may delete its font at once
+// and the columns are still written in it (and measured in it for the automatic width).
+TEST_F(HeaderFixture, SetFontKeepsACopyOfTheFont)
+{
+    header.SetWindowPos(NULL, 0, 0, 500, 60, SWP_NOMOVE | SWP_NOZORDER);
+    header.SetBkImage(FALSE, NULL, 3, FALSE);
+    const COLORREF ink = RGB(200, 0, 200);
+    header.SetTextColor(ink, FALSE);
+    Add(HDF_LEFT | HDF_STRING, NULL, "WWWW");
+    int small = TextRows(header);
+    EXPECT_GT(small, 4) << small;
+    EXPECT_LT(small, 16);
+    int smallWidth = header.GetAutoWidth(0);
+    LOGFONTA lf = {};
+    lf.lfHeight = -40;
+    lf.lfWeight = FW_BOLD;
+    lstrcpyA(lf.lfFaceName, "Tahoma");
+    HFONT big = ::CreateFontIndirectA(&lf);
+    ASSERT_NE(nullptr, big);
+    header.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+    ::DeleteObject(big);
+    EXPECT_GT(TextRows(header), 20);
+    EXPECT_GT(header.GetAutoWidth(0), smallWidth + 40);
+    HFONT answered = reinterpret_cast<HFONT>(header.SendMessage(WM_GETFONT));
+    LOGFONTA got = {};
+    ASSERT_EQ(static_cast<int>(sizeof(got)), ::GetObjectA(answered, sizeof(got), &got));
+    EXPECT_EQ(-40, got.lfHeight);
+}
+
+// The cursor over a divider: the header's own divider cursor (as the system's plain header
+// shows it) for a column that may be resized, the arrow over a fixed column's divider, and
+// over a column's body what the plain header shows there. The mouse is moved there as a
+// person moves it.
+TEST_F(HeaderFixture, TheCursorOverADividerIsTheHeadersOwnUnlessTheColumnIsFixed)
+{
+    Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    ODHeaderItemEx fixed;
+    fixed.flags = ODHIX_FIXED;
+    ASSERT_TRUE(header.SetItemEx(1, &fixed));
+    RECT hr;
+    header.GetWindowRect(&hr);
+    host.ScreenToClient(&hr);
+    HWND plain = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, hr.left,
+                                   hr.bottom + 10, 500, 26, host.GetSafeHwnd(),
+                                   reinterpret_cast<HMENU>(78), NULL, NULL);
+    ASSERT_NE(nullptr, plain);
+    CWnd plainWnd;
+    plainWnd.Attach(plain);
+    for (int i = 0; i < 2; ++i)
+    {
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT | HDI_WIDTH | HDI_TEXT;
+        item.fmt = HDF_LEFT | HDF_STRING;
+        item.cxy = 120;
+        item.pszText = const_cast<char*>("列");
+        ::SendMessageA(plain, HDM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+    }
+    auto CursorAt = [](CWnd* wnd, int x) {
+        PostMouse(wnd, WM_MOUSEMOVE, x, 12, 0);
+        Pump();
+        return ::GetCursor();
+    };
+    RECT r0, r1;
+    header.GetItemRect(0, &r0);
+    header.GetItemRect(1, &r1);
+    const HCURSOR arrow = ::LoadCursor(NULL, IDC_ARROW);
+    struct Case
+    {
+        const char* where;
+        int x;
+        bool fixedColumn;
+    } cases[] = {{"divider of a resizable column", r0.right - 1, false},
+                 {"body", 60, false},
+                 {"divider of a fixed column", r1.right - 1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        HCURSOR shown = CursorAt(&header, c.x);
+        if (c.fixedColumn)
+            EXPECT_EQ(arrow, shown);
+        else
+            EXPECT_EQ(CursorAt(&plainWnd, c.x), shown);
+    }
+    // The plain header's divider cursor is not the arrow: the first case compared something.
+    EXPECT_NE(arrow, CursorAt(&plainWnd, r0.right - 1));
+    plainWnd.Detach();
+    ::DestroyWindow(plain);
+}
+
+// A cancel of the mouse mode (as the system sends when a dialog takes over) in the middle of a
+// column drag ends it: no floating copy, no marker, the capture released, and the button coming
+// up afterwards moves nothing.
+TEST_F(HeaderFixture, CancelModeEndsAColumnDrag)
+{
+    for (int i = 0; i < 3; ++i)
+        Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    PostMouse(&header, WM_LBUTTONDOWN, 60, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, 150, 14, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, 330, 14, MK_LBUTTON);
+    Pump();
+    ASSERT_TRUE(header.IsDragging());
+    ASSERT_NE(nullptr, header.GetDragWnd());
+    ASSERT_NE(nullptr, header.GetDropMarkerWnd());
+    header.PostMessage(WM_CANCELMODE, 0, 0);
+    Pump();
+    EXPECT_FALSE(header.IsDragging());
+    EXPECT_EQ(NULL, header.GetDragWnd());
+    EXPECT_EQ(NULL, header.GetDropMarkerWnd());
+    EXPECT_NE(header.GetSafeHwnd(), ::GetCapture());
+    PostMouse(&header, WM_LBUTTONUP, 330, 14);
+    Pump();
+    int order[3] = {};
+    header.GetOrderArray(order, 3);
+    EXPECT_EQ(0, order[0]);
+    EXPECT_EQ(1, order[1]);
+    EXPECT_EQ(2, order[2]);
+    EXPECT_EQ(0, host.endDrags);
+}
 } // namespace
 
 // Made by its runtime class, or taking over a header that already exists: either way the
@@ -579,6 +759,39 @@ TEST(ODHeaderCtrlMade, ByRuntimeClassOrBySubclassingIsThemedAndMarked)
     EXPECT_TRUE(taken.HasBkImage());
     EXPECT_EQ(CODHeaderCtrl::s_crText, taken.GetTextColor());
     taken.DestroyWindow();
+    host.DestroyWindow();
+    ODCtrlUninit();
+}
+
+// A header taken over goes on writing and measuring its columns in the font its owner gave it
+// before, not in the default one.
+TEST(ODHeaderCtrlMade, ATakenOverHeaderKeepsItsFont)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(300, 100));
+    HWND raw = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 40,
+                                 host.GetSafeHwnd(), reinterpret_cast<HMENU>(6), NULL, NULL);
+    ASSERT_NE(nullptr, raw);
+    LOGFONTA lf = {};
+    lf.lfHeight = -29;
+    lf.lfWeight = FW_BOLD;
+    lstrcpyA(lf.lfFaceName, "Tahoma");
+    HFONT owners = ::CreateFontIndirectA(&lf);
+    ASSERT_NE(nullptr, owners);
+    ::SendMessageA(raw, WM_SETFONT, reinterpret_cast<WPARAM>(owners), FALSE);
+    CODHeaderCtrl taken;
+    ASSERT_TRUE(taken.SubclassWindow(raw));
+    for (HFONT font : {taken.GetHeaderFont(),
+                       reinterpret_cast<HFONT>(::SendMessageA(raw, WM_GETFONT, 0, 0))})
+    {
+        LOGFONTA got = {};
+        ASSERT_EQ(static_cast<int>(sizeof(got)), ::GetObjectA(font, sizeof(got), &got));
+        EXPECT_EQ(-29, got.lfHeight);
+        EXPECT_EQ(FW_BOLD, got.lfWeight);
+    }
+    taken.DestroyWindow();
+    ::DeleteObject(owners);
     host.DestroyWindow();
     ODCtrlUninit();
 }

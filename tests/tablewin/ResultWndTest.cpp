@@ -41,6 +41,13 @@ protected:
         f.nPoints = points;
         return f;
     }
+    // The window's own one-second timer is stopped: on a loaded machine a real second can pass
+    // inside a test, and its tick would count down once more than the ticks the test sends.
+    void ShowWithoutItsClock(const std::vector<BYTE>& msg)
+    {
+        result->ShowResult(msg.data(), msg.size());
+        ::KillTimer(result->m_hWnd, 1);
+    }
     void Tick(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -90,7 +97,7 @@ TEST_F(ResultWindow, ShowsTheWinnersHandFansAndTotal)
 TEST_F(ResultWindow, CountdownPostsTheReadyCommandOnceThroughTheTickSeam)
 {
     std::vector<BYTE> msg = ResultFixture(0);
-    result->ShowResult(msg.data(), msg.size());
+    ShowWithoutItsClock(msg);
     Tick(29);
     EXPECT_EQ(1, result->GetCountdown());
     EXPECT_TRUE(owner.commands.empty());
@@ -103,7 +110,7 @@ TEST_F(ResultWindow, CountdownPostsTheReadyCommandOnceThroughTheTickSeam)
 
     // Pressing the button at 17 posts at once.
     owner.commands.clear();
-    result->ShowResult(msg.data(), msg.size());
+    ShowWithoutItsClock(msg);
     Tick(13);
     EXPECT_EQ(17, result->GetCountdown());
     result->SendMessage(WM_COMMAND, ID_RESULT_START, 0);

@@ -52,6 +52,9 @@ FACES = {
     "C": {3: (48, 48, 0), 4: (40, 24, 270), 5: (28, 29, 180), 6: (40, 24, 90), 7: (40, 37, 0),
           19: (28, 29, 0), 20: (36, 14, 90), 21: (24, 23, 0)},
 }
+# The first tile's point inside a claim choice's panel (ptShowGroupFirstTile0 and 1 of the
+# layout file).
+SHOWGROUP_FIRST = 8
 LOADED_BODIES = [0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 20, 21]
 
 TILE_BACKS = [((28, 132, 84), (14, 88, 52)), ((38, 96, 176), (20, 56, 120)),
@@ -544,7 +547,17 @@ def make_theme(out, idx):
             tr = rounded_panel(side, side, (30, 30, 30), (10, 10, 10), (140, 120, 70), 6)
             tr.alpha_composite(text_png(side - 6, side - 6, "東南西北"[i], (255, 236, 190, 255), (150, 40, 30, 255)), (3, 3))
             P("Trend%d.png" % i, tr)
-        P("showgroup.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(230, 210, 150)))
+        # The claim choice's panel holds its kind icon and its meld's three tiles: the first
+        # tile lies (first-tile point + 50 - 22 S, first-tile point + 7 - 3 S at most) into
+        # the panel, S = 1 in the small class, the tiles side by side at the size of the
+        # choice's tiles (view 19, whose body is view 17's). Choices stand side by side and
+        # over the hand row: a tile outside its panel would lie under the next choice or on
+        # the hand.
+        tw, th = BODY[cls][17]
+        small = 0 if big else 1
+        P("showgroup.png", button_frames(SHOWGROUP_FIRST + 50 - 22 * small + 3 * tw + 8,
+                                         SHOWGROUP_FIRST + 7 - 3 * small + th + 6, None, 1,
+                                         base=(230, 210, 150)))
         P("calltip.png", rounded_panel(int(260 * k), int(90 * k), (58, 40, 28), (30, 20, 14), (214, 168, 80), 10))
         sh = Image.new("RGBA", (int(56 * k), int(30 * k)), (0, 0, 0, 0))
         ImageDraw.Draw(sh).rounded_rectangle((0, 0, sh.size[0] - 1, sh.size[1] - 1), radius=10, fill=(0, 0, 0, 80))
@@ -759,7 +772,7 @@ def style_frames(w, h, content):
         cell = Image.new("RGB", (w, h), (40, 28, 16))
         d = ImageDraw.Draw(cell)
         content(d, w, h)
-        if f == 2:  # pressed: the content shifted and darker
+        if f == 2:  # pressed: the content darker
             cell = Image.eval(cell, lambda v: int(v * 0.8))
             d = ImageDraw.Draw(cell)
         d.rectangle((0, 0, w - 1, h - 1), outline=rim, width=width)
