@@ -71,7 +71,11 @@ TEST(GeneratedSoundTheme, AnswersTheLookUpsOfDiscardsClaimsAndPhrases)
         groups.insert(atoi(type.c_str()));
     }
     EXPECT_EQ((std::set<int>{1, 2, 3, 4, 5}), groups);
-    // The settings dialog lists both themes by name.
-    EXPECT_FALSE(IniValue(ini, "config", "name").empty());
-    EXPECT_FALSE(IniValue(TestProgramFolder() + "\\sound\\sound01.ini", "config", "name").empty());
+    // The settings dialog lists every voice set by name, the default one (4) among them.
+    for (int theme = 0; theme <= 4; ++theme)
+    {
+        char name[32];
+        wsprintfA(name, "\\sound\\sound%02d.ini", theme);
+        EXPECT_FALSE(IniValue(TestProgramFolder() + name, "config", "name").empty()) << name;
+    }
 }

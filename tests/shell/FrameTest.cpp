@@ -2,6 +2,9 @@
 // buttons and painting in both size classes.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <gdiplus.h>
+
 #include <atomic>
 #include <deque>
 #include <thread>
@@ -25,6 +28,7 @@
 #include "table/GameSound.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
+#include "table/MahjongClientPlayer.h"
 #include "rules/MahJongPlayer.h"
 #include "windows/AvatarWnd.h"
 #include "windows/DlgMessage.h"
@@ -951,4 +955,71 @@ TEST(AppSettingsLoad, TheMessageDialogsAddressesComeFromTheDataIni)
     theTestApp.LoadSettings(&settings);
     EXPECT_STREQ(kDefaultWealthShopAddress, GetWealthShopAddress());
     EXPECT_STREQ(kDefaultMembershipAddress, GetMembershipAddress());
+}
+
+// What the local player says stands in a balloon that leaves the player's wind badge (at the
+// top-left of the seat's flower area) in view, in every layout class; the balloon's shape is
+// read back from its window as the player's own chat line puts it there.
+TEST_F(FrameWindowTest, OwnChatBalloonLeavesTheWindBadgeInView)
+{
+    struct Case
+    {
+        int width, height;
+    } cases[] = {{1024, 743}, {996, 740}, {1240, 960}, {1280, 1024}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.width << "x" << k.height);
+        ASSERT_NO_FATAL_FAILURE(Open(k.width, k.height));
+        theTestApp.m_nUserCount = 4;
+        ASSERT_TRUE(CreateGame());
+        // The seats in chair order, as the server's seat order puts them.
+        CMahJongClient* game = frame->GetMahJongObj();
+        const int chair = game->LocalChair();
+        for (int c = 0; c < 4; ++c)
+            game->Seat(c)->m_nSeat = c;
+        for (int c = 0; c < 4; ++c)
+            game->Seat(c)->CalcViewPos(chair);
+        const int view = frame->GetPlayerView(chair);
+        ASSERT_EQ(3, view); // the local player sits at the bottom
+        CGameTheme& theme = theTestApp.m_theme;
+        // A short line and one that wraps over several lines (the balloon grows).
+        for (const char* line :
+             {"hello", "这一句很长，长得要在气泡里折成好几行才能放得下，看看它会不会挡住风位"})
+        {
+            SCOPED_TRACE(line);
+            frame->SendMessage(WM_CHAT_SENT, 0, (LPARAM)line);
+            CBalloonWnd* balloon = frame->m_pBalloon[chair];
+            ASSERT_TRUE(balloon->IsShown());
+            CRect shown;
+            balloon->GetWindowRect(&shown);
+            frame->ScreenToClient(&shown);
+            HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+            ASSERT_NE(ERROR, ::GetWindowRgn(balloon->m_hWnd, shape));
+            // Every wind's badge, as the seat draws it, in the balloon's window coordinates.
+            const RECT& flower = theme.m_rcFlowerArea[view & 3];
+            for (int wind = 0; wind < 4; ++wind)
+            {
+                ASSERT_NE(nullptr, theme.m_pTrend[wind]);
+                RECT badge = {flower.left, flower.top,
+                              flower.left + (int)theme.m_pTrend[wind]->GetWidth(),
+                              flower.top + (int)theme.m_pTrend[wind]->GetHeight()};
+                ::OffsetRect(&badge, -shown.left, -shown.top);
+                EXPECT_FALSE(::RectInRegion(shape, &badge))
+                    << "the balloon at " << shown.left << "," << shown.top << "-" << shown.right
+                    << "," << shown.bottom << " covers the badge at " << flower.left << ","
+                    << flower.top;
+            }
+            ::DeleteObject(shape);
+            // Whole inside the table.
+            CRect client;
+            frame->GetClientRect(&client);
+            CRect inside;
+            inside.IntersectRect(&shown, &client);
+            EXPECT_EQ(inside, shown);
+            balloon->Hide();
+        }
+        theTestApp.m_nUserCount = 0;
+        TearDown();
+        frame = nullptr;
+    }
 }

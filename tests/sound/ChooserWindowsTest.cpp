@@ -148,7 +148,9 @@ TEST(SoundSettingsDialog, ControlsShowAndStoreTheSettings)
     char names[32][32];
     int count = 0;
     CDlgSoundTheme::ListSoundThemes(themes, names, &count);
-    ASSERT_EQ(count, 2); // sound00 and sound01; themes without a name are not listed
+    ASSERT_EQ(count, 5); // sound00 to sound04; themes without a name are not listed
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(themes[i], i);
 
     AppSettings settings = fixture.frame.settings;
     settings.Language = 1;

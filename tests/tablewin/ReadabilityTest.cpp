@@ -225,11 +225,11 @@ TEST_P(Readability, ScoreTableReadsWithItsHeadsOverTheirColumns)
 
 // The sound settings dialog, as its menu command opens it: modal over the table, centred on
 // it, its own skinned frame only, its close button whole, the voice in use shown in the combo
-// box, the labels readable. Closed by its own close button.
+// box, the labels readable. Closed by its own close button. The settings are a new player's
+// (the voice set the program starts with), as the menu command copies them.
 TEST_P(Readability, SoundSettingsDialogOpensWholeOverTheTable)
 {
     AppSettings settings = wf.frame.settings;
-    settings.Language = 0;
     CDlgSoundTheme dlg(&settings, &owner);
     INT_PTR result = RunModal(
         dlg, owner.m_hWnd, SOUNDDLG_CANCEL,
@@ -272,7 +272,12 @@ TEST_P(Readability, SoundSettingsDialogOpensWholeOverTheTable)
             HWND combo = ::GetDlgItem(w, IDC_SOUND_THEME_COMBO);
             ASSERT_NE(nullptr, combo);
             EXPECT_GT(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
-            EXPECT_NE(CB_ERR, ::SendMessageA(combo, CB_GETCURSEL, 0, 0));
+            const LRESULT sel = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+            ASSERT_NE(CB_ERR, sel) << "no voice shown for voice set " << settings.Language;
+            EXPECT_EQ((LRESULT)settings.Language, ::SendMessageA(combo, CB_GETITEMDATA, sel, 0));
+            char shown[64] = "";
+            ::GetWindowTextA(combo, shown, sizeof(shown));
+            EXPECT_NE('\0', shown[0]) << "the combo box shows no name";
             RECT cb;
             ::GetWindowRect(combo, &cb);
             ::OffsetRect(&cb, -wr.left, -wr.top);

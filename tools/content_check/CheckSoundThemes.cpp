@@ -1,6 +1,6 @@
 // The sound themes: every key the table plays is in sound\sound00.ini, each named file is a
 // PCM WAVE in its theme folder, the phrases are numbered from 10001 with a text and a group,
-// and every theme has a name for the settings dialog.
+// the voice sets 1-4 carry their voices, and every theme has a name for the settings dialog.
 #include "ContentCheck.h"
 
 #include <windows.h>
@@ -120,11 +120,20 @@ void CheckSoundThemes(CContentReport& report)
     }
     report.Require(phrases >= 5, "at least one phrase for each of the five groups");
 
-    std::map<std::string, std::string> seen1;
-    for (const std::string& key : VoiceKeys())
-        if (key.compare(0, 2, "05") != 0)
-            CheckKey(report, 1, "Sound", key, &seen1);
-    for (int theme = 0; theme <= 1; ++theme)
+    // The further voice sets: tile and claim voices in both variants, and for sets 2-4 (4 is a
+    // new player's) their own win voices; the rest of a set falls back to theme 0.
+    for (int theme = 1; theme <= 4; ++theme)
+    {
+        std::map<std::string, std::string> seenHere;
+        for (const std::string& key : VoiceKeys())
+        {
+            if (key == "05-000" || (theme == 1 && key.compare(0, 2, "05") == 0))
+                continue;
+            CheckKey(report, theme, "Sound", key, &seenHere);
+            CheckKey(report, theme, "Sound1", key, &seenHere);
+        }
+    }
+    for (int theme = 0; theme <= 4; ++theme)
     {
         char name[32];
         snprintf(name, sizeof name, "sound\\sound%02d.ini", theme);

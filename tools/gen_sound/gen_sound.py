@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the default sound themes: sound\\sound00.ini, sound\\sound01.ini and their PCM files.
+"""Writes the default sound themes: sound\\sound00.ini to sound\\sound04.ini and their PCM files.
 
 Usage: gen_sound.py OUTDIR      (the program's folder; files go to OUTDIR/sound)
 
 Every event the table raises gets its own short sound, synthesised here (no recordings): tile
 voices encode the suit by timbre and the rank by pitch, claims and wins are short motifs, table
 effects are clicks and noises. Section "Sound" holds the default (first) voice, "Sound1" the
-second voice (higher pitch); phrases are sections "01-<id>" with Text and Type. Theme 1 is a
-second voice set with only tile and claim voices: the rest falls back to theme 0.
+second voice (higher pitch); phrases are sections "01-<id>" with Text and Type. Themes 1-4
+are further voice sets with tile, claim and win voices only: the rest falls back to theme 0.
+Voice set 4 is the one a new player's settings choose, so it is a whole set.
 Ini files are code page 936 with CRLF line ends, as the program reads them.
 """
 import math
@@ -259,10 +260,25 @@ def build_theme0(root):
     return t.write(phrases)
 
 
-def build_theme1(root):
-    t = Theme(root, 1, "方言")
-    voice_keys(t, "Sound", 196.0, 1, "")
-    voice_keys(t, "Sound1", 311.0, 1, "f_")
+# The further voice sets: number, name, the two voices' base pitches, the timbre shift, and
+# whether the set has its own win voices.
+VOICE_SETS = (
+    (1, "方言", 196.0, 311.0, 1, False),
+    (2, "清亮", 247.0, 349.0, 2, True),
+    (3, "浑厚", 165.0, 233.0, 3, True),
+    (4, "标准", 208.0, 294.0, 0, True),
+)
+
+
+def build_voice_set(root, number, name, base, base1, timbre_shift, wins):
+    t = Theme(root, number, name)
+    voice_keys(t, "Sound", base, timbre_shift, "")
+    voice_keys(t, "Sound1", base1, timbre_shift, "f_")
+    if wins:
+        for index in (21, 22, 23, 24, 25):
+            t.put("Sound", "05-%03d" % index, [("win_%d.wav" % index, win_voice(index, base * 1.2))])
+            t.put("Sound1", "05-%03d" % index,
+                  [("f_win_%d.wav" % index, win_voice(index, base1 * 1.3))])
     return t.write()
 
 
@@ -271,9 +287,11 @@ def main():
         sys.exit("usage: gen_sound.py OUTDIR")
     root = os.path.join(sys.argv[1], "sound")
     os.makedirs(root, exist_ok=True)
-    n0 = build_theme0(root)
-    n1 = build_theme1(root)
-    print("gen_sound: wrote sound themes 00 (%d files) and 01 (%d files) to %s" % (n0, n1, root))
+    counts = ["00 (%d files)" % build_theme0(root)]
+    for number, name, base, base1, shift, wins in VOICE_SETS:
+        counts.append("%02d (%d files)" % (number, build_voice_set(root, number, name, base, base1,
+                                                                  shift, wins)))
+    print("gen_sound: wrote sound themes %s to %s" % (", ".join(counts), root))
 
 
 if __name__ == "__main__":

@@ -1040,8 +1040,9 @@ rcAvatar2=966,298,1014,362
 ptShow2=910,322
 ptTail2=870,330
 rcAvatar3=488,553,536,617
-ptShow3=504,513
-ptTail3=512,473
+; The local player's balloon (its bottom-left at ptShow3) ends above the row of the wind badge.
+ptShow3=504,497
+ptTail3=512,457
 rcFlower0=101,152,137,262
 rcFlower1=718,82,848,112
 rcFlower2=884,453,920,563
