@@ -133,6 +133,9 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     opt.seed = 2026;
     opt.autoReady = true;
     opt.cipher = true;
+    // No turn clock: a clock that ran out on a loaded machine would answer for the client,
+    // where every answer here must be the client's own click.
+    opt.turnSeconds = 0;
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
     opt.transcriptPath = std::string(temp) + "e2e_tableserver.txt";
