@@ -57,7 +57,9 @@ BOOL CMainFrame::ApplySkin(int chatSkin)
 
     ODCtrlUninit();
     const int wanted = (int)GetSettings()->SkinBack;
-    BOOL loaded = ODCtrlInit(SkinFile(wanted), 1);
+    // A skin file that is not there reads as an empty skin: refused like a broken one.
+    const CString file = SkinFile(wanted);
+    BOOL loaded = ::GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES && ODCtrlInit(file, 1);
     if (loaded)
         m_nControlSkin = wanted;
     else if (wanted != m_nControlSkin && ODCtrlInit(SkinFile(m_nControlSkin), 1))
