@@ -97,9 +97,9 @@ END_MESSAGE_MAP()
 CMainFrame::CMainFrame()
     : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_nTableMode(-1), m_windowSize(0, 0),
       m_bActive(TRUE), m_pfnSleep(NULL), m_pfnForeground(NULL), m_pfnSoundSink(NULL),
-      m_pfnResourceSoundSink(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0), m_nControlSkin(0),
-      m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0), m_nKeepAliveCount(0),
-      m_nRearmCount(0), m_pHandOver(NULL)
+      m_pfnResourceSoundSink(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
+      m_nControlSkin(0), m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0),
+      m_nKeepAliveCount(0), m_nRearmCount(0), m_pHandOver(NULL)
 {
     m_bSetupDone = 0;
     m_hAccel = NULL;
