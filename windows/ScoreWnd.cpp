@@ -163,7 +163,7 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         }
     if (theme && theme->m_hOKBtn)
     {
-        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, -1, 250, NULL, NULL, 0);
+        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, 0, 250, NULL, NULL, 0);
         SIZE b = BitmapSize(theme->m_hOKBtn);
         m_btnOk.SetWindowPos(NULL, (bg.cx - b.cx / 4) / 2, bg.cy - b.cy - 2, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -289,7 +289,7 @@ void CScoreWnd::ApplyTheme(CGameTheme* theme)
 {
     m_shape.Reset();
     if (theme && theme->m_hOKBtn && m_btnOk.GetSafeHwnd())
-        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, -1, 250, NULL, NULL, 0);
+        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, 0, 250, NULL, NULL, 0);
     // The old skin's scroll-bar picture is gone with it.
     if (theme && m_scroll.GetSafeHwnd())
     {
@@ -414,16 +414,16 @@ void CScoreWnd::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    for (CWnd* child : {static_cast<CWnd*>(&m_scroll), static_cast<CWnd*>(&m_btnOk)})
+    if (m_scroll.GetSafeHwnd() && m_scroll.IsWindowVisible())
     {
-        if (child->GetSafeHwnd() && child->IsWindowVisible())
-        {
-            CRect c;
-            child->GetWindowRect(&c);
-            ScreenToClient(&c);
-            dc.ExcludeClipRect(&c);
-        }
+        CRect c;
+        m_scroll.GetWindowRect(&c);
+        ScreenToClient(&c);
+        dc.ExcludeClipRect(&c);
     }
+    // The button by its shape: its cut corners show this window's panel.
+    if (m_btnOk.GetSafeHwnd())
+        m_btnOk.ExcludeFromClip(&dc);
     if (m_memDC.GetSafeHdc())
         dc.BitBlt(0, 0, rc.Width(), rc.Height(), &m_memDC, 0, 0, SRCCOPY);
 }
