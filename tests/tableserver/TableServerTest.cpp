@@ -114,7 +114,8 @@ public:
         case TS_SEAT_ANIM: return 4;
         case TS_NEW_HAND: return TS_NEW_HAND_BODY;
         case TS_DEAL: return 12 + 4 * (size_t)m.Word(2);
-        case TS_REQUEST: return TS_REQUEST_BODY + (turnClock ? 4 : 0);
+        // A flower request is answered at once, without the clock.
+        case TS_REQUEST: return TS_REQUEST_BODY + (turnClock && !(m.Word(2) & REQ_FLOWER) ? 4 : 0);
         case TS_FLOWER: return TS_REQUEST_BODY;
         case TS_DISCARD: return TS_DISCARD_BODY;
         case TS_WILD_TILES: return TS_WILD_TILES_BODY;
@@ -498,7 +499,7 @@ TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
         // chair's ready flag (the automatic players ready, the client not yet).
         for (const TableMsg& m : client.received)
         {
-            if (m.id == TS_REQUEST)
+            if (m.id == TS_REQUEST && !(m.Word(2) & REQ_FLOWER))
                 EXPECT_EQ(kTableTurnSeconds, m.Word(3));
             if (m.id == TS_GAME_RULE)
                 for (int c = 0; c < 4; ++c)
