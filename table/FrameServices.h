@@ -155,7 +155,8 @@ public:
     // ---- table frame: skins ------------------------------------------------------------
     virtual void LoadButtonSkins() = 0;
     virtual void ReskinAll(CGameTheme* theme) = 0;
-    virtual void ApplySkin(int reserved) = 0;
+    // FALSE when the controls' skin of the chosen style did not load (the previous one stays).
+    virtual BOOL ApplySkin(int reserved) = 0;
     // The skin-switch value: 200 makes the next ApplySkin re-apply an unchanged skin.
     virtual void SetSkinSwitch(int value) = 0;
 

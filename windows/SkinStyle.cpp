@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "core/text/Log.h"
+#include "res/resource.h"
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
@@ -220,7 +221,7 @@ void CSkinStyle::EnableFor(int skinBack, int skinTile)
     }
 }
 
-void CSkinStyle::SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin)
+BOOL CSkinStyle::SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin)
 {
     IFrameServices* frame = GetFrameServices();
     AppSettings* settings = FrameSettings();
@@ -229,21 +230,43 @@ void CSkinStyle::SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin)
     if (table)
         table->Lock();
     frame->LoadButtonSkins();
+    const DWORD oldBack = settings->SkinBack, oldTile = settings->SkinTile;
+    char previous[sizeof(theme->m_szThemeName)];
+    lstrcpynA(previous, theme->m_szThemeName, sizeof(previous));
     settings->SkinBack = (DWORD)skinBack;
     settings->SkinTile = (DWORD)skinTile;
     char name[32];
     _snprintf(name, sizeof(name), "%s%d", "default", skinBack);
     name[sizeof(name) - 1] = 0;
     // On failure the theme goes back to the previous folder, images and settings.
-    theme->SetTheme(name);
-    if (applyFrameSkin)
-        frame->ApplySkin(0);
+    BOOL switched = theme->SetTheme(name);
+    // The controls' skin of the style: when it does not load, the frame keeps the one it had,
+    // and the table goes back to its own style with it (never half of each).
+    if (applyFrameSkin && !frame->ApplySkin(0) && switched)
+    {
+        g_Log.Log("【CSkinStyle::SwitchTheme】the controls' skin of style %d did not load; back to "
+                  "\"%s\"",
+                  skinBack, previous);
+        settings->SkinBack = oldBack;
+        settings->SkinTile = oldTile;
+        theme->SetTheme(previous);
+        switched = FALSE;
+    }
     frame->ReskinAll(theme);
     if (table)
         table->Unlock();
     EnableFor(Clamp3(settings->SkinBack), Clamp3(settings->SkinTile));
     ApplyBitmaps();
     frame->Invalidate(0x80000000);
+    return switched;
+}
+
+void CSkinStyle::TellNotLoaded()
+{
+    IFrameServices* frame = GetFrameServices();
+    CString text;
+    if (frame && text.LoadString(IDS_SKIN_NOT_LOADED))
+        frame->ShowMessage(text, 0, 0, 0, 0);
 }
 
 void CSkinStyle::PickBackground(int k)
@@ -256,10 +279,12 @@ void CSkinStyle::PickBackground(int k)
     if (!m_bLoading)
         g_Log.Log("NULL == m_pLoading");
     // A background choice also picks the tiles of its number.
-    SwitchTheme(k, k, TRUE);
+    BOOL switched = SwitchTheme(k, k, TRUE);
     if (m_bLoading)
         frame->CloseLoadingWindow();
     m_bLoading = FALSE;
+    if (!switched)
+        TellNotLoaded();
 }
 
 void CSkinStyle::PickTile(int t)
@@ -267,7 +292,8 @@ void CSkinStyle::PickTile(int t)
     AppSettings* settings = FrameSettings();
     if (!GetFrameServices() || !settings || !FrameTheme())
         return;
-    SwitchTheme(Clamp3(settings->SkinBack), t, FALSE);
+    if (!SwitchTheme(Clamp3(settings->SkinBack), t, FALSE))
+        TellNotLoaded();
 }
 
 BOOL CSkinStyle::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -48,7 +48,10 @@ private:
     void PickTile(int t);
     // The theme switch both picks share: under the animation table lock, with the frame's
     // button skins prepared before and re-applied after.
-    void SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin);
+    // Switches to the styles; FALSE when they did not load and the table kept its own.
+    BOOL SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin);
+    // The notice of a style that did not load.
+    void TellNotLoaded();
     void EnableFor(int skinBack, int skinTile);
     void ApplyBitmaps();
 

@@ -89,8 +89,8 @@ CMainFrame::CMainFrame()
     : m_nState(0), m_nIdleSeconds(0), m_nDispatched(0), m_nTableMode(-1), m_windowSize(0, 0),
       m_bActive(TRUE), m_pfnSleep(NULL), m_pfnForeground(NULL), m_pfnSoundSink(NULL),
       m_pfnResourceSoundSink(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
-      m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0), m_nKeepAliveCount(0),
-      m_nRearmCount(0), m_pHandOver(NULL)
+      m_nControlSkin(0), m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0),
+      m_nKeepAliveCount(0), m_nRearmCount(0), m_pHandOver(NULL)
 {
     m_bSetupDone = 0;
     m_hAccel = NULL;
@@ -169,6 +169,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     CMahJongApp* app = GetMahJongApp();
     CGameTheme* theme = GetTheme();
+    // Start-up loaded the owner-draw skin of the chosen style.
+    if (AppSettings* settings = GetSettings())
+        m_nControlSkin = (int)settings->SkinBack;
     if (app)
         app->m_toolTip.Create(this, theme ? theme->m_hFont : NULL);
 

@@ -183,7 +183,7 @@ public:
     void FlashIfInactive() override;
     void LoadButtonSkins() override;
     void ReskinAll(CGameTheme* theme) override;
-    void ApplySkin(int chatSkin) override;
+    BOOL ApplySkin(int chatSkin) override;
     void SetSkinSwitch(int value) override { m_nSkinSwitch = value; }
     // What the table's windows read of the running game (MainFrameWindowData.cpp).
     int GetGameKind() override;
@@ -356,6 +356,7 @@ protected:
     CLoadingWnd* m_pSkinLoading = NULL;
     int m_nTableStage;
     int m_nSkinSwitch;
+    int m_nControlSkin; // the style whose owner-draw skin is loaded
     int m_nLostSeconds;
     BOOL m_bLostPressed;
     DWORD m_dwCloseStart;

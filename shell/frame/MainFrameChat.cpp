@@ -27,9 +27,27 @@ BOOL IsSymbolMarkup(const char* text)
     return strncmp(text, "<f=Webdings", 11) == 0 || strncmp(text, "<f=Wingdings", 12) == 0;
 }
 
+// The owner-draw skin file of a style: in the platform's folder, or without one beside the
+// program.
+CString SkinFile(int style)
+{
+    std::string shared = GetSharedFolder();
+    CString skin;
+    skin.Format("%s%s\\pexa_skn%d.ini", shared.c_str(), "\\odctrls", style);
+    if (shared.empty())
+    {
+        char exe[MAX_PATH] = "";
+        GetModuleFileNameA(NULL, exe, MAX_PATH);
+        if (char* slash = strrchr(exe, '\\'))
+            *slash = 0;
+        skin.Format("%s\\odctrls\\pexa_skn%d.ini", exe, style);
+    }
+    return skin;
+}
+
 } // namespace
 
-void CMainFrame::ApplySkin(int chatSkin)
+BOOL CMainFrame::ApplySkin(int chatSkin)
 {
     if (::IsWindow(m_chat.m_hWnd))
         m_chat.DestroyWindow();
@@ -38,22 +56,23 @@ void CMainFrame::ApplySkin(int chatSkin)
     ::WritePrivateProfileStringA("skin", "dll", value, ".//HMChatSkin.ini");
 
     ODCtrlUninit();
-    std::string shared = GetSharedFolder();
-    CString skin;
-    skin.Format("%s%s\\pexa_skn%d.ini", shared.c_str(), "\\odctrls", (int)GetSettings()->SkinBack);
-    if (shared.empty())
+    const int wanted = (int)GetSettings()->SkinBack;
+    // A skin file that is not there reads as an empty skin: refused like a broken one.
+    const CString file = SkinFile(wanted);
+    BOOL loaded = ::GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES && ODCtrlInit(file, 1);
+    if (loaded)
+        m_nControlSkin = wanted;
+    else if (wanted != m_nControlSkin && ODCtrlInit(SkinFile(m_nControlSkin), 1))
     {
-        // Without the platform's folder the skins beside the program are used.
-        char exe[MAX_PATH] = "";
-        GetModuleFileNameA(NULL, exe, MAX_PATH);
-        if (char* slash = strrchr(exe, '\\'))
-            *slash = 0;
-        skin.Format("%s\\odctrls\\pexa_skn%d.ini", exe, (int)GetSettings()->SkinBack);
+        // A style whose skin file is missing or broken: the skin in use stays, and the chat
+        // control is made again with it.
+        g_Log.Log("【CMainFrame::ApplySkin】the skin of style %d did not load; style %d stays",
+                  wanted, m_nControlSkin);
     }
-    if (!ODCtrlInit(skin, 1))
+    else
     {
         g_Log.Log("【CMainFrame::ApplySkin】ODCtrlInit failed");
-        return;
+        return FALSE;
     }
     BOOL created = FALSE;
     if (!::IsWindow(m_chat.m_hWnd))
@@ -63,7 +82,7 @@ void CMainFrame::ApplySkin(int chatSkin)
         if (!m_chat.Create(NULL, "chat", WS_CHILD | WS_VISIBLE, r, this, FRAME_CHAT_ID))
         {
             g_Log.Log("【CMainFrame::ApplySkin】the chat control was not created");
-            return;
+            return loaded;
         }
         m_chat.Method54();
         m_chat.Method50(300);
@@ -79,7 +98,7 @@ void CMainFrame::ApplySkin(int chatSkin)
     {
         CMahJongApp* app = GetMahJongApp();
         if (!(IsLookOn() && app && app->m_szWatchedName[0]))
-            return;
+            return loaded;
     }
     m_bFirstChatSetup = FALSE;
     if (m_nSkinSwitch == 200)
@@ -90,6 +109,7 @@ void CMainFrame::ApplySkin(int chatSkin)
     if (CMahJongSocket* socket = GetSocket())
         socket->m_pChat = &m_chat;
     m_chat.SetNotifyWindow((long)(LONG_PTR)m_hWnd, WM_CHAT_SENT, WM_CHAT_RECEIVED);
+    return loaded;
 }
 
 void CMainFrame::AddChatLine(const char* text, COLORREF colour, int size)

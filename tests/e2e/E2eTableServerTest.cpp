@@ -146,6 +146,9 @@ TEST_P(SeededGame, TenHandsInAutomaticPlayAgainstTheTableServer)
     opt.seed = 2025 + game;
     opt.autoReady = true;
     opt.cipher = true;
+    // No turn clock: a clock that ran out on a loaded machine would answer for the client,
+    // where every answer here must be the client's own click.
+    opt.turnSeconds = 0;
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
     opt.transcriptPath = std::string(temp) + "e2e_tableserver_" + std::to_string(game) + ".txt";

@@ -426,9 +426,10 @@ void CRecordingFrame::ReskinAll(CGameTheme* theme)
 {
     Record("ReskinAll", {(long long)(INT_PTR)theme});
 }
-void CRecordingFrame::ApplySkin(int reserved)
+BOOL CRecordingFrame::ApplySkin(int reserved)
 {
     Record("ApplySkin", {reserved});
+    return TRUE;
 }
 void CRecordingFrame::SetSkinSwitch(int value)
 {

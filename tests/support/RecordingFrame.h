@@ -138,7 +138,7 @@ public:
     void ShowAvatarMenu(int view, BOOL kick, BOOL sit, BOOL watch) override;
     void LoadButtonSkins() override;
     void ReskinAll(CGameTheme* theme) override;
-    void ApplySkin(int reserved) override;
+    BOOL ApplySkin(int reserved) override;
     void SetSkinSwitch(int value) override;
     ITableGame* GetTableGame() override;
     void PostPlaySound(int kind, int index) override;

@@ -57,6 +57,7 @@ public:
     int dropAt = 0;
     const char* dropOn = "turn";
     int reconnectChair = -1; // logs in again at another chair
+    bool turnClock = true;   // the server's requests carry the turn clock's seconds
 
     int offered = 0;
     int withdrawals = 0;
@@ -97,7 +98,7 @@ public:
     }
 
     // The body size of every message the server sends (0: depends on a count in the body).
-    static size_t ExpectedSize(const TableMsg& m)
+    size_t ExpectedSize(const TableMsg& m) const
     {
         switch (m.id)
         {
@@ -113,7 +114,8 @@ public:
         case TS_SEAT_ANIM: return 4;
         case TS_NEW_HAND: return TS_NEW_HAND_BODY;
         case TS_DEAL: return 12 + 4 * (size_t)m.Word(2);
-        case TS_REQUEST:
+        // A flower request is answered at once, without the clock.
+        case TS_REQUEST: return TS_REQUEST_BODY + (turnClock && !(m.Word(2) & REQ_FLOWER) ? 4 : 0);
         case TS_FLOWER: return TS_REQUEST_BODY;
         case TS_DISCARD: return TS_DISCARD_BODY;
         case TS_WILD_TILES: return TS_WILD_TILES_BODY;
@@ -408,6 +410,7 @@ std::string ReadFile(const std::string& path)
 int PlayAgainst(CTableServer& server, BotClient& client)
 {
     EXPECT_TRUE(server.Listen());
+    client.turnClock = server.options().turnSeconds > 0;
     int hands = 0;
     std::thread t([&] { hands = server.Run(); });
     client.Play(server.port());
@@ -492,6 +495,16 @@ TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
         EXPECT_EQ(3, Count(client.ids, TS_HAND_RESULT));
         EXPECT_GT(Count(client.ids, TS_DISCARD), 20);
         readySeen += client.readyDeclarations;
+        // As a real table: each request carries the turn clock, and the rule message each
+        // chair's ready flag (the automatic players ready, the client not yet).
+        for (const TableMsg& m : client.received)
+        {
+            if (m.id == TS_REQUEST && !(m.Word(2) & REQ_FLOWER))
+                EXPECT_EQ(kTableTurnSeconds, m.Word(3));
+            if (m.id == TS_GAME_RULE)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(c == client.chair ? 0 : 1, m.Word(41 + c)) << "chair " << c;
+        }
         std::string transcript = ReadFile(opt.transcriptPath);
         EXPECT_NE(std::string::npos, transcript.find("< 0x0000B003 len 24"));
         EXPECT_NE(std::string::npos, transcript.find("> 0x0000B008 len 3636"));

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Generates the owner-draw control skins: pexa_skn0.ini and pexa_skn1.ini (two looks), the
-pictures they name and the resource script of ODCtrlRes.dll that holds the pictures.
+"""Generates the owner-draw control skins: pexa_skn0.ini to pexa_skn3.ini, one for each felt the
+theme offers (four looks in two styles), the pictures they name and the resource script of
+ODCtrlRes.dll that holds the pictures.
 
     gen_odskin.py OUTPUT_DIR
 
-Pictures are 24-bit BMP files stored as resources of type "HMImage"; skin 0 uses ids 100-199,
-skin 1 ids 200-299. The ini files are GBK text, as the program reads them."""
+Pictures are 24-bit BMP files stored as resources of type "HMImage"; skin n uses ids
+100 (n + 1) to 100 (n + 1) + 99. The ini files are GBK text, as the program reads them."""
 import os
 import sys
 
@@ -379,7 +380,7 @@ def library3_sections(n, k, b):
         "TransBtnRadioed=16711935",
         "TransBtnUnradioed=16711935",
         "SetSizeToContent=1",
-        "DefaultMakeIrregular=%d" % n,
+        "DefaultMakeIrregular=%d" % k["style"],
         "",
         "[ODListBox]",
         "ColorNormalBk=" + hexrgb(k["edit_bk"]),
@@ -453,7 +454,7 @@ def library3_sections(n, k, b):
         "BkStartColor=%d" % (k["client"][0][0] | k["client"][0][1] << 8 | k["client"][0][2] << 16),
         "BkEndColor=%d" % (k["client"][1][0] | k["client"][1][1] << 8 | k["client"][1][2] << 16),
         "TxtMovStopOnFocus=1",
-        "BkMode=%d" % n,
+        "BkMode=%d" % k["style"],
         "BkImg=0,%d" % (b + 78),
         "",
     ]
@@ -467,6 +468,7 @@ SKINS = [
     {
         "name": "blue",
         "base": 100,
+        "style": 0,
         "border": (40, 80, 160),
         "scroll": 15,
         "face": (196, 214, 240),
@@ -491,6 +493,7 @@ SKINS = [
     {
         "name": "green",
         "base": 200,
+        "style": 1,
         "border": (30, 110, 50),
         "scroll": 17,
         "face": (206, 232, 200),
@@ -511,6 +514,56 @@ SKINS = [
         "title": ((30, 120, 40), (140, 200, 90)),
         "client": ((246, 250, 240), (214, 234, 204)),
         "btn_texts": {"MB_OK": "好的", "MB_OKCANCEL": "好的 , 算了", "MB_YESNO": "是的,不是"},
+    },
+    {
+        "name": "wine",
+        "base": 300,
+        "style": 0,
+        "border": (120, 30, 40),
+        "scroll": 15,
+        "face": (236, 204, 206),
+        "track": (248, 232, 232),
+        "thumb": (190, 90, 100),
+        "arrow": (110, 20, 30),
+        "slider": -1,
+        "bar": ((190, 40, 60), (250, 140, 150)),
+        "prg_bk": (250, 236, 236),
+        "prg_text": (70, 20, 25),
+        "prg_text_on": (255, 255, 255),
+        "block": ((220, 180, 184), (190, 40, 60)),
+        "edit_bk": (255, 255, 255),
+        "edit_text": (60, 10, 20),
+        "edit_sel": (170, 50, 70),
+        "edit_border": (160, 60, 70),
+        "edit_bw": 1,
+        "title": ((140, 30, 45), (215, 110, 120)),
+        "client": ((252, 244, 244), (240, 216, 218)),
+        "btn_texts": {},
+    },
+    {
+        "name": "teal",
+        "base": 400,
+        "style": 1,
+        "border": (20, 90, 90),
+        "scroll": 17,
+        "face": (196, 228, 226),
+        "track": (230, 244, 242),
+        "thumb": (70, 150, 148),
+        "arrow": (15, 70, 70),
+        "slider": 40,
+        "bar": ((20, 130, 130), (110, 220, 210)),
+        "prg_bk": (30, 50, 50),
+        "prg_text": (220, 245, 240),
+        "prg_text_on": (15, 25, 25),
+        "block": ((70, 100, 100), (60, 200, 190)),
+        "edit_bk": (246, 252, 250),
+        "edit_text": (10, 50, 50),
+        "edit_sel": (30, 130, 130),
+        "edit_border": (50, 130, 125),
+        "edit_bw": 2,
+        "title": ((25, 100, 100), (110, 190, 185)),
+        "client": ((242, 250, 248), (206, 232, 228)),
+        "btn_texts": {},
     },
 ]
 
@@ -569,7 +622,7 @@ def main():
             "[SBContainer]",
             "ScrollSize=%d" % s,
             "ScrollImageID=%d" % (b + 1),
-            "MinSliderSize=%d" % (10 if n == 0 else 14),
+            "MinSliderSize=%d" % (10 if k["style"] == 0 else 14),
             "",
             "[ScrollBarEx]",
             "FixedSliderSize=%d" % k["slider"],
@@ -581,9 +634,9 @@ def main():
             "BarStartColor=" + hexrgb(k["bar"][0]),
             "BarEndColor=" + hexrgb(k["bar"][1]),
             "BkMode=0",
-            "PrgMode=%d" % (0 if n == 0 else 2),
+            "PrgMode=%d" % (0 if k["style"] == 0 else 2),
             "BorderColor=" + hexrgb(k["border"]),
-            "BorderWidth=%d" % (1 if n == 0 else 2),
+            "BorderWidth=%d" % (1 if k["style"] == 0 else 2),
             "BkImg=0,%d" % (b + 12),
             "VertBkImg=0,%d" % (b + 12),
             "BarImg=0,%d,0" % (b + 10),
@@ -595,9 +648,9 @@ def main():
             "BlockEdgeHIColor=" + hexrgb(shade(k["block"][1], -60)),
             "BlockFaceHIColor=" + hexrgb(k["block"][1]),
             "BlockFill=1",
-            "BlockCount=%d" % (20 if n == 0 else 12),
+            "BlockCount=%d" % (20 if k["style"] == 0 else 12),
             "BlockSmooth=5",
-            "BlockSpace=%d" % (1 if n == 0 else 3),
+            "BlockSpace=%d" % (1 if k["style"] == 0 else 3),
             "BlockMode=0",
             "BlockImg=0,%d,0,2,2" % (b + 14),
             "VertBlockImg=0,%d,0,2,2" % (b + 13),
@@ -631,7 +684,7 @@ def main():
             "TxtMovNormalColor=#255#255#255",
             "TitleStartColor=" + hexrgb(k["title"][0]),
             "TitleEndColor=" + hexrgb(k["title"][1]),
-            "TitleBkMode=%d" % n,
+            "TitleBkMode=%d" % k["style"],
             "TitleAlign=0",
             "TitleMove=0.0",
             "TitleStartImg=0,%d,0" % (b + 35),
@@ -655,7 +708,7 @@ def main():
             "ProgressID=1003",
             "BtnID=2",
             "Image=0,%d,0,8,1,8,100" % (b + 40),
-            "Mode=%d" % (0 if n == 0 else 2),
+            "Mode=%d" % (0 if k["style"] == 0 else 2),
             "",
             "[ODMsgDlg]",
             "DialogID=2",

@@ -323,6 +323,14 @@ bool CTableServer::TableSetUp(bool readyAtOnce)
     memcpy(&rule.bytes()[45 * 4], &cipher, 4);
     int32_t ruleFlags = readyAtOnce ? 0x40 : 0;
     memcpy(&rule.bytes()[32 * 4], &ruleFlags, 4);
+    // Each chair's ready flag, as a table's server keeps them: the automatic players are
+    // ready; the client is once its ready has been answered (a client that comes back in the
+    // middle of a hand is).
+    for (int c = 0; c < TS_CHAIRS; ++c)
+    {
+        int32_t ready = (c != m_clientChair || m_opt.autoClient || m_phase != 0) ? 1 : 0;
+        memcpy(&rule.bytes()[(41 + c) * 4], &ready, 4);
+    }
     SendClient(TS_GAME_RULE, rule.bytes());
     return SendClient(TS_EVENT, Words({0}).bytes());
 }

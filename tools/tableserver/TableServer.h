@@ -21,6 +21,9 @@
 
 #include "tools/tableserver/TableWire.h"
 
+// The turn clock of a real table, in seconds.
+constexpr int kTableTurnSeconds = 15;
+
 struct TableServerOptions
 {
     unsigned seed = 1;
@@ -38,8 +41,9 @@ struct TableServerOptions
     bool autoReady = false; // the rule asks the client to declare itself ready at once
     // The seconds of the client's turn clock that each claim offer and own turn carries (0: no
     // clock). When they run out the client passes the offer, or asks the server to play its
-    // turn (0x21B), which the server then plays as it plays its own chairs.
-    int turnSeconds = 0;
+    // turn (0x21B), which the server then plays as it plays its own chairs. A real table's
+    // clock by default.
+    int turnSeconds = kTableTurnSeconds;
     bool wild = false;      // each hand turns the first tile from the wall's tail: its face is wild
     bool multiplier = false; // each player picks a score multiplier between hands (0xB00A)
     // How long a client whose connection broke may take to log in again (0: not at all).
@@ -187,6 +191,7 @@ public:
     int robbedKongs() const { return m_robbedKongs; }
     // The multiplier exponents of the hand played last (0: once).
     const int* multipliers() const { return m_exponent; }
+    const TableServerOptions& options() const { return m_opt; }
 
 private:
     struct Meld

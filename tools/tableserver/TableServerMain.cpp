@@ -8,7 +8,8 @@
 // --reconnect-ms is how long a client whose connection broke may take to log in again
 // (default 30000, 0: the game ends with the connection);
 // --turn-seconds gives the client a turn clock of that many seconds with each claim offer and
-// own turn (the client passes, or asks the server to play the turn, when it runs out).
+// own turn (the client passes, or asks the server to play the turn, when it runs out): 15 by
+// default, as at a real table; 0 turns the clock off.
 // Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
 // port into the port file when one is named.
 #include <stdio.h>

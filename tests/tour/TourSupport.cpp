@@ -1,0 +1,372 @@
+#include "TourSupport.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <vector>
+
+#include "../anim/FixtureTheme.h"
+#include "../shell/ShellTestSupport.h"
+#include "support/TestFiles.h"
+
+namespace tour
+{
+
+LocalTable::LocalTable(const TableServerOptions& options) : m_server(options)
+{
+}
+
+LocalTable::~LocalTable()
+{
+    Join();
+}
+
+bool LocalTable::Start()
+{
+    StartWinsock();
+    if (!m_server.Listen())
+        return false;
+    m_thread = std::thread([this] { m_server.Run(); });
+    return true;
+}
+
+void LocalTable::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+namespace
+{
+
+std::string TourQuote(const std::string& s)
+{
+    return "\"" + s + "\"";
+}
+
+// The platform's stand-in controls (chat, avatar), registered once for this user.
+void RegisterTourControls()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::string exe = BinFolder() + "\\RegisterControls.exe";
+    std::string line = TourQuote(exe);
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(exe.c_str(), text.data(), NULL, NULL, FALSE, 0, NULL, BinFolder().c_str(),
+                        &si, &pi))
+        return;
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+struct FindData
+{
+    DWORD pid;
+    const char* title;
+    const char* cls;
+    HWND found;
+};
+
+BOOL CALLBACK FindTopLevel(HWND w, LPARAM p)
+{
+    FindData* d = reinterpret_cast<FindData*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != d->pid || !IsWindowVisible(w))
+        return TRUE;
+    char text[256] = "", cls[256] = "";
+    GetWindowTextA(w, text, sizeof(text));
+    GetClassNameA(w, cls, sizeof(cls));
+    if ((!d->title || strcmp(text, d->title) == 0) && (!d->cls || strcmp(cls, d->cls) == 0))
+    {
+        d->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Starts a program of the X display (a Unix program: Wine starts those too, without a process
+// handle to wait on: the callers wait for what the program does).
+bool StartUnix(const char* path, const std::string& args)
+{
+    std::string line = std::string(path) + " " + args;
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    std::string exe = std::string("Z:") + path;
+    for (char& c : exe)
+        if (c == '/')
+            c = '\\';
+    if (!CreateProcessA(exe.c_str(), text.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    {
+        fprintf(stderr, "%s did not start (error %lu)\n", path, (unsigned long)GetLastError());
+        return false;
+    }
+    if (pi.hThread)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess)
+        CloseHandle(pi.hProcess);
+    return true;
+}
+
+bool FileThere(const char* unixPath)
+{
+    std::string p = std::string("Z:") + unixPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
+Program::~Program()
+{
+    if (m_pi.hProcess)
+    {
+        if (Running())
+        {
+            TerminateProcess(m_pi.hProcess, 99);
+            WaitForSingleObject(m_pi.hProcess, 5000);
+        }
+        CloseHandle(m_pi.hThread);
+        CloseHandle(m_pi.hProcess);
+    }
+    if (!m_work.empty())
+        RemoveFolder(m_work);
+}
+
+bool Program::Start(USHORT port, const std::string& folder, int answer)
+{
+    RegisterTourControls();
+    // Every tour starts on the first felt, whatever an earlier program saved.
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\PEXA\\Settings", 0, NULL, 0,
+                        KEY_SET_VALUE, NULL, &key, NULL) == ERROR_SUCCESS)
+    {
+        DWORD zero = 0;
+        RegSetValueExA(key, "SkinBack", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
+        RegSetValueExA(key, "SkinTile", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
+        RegCloseKey(key);
+    }
+    m_folder = folder.empty() ? BinFolder() : folder;
+    m_work = MakeTempFolder("tour");
+    SetEnvironmentVariableA("PEXA_TEST_SEAMS", "1");
+    SetEnvironmentVariableA("PEXA_TEST_LOG", (m_work + "\\pexa.log").c_str());
+    SetEnvironmentVariableA("PEXA_TEST_BOXLOG", (m_work + "\\boxes.txt").c_str());
+    SetEnvironmentVariableA("PEXA_TEST_BOXANSWER", std::to_string(answer).c_str());
+    SetEnvironmentVariableA("PEXA_AUTOPLAY", "0");
+    SetEnvironmentVariableA("PEXA_AUTOPLAY_SHOTS", m_work.c_str());
+    SetEnvironmentVariableA("PEXA_TEST_PACE", "25");
+    std::string exe = m_folder + "\\PEXA.exe";
+    std::string command = TourQuote(exe);
+    for (const std::string& a : LaunchArgs(port, "2", "1"))
+        command += " " + TourQuote(a);
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    BOOL ok = CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, m_folder.c_str(),
+                             &si, &m_pi);
+    for (const char* name :
+         {"PEXA_TEST_SEAMS", "PEXA_TEST_LOG", "PEXA_TEST_BOXLOG", "PEXA_TEST_BOXANSWER",
+          "PEXA_AUTOPLAY", "PEXA_AUTOPLAY_SHOTS", "PEXA_TEST_PACE"})
+        SetEnvironmentVariableA(name, NULL);
+    return ok != FALSE;
+}
+
+bool Program::Running() const
+{
+    return m_pi.hProcess && WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND Program::Frame(DWORD waitMs)
+{
+    if (m_frame && IsWindow(m_frame))
+        return m_frame;
+    // The frame's title is string 100 of the resource DLL.
+    WaitFor([&] { return (m_frame = FindWindowOf("霁岭麻将")) != NULL || !Running(); }, waitMs);
+    return m_frame;
+}
+
+bool Program::Answers()
+{
+    DWORD_PTR result = 0;
+    return Running() && m_frame && IsWindow(m_frame) &&
+           SendMessageTimeoutA(m_frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+}
+
+bool Program::WaitExit(DWORD ms, DWORD* code)
+{
+    if (!m_pi.hProcess || WaitForSingleObject(m_pi.hProcess, ms) != WAIT_OBJECT_0)
+        return false;
+    if (code)
+        GetExitCodeProcess(m_pi.hProcess, code);
+    return true;
+}
+
+HWND Program::FindWindowOf(const char* title, const char* cls) const
+{
+    FindData d = {m_pi.dwProcessId, title, cls, NULL};
+    EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&d));
+    return d.found;
+}
+
+std::vector<HWND> Program::WindowsOf(const char* cls) const
+{
+    struct All
+    {
+        DWORD pid;
+        const char* cls;
+        std::vector<HWND> found;
+    } all = {m_pi.dwProcessId, cls, {}};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL
+        {
+            All* a = reinterpret_cast<All*>(p);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            char name[64] = "";
+            GetClassNameA(w, name, sizeof(name));
+            if (pid == a->pid && IsWindowVisible(w) && strcmp(name, a->cls) == 0)
+                a->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all.found;
+}
+
+std::string Program::Log() const
+{
+    return ReadFileText(m_work + "\\pexa.log");
+}
+
+std::string Program::Boxes() const
+{
+    return ReadFileText(m_work + "\\boxes.txt");
+}
+
+std::string Program::FailureLines() const
+{
+    std::istringstream in(Log());
+    std::string line, out;
+    for (;;)
+    {
+        if (!std::getline(in, line))
+            break;
+        if (line.find("failed") != std::string::npos || line.find("Error") != std::string::npos ||
+            line.find("refused") != std::string::npos)
+            out += line + "\n";
+    }
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD ms)
+{
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (GetTickCount() - start >= ms)
+            return condition();
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(100);
+    }
+}
+
+void Click(HWND window)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    PostMessageA(window, WM_MOUSEMOVE, 0, at);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(window, WM_LBUTTONUP, 0, at);
+}
+
+bool ClickChild(HWND parent, int id)
+{
+    HWND child = GetDlgItem(parent, id);
+    if (!child || !IsWindowVisible(child) || !IsWindowEnabled(child))
+        return false;
+    Click(child);
+    return true;
+}
+
+void Shot(const std::string& name)
+{
+    std::string folder = BinFolder() + "\\screens";
+    CreateDirectoryA(folder.c_str(), NULL);
+    folder += "\\tour";
+    CreateDirectoryA(folder.c_str(), NULL);
+    HDC screen = GetDC(NULL);
+    fixture::SavePng(screen, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                     (folder + "\\" + name + ".png").c_str());
+    ReleaseDC(NULL, screen);
+}
+
+COLORREF AverageColour(HWND frame, int x, int y, int half)
+{
+    POINT p = {x, y};
+    ClientToScreen(frame, &p);
+    HDC screen = GetDC(NULL);
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx)
+        {
+            COLORREF c = GetPixel(screen, p.x + dx, p.y + dy);
+            if (c == CLR_INVALID)
+                continue;
+            r += GetRValue(c);
+            g += GetGValue(c);
+            b += GetBValue(c);
+            ++n;
+        }
+    ReleaseDC(NULL, screen);
+    return n ? RGB(r / n, g / n, b / n) : CLR_INVALID;
+}
+
+int ColourDistance(COLORREF a, COLORREF b)
+{
+    return abs((int)GetRValue(a) - (int)GetRValue(b)) + abs((int)GetGValue(a) - (int)GetGValue(b)) +
+           abs((int)GetBValue(a) - (int)GetBValue(b));
+}
+
+bool HaveXTools()
+{
+    return FileThere("/usr/bin/xdotool") && FileThere("/usr/bin/openbox");
+}
+
+bool Xdo(const std::string& args)
+{
+    return StartUnix("/usr/bin/xdotool", args);
+}
+
+bool StartWindowManager()
+{
+    return StartUnix("/usr/bin/openbox", "--replace");
+}
+
+void StopWindowManager()
+{
+    StartUnix("/usr/bin/openbox", "--exit");
+    Sleep(1000);
+}
+
+} // namespace tour

@@ -1,0 +1,87 @@
+// The player's tour: the real PEXA.exe started as the lobby starts it against the local table
+// server (on a thread of the test), in automatic play, and the input a person gives it: mouse
+// messages posted to its buttons and windows, and, where an X input tool is installed, real
+// pointer input on the X display (caption drags, a window manager's restore).
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/tableserver/TableServer.h"
+
+namespace tour
+{
+
+// The local table server on a thread of the test.
+class LocalTable
+{
+public:
+    explicit LocalTable(const TableServerOptions& options);
+    ~LocalTable();
+    bool Start();
+    USHORT port() const { return m_server.port(); }
+    int handsPlayed() const { return m_server.handsPlayed(); }
+    int refusals() const { return m_server.refusals(); }
+    void Join();
+
+private:
+    CTableServer m_server;
+    std::thread m_thread;
+};
+
+class Program
+{
+public:
+    ~Program();
+    // PEXA.exe from folder (empty: the build's) for a server on 127.0.0.1:port at chair 2, in
+    // automatic play until the server ends the game, the game's dialogs answered with answer.
+    bool Start(USHORT port, const std::string& folder = "", int answer = IDCANCEL);
+    bool Running() const;
+    // The table frame, once it is shown (NULL when it is not within the time).
+    HWND Frame(DWORD waitMs = 90000);
+    // Running, and the frame answers a message within five seconds.
+    bool Answers();
+    // Waits for the program to end; false when it still runs.
+    bool WaitExit(DWORD ms, DWORD* code);
+    // A visible top-level window of the program with that title or class (either NULL).
+    HWND FindWindowOf(const char* title, const char* cls = NULL) const;
+    // Every visible top-level window of the program of that class.
+    std::vector<HWND> WindowsOf(const char* cls) const;
+    std::string Log() const;
+    std::string Boxes() const;
+    // The log lines that report a failure ("" when none).
+    std::string FailureLines() const;
+
+private:
+    PROCESS_INFORMATION m_pi = {};
+    std::string m_work, m_folder;
+    HWND m_frame = NULL;
+};
+
+// Waits until the condition holds, up to ms; the result of the last check.
+bool WaitFor(const std::function<bool()>& condition, DWORD ms);
+// A click as a person makes it, posted to the window: the pointer moved onto its centre, the
+// button pressed and released.
+void Click(HWND window);
+// Posted click on the child control with that id.
+bool ClickChild(HWND parent, int id);
+// The whole screen as a PNG in the build's screens\tour folder: name.png.
+void Shot(const std::string& name);
+// The average colour of a square of the frame's client area around (x, y).
+COLORREF AverageColour(HWND frame, int x, int y, int half = 6);
+int ColourDistance(COLORREF a, COLORREF b);
+
+// The X display's own tools (absent under the emulated 32-bit Wine, whose root has none).
+bool HaveXTools();
+// Starts xdotool with those arguments (the caller waits for what it does).
+bool Xdo(const std::string& args);
+// A window manager on the test's own X display (openbox); stopped by StopWindowManager.
+bool StartWindowManager();
+void StopWindowManager();
+
+} // namespace tour

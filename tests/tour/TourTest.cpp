@@ -1,0 +1,342 @@
+// The player's tour on the real PEXA.exe against the local table server with a real table's
+// defaults (a turn clock, the chairs' ready flags): the window maximised, restored, dragged by
+// its caption, minimised and restored through its own buttons and caption, without a window
+// manager and under one; every felt picked in the chooser with a hand played on it; the close
+// question in a hand. A screenshot after each step
+// (bin\screens\tour), and the program still answering at the end.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "../shell/ShellTestSupport.h"
+#include "TourSupport.h"
+
+using namespace tour;
+
+namespace
+{
+
+// Frame buttons (command ids).
+const int kSkinButton = 173, kMinimize = 178, kMaximize = 179, kClose = 180;
+const char kAskInHand[] = "dialog: message: 游戏正在进行中";
+
+int CountOf(const std::string& text, const char* what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The program is in a hand: it has discarded since the count given.
+bool WaitForDiscard(Program& p, int after, DWORD ms = 120000)
+{
+    return WaitFor([&] { return CountOf(p.Log(), "autoplay: discard") > after || !p.Running(); },
+                   ms) &&
+           p.Running();
+}
+
+// A caption drag as a person makes it: pressed on the caption strip, moved, released.
+void DragCaption(HWND frame, int dx, int dy)
+{
+    RECT r;
+    GetWindowRect(frame, &r);
+    int x = r.left + 300, y = r.top + 8;
+    char args[256];
+    snprintf(args, sizeof(args),
+             "mousemove --sync %d %d mousedown 1 sleep 0.2 mousemove --sync %d %d sleep 0.2 "
+             "mousemove --sync %d %d sleep 0.2 mouseup 1",
+             x, y, x + dx / 2, y + dy / 2, x + dx, y + dy);
+    Xdo(args);
+    Sleep(2500); // the drag takes its own time on the display
+}
+
+struct Step
+{
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> done; // what the step must lead to
+};
+
+// Runs the window operations of a player on the frame; a screenshot after each. Every step
+// must leave the program running and answering.
+void WindowOperations(Program& p, const char* tag)
+{
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame);
+    RECT before;
+    GetWindowRect(frame, &before);
+    std::vector<Step> steps = {
+        {"maximised", [&] { ClickChild(frame, kMaximize); }, [&] { return IsZoomed(frame) != 0; }},
+        {"restored", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }},
+        {"maximised again", [&] { ClickChild(frame, kMaximize); },
+         [&] { return IsZoomed(frame) != 0; }},
+        {"restored again", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }},
+        {"dragged by the caption",
+         [&]
+         {
+             GetWindowRect(frame, &before);
+             DragCaption(frame, -60, 40);
+         },
+         [&]
+         {
+             RECT now;
+             GetWindowRect(frame, &now);
+             return now.left != before.left || now.top != before.top;
+         }},
+        {"dragged back", [&] { DragCaption(frame, 60, -40); }, [&] { return true; }},
+        {"minimised", [&] { ClickChild(frame, kMinimize); }, [&] { return IsIconic(frame) != 0; }},
+        {"restored from minimised",
+         // What a click on the minimised window's bar (or a task bar's entry) sends.
+         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
+         [&] { return !IsIconic(frame) && IsWindowVisible(frame); }},
+    };
+    int n = 0;
+    for (const Step& s : steps)
+    {
+        ++n;
+        if (strstr(s.name, "dragged") && !HaveXTools())
+            continue; // no pointer of the display to drag with
+        s.act();
+        EXPECT_TRUE(WaitFor(s.done, 15000)) << tag << ": " << s.name;
+        Sleep(1500);
+        Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
+        ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
+                                 << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
+                                                                         : 0);
+    }
+}
+
+} // namespace
+
+TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.hands = 2;
+    opt.autoReady = true;
+    LocalTable table(opt);
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port()));
+    ASSERT_TRUE(p.Frame()) << p.Log();
+    ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
+    WindowOperations(p, "nowm");
+
+    // The close button in a hand asks, as at a real table; the player stays.
+    HWND frame = p.Frame();
+    ASSERT_TRUE(ClickChild(frame, kClose));
+    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 15000)) << p.Boxes();
+    Shot("nowm-9-close-asked");
+    ASSERT_TRUE(p.Answers()) << "the close button ended the hand without asking";
+    // The system menu's About box, closed with its own button; the close button after it.
+    std::vector<HWND> before = p.WindowsOf("#32770"); // the option pop-up, when it shows
+    PostMessageA(frame, WM_SYSCOMMAND, 16, 0);
+    HWND about = NULL;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            for (HWND w : p.WindowsOf("#32770"))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    about = w;
+            return about != NULL;
+        },
+        10000));
+    Shot("nowm-10-about");
+    if (about)
+    {
+        // Closed as a player closes it from the keyboard.
+        PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(about, WM_KEYUP, VK_ESCAPE, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 10000));
+    }
+    ASSERT_TRUE(ClickChild(frame, kClose));
+    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 15000)) << p.Boxes();
+    Shot("nowm-11-close-after-about");
+    ASSERT_TRUE(p.Answers()) << p.Log();
+    // The hand goes on: the game ends with the server's hands, the program with it.
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitExit(600000, &code)) << p.Log();
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(opt.hands, table.handsPlayed());
+}
+
+namespace
+{
+
+// The felt colours of the four generated styles (tools/gen_theme), and the point of the table
+// where the felt shows in every layout: left of the centre, between the river and the left
+// player's hand.
+const COLORREF kFelts[4] = {RGB(36, 110, 64), RGB(34, 84, 128), RGB(120, 36, 44),
+                            RGB(40, 104, 104)};
+
+// The felt shown at a grid of points over the table: the felt most points show, where tiles,
+// cartoons and windows leave the felt bare at many of them (-1: no felt is clearly seen).
+int FeltShown(HWND frame)
+{
+    RECT r;
+    GetClientRect(frame, &r);
+    int votes[4] = {0, 0, 0, 0};
+    for (int x : {20, 35, 50, 65, 80})
+        for (int y : {25, 40, 55, 70})
+        {
+            // Each point votes for the felt nearest to its colour, when one is near.
+            COLORREF c = AverageColour(frame, r.right * x / 100, r.bottom * y / 100, 3);
+            int nearest = -1, distance = 60;
+            for (int k = 0; k < 4; ++k)
+                if (ColourDistance(c, kFelts[k]) < distance)
+                {
+                    nearest = k;
+                    distance = ColourDistance(c, kFelts[k]);
+                }
+            if (nearest >= 0)
+                ++votes[nearest];
+        }
+    int best = (int)(std::max_element(votes, votes + 4) - votes);
+    for (int k = 0; k < 4; ++k)
+        if (k != best && votes[k] * 2 >= votes[best])
+            return -1;
+    return votes[best] >= 4 ? best : -1;
+}
+
+COLORREF Felt(HWND frame)
+{
+    RECT r;
+    GetClientRect(frame, &r);
+    return AverageColour(frame, r.right * 27 / 100, r.bottom * 22 / 100, 8);
+}
+
+std::string Hex(COLORREF c)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+// A picture that is not there draws black: the window's middle is not.
+bool NotBlack(HWND window)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    HWND parent = GetAncestor(window, GA_ROOT);
+    POINT p = {r.right / 2, r.bottom / 2};
+    MapWindowPoints(window, parent, &p, 1);
+    return ColourDistance(AverageColour(parent, p.x, p.y, 2), RGB(0, 0, 0)) > 40;
+}
+
+// Opens the chooser with the frame's skin button, picks a background style k in it and closes
+// it again; the chooser window (NULL when it did not open).
+HWND PickFelt(Program& p, HWND frame, int k, const std::string& shot)
+{
+    if (!ClickChild(frame, kSkinButton))
+        return NULL;
+    HWND chooser = NULL;
+    if (!WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 10000))
+        return NULL;
+    Sleep(500);
+    Shot(shot + "-chooser");
+    ClickChild(chooser, 600); // the background tab (disabled when it is open already)
+    Sleep(300);
+    EXPECT_TRUE(ClickChild(chooser, 602 + k)) << "style " << k << " cannot be picked";
+    // The loading window shows while the table changes its style.
+    WaitFor([&] { return p.FindWindowOf(NULL, "LOADING_WND") == NULL; }, 30000);
+    Sleep(1000);
+    return chooser;
+}
+
+void CloseChooser(Program& p, HWND frame)
+{
+    if (p.FindWindowOf("SkinStyle"))
+        ClickChild(frame, kSkinButton);
+    EXPECT_TRUE(WaitFor([&] { return p.FindWindowOf("SkinStyle") == NULL; }, 10000));
+}
+
+} // namespace
+
+TEST(Tour, EveryFeltPickedInTheChooserPlaysAHandOnIt)
+{
+    TableServerOptions opt;
+    opt.seed = 9;
+    opt.hands = 6; // a hand before the first pick, one on each felt and the last
+    opt.autoReady = true;
+    LocalTable table(opt);
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port()));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
+    Shot("felt-start");
+    EXPECT_EQ(0, FeltShown(frame)) << Hex(Felt(frame));
+    // Each style picked between hands, then a whole hand played on it.
+    int hand = 1;
+    for (int k : {1, 2, 3, 0})
+    {
+        ASSERT_TRUE(WaitFor([&] { return table.handsPlayed() >= hand || !p.Running(); }, 300000));
+        ASSERT_TRUE(p.Running()) << p.Log();
+        const std::string name = "felt-" + std::to_string(k);
+        HWND chooser = PickFelt(p, frame, k, name);
+        ASSERT_TRUE(chooser) << "the chooser did not open";
+        EXPECT_TRUE(WaitFor([&] { return FeltShown(frame) == k; }, 10000))
+            << "style " << k << ": the felt shows " << Hex(Felt(frame));
+        // Its own button is the one marked current; its pictures are drawn.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chooser, 602 + k)));
+        for (int b = 602; b < 606; ++b)
+            EXPECT_TRUE(NotBlack(GetDlgItem(chooser, b))) << "style " << k << ", button " << b;
+        Shot(name + "-picked");
+        CloseChooser(p, frame);
+        // The table's own buttons and the chat pane are whole after the change.
+        for (int id : {173, 176, 177, 178, 179, 180})
+            EXPECT_TRUE(NotBlack(GetDlgItem(frame, id))) << "style " << k << ", button " << id;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(frame, 29741))) << "style " << k << ": no chat";
+        ++hand;
+        ASSERT_TRUE(WaitFor([&] { return table.handsPlayed() >= hand || !p.Running(); }, 300000))
+            << "style " << k << ": no hand played on it";
+        Shot(name + "-hand-played");
+        ASSERT_TRUE(p.Answers()) << p.Log();
+    }
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitExit(300000, &code)) << p.Log();
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(opt.hands, table.handsPlayed());
+    EXPECT_EQ("", p.FailureLines());
+    EXPECT_EQ(0, table.refusals());
+}
+
+TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
+{
+    // Players have a window manager: the frame's maximise, restore and minimise then go
+    // through it, the caption drag is its move, and a restore from minimised is its
+    // activation (as a task bar asks for).
+    if (!HaveXTools())
+        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
+                        "none): the 64-bit suite plays this";
+    struct Manager
+    {
+        Manager() { started = StartWindowManager(); }
+        ~Manager() { StopWindowManager(); }
+        bool started;
+    } manager;
+    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
+    Sleep(2000);
+    TableServerOptions opt;
+    opt.seed = 6;
+    opt.hands = 2;
+    opt.autoReady = true;
+    LocalTable table(opt);
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port()));
+    ASSERT_TRUE(p.Frame()) << p.Log();
+    ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
+    Shot("wm-0-start");
+    WindowOperations(p, "wm");
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitExit(600000, &code)) << p.Log();
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(opt.hands, table.handsPlayed());
+}
