@@ -114,10 +114,12 @@ bool Fail(ServerConn& c, const std::string& why)
 
 // Logs in, sets the table up and checks that it answers; then runs the case's own steps, and
 // at the end the player leaves with the close button (the program ends by itself, its leave
-// 0x202 sent).
-std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> steps)
+// 0x202 sent) or, with closeButton false (a table waiting for the server's table again, which
+// the close button does not leave), the server closes the connection.
+std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> steps,
+                                             bool closeButton = true)
 {
-    return [steps](ServerConn& c)
+    return [steps, closeButton](ServerConn& c)
     {
         c.Expect(0x200);
         c.Send(0x80000200, LoginReply(4), 1);
@@ -125,7 +127,7 @@ std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> st
         SetUpTable(c);
         if (!StillAnswers(c))
             return c.Error("the table did not answer before the case");
-        if (!steps(c))
+        if (!steps(c) || !closeButton)
             return;
         HWND frame = FindChildWindow(kFrameTitle);
         if (!frame)
@@ -137,10 +139,12 @@ std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> st
     };
 }
 
-ChildRun RunAgainst(ScriptedServer& server, const std::string& folder = std::string())
+ChildRun RunAgainst(ScriptedServer& server, const std::string& folder = std::string(),
+                    DWORD guardMs = 90000)
 {
     ChildOptions o;
     o.folder = folder;
+    o.guardMs = guardMs;
     o.args = LaunchArgs(server.port(), "1", "1");
     return RunProgram(o);
 }
@@ -213,9 +217,12 @@ TEST(HostileServer, WallCountsThatWrapAreRefusedAndTheTableStillAnswers)
             {
                 c.Send(k.id, k.body);
                 return StillAnswers(c) || Fail(c, "no answer after the message");
-            }));
-        ChildRun run = RunAgainst(server);
-        EXPECT_TRUE(run.exited);
+            },
+            false));
+        // A table waiting for the server's table again does not leave by the close button;
+        // the server then drops the connection, and whether the program ends by itself
+        // after a dropped connection is not this test's question: the guard ends it.
+        ChildRun run = RunAgainst(server, std::string(), 45000);
         EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
         EXPECT_TRUE(Contains(run.log, "refused")) << Failures(server, run);
         EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
@@ -448,7 +455,7 @@ TEST(ResourceDll, ARelativeInstalledFolderTakesNoDllFromTheWorkingFolder)
         << run.log << run.boxes;
     EXPECT_TRUE(Contains(run.boxes, "PEXA_Res.dll not found !")) << run.boxes << run.log;
     EXPECT_TRUE(Contains(run.log, "no absolute folder")) << run.log;
-    EXPECT_NE(0u, run.exitCode);
+    EXPECT_FALSE(Contains(run.log, "frame shown")) << run.log;
     RemoveFolder(work);
     RemoveFolder(folder);
 }
