@@ -27,6 +27,8 @@ public:
     BOOL InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = NULL);
     virtual INT_PTR DoModal();
     void EndDialog(int nResult);
+    // TRUE while the modal loop runs and nothing has ended it yet.
+    BOOL ContinueModal() const { return m_bContinueModal; }
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();

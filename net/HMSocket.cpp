@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
+
 #include "afxwin.h"
 #include "core/text/Log.h"
 #include "core/text/Tick.h"
@@ -28,6 +30,9 @@ unsigned long long MaxReceived()
     return most < MSG_MAX_SIZE ? MSG_MAX_SIZE
                                : most > kNetMaxReceivedCeiling ? kNetMaxReceivedCeiling : most;
 }
+
+// The sockets paused between two batches, by their timer (a socket lives on one thread).
+thread_local std::map<UINT_PTR, CHMSocket*> t_yields;
 
 } // namespace
 
@@ -93,7 +98,7 @@ CHMSocket::CHMSocket()
       m_pfnTextBox(NULL), m_pfnIdBox(NULL), m_pfnProgress(NULL), m_bShowErrors(TRUE),
       m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(0),
       m_pCancelFlag(NULL), m_bCancelled(FALSE), m_bReceiveEnabled(TRUE), m_bDataPending(FALSE),
-      m_nPauseCount(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
+      m_nPauseCount(0), m_nYieldTimer(0), m_nBatchCount(0), m_dwBatchStart(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
       m_bSendTransform(FALSE), m_bRecvTransform(FALSE), m_dwSendState(0), m_dwRecvState(0),
       m_pSendCode(NULL), m_pRecvCode(NULL), m_bPumpDuringWaits(TRUE), m_bTunnelling(FALSE),
       m_nWaitsInProgress(0), m_bFixedAddressTaken(FALSE), m_bProgressDialog(TRUE),
@@ -439,7 +444,7 @@ void CHMSocket::OnReceive(int nErrorCode)
         OnClose(nErrorCode);
         return;
     }
-    if (!m_bReceiveEnabled || m_nPauseCount > 0)
+    if (!m_bReceiveEnabled || m_nPauseCount > 0 || m_nYieldTimer)
     {
         m_bDataPending = TRUE;
         return;
@@ -573,6 +578,8 @@ void CHMSocket::OnReceive(int nErrorCode)
         }
     }
 
+    if (m_nBatchCount++ == 0)
+        m_dwBatchStart = GetTickCount();
     try
     {
         OnPacket(msg);
@@ -584,15 +591,64 @@ void CHMSocket::OnReceive(int nErrorCode)
     }
     FreeMessage(msg);
     // The next message may be here already: announce it now rather than wait for a notice
-    // that Wine does not always post again after the read. With nothing left, a close that
-    // came while delivery was off is reported now.
-    if (m_bReceiveEnabled && m_nPauseCount == 0 && m_hSocket != INVALID_SOCKET)
+    // that Wine does not always post again after the read, or, after a whole batch, once the
+    // thread's timers have had their turn. With nothing left, a close that came while
+    // delivery was off is reported now.
+    if (m_bReceiveEnabled && m_nPauseCount == 0 && m_hSocket != INVALID_SOCKET && !m_nYieldTimer)
     {
-        if (GetReadableCount() > 0)
-            AsyncSelect(kAllEvents);
-        else
+        if (GetReadableCount() == 0)
+        {
+            m_nBatchCount = 0;
             CheckPeerClosed();
+        }
+        else if (BatchSpent())
+            YieldToTimers();
+        else
+            AsyncSelect(kAllEvents);
     }
+}
+
+BOOL CHMSocket::BatchSpent() const
+{
+    return m_nBatchCount >= kReadBatchMessages ||
+           GetTickCount() - m_dwBatchStart >= kReadBatchMillis;
+}
+
+void CHMSocket::YieldToTimers()
+{
+    // A notice the system still posts finds the pause and leaves the data waiting. The
+    // timer's message comes only when no posted message waits, after the thread's paints,
+    // and after the timers that fell due before it.
+    m_bDataPending = TRUE;
+    m_nYieldTimer = ::SetTimer(NULL, 0, USER_TIMER_MINIMUM, ResumeAfterYield);
+    if (!m_nYieldTimer)
+    {
+        AsyncSelect(kAllEvents); // no timer to be had: read on
+        return;
+    }
+    t_yields[m_nYieldTimer] = this;
+}
+
+void CHMSocket::CancelYield()
+{
+    if (!m_nYieldTimer)
+        return;
+    ::KillTimer(NULL, m_nYieldTimer);
+    t_yields.erase(m_nYieldTimer);
+    m_nYieldTimer = 0;
+}
+
+void CALLBACK CHMSocket::ResumeAfterYield(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(NULL, id);
+    auto it = t_yields.find(id);
+    if (it == t_yields.end())
+        return;
+    CHMSocket* socket = it->second;
+    t_yields.erase(it);
+    socket->m_nYieldTimer = 0;
+    socket->m_nBatchCount = 0;
+    socket->ReArm();
 }
 
 MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
@@ -700,7 +756,7 @@ BOOL CHMSocket::CheckPeerClosed()
 BOOL CHMSocket::DefersClose(int nErrorCode)
 {
     if (nErrorCode != 0 || m_bClosing || m_bTunnelling || m_hSocket == INVALID_SOCKET ||
-        (m_bReceiveEnabled && m_nPauseCount == 0) || GetReadableCount() == 0)
+        (m_bReceiveEnabled && m_nPauseCount == 0 && !m_nYieldTimer) || GetReadableCount() == 0)
         return FALSE;
     m_bDataPending = TRUE;
     return TRUE;
@@ -741,6 +797,8 @@ void CHMSocket::ResumeReceive()
 
 void CHMSocket::Close()
 {
+    CancelYield();
+    m_nBatchCount = 0;
     m_bMayClose = TRUE;
     m_bClosing = TRUE;
     StopConnectWorker();

@@ -143,6 +143,9 @@ public:
     MessageHeader* CompressPacket(const MessageHeader* msg);
 
     DWORD GetReadableCount();
+    static const DWORD kReadBatchMessages = 16;
+    static const DWORD kReadBatchMillis = 40;
+    BOOL IsPausedBetweenBatches() const { return m_nYieldTimer != 0; }
     // A graceful close noticed while delivery is off and messages still wait: the close is
     // kept back (TRUE) and reported once the waiting messages have been read.
     BOOL DefersClose(int nErrorCode);
@@ -244,6 +247,13 @@ protected:
     void CloseWithReason(UINT stringId, const std::string& formatArg, bool formatted, DWORD reason);
     void FreeLoginCopies();
     void ReArm();
+    // Reading in batches: after kReadBatchMessages messages or kReadBatchMillis of handling
+    // with more waiting, the socket stops reading until a timer of its own fires, so that the
+    // thread's paints and timers (the keep-alive among them) run between batches of a flood.
+    BOOL BatchSpent() const;
+    void YieldToTimers();
+    void CancelYield();
+    static void CALLBACK ResumeAfterYield(HWND, UINT, UINT_PTR id, DWORD);
     // The peer has closed and nothing is left to read (delivery on): reports the close that
     // Wine does not announce again for a socket selected anew. TRUE when it closed.
     BOOL CheckPeerClosed();
@@ -264,6 +274,9 @@ protected:
     BOOL m_bReceiveEnabled;
     BOOL m_bDataPending;
     DWORD m_nPauseCount;
+    UINT_PTR m_nYieldTimer; // the batch pause's timer; 0 while reading
+    DWORD m_nBatchCount;    // messages handled since the last pause or empty buffer
+    DWORD m_dwBatchStart;
     WaitSlot m_Slots[10];
     BYTE* m_pRecvBuf;
     DWORD m_nRecvFill;

@@ -271,7 +271,8 @@ END_MESSAGE_MAP()
 
 CODMenuWnd::CODMenuWnd(BOOL ownsImages)
     : m_pImageList(NULL), m_pParentMenu(NULL), m_hOwner(NULL), m_bOwnsImages(ownsImages),
-      m_bTopLevel(TRUE), m_bDestroying(FALSE), m_userData(0)
+      m_bTopLevel(TRUE), m_bDestroying(FALSE), m_bWindowLive(FALSE), m_bDeleteWhenGone(FALSE),
+      m_userData(0)
 {
     memset(m_bOwn, 0, sizeof(m_bOwn));
     memset(m_edges, 0, sizeof(m_edges));
@@ -439,6 +440,7 @@ LRESULT CODMenuWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (ODIsThemeMsg(message, lParam))
     {
+        LoadTheme();
         ApplyTheme();
         Invalidate();
     }
@@ -462,6 +464,7 @@ BOOL CODMenuWnd::Create(CWnd* parent, int columns, BOOL topmost)
     if (m_hWnd)
         DestroyWindow();
     ODRegisterWindowClass(kMenuWndClassName, 0, "CODMenuWnd::Create");
+    m_bWindowLive = TRUE; // a failed creation runs PostNcDestroy too
     if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuWndClassName, "ODMenu", 0xC0000000, 0, 0,
                   10, 10, parent ? parent->GetSafeHwnd() : NULL, NULL))
         return FALSE;
@@ -1402,6 +1405,27 @@ void CODMenuWnd::OnKillFocus(CWnd* pNewWnd)
         top->DestroyWindow();
 }
 
+void CODMenuWnd::ReleaseSubmenu(CODMenuWnd* sub)
+{
+    sub->m_pParentMenu = NULL;
+    if (sub->m_hWnd)
+    {
+        sub->m_bDeleteWhenGone = TRUE;
+        sub->DestroyWindow(); // deleted by its PostNcDestroy, now or after its handler
+    }
+    else if (sub->m_bWindowLive)
+        sub->m_bDeleteWhenGone = TRUE; // its window went first; its handler still runs
+    else
+        delete sub;
+}
+
+void CODMenuWnd::PostNcDestroy()
+{
+    m_bWindowLive = FALSE;
+    if (m_bDeleteWhenGone)
+        delete this;
+}
+
 void CODMenuWnd::OnDestroy()
 {
     if (m_bDestroying)
@@ -1422,15 +1446,14 @@ void CODMenuWnd::OnDestroy()
         for (CODMenuItem* item : col)
             delete item;
     m_columns.clear();
-    for (auto& col : m_subs)
+    // The key, click or focus change that closes the chain may come from inside a sub-menu:
+    // that sub-menu is still in its handler here and goes only when the handler returns.
+    std::vector<std::vector<CODMenuWnd*>> subs;
+    subs.swap(m_subs);
+    for (auto& col : subs)
         for (CODMenuWnd* sub : col)
             if (sub)
-            {
-                if (sub->GetSafeHwnd())
-                    sub->DestroyWindow();
-                delete sub;
-            }
-    m_subs.clear();
+                ReleaseSubmenu(sub);
     if (m_tooltip.GetSafeHwnd())
         m_tooltip.DestroyWindow();
     m_tooltip.RemoveAllTools();

@@ -182,6 +182,11 @@ public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // A sub-menu let go by its parent menu deletes itself here, once the last message of its
+    // window has returned.
+    void PostNcDestroy() override;
+
+protected:
     afx_msg void OnPaint();
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnMouseLeave();
@@ -200,6 +205,9 @@ protected:
     int SkipSeparators(int column, int index, int step) const;
     void HideSubmenus();
     void ResetDefaults();
+    // Lets go of a sub-menu: its window is destroyed and the object deleted, but never while
+    // one of its own handlers (the key or click that closed the chain) is still running.
+    static void ReleaseSubmenu(CODMenuWnd* sub);
     COLORREF SetOwnColor(int which, COLORREF color);
     void LoadEdgeImages();
 
@@ -227,6 +235,8 @@ protected:
     BOOL m_bOwnsImages;
     int m_nCurrent, m_nCurColumn;
     BOOL m_bTopLevel, m_bDestroying;
+    BOOL m_bWindowLive;     // a window was made and its PostNcDestroy has not run yet
+    BOOL m_bDeleteWhenGone; // released by the parent menu: PostNcDestroy deletes the object
     LONG_PTR m_userData;
     POINT m_ptOpen, m_ptLast;
     int m_nCloseIndex, m_nCloseColumn;

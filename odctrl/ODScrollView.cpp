@@ -42,14 +42,14 @@ void CODScrollView::OnInitialUpdate()
     if (!m_container.Create(c, this, 0, WS_CHILD | WS_VISIBLE))
     {
         g_Log.Log("【CODScrollView::OnInitialUpdate】滚动容器创建失败");
-        return;
+        AfxThrowMemoryException();
     }
     RECT inner;
     m_container.GetClientRect(&inner);
     if (!ctrl->Create(style, inner, &m_container, 0))
     {
         g_Log.Log("【CODScrollView::OnInitialUpdate】滚动控件创建失败");
-        return;
+        AfxThrowMemoryException();
     }
     m_container.SetChild(ctrl);
     m_bInitialised = TRUE;

@@ -17,6 +17,8 @@ public:
     BOOL IsInitialised() const { return m_bInitialised; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The first call makes the container and the control; when either cannot be made it
+    // throws CMemoryException.
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
 

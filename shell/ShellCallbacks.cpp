@@ -35,6 +35,9 @@ CMainFrame* Frame()
 
 void GameOver(const std::string& text)
 {
+    // A question still open about this table (leave or stay, the trustee) no longer applies:
+    // it goes before the notice, and the frame's close is not kept waiting behind it.
+    EndGameQuestions(IDCANCEL);
     if (!text.empty())
         ShowMessage(text.c_str(), 0, 0, 0, 0);
     if (CMahJongApp* app = GetMahJongApp())

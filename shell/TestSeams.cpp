@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "afxwin.h"
 #include "core/text/Log.h"
 #include "shell/AutoPlay.h"
@@ -15,14 +18,18 @@ bool g_seamsOn = false;
 std::string g_boxLog;
 int g_boxAnswer = IDOK;
 
-// The dialog the seam answers, while it runs.
-struct PendingDialog
+// The game dialogs whose loops run, the innermost last; with the box log on, the seam answers
+// the innermost once it shows.
+struct RunningDialog
 {
     CDialog* dialog = nullptr;
     std::string kind, text;
-    UINT button = 0;
+    bool question = false; // it has a cancel button: it asks something
+    UINT button = 0;       // what the seam presses; 0: the question is left open
     UINT_PTR timer = 0;
-} g_pending;
+    bool logged = false;
+};
+std::vector<RunningDialog*> g_running;
 
 // In-process tests: where the dialog lines go instead of the box log.
 void (*g_dialogSink)(const char* line) = nullptr;
@@ -42,22 +49,31 @@ void AppendBoxLog(const std::string& line)
     }
 }
 
-void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR, DWORD)
+void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    CDialog* dialog = g_pending.dialog;
-    if (!dialog || !dialog->m_hWnd || !::IsWindowVisible(dialog->m_hWnd))
+    // Like a person, the seam answers the dialog in front: one opened inside another's loop
+    // first, the other once it has gone.
+    if (g_running.empty() || g_running.back()->timer != timer)
+        return;
+    RunningDialog& d = *g_running.back();
+    if (!d.dialog->m_hWnd || !::IsWindowVisible(d.dialog->m_hWnd))
         return; // not shown yet
-    KillTimer(NULL, g_pending.timer);
-    g_pending.timer = 0;
-    std::string text = g_pending.text;
-    if (text.empty())
+    if (!d.logged)
     {
-        char item[512] = "";
-        ::GetDlgItemTextA(dialog->m_hWnd, 1040, item, sizeof(item));
-        text = item;
+        std::string text = d.text;
+        if (text.empty())
+        {
+            char item[512] = "";
+            ::GetDlgItemTextA(d.dialog->m_hWnd, 1040, item, sizeof(item));
+            text = item;
+        }
+        AppendBoxLog("dialog: " + d.kind + ": " + text);
+        d.logged = true;
     }
-    AppendBoxLog("dialog: " + g_pending.kind + ": " + text);
-    ::PostMessageA(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(g_pending.button, BN_CLICKED), 0);
+    KillTimer(NULL, d.timer);
+    d.timer = 0;
+    if (d.button)
+        ::PostMessageA(d.dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(d.button, BN_CLICKED), 0);
 }
 int g_pacePercent = 100;
 std::string g_actions;
@@ -115,19 +131,42 @@ int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId
 {
     if (!dialog)
         return -1;
-    const bool answered = g_dialogSink || (g_seamsOn && !g_boxLog.empty());
-    if (!answered || g_pending.dialog)
-        return (int)dialog->DoModal();
-    g_pending.dialog = dialog;
-    g_pending.kind = kind ? kind : "";
-    g_pending.text = text ? text : "";
-    g_pending.button = (g_boxAnswer == IDOK || !cancelId) ? okId : cancelId;
-    g_pending.timer = SetTimer(NULL, 0, 100, PressDialogButton);
-    int result = (int)dialog->DoModal();
-    if (g_pending.timer)
-        KillTimer(NULL, g_pending.timer);
-    g_pending = PendingDialog();
+    RunningDialog running;
+    running.dialog = dialog;
+    running.question = cancelId != 0;
+    if (g_dialogSink || (g_seamsOn && !g_boxLog.empty()))
+    {
+        running.kind = kind ? kind : "";
+        running.text = text ? text : "";
+        running.button = (g_boxAnswer == IDOK || !cancelId) ? okId
+                         : g_boxAnswer == 0               ? 0
+                                                          : cancelId;
+        running.timer = SetTimer(NULL, 0, 100, PressDialogButton);
+    }
+    g_running.push_back(&running);
+    const int result = (int)dialog->DoModal();
+    g_running.erase(std::find(g_running.begin(), g_running.end(), &running));
+    if (running.timer)
+        KillTimer(NULL, running.timer);
     return result;
+}
+
+int OpenGameDialogs()
+{
+    return (int)g_running.size();
+}
+
+void EndGameQuestions(int result)
+{
+    for (size_t i = g_running.size(); i-- > 0;)
+    {
+        CDialog* dialog = g_running[i]->dialog;
+        if (g_running[i]->question && dialog->m_hWnd && dialog->ContinueModal())
+        {
+            g_Log.Log("【EndGameQuestions】the table has ended: its open question is closed");
+            dialog->EndDialog(result);
+        }
+    }
 }
 
 void SetGameDialogAnswer(int answer, void (*sink)(const char* line))

@@ -4,7 +4,10 @@
 //                      "box: <text>" and answered at once with PEXA_TEST_BOXANSWER (default 1);
 //                      the game's own modal dialogs (message dialog, timed prompt and notice)
 //                      run for real, are logged as "dialog: <kind>: <text>" once they show
-//                      and then press their OK button (answer 1) or their cancel button
+//                      and then press their OK button (answer 1) or their cancel button (any
+//                      other answer; answer 0 leaves a dialog with a cancel button open, as a
+//                      player who does not answer the question); a dialog opened inside
+//                      another's loop is answered first
 //   PEXA_TEST_ACTIONS  comma-separated steps the frame runs once it is shown and connected:
 //                      "shot" (the screenshot command), "close" (the user's close request),
 //                      "crash" (an access violation on the GUI thread)
@@ -24,9 +27,16 @@ void InstallTestSeams();
 class CDialog;
 // Runs one of the game's modal dialogs (DoModal) and returns its result. With the box log of
 // the test seams on, the shown dialog is logged and presses okId (answer IDOK) or cancelId
-// (any other answer; 0: the dialog has no cancel button and okId is pressed). The text is
-// what the log line shows; empty: the text of the dialog's item 1040.
+// (any other answer but 0, which leaves it open unanswered); a dialog without a cancel button
+// (cancelId 0) always presses okId. The text is what the log line shows; empty: the text of
+// the dialog's item 1040.
 int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId);
+// The game dialogs run by RunGameDialog whose loops have not returned yet.
+int OpenGameDialogs();
+// Ends every game dialog still running that asks a question (one with a cancel button) with
+// that result: the table it asks about has ended. Notices stay for the player to read. Each
+// returns from its loop as the calls above it unwind.
+void EndGameQuestions(int result);
 // For tests that run the frame in their own process: the game's dialogs are answered as
 // above with that answer and their lines go to the sink (NULL: back to the box log).
 void SetGameDialogAnswer(int answer, void (*sink)(const char* line));

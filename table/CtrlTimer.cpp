@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CCtrlTimer, CMemImageWnd)
 ON_WM_CREATE()
 ON_WM_TIMER()
 ON_WM_DESTROY()
+ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 CCtrlTimer::CCtrlTimer(CMainFrame* owner) : m_nMode(0), m_nCounter(99), m_pOwner(owner)
@@ -61,6 +62,13 @@ int CCtrlTimer::OnCreate(LPCREATESTRUCT cs)
     if (!MakeImage(cell.cx, cell.cy, kTimerBitmapError))
         return -1;
     return 0;
+}
+
+LRESULT CCtrlTimer::OnNcHitTest(CPoint)
+{
+    // The clock stands on the table and takes no input: a click on it is a click on the
+    // table below (the right click that passes, a click on a claim under it).
+    return HTTRANSPARENT;
 }
 
 void CCtrlTimer::OnDestroy()

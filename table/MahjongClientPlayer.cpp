@@ -481,6 +481,9 @@ CMahjongClientTile* CMahjongClientPlayer::HitTestHandTile(int x, int y)
     if (x < hand.x || x > hand.x + GetHandSlotCount() * W + 5 || y < hand.y - 16 || y > hand.y + H)
         return nullptr;
     POINT p = {x, y};
+    // A sliding tile is hit where the animation thread has put it: its place and its kind are
+    // read under the table's lock (before the hand's, as everywhere), never halfway.
+    CAnimTableLock table(FrameAnimTable());
     HandLock hold(m_Lock);
     for (int i = 0; i < m_nHandCount; ++i)
     {

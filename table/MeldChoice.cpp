@@ -63,6 +63,18 @@ void CMeldChoice::Set(int x, int y, const MeldInfo* meld)
     m_nY = y;
     m_bVisible = TRUE;
     m_nType = meld->nType;
+    // The option answers the mouse where its panel is drawn: choices stand side by side and
+    // row over row at the panel's size, and a larger area would reach into the neighbours.
+    CGameTheme* theme = ClientTheme();
+    const int w = theme ? ImageWidth(theme->m_pShowGroup) : 0;
+    const int h = theme ? ImageHeight(theme->m_pShowGroup) : 0;
+    if (w > 0 && h > 0)
+    {
+        m_nWidth = w;
+        m_nHeight = h;
+    }
+    else
+        InitSize();
     for (int i = 0; i < 4; ++i)
     {
         m_pTiles[i]->SetCode(i < 3 || IsKong() ? meld->stones[i].nCode : 0);

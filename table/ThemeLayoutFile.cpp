@@ -12,6 +12,7 @@
 #include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
 #include "table/ImageDraw.h"
+#include "table/ThemeNames.h"
 
 namespace
 {
@@ -161,7 +162,9 @@ BOOL CGameTheme::LoadLayout()
 {
     CHMIniFile file;
     // A missing file reads as an empty one: the first key then fails.
-    file.LoadFile(".\\default.thm");
+    char path[MAX_PATH];
+    if (FormatThemeFile(path, sizeof(path), "default.thm"))
+        file.LoadFile(path);
     return LoadLayoutFile(file);
 }
 
@@ -451,10 +454,11 @@ BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
 
 void CGameTheme::LoadCartoonConfig()
 {
-    char path[MAX_PATH];
-    snprintf(path, sizeof(path), ".\\%s.thm", m_szThemeName);
+    char path[MAX_PATH], name[MAX_PATH];
+    snprintf(name, sizeof(name), "%s.thm", m_szThemeName);
     CHMIniFile file;
-    file.LoadFile(path); // a missing file gives all defaults
+    if (FormatThemeFile(path, sizeof(path), name))
+        file.LoadFile(path); // a missing file gives all defaults
     char key[64];
     for (int i = 0; i < CARTOON_KIND_COUNT; ++i)
     {
@@ -490,10 +494,11 @@ CartoonTiming CGameTheme::GetCartoonTiming(int kind) const
 
 BOOL CGameTheme::LoadFont()
 {
-    char path[MAX_PATH];
-    snprintf(path, sizeof(path), ".\\%s.thm", m_szThemeName);
+    char path[MAX_PATH], name[MAX_PATH];
+    snprintf(name, sizeof(name), "%s.thm", m_szThemeName);
     CHMIniFile file;
-    file.LoadFile(path);
+    if (FormatThemeFile(path, sizeof(path), name))
+        file.LoadFile(path);
     LOGFONTA lf;
     memset(&lf, 0, sizeof(lf));
     file.GetString("Font", "FontName", "宋体", lf.lfFaceName, 32);

@@ -6,6 +6,22 @@
 
 #include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
+#include "core/text/ProgramDll.h"
+
+namespace
+{
+std::string g_themeBase; // "": the program's folder
+}
+
+std::string ThemeBaseFolder()
+{
+    return g_themeBase.empty() ? GetProgramFolder() : g_themeBase;
+}
+
+void SetThemeBaseFolder(const char* folder)
+{
+    g_themeBase = folder ? folder : "";
+}
 
 BOOL IsBareThemeName(const char* name)
 {
@@ -46,9 +62,21 @@ void ReadThemeChoice(const char* key, char* name, int size)
     lstrcpynA(name, value, size);
 }
 
+BOOL FormatThemeFile(char* path, int size, const char* relative)
+{
+    const std::string base = ThemeBaseFolder();
+    if (!path || size <= 0 || base.empty() || !relative)
+        return FALSE;
+    int n = snprintf(path, size, "%s\\%s", base.c_str(), relative);
+    return n > 0 && n < size;
+}
+
 BOOL FormatThemePath(char* path, int size, const char* folder, char letter, const char* name)
 {
-    int n = letter ? snprintf(path, size, "%s\\%c%s", folder, letter, name)
-                   : snprintf(path, size, "%s\\%s", folder, name);
+    const std::string base = ThemeBaseFolder();
+    if (!path || size <= 0 || base.empty())
+        return FALSE;
+    int n = letter ? snprintf(path, size, "%s\\%s\\%c%s", base.c_str(), folder, letter, name)
+                   : snprintf(path, size, "%s\\%s\\%s", base.c_str(), folder, name);
     return n > 0 && n < size;
 }

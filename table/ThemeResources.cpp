@@ -14,6 +14,7 @@
 #include "afx/AfxMsgBox.h"
 #include "core/image/DibHelpers.h"
 #include "core/image/ImageDecode.h"
+#include "core/image/PictureCheck.h"
 #include "core/text/Log.h"
 #include "table/ImageDraw.h"
 #include "table/ThemeNames.h"
@@ -71,6 +72,45 @@ HBITMAP OleBitmapFromBytes(const BYTE* data, UINT size)
     return result;
 }
 
+// A GDI+ image of the file's bytes once they pass the walks; an empty image (width 0, as for
+// a missing file) otherwise; NULL only when no image object can be made.
+Gdiplus::Bitmap* LoadImagePath(const char* path)
+{
+    BYTE* data = NULL;
+    UINT size = 0;
+    IStream* stream = NULL;
+    if (path[0] && ReadWholeFile(path, &data, &size))
+    {
+        if (size <= kMaxThemeFile && PictureBytesPassWalks(data, size))
+        {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+            void* p = block ? GlobalLock(block) : NULL;
+            if (p)
+            {
+                memcpy(p, data, size);
+                GlobalUnlock(block);
+                if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream)))
+                    stream = NULL;
+            }
+            if (block && !stream)
+                GlobalFree(block);
+        }
+        else
+            g_Log.Log("【CGameTheme::LoadImage】%s is not a picture to decode", path);
+        delete[] data;
+    }
+    Gdiplus::Bitmap* image;
+    if (stream)
+    {
+        // The image keeps its own reference to the stream while it lives.
+        image = new Gdiplus::Bitmap(stream);
+        stream->Release();
+    }
+    else
+        image = new Gdiplus::Bitmap(L"");
+    return image;
+}
+
 } // namespace
 
 char CGameTheme::SizeLetter() const
@@ -90,6 +130,8 @@ HBITMAP CGameTheme::LoadBitmapPath(const char* path)
         ImageKind kind = RecogniseImageKind(data, size);
         if (kind == IMAGE_KIND_BMP && !CheckBmpFile(data, size))
             g_Log.Log("【CGameTheme::LoadBitmapPath】%s is not a whole bitmap file", path);
+        else if (!PictureBytesPassWalks(data, size))
+            g_Log.Log("【CGameTheme::LoadBitmapPath】%s is not a picture to decode", path);
         else if (m_bWin9x)
             result = DecodeImageToBitmap(data, size);
         else
@@ -114,13 +156,7 @@ Gdiplus::Bitmap* CGameTheme::LoadImage(const char* folder, const char* name, int
     char letter = (sizeFlag || mode == 2) ? 'C' : 'L';
     if (!FormatThemePath(path, sizeof(path), folder, letter, name))
         path[0] = 0;
-    wchar_t* wide = new (std::nothrow) wchar_t[512];
-    if (!wide)
-        return NULL;
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 512))
-        wide[0] = 0;
-    Gdiplus::Bitmap* image = new Gdiplus::Bitmap(wide);
-    delete[] wide;
+    Gdiplus::Bitmap* image = LoadImagePath(path);
     if (!image)
         return NULL;
     if (image->GetWidth() == 0 || image->GetHeight() == 0)
@@ -276,8 +312,9 @@ BOOL CGameTheme::LoadSharedImages()
                  {&m_hCheckOut, "Share\\CheckOut.bmp", "Load Resource Error::Share\\CheckOut.bmp"}};
     for (const Plain& p : plain)
     {
-        if (!*p.slot)
-            *p.slot = LoadBitmapPath(p.path);
+        char full[MAX_PATH];
+        if (!*p.slot && FormatThemeFile(full, sizeof(full), p.path))
+            *p.slot = LoadBitmapPath(full);
         if (!*p.slot)
         {
             g_Log.Log("%s", p.log);
@@ -405,10 +442,10 @@ BOOL CGameTheme::LoadMainImages()
     if (!m_hMainButton[0])
     {
         char path[MAX_PATH];
-        snprintf(path, sizeof(path), "%s\\mainbutton0.bmp", t);
         BYTE* data = NULL;
         UINT size = 0;
-        if (ReadWholeFile(path, &data, &size))
+        if (FormatThemePath(path, sizeof(path), t, 0, "mainbutton0.bmp") &&
+            ReadWholeFile(path, &data, &size))
         {
             if (CheckBmpFile(data, size))
                 m_hMainButton[0] = (HBITMAP)::LoadImage(NULL, path, IMAGE_BITMAP, 0, 0,

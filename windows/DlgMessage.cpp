@@ -22,28 +22,54 @@ const char kWealthPhrase[] = "若要获得更多的财富值请访问";
 const char kMembersOnly[] = "对不起，只有会员才能享受这项功能。";
 const char kBecomeMember[] = "如果您想成为会员请访问";
 
+// The longest text the dialog keeps: a few lines fit its text area, and the rest only cost
+// time (a server text can be megabytes).
+const size_t kMaxDialogText = 2048;
+
+// Every occurrence of from becomes to, in one pass.
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
 {
     if (from.empty())
         return;
-    size_t at = 0;
-    while ((at = s.find(from, at)) != std::string::npos)
+    std::string out;
+    size_t at = 0, found;
+    while ((found = s.find(from, at)) != std::string::npos)
     {
-        s.replace(at, from.size(), to);
-        at += to.size();
+        out.append(s, at, found - at);
+        out.append(to);
+        at = found + from.size();
     }
+    if (at == 0)
+        return;
+    out.append(s, at, std::string::npos);
+    s.swap(out);
 }
 
-// Every double line break becomes a single one.
+// Every double line break becomes a single one, in one pass: a line feed after a line feed
+// and a CR LF pair after a CR LF pair are dropped, which leaves the text that replacing the
+// pairs until none is left would leave.
 void SingleBreaks(std::string& s)
 {
-    size_t before;
-    do
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
     {
-        before = s.size();
-        ReplaceAll(s, "\r\n\r\n", "\r\n");
-        ReplaceAll(s, "\n\n", "\n");
-    } while (s.size() != before);
+        const size_t n = out.size();
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+        {
+            if (!(n >= 2 && out[n - 2] == '\r' && out[n - 1] == '\n'))
+                out.append("\r\n");
+            ++i;
+        }
+        else if (s[i] == '\n')
+        {
+            if (!(n >= 1 && out[n - 1] == '\n'))
+                out.push_back('\n');
+        }
+        else
+            out.push_back(s[i]);
+    }
+    s.swap(out);
 }
 
 // Bytes of at most n that end on a character boundary.
@@ -89,7 +115,7 @@ ON_COMMAND(ID_MESSAGE_CANCEL, OnCancelCommand)
 END_MESSAGE_MAP()
 
 CDlgMessage::CDlgMessage(CWnd* parent)
-    : CDialog(IDD_MESSAGE, parent), m_pOldBmp(NULL), m_a(0), m_b(0), m_c(0), m_d(0),
+    : CDialog(IDD_MESSAGE, parent), m_hOldBmp(NULL), m_a(0), m_b(0), m_c(0), m_d(0),
       m_bMultiLine(FALSE), m_nSpacing(10), m_bLink(FALSE), m_bLong(FALSE)
 {
     SetRectEmpty(&m_rcText);
@@ -98,8 +124,8 @@ CDlgMessage::CDlgMessage(CWnd* parent)
 
 CDlgMessage::~CDlgMessage()
 {
-    if (m_pOldBmp)
-        m_memDC.SelectObject(m_pOldBmp);
+    if (m_hOldBmp)
+        m_memDC.SelectObject(m_hOldBmp);
     if (m_hWnd != NULL)
         DestroyWindow();
 }
@@ -107,6 +133,12 @@ CDlgMessage::~CDlgMessage()
 void CDlgMessage::SetMessage(const char* text, int a, int b, int c, int d)
 {
     m_text = text ? text : "";
+    if (m_text.size() > kMaxDialogText)
+    {
+        g_Log.Log("【CDlgMessage::SetMessage】text of %u bytes; the first %u are shown",
+                  (unsigned)m_text.size(), (unsigned)kMaxDialogText);
+        m_text.resize(CutAt(m_text, 0, kMaxDialogText));
+    }
     m_a = a;
     m_b = b;
     m_c = c;
@@ -213,7 +245,12 @@ BOOL CDlgMessage::OnInitDialog()
     }
     HBITMAP bg = Background();
     SIZE size = bg ? BitmapSize(bg) : SIZE{340, 140};
-    MoveWindow(0, 0, size.cx, size.cy, FALSE);
+    // The background picture is the whole window: no frame around it, so that the shape (in
+    // window coordinates) fits the picture (in client coordinates) and no corner shows its key.
+    ModifyStyle(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME, 0);
+    ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_FRAMECHANGED);
     CClientDC screen(NULL);
     if (!m_memDC.CreateCompatibleDC(&screen) ||
         !m_bmp.CreateCompatibleBitmap(&screen, size.cx, size.cy))
@@ -222,7 +259,7 @@ BOOL CDlgMessage::OnInitDialog()
         EndDialog(-1);
         return FALSE;
     }
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
 
     CGameTheme* theme = FrameTheme();
     const HBITMAP* strips = theme ? theme->m_sMessageDlgBmpInfo.hbmpBtn : NULL;

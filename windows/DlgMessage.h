@@ -73,7 +73,7 @@ private:
 
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     CSkinButton m_btnOk;
     CSkinButton m_btnCancel;
     CFont m_font12;

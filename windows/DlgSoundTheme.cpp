@@ -94,11 +94,18 @@ void CDlgSoundTheme::Skin()
     m_bSkinned = TRUE;
     HBITMAP back = theme->m_sSetDlgBmpInfo.hbmpWnd;
     SIZE size = BitmapSize(back);
+    // The picture is the whole window: the template's caption and border go, so that the
+    // shape (in window coordinates) and the picture (in client coordinates) coincide.
+    ModifyStyle(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME | WS_SYSMENU, 0);
+    ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     {
         CAnimTableLock hold(FrameAnimTable());
         theme->SetWindowRgnFromBitmap(m_hWnd, back, 63, RGB(255, 0, 255));
     }
-    SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Over the middle of the table that opened it.
+    CenterWindow(m_pParentWnd);
     if (m_image.Make(size.cx, size.cy))
     {
         CAnimTableLock hold(FrameAnimTable());

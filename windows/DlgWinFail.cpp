@@ -24,7 +24,7 @@ ON_COMMAND(190, OnServerLink)
 ON_COMMAND(191, OnLinkB)
 END_MESSAGE_MAP()
 
-CDlgWinFail::CDlgWinFail(CWnd* owner) : m_pOwner(owner), m_pOldBmp(NULL)
+CDlgWinFail::CDlgWinFail(CWnd* owner) : m_pOwner(owner), m_hOldBmp(NULL)
 {
     m_size.cx = m_size.cy = 0;
 }
@@ -59,17 +59,17 @@ int CDlgWinFail::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_memDC.CreateCompatibleDC(&screen) ||
         !m_bmp.CreateCompatibleBitmap(&screen, m_size.cx, m_size.cy))
         return -1;
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
     Render();
     return 0;
 }
 
 void CDlgWinFail::OnDestroy()
 {
-    if (m_pOldBmp)
+    if (m_hOldBmp)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_bmp.DeleteObject();
     m_memDC.DeleteDC();

@@ -35,6 +35,6 @@ private:
     CSkinButton m_btn[3];
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     SIZE m_size;
 };

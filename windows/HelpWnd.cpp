@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <exdisp.h>
 
 #include "core/data/HMFileUtil.h"
@@ -41,7 +44,58 @@ std::string WideToAnsi(const wchar_t* w)
     return s;
 }
 
+// An address as a path of this machine: a file URL loses its scheme and leading slashes,
+// escapes are decoded and every slash becomes a backslash; the part from "#" or "?" on is
+// dropped. Other addresses come back empty.
+std::string AddressPath(const std::string& address)
+{
+    std::string s = address.substr(0, address.find_first_of("#?"));
+    if (s.size() >= 5 && _strnicmp(s.c_str(), "file:", 5) == 0)
+    {
+        const size_t from = s.find_first_not_of('/', 5);
+        s = from == std::string::npos ? std::string() : s.substr(from);
+    }
+    // A drive, then the path from its root.
+    if (s.size() < 3 || !isalpha((unsigned char)s[0]) || s[1] != ':' ||
+        (s[2] != '\\' && s[2] != '/'))
+        return std::string();
+    std::string path;
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        char c = s[i];
+        if (c == '%' && i + 2 < s.size() && isxdigit((unsigned char)s[i + 1]) &&
+            isxdigit((unsigned char)s[i + 2]))
+        {
+            c = (char)strtol(s.substr(i + 1, 2).c_str(), NULL, 16);
+            i += 2;
+        }
+        if ((unsigned char)c < 0x20)
+            return std::string(); // no control character in a page's name
+        path += c == '/' ? '\\' : c;
+    }
+    return path;
+}
+
 } // namespace
+
+BOOL CHelpWnd::IsOwnHelpPage(const char* address)
+{
+    if (address == NULL)
+        return FALSE;
+    const std::string path = AddressPath(address);
+    char dir[MAX_PATH];
+    GetModuleDir(dir);
+    std::string folder = AddressPath(std::string("file://") + dir);
+    if (path.empty() || folder.empty())
+        return FALSE;
+    if (folder.back() != '\\')
+        folder += '\\';
+    folder += "help\\";
+    // Inside the help folder, with no way back out of it.
+    return path.size() > folder.size() &&
+           _strnicmp(path.c_str(), folder.c_str(), folder.size()) == 0 &&
+           path.find("..") == std::string::npos && path.find(':', 2) == std::string::npos;
+}
 
 HelpNavigateHook SetHelpNavigateHook(HelpNavigateHook hook)
 {
@@ -63,7 +117,7 @@ ON_WM_NCHITTEST()
 ON_COMMAND(ID_HELP_CLOSE, OnClose)
 END_MESSAGE_MAP()
 
-CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_pOldBmp(NULL)
+CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_hOldBmp(NULL)
 {
     SetRectEmpty(&m_rcLink);
     switch (gameKind)
@@ -140,7 +194,7 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_memDC.CreateCompatibleDC(&screen) ||
         !m_bmp.CreateCompatibleBitmap(&screen, size.cx, size.cy))
         return -1;
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
     m_memDC.SetBkMode(TRANSPARENT);
     m_memDC.SetTextColor(RGB(255, 255, 255));
 
@@ -163,8 +217,23 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
                            WS_CHILD | WS_VISIBLE | SS_CENTER, browser, this, 1);
     }
 
-    POINT link = theme ? theme->m_sHelp.m_ptBtnView : POINT{20, size.cy - 40};
-    SetRect(&m_rcLink, link.x, link.y, link.x + 110, link.y + 30);
+    POINT link = LabelPoint();
+    // The label is drawn at the link's point; the link follows it on the same line, so that
+    // neither covers the other.
+    int labelWidth = 0;
+    {
+        CString label;
+        label.LoadString(IDS_HELP_LABEL);
+        CClientDC measure(this);
+        HGDIOBJ old = theme && theme->m_hFont ? ::SelectObject(measure.GetSafeHdc(), theme->m_hFont)
+                                              : NULL;
+        SIZE extent = {0, 0};
+        if (::GetTextExtentPoint32A(measure.GetSafeHdc(), label, label.GetLength(), &extent))
+            labelWidth = static_cast<int>(extent.cx) + 6;
+        if (old)
+            ::SelectObject(measure.GetSafeHdc(), old);
+    }
+    SetRect(&m_rcLink, link.x + labelWidth, link.y, link.x + labelWidth + 110, link.y + 30);
     m_link.Create("", WS_CHILD | WS_VISIBLE, m_rcLink, this, 0xFFFF);
     CString address = GetLangRscUrl("MahJong");
     if (address.IsEmpty())
@@ -183,10 +252,10 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CHelpWnd::OnDestroy()
 {
-    if (m_pOldBmp)
+    if (m_hOldBmp)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_bmp.DeleteObject();
     m_memDC.DeleteDC();
@@ -226,6 +295,13 @@ void CHelpWnd::ApplyTheme(CGameTheme* theme)
         Invalidate(FALSE);
 }
 
+POINT CHelpWnd::LabelPoint() const
+{
+    CGameTheme* theme = FrameTheme();
+    SIZE size = WindowSize();
+    return theme ? theme->m_sHelp.m_ptBtnView : POINT{20, size.cy - 40};
+}
+
 void CHelpWnd::Render()
 {
     if (m_memDC.GetSafeHdc() == NULL)
@@ -238,10 +314,11 @@ void CHelpWnd::Render()
     HGDIOBJ old = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
     CString label;
     label.LoadString(IDS_HELP_LABEL);
-    // At the link's point, two pixels lower.
+    // At the link's point, two pixels lower (the link itself stands after it).
     SIZE extent = {0, 0};
     ::GetTextExtentPoint32A(dc, label, label.GetLength(), &extent);
-    DrawCell(dc, label, m_rcLink.left, m_rcLink.top + 2, std::max(150, (int)extent.cx + 4), 20,
+    POINT at = LabelPoint();
+    DrawCell(dc, label, at.x, at.y + 2, std::max(150, (int)extent.cx + 4), 20,
              RGB(255, 255, 255), DT_LEFT);
     if (old)
         ::SelectObject(dc, old);
@@ -271,7 +348,8 @@ void CHelpWnd::OnClose()
 
 void CHelpWnd::OnControlEvent(CWnd*, UINT, DISPID dispid, DISPPARAMS* params)
 {
-    // A page that leads outside the help folder: opened through the link gate, not here.
+    // The browser shows the help folder's own pages (it names them as paths or as file
+    // addresses); a page that leads anywhere else is opened through the link gate, not here.
     if (dispid != kBeforeNavigate2 || params == NULL || params->cArgs < 7)
         return;
     VARIANTARG& url = params->rgvarg[5];
@@ -281,9 +359,11 @@ void CHelpWnd::OnControlEvent(CWnd*, UINT, DISPID dispid, DISPPARAMS* params)
         address = WideToAnsi(url.pvarVal->bstrVal);
     else if (url.vt == VT_BSTR)
         address = WideToAnsi(url.bstrVal);
-    if (address.compare(0, 7, "file://") == 0 || address.compare(0, 6, "about:") == 0)
+    if (IsOwnHelpPage(address.c_str()) || address.compare(0, 6, "about:") == 0)
         return;
     if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal)
         *cancel.pboolVal = VARIANT_TRUE;
+    g_Log.Log("【CHelpWnd::OnControlEvent】an address outside the help folder goes to the link "
+              "gate");
     OpenUrl(address.c_str(), GetFrameServices() ? GetFrameServices()->GetMainWindow() : NULL);
 }

@@ -35,6 +35,9 @@ public:
 
     // The page address for a game kind and fan index (-1: no anchor).
     static CString PageAddress(int gameKind, int fanIndex);
+    // Whether an address the browser is about to open is a page of the program's help
+    // folder (a path or a file address, anchors allowed); everything else is not the window's.
+    static BOOL IsOwnHelpPage(const char* address);
     // The browser's class (tests name one that cannot be created); NULL: the system's.
     static void SetBrowserClass(const CLSID* clsid);
 
@@ -54,6 +57,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Where the footer's label is drawn: the theme's link point.
+    POINT LabelPoint() const;
     void Render();
     HBITMAP Background() const;
     SIZE WindowSize() const;
@@ -61,7 +66,7 @@ private:
     CWnd* m_pOwner;
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     CSkinButton m_btnClose;
     CWnd m_browser;
     CStatic m_noBrowser;

@@ -8,6 +8,8 @@
 #include "core/text/Log.h"
 #include "net/MahJongSocket.h"
 #include "res/resource.h"
+#include "rules/MahJongPlayer.h"
+#include "table/MahjongClient.h"
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
 #include "windows/WindowDrawing.h"
@@ -49,7 +51,14 @@ struct AdJob
 DWORD CALLBACK AdThread(LPVOID param)
 {
     AdJob* job = static_cast<AdJob*>(param);
-    job->host->Method9(0, job->page, "", "", 0, 0);
+    try
+    {
+        job->host->Method9(0, job->page, "", "", 0, 0);
+    }
+    catch (...)
+    {
+        // Whatever the control throws ends here: the table goes on without the advert.
+    }
     delete job;
     return 1;
 }
@@ -67,9 +76,10 @@ ON_MESSAGE(WM_RESULT_SOCKET_RELAY, OnSocketRelay)
 END_MESSAGE_MAP()
 
 CResultWnd::CResultWnd(CWnd* owner)
-    : m_pOwner(owner), m_pOldBmp(NULL), m_nCountdown(0), m_bTimer(FALSE), m_nAdSize(0),
+    : m_pOwner(owner), m_hOldBmp(NULL), m_nCountdown(0), m_bTimer(FALSE), m_nAdSize(0),
       m_bFirstAdShown(FALSE), m_nWinner(-1), m_nTotal(0)
 {
+    m_surface.cx = m_surface.cy = 0;
     memset(&m_info, 0, sizeof(m_info));
     memset(m_ad, 0, sizeof(m_ad));
     memset(&m_winTile, 0, sizeof(m_winTile));
@@ -129,35 +139,61 @@ int CResultWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         g_Log.Log("【CResultWnd::OnCreate】call CWnd::OnCreate() failed");
         return -1;
     }
-    CClientDC screen(NULL);
-    if (!m_memDC.CreateCompatibleDC(&screen))
+    if (!m_btnStart.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this, ID_RESULT_START))
         return -1;
+    CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+    if (theme && theme->m_hResultBtnStart)
+        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, 0, 250, NULL, NULL, 0);
+    if (!BuildSurface())
+        return -1;
+    return 0;
+}
+
+BOOL CResultWnd::BuildSurface()
+{
     SIZE bg = BackgroundSize();
     CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
     int w = theme && theme->m_nResultWndWidth > 0 ? theme->m_nResultWndWidth : bg.cx;
     int h = theme && theme->m_nResultWndHeight > 0 ? theme->m_nResultWndHeight : bg.cy;
     w = std::max(w, static_cast<int>(bg.cx));
     h = std::max(h, static_cast<int>(bg.cy));
-    if (!m_bmp.CreateCompatibleBitmap(&screen, w, h))
+    // The memory bitmap follows the background picture: a change of layout class brings a
+    // picture of another size, and the old bitmap would leave its new edges unpainted.
+    if (m_bmp.GetSafeHandle() == NULL || w != m_surface.cx || h != m_surface.cy)
     {
-        g_Log.Log("【CResultWnd::OnCreate】CreateCompatibleBitmap(%d,%d) Error!", w, h);
-        return -1;
+        CClientDC screen(NULL);
+        if (m_memDC.GetSafeHdc() == NULL && !m_memDC.CreateCompatibleDC(&screen))
+            return FALSE;
+        CBitmap fresh;
+        if (!fresh.CreateCompatibleBitmap(&screen, w, h))
+        {
+            g_Log.Log("【CResultWnd::OnCreate】CreateCompatibleBitmap(%d,%d) Error!", w, h);
+            return FALSE;
+        }
+        if (m_hOldBmp != NULL)
+            m_memDC.SelectObject(m_hOldBmp);
+        m_bmp.DeleteObject();
+        m_bmp.Attach(fresh.Detach());
+        m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
+        m_surface.cx = w;
+        m_surface.cy = h;
     }
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
-    if (!m_btnStart.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this, ID_RESULT_START))
-        return -1;
-    if (theme && theme->m_hResultBtnStart)
+    // The start button: centred, a few pixels above the background's bottom edge.
+    if (m_btnStart.m_hWnd)
     {
-        m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, 0, 250, NULL, NULL, 0);
-        SIZE b = BitmapSize(theme->m_hResultBtnStart);
-        m_btnStart.SetWindowPos(NULL, (bg.cx - b.cx / 4) / 2, bg.cy - b.cy - (IsSmall() ? 3 : 8), 0,
-                                0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (theme && theme->m_hResultBtnStart)
+        {
+            SIZE b = BitmapSize(theme->m_hResultBtnStart);
+            m_btnStart.SetWindowPos(NULL, (bg.cx - b.cx / 4) / 2,
+                                    bg.cy - b.cy - (IsSmall() ? 3 : 8), 0, 0,
+                                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        else
+        {
+            m_btnStart.MoveWindow((bg.cx - 80) / 2, bg.cy - 40, 80, 30);
+        }
     }
-    else
-    {
-        m_btnStart.MoveWindow((bg.cx - 80) / 2, bg.cy - 40, 80, 30);
-    }
-    return 0;
+    return TRUE;
 }
 
 void CResultWnd::ApplyTheme(CGameTheme* theme)
@@ -167,6 +203,8 @@ void CResultWnd::ApplyTheme(CGameTheme* theme)
     m_shape.Reset();
     if (m_btnStart.m_hWnd && theme)
         m_btnStart.SetBitmap(theme->m_hResultBtnStart, 4, 0, 250, NULL, NULL, 0);
+    if (!BuildSurface())
+        g_Log.Log("【CResultWnd::ApplyTheme】the window keeps its old surface");
     LayOut();
     Render();
     Invalidate(FALSE);
@@ -176,13 +214,14 @@ void CResultWnd::OnDestroy()
 {
     KillTimer(1);
     m_bTimer = FALSE;
-    if (m_pOldBmp != NULL)
+    if (m_hOldBmp != NULL)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_memDC.DeleteDC();
     m_bmp.DeleteObject();
+    m_surface.cx = m_surface.cy = 0;
     CWnd::OnDestroy();
 }
 
@@ -335,6 +374,9 @@ void CResultWnd::Render()
         FillSolid(dc, 0, 0, bg.cx, bg.cy, RGB(24, 70, 48));
     if (theme && theme->m_hResultWnd && m_hWnd)
         m_shape.Apply(m_hWnd, theme->m_hResultWnd, 20, 0xFF00FF);
+    // The banner under the title.
+    if (theme && theme->m_hResultDefault)
+        DrawThemeBitmapKeyed(dc, theme->m_hResultDefault, small ? 17 : 36, small ? 36 : 38, 466, 59);
 
     // 1. The winner's hand, or the draw picture.
     const WinInfo* win = WinnerInfo();
@@ -527,7 +569,15 @@ void CResultWnd::ShowAd()
         if (fs)
         {
             name = fs->GetPlayerName(m_nWinner, FALSE);
-            second = fs->GetPlayerName(m_nWinner, TRUE);
+            // The player's own second name field, not the display name built from both.
+            CMahJongClient* game = fs->GetMahJongObj();
+            CMahJongPlayer* player = game ? game->GetPlayer(m_nWinner) : NULL;
+            if (player)
+            {
+                char field[PLAYER_NAME_SIZE + 1] = {0};
+                memcpy(field, player->m_szSecondName, PLAYER_NAME_SIZE);
+                second = field;
+            }
         }
     }
     AdRequest* req = BuildAdRequest(m_ad, m_nAdSize, name, second, NULL);

@@ -77,6 +77,8 @@ private:
     void Render();
     void LayOut();
     void ShowAd();
+    // (Re)makes the memory bitmap in the background picture's size and places the start button.
+    BOOL BuildSurface();
     SIZE BackgroundSize() const;
     BOOL IsSmall() const;
     const WinInfo* WinnerInfo() const;
@@ -85,7 +87,8 @@ private:
     CWnd* m_pOwner;
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
+    SIZE m_surface; // the memory bitmap's size
     CSkinButton m_btnStart;
     CWindowShape m_shape; // set from the background picture once per picture and size
     ResultInfo m_info;

@@ -77,7 +77,7 @@ ON_COMMAND(ID_SCORE_OK, OnOk)
 END_MESSAGE_MAP()
 
 CScoreWnd::CScoreWnd(CWnd* owner)
-    : m_pOwner(owner), m_scroll(TRUE), m_pOldBmp(NULL), m_nFirst(0), m_nSelected(-1)
+    : m_pOwner(owner), m_scroll(TRUE), m_hOldBmp(NULL), m_nFirst(0), m_nSelected(-1)
 {
 }
 
@@ -140,7 +140,7 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
                   (int)bg.cy);
         return -1;
     }
-    m_pOldBmp = m_memDC.SelectObject(&m_bmp);
+    m_hOldBmp = m_memDC.SelectObject(static_cast<HGDIOBJ>(m_bmp.GetSafeHandle()));
     m_rows.reserve(9);
     Clear();
     POINT o = TableOrigin();
@@ -163,7 +163,7 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         }
     if (theme && theme->m_hOKBtn)
     {
-        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, -1, 250, NULL, NULL, 0);
+        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, 0, 250, NULL, NULL, 0);
         SIZE b = BitmapSize(theme->m_hOKBtn);
         m_btnOk.SetWindowPos(NULL, (bg.cx - b.cx / 4) / 2, bg.cy - b.cy - 2, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -175,10 +175,10 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CScoreWnd::OnDestroy()
 {
-    if (m_pOldBmp != NULL)
+    if (m_hOldBmp != NULL)
     {
-        m_memDC.SelectObject(m_pOldBmp);
-        m_pOldBmp = NULL;
+        m_memDC.SelectObject(m_hOldBmp);
+        m_hOldBmp = NULL;
     }
     m_memDC.DeleteDC();
     m_bmp.DeleteObject();
@@ -289,7 +289,7 @@ void CScoreWnd::ApplyTheme(CGameTheme* theme)
 {
     m_shape.Reset();
     if (theme && theme->m_hOKBtn && m_btnOk.GetSafeHwnd())
-        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, -1, 250, NULL, NULL, 0);
+        m_btnOk.SetBitmap(theme->m_hOKBtn, 4, 0, 250, NULL, NULL, 0);
     // The old skin's scroll-bar picture is gone with it.
     if (theme && m_scroll.GetSafeHwnd())
     {
@@ -418,16 +418,16 @@ void CScoreWnd::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    for (CWnd* child : {static_cast<CWnd*>(&m_scroll), static_cast<CWnd*>(&m_btnOk)})
+    if (m_scroll.GetSafeHwnd() && m_scroll.IsWindowVisible())
     {
-        if (child->GetSafeHwnd() && child->IsWindowVisible())
-        {
-            CRect c;
-            child->GetWindowRect(&c);
-            ScreenToClient(&c);
-            dc.ExcludeClipRect(&c);
-        }
+        CRect c;
+        m_scroll.GetWindowRect(&c);
+        ScreenToClient(&c);
+        dc.ExcludeClipRect(&c);
     }
+    // The button by its shape: its cut corners show this window's panel.
+    if (m_btnOk.GetSafeHwnd())
+        m_btnOk.ExcludeFromClip(&dc);
     if (m_memDC.GetSafeHdc())
         dc.BitBlt(0, 0, rc.Width(), rc.Height(), &m_memDC, 0, 0, SRCCOPY);
 }

@@ -86,7 +86,7 @@ private:
     CSkinScrollBar m_scroll;
     CDC m_memDC;
     CBitmap m_bmp;
-    CBitmap* m_pOldBmp;
+    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     std::vector<ScoreRow> m_rows;
     int m_nFirst;
     int m_nSelected;

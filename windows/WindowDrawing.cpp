@@ -81,8 +81,9 @@ Gdiplus::Bitmap* WinTypeImage(CGameTheme* theme, int flags)
 {
     if (theme == NULL)
         return NULL;
-    // The theme's result words: 0 a win, 1 a self-drawn win, 2 a draw, 3 a discard win.
-    int i = (flags & (WINF_SELF_DRAWN | WINF_FIRST_SELF)) ? 1 : 0;
+    // The theme's result words: 0 the banker's first-turn win, 1 a first-turn self-drawn
+    // win, 2 any other win; 3 a hand without a winner.
+    int i = (flags & WINF_BANKER_FIRST) ? 0 : (flags & WINF_FIRST_SELF) ? 1 : 2;
     return theme->m_pResultText[i];
 }
 } // namespace
@@ -105,7 +106,7 @@ int WinTypeImageWidth(CGameTheme* theme, int flags)
 
 void DrawDrawImage(CGameTheme* theme, HDC dc, int windowWidth, int y)
 {
-    Gdiplus::Bitmap* image = theme ? theme->m_pResultText[2] : NULL;
+    Gdiplus::Bitmap* image = theme ? theme->m_pResultText[3] : NULL;
     if (image == NULL)
     {
         DrawCell(dc, "流局", 0, y, windowWidth, 40, RGB(255, 220, 120), DT_CENTER);

@@ -7,13 +7,26 @@
 //   space that does not overflow, DC symbols up to 15);
 // - every scan after the frame, naming frame components once each, with defined tables and
 //   sensible spectral parameters; every component of a sequential frame in some scan;
+// - scans that add to the picture: a sequential frame scans each component once, and a
+//   progressive scan takes each coefficient it covers one step further (a first scan of a
+//   coefficient not yet started, or a refinement by one bit of the step before it; AC only
+//   after the component's DC), with at most kJpegMaxScans scans in all. Each scan costs the
+//   decoder a pass over every block of its components however few bytes it holds, so a file
+//   of repeated scans would cost seconds; a file bound by these rules costs at most a few
+//   times a normal file of its size;
 // - the scan data reaching an end-of-image marker (a truncated file is refused);
 // - no other markers than the application, comment, restart and those above.
 #pragma once
 
 #include <windows.h>
 
+#include <string.h>
+
 #include "core/image/PixelBudget.h"
+
+// The most scans of one image. The usual progressive scripts make 6 to 18 scans (one to four
+// components); optimising encoders rarely pass 30.
+const unsigned kJpegMaxScans = 64;
 
 namespace jpeg_check
 {
@@ -99,6 +112,10 @@ inline BOOL CheckJpegHeader(const void* data, UINT size, UINT maxSide = 16384,
     BYTE ids[4] = {}, tq[4] = {}, hs[4] = {}, vs[4] = {};
     bool scanned[4] = {};
     UINT scans = 0;
+    // Progressive frames: the successive-approximation bit each coefficient of each component
+    // has reached (-1: not started).
+    signed char reached[4][64];
+    memset(reached, -1, sizeof reached);
     UINT pos = 2;
     while (pos + 2 <= size)
     {
@@ -197,6 +214,10 @@ inline BOOL CheckJpegHeader(const void* data, UINT size, UINT maxSide = 16384,
             }
             else if (ss != 0 || se != 63 || ah != 0 || al != 0)
                 return FALSE;
+            if (progressive && ah != 0 && al + 1 != ah)
+                return FALSE; // a refinement adds exactly one bit
+            if (scans >= kJpegMaxScans)
+                return FALSE;
             UINT blocks = 0;
             bool inScan[4] = {};
             for (UINT k = 0; k < ns; ++k)
@@ -207,6 +228,19 @@ inline BOOL CheckJpegHeader(const void* data, UINT size, UINT maxSide = 16384,
                     ++c;
                 if (c == comps || inScan[c] || td > 3 || ta > 3 || !qt[tq[c]])
                     return FALSE;
+                if (!progressive && scanned[c])
+                    return FALSE; // a second scan of a sequential component
+                if (progressive)
+                {
+                    if (ss != 0 && reached[c][0] < 0)
+                        return FALSE; // AC before the component's DC
+                    for (UINT q = ss; q <= se; ++q)
+                    {
+                        if (reached[c][q] != (ah == 0 ? -1 : (int)ah))
+                            return FALSE; // a repeated or out-of-order range
+                        reached[c][q] = (signed char)al;
+                    }
+                }
                 inScan[c] = true;
                 scanned[c] = true;
                 blocks += ns == 1 ? 1 : hs[c] * vs[c];

@@ -8,7 +8,7 @@
 #include "core/image/ImageDecode.h"
 #include "core/text/Log.h"
 
-IMPLEMENT_DYNAMIC(CODHeaderCtrl, CWnd)
+IMPLEMENT_DYNCREATE(CODHeaderCtrl, CWnd)
 
 BEGIN_MESSAGE_MAP(CODHeaderCtrl, CWnd)
 ON_WM_PAINT()
@@ -42,8 +42,10 @@ CODHeaderCtrl::CODHeaderCtrl()
       m_hLeftShadow(NULL), m_hTip(NULL), m_nTipItem(-1), m_hDropTarget(NULL), m_nNoDropCursor(0),
       m_nPressed(-1), m_nTracking(-1), m_nTrackStart(0), m_bDragging(FALSE), m_bDragNoWindow(FALSE),
       m_nDropOrder(-1), m_nDropResult(-1), m_nHotDivider(-1), m_pDropWnd(NULL), m_pDragWnd(NULL),
-      m_nTrackMin(0), m_nTrackMax(kMaxWidth), m_bCursorClipped(FALSE), m_bDoubleBuffer(TRUE)
+      m_nTrackMin(0), m_nTrackMax(kMaxWidth), m_bCursorClipped(FALSE), m_bDoubleBuffer(TRUE),
+      m_bCreating(FALSE), m_hFont(NULL)
 {
+    CopyFont(NULL);
     m_ptDown.x = m_ptDown.y = 0;
     ::SetRectEmpty(&m_rcDropTarget);
     m_szImage.cx = m_szImage.cy = 0;
@@ -61,6 +63,20 @@ CODHeaderCtrl::~CODHeaderCtrl()
     DestroyDragWnd();
     if (m_hWnd)
         DestroyWindow();
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+}
+
+void CODHeaderCtrl::CopyFont(HFONT font)
+{
+    if (!font || ::GetObjectA(font, sizeof(m_lf), &m_lf) != static_cast<int>(sizeof(m_lf)))
+        ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(m_lf), &m_lf);
+    HFONT made = ::CreateFontIndirectA(&m_lf);
+    if (!made)
+        return; // keep the font we had
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+    m_hFont = made;
 }
 
 void CODHeaderCtrl::LoadTheme()
@@ -76,14 +92,35 @@ BOOL CODHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
     ::InitCommonControlsEx(&icc);
-    if (!CWnd::Create(WC_HEADERA, "", style | WS_CHILD, rect, parent, id))
+    m_bCreating = TRUE;
+    BOOL made = CWnd::Create(WC_HEADERA, "", style | WS_CHILD, rect, parent, id);
+    m_bCreating = FALSE;
+    if (!made)
     {
         g_Log.Log("【CODHeaderCtrl::Create】标题栏窗口创建失败");
         return FALSE;
     }
+    if (!::GetPropA(m_hWnd, "ODHeaderCtrl"))
+        InitWindow(); // the window was attached after its WM_CREATE
+    return TRUE;
+}
+
+void CODHeaderCtrl::InitWindow()
+{
     ApplyTheme(3);
     ODMarkWindow(m_hWnd, "ODHeaderCtrl", OD_MARK_HEADERCTRL);
-    return TRUE;
+}
+
+void CODHeaderCtrl::PreSubclassWindow()
+{
+    CWnd::PreSubclassWindow();
+    // A header that exists already had its WM_CREATE without us, and its font from its owner
+    // (asked of the system header: our procedure is not in front yet).
+    if (!m_bCreating)
+    {
+        CopyFont(reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)));
+        InitWindow();
+    }
 }
 
 void CODHeaderCtrl::ApplyTheme(int drawMode)
@@ -182,6 +219,13 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         TrackToolTip(message, wParam, lParam);
     switch (message)
     {
+    case WM_CREATE:
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (r != -1)
+            InitWindow();
+        return r;
+    }
     case WM_DESTROY:
         DestroyDropMarker();
         DestroyDragWnd();
@@ -229,6 +273,18 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_szImage.cy = cy;
         if (m_hWnd)
             Invalidate(FALSE);
+        return r;
+    }
+    case WM_SETFONT:
+        // The caller may delete its font as soon as this returns: the header (and the system
+        // header's own layout) uses a copy.
+        CopyFont(reinterpret_cast<HFONT>(wParam));
+        return CWnd::WindowProc(message, reinterpret_cast<WPARAM>(m_hFont), lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_hFont);
+    case WM_CANCELMODE:
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        CancelDrag();
         return r;
     }
     case WM_SYSCOLORCHANGE:
@@ -304,6 +360,18 @@ BOOL CODHeaderCtrl::StoreItemEx(int index, const ODHeaderItemEx* ex)
         return FALSE;
     m_ex[index] = *ex;
     return TRUE;
+}
+
+void CODHeaderCtrl::GetWidthLimits(int index, int width, int* lo, int* hi) const
+{
+    const ODHeaderItemEx& ex = m_ex[index];
+    if (ex.flags & ODHIX_FIXED)
+    {
+        *lo = *hi = width;
+        return;
+    }
+    *lo = ex.minWidth;
+    *hi = ex.maxWidth > 0 ? ex.maxWidth : kMaxWidth;
 }
 
 void CODHeaderCtrl::ClampWidth(int index, int* width) const
@@ -489,7 +557,7 @@ int CODHeaderCtrl::GetAutoWidth(int index)
     if ((item.fmt & HDF_STRING) && text[0])
     {
         HDC dc = ::GetDC(m_hWnd);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+        HGDIOBJ old = ::SelectObject(dc, m_hFont);
         SIZE sz = {};
         ::GetTextExtentPoint32A(dc, text, lstrlenA(text), &sz);
         ::SelectObject(dc, old);
@@ -519,13 +587,14 @@ void CODHeaderCtrl::FitColumns(int fixed)
         HDITEMA item = {};
         item.mask = HDI_WIDTH;
         GetItem(order[i], &item);
-        const ODHeaderItemEx& ex = m_ex[order[i]];
+        int lo = 0, hi = 0;
+        GetWidthLimits(order[i], item.cxy, &lo, &hi);
         idx.push_back(order[i]);
         w.push_back(item.cxy);
-        mn.push_back(ex.minWidth);
-        mx.push_back(ex.maxWidth > 0 ? ex.maxWidth : kMaxWidth);
+        mn.push_back(lo);
+        mx.push_back(hi);
         sumW += item.cxy;
-        sumMin += ex.minWidth;
+        sumMin += lo;
     }
     RECT client;
     ::GetClientRect(::GetParent(m_hWnd), &client);
@@ -628,7 +697,7 @@ void CODHeaderCtrl::PaintBackground(HDC hdc, const RECT& rect)
 void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
 {
     PaintBackground(hdc, client);
-    HGDIOBJ oldFont = ::SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    HGDIOBJ oldFont = ::SelectObject(hdc, m_hFont);
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, m_crText);
     int count = GetItemCount();
@@ -672,25 +741,13 @@ void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
         }
         if (m_crDark != CLR_NONE)
         {
-            RECT d = {r.right - 2, r.top + 2, r.right - 1, r.bottom - 2};
+            RECT d = {r.right - 1, r.top + 2, r.right, r.bottom - 2};
             ::SetBkColor(hdc, m_crDark);
             ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &d, NULL, 0, NULL);
             ::OffsetRect(&d, 1, 0);
             ::SetBkColor(hdc, m_crLight);
             ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &d, NULL, 0, NULL);
         }
-    }
-    if (m_nHotDivider >= 0 && count > 0)
-    {
-        RECT r;
-        int x = 0;
-        if (m_nHotDivider < count && GetItemRect(order[m_nHotDivider], &r))
-            x = r.left - 1;
-        else if (GetItemRect(order[count - 1], &r))
-            x = r.right;
-        RECT m = {x - 1, client.top, x + 2, client.bottom};
-        ::SetBkColor(hdc, m_crDropMarker);
-        ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &m, NULL, 0, NULL);
     }
     ::SelectObject(hdc, oldFont);
 }
@@ -856,7 +913,7 @@ void CODHeaderCtrl::DrawItem(CDC* dc, RECT rect, HDITEMA* item, BOOL sort, BOOL 
 // ---------------------------------------------------------------------------------------------
 // Mouse: divider tracking inside the column's limits and our own column drag and drop
 
-LRESULT CODHeaderCtrl::SendHeaderNotify(UINT code, int item, int button)
+LRESULT CODHeaderCtrl::SendHeaderNotify(UINT code, int item, int button, int width)
 {
     HWND parent = ::GetParent(m_hWnd);
     if (!parent)
@@ -867,6 +924,8 @@ LRESULT CODHeaderCtrl::SendHeaderNotify(UINT code, int item, int button)
     hdi.pszText = text;
     hdi.cchTextMax = sizeof(text);
     GetItem(item, &hdi);
+    if (width >= 0)
+        hdi.cxy = width;
     NMHEADERA nm = {};
     nm.hdr.hwndFrom = m_hWnd;
     nm.hdr.idFrom = ::GetDlgCtrlID(m_hWnd);
@@ -894,8 +953,8 @@ void CODHeaderCtrl::OnLButtonDown(UINT nFlags, CPoint point)
             return; // a fixed column's divider does not move
         RECT r;
         GetItemRect(item, &r);
-        const ODHeaderItemEx& ex = m_ex[item];
-        int lo = ex.minWidth, hi = ex.maxWidth > 0 ? ex.maxWidth : kMaxWidth;
+        int lo = 0, hi = 0;
+        GetWidthLimits(item, r.right - r.left, &lo, &hi);
         if (m_bAutoFit)
         {
             // The columns right of this one must still fit the client width between their
@@ -910,9 +969,13 @@ void CODHeaderCtrl::OnLButtonDown(UINT nFlags, CPoint point)
             BOOL any = FALSE;
             for (int i = o.iOrder + 1; i < count; ++i)
             {
-                const ODHeaderItemEx& rx = m_ex[order[i]];
-                sumMin += rx.minWidth;
-                sumMax += rx.maxWidth > 0 ? rx.maxWidth : kMaxWidth;
+                HDITEMA w = {};
+                w.mask = HDI_WIDTH;
+                GetItem(order[i], &w);
+                int rlo = 0, rhi = 0;
+                GetWidthLimits(order[i], w.cxy, &rlo, &rhi);
+                sumMin += rlo;
+                sumMax += rhi;
                 any = TRUE;
             }
             if (any)
@@ -929,6 +992,9 @@ void CODHeaderCtrl::OnLButtonDown(UINT nFlags, CPoint point)
                     hi = lo;
             }
         }
+        // The parent hears of the drag as from the system header, and may refuse it.
+        if (SendHeaderNotify(HDN_BEGINTRACKA, item, 0))
+            return;
         m_nTrackMin = lo;
         m_nTrackMax = hi;
         m_nTracking = item;
@@ -964,6 +1030,7 @@ void CODHeaderCtrl::OnMouseMove(UINT nFlags, CPoint point)
             width = m_nTrackMax;
         if (width < 0)
             width = 0;
+        SendHeaderNotify(HDN_TRACKA, m_nTracking, 0, width);
         HDITEMA item = {};
         item.mask = HDI_WIDTH;
         GetItem(m_nTracking, &item);
@@ -1076,7 +1143,7 @@ void CODHeaderCtrl::OnMouseMove(UINT nFlags, CPoint point)
     }
 }
 
-void CODHeaderCtrl::EndDrag(BOOL drop)
+void CODHeaderCtrl::EndDrag(BOOL drop, POINT pt)
 {
     int pressed = m_nPressed;
     m_nPressed = -1;
@@ -1107,13 +1174,24 @@ void CODHeaderCtrl::EndDrag(BOOL drop)
     }
     else if (drop && pressed >= 0)
     {
-        // A click on the body: the system header reports it as HDN_ITEMCLICK.
-        SendHeaderNotify(HDN_ITEMCLICKA, pressed, 0);
+        // A click on the body: the system header reports it as HDN_ITEMCLICK, but only when
+        // the button comes up over the column it went down on (with drag and drop, a release
+        // that did not start a drag counts wherever it is).
+        BOOL counts = (GetStyle() & HDS_DRAGDROP) != 0;
+        if (!counts)
+        {
+            RECT client;
+            GetClientRect(&client);
+            UINT flags = 0;
+            counts = ::PtInRect(&client, pt) && HitTest(pt, &flags) == pressed;
+        }
+        if (counts)
+            SendHeaderNotify(HDN_ITEMCLICKA, pressed, 0);
     }
     Invalidate(FALSE);
 }
 
-void CODHeaderCtrl::OnLButtonUp(UINT, CPoint)
+void CODHeaderCtrl::OnLButtonUp(UINT, CPoint point)
 {
     int tracked = m_nTracking;
     m_nTracking = -1;
@@ -1122,14 +1200,33 @@ void CODHeaderCtrl::OnLButtonUp(UINT, CPoint)
         ::ClipCursor(NULL);
         m_bCursorClipped = FALSE;
     }
+    if (tracked >= 0)
+        SendHeaderNotify(HDN_ENDTRACKA, tracked, 0);
+    POINT pt = {point.x, point.y};
     if (m_nPressed >= 0)
-        EndDrag(TRUE);
+        EndDrag(TRUE, pt);
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     if (tracked >= 0 && m_bAutoFit)
         FitColumns(tracked);
 }
 
+void CODHeaderCtrl::CancelDrag()
+{
+    if (!m_bDragging)
+        return;
+    m_bDragging = FALSE;
+    m_nPressed = -1;
+    m_nDropOrder = -1;
+    DestroyDragWnd();
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    SetHotDivider(-1);
+    Invalidate(FALSE);
+}
+
+// Losing the capture in any other way (another window takes it) ends a drag or a divider drag
+// too: no button-up would reach us to end it.
 void CODHeaderCtrl::OnCaptureChanged(CWnd* pWnd)
 {
     if (pWnd != this && (m_bDragging || m_nPressed >= 0))
@@ -1171,14 +1268,15 @@ BOOL CODHeaderCtrl::OnSetCursor(CWnd*, UINT nHitTest, UINT)
     ScreenToClient(&pt);
     UINT flags = 0;
     int item = HitTest(pt, &flags);
-    if (nHitTest == HTCLIENT && item >= 0 && (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)))
+    // A fixed column's divider does not move: the arrow. Everywhere else the system header
+    // shows its own cursors (the divider's, or the arrow).
+    if (nHitTest == HTCLIENT && item >= 0 && item < static_cast<int>(m_ex.size()) &&
+        (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) && (m_ex[item].flags & ODHIX_FIXED))
     {
-        BOOL fixed = item < static_cast<int>(m_ex.size()) && (m_ex[item].flags & ODHIX_FIXED);
-        ::SetCursor(::LoadCursor(NULL, fixed ? IDC_ARROW : IDC_SIZEWE));
+        ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
         return TRUE;
     }
-    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
-    return TRUE;
+    return static_cast<BOOL>(Default());
 }
 
 void CODHeaderCtrl::DestroyDropMarker()
@@ -1332,8 +1430,21 @@ int CODHeaderCtrl::OnToolHitTest(CPoint point, TOOLINFOA* info) const
 {
     if (!m_hWnd)
         return -1;
-    UINT flags = 0;
     POINT pt = {point.x, point.y};
+    // As any window does: a child window under the point is the tool.
+    HWND child = ::ChildWindowFromPointEx(m_hWnd, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (child && child != m_hWnd)
+    {
+        if (info)
+        {
+            info->hwnd = m_hWnd;
+            info->uId = reinterpret_cast<UINT_PTR>(child);
+            info->uFlags |= TTF_IDISHWND;
+            info->lpszText = LPSTR_TEXTCALLBACKA;
+        }
+        return ::GetDlgCtrlID(child);
+    }
+    UINT flags = 0;
     int item = HitTest(pt, &flags);
     if (item < 0 || !(flags & (HHT_ONHEADER | HHT_ONDIVIDER | HHT_ONDIVOPEN)))
         return -1;
@@ -1341,6 +1452,7 @@ int CODHeaderCtrl::OnToolHitTest(CPoint point, TOOLINFOA* info) const
     {
         GetItemRect(item, &info->rect);
         info->hwnd = m_hWnd;
+        info->uFlags = ToolFlag;
         info->uId = ToolId;
         info->lpszText = LPSTR_TEXTCALLBACKA;
     }
@@ -1353,8 +1465,11 @@ void CODHeaderCtrl::TrackToolTip(UINT message, WPARAM wParam, LPARAM lParam)
     TOOLINFOA ti = {};
     ti.cbSize = TTTOOLINFOA_V1_SIZE;
     int item = OnToolHitTest(CPoint(pt.x, pt.y), &ti);
+    if (ti.uId != ToolId) // no column there (a child window's own tool is not ours)
+        item = -1;
     if (item >= 0 && (item >= static_cast<int>(m_ex.size()) || m_ex[item].tooltip.IsEmpty()))
         item = -1;
+    ti.uFlags &= ~static_cast<UINT>(ToolFlag); // our own mark, not the tooltip control's
     if (item != m_nTipItem)
     {
         TOOLINFOA old = {};
@@ -1386,7 +1501,11 @@ BOOL CODHeaderCtrl::AnswerToolTipText(NMHDR* hdr)
         POINT pt;
         ::GetCursorPos(&pt);
         ::ScreenToClient(m_hWnd, &pt);
-        item = OnToolHitTest(CPoint(pt.x, pt.y), NULL);
+        TOOLINFOA ti = {};
+        ti.cbSize = TTTOOLINFOA_V1_SIZE;
+        item = OnToolHitTest(CPoint(pt.x, pt.y), &ti);
+        if (ti.uId != ToolId)
+            item = -1;
     }
     if (item < 0 || item >= static_cast<int>(m_ex.size()) || m_ex[item].tooltip.IsEmpty())
         return FALSE;

@@ -37,7 +37,7 @@ enum
 
 class CODHeaderCtrl : public CWnd
 {
-    DECLARE_DYNAMIC(CODHeaderCtrl)
+    DECLARE_DYNCREATE(CODHeaderCtrl)
 public:
     CODHeaderCtrl();
     ~CODHeaderCtrl() override;
@@ -93,12 +93,14 @@ public:
     void PaintBackground(HDC hdc, const RECT& rect);
     COLORREF GetTextColor() const { return m_crText; }
     int GetSpacing() const { return m_nSpacing; }
-    // The column under a client point with its rectangle as a tool (text by call-back, id
-    // ToolId); -1 off the columns.
+    // The tool under a client point: a visible child window of the header first (as a tool
+    // by its handle; answers its control id), else the column with its rectangle (flags
+    // ToolFlag, text by call-back, id ToolId; answers the column); -1 for neither.
     int OnToolHitTest(CPoint point, TOOLINFOA* info) const;
     enum
     {
-        ToolId = 0xFF37ED5D
+        ToolId = 0xFF37ED5D,
+        ToolFlag = 0x40000000
     };
     BOOL IsFitting() const { return m_bFitting; }
     void FitColumns(int fixed);
@@ -123,6 +125,9 @@ public:
     SIZE GetImageSize() const { return m_szImage; }
     BOOL IsDoubleBuffered() const { return m_bDoubleBuffer; }
     HWND GetDragWnd() const;
+    // The header's own copy of the font it was given (WM_SETFONT), the default GUI font until
+    // then: the columns are written and measured in it.
+    HFONT GetHeaderFont() const { return m_hFont; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -135,15 +140,27 @@ protected:
     BOOL AnswerToolTipText(NMHDR* hdr);
     void Paint(HDC hdc, const RECT& client);
     void DrawArrow(HDC hdc, int x, int top, int bottom, BOOL ascending);
-    LRESULT SendHeaderNotify(UINT code, int item, int button);
+    // The column's HDITEM goes with the notification; width >= 0 replaces its width.
+    LRESULT SendHeaderNotify(UINT code, int item, int button, int width = -1);
     void ClampWidth(int index, int* width) const;
-    void EndDrag(BOOL drop);
+    // The widths a column may take: a fixed column only its own width.
+    void GetWidthLimits(int index, int width, int* lo, int* hi) const;
+    // Theme, picture draw mode and the window marks: after WM_CREATE, or when an existing
+    // header is taken over.
+    void InitWindow();
+    void PreSubclassWindow() override;
+    // pt: where the button came up (client coordinates).
+    void EndDrag(BOOL drop, POINT pt);
     void DestroyDropMarker();
     void DestroyDragWnd();
     void DrawImage(HDC hdc, int image, const RECT& space);
     void DrawBitmapAt(HDC hdc, HBITMAP bitmap, SIZE size, int x, const RECT& space);
     HCURSOR NoDropCursor() const;
     void RestoreDefaultColors();
+    // WM_SETFONT: a copy of the font (NULL: the default GUI font) made here.
+    void CopyFont(HFONT font);
+    // WM_CANCELMODE in the middle of a column drag: the drag ends without a drop.
+    void CancelDrag();
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -191,4 +208,7 @@ protected:
     BOOL m_bCursorClipped;
     SIZE m_szImage; // image size of the header's image list
     BOOL m_bDoubleBuffer;
+    BOOL m_bCreating; // inside Create: WM_CREATE does the window's set-up
+    LOGFONTA m_lf;
+    HFONT m_hFont;
 };

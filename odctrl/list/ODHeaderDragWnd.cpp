@@ -84,7 +84,7 @@ void CODHeaderDragWnd::Draw(CDC* dc)
     }
     m_pHeader->PaintBackground(hdc, c);
     HGDIOBJ oldFont =
-        ::SelectObject(hdc, reinterpret_cast<HFONT>(m_pHeader->SendMessage(WM_GETFONT)));
+        ::SelectObject(hdc, m_pHeader->GetHeaderFont());
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, m_pHeader->GetTextColor());
     RECT inner = c;

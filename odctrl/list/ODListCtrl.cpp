@@ -117,6 +117,8 @@ COLORREF CODListCtrl::s_colours[CODListCtrl::ColCount] = {0,
                                                           ::GetSysColor(COLOR_BTNHIGHLIGHT),
                                                           ::GetSysColor(COLOR_3DDKSHADOW)};
 int CODListCtrl::s_nBkImageID = 0;
+CString CODListCtrl::s_strIndent("  ");
+char CODListCtrl::s_chSeparator = '|';
 int CODListCtrl::s_nTopLeftImageID = 0;
 int CODListCtrl::s_nTopImageID = 0;
 int CODListCtrl::s_nLeftImageID = 0;
@@ -191,7 +193,7 @@ CODListCtrl::CODListCtrl()
       m_bTypeToEdit(FALSE), m_nNotifyMask(0xFFFFFFFFu), m_nGridStyle(2),
       m_strSortHint("Sort by: %s"), m_bUseCache(TRUE), m_bVarHeights(TRUE), m_bHScroll(TRUE),
       m_nCheckStyle(0), m_nImageHighlight(0), m_crOption13(0xFFFFFF), m_strCopySep("\t"),
-      m_strIndent("  "), m_chSeparator('|'), m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0),
+      m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0),
       m_bExtraApplied(FALSE), m_crFocusPen(0), m_nFocusPenStyle(PS_DOT), m_hFont(NULL),
       m_hBold(NULL), m_hImages(NULL), m_hChecks(NULL), m_hBkImage(NULL), m_hCorner(NULL),
       m_hLeftEdge(NULL), m_hTopEdge(NULL), m_crTint(::GetSysColor(COLOR_HIGHLIGHT)),
@@ -477,11 +479,11 @@ BOOL CODListCtrl::SetOption(int option, UINT_PTR value)
         InvalidateCachedRow(-2);
         break;
     case 8:
-        // Cells keep their texts with their own lengths; the separator only joins the row
-        // text of one control (GetRowText), so it is this control's own.
+        // The separator is the class's: set on one list, every list answers it. Cells keep
+        // their texts with their own lengths, so a new separator never splits a stored text.
         if (value == 0 || value > 0xFF)
             return FALSE;
-        m_chSeparator = static_cast<char>(value);
+        s_chSeparator = static_cast<char>(value);
         break;
     case 9: m_bVarHeights = value != 0; break;
     case 10: m_bHScroll = value != 0; break;
@@ -497,7 +499,7 @@ BOOL CODListCtrl::SetOption(int option, UINT_PTR value)
         break;
     case 13: m_crOption13 = static_cast<COLORREF>(value); break;
     case 14: m_strCopySep = value ? reinterpret_cast<const char*>(value) : ""; break;
-    case 15: m_strIndent = value ? reinterpret_cast<const char*>(value) : ""; break;
+    case 15: s_strIndent = value ? reinterpret_cast<const char*>(value) : ""; break;
     default: return FALSE;
     }
     if (m_hWnd)
@@ -518,7 +520,7 @@ UINT_PTR CODListCtrl::GetOption(int option) const
     case 2: return MAKELONG(m_nCheckW, m_nCheckH);
     case 4: return m_nGridStyle;
     case 6: return m_nNotifyMask;
-    case 8: return static_cast<unsigned char>(m_chSeparator);
+    case 8: return static_cast<unsigned char>(s_chSeparator);
     case 9: return m_bVarHeights;
     case 12: return m_nImageHighlight;
     default: return 0;
@@ -555,12 +557,12 @@ LRESULT CODListCtrl::SendNotify(NMHDR* hdr)
     return parent->SendMessage(WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
 }
 
-LRESULT CODListCtrl::NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2)
+LRESULT CODListCtrl::NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2, int column)
 {
     ODLVNOTIFY nm = {};
     nm.hdr.code = static_cast<UINT>(code);
     nm.row = row;
-    nm.column = -1;
+    nm.column = column;
     nm.node = row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].node : NULL;
     nm.value1 = value1;
     nm.value2 = value2;
@@ -895,7 +897,7 @@ int CODListCtrl::GetItemImage(int row, int column)
     ODLVITEM it = {};
     it.row = row;
     it.column = column;
-    return GetItem(&it) ? it.image : -2;
+    return GetItem(&it) ? it.image : -1;
 }
 
 BOOL CODListCtrl::SetItemImage(int row, int column, int image)
@@ -913,7 +915,7 @@ int CODListCtrl::GetItemCheck(int row, int column)
     ODLVITEM it = {};
     it.row = row;
     it.column = column;
-    return GetItem(&it) ? it.check : -2;
+    return GetItem(&it) ? it.check : -1;
 }
 
 BOOL CODListCtrl::SetItemCheck(int row, int column, int check)
@@ -1091,7 +1093,7 @@ int CODListCtrl::AppendTopRow(ODLVITEM* item)
 
 void CODListCtrl::DeleteRowInternal(int row)
 {
-    NotifyRow(ODLVN_DELETEITEM, row, 0, m_rows[row].data);
+    NotifyRow(ODLVN_DELETEITEM, row, 0, m_rows[row].data, 0);
     if (IsTree())
     {
         for (ODLVROW& r : m_rows)
@@ -1158,7 +1160,7 @@ BOOL CODListCtrl::DeleteAllItems()
     else
     {
         for (int r = 0; r < static_cast<int>(m_rows.size()); ++r)
-            NotifyRow(ODLVN_DELETEITEM, r, 0, m_rows[r].data);
+            NotifyRow(ODLVN_DELETEITEM, r, 0, m_rows[r].data, 0);
         for (ODLVROW& r : m_rows)
             delete r.node;
     }

@@ -394,7 +394,9 @@ public:
     virtual void SelectRange(int first, int last, BOOL select, BOOL add, BOOL toggle, BOOL notify);
     virtual void DrawList(CDC* dc);
     virtual void DrawRow(CDC* dc, RECT rect, const RECT& clip, int display, BOOL odd);
-    virtual void DrawTreeButton(CDC* dc, RECT rect, BOOL expanded);
+    // The expand button of a tree row in the square of side bottom - top at left; answers
+    // the square's right edge.
+    virtual int DrawTreeButton(CDC* dc, int left, int top, int right, int bottom, BOOL expanded);
     virtual void SortRange(int column, int low, int high, BOOL ascending);
     virtual void SortChildren(int column, ODLVTREENODE* node, BOOL ascending, BOOL recursive);
     // Whether Shift or Ctrl is down while a key is handled (the thread's key state).
@@ -561,7 +563,8 @@ protected:
     int ColumnOfHeaderItem(int item);
     int RowHeightOf(int display);
     void SelectState(int display, BOOL select, BOOL toggle, BOOL notify, BOOL* vetoed);
-    LRESULT NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2);
+    // column: -1 for the selection notifications, 0 for a deleted row.
+    LRESULT NotifyRow(int code, int row, UINT_PTR value1, UINT_PTR value2, int column = -1);
     LRESULT NotifyColumn(int code, int column);
     LRESULT NotifyMouse(int code, UINT keys, CPoint point, const ODLVHITTEST& hit);
     void HeaderNotify(NMHEADERA* nm, LRESULT* result);
@@ -644,8 +647,10 @@ protected:
     int m_nImageHighlight;
     COLORREF m_crOption13;
     CString m_strCopySep;
-    CString m_strIndent;
-    char m_chSeparator;
+    // The indent string of every list's row text (option 15) and the cell separator
+    // (option 8): one of each for the class.
+    static CString s_strIndent;
+    static char s_chSeparator;
     // Sorting.
     ODLVCompareFunc m_pCompare;
     LPARAM m_lCompareUser;

@@ -979,7 +979,7 @@ CString CODListCtrl::GetRowText(int row, const char* separator)
         {
             std::string prefix;
             for (int i = 1; i < rec->indent; ++i)
-                prefix += static_cast<const char*>(m_strIndent);
+                prefix += static_cast<const char*>(s_strIndent);
             prefix += (rec->state & ODLVIS_EXPANDED)    ? "-"
                       : (rec->state & ODLVIS_COLLAPSED) ? "+"
                                                         : " ";

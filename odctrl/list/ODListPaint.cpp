@@ -445,6 +445,11 @@ void CODListCtrl::DrawList(CDC* dc)
             int h = RowHeightOf(d);
             RECT row = {m_rcRows.left - m_nHPos, top, m_rcRows.left - m_nHPos + m_nTotalWidth,
                         top + h};
+            // A tree row reaches at least to the end of its indent.
+            ODLVROW* rec = IsTree() ? GetRow(DisplayToRow(d), -1, 0) : NULL;
+            int indent = rec ? rec->indent : -1;
+            if (indent > 0 && row.right < row.left + indent * m_nRowHeight)
+                row.right = row.left + indent * m_nRowHeight;
             lastBottom = top + h;
             if (row.bottom > clip.top)
             {
@@ -578,8 +583,8 @@ void CODListCtrl::DrawRow(CDC* dc, RECT rect, const RECT& clip, int display, BOO
         ::SetTextColor(hdc, fg);
         if (v == 0 && indent >= 0 && (state & (ODLVIS_COLLAPSED | ODLVIS_EXPANDED)))
         {
-            RECT button = {cell.left - m_nRowHeight, cell.top, cell.left, cell.top + m_nRowHeight};
-            DrawTreeButton(dc, button, (state & ODLVIS_EXPANDED) != 0);
+            DrawTreeButton(dc, cell.left - m_nRowHeight, cell.top, cell.left,
+                           cell.top + m_nRowHeight, (state & ODLVIS_EXPANDED) != 0);
         }
         RECT inner = cell;
         inner.left += m_nMargin;
@@ -637,7 +642,7 @@ int CODListCtrl::DrawCellImage(CDC* dc, RECT rect, ODLVITEM* item)
         return reserve && rect.right - rect.left >= m_nImageW ? m_nImageW : 0;
     if (!m_hImages || rect.right - rect.left < m_nImageW)
         return 0;
-    int y = (rect.top + rect.bottom) / 2 - m_nImageH / 2;
+    int y = (rect.top + rect.bottom) / 2 - m_nImageH / 2 + 1;
     // The two tinted looks: a light one (a quarter of the tint) and a strong one (half).
     UINT style = ILD_TRANSPARENT;
     const UINT kLight = ILD_BLEND25, kStrong = ILD_BLEND50;
@@ -721,12 +726,16 @@ int CODListCtrl::DrawCellText(CDC* dc, RECT rect, ODLVITEM* item)
     return std::max<int>(0, std::min<int>(sz.cx, rect.right - rect.left));
 }
 
-void CODListCtrl::DrawTreeButton(CDC* dc, RECT rect, BOOL expanded)
+int CODListCtrl::DrawTreeButton(CDC* dc, int left, int top, int right, int bottom, BOOL expanded)
 {
+    // The button's square: as wide as the row is high, at the left edge.
+    int side = bottom - top;
+    RECT rect = {left, top, left + side, bottom};
+    (void)right;
     HDC hdc = dc->GetSafeHdc();
-    int size = std::min<int>(9, std::min<int>(rect.right - rect.left, rect.bottom - rect.top));
+    int size = std::min<int>(9, side);
     if (size < 5)
-        return;
+        return rect.right;
     int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
     RECT box = {cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size};
     ::SetBkColor(hdc, m_colours[ColBackground]);
@@ -745,4 +754,5 @@ void CODListCtrl::DrawTreeButton(CDC* dc, RECT rect, BOOL expanded)
     }
     ::SelectObject(hdc, old);
     ::DeleteObject(pen);
+    return rect.right;
 }

@@ -3,6 +3,10 @@
 // handle method 44 returns, columns name, nick, state, number) and an input field. Enter in
 // the input field sends the line to the notify window (SendMessage with the "sent" message
 // and the text's address in lParam); a double click on a user fires event 2 with the name.
+// The line list shows what a person reads: the mark-up of a line ("<s=8,c=#RR#GG#BB,b>" and
+// the like) sets the line's colour and is not shown, line breaks start new lines. A line
+// sent with method 52 goes to the chat server; the host shows it with method 77 as it shows
+// received lines, so it is listed once.
 //
 // Every dispatch call is logged as "<kind> <id>(<args>)", kind call, get or put; texts are
 // quoted. Methods that return BOOL answer TRUE unless a test scripted another value.
@@ -121,12 +125,11 @@ public:
             snprintf(buf, sizeof(buf), "call 50(%ld)", ArgLong(p, 0));
             LogCall(buf);
             return Bool(r, id);
-        case 52:
+        case 52: // the local user's line, on its way to the chat server
         {
             std::string text = ArgText(p, 1);
             snprintf(buf, sizeof(buf), "call 52(%ld, ", ArgLong(p, 0));
             LogCall(buf + Quote(text) + ")");
-            AddLine((m_me.empty() ? std::string("我") : m_me) + "：" + text);
             return S_OK;
         }
         case 54: LogCall("call 54()"); return S_OK;
@@ -196,7 +199,8 @@ public:
         InitCommonControlsEx(&icc);
         m_lines =
             CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL |
+                                LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
                             0, 0, 10, 10, hWnd, reinterpret_cast<HMENU>(kLinesId), inst, NULL);
         m_users = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                                   WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 10, 10,
@@ -218,6 +222,7 @@ public:
         HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
         for (HWND w : {m_lines, m_users, m_input})
             SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageA(m_lines, LB_SETITEMHEIGHT, 0, LineHeight(font));
         SetWindowLongPtrA(m_input, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         m_inputProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(m_input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
@@ -238,6 +243,16 @@ public:
                 FireUser(
                     static_cast<int>(SendMessageA(m_users, LVM_GETNEXTITEM, -1, LVNI_SELECTED)));
             return 0;
+        }
+        case WM_DRAWITEM:
+        {
+            const DRAWITEMSTRUCT* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (d != NULL && d->hwndItem == m_lines)
+            {
+                DrawLine(d);
+                return TRUE;
+            }
+            break;
         }
         case WM_ERASEBKGND:
         {
@@ -274,13 +289,104 @@ private:
         MoveWindow(m_input, 0, cy - inputH, cx, inputH, TRUE);
     }
 
+    static int LineHeight(HFONT font)
+    {
+        HDC dc = GetDC(NULL);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICA tm;
+        int h = GetTextMetricsA(dc, &tm) ? tm.tmHeight + 2 : 16;
+        SelectObject(dc, old);
+        ReleaseDC(NULL, dc);
+        return h;
+    }
+
+    // Reads the mark-up at the start of a line: tags "<...>" whose items (separated by
+    // commas) name a size "s=", a colour "c=#RR#GG#BB", a font "f=" or bold "b". The colour is
+    // taken; the tags are dropped. Anything else that starts with "<" is text.
+    static std::string StripMarkup(const std::string& line, COLORREF* colour)
+    {
+        size_t at = 0;
+        while (at < line.size() && line[at] == '<')
+        {
+            size_t end = line.find('>', at);
+            if (end == std::string::npos)
+                break;
+            std::string tag = line.substr(at + 1, end - at - 1);
+            bool known = !tag.empty();
+            size_t from = 0;
+            while (known && from <= tag.size())
+            {
+                size_t comma = tag.find(',', from);
+                std::string item =
+                    tag.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                unsigned r, g, b;
+                char tail;
+                if (item.compare(0, 2, "c=") == 0 &&
+                    sscanf(item.c_str() + 2, "#%2x#%2x#%2x%c", &r, &g, &b, &tail) == 3)
+                    *colour = RGB(r, g, b);
+                else if (!(item == "b" || item.compare(0, 2, "s=") == 0 ||
+                           item.compare(0, 2, "f=") == 0))
+                    known = false;
+                if (comma == std::string::npos)
+                    break;
+                from = comma + 1;
+            }
+            if (!known)
+                break;
+            at = end + 1;
+        }
+        return line.substr(at);
+    }
+
     void AddLine(const std::string& text)
     {
         if (m_lines == NULL)
             return;
-        LRESULT i = SendMessageA(m_lines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        if (i >= 0)
-            SendMessageA(m_lines, LB_SETTOPINDEX, i, 0);
+        // A text may hold several lines; a line's mark-up sets the colour of what follows.
+        COLORREF colour = RGB(0, 0, 0);
+        size_t from = 0;
+        while (from <= text.size())
+        {
+            size_t brk = text.find_first_of("\r\n", from);
+            std::string line =
+                text.substr(from, brk == std::string::npos ? std::string::npos : brk - from);
+            line = StripMarkup(line, &colour);
+            if (!line.empty())
+            {
+                LRESULT i =
+                    SendMessageA(m_lines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+                if (i >= 0)
+                {
+                    SendMessageA(m_lines, LB_SETITEMDATA, i, static_cast<LPARAM>(colour));
+                    SendMessageA(m_lines, LB_SETTOPINDEX, i, 0);
+                }
+            }
+            if (brk == std::string::npos)
+                break;
+            from = brk + 1;
+        }
+    }
+
+    void DrawLine(const DRAWITEMSTRUCT* d)
+    {
+        HBRUSH back = GetSysColorBrush(COLOR_WINDOW);
+        FillRect(d->hDC, &d->rcItem, back);
+        if (d->itemID == static_cast<UINT>(-1))
+            return;
+        LRESULT n = SendMessageA(m_lines, LB_GETTEXTLEN, d->itemID, 0);
+        if (n <= 0)
+            return;
+        std::string text(static_cast<size_t>(n) + 1, '\0');
+        SendMessageA(m_lines, LB_GETTEXT, d->itemID, reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(static_cast<size_t>(n));
+        RECT rc = d->rcItem;
+        rc.left += 2;
+        int mode = SetBkMode(d->hDC, TRANSPARENT);
+        COLORREF old = SetTextColor(d->hDC, static_cast<COLORREF>(d->itemData));
+        DrawTextA(d->hDC, text.c_str(), static_cast<int>(text.size()), &rc,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SetTextColor(d->hDC, old);
+        SetBkMode(d->hDC, mode);
     }
 
     long FindUser(const std::string& name)

@@ -268,6 +268,18 @@ void CMainFrame::ShowClaimCartoon(int chair, int kind, int)
         m_tableView.Start(id);
 }
 
+void CMainFrame::ClaimTookDiscard(CMahJongTile* claimed)
+{
+    // The claimed tile leaves the discarder's river for the claimer's meld: the last-discard
+    // marker that showed it large at the discarder's seat goes with it.
+    CMahjongClientTile* indicator = m_pGame->GetIndicatorTile();
+    if (claimed && indicator && TileSameFace(indicator->GetCode(), claimed->GetCode()))
+    {
+        m_pGame->HideIndicator();
+        Invalidate(LAYER_MIDDLE);
+    }
+}
+
 void CMainFrame::OnChi(MessageHeader* message)
 {
     const int chair = BodyDword(message, 0);
@@ -278,6 +290,7 @@ void CMainFrame::OnChi(MessageHeader* message)
         AskResync("claim not applied");
         return;
     }
+    ClaimTookDiscard(claimed);
     ShowClaimCartoon(chair, 1, 1000);
     PlayVoice(chair, 4, 1);
 }
@@ -292,6 +305,7 @@ void CMainFrame::OnPeng(MessageHeader* message)
         AskResync("claim not applied");
         return;
     }
+    ClaimTookDiscard(claimed);
     ShowClaimCartoon(chair, 2, 1000);
     PlayVoice(chair, 4, 2);
 }
@@ -310,6 +324,8 @@ void CMainFrame::OnGang(MessageHeader* message)
         AskResync("kong not applied");
         return;
     }
+    if (kong)
+        ClaimTookDiscard(kong);
     ShowClaimCartoon(chair, 3, 1000);
     PlayVoice(chair, 4, 4);
     const int flags = BodyDword(message, 3);

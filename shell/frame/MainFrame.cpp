@@ -45,25 +45,15 @@ const UINT_PTR FRAME_TIMER_TEST_ACTIONS = 900;
 
 } // namespace
 
-BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
-                   void (*sleepFn)(DWORD ms))
+BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn)
 {
     if (!socket || !message)
         return FALSE;
     if (lookOn && message->id != kSeatChangeRequest)
         return FALSE;
     BOOL result = socket->SendPacket(message, NULL, 0);
-    if (result || lookOn)
-        return result;
-    for (int k = 1; k <= 10 && !result && socket->IsOpen(); ++k)
-    {
+    if (!result && !lookOn && socket->IsOpen())
         g_Log.Log("【CMainFrame::SendMsg】发送消息(0x%08X)失败！", (unsigned)message->id);
-        if (sleepFn)
-            sleepFn(100 * k);
-        else
-            Sleep(100 * k);
-        result = socket->SendPacket(message, NULL, 0);
-    }
     return result;
 }
 
@@ -568,7 +558,7 @@ BOOL CMainFrame::SendMsg(const MessageHeader* message, DWORD)
         LeaveCriticalSection(&m_handOverLock);
         return r;
     }
-    return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
+    return SendFromFrame(GetSocket(), message, IsLookOn());
 }
 
 BOOL CMainFrame::OnGuiThread()
@@ -612,7 +602,7 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
             LeaveCriticalSection(&m_queueLock);
             if (copy.empty())
                 break;
-            SendWithRetry(GetSocket(), (const MessageHeader*)copy.data(), IsLookOn(), m_pfnSleep);
+            SendFromFrame(GetSocket(), (const MessageHeader*)copy.data(), IsLookOn());
         }
         return TRUE;
     }
@@ -621,7 +611,7 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
     const MessageHeader* message = m_pHandOver;
     if (!message)
         return FALSE;
-    return SendWithRetry(GetSocket(), message, IsLookOn(), m_pfnSleep);
+    return SendFromFrame(GetSocket(), message, IsLookOn());
 }
 
 void CMainFrame::DelayMessages(int milliseconds)
@@ -843,6 +833,13 @@ LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM)
         g_Log.Log("【CMainFrame::OnCloseRequest】a close request the table did not make: ignored");
         return 0;
     }
+    if (OpenGameDialogs() > 0)
+    {
+        // A dialog of the table still runs its loop inside one of this window's handlers: the
+        // window goes once the player has answered it, never from under it.
+        SetTimer(FRAME_TIMER_CLOSE, FRAME_CLOSE_RETRY_MS, NULL);
+        return 1;
+    }
     if (m_dwCloseStart == 0)
         m_dwCloseStart = GetTickCount();
     if (!ChatAllowsClose() && GetTickCount() - m_dwCloseStart < FRAME_CLOSE_GIVE_UP_MS)
@@ -861,6 +858,9 @@ void CMainFrame::OnSocketClosed(DWORD reason)
     g_Log.Log("【CMainFrame::OnSocketClosed】connection closed (%u)", (unsigned)reason);
     if (CMahJongApp* app = GetMahJongApp())
         app->SetLeaveTerms(0, 1);
+    // A question about leaving the table no longer applies (a notice of the closed connection
+    // has already been answered).
+    EndGameQuestions(IDCANCEL);
     // The table ends with its connection, through the window's own close path.
     if (m_hWnd)
         PostMessage(WM_CLOSE, 0, 0);

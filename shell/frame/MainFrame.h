@@ -87,10 +87,11 @@ const DWORD FRAME_CLOSE_GIVE_UP_MS = 5000;
 const UINT FRAME_CLOSE_RETRY_MS = 100;
 
 // Sends a message the way the frame does: in look-on mode only the seat-change request
-// 0x1AB leaves; a failed send is retried up to ten times (100 ms x try between them) while
-// the socket is open. sleepFn NULL: Sleep.
-BOOL SendWithRetry(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
-                   void (*sleepFn)(DWORD ms));
+// 0x1AB leaves. A send that fails is logged and lost, never retried after a pause: the
+// socket's send already waited its deadline for room, a failure after it means the
+// connection is gone or stuck (the socket's close path tells the player), and a pause here
+// would stop the GUI thread, its timers and its paints, once for every message sent.
+BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn);
 
 class CMainFrame : public CFrameWnd,
                    public IFrameServices,
@@ -547,6 +548,8 @@ public:
     void OnReqBaseInfo();
     // The claim cartoon of a chow (1), pong (2) or kong (3) over a player's seat.
     void ShowClaimCartoon(int chair, int kind, int unused);
+    // A claim took the last discard: its marker at the discarder's seat is hidden.
+    void ClaimTookDiscard(CMahJongTile* claimed);
     // The message the checks refused: logged; a table-state message asks for the table again.
     void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
     // Asks the server for the whole table (0xB090), once until the table comes again.

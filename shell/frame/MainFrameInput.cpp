@@ -606,6 +606,7 @@ void CMainFrame::OnOptionCommand()
                         MOUSE_MOVE | MOUSE_LDOWN);
         SetMouseHandler(NULL, MOUSE_RDOWN);
         p->ClearTileHighlight();
+        p->EnableHandTiles(NULL, 0);
         SetPopupText(NULL, FALSE);
         InvalidateMiddle();
         return;
@@ -621,39 +622,40 @@ void CMainFrame::OnOptionCommand()
     ShowButton(2, FALSE);
     ShowButton(1, FALSE);
     SetMouseHandler(&CMainFrame::OnReadyMouse, MOUSE_MOVE | MOUSE_LDOWN | MOUSE_RDOWN);
+    // The discards that leave the hand ready, whatever the rule word: the player picks one
+    // of them. The rule's hint bit only decides whether their waits are shown.
     std::vector<TingInfo> options;
-    if (option & kOptReadyHints)
+    const TingInfoList* list = NULL;
+    game->GetTingOptions(&list);
+    if (!list || list->empty())
     {
-        const TingInfoList* list = NULL;
+        game->CheckSelfReady();
         game->GetTingOptions(&list);
-        if (!list || list->empty())
-        {
-            game->CheckSelfReady();
-            game->GetTingOptions(&list);
-        }
-        if (list)
-            for (const TingInfo& record : *list)
-            {
-                if ((int)options.size() >= kMaxReadyDiscards)
-                    break;
-                TingInfo r = record;
-                const int n = std::min(std::max((int)r.nCount, 0), (int)TILE_FACE_COUNT);
-                std::vector<std::pair<int32_t, int32_t>> waits;
-                for (int k = 0; k < n; ++k)
-                    waits.push_back({r.faces[k][0], r.faces[k][1]});
-                std::stable_sort(
-                    waits.begin(), waits.end(),
-                    [](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y)
-                    { return x.second > y.second; });
-                for (int k = 0; k < n; ++k)
-                {
-                    r.faces[k][0] = waits[k].first;
-                    r.faces[k][1] = waits[k].second;
-                }
-                r.nCount = std::min(n, kMaxHintEntries);
-                options.push_back(r);
-            }
     }
+    if (list)
+        for (const TingInfo& record : *list)
+        {
+            if ((int)options.size() >= kMaxReadyDiscards)
+                break;
+            if (record.nDiscard == STONE_NONE)
+                continue;
+            TingInfo r = record;
+            const int n = std::min(std::max((int)r.nCount, 0), (int)TILE_FACE_COUNT);
+            std::vector<std::pair<int32_t, int32_t>> waits;
+            for (int k = 0; k < n; ++k)
+                waits.push_back({r.faces[k][0], r.faces[k][1]});
+            std::stable_sort(
+                waits.begin(), waits.end(),
+                [](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y)
+                { return x.second > y.second; });
+            for (int k = 0; k < n; ++k)
+            {
+                r.faces[k][0] = waits[k].first;
+                r.faces[k][1] = waits[k].second;
+            }
+            r.nCount = std::min(n, kMaxHintEntries);
+            options.push_back(r);
+        }
     if (!m_pHintTile[0])
         for (auto& sprite : m_pHintTile)
         {
@@ -677,6 +679,12 @@ void CMainFrame::OnOptionCommand()
         if (n < kMaxReadyDiscards && r.nDiscard != STONE_NONE)
             codes[n++] = r.nDiscard;
     MarkHandTiles(codes, n);
+    // Only the ready discards stay playable; the rest of the hand is drawn greyed.
+    if (n == 0)
+        g_Log.Log("【CMainFrame::OnOptionCommand】no discard leaves the hand ready: nothing to "
+                  "pick");
+    else if (!p->EnableHandTiles(codes, n))
+        g_Log.Log("【CMainFrame::OnOptionCommand】a ready discard is not in the hand");
     InvalidateMiddle();
 }
 
@@ -865,7 +873,10 @@ void CMainFrame::ResetRequestState()
         if (m_buttons[i].m_hWnd)
             m_buttons[i].ShowWindow(SW_HIDE);
     if (CMahjongClientPlayer* p = InputPlayer())
+    {
         p->ClearTileHighlight();
+        p->EnableHandTiles(NULL, 0);
+    }
     SetMouseHandler(&CMainFrame::OnPlayMouse, MOUSE_MOVE | MOUSE_LDOWN);
     SetMouseHandler(NULL, MOUSE_RDOWN);
     if (CMahJongClient* game = GetMahJongObj())

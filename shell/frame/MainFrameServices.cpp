@@ -231,6 +231,9 @@ void CMainFrame::HandLanded()
     if (CMahjongClientPlayer* me = m_pGame ? m_pGame->LocalPlayer() : NULL)
     {
         me->SortHandTile();
+        // The sorted hand goes to its slots: each tile stays where the deal put it unless it
+        // is placed again, and the dealt order is not the order a player reads.
+        me->ArrangeHand(0, 1);
         me->LayoutHand(1, 1);
     }
     m_tableView.SetDirty(LAYER_MIDDLE);

@@ -1,4 +1,9 @@
 // The claim-choice widget and the tile picker's grid.
+#include <windows.h>
+
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include "ClientTestSupport.h"
 #include "table/MeldChoice.h"
 #include "table/TilePicker.h"
@@ -65,9 +70,25 @@ TEST(MeldChoice, HitTest)
     EXPECT_FALSE(choice.HitTest({5, 5}));
     MeldInfo chow = Meld(MELD_CHOW, {0x011, 0x021, 0x031});
     choice.Set(0, 0, &chow);
+    // Without the theme's panel picture the option's area is 224 x 94.
+    ASSERT_EQ(nullptr, t.theme.m_pShowGroup);
     EXPECT_TRUE(choice.HitTest({224, 94}));
     EXPECT_TRUE(choice.m_bHover);
     EXPECT_FALSE(choice.HitTest({225, 10}));
+    // With it, the option answers where its panel is drawn.
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, NULL));
+    {
+        Gdiplus::Bitmap panel(130, 58, PixelFormat32bppARGB);
+        t.theme.m_pShowGroup = &panel;
+        choice.Set(0, 0, &chow);
+        t.theme.m_pShowGroup = NULL;
+    }
+    Gdiplus::GdiplusShutdown(token);
+    EXPECT_TRUE(choice.HitTest({130, 58}));
+    EXPECT_FALSE(choice.HitTest({131, 10}));
+    EXPECT_FALSE(choice.HitTest({10, 59}));
     choice.HitTest({5, 5});
     choice.m_bVisible = FALSE; // the frame hides it
     EXPECT_FALSE(choice.HitTest({5, 5}));

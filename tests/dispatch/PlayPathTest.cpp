@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "DispatchFixture.h"
 #include "net/LaunchInfo.h"
 #include "table/AnimTable.h"
@@ -178,6 +180,77 @@ TEST_F(PlayPathTest, ClicksOnTheHandDiscardInEveryHand)
         EXPECT_EQ(0x411, PathWord(sent[0].body, 3));
         EndHand();
     }
+}
+
+// The deal brings the tiles in the wall's order; once the hand has landed it stands sorted,
+// left to right, the drawn tile apart at the right: a click on the leftmost tile discards the
+// lowest.
+TEST_F(PlayPathTest, TheDealtHandStandsSortedOnceItHasLanded)
+{
+    SetUpTable(0);
+    const std::vector<int32_t> dealt = {0x411, 0x271, 0x021, 0x302, 0x131, 0x001, 0x261,
+                                        0x401, 0x111, 0x242, 0x301, 0x011, 0x241, 0x121};
+    StartHand(dealt);
+    ASSERT_NO_FATAL_FAILURE(InFront());
+    TakeSent();
+    CMahjongClientPlayer* me = frame->GetMahJongObj()->LocalPlayer();
+    ASSERT_EQ(14, me->m_nHandCount);
+    std::vector<std::pair<int, int>> shown; // (x, code)
+    for (int i = 0; i < me->m_nHandCount; ++i)
+        shown.push_back({ClientTile(me->m_pHand[i])->m_nX, me->m_pHand[i]->GetCode()});
+    std::sort(shown.begin(), shown.end());
+    std::vector<int> codes;
+    for (const auto& t : shown)
+        codes.push_back(t.second);
+    EXPECT_EQ(codes, std::vector<int>(kPathDeal.begin(), kPathDeal.end()));
+    SaveScreen("playpath_dealt_hand.png");
+
+    // My own turn: a click where the leftmost tile stands.
+    Dispatch(Msg(0xB014, {0, 31, 0x20}));
+    int w = 0, h = 0;
+    GetTileSize(3, &w, &h, NULL);
+    const CMahjongClientTile* left = NULL;
+    for (int i = 0; i < me->m_nHandCount; ++i)
+        if (!left || ClientTile(me->m_pHand[i])->m_nX < left->m_nX)
+            left = ClientTile(me->m_pHand[i]);
+    const LPARAM at = MAKELPARAM(left->m_nX + w / 2, left->m_nY + h / 2);
+    frame->PostMessage(WM_MOUSEMOVE, 0, at);
+    frame->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    frame->PostMessage(WM_LBUTTONUP, 0, at);
+    RunAnimations();
+    std::vector<WireMsg> sent = TakeSent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0xB016u, sent[0].id);
+    EXPECT_EQ(0x001, PathWord(sent[0].body, 3));
+}
+
+// The last discard is shown large at its player's seat until a claim takes it: then the marker
+// goes with the tile, for another player's pong and for my own.
+TEST_F(PlayPathTest, AClaimTakesTheLastDiscardsMarkerAway)
+{
+    SetUpTable(0);
+    StartHand(kPathDeal);
+    TakeSent();
+    CMahJongClient* game = frame->GetMahJongObj();
+    Dispatch(Msg(0xB016, {0, 0, 0, 0x411}));
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    Dispatch(Msg(0xB016, {1, 0, 0, 0x311}));
+    RunAnimations();
+    EXPECT_EQ(frame->GetPlayerView(1), game->GetIndicatorView());
+    Dispatch(Msg(0xB01A, {2, 0, 0x311, 0x311, 0x312, 0x313}));
+    EXPECT_EQ(1, game->Seat(2)->m_nMeldCount);
+    EXPECT_EQ(INDICATOR_HIDDEN, game->GetIndicatorView()) << "another player's pong";
+    RunAnimations();
+
+    Dispatch(Msg(0xB016, {2, 0, 0, 0x303}));
+    RunAnimations();
+    EXPECT_EQ(frame->GetPlayerView(2), game->GetIndicatorView());
+    Dispatch(Msg(0xB01A, {0, 0, 0x303, 0x301, 0x302, 0x303}));
+    EXPECT_EQ(1, game->Seat(0)->m_nMeldCount);
+    EXPECT_EQ(INDICATOR_HIDDEN, game->GetIndicatorView()) << "my own pong";
+    RunAnimations();
+    SaveScreen("playpath_own_pong.png");
+    EXPECT_TRUE(TakeSentIds().empty()) << "every move applied: no resynchronisation";
 }
 
 TEST_F(PlayPathTest, TheTurnClockPassesAnOfferAndHandsTheOwnTurnToTheServer)

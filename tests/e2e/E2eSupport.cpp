@@ -95,39 +95,9 @@ std::string StateBody(const std::vector<int>& hand, int phase, const std::vector
     return b;
 }
 
-namespace
-{
-// The platform's stand-in controls (chat, avatar, advertising) registered for this user, as
-// the run command does: without the avatar control the table's set-up ends the program.
-void RegisterStandIns()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    std::string exe = BinFolder() + "\\RegisterControls.exe";
-    std::string line = "\"" + exe + "\"";
-    std::vector<char> text(line.begin(), line.end());
-    text.push_back(0);
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof(si));
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessA(exe.c_str(), text.data(), NULL, NULL, FALSE, 0, NULL, BinFolder().c_str(),
-                        &si, &pi))
-    {
-        ADD_FAILURE() << "RegisterControls.exe did not start";
-        return;
-    }
-    WaitForSingleObject(pi.hProcess, 60000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-}
-} // namespace
-
 E2eRun RunClient(unsigned short port, const char* seat, int hands, DWORD guardMs, int boxAnswer)
 {
-    RegisterStandIns();
+    RegisterStandInControls();
     E2eRun run;
     run.shots = MakeTempFolder("shots");
     SetEnvironmentVariableA("PEXA_AUTOPLAY", std::to_string(hands).c_str());

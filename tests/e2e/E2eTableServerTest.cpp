@@ -1,7 +1,8 @@
-// The real program against the local table server: twenty seeded hands in automatic play
-// (mouse input in every hand), no failure in the client's log, no refused client message, and
-// the same zero-sum scores on both sides after every hand; and a player who never answers,
-// for whom the turn clock passes the offers and hands the own turns to the server.
+// The real program against the local table server: twenty seeded hands (two games of ten) in
+// automatic play (mouse input in every hand), no failure in the client's log, no refused
+// client message, and the same zero-sum scores on both sides after every hand; and a player
+// who never answers, for whom the turn clock passes the offers and hands the own turns to the
+// server.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -121,21 +122,33 @@ const int kOwnTurnFlag = 0x20, kFlowerFlag = 0x40;
 
 } // namespace
 
-TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
+// The twenty seeded hands are two games of ten (seeds 2026 and 2027). ctest runs each as a
+// program of its own beside the rest of the suite (test_e2e_hands_1 and test_e2e_hands_2, each
+// on a display and a desktop of its own, with PEXA_E2E_GAME naming its game); test_e2e itself
+// runs with PEXA_E2E_GAME=0 and leaves both to them. Without the variable both are played.
+class SeededGame : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P(SeededGame, TenHandsInAutomaticPlayAgainstTheTableServer)
+{
+    const int game = GetParam();
+    char which[8] = "";
+    if (GetEnvironmentVariableA("PEXA_E2E_GAME", which, sizeof(which)) > 0 && atoi(which) != game)
+        GTEST_SKIP() << "game " << game << " is played by test_e2e_hands_" << game;
     // Some twenty seconds a hand under the 64-bit Wine; the emulated 32-bit Wine is many
     // times slower, so there the game is left to the 64-bit suite.
     char root[8];
     if (GetEnvironmentVariableA("PEXA_I386_ROOT", root, sizeof(root)) > 0)
-        GTEST_SKIP() << "twenty hands run in the 64-bit suite; too slow under emulation";
-    const int hands = 20;
+        GTEST_SKIP() << "the seeded games run in the 64-bit suite; too slow under emulation";
+    const int hands = 10;
     TableServerOptions opt;
-    opt.seed = 2026;
+    opt.seed = 2025 + game;
     opt.autoReady = true;
     opt.cipher = true;
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
-    opt.transcriptPath = std::string(temp) + "e2e_tableserver.txt";
+    opt.transcriptPath = std::string(temp) + "e2e_tableserver_" + std::to_string(game) + ".txt";
     CTableServer server(opt);
     ASSERT_TRUE(server.Listen());
     std::thread t([&] { server.Run(); });
@@ -158,15 +171,10 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     // widget or the button answered the request (a click that no handler took would leave
     // it open and be tried again), and no pass had to go out without its button.
     EXPECT_NE(LinesWith(run.child.log, "autoplay: discard"), "");
-    // A handler that is not there leaves every such click unanswered; one click in the twenty
-    // hands that fell into a transition and was made again is tolerated (a known case: the
-    // discard right after a pong, now and then), and shown.
-    const std::string again = LinesWith(run.child.log, "answering again");
-    EXPECT_LE(std::count(again.begin(), again.end(), '\n'), 1)
-        << again << LeadUpTo(run.child.log, "answering again");
-    if (!again.empty())
-        printf("note: one answer was clicked twice:\n%s%s", again.c_str(),
-               LeadUpTo(run.child.log, "answering again", 8).c_str());
+    // A handler that is not there, or a click that falls into the hand's re-layout, leaves
+    // the click unanswered: every answer is the first click.
+    EXPECT_EQ(LinesWith(run.child.log, "answering again"), "")
+        << LeadUpTo(run.child.log, "answering again");
     EXPECT_EQ(LinesWith(run.child.log, "sent directly"), "");
     EXPECT_EQ(LinesWith(run.child.log, "covers"), "");
     // The server never had to withdraw an offer or play a turn for the client.
@@ -213,6 +221,8 @@ TEST(EndToEnd, TwentySeededHandsInAutomaticPlayAgainstTheTableServer)
     EXPECT_EQ(hands, shots);
     RemoveFolder(run.shots);
 }
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, SeededGame, ::testing::Values(1, 2));
 
 TEST(EndToEnd, APlayerWhoNeverAnswersIsAnsweredForByTheTurnClock)
 {

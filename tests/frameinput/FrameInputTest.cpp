@@ -21,10 +21,13 @@
 #include "shell/ResDll.h"
 #include "shell/TestSeams.h"
 #include "shell/frame/MainFrame.h"
+#include "table/CtrlTimer.h"
 #include "table/GameTheme.h"
+#include "table/ImageDraw.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
+#include "table/MeldChoice.h"
 #include "table/TableView.h"
 #include "windows/AvatarWnd.h"
 #include "windows/dialogs/SmallTableDialogs.h"
@@ -383,6 +386,57 @@ TEST_F(FrameInputTest, ClickingAHandTileDiscardsItOnlyOnTheOwnTurn)
     EXPECT_EQ(game->m_dwRequestSerial, 0u);
 }
 
+// After a claim the table lays the hand out again (the tiles slide into their new slots). A
+// player who clicks a tile in that moment clicks the tile drawn under the pointer: it is
+// discarded, the click is not lost.
+TEST_F(FrameInputTest, AClickOnATileWhileTheHandIsLaidOutAgainDiscardsIt)
+{
+    // The hand as it stands before the re-layout: out of order, so that it moves.
+    std::vector<int> unsorted(kWinning.rbegin(), kWinning.rend());
+    ASSERT_NO_FATAL_FAILURE(OpenGame(unsorted));
+    Request(REQ_OWN_TURN);
+    CMahjongClientPlayer* me = game->LocalPlayer();
+    const int moving = me->ArrangeHand(1, 1); // as when a claim's meld has been shown
+    ASSERT_GT(moving, 0);
+    CTableView* view = frame->GetTableView();
+    auto sliding = [&]() -> CMahjongClientTile*
+    {
+        // A tile on its way to another slot.
+        for (int i = 0; i < me->m_nHandCount; ++i)
+        {
+            CMahjongClientTile* t = ClientTile(me->m_pHand[i]);
+            if (t && t->m_dwAnimId && t->m_nAnimKind == ANIM_KIND_SLIDE && t->m_nX != t->m_nToX)
+                return t;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            CAnimTableLock hold(view);
+            return sliding() != nullptr;
+        },
+        5000));
+    CMahjongClientTile* clicked = nullptr;
+    {
+        // The table stands still while the click is handled: where the tile is drawn now is
+        // where the player sees it.
+        CAnimTableLock hold(view);
+        clicked = sliding();
+        ASSERT_TRUE(clicked);
+        const POINT at = {clicked->m_nX + clicked->m_nWidth / 2, clicked->m_nY + clicked->m_nHeight / 2};
+        frame->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        frame->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        frame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        MSG m;
+        while (PeekMessageA(&m, frame->m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+            DispatchMessageA(&m);
+        EXPECT_NE(clicked->m_dwAnimId, 0u) << "the tile still slides";
+    }
+    WaitSent(1);
+    EXPECT_EQ(Sent(0xB016), (std::vector<std::vector<int>>{{0, 7, 0, clicked->GetCode()}}));
+}
+
 TEST_F(FrameInputTest, HoverRaisesTheTileAndQuickMovesWaitForTheTimer)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame(kWinning));
@@ -433,6 +487,118 @@ TEST_F(FrameInputTest, ClaimChoicesOfferedAndChosenByClick)
     EXPECT_EQ(frame->m_nMeldChoiceCount, 0);
     EXPECT_FALSE(second->m_bVisible);
     EXPECT_FALSE(frame->m_buttons[1].IsWindowVisible());
+}
+
+// A right click passes wherever on the table a player makes it, the turn clock in the middle
+// included: the click goes to the window the system finds under the pointer, as a person's does.
+TEST_F(FrameInputTest, RightClickOnTheClockPasses)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kWinning.begin(), kWinning.end() - 1)));
+    CMahjongClientTile* discard = WallTile();
+    ASSERT_TRUE(discard);
+    discard->SetCode(0x031);
+    game->m_pCurDiscardTile = discard;
+    game->m_dwRequestSerial = 12;
+    game->m_dwRequestFlags = REQ_CHOW;
+    const MeldInfo chow = Meld(MELD_CHOW, {0x011, 0x021, 0x031});
+    frame->ShowClaimChoices(&chow, 1);
+    ASSERT_TRUE(frame->m_buttons[1].IsWindowVisible());
+    CCtrlTimer* clock = frame->m_pClock;
+    ASSERT_TRUE(clock && clock->m_hWnd);
+    clock->Start(1, 30);
+    ASSERT_TRUE(clock->IsWindowVisible());
+    CRect r;
+    clock->GetWindowRect(&r);
+    const POINT at = r.CenterPoint();
+    HWND under = ::WindowFromPoint(at);
+    ASSERT_TRUE(under == clock->m_hWnd || under == frame->m_hWnd);
+    POINT p = at;
+    ::ScreenToClient(under, &p);
+    ::PostMessageA(under, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    ::PostMessageA(under, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    ::PostMessageA(under, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    Settle();
+    WaitSent(1);
+    EXPECT_EQ(Sent(0x8000B014), (std::vector<std::vector<int>>{{0, 12, 0}}));
+    EXPECT_EQ(frame->m_nMeldChoiceCount, 0);
+    clock->Stop();
+}
+
+// Claim choices stand side by side above the hand, in both size classes: each choice's tiles
+// lie inside its own panel, no panel covers another or reaches into the hand row, and a click
+// in the middle of a panel chooses that choice.
+TEST_F(FrameInputTest, ClaimChoicesHoldTheirTilesAboveTheHand)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kWinning.begin(), kWinning.end() - 1)));
+    CMahjongClientTile* discard = WallTile();
+    ASSERT_TRUE(discard);
+    discard->SetCode(0x031);
+    game->m_pCurDiscardTile = discard;
+    const MeldInfo choices[5] = {
+        Meld(MELD_CHOW, {0x011, 0x021, 0x031}), Meld(MELD_CHOW, {0x021, 0x031, 0x041}),
+        Meld(MELD_CHOW, {0x031, 0x041, 0x051}), Meld(MELD_PONG, {0x031, 0x032, 0x033}),
+        Meld(MELD_KONG, {0x031, 0x032, 0x033, 0x034})};
+    const POINT sizes[] = {{1024, 743}, {1280, 1000}};
+    CGameTheme& theme = theTestApp.m_theme;
+    int serial = 40;
+    for (const POINT& size : sizes)
+    {
+        SCOPED_TRACE(size.x);
+        if (size.x != 1024)
+        {
+            // The table as it is once set up: a new size lays it out again.
+            frame->m_bSetupDone = TRUE;
+            frame->MoveWindow(0, 0, size.x, size.y);
+            Settle();
+            ASSERT_FALSE(frame->IsMainWndSmall());
+        }
+        const int pw = ImageWidth(theme.m_pShowGroup), ph = ImageHeight(theme.m_pShowGroup);
+        ASSERT_GT(pw, 0);
+        int tw = 0, th = 0, te = 0;
+        GetTileSize(19, &tw, &th, &te);
+        for (int count : {2, 3, 5})
+        {
+            SCOPED_TRACE(count);
+            game->m_dwRequestSerial = ++serial;
+            game->m_dwRequestFlags = REQ_CHOW | REQ_PONG | REQ_KONG;
+            frame->ShowClaimChoices(choices, count);
+            ASSERT_EQ(frame->m_nMeldChoiceCount, count);
+            std::vector<CRect> panels;
+            for (int i = 0; i < count; ++i)
+            {
+                CMeldChoice* c = frame->m_pMeldChoice[i];
+                const CRect panel(c->m_nX, c->m_nY, c->m_nX + pw, c->m_nY + ph);
+                EXPECT_LE(panel.bottom, theme.m_ptHand[3].y) << "choice " << i;
+                EXPECT_GE(panel.left, 0) << "choice " << i;
+                for (const CRect& other : panels)
+                {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&panel, &other)) << "choice " << i;
+                }
+                panels.push_back(panel);
+                for (int k = 0; k < (i == 4 ? 4 : 3); ++k)
+                {
+                    const CMahjongClientTile* t = c->GetTile(k);
+                    const CRect tile(t->m_nX, t->m_nY, t->m_nX + tw, t->m_nY + th);
+                    CRect inside;
+                    inside.IntersectRect(&tile, &panel);
+                    EXPECT_EQ(inside, tile) << "choice " << i << " tile " << k;
+                }
+            }
+            if (count == 2)
+                SaveOffer(size.x == 1024 ? "frameinput_two_chows.png"
+                                         : "frameinput_two_chows_large.png");
+            // A click in the middle of the first panel chooses the first choice.
+            const POINT mid = panels[0].CenterPoint();
+            Post(WM_MOUSEMOVE, mid);
+            EXPECT_EQ(frame->m_nHoverClaim, 0);
+            Post(WM_LBUTTONDOWN, mid);
+            Barrier();
+            ASSERT_FALSE(Sent(0xB019).empty());
+            EXPECT_EQ(Sent(0xB019).back(),
+                      (std::vector<int>{0, serial, 0x031, 0x011, 0x021, 0x031}));
+        }
+    }
 }
 
 TEST_F(FrameInputTest, EachClaimKindSendsItsRequest)
@@ -544,6 +710,76 @@ TEST_F(FrameInputTest, ReadyDeclarationPicksADiscardWithItsHints)
     EXPECT_EQ(Sent(0xB018), (std::vector<std::vector<int>>{{0, 11, 0x401, 0, 0, 0, 0}}));
     EXPECT_FALSE(frame->m_bReadyMode);
     EXPECT_FALSE(frame->m_buttons[3].IsWindowVisible());
+}
+
+// The ready declaration by mouse under each rule word a server sends: a click on the ready
+// button, the pointer over the tile whose discard leaves the hand ready (it rises, the rest of
+// the hand is greyed), a click on it. The waits' hint panel shows only with the hint bit.
+TEST_F(FrameInputTest, ReadyIsDeclaredByMouseUnderEveryRuleWord)
+{
+    struct Case
+    {
+        int ruleWord;
+        bool hints;
+    } cases[] = {{0, false},     {0x02, true},         {0x40, false}, {0x42, true},
+                 {0x400, false}, {0x402, true},        {0x08, false}, {0x80 | 0x40, false},
+                 {0x7FF, true},  {(int)0xFFFFFFFD, false}};
+    ASSERT_NO_FATAL_FAILURE(OpenGame(kReady));
+    int serial = 20;
+    size_t sent = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.ruleWord);
+        game->m_nRuleBlock[34] = k.ruleWord;
+        Request(REQ_OWN_TURN | REQ_READY, ++serial);
+        CSkinButton& ready = frame->m_buttons[3];
+        ASSERT_TRUE(ready.IsWindowVisible());
+        CRect r;
+        ready.GetClientRect(&r);
+        const LPARAM mid = MAKELPARAM(r.Width() / 2, r.Height() / 2);
+        ready.PostMessage(WM_MOUSEMOVE, 0, mid);
+        ready.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, mid);
+        ready.PostMessage(WM_LBUTTONUP, 0, mid);
+        Settle();
+        ASSERT_TRUE(frame->m_bReadyMode);
+
+        CMahjongClientTile* dragon = HandTile(0x401);
+        CMahjongClientTile* other = HandTile(0x001);
+        ASSERT_TRUE(dragon && other);
+        EXPECT_EQ(dragon->m_nEnabled, 1);
+        EXPECT_EQ(other->m_nEnabled, 0) << "a tile that leaves the hand not ready is greyed";
+        g_ticks += 1000;
+        Post(WM_MOUSEMOVE, TileCentre(dragon));
+        ASSERT_EQ(frame->m_pHighlightTile, dragon);
+        SettleAnimations();
+        EXPECT_EQ(dragon->m_nY, theTestApp.m_theme.m_ptHand[3].y - 12) << "the tile rises";
+
+        // The waits' panel over the raised tile: drawn with the hint bit only.
+        CRect client;
+        frame->GetClientRect(&client);
+        HDC screen = ::GetDC(NULL);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.Width(), client.Height());
+        ::ReleaseDC(NULL, screen);
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        PatBlt(mem, 0, 0, client.Width(), client.Height(), BLACKNESS);
+        frame->DrawTileHint(CDC::FromHandle(mem));
+        int painted = 0;
+        for (int y = 0; y < dragon->m_nY; y += 2)
+            for (int x = 0; x < client.Width(); x += 2)
+                painted += GetPixel(mem, x, y) != RGB(0, 0, 0);
+        SelectObject(mem, old);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+        EXPECT_EQ(painted > 0, k.hints);
+
+        Post(WM_LBUTTONDOWN, TileCentre(dragon));
+        WaitSent(++sent);
+        ASSERT_EQ(Sent(0xB018).size(), sent);
+        EXPECT_EQ(Sent(0xB018).back(), (std::vector<int>{0, serial, 0x401, 0, 0, 0, 0}));
+        EXPECT_FALSE(frame->m_bReadyMode);
+        EXPECT_EQ(other->m_nEnabled, 1) << "the whole hand is playable again";
+    }
 }
 
 TEST_F(FrameInputTest, ReadyHintsKeepTheTwoLikeliestWaits)

@@ -1,6 +1,7 @@
 // Format recognition, the codec DLL stand-ins (JPEG, PNG, GIF) and the animated image.
 #include <gtest/gtest.h>
 
+#include "FlatJpeg.h"
 #include "ImageFixtures.h"
 #include "core/image/DibHelpers.h"
 #include "core/image/HMAnimImage.h"
@@ -136,6 +137,53 @@ TEST(Recognition, JpegHeadersThatDoNotAgreeAreRefusedBeforeDecoding)
     };
     for (auto& c : cases)
         EXPECT_EQ(c.ok, CheckJpegHeader(c.data.data(), (UINT)c.data.size())) << c.name;
+}
+
+// Each progressive scan costs the decoder a pass over every block of its component however
+// few bytes it holds: a file that repeats a scan a thousand times is a few dozen kilobytes
+// and seconds of decoding. Scans must take each coefficient one step further, and there are
+// at most kJpegMaxScans of them.
+TEST(Recognition, ProgressiveScansMustAddToThePicture)
+{
+    std::vector<JpegScan> repeated = {{0, 0, 0, 0}};
+    repeated.insert(repeated.end(), 1000, JpegScan{1, 63, 0, 0});
+    std::vector<JpegScan> perCoefficient = {{0, 0, 0, 0}};
+    for (uint8_t k = 1; k <= 63; ++k)
+        perCoefficient.push_back({k, k, 0, 0});
+    std::vector<JpegScan> oneTooMany = perCoefficient;
+    oneTooMany.push_back({0, 0, 1, 0});
+    oneTooMany[0].al = 1;
+    struct
+    {
+        const char* name;
+        std::vector<JpegScan> scans;
+        BOOL ok;
+    } cases[] = {
+        {"a usual script", UsualGreyScans(), TRUE},
+        {"DC and all of AC at once", {{0, 0, 0, 0}, {1, 63, 0, 0}}, TRUE},
+        {"one scan per coefficient, 64 in all", perCoefficient, TRUE},
+        {"a 65th scan, itself in order", oneTooMany, FALSE},
+        {"DC, then 1000 identical AC scans", repeated, FALSE},
+        {"the same AC band twice", {{0, 0, 0, 0}, {1, 63, 0, 0}, {1, 63, 0, 0}}, FALSE},
+        {"overlapping AC bands", {{0, 0, 0, 0}, {1, 10, 0, 0}, {5, 63, 0, 0}}, FALSE},
+        {"the DC scan twice", {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 63, 0, 0}}, FALSE},
+        {"AC before DC", {{1, 63, 0, 0}, {0, 0, 0, 0}}, FALSE},
+        {"a refinement of a band never begun", {{0, 0, 0, 0}, {1, 63, 1, 0}}, FALSE},
+        {"a refinement of two bits", {{0, 0, 0, 2}, {0, 0, 2, 0}, {1, 63, 0, 0}}, FALSE},
+        {"a refinement repeated", {{0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 1, 0}}, FALSE},
+    };
+    for (auto& c : cases)
+    {
+        Bytes file = FlatProgressiveJpeg(4096, c.scans);
+        EXPECT_EQ(c.ok, CheckJpegHeader(file.data(), (UINT)file.size())) << c.name;
+    }
+
+    // A sequential frame scans each component once.
+    Bytes twice = MarkerJpeg(64, 64, 1);
+    const size_t sos = MarkerAt(twice, 0xDA);
+    Bytes scan(twice.begin() + sos, twice.end() - 2);
+    twice.insert(twice.end() - 2, scan.begin(), scan.end());
+    EXPECT_FALSE(CheckJpegHeader(twice.data(), (UINT)twice.size()));
 }
 
 namespace
@@ -280,6 +328,29 @@ TEST(Codecs, JpegThatCannotDecodeIsRefusedBeforeTheDecoderEveryTime)
             EXPECT_FALSE(m.CreateFromImageData(c.data.data(), (UINT)c.data.size()));
         }
     }
+}
+
+// The fixture's files are what a decoder takes; the refused one never reaches it.
+TEST(Codecs, ProgressiveJpegDecodesAndRepeatedScansNeverReachTheDecoder)
+{
+    ASSERT_TRUE(LoadJpgDll());
+    Bytes usual = FlatProgressiveJpeg(1024, UsualGreyScans());
+    CHMMemBitmap m;
+    ASSERT_TRUE(m.CreateFromImageData(usual.data(), (UINT)usual.size()));
+    EXPECT_EQ(1024, m.GetWidth());
+    EXPECT_TRUE(Near(m.GetPixel565(500, 500), RGB(128, 128, 128), 8));
+
+    std::vector<JpegScan> repeated = {{0, 0, 0, 0}};
+    repeated.insert(repeated.end(), 1000, JpegScan{1, 63, 0, 0});
+    Bytes hostile = FlatProgressiveJpeg(4096, repeated);
+    HBITMAP bmp = NULL;
+    HPALETTE pal = NULL;
+    int w = 0, h = 0;
+    EXPECT_EQ(0, LoadJpgFromMem(hostile.data(), (UINT)hostile.size(), &bmp, &pal, &w, &h));
+    EXPECT_EQ(nullptr, bmp);
+    if (bmp)
+        DeleteObject(bmp);
+    EXPECT_EQ(nullptr, DecodeImageToBitmap(hostile.data(), (UINT)hostile.size()));
 }
 
 TEST(Codecs, PngWithAlphaDecodesToItsColours)

@@ -232,6 +232,7 @@ ScriptedServer::~ScriptedServer()
 
 void ScriptedServer::StopListening()
 {
+    m_stopped = true;
     std::lock_guard<std::mutex> g(m_lock);
     if (m_listen != INVALID_SOCKET)
     {
@@ -247,14 +248,28 @@ void ScriptedServer::Run(std::function<void(ServerConn&)> script)
         std::lock_guard<std::mutex> g(m_lock);
         l = m_listen;
     }
-    fd_set rd;
-    FD_ZERO(&rd);
-    FD_SET(l, &rd);
-    timeval tv = {20, 0};
-    if (select(0, &rd, NULL, NULL, &tv) != 1)
+    // The client is waited for as long as the test keeps the server: a program that starts
+    // slowly (a loaded machine, the emulated Wine) connects when it is ready, and the test
+    // guards its own end (the child's guard, then the server's destructor).
+    for (;;)
     {
-        m_done = true;
-        return;
+        if (m_stopped)
+        {
+            m_done = true;
+            return;
+        }
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(l, &rd);
+        timeval tv = {0, 200000};
+        const int r = select(0, &rd, NULL, NULL, &tv);
+        if (r == 1)
+            break;
+        if (r < 0)
+        {
+            m_done = true;
+            return;
+        }
     }
     SOCKET s = accept(l, NULL, NULL);
     if (s == INVALID_SOCKET)

@@ -1,6 +1,7 @@
 // A scripted table server on 127.0.0.1 for the network tests: it accepts one connection
-// and runs a script (expect and send steps) on its own thread, keeping a transcript of every
-// framed message it received and a list of script errors.
+// (waiting for it until the server is stopped or destroyed, however slowly the client
+// starts) and runs a script (expect and send steps) on its own thread, keeping a transcript
+// of every framed message it received and a list of script errors.
 #pragma once
 
 #include <winsock2.h>
@@ -88,6 +89,7 @@ private:
     USHORT m_port;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_stopped{false}; // no client is waited for any more
     std::atomic<int> m_signal{0};
     std::mutex m_lock;
     std::vector<WireMsg> m_transcript;

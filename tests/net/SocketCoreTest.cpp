@@ -319,6 +319,63 @@ TEST_F(NetTest, ACloseWhileMessagesAreHeldBackComesAfterThem)
     EXPECT_EQ(BoxRecorder::boxes.back().id, 29900u); // the connection was closed
 }
 
+// A reader whose every message costs a little work, as the table's handlers do.
+struct BusyReader
+{
+    std::vector<DWORD> ids;
+    std::vector<size_t> closedAfter;
+    void OnMessage(MessageHeader* msg)
+    {
+        ids.push_back(msg->id);
+        ::Sleep(1);
+    }
+    void OnClosed(DWORD) { closedAfter.push_back(ids.size()); }
+};
+
+BusyReader* g_busy;
+std::vector<size_t> g_ticksAt; // messages read at each tick of the thread's timer
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    g_ticksAt.push_back(g_busy->ids.size());
+}
+
+// A flood of tiny messages that came in one write, then the server's close: the thread's
+// timers (the frame's keep-alive among them) keep running while the flood is read, every
+// message is still read in order, and the close comes once, after the last of them.
+TEST_F(NetTest, AFloodIsReadInBatchesThatLetTheTimersRun)
+{
+    const int kFlood = 2000;
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            std::string all;
+            for (int i = 0; i < kFlood; ++i)
+                all += Frame(0xB100 + (i % 7), "");
+            c.SendRaw(all);
+        });
+    BusyReader reader;
+    g_busy = &reader;
+    g_ticksAt.clear();
+    sock.SetOwner(&reader);
+    sock.SetHandler(HMSH_CLOSE, HMCodeThunk<BusyReader, &BusyReader::OnClosed>);
+    sock.SetDefaultHandler(HMMessageThunk<BusyReader, &BusyReader::OnMessage>);
+    UINT_PTR timer = ::SetTimer(NULL, 0, 50, CountTick);
+    ASSERT_NE(timer, 0u);
+    ASSERT_TRUE(ConnectTo(sock, server));
+    bool done = PumpUntil([&] { return !reader.closedAfter.empty(); }, 60000);
+    ::KillTimer(NULL, timer);
+    ASSERT_TRUE(done) << reader.ids.size() << " messages read";
+    ASSERT_EQ(reader.ids.size(), (size_t)kFlood);
+    for (int i = 0; i < kFlood; ++i)
+        ASSERT_EQ(reader.ids[i], 0xB100u + (i % 7)) << i;
+    EXPECT_EQ(reader.closedAfter, std::vector<size_t>{(size_t)kFlood});
+    // Ticks came while the flood was being read, not only after it.
+    size_t during = 0;
+    for (size_t at : g_ticksAt)
+        during += at > 0 && at < (size_t)kFlood;
+    EXPECT_GE(during, 3u) << g_ticksAt.size() << " ticks in all";
+}
+
 TEST_F(NetTest, ReplyWaitsTakeTheirReplyOrOnlyNoteIt)
 {
     ScriptedServer server(
@@ -473,4 +530,41 @@ TEST_F(NetTest, HandlersSeeNothingBeforeRegistrationAndCloseReasonsAfter)
     EXPECT_EQ(frame.closes[0], (DWORD)HMS_CLOSE_LEAVE);
     ASSERT_FALSE(BoxRecorder::boxes.empty());
     EXPECT_EQ(BoxRecorder::boxes.back().text, FormatRes(29919, "bye"));
+}
+
+// The test's server waits for its client however late it comes: a program that starts slowly
+// (the emulated Wine on a loaded machine takes longer than twenty seconds to reach its login)
+// still finds the server listening and answering, never a backlog nobody reads.
+TEST(ScriptedServerTest, AClientThatConnectsLateIsStillServed)
+{
+    WSADATA wsa;
+    ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &wsa));
+    ScriptedServer server(
+        [](ServerConn& c)
+        {
+            c.Expect(0x200);
+            c.Send(0x80000200, "ok", 1);
+        });
+    Sleep(21000); // longer than the fixed wait the server once had
+    SOCKET s = ConnectLocal(server.port());
+    ASSERT_NE(s, INVALID_SOCKET);
+    const std::string login = Frame(0x200, "alice");
+    ASSERT_EQ((int)login.size(), send(s, login.data(), (int)login.size(), 0));
+    DWORD reply[3] = {0, 0, 0};
+    DWORD timeout = 10000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof timeout);
+    int got = 0;
+    while (got < (int)sizeof reply)
+    {
+        const int r = recv(s, (char*)reply + got, (int)sizeof reply - got, 0);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    EXPECT_EQ((int)sizeof reply, got);
+    EXPECT_EQ(0x80000200u, reply[0]);
+    closesocket(s);
+    EXPECT_EQ(1u, server.transcript().size());
+    EXPECT_TRUE(server.errors().empty());
+    WSACleanup();
 }

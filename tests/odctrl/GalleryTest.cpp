@@ -36,12 +36,19 @@ struct Gallery
         ::MapWindowPoints(child.GetSafeHwnd(), wnd.GetSafeHwnd(), &p, 1);
         return p;
     }
+    // A quick click reaches the program as a person's does on a busy machine: press and
+    // release are both queued before it handles either, so the release always comes before
+    // the auto-repeat's timers, however long the press takes to handle (pumping in between let
+    // a slow paint hold the button down past the repeat delay: a page click then paged on
+    // until the thumb came under the cursor). A held click lets the program run in between.
     void Click(CWnd& child, int x, int y, DWORD holdMs = 0)
     {
         PostMouse(&child, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-        Pump();
         if (holdMs)
+        {
+            Pump();
             PumpFor(holdMs);
+        }
         PostMouse(&child, WM_LBUTTONUP, x, y);
         Pump();
     }

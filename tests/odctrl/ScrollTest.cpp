@@ -286,3 +286,38 @@ TEST(ODScrollViewTest, FirstInitialUpdateBuildsContainerAndControl)
     view.GetContainer().GetWindowRect(&c);
     EXPECT_EQ(c.right - c.left, 200);
 }
+
+// The view's container or control cannot be made (here: each already has a window): the
+// first initial update ends with the memory exception and the view stays uninitialised.
+TEST(ODScrollViewTest, InitialUpdateThrowsTheMemoryExceptionWhenItsWindowsCannotBeMade)
+{
+    InitSkin(0);
+    for (bool containerFails : {true, false})
+    {
+        SCOPED_TRACE(containerFails ? "container" : "control");
+        CHostWnd host;
+        ASSERT_TRUE(host.CreateHost());
+        CODScrollView view;
+        RECT r = {0, 0, 300, 200};
+        ASSERT_TRUE(view.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, r, &host, 1));
+        RECT small = {0, 0, 50, 50};
+        if (containerFails)
+            ASSERT_TRUE(view.GetContainer().Create(small, &host, 2, WS_CHILD));
+        else
+            ASSERT_TRUE(view.GetScrollCtrl()->Create(WS_CHILD, small, &host, 2));
+        bool thrown = false;
+        try
+        {
+            view.OnInitialUpdate();
+        }
+        catch (CMemoryException* e)
+        {
+            thrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_FALSE(view.IsInitialised());
+        view.DestroyWindow();
+        host.DestroyWindow();
+    }
+}

@@ -2,7 +2,12 @@
 // kept on the screen near its edges.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <vector>
+
 #include "Gallery3.h"
+#include "odctrl/ODResMgr.h"
 
 using namespace odtest;
 
@@ -128,6 +133,98 @@ TEST(ODMenuTest, MouseOpensTheSubMenuAfterTheDelayAndChooses)
     PumpFor(30);
     EXPECT_NE(menu.GetSafeHwnd(), nullptr);
     Key(menu, VK_ESCAPE);
+}
+
+namespace
+{
+// Sub-menus whose memory is never given back while a case runs: a deleted one is filled with
+// zeros and kept, so any write into it after the delete shows as a non-zero byte.
+struct Kept
+{
+    unsigned char* p;
+    size_t n;
+};
+std::vector<Kept>& KeptBlocks()
+{
+    static std::vector<Kept> kept;
+    return kept;
+}
+
+class CWatchedMenu : public CODMenuWnd
+{
+public:
+    static void* operator new(size_t n) { return ::operator new(n); }
+    static void operator delete(void* p, size_t n)
+    {
+        memset(p, 0, n);
+        KeptBlocks().push_back({static_cast<unsigned char*>(p), n});
+    }
+};
+
+bool AllZero(const Kept& k)
+{
+    for (size_t i = 0; i < k.n; ++i)
+        if (k.p[i])
+            return false;
+    return true;
+}
+} // namespace
+
+// Whatever closes the chain from inside an open sub-menu (Escape, choosing an item, the focus
+// going elsewhere, the application losing the foreground), the sub-menu's object outlives the
+// message it was handling: nothing is written into it once it has been deleted, and it is
+// deleted exactly once.
+TEST(ODMenuTest, ClosingTheChainFromASubMenuLeavesItsMemoryAlone)
+{
+    InitSkin(0);
+    enum How
+    {
+        Escape,
+        Choose,
+        FocusLost,
+        AppDeactivated
+    };
+    for (How how : {Escape, Choose, FocusLost, AppDeactivated})
+    {
+        SCOPED_TRACE(how);
+        CHostWnd host;
+        ASSERT_TRUE(host.CreateHost(200, 150));
+        host.ShowWindow(SW_SHOW);
+        CODMenuWnd menu;
+        ASSERT_TRUE(menu.Create(&host, 1, FALSE));
+        menu.AddItem("第一项", 301);
+        menu.AddItem("子菜单", 302);
+        CWatchedMenu* sub = new CWatchedMenu;
+        ASSERT_TRUE(sub->Create(&menu, 1, FALSE));
+        sub->AddItem("子项一", 311);
+        sub->AddItem("子项二", 312);
+        ASSERT_TRUE(menu.SetSubmenu(1, sub));
+        menu.ShowAt(0, 200, 200, &host);
+        PumpFor(30);
+        Key(menu, '2'); // the second item opens its sub-menu
+        ASSERT_TRUE(sub->IsWindowVisible());
+        ASSERT_EQ(sub->GetSafeHwnd(), ::GetFocus());
+        switch (how)
+        {
+        case Escape: Key(*sub, VK_ESCAPE); break;
+        case Choose: Key(*sub, VK_RETURN); break;
+        case FocusLost:
+            host.SetFocus();
+            PumpFor(20);
+            break;
+        case AppDeactivated:
+            sub->PostMessage(WM_ACTIVATEAPP, FALSE, 0);
+            PumpFor(20);
+            break;
+        }
+        EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
+        ASSERT_EQ(KeptBlocks().size(), 1u);
+        EXPECT_TRUE(AllZero(KeptBlocks()[0])) << "written after its delete";
+        ::operator delete(KeptBlocks()[0].p);
+        KeptBlocks().clear();
+        host.DestroyWindow();
+    }
+    ODCtrlUninit();
 }
 
 TEST(ODMenuTest, StaysOnTheScreenNearItsEdges)
@@ -301,4 +398,24 @@ TEST(ODButtonMenuTest, DropDownMenuOpensUnderTheButtonAndSendsItsCommand)
     EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(b.IsMenuOpen());
     EXPECT_EQ(g.CountNotes(CGalleryPage3::IdMenuFirst + 21, 0), 1);
+}
+
+// The theme message makes the menu read its section again before it takes the values: a skin
+// loaded behind the class's back shows in the menu once the message arrives.
+TEST(ODMenuTest, ThemeMessageReadsTheSectionAgain)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(100, 100));
+    CODMenuWnd menu;
+    ASSERT_TRUE(menu.Create(&host, 1, FALSE));
+    COLORREF first = menu.GetTextBkColor();
+    ASSERT_TRUE(g_ODResMgr.Init(SkinPath(1).c_str(), 1));
+    COLORREF second = static_cast<COLORREF>(ODGetInt("ODMenu", "TextBkColor", -1));
+    ASSERT_NE(first, second);
+    ODSendThemeMsg(menu.GetSafeHwnd());
+    EXPECT_EQ(second, menu.GetTextBkColor());
+    menu.DestroyWindow();
+    host.DestroyWindow();
+    ODCtrlUninit();
 }

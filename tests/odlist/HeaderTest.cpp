@@ -4,10 +4,12 @@
 // divider drag kept within what the columns right of it can take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ListFixture.h"
 #include "OdTestSupport.h"
+#include "odctrl/ODCtrl.h"
 #include "odctrl/list/ODHeaderCtrl.h"
 
 using namespace odtest;
@@ -39,10 +41,24 @@ class CHeaderHost : public CHostWnd
 public:
     LRESULT beginDragAnswer = 0;
     int beginDrags = 0, endDrags = 0;
+    // Every header notification's code, and for the tracking ones the width they carry.
+    std::vector<UINT> codes;
+    std::vector<int> trackWidths;
+    int endTrackWidth = -1;
     BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override
     {
         NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
         *pResult = 0;
+        codes.push_back(hdr->code);
+        if (hdr->code == HDN_TRACKA || hdr->code == HDN_ENDTRACKA)
+        {
+            const NMHEADERA* nm = reinterpret_cast<const NMHEADERA*>(lParam);
+            int width = nm->pitem && (nm->pitem->mask & HDI_WIDTH) ? nm->pitem->cxy : -1;
+            if (hdr->code == HDN_TRACKA)
+                trackWidths.push_back(width);
+            else
+                endTrackWidth = width;
+        }
         if (hdr->code == HDN_BEGINDRAG)
         {
             ++beginDrags;
@@ -221,8 +237,9 @@ TEST_F(HeaderFixture, OwnerDrawnColumnsAreHandedToTheOwnerDrawHook)
     Add(HDF_LEFT | HDF_STRING, NULL, "一");
     Add(HDF_OWNERDRAW);
     EXPECT_EQ(0u, ColumnsOf(0, kOwnerColour).size());
-    // All of the column but the two divider lines drawn over its right end.
-    EXPECT_EQ(118u, ColumnsOf(1, kOwnerColour).size());
+    // All of the column but the dark divider line drawn over its last pixel (the light one
+    // stands just right of the column).
+    EXPECT_EQ(119u, ColumnsOf(1, kOwnerColour).size());
     EXPECT_GT(header.ownerDrawn, 0);
 }
 
@@ -266,6 +283,17 @@ TEST_F(HeaderFixture, ColumnDragShowsAFloatingCopyUnlessTheParentSaysNo)
             EXPECT_TRUE(Near(c, kImageColour, 20));
         }
         EXPECT_NE(nullptr, header.GetDropMarkerWnd());
+        if (answer)
+        {
+            // The marker's arrows show the place above and below the header; the header
+            // itself keeps its own dividers there.
+            RECT last;
+            header.GetItemRect(2, &last);
+            header.UpdateWindow();
+            Pump();
+            for (int x = last.right - 1; x <= last.right + 1; ++x)
+                EXPECT_FALSE(Near(ScreenPixel(&header, x, 13), RGB(255, 0, 0), 40)) << x;
+        }
         PostMouse(&header, WM_LBUTTONUP, 330, 14);
         Pump();
         EXPECT_FALSE(header.IsDragging());
@@ -351,3 +379,419 @@ TEST_F(HeaderFixture, StaticBorderWidensTheLayoutAndAMissingNoDropCursorFallsBac
     Pump();
 }
 } // namespace
+
+namespace
+{
+int Count(const std::vector<UINT>& codes, UINT code)
+{
+    int n = 0;
+    for (UINT c : codes)
+        n += c == code;
+    return n;
+}
+
+int WidthOf(CODHeaderCtrl& header, int index)
+{
+    HDITEMA item = {};
+    item.mask = HDI_WIDTH;
+    header.GetItem(index, &item);
+    return item.cxy;
+}
+
+// A fixed-width column reads its minimum and maximum as its width: fitting the columns to the
+// parent leaves it as it is, and a divider dragged with auto-fit on stops where the columns
+// right of it, the fixed one at its own width, still fit.
+TEST_F(HeaderFixture, FixedColumnsKeepTheirWidthInTheFitAndLimitTheDividerDrag)
+{
+    for (int i = 0; i < 3; ++i)
+        Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    ODHeaderItemEx fixed;
+    fixed.flags = ODHIX_FIXED;
+    HDITEMA item = {};
+    item.mask = HDI_WIDTH;
+    item.cxy = 100;
+    header.SetItem(2, &item);
+    ASSERT_TRUE(header.SetItemEx(2, &fixed));
+    ODHeaderItemEx loose;
+    loose.minWidth = 40;
+    header.StoreItemEx(1, &loose);
+    header.SetProperty(7, 1);
+    RECT client;
+    host.GetClientRect(&client);
+    EXPECT_EQ(100, WidthOf(header, 2));
+    EXPECT_EQ(client.right, WidthOf(header, 0) + WidthOf(header, 1) + WidthOf(header, 2));
+    // The first divider, dragged far right: column 1 keeps its 40, column 2 its 100.
+    RECT r;
+    header.GetItemRect(0, &r);
+    PostMouse(&header, WM_LBUTTONDOWN, r.right - 1, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, client.right - 5, 12, MK_LBUTTON);
+    Pump();
+    EXPECT_EQ(client.right - (40 + 100) + 1, WidthOf(header, 0));
+    PostMouse(&header, WM_LBUTTONUP, client.right - 5, 12);
+    Pump();
+    EXPECT_EQ(100, WidthOf(header, 2));
+    EXPECT_GE(WidthOf(header, 1), 40);
+}
+
+// A divider drag is reported to the parent as the system header reports it: HDN_BEGINTRACK,
+// HDN_TRACK with the new width on each move, HDN_ENDTRACK; a parent that answers
+// HDN_BEGINTRACK with a non-zero value keeps the width as it is.
+TEST_F(HeaderFixture, DividerDragsAreReportedToTheParent)
+{
+    for (int i = 0; i < 2; ++i)
+        Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    RECT r;
+    header.GetItemRect(0, &r);
+    host.codes.clear();
+    PostMouse(&header, WM_LBUTTONDOWN, r.right - 1, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, r.right + 20, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, r.right + 30, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_LBUTTONUP, r.right + 30, 12);
+    Pump();
+    EXPECT_EQ(150, WidthOf(header, 0));
+    ASSERT_EQ(1, Count(host.codes, HDN_BEGINTRACKA));
+    ASSERT_EQ(1, Count(host.codes, HDN_ENDTRACKA));
+    EXPECT_EQ(HDN_BEGINTRACKA, host.codes.front());
+    // One HDN_TRACK per move (the cursor's own moves to the posted points count too), each
+    // with the width the column takes there; the last and the end have the final width.
+    ASSERT_GE(host.trackWidths.size(), 2u);
+    EXPECT_NE(host.trackWidths.end(),
+              std::find(host.trackWidths.begin(), host.trackWidths.end(), 140));
+    EXPECT_EQ(150, host.trackWidths.back());
+    EXPECT_EQ(150, host.endTrackWidth);
+    EXPECT_EQ(0, Count(host.codes, HDN_ITEMCLICKA));
+
+    struct CRefusingHost : public CHeaderHost
+    {
+        BOOL OnNotify(WPARAM w, LPARAM lParam, LRESULT* pResult) override
+        {
+            CHeaderHost::OnNotify(w, lParam, pResult);
+            if (reinterpret_cast<NMHDR*>(lParam)->code == HDN_BEGINTRACKA)
+                *pResult = 1;
+            return TRUE;
+        }
+    };
+    CRefusingHost refusing;
+    ASSERT_TRUE(refusing.CreateHost(520, 120));
+    header.SetParent(&refusing);
+    PostMouse(&header, WM_LBUTTONDOWN, 149, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, 190, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_LBUTTONUP, 190, 12);
+    Pump();
+    EXPECT_EQ(150, WidthOf(header, 0));
+    EXPECT_EQ(1, Count(refusing.codes, HDN_BEGINTRACKA));
+    EXPECT_EQ(0, Count(refusing.codes, HDN_TRACKA));
+    header.SetParent(&host);
+    refusing.DestroyWindow();
+}
+
+// Without HDS_DRAGDROP a click is reported only when the button comes up over the column it
+// went down on.
+TEST_F(HeaderFixture, AClickIsAnItemClickOnlyWhenReleasedOverItsColumn)
+{
+    header.ModifyStyle(HDS_DRAGDROP, 0);
+    for (int i = 0; i < 3; ++i)
+        Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    struct Case
+    {
+        int upX, upY;
+        int clicks;
+    } cases[] = {{70, 12, 1}, {200, 12, 0}, {60, 90, 0}, {60, -30, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.upX << "," << c.upY);
+        host.codes.clear();
+        PostMouse(&header, WM_LBUTTONDOWN, 60, 12, MK_LBUTTON);
+        Pump();
+        PostMouse(&header, WM_MOUSEMOVE, c.upX, c.upY, MK_LBUTTON);
+        Pump();
+        PostMouse(&header, WM_LBUTTONUP, c.upX, c.upY);
+        Pump();
+        EXPECT_EQ(c.clicks, Count(host.codes, HDN_ITEMCLICKA));
+    }
+}
+
+// The two divider lines of a column: the dark one on its last pixel, the light one just right
+// of it.
+TEST_F(HeaderFixture, DividersStandOnTheColumnsLastPixelAndTheNext)
+{
+    Add(HDF_LEFT | HDF_STRING, NULL, "");
+    Add(HDF_LEFT | HDF_STRING, NULL, "");
+    const COLORREF dark = RGB(20, 20, 160), light = RGB(40, 200, 40);
+    header.SetDividerColors(dark, light, TRUE);
+    header.UpdateWindow();
+    Pump();
+    RECT r;
+    header.GetItemRect(0, &r);
+    int y = (r.top + r.bottom) / 2;
+    EXPECT_FALSE(Near(ScreenPixel(&header, r.right - 2, y), dark, 20));
+    EXPECT_FALSE(Near(ScreenPixel(&header, r.right - 2, y), light, 20));
+    EXPECT_TRUE(Near(ScreenPixel(&header, r.right - 1, y), dark, 20));
+    EXPECT_TRUE(Near(ScreenPixel(&header, r.right, y), light, 20));
+    EXPECT_FALSE(Near(ScreenPixel(&header, r.right + 1, y), light, 20));
+}
+
+// The tool under a point: a child window of the header first (as a tool by its handle), else
+// the column, with the header's own tool flag and id.
+TEST_F(HeaderFixture, ToolHitTestAsksForChildWindowsBeforeColumns)
+{
+    Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    HWND child = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 130, 2, 40, 20,
+                                   header.GetSafeHwnd(), reinterpret_cast<HMENU>(55), NULL, NULL);
+    ASSERT_NE(nullptr, child);
+    TOOLINFOA ti = {};
+    ti.cbSize = sizeof(ti);
+    EXPECT_EQ(55, header.OnToolHitTest(CPoint(140, 10), &ti));
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(child), ti.uId);
+    EXPECT_NE(0u, ti.uFlags & TTF_IDISHWND);
+    TOOLINFOA col = {};
+    col.cbSize = sizeof(col);
+    EXPECT_EQ(0, header.OnToolHitTest(CPoint(40, 10), &col));
+    EXPECT_EQ(0x40000000u, col.uFlags);
+    EXPECT_EQ(static_cast<UINT_PTR>(CODHeaderCtrl::ToolId), col.uId);
+    RECT r;
+    header.GetItemRect(0, &r);
+    EXPECT_TRUE(::EqualRect(&r, &col.rect));
+    ::DestroyWindow(child);
+}
+
+// The rows of the header on which magenta text shows, within column 0 (read from the screen in
+// one copy).
+int TextRows(CODHeaderCtrl& header)
+{
+    header.Invalidate(TRUE);
+    header.UpdateWindow();
+    Pump();
+    RECT r, client;
+    header.GetItemRect(0, &r);
+    header.GetClientRect(&client);
+    const int w = r.right - 2 - r.left, h = client.bottom;
+    POINT at = {r.left, 0};
+    header.ClientToScreen(&at);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HBITMAP dib = ::CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, dib);
+    ::BitBlt(mem, 0, 0, w, h, screen, at.x, at.y, SRCCOPY);
+    ::GdiFlush();
+    int rows = 0;
+    const DWORD* px = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            // Magenta ink, blended into the grey face at the strokes' edges.
+            DWORD v = px[y * w + x];
+            int red = (v >> 16) & 0xFF, green = (v >> 8) & 0xFF, blue = v & 0xFF;
+            if (red - green > 50 && blue - green > 50)
+            {
+                ++rows;
+                break;
+            }
+        }
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    ::DeleteObject(dib);
+    return rows;
+}
+
+// The header keeps its own copy of the font it is given: the owner may delete its font at once
+// and the columns are still written in it (and measured in it for the automatic width).
+TEST_F(HeaderFixture, SetFontKeepsACopyOfTheFont)
+{
+    header.SetWindowPos(NULL, 0, 0, 500, 60, SWP_NOMOVE | SWP_NOZORDER);
+    header.SetBkImage(FALSE, NULL, 3, FALSE);
+    const COLORREF ink = RGB(200, 0, 200);
+    header.SetTextColor(ink, FALSE);
+    Add(HDF_LEFT | HDF_STRING, NULL, "WWWW");
+    int small = TextRows(header);
+    EXPECT_GT(small, 4) << small;
+    EXPECT_LT(small, 16);
+    int smallWidth = header.GetAutoWidth(0);
+    LOGFONTA lf = {};
+    lf.lfHeight = -40;
+    lf.lfWeight = FW_BOLD;
+    lstrcpyA(lf.lfFaceName, "Tahoma");
+    HFONT big = ::CreateFontIndirectA(&lf);
+    ASSERT_NE(nullptr, big);
+    header.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+    ::DeleteObject(big);
+    EXPECT_GT(TextRows(header), 20);
+    EXPECT_GT(header.GetAutoWidth(0), smallWidth + 40);
+    HFONT answered = reinterpret_cast<HFONT>(header.SendMessage(WM_GETFONT));
+    LOGFONTA got = {};
+    ASSERT_EQ(static_cast<int>(sizeof(got)), ::GetObjectA(answered, sizeof(got), &got));
+    EXPECT_EQ(-40, got.lfHeight);
+}
+
+// The cursor over a divider: the header's own divider cursor (as the system's plain header
+// shows it) for a column that may be resized, the arrow over a fixed column's divider, and
+// over a column's body what the plain header shows there. The mouse is moved there as a
+// person moves it.
+TEST_F(HeaderFixture, TheCursorOverADividerIsTheHeadersOwnUnlessTheColumnIsFixed)
+{
+    Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    ODHeaderItemEx fixed;
+    fixed.flags = ODHIX_FIXED;
+    ASSERT_TRUE(header.SetItemEx(1, &fixed));
+    RECT hr;
+    header.GetWindowRect(&hr);
+    host.ScreenToClient(&hr);
+    HWND plain = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, hr.left,
+                                   hr.bottom + 10, 500, 26, host.GetSafeHwnd(),
+                                   reinterpret_cast<HMENU>(78), NULL, NULL);
+    ASSERT_NE(nullptr, plain);
+    CWnd plainWnd;
+    plainWnd.Attach(plain);
+    for (int i = 0; i < 2; ++i)
+    {
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT | HDI_WIDTH | HDI_TEXT;
+        item.fmt = HDF_LEFT | HDF_STRING;
+        item.cxy = 120;
+        item.pszText = const_cast<char*>("列");
+        ::SendMessageA(plain, HDM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+    }
+    auto CursorAt = [](CWnd* wnd, int x) {
+        PostMouse(wnd, WM_MOUSEMOVE, x, 12, 0);
+        Pump();
+        return ::GetCursor();
+    };
+    RECT r0, r1;
+    header.GetItemRect(0, &r0);
+    header.GetItemRect(1, &r1);
+    const HCURSOR arrow = ::LoadCursor(NULL, IDC_ARROW);
+    struct Case
+    {
+        const char* where;
+        int x;
+        bool fixedColumn;
+    } cases[] = {{"divider of a resizable column", r0.right - 1, false},
+                 {"body", 60, false},
+                 {"divider of a fixed column", r1.right - 1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        HCURSOR shown = CursorAt(&header, c.x);
+        if (c.fixedColumn)
+            EXPECT_EQ(arrow, shown);
+        else
+            EXPECT_EQ(CursorAt(&plainWnd, c.x), shown);
+    }
+    // The plain header's divider cursor is not the arrow: the first case compared something.
+    EXPECT_NE(arrow, CursorAt(&plainWnd, r0.right - 1));
+    plainWnd.Detach();
+    ::DestroyWindow(plain);
+}
+
+// A cancel of the mouse mode (as the system sends when a dialog takes over) in the middle of a
+// column drag ends it: no floating copy, no marker, the capture released, and the button coming
+// up afterwards moves nothing.
+TEST_F(HeaderFixture, CancelModeEndsAColumnDrag)
+{
+    for (int i = 0; i < 3; ++i)
+        Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    PostMouse(&header, WM_LBUTTONDOWN, 60, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, 150, 14, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, 330, 14, MK_LBUTTON);
+    Pump();
+    ASSERT_TRUE(header.IsDragging());
+    ASSERT_NE(nullptr, header.GetDragWnd());
+    ASSERT_NE(nullptr, header.GetDropMarkerWnd());
+    header.PostMessage(WM_CANCELMODE, 0, 0);
+    Pump();
+    EXPECT_FALSE(header.IsDragging());
+    EXPECT_EQ(NULL, header.GetDragWnd());
+    EXPECT_EQ(NULL, header.GetDropMarkerWnd());
+    EXPECT_NE(header.GetSafeHwnd(), ::GetCapture());
+    PostMouse(&header, WM_LBUTTONUP, 330, 14);
+    Pump();
+    int order[3] = {};
+    header.GetOrderArray(order, 3);
+    EXPECT_EQ(0, order[0]);
+    EXPECT_EQ(1, order[1]);
+    EXPECT_EQ(2, order[2]);
+    EXPECT_EQ(0, host.endDrags);
+}
+} // namespace
+
+// Made by its runtime class, or taking over a header that already exists: either way the
+// header is themed and marked as the library's.
+TEST(ODHeaderCtrlMade, ByRuntimeClassOrBySubclassingIsThemedAndMarked)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(300, 100));
+    CObject* made = RUNTIME_CLASS(CODHeaderCtrl)->CreateObject();
+    ASSERT_NE(nullptr, made);
+    ASSERT_TRUE(made->IsKindOf(RUNTIME_CLASS(CODHeaderCtrl)));
+    CODHeaderCtrl* dynamic = static_cast<CODHeaderCtrl*>(made);
+    RECT r = {0, 0, 280, 24};
+    ASSERT_TRUE(dynamic->Create(WS_VISIBLE, r, &host, 5));
+    EXPECT_TRUE(dynamic->HasBkImage());
+    delete dynamic;
+
+    HWND raw = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 30, 280, 24,
+                                 host.GetSafeHwnd(), reinterpret_cast<HMENU>(6), NULL, NULL);
+    ASSERT_NE(nullptr, raw);
+    CODHeaderCtrl taken;
+    EXPECT_FALSE(taken.HasBkImage());
+    ASSERT_TRUE(taken.SubclassWindow(raw));
+    EXPECT_EQ(reinterpret_cast<HANDLE>(0x1000), ::GetPropA(raw, "ODCtrl"));
+    EXPECT_EQ(reinterpret_cast<HANDLE>(OD_MARK_HEADERCTRL), ::GetPropA(raw, "ODHeaderCtrl"));
+    EXPECT_TRUE(taken.HasBkImage());
+    EXPECT_EQ(CODHeaderCtrl::s_crText, taken.GetTextColor());
+    taken.DestroyWindow();
+    host.DestroyWindow();
+    ODCtrlUninit();
+}
+
+// A header taken over goes on writing and measuring its columns in the font its owner gave it
+// before, not in the default one.
+TEST(ODHeaderCtrlMade, ATakenOverHeaderKeepsItsFont)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(300, 100));
+    HWND raw = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 40,
+                                 host.GetSafeHwnd(), reinterpret_cast<HMENU>(6), NULL, NULL);
+    ASSERT_NE(nullptr, raw);
+    LOGFONTA lf = {};
+    lf.lfHeight = -29;
+    lf.lfWeight = FW_BOLD;
+    lstrcpyA(lf.lfFaceName, "Tahoma");
+    HFONT owners = ::CreateFontIndirectA(&lf);
+    ASSERT_NE(nullptr, owners);
+    ::SendMessageA(raw, WM_SETFONT, reinterpret_cast<WPARAM>(owners), FALSE);
+    CODHeaderCtrl taken;
+    ASSERT_TRUE(taken.SubclassWindow(raw));
+    for (HFONT font : {taken.GetHeaderFont(),
+                       reinterpret_cast<HFONT>(::SendMessageA(raw, WM_GETFONT, 0, 0))})
+    {
+        LOGFONTA got = {};
+        ASSERT_EQ(static_cast<int>(sizeof(got)), ::GetObjectA(font, sizeof(got), &got));
+        EXPECT_EQ(-29, got.lfHeight);
+        EXPECT_EQ(FW_BOLD, got.lfWeight);
+    }
+    taken.DestroyWindow();
+    ::DeleteObject(owners);
+    host.DestroyWindow();
+    ODCtrlUninit();
+}

@@ -18,6 +18,7 @@ struct Note
     int row;
     int column;
     UINT_PTR value1;
+    UINT_PTR value2;
 };
 
 class CSpyParent : public odtest::CHostWnd
@@ -71,6 +72,7 @@ public:
             n.row = l->row;
             n.column = l->column;
             n.value1 = l->value1;
+            n.value2 = l->value2;
             if (code == ODLVN_COLUMNCLICK)
                 n.column = static_cast<int>(l->key);
         }

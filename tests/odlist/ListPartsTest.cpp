@@ -373,6 +373,89 @@ TEST_F(ListParts, HighlightedImagesBlendTowardsTheTint)
     ::ReleaseDC(NULL, screen);
 }
 
+// A list that keeps what its tree buttons answered: the right edge of the square each was
+// drawn in, and that square.
+class CButtonList : public CTestList
+{
+public:
+    std::vector<std::pair<int, RECT>> buttons;
+    int DrawTreeButton(CDC* dc, int left, int top, int right, int bottom, BOOL expanded) override
+    {
+        int edge = CODListCtrl::DrawTreeButton(dc, left, top, right, bottom, expanded);
+        RECT r = {left, top, right, bottom};
+        buttons.push_back({edge, r});
+        return edge;
+    }
+};
+
+// A cell's image stands one pixel below the cell's middle; a tree row deeper than the columns
+// are wide is painted out to its indent; a tree button answers the right edge of its square.
+TEST(ListTreePaint, ImagesSitBelowTheMiddleAndDeepRowsReachTheirIndent)
+{
+    InitSkin(0);
+    CSpyParent parent;
+    ASSERT_TRUE(parent.CreateHost(300, 240));
+    CButtonList list;
+    RECT r = {10, 10, 290, 230};
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | ODLVS_TREEITEMS, r, &parent, 77));
+    ODLVCOLUMN col = {HDF_STRING | HDF_LEFT, 120, 20, 0, -1, "名字"};
+    ASSERT_EQ(0, list.InsertColumn(0, &col));
+    ASSERT_GE(list.ShowColumn(0, 0), 0);
+    const COLORREF red = RGB(230, 20, 20);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    HBITMAP bmp = SolidBitmap(16, 16, red);
+    ImageList_Add(images, bmp, NULL);
+    ::DeleteObject(bmp);
+    ASSERT_TRUE(list.SetImageLists(images, NULL));
+    ImageList_Destroy(images);
+    // A root with an image, and a chain of levels below it deeper than the column is wide.
+    ODLVTREENODE* node = list.InsertTreeItem("根", 0, -1, -1, ODLV_ROOT, ODLV_LAST, -1);
+    ASSERT_TRUE(node);
+    const int rh = list.GetRowHeight();
+    const int levels = 120 / rh + 3;
+    for (int i = 1; i < levels; ++i)
+        node = list.InsertTreeItem("层", -1, -1, -1, node, ODLV_LAST, -1);
+    ASSERT_TRUE(list.ExpandBranch(ODLV_ROOT, 1, -1));
+    const int last = list.GetDisplayCount() - 1;
+    ASSERT_EQ(levels - 1, last);
+    list.SetFocus();
+    ASSERT_TRUE(list.SelectItem(list.DisplayToRow(last), FALSE));
+    list.buttons.clear();
+    list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+
+    // The image of the root's cell: its first row one below middle - 8.
+    RECT cell;
+    ASSERT_TRUE(list.GetSubItemRect(list.DisplayToRow(0), 0, &cell, 1));
+    int x = cell.left + 8;
+    int top = (cell.top + cell.bottom) / 2 - 8 + 1;
+    EXPECT_TRUE(Near(ScreenPixel(&list, x, top), red, 20));
+    EXPECT_FALSE(Near(ScreenPixel(&list, x, top - 1), red, 20));
+    EXPECT_TRUE(Near(ScreenPixel(&list, x, top + 15), red, 20));
+    EXPECT_FALSE(Near(ScreenPixel(&list, x, top + 16), red, 20));
+
+    // The deepest row is selected: its colour runs to its indent, past the column's width.
+    ASSERT_TRUE(list.GetCellRect(last, 0, &cell, 0));
+    int indentRight = list.m_rcRows.left + levels * rh;
+    ASSERT_GT(indentRight, list.m_rcRows.left + 120);
+    COLORREF sel = list.GetColour(CODListCtrl::ColBkSelected);
+    int probe = indentRight - rh + 3; // inside the last square, away from the tree lines
+    EXPECT_TRUE(Near(ScreenPixel(&list, probe, cell.top + 2), sel)) << std::hex
+                                                                    << ScreenPixel(&list, probe,
+                                                                                   cell.top + 2);
+    EXPECT_FALSE(Near(ScreenPixel(&list, indentRight + 4, cell.top + 2), sel));
+
+    // Every row with children drew its button in a row-high square and answered its right edge.
+    ASSERT_EQ(static_cast<size_t>(levels - 1), list.buttons.size());
+    for (const auto& b : list.buttons)
+    {
+        EXPECT_EQ(rh, b.second.bottom - b.second.top);
+        EXPECT_EQ(b.second.left + rh, b.first);
+    }
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TEST_F(ListParts, TextHeightBreaksWordsInTheGivenWidth)
 {
     Create(0);

@@ -41,11 +41,21 @@ TEST_F(ListModel, CellsKeepAnyTextAndNoTextIsNotAnEmptyText)
     char small[4];
     EXPECT_EQ(3, list.GetItemText(0, 0, small, sizeof(small)));
     EXPECT_STREQ("a|b", small);
-    // Another control's separator changes nothing in this one's cells.
-    CODListCtrl other;
-    ASSERT_TRUE(other.SetOption(8, '#'));
+    // The separator is the class's: set on another list, this one answers it too, and the
+    // texts stored before keep every character.
+    {
+        CODListCtrl other;
+        EXPECT_EQ(static_cast<UINT_PTR>('|'), other.GetOption(8));
+        ASSERT_TRUE(other.SetOption(8, '#'));
+    }
+    EXPECT_EQ(static_cast<UINT_PTR>('#'), list.GetOption(8));
     EXPECT_STREQ("a|b(1,2,3,4,5)c", list.GetItemText(0, 0));
-    EXPECT_EQ(static_cast<UINT_PTR>('|'), list.GetOption(8));
+    ASSERT_TRUE(list.SetItemText(1, 0, "x#y"));
+    EXPECT_STREQ("x#y", list.GetItemText(1, 0));
+    EXPECT_FALSE(list.SetOption(8, 0));
+    EXPECT_FALSE(list.SetOption(8, 0x100));
+    EXPECT_EQ(static_cast<UINT_PTR>('#'), CODListCtrl().GetOption(8));
+    ASSERT_TRUE(CODListCtrl().SetOption(8, '|'));
     // A long text is kept whole; a short buffer never gets half of a double-byte character.
     std::string longText(300, 'x');
     longText += "长文本";
@@ -55,10 +65,11 @@ TEST_F(ListModel, CellsKeepAnyTextAndNoTextIsNotAnEmptyText)
     ASSERT_TRUE(list.SetItemText(1, 2, "ab长"));
     EXPECT_EQ(2, list.GetItemText(1, 2, split, sizeof(split) - 1)); // room for "ab" + half
     EXPECT_STREQ("ab", split);
-    // Image and check: -1 is "none", -2 a bad cell.
+    // Image and check: -1 for a cell without one and for a cell that is not there.
     EXPECT_EQ(-1, list.GetItemImage(0, 1));
-    EXPECT_EQ(-2, list.GetItemImage(7, 1));
-    EXPECT_EQ(-2, list.GetItemCheck(0, 9));
+    EXPECT_EQ(-1, list.GetItemImage(7, 1));
+    EXPECT_EQ(-1, list.GetItemCheck(0, 9));
+    EXPECT_EQ(-1, list.GetItemCheck(-1, 0));
     // Bad rows and columns.
     EXPECT_FALSE(list.GetItem(NULL));
     item.row = 2;
@@ -97,14 +108,28 @@ TEST_F(ListModel, InsertAndDeleteKeepOrderFocusAndSelection)
     EXPECT_EQ(0, list.InsertItem(0, "first"));
     EXPECT_EQ(2, list.GetFirstSelected()); // "b" moved down with its selection
     EXPECT_EQ(2, list.GetFocusCell(NULL));
-    // Deleting the focused last row moves the focus to the new last row.
+    // Deleting the focused last row moves the focus to the new last row. The parent hears of
+    // each deleted row: its row, column 0 and its data in the second value.
     ASSERT_TRUE(list.SetFocusCell(4, -1));
+    ASSERT_TRUE(list.SetItemData(4, 0x4D));
     EXPECT_EQ(TRUE, list.DeleteItem(4));
     EXPECT_EQ(3, list.GetFocusCell(NULL));
     EXPECT_EQ(0, list.DeleteItem(-1));
     ASSERT_FALSE(parent.notes.empty());
     EXPECT_EQ(ODLVN_DELETEITEM, parent.notes.back().code);
+    EXPECT_EQ(4, parent.notes.back().row);
+    EXPECT_EQ(0, parent.notes.back().column);
+    EXPECT_EQ(static_cast<UINT_PTR>(0x4D), parent.notes.back().value2);
+    ASSERT_TRUE(list.SetItemData(2, 0x2A));
+    parent.notes.clear();
     EXPECT_TRUE(list.DeleteAllItems());
+    ASSERT_EQ(4u, parent.notes.size());
+    for (const Note& n : parent.notes)
+    {
+        EXPECT_EQ(ODLVN_DELETEITEM, n.code);
+        EXPECT_EQ(0, n.column) << n.row;
+        EXPECT_EQ(static_cast<UINT_PTR>(n.row == 2 ? 0x2A : 0), n.value2) << n.row;
+    }
     EXPECT_EQ(0, list.GetItemCount());
     EXPECT_EQ(-2, list.GetFocusCell(NULL));
 }
@@ -378,6 +403,17 @@ TEST_F(ListModel, TreeRowsExpandCollapseAndSortTheirChildren)
     EXPECT_EQ(-2, list.GetFirstSelected());
     CString rowText = list.GetRowText(list.GetNodeRow(fruit), "\t");
     EXPECT_STREQ("+水果\t\n", rowText);
+    // The indent string of the row text is the class's: set on another list, it shows here.
+    ASSERT_TRUE(list.Expand(fruit, 1));
+    int child = list.GetNodeRow(list.GetNextNode(fruit, 4));
+    EXPECT_STREQ("   apple\t\n", list.GetRowText(child, "\t"));
+    {
+        CODListCtrl other;
+        ASSERT_TRUE(other.SetOption(15, reinterpret_cast<UINT_PTR>("..")));
+    }
+    EXPECT_STREQ(".. apple\t\n", list.GetRowText(child, "\t"));
+    CODListCtrl().SetOption(15, reinterpret_cast<UINT_PTR>("  "));
+    ASSERT_TRUE(list.Expand(fruit, 0));
     // Deleting a branch deletes its rows and keeps the other rows' nodes right.
     ASSERT_TRUE(list.DeleteTreeItem(veg));
     EXPECT_EQ(4, list.GetItemCount());

@@ -1,6 +1,8 @@
 // Closing the table as a player does, with the window's close button (the system command
 // SC_CLOSE posted to the real frame of PEXA.exe): what the program asks before it leaves in
-// each state of the table, and a connection the server drops in the middle of a hand.
+// each state of the table, and a connection the server drops in the middle of a hand, after
+// the player chose to stay or while the question is still open. The server waits on what the
+// program shows (its clock, its dialogs, its frame enabled again), never on a guessed pause.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -12,6 +14,7 @@
 
 #include "../net/ScriptedServer.h"
 #include "ShellTestSupport.h"
+#include "support/TestFiles.h"
 
 namespace
 {
@@ -19,6 +22,9 @@ namespace
 const char kFrameTitle[] = "霁岭麻将";
 const char kAskInHand[] = "dialog: message: 游戏正在进行中";
 const char kTimedPrompt[] = "dialog: timed prompt: ";
+const char kLostNotice[] = "dialog: message: 与游戏服务器的连接已断开。";
+// Only keeps a broken case from hanging: every wait below ends on what the program does.
+const DWORD kGuardMs = 60000;
 
 std::string Words(std::initializer_list<int32_t> words)
 {
@@ -83,6 +89,35 @@ bool Drain(ServerConn& c, DWORD ms)
     return ReadFor(c, ms) != Read::Closed;
 }
 
+// Reads what the client sends until the program shows what `shown` looks for; false when the
+// client closed the connection or the guard passed first.
+bool WaitFor(ServerConn& c, const std::function<bool()>& shown)
+{
+    const DWORD start = GetTickCount();
+    while (!shown())
+    {
+        if (GetTickCount() - start > kGuardMs || ReadFor(c, 50) == Read::Closed)
+            return false;
+    }
+    return true;
+}
+
+// A line of the program's dialog log (the test seams write it when a dialog shows).
+bool DialogLogged(const char* line)
+{
+    char path[MAX_PATH] = "";
+    if (!GetEnvironmentVariableA("PEXA_TEST_BOXLOG", path, sizeof path))
+        return false;
+    return ReadFileText(path).find(line) != std::string::npos;
+}
+
+// The table's clock, a child window of the frame, is shown.
+bool ClockShown(HWND frame)
+{
+    HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+    return clock && IsWindowVisible(clock);
+}
+
 // The table of four players, with the chairs' ready flags of the game rule message.
 void SendTable(ServerConn& c, const int ready[4], int tableMode)
 {
@@ -110,14 +145,23 @@ enum class Table
     ServerTerms,  // in a hand, leaving under the server's terms (trustee allowed)
 };
 
+// When the server drops the connection of a player who stays at the table.
+enum class Drop
+{
+    Never,       // the player leaves
+    AfterAnswer, // the player answered the question (stay), then the connection drops
+    WhileAsked,  // the question is still open (the player has not answered) when it drops
+};
+
 struct CloseCase
 {
     const char* name;
     Table table;
-    int answer;        // what the user presses in a dialog
+    int answer;        // what the user presses in a dialog (0: leaves a question open)
     const char* asked; // the dialog shown (NULL: none)
     bool leaves;       // the leave 0x202 goes out after the close button
     bool trusteeQuit;  // 0x21A goes out before it
+    Drop drop;
 };
 
 std::function<void(ServerConn&)> CloseScript(const CloseCase& k)
@@ -141,31 +185,52 @@ std::function<void(ServerConn&)> CloseScript(const CloseCase& k)
             SendTable(c, allReady, 2);
             break;
         }
-        if (!Drain(c, 1500))
-            return c.Error("the client went away before the close button");
         HWND frame = FindTableFrame();
         if (!frame)
             return c.Error("no table frame on the display");
+        if (k.table == Table::InHand || k.table == Table::ServerTerms)
+        {
+            // Another player's turn with its clock: once the clock shows, the client has
+            // handled the whole table before it (messages are handled in order, after the
+            // hold that the hand's start makes).
+            c.Send(0xB014, Words({2, 1, 0, 30}));
+            if (!WaitFor(c, [frame] { return ClockShown(frame); }))
+                return c.Error("the table's clock never showed");
+        }
+        else if (!Drain(c, 1500))
+            return c.Error("the client went away before the close button");
         PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
         if (k.trusteeQuit)
         {
             // The player leaves the table to the trustee: the server confirms the quit and
             // the client closes its connection itself, with no leave of its own.
-            if (ReadFor(c, 8000, 0x21A) != Read::Seen)
+            if (ReadFor(c, kGuardMs, 0x21A) != Read::Seen)
                 return c.Error("no trustee quit after the timed prompt");
             c.Send(0x8000021A, Fixed("alice", 20), 1);
-            if (Drain(c, 8000))
+            if (ReadFor(c, kGuardMs) != Read::Closed)
                 return c.Error("the client stayed after its trustee quit");
             return;
         }
-        if (Drain(c, k.leaves ? 8000 : 2500) && k.leaves)
-            return c.Error("the client did not close its connection");
-        if (!k.leaves)
+        if (k.leaves)
         {
-            // The player stayed: the server then drops the connection in the middle of the
-            // hand, and the window must close by itself.
-            closesocket(c.socket());
+            if (ReadFor(c, kGuardMs) != Read::Closed)
+                return c.Error("the client did not close its connection");
+            return;
         }
+        // The player stays: the server then drops the connection in the middle of the hand,
+        // and the window must close by itself.
+        if (k.drop == Drop::AfterAnswer)
+        {
+            // The question has shown and been answered: its loop has given the frame back.
+            const std::string line = k.asked ? k.asked : "";
+            if (!WaitFor(c, [&line] { return DialogLogged(line.c_str()); }))
+                return c.Error("the question was not shown");
+            if (!WaitFor(c, [frame] { return IsWindowEnabled(frame) != FALSE; }))
+                return c.Error("the question was not answered");
+        }
+        // Otherwise at once: the close button comes first in the program's queue, so the lost
+        // connection reaches it while the question is open.
+        closesocket(c.socket());
     };
 }
 
@@ -178,6 +243,14 @@ std::vector<DWORD> SentIds(ScriptedServer& server)
     return ids;
 }
 
+int Count(const std::string& text, const char* what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 bool HasId(const std::vector<DWORD>& ids, DWORD id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -185,6 +258,7 @@ bool HasId(const std::vector<DWORD>& ids, DWORD id)
 
 void RunCloseCases(const std::vector<CloseCase>& cases)
 {
+    RegisterStandInControls();
     for (const CloseCase& k : cases)
     {
         SCOPED_TRACE(k.name);
@@ -196,7 +270,13 @@ void RunCloseCases(const std::vector<CloseCase>& cases)
         ASSERT_TRUE(run.exited) << run.log;
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_TRUE(server.errors().empty()) << server.errors().front() << run.log;
-        if (k.asked)
+        if (k.asked && k.drop == Drop::WhileAsked)
+        {
+            // The question may go before it ever showed; the notice shows, once.
+            EXPECT_LE(Count(run.boxes, k.asked), 1) << run.boxes;
+            EXPECT_EQ(1, Count(run.boxes, kLostNotice)) << run.boxes;
+        }
+        else if (k.asked)
         {
             // One question per close; a player who stayed then gets the notice of the lost
             // connection.
@@ -205,6 +285,14 @@ void RunCloseCases(const std::vector<CloseCase>& cases)
             EXPECT_EQ(first, run.boxes.rfind(k.asked)) << run.boxes;
             if (k.leaves)
                 EXPECT_EQ(run.boxes.find("dialog:"), run.boxes.rfind("dialog:")) << run.boxes;
+            else if (!k.trusteeQuit)
+            {
+                // The notice of the lost connection follows the question, once.
+                const size_t notice = run.boxes.find(kLostNotice);
+                EXPECT_NE(std::string::npos, notice) << run.boxes;
+                EXPECT_LT(first, notice) << run.boxes;
+                EXPECT_EQ(notice, run.boxes.rfind(kLostNotice)) << run.boxes;
+            }
         }
         else
             EXPECT_EQ("", run.boxes);
@@ -229,11 +317,24 @@ void RunCloseCases(const std::vector<CloseCase>& cases)
 TEST(Closing, TheCloseButtonAsksWhatTheTableStateCallsFor)
 {
     RunCloseCases({
-        {"before a hand", Table::None, IDOK, NULL, true, false},
-        {"between hands", Table::BetweenHands, IDOK, NULL, true, false},
-        {"in a hand, leaving", Table::InHand, IDOK, kAskInHand, true, false},
+        {"before a hand", Table::None, IDOK, NULL, true, false, Drop::Never},
+        {"between hands", Table::BetweenHands, IDOK, NULL, true, false, Drop::Never},
+        {"in a hand, leaving", Table::InHand, IDOK, kAskInHand, true, false, Drop::Never},
         {"in a hand, staying; then the connection drops", Table::InHand, IDCANCEL, kAskInHand,
-         false, false},
+         false, false, Drop::AfterAnswer},
+    });
+}
+
+// The connection drops while the question is still open (the player has not answered it): the
+// question no longer applies and goes, the notice of the lost connection shows, and the
+// program ends. So too under the server's terms, with the timed prompt open.
+TEST(Closing, AConnectionLostWhileTheQuestionIsOpenEndsTheProgramWithTheNotice)
+{
+    RunCloseCases({
+        {"in a hand, the question open", Table::InHand, 0, kAskInHand, false, false,
+         Drop::WhileAsked},
+        {"under the server's terms, the timed prompt open", Table::ServerTerms, 0, kTimedPrompt,
+         false, false, Drop::WhileAsked},
     });
 }
 
@@ -244,8 +345,8 @@ TEST(Closing, UnderTheServersTermsTheTimedPromptAsks)
 {
     RunCloseCases({
         {"in a hand under the server's terms", Table::ServerTerms, IDOK, kTimedPrompt, false,
-         true},
+         true, Drop::Never},
         {"in a hand under the server's terms, staying", Table::ServerTerms, IDCANCEL, kTimedPrompt,
-         false, false},
+         false, false, Drop::AfterAnswer},
     });
 }

@@ -82,12 +82,6 @@ public:
     }
 };
 
-std::vector<DWORD> g_sleeps;
-void RecordSleep(DWORD ms)
-{
-    g_sleeps.push_back(ms);
-}
-
 MessageHeader Msg(DWORD id)
 {
     MessageHeader m = {id, 0, 0};
@@ -96,7 +90,9 @@ MessageHeader Msg(DWORD id)
 
 } // namespace
 
-TEST(SendPath, LookOnRuleAndRetries)
+// The look-on rule, and a failed send that is lost at once: the GUI thread never pauses to
+// send again (a server that stopped reading made it sleep 5.5 s for each message).
+TEST(SendPath, LookOnRuleAndAFailedSendIsNotRetried)
 {
     struct Case
     {
@@ -107,22 +103,13 @@ TEST(SendPath, LookOnRuleAndRetries)
         std::vector<BOOL> results;
         BOOL expected;
         size_t sends;
-        std::vector<DWORD> sleeps;
     } cases[] = {
-        {"look-on drops a discard", TRUE, true, 0xB016, {}, FALSE, 0, {}},
-        {"look-on sends the seat change", TRUE, true, 0x1AB, {TRUE}, TRUE, 1, {}},
-        {"look-on does not retry", TRUE, true, 0x1AB, {FALSE}, FALSE, 1, {}},
-        {"first send succeeds", FALSE, true, 0xB016, {TRUE}, TRUE, 1, {}},
-        {"third try succeeds", FALSE, true, 0xB016, {FALSE, FALSE, TRUE}, TRUE, 3, {100, 200}},
-        {"ten retries, then lost",
-         FALSE,
-         true,
-         0xB016,
-         std::vector<BOOL>(11, FALSE),
-         FALSE,
-         11,
-         {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}},
-        {"closed socket: no retry", FALSE, false, 0xB016, {FALSE}, FALSE, 1, {}},
+        {"look-on drops a discard", TRUE, true, 0xB016, {}, FALSE, 0},
+        {"look-on sends the seat change", TRUE, true, 0x1AB, {TRUE}, TRUE, 1},
+        {"look-on does not retry", TRUE, true, 0x1AB, {FALSE}, FALSE, 1},
+        {"first send succeeds", FALSE, true, 0xB016, {TRUE}, TRUE, 1},
+        {"a failure is not retried", FALSE, true, 0xB016, {FALSE, TRUE}, FALSE, 1},
+        {"closed socket: no retry", FALSE, false, 0xB016, {FALSE}, FALSE, 1},
     };
     for (const Case& k : cases)
     {
@@ -130,11 +117,9 @@ TEST(SendPath, LookOnRuleAndRetries)
         ScriptedSendSocket socket;
         socket.SetOpen(k.open);
         socket.results.assign(k.results.begin(), k.results.end());
-        g_sleeps.clear();
         MessageHeader m = Msg(k.id);
-        EXPECT_EQ(SendWithRetry(&socket, &m, k.lookOn, RecordSleep), k.expected);
+        EXPECT_EQ(SendFromFrame(&socket, &m, k.lookOn), k.expected);
         EXPECT_EQ(socket.sent.size(), k.sends);
-        EXPECT_EQ(g_sleeps, k.sleeps);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -181,6 +183,32 @@ ChildRun RunProgram(const ChildOptions& o)
     SetEnvironmentVariableA("PEXA_TEST_SEAMS", NULL);
     RemoveFolder(work);
     return run;
+}
+
+// Once per test program.
+void RegisterStandInControls()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::string exe = BinFolder() + "\\RegisterControls.exe";
+    std::string line = "\"" + exe + "\"";
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(exe.c_str(), text.data(), NULL, NULL, FALSE, 0, NULL, BinFolder().c_str(),
+                        &si, &pi))
+    {
+        ADD_FAILURE() << "RegisterControls.exe did not start";
+        return;
+    }
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
 }
 
 std::vector<std::string> LaunchArgs(unsigned short port, const char* seat, const char* noStartSound)

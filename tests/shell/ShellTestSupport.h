@@ -35,6 +35,11 @@ struct ChildOptions
 
 ChildRun RunProgram(const ChildOptions& options);
 
+// The platform's stand-in controls (chat, avatar, advertising) registered for this user, as
+// the run command does: without the avatar control the table's set-up ends the program. A
+// program that sets up a table registers them itself, whichever programs ran before it.
+void RegisterStandInControls();
+
 // Launch arguments for a server on 127.0.0.1:port.
 std::vector<std::string> LaunchArgs(unsigned short port, const char* seat = "1",
                                     const char* noStartSound = NULL);

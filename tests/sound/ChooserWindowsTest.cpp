@@ -6,6 +6,7 @@
 #include "net/LaunchInfo.h"
 #include "sound/SoundTestSupport.h"
 #include "sound/TableThemeFixture.h"
+#include "support/ScreenLook.h"
 #include "table/GameSound.h"
 #include "table/ImageDraw.h"
 #include "table/TableGame.h"
@@ -282,6 +283,77 @@ TEST(SkinStyleChooser, PickSwitchesTheSkinAndABrokenOneKeepsTheOld)
         DestroyWindow(host);
     }
     RemoveTree(copy);
+}
+
+// The chooser as a player meets it: the tile tab opened with a click shows its four styles
+// apart from each other and inside the panel, each wide enough to see, and the open tab is
+// marked as the open one (a gold underline), the other not.
+TEST(SkinStyleChooser, EachTabShowsItsFourStylesApartInsideThePanel)
+{
+    CThemeFixture fixture;
+    ASSERT_TRUE(fixture.Loaded());
+    HWND host = MakeHostWindow(0, 0, 1024, 743, RGB(0, 0, 0));
+    fixture.frame.mainWindow = host;
+    CSkinStyle panel;
+    ASSERT_TRUE(panel.CreateEx(0, AfxRegisterWndClass(CS_SAVEBITS), "SkinStyle", WS_POPUP, 0, 0, 0,
+                               0, host, NULL));
+    panel.Show();
+    ASSERT_TRUE(panel.IsWindowVisible());
+    RECT whole;
+    panel.GetWindowRect(&whole);
+    const COLORREF kOpenMark = RGB(255, 206, 60);
+    struct Tab
+    {
+        UINT tab, other, first;
+    } tabs[] = {{SKINSTYLE_TAB_TILE, SKINSTYLE_TAB_BACK, SKINSTYLE_TILE_FIRST},
+                {SKINSTYLE_TAB_BACK, SKINSTYLE_TAB_TILE, SKINSTYLE_BACK_FIRST}};
+    for (const Tab& t : tabs)
+    {
+        SCOPED_TRACE(t.tab);
+        // A click on the tab, as the mouse gives it.
+        HWND tab = panel.GetButton(t.tab)->GetSafeHwnd();
+        RECT tr;
+        ::GetClientRect(tab, &tr);
+        LPARAM at = MAKELPARAM(tr.right / 2, tr.bottom / 2);
+        ::PostMessageA(tab, WM_MOUSEMOVE, 0, at);
+        ::PostMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(tab, WM_LBUTTONUP, 0, at);
+        PumpMessages(300);
+        ASSERT_FALSE(panel.GetButton(t.tab)->IsWindowEnabled()) << "the click did not open the tab";
+        std::vector<RECT> places;
+        for (UINT id = t.first; id < t.first + 4; ++id)
+        {
+            CSkinButton* b = panel.GetButton(id);
+            ASSERT_TRUE(b->IsWindowVisible());
+            RECT r;
+            b->GetWindowRect(&r);
+            EXPECT_GE(r.right - r.left, 30) << id;
+            EXPECT_TRUE(r.left >= whole.left && r.top >= whole.top && r.right <= whole.right &&
+                        r.bottom <= whole.bottom)
+                << id << " leaves the panel";
+            for (const RECT& seen : places)
+            {
+                RECT both;
+                EXPECT_FALSE(::IntersectRect(&both, &seen, &r)) << id << " overlaps another";
+            }
+            places.push_back(r);
+        }
+        screenlook::Shot shot = screenlook::TakeShot(panel.m_hWnd);
+        SaveScreenPng(whole, t.tab == SKINSTYLE_TAB_TILE ? "skin_chooser_tiles" : "skin_chooser_felts");
+        auto area = [&](UINT id)
+        {
+            RECT r;
+            panel.GetButton(id)->GetWindowRect(&r);
+            ::OffsetRect(&r, -whole.left, -whole.top);
+            return r;
+        };
+        RECT open = area(t.tab), closed = area(t.other);
+        EXPECT_GT(screenlook::CountColour(shot, kOpenMark, &open), 0) << "the open tab is unmarked";
+        EXPECT_EQ(0, screenlook::CountColour(shot, kOpenMark, &closed));
+        EXPECT_EQ(0, screenlook::CountColour(shot, RGB(255, 0, 255)));
+    }
+    panel.DestroyWindow();
+    DestroyWindow(host);
 }
 
 TEST(AvatarMenu, ButtonsHandTheChairToTheFrameAndARightClickHides)

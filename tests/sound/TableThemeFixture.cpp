@@ -1,6 +1,7 @@
 #include "sound/TableThemeFixture.h"
 
 #include "sound/SoundTestSupport.h"
+#include "table/ThemeNames.h"
 
 CThemeFixture::CThemeFixture(const std::string& folder, int width, int height)
     : m_scope(&frame), m_loaded(false)
@@ -9,6 +10,7 @@ CThemeFixture::CThemeFixture(const std::string& folder, int width, int height)
     GetCurrentDirectoryA(MAX_PATH, previous);
     m_previousDir = previous;
     SetCurrentDirectoryA(folder.empty() ? ProgramFolderForTest().c_str() : folder.c_str());
+    SetThemeBaseFolder(folder.empty() ? NULL : folder.c_str());
     frame.settings.SkinBack = 0;
     frame.settings.SkinTile = 0;
     frame.theme = &theme;
@@ -18,6 +20,7 @@ CThemeFixture::CThemeFixture(const std::string& folder, int width, int height)
 
 CThemeFixture::~CThemeFixture()
 {
+    SetThemeBaseFolder(NULL);
     SetCurrentDirectoryA(m_previousDir.c_str());
 }
 

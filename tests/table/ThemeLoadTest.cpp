@@ -13,6 +13,10 @@
 #include "ThemeTestSupport.h"
 #include "support/Sweep.h"
 #include "table/GameTheme.h"
+#include "table/ThemeNames.h"
+#include "core/text/ProgramDll.h"
+#include "tests/images/FlatJpeg.h"
+#include "tests/images/ImageFixtures.h"
 
 namespace
 {
@@ -127,7 +131,7 @@ TEST(ThemeLoad, MissingImagesShowOneBoxEachAndTheLoadGoesOn)
             continue;
         std::string path = LetterPath(f);
         ASSERT_TRUE(dir.Hide(path)) << path;
-        expected.insert(path + "加载失败！");
+        expected.insert(dir.Path(path) + "加载失败！");
     }
     MessageBoxRecorder boxes;
     CGameTheme theme;
@@ -138,6 +142,83 @@ TEST(ThemeLoad, MissingImagesShowOneBoxEachAndTheLoadGoesOn)
     // The empty images stay in their members and draw nothing.
     ASSERT_NE(theme.m_pSquare, nullptr);
     EXPECT_EQ(theme.m_pSquare->GetWidth(), 0u);
+}
+
+// The theme is read from the program's folder (here: the test's copy of it), whatever the
+// working folder holds: a working folder chosen by whoever starts the program cannot swap
+// the table's pictures or layout.
+TEST(ThemeLoad, FilesComeFromTheBaseFolderNotTheWorkingFolder)
+{
+    SetThemeBaseFolder(NULL);
+    EXPECT_EQ(ThemeBaseFolder(), GetProgramFolder());
+    char path[MAX_PATH];
+    ASSERT_TRUE(FormatThemePath(path, sizeof(path), "Share", 'L', "tileface3.png"));
+    EXPECT_EQ(std::string(path), GetProgramFolder() + "\\Share\\Ltileface3.png");
+
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    MessageBoxRecorder boxes;
+    // A working folder of its own, with a dice picture planted in it.
+    ThemeWorkDir planted({"PEXA.ini"});
+    ASSERT_TRUE(CreateDirectoryA(planted.Path("Share").c_str(), NULL));
+    ASSERT_TRUE(planted.Write("Share\\Dice.bmp", dir.Read("default0\\LFlower.bmp")));
+    SetThemeBaseFolder(dir.Path().c_str());
+    CGameTheme theme;
+    ASSERT_TRUE(theme.LoadTheme(NULL, 1024, 743));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+    BITMAP dice, genuine;
+    ASSERT_TRUE(GetObject(theme.m_hDice, sizeof dice, &dice));
+    HBITMAP h = (HBITMAP)LoadImageA(NULL, dir.Path("Share\\Dice.bmp").c_str(), IMAGE_BITMAP, 0, 0,
+                                    LR_LOADFROMFILE);
+    ASSERT_TRUE(GetObject(h, sizeof genuine, &genuine));
+    DeleteObject(h);
+    EXPECT_EQ(dice.bmWidth, genuine.bmWidth);
+    EXPECT_EQ(dice.bmHeight, genuine.bmHeight);
+    theme.FreeAll();
+    SetThemeBaseFolder(NULL);
+}
+
+// Theme pictures pass the same walks as every other picture before the system's decoders see
+// them: a JPEG of a thousand repeated scans in a bitmap's place (the system's picture loader
+// takes JPEG bytes whatever the name) and a PNG whose chunk claims two gigabytes.
+TEST(ThemeLoad, PicturesThatFailTheirWalkNeverReachTheDecoder)
+{
+    std::vector<fx::JpegScan> repeated = {{0, 0, 0, 0}};
+    repeated.insert(repeated.end(), 1000, fx::JpegScan{1, 63, 0, 0});
+    const fx::Bytes jpeg = fx::FlatProgressiveJpeg(4096, repeated);
+    fx::Bytes png = fx::MakePngRgba(4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+    fx::Bytes claiming(png.begin(), png.begin() + 33);
+    fx::Put32BE(claiming, 0x7FFFFFF0u);
+    const char text[] = "tEXtComment";
+    claiming.insert(claiming.end(), text, text + 11);
+    claiming.insert(claiming.end(), 100, 'x');
+    claiming.insert(claiming.end(), png.begin() + 33, png.end());
+
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    {
+        ASSERT_TRUE(dir.Write("Share\\Dice.bmp", std::string(jpeg.begin(), jpeg.end())));
+        MessageBoxRecorder boxes;
+        LogCapture log;
+        CGameTheme theme;
+        EXPECT_FALSE(theme.LoadTheme(NULL, 1024, 743));
+        EXPECT_TRUE(log.Contains("Dice.bmp is not a picture to decode"));
+        EXPECT_TRUE(HasLogLine(log, "Load Resource Error::Share\\dice.bmp"));
+    }
+    {
+        ThemeWorkDir fresh;
+        ASSERT_TRUE(
+            fresh.Write("default0\\LSquare.png", std::string(claiming.begin(), claiming.end())));
+        MessageBoxRecorder boxes;
+        LogCapture log;
+        CGameTheme theme;
+        EXPECT_TRUE(theme.LoadTheme(NULL, 1024, 743));
+        EXPECT_TRUE(log.Contains("LSquare.png is not a picture to decode"));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{fresh.Path("default0\\LSquare.png") +
+                                                        "加载失败！"});
+        ASSERT_NE(theme.m_pSquare, nullptr);
+        EXPECT_EQ(theme.m_pSquare->GetWidth(), 0u);
+    }
 }
 
 TEST(ThemeLoad, CorruptFilesAreRefusedWithALogLineAndNeverCrash)

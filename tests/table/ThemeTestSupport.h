@@ -15,7 +15,8 @@
 std::string ProgramFolder();
 
 // A temporary working folder with copies of the named entries (files or folders) of the
-// program's folder; it is the current directory while the object lives.
+// program's folder; it is the current directory and the theme's base folder while the
+// object lives.
 class ThemeWorkDir
 {
 public:

@@ -499,6 +499,54 @@ TEST(TableServer, SeveralSeededHandsWithTheRightBodiesAndZeroSumScores)
     EXPECT_GT(readySeen, 0); // automatic players declare ready hands with 0xB018
 }
 
+// The centre panel's winds come with each hand's ready answer (display words B and D): the
+// hand's wind is the banker's place from chair 0, the first banker, and the prevailing wind
+// moves on each time the deal has gone round; the model's wind message says the same.
+TEST(TableServer, TheWindsFollowTheDealAroundTheTable)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.transcriptPath = TranscriptPath("winds");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.handsWanted = 8;
+    EXPECT_EQ(8, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    std::vector<int> prevailing, handWind, bankers, modelWind;
+    for (const TableMsg& m : client.received)
+    {
+        if (m.id == (TS_READY | MSG_REPLY_BIT) && m.Word(0) == client.chair)
+        {
+            prevailing.push_back(m.Word(6));
+            handWind.push_back(m.Word(8));
+        }
+        else if (m.id == TS_SEAT_ORDER)
+            bankers.push_back(m.Word(4));
+        else if (m.id == TS_SET_WIND)
+            modelWind.push_back(m.Word(0));
+    }
+    ASSERT_EQ(8u, bankers.size());
+    ASSERT_EQ(8u, handWind.size());
+    ASSERT_EQ(8u, modelWind.size());
+    int round = 0, moves = 0;
+    for (size_t h = 0; h < bankers.size(); ++h)
+    {
+        SCOPED_TRACE(h);
+        if (h > 0 && bankers[h] != bankers[h - 1])
+        {
+            ++moves;
+            EXPECT_EQ((bankers[h - 1] + 1) % 4, bankers[h]) << "the deal passes to the next chair";
+            if (bankers[h] == 0)
+                ++round;
+        }
+        EXPECT_EQ(bankers[h], handWind[h]);
+        EXPECT_EQ(round % 4, prevailing[h]);
+        EXPECT_EQ(round % 4, modelWind[h]);
+    }
+    EXPECT_GT(moves, 0) << "the seed must pass the deal at least once";
+}
+
 TEST(TableServer, UnansweredClaimOffersAreWithdrawn)
 {
     TableServerOptions opt;

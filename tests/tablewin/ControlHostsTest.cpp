@@ -9,6 +9,7 @@
 
 #include "StandIns.h"
 #include "support/LogCapture.h"
+#include "support/ScreenLook.h"
 #include "windows/HMAdCtrl.h"
 #include "windows/HMAvatarHost.h"
 #include "windows/VODuvaRa.h"
@@ -138,6 +139,77 @@ TEST_F(ChatHost, ResultsComeFromTheControl)
     EXPECT_EQ("call 77(\"[east]: hello\")", lines[lines.size() - 3]);
     EXPECT_EQ("call 52(4, \"my line\")", lines[lines.size() - 2]);
     EXPECT_EQ("call 75(\"system line\")", lines.back());
+}
+
+// The frame's side of a line the player sends: the chat control's "sent" notification goes
+// to the server (kind 4) and then into the list like every chat line.
+class CChatFrameWnd : public CWnd
+{
+public:
+    CVODuvaRa* chat = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 0x4BD && chat && lParam)
+        {
+            const char* text = reinterpret_cast<const char*>(lParam);
+            chat->AddText(4, text);
+            chat->Method77(reinterpret_cast<long*>(const_cast<char*>(text)));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+std::vector<std::string> ListLines(HWND list)
+{
+    std::vector<std::string> out;
+    int n = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+    {
+        char text[512] = "";
+        ::SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(ChatHost, TheListShowsEachLineOnceInItsColourWithoutItsMarkup)
+{
+    CChatFrameWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 700, 120,
+                               300, 260, NULL, NULL));
+    CVODuvaRa chat;
+    frame.chat = &chat;
+    ASSERT_TRUE(
+        chat.Create(NULL, "chat", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 260), &frame, 29741));
+    DriveChatLikeTheFrame(chat, frame.m_hWnd);
+    HWND list = ::FindWindowExA(chat.m_hWnd, NULL, "LISTBOX", NULL);
+    HWND input = ::FindWindowExA(chat.m_hWnd, NULL, "EDIT", NULL);
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, input);
+
+    // The screenshot's line as the frame formats a system line: size, colour (blue), bold.
+    chat.Method75("\r\n<s=8,c=#00#00#FF,b>截图已存储到C:\\users\\me\\shot.bmp");
+    // The player types a line and presses Enter.
+    for (const char* c = "hello"; *c; ++c)
+        ::SendMessageA(input, WM_CHAR, static_cast<WPARAM>(*c), 0);
+    ::SendMessageA(input, WM_CHAR, VK_RETURN, 0);
+    // Another player's line.
+    const char* received = "[east]：hi";
+    chat.Method77(reinterpret_cast<long*>(const_cast<char*>(received)));
+
+    EXPECT_EQ((std::vector<std::string>{"截图已存储到C:\\users\\me\\shot.bmp", "hello",
+                                        "[east]：hi"}),
+              ListLines(list));
+    for (const std::string& line : ListLines(list))
+        EXPECT_EQ(std::string::npos, line.find_first_of("<>\r\n")) << line;
+
+    // On the screen the system line is drawn in its own colour.
+    screenlook::Shot shot = screenlook::TakeShot(list);
+    ASSERT_FALSE(shot.Empty());
+    EXPECT_GT(screenlook::CountColour(shot, RGB(0, 0, 255)), 10);
+    screenlook::SaveShot(shot, BinDir() + "\\screens\\chat-lines.bmp");
+    frame.DestroyWindow();
 }
 
 TEST_F(ChatHost, CreationFailureLeavesAHostThatCallsNothing)

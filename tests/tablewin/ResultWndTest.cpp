@@ -41,6 +41,13 @@ protected:
         f.nPoints = points;
         return f;
     }
+    // The window's own one-second timer is stopped: on a loaded machine a real second can pass
+    // inside a test, and its tick would count down once more than the ticks the test sends.
+    void ShowWithoutItsClock(const std::vector<BYTE>& msg)
+    {
+        result->ShowResult(msg.data(), msg.size());
+        ::KillTimer(result->m_hWnd, 1);
+    }
     void Tick(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -90,7 +97,7 @@ TEST_F(ResultWindow, ShowsTheWinnersHandFansAndTotal)
 TEST_F(ResultWindow, CountdownPostsTheReadyCommandOnceThroughTheTickSeam)
 {
     std::vector<BYTE> msg = ResultFixture(0);
-    result->ShowResult(msg.data(), msg.size());
+    ShowWithoutItsClock(msg);
     Tick(29);
     EXPECT_EQ(1, result->GetCountdown());
     EXPECT_TRUE(owner.commands.empty());
@@ -103,7 +110,7 @@ TEST_F(ResultWindow, CountdownPostsTheReadyCommandOnceThroughTheTickSeam)
 
     // Pressing the button at 17 posts at once.
     owner.commands.clear();
-    result->ShowResult(msg.data(), msg.size());
+    ShowWithoutItsClock(msg);
     Tick(13);
     EXPECT_EQ(17, result->GetCountdown());
     result->SendMessage(WM_COMMAND, ID_RESULT_START, 0);
@@ -276,6 +283,8 @@ TEST_F(ResultWindow, FanNamesComeFromTheResourceStrings)
         const char* name;
     } cases[] = {{3, 0, 0, "三豪华七对"}, {3, 0, 24, "报听"}, {3, 0, 25, "二五八将"},
                  {3, 0, 28, "天听"},      {3, 0, 12, "自摸"}, {3, 0x400, 12, "暗楼"},
+                 // the plain win, scored only when nothing else is (not the all-chows hand)
+                 {3, 0, 22, "鸡和"},
                  {4, 0x400, 12, "自摸"},  {3, 0, 29, ""},     {3, 0, -1, ""}};
     for (const Case& c : cases)
     {
@@ -374,4 +383,71 @@ TEST_F(ResultWindow, TheFramesDrawerPaintsTheThemesTilePictures)
     result->UpdateWindow();
     SaveWindowShot(result, "result_themed");
     SetSmallTileDrawer(previous);
+}
+
+namespace
+{
+
+// A pixel of a bitmap, read the way the screen shows it.
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y)
+{
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return c;
+}
+
+} // namespace
+
+// The frame grows into the large layout (and back): the theme loads that class's pictures and
+// the window takes them whole: its surface, its size and its start button follow the picture.
+TEST_F(ResultWindow, TheWindowFollowsTheLayoutClassesPicture)
+{
+    struct Case
+    {
+        int width, height;
+        BOOL small;
+    } cases[] = {{1280, 960, TRUE}, {1600, 1000, FALSE}, {1280, 960, TRUE}};
+    struct Restore
+    {
+        ~Restore() { RelayoutTestTheme(1280, 960); }
+    } restore;
+    std::vector<BYTE> msg = ResultFixture(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(RelayoutTestTheme(c.width, c.height));
+        CGameTheme* theme = TestTheme();
+        wf.frame.mainWndSmall = c.small;
+        result->ApplyTheme(theme); // what the frame's re-skin does after the resize
+        result->ShowResult(msg.data(), msg.size());
+        // Where the whole window is on the screen (the lower right is busy with other tests).
+        result->SetWindowPos(NULL, 560, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        result->UpdateWindow();
+        const SIZE bg = BitmapSize(theme->m_hResultWnd);
+        CRect rc;
+        result->GetWindowRect(&rc);
+        EXPECT_EQ(bg.cx, rc.Width());
+        EXPECT_EQ(bg.cy, rc.Height());
+        // The picture reaches the window's right and bottom edges (inside the rounded corner).
+        for (POINT p : {POINT{bg.cx - 25, bg.cy - 25}, POINT{bg.cx - 8, bg.cy / 2},
+                        POINT{bg.cx / 3, bg.cy - 6}})
+            EXPECT_EQ(BitmapPixel(theme->m_hResultWnd, p.x, p.y), ScreenPixel(result, p.x, p.y))
+                << p.x << "," << p.y;
+        // The start button: centred, a few pixels above the bottom edge.
+        CWnd* start = result->GetDlgItem(ID_RESULT_START);
+        ASSERT_NE(nullptr, start);
+        CRect b;
+        start->GetWindowRect(&b);
+        result->ScreenToClient(&b);
+        const SIZE strip = BitmapSize(theme->m_hResultBtnStart);
+        EXPECT_EQ((bg.cx - strip.cx / 4) / 2, b.left);
+        EXPECT_EQ(bg.cy - (c.small ? 3 : 8), b.bottom);
+        SaveWindowShot(result, c.small ? "result-small-class" : "result-large-class");
+    }
 }

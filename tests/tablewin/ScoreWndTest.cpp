@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 #include "support/LogCapture.h"
 #include "table/GameTheme.h"
+#include "table/ImageDraw.h"
 #include "windows/ScoreWnd.h"
 #include "windows/ToolTipObj.h"
 #include "windows/skin/SkinInput.h"
@@ -89,6 +90,26 @@ TEST_F(ScoreWindow, MoreRowsThanFitAreScrolledToTheLastRows)
     Pump();
     score->UpdateWindow();
     SaveWindowShot(score, "score");
+}
+
+// The theme's scroll-bar picture fits the score window's bar: cells of its thickness, so the
+// bar is drawn from the picture (not the plain stand-in bar with its log line).
+TEST_F(ScoreWindow, TheScrollBarIsDrawnFromTheThemesPicture)
+{
+    LogCapture log;
+    const int s[4] = {3, -1, -1, -1};
+    for (int i = 1; i <= score->MaxVisible() + 2; ++i)
+        score->AddScores(i, s, TRUE);
+    score->Show();
+    Pump();
+    score->UpdateWindow();
+    ASSERT_TRUE(score->ScrollBar().IsWindowVisible());
+    CRect bar;
+    score->ScrollBar().GetClientRect(&bar);
+    const SIZE picture = BitmapSize(TestTheme()->m_hScrollbar);
+    EXPECT_EQ(8 * bar.Width(), picture.cx);
+    EXPECT_EQ(3 * bar.Width(), picture.cy);
+    EXPECT_FALSE(log.Contains("is not 8 x 3 cells"));
 }
 
 TEST_F(ScoreWindow, ASkinSwitchGivesTheScrollBarTheNewPicture)

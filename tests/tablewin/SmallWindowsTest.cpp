@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "StandIns.h"
 #include "WindowFixture.h"
 #include "core/data/HMFileUtil.h"
 #include "support/LogCapture.h"
+#include "support/ScreenLook.h"
 #include "windows/DlgMessage.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
@@ -207,6 +210,53 @@ TEST(MessageText, BreaksFlagsAndLinks)
     EXPECT_EQ("100%s done", CDlgMessage::PrepareText("100%s done", &link, &isLong));
 }
 
+// Runs of line breaks fold to one break in one pass, as the pairwise replacement folded them.
+TEST(MessageText, BreakRunsFoldToOneBreak)
+{
+    BOOL link, isLong;
+    struct
+    {
+        const char* in;
+        const char* out;
+    } folds[] = {
+        {"a\n\n\n\nb", "a\nb"},
+        {"a\r\n\r\n\r\nb", "a\r\nb"},
+        {"a\r\n\nb", "a\r\nb"},
+        {"a\n\r\nb", "a\n\r\nb"},
+        {"a\n\r\n\r\n\n\nb", "a\n\r\nb"},
+        {"a\r\r\n\r\nb", "a\r\r\nb"},
+        {"\r\n\r\n", "\r\n"},
+        {"a\rb\r", "a\rb\r"},
+    };
+    for (auto& f : folds)
+        EXPECT_EQ(f.out, CDlgMessage::PrepareText(f.in, &link, &isLong)) << f.in;
+    std::string breaks(1 << 20, '\n');
+    EXPECT_EQ("x\ny", CDlgMessage::PrepareText("x" + breaks + "y", &link, &isLong));
+}
+
+// A server text of megabytes is cut to the dialog's cap, on a character boundary.
+TEST_F(Windows, MessageDialogCutsAServerTextOfMegabytes)
+{
+    std::string huge = "x";
+    for (int i = 0; i < 200000; ++i)
+        huge += "第一行\r\n";
+    CDlgMessage dlg(&owner);
+    dlg.SetMessage(huge.c_str(), 0, 0, 0, 0);
+    ASSERT_TRUE(dlg.Create(IDD_MESSAGE, &owner));
+    EXPECT_LE(dlg.Text().size(), 2048u);
+    EXPECT_EQ(0u, dlg.Text().compare(0, 9, "x第一行\r\n"));
+    // Cut on a character boundary: the last byte does not begin a double-byte character.
+    const std::string& t = dlg.Text();
+    size_t i = 0;
+    while (i < t.size())
+        i += (unsigned char)t[i] >= 0x81 ? 2 : 1;
+    EXPECT_EQ(t.size(), i);
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    dlg.UpdateWindow();
+    SaveWindowShot(&dlg, "message-server-megabytes");
+}
+
 // ---- help window ----------------------------------------------------------------------------
 
 std::vector<std::string>& Navigations()
@@ -252,6 +302,99 @@ TEST_F(Windows, HelpWindowWithoutABrowserSaysSoAndStillNavigatesThroughTheSeam)
     SaveWindowShot(&help, "help");
     help.SendMessage(WM_COMMAND, ID_HELP_CLOSE, 0);
     EXPECT_FALSE(help.IsWindowVisible());
+    SetHelpNavigateHook(previous);
+    CHelpWnd::SetBrowserClass(NULL);
+}
+
+// The help window's browser opens the program's own help pages, which it names as paths or as
+// file addresses, anchors and all; every other address goes to the link gate. The real
+// browser control opens the page the help command asks for.
+TEST_F(Windows, HelpWindowOpensItsOwnPagesAndHandsEverythingElseToTheLinkGate)
+{
+    char dir[MAX_PATH];
+    GetModuleDir(dir);
+    std::string slashed = dir;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    std::string upper = dir;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    const std::string d = dir;
+    struct Case
+    {
+        std::string address;
+        bool own;
+    } cases[] = {
+        {d + "\\help\\index.html", true},
+        {"file://" + d + "/help/index3.html#fan_007", true},
+        {"file:///" + slashed + "/help/index1.html", true},
+        {upper + "\\HELP\\INDEX2.HTML", true},
+        {"file://" + d + "/help/index.html?page=1", true},
+        {d + "\\help\\..\\PEXA.ini", false},
+        {"file://" + d + "/help/%2e%2e/PEXA.ini", false},
+        {"file://" + d + "/help/index.html%0A", false},
+        {d + "\\helpdesk\\index.html", false},
+        {d + "\\help\\", false},
+        {d + "\\PEXA.ini", false},
+        {"C:\\windows\\win.ini", false},
+        {"\\\\server\\share" + d.substr(2) + "\\help\\index.html", false},
+        {"http://example.invalid/help/index.html", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.own, CHelpWnd::IsOwnHelpPage(c.address.c_str()) != FALSE) << c.address;
+    EXPECT_FALSE(CHelpWnd::IsOwnHelpPage(NULL));
+
+    LogCapture log;
+    CHelpWnd help(&owner, 3);
+    ASSERT_TRUE(help.CreateWnd());
+    if (!help.HasBrowser())
+        GTEST_SKIP() << "no web browser control on this machine";
+    wf.frame.gameKind = 3;
+    help.ShowPage(-1);
+    CString location;
+    const DWORD start = GetTickCount();
+    while (location.IsEmpty() && GetTickCount() - start < 5000)
+    {
+        Pump();
+        help.BrowserWindow().InvokeHelper(211, DISPATCH_PROPERTYGET, VT_BSTR, &location, NULL);
+    }
+    EXPECT_TRUE(CHelpWnd::IsOwnHelpPage(location)) << "the browser went to " << location;
+    EXPECT_FALSE(log.Contains("【OpenUrl】")) << "the own page went to the link gate";
+    SaveWindowShot(&help, "help_page");
+}
+
+// The help window's footer as a player reads it: the label, then the link beside it, neither
+// drawn over the other, the label readable on the window's panel.
+TEST_F(Windows, HelpFooterShowsTheLabelThenTheLink)
+{
+    const CLSID missing = {0x0badc0de, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    CHelpWnd::SetBrowserClass(&missing);
+    HelpNavigateHook previous = SetHelpNavigateHook(RecordNavigation);
+    CHelpWnd help(&owner, 6);
+    ASSERT_TRUE(help.CreateWnd());
+    help.ShowPage(-1);
+    help.SetWindowPos(NULL, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
+    screenlook::SaveShot(shot, BinDir() + "\\screens\\help-footer.bmp");
+    CWnd* link = help.GetDlgItem(0xFFFF);
+    ASSERT_NE(nullptr, link);
+    CRect lr;
+    link->GetWindowRect(&lr);
+    help.ScreenToClient(&lr);
+    // The label's white ink on the footer line, left of the link.
+    CGameTheme* theme = TestTheme();
+    POINT at = theme->m_sHelp.m_ptBtnView;
+    RECT band = {at.x, at.y, std::min<LONG>(shot.width, at.x + 300), at.y + 24};
+    int rightmost = -1;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x)
+            if (shot.At(x, y) == RGB(255, 255, 255) && !::PtInRect(&lr, POINT{x, y}))
+                rightmost = std::max(rightmost, x);
+    ASSERT_GT(rightmost, at.x) << "no label";
+    EXPECT_GT(lr.left, rightmost) << "the link covers the label";
+    RECT label = {at.x, at.y, rightmost + 1, at.y + 24};
+    EXPECT_GE(screenlook::TextContrast(shot, label), 4.5);
+    help.SendMessage(WM_COMMAND, ID_HELP_CLOSE, 0);
     SetHelpNavigateHook(previous);
     CHelpWnd::SetBrowserClass(NULL);
 }

@@ -7,6 +7,7 @@
 #include "StandIns.h"
 #include "core/data/HMFileUtil.h"
 #include "rules/TileCode.h"
+#include "table/ThemeNames.h"
 
 namespace tablewin
 {
@@ -48,12 +49,16 @@ struct LoadedTheme
         DeleteTree(dir.c_str());
         CreateDirectoryA(dir.c_str(), NULL);
         for (const char* entry :
-             {"default0", "tile0", "Share", "ACartoon", "default.thm", "default0.thm", "PEXA.ini"})
+             {"default0", "default1", "default2", "default3", "tile0", "Share", "ACartoon",
+              "default.thm", "default0.thm", "default1.thm", "default2.thm", "default3.thm",
+              "PEXA.ini"})
             CopyTree(BinDir() + "\\" + entry, dir + "\\" + entry);
         char previous[MAX_PATH];
         GetCurrentDirectoryA(MAX_PATH, previous);
         SetCurrentDirectoryA(dir.c_str());
+        SetThemeBaseFolder(dir.c_str());
         loaded = theme.LoadTheme(NULL, 1280, 960) != FALSE;
+        SetThemeBaseFolder(NULL);
         SetCurrentDirectoryA(previous);
     }
     ~LoadedTheme()
@@ -94,10 +99,43 @@ void SetMeld(MeldInfo& m, int type, TileCode a, TileCode b, TileCode c, TileCode
 
 } // namespace
 
-CGameTheme* TestTheme()
+namespace
+{
+LoadedTheme& Loaded()
 {
     static LoadedTheme loaded;
-    return loaded.loaded ? &loaded.theme : nullptr;
+    return loaded;
+}
+} // namespace
+
+CGameTheme* TestTheme()
+{
+    return Loaded().loaded ? &Loaded().theme : nullptr;
+}
+
+bool UseTestThemeFolder(int skin)
+{
+    if (TestTheme() == nullptr || skin < 0 || skin > 3)
+        return false;
+    char previous[MAX_PATH], name[16];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(Loaded().dir.c_str());
+    wsprintfA(name, "default%d", skin);
+    bool ok = Loaded().theme.SetTheme(name) != FALSE;
+    SetCurrentDirectoryA(previous);
+    return ok;
+}
+
+bool RelayoutTestTheme(int width, int height)
+{
+    if (TestTheme() == nullptr)
+        return false;
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(Loaded().dir.c_str());
+    bool ok = Loaded().theme.ReLayout(width, height) != FALSE;
+    SetCurrentDirectoryA(previous);
+    return ok;
 }
 
 BOOL COwnerWnd::CreateOwner(BOOL visible)

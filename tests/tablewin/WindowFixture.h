@@ -17,6 +17,11 @@ namespace tablewin
 
 // The generated default theme, loaded once for the test program (1280 x 960 layout).
 CGameTheme* TestTheme();
+// Lays the test theme out for another window size, as the frame does when it is resized: a
+// change of size class loads that class's pictures. Tests that change it put it back.
+bool RelayoutTestTheme(int width, int height);
+// Switches the test theme to the pictures of felt `skin` (0-3), as the skin chooser does.
+bool UseTestThemeFolder(int skin);
 
 // An owner window (the table frame's place) that records the commands it gets; a visible one
 // lies in the lower right of the screen, a hidden one at the top left.

@@ -394,3 +394,79 @@ TEST(ProgramMessageBox, ServerBoxOfAnUnknownTypeShowsOkAndAnswersTheServer)
     server.Signal(1);
     sock.Close();
 }
+
+// A server text of thousands of lines, or one line wider than any screen, makes a box no
+// larger than the work area: the box and its buttons stay on the screen, and a click on OK
+// answers the server.
+TEST(ProgramMessageBox, ServerBoxLargerThanTheScreenIsCutToTheWorkArea)
+{
+    CHMSocket::SocketInit();
+    RECT work;
+    ASSERT_TRUE(::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    std::string tall;
+    for (int i = 0; i < 3000; ++i)
+        tall += "第" + std::to_string(i) + "行\r\n";
+    const std::string wide(6000, 'W');
+    const std::string* texts[] = {&tall, &wide};
+    for (BOOL skinned : {TRUE, FALSE})
+        for (const std::string* text : texts)
+        {
+            SCOPED_TRACE(skinned ? "skinned" : "plain");
+            SCOPED_TRACE(text == &tall ? "3000 lines" : "6000 characters");
+            BoxScope scope(skinned);
+            RECT box = {}, button = {};
+            bool clicked = false;
+            g_script = [&](HWND h)
+            {
+                ::GetWindowRect(h, &box);
+                HWND b = ::GetDlgItem(h, kButtons[0]);
+                ::GetWindowRect(b, &button);
+                if (skinned && text == &tall)
+                    Screenshot(h, "msgbox_server_tall");
+                // The pointer onto the button, then the click, as a player clicks.
+                RECT r;
+                ::GetClientRect(b, &r);
+                POINT centre = {r.right / 2, r.bottom / 2};
+                ::ClientToScreen(b, &centre);
+                ::SetCursorPos(centre.x, centre.y);
+                LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+                ::PostMessageA(b, WM_MOUSEMOVE, 0, at);
+                ::PostMessageA(b, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                ::PostMessageA(b, WM_LBUTTONUP, 0, at);
+                clicked = true;
+            };
+            ScriptedServer server(
+                [&](ServerConn& c)
+                {
+                    // OK and Cancel, Cancel the default: a box nobody clicks answers
+                    // Cancel when its 20 seconds run out.
+                    c.Send(0x230, U32(0x51) + U32(MB_OKCANCEL | MB_DEFBUTTON2) + U32(20) +
+                                      U32(0) + *text +
+                                      std::string(1, '\0'));
+                    c.Expect(0x80000230);
+                    c.WaitSignal(1);
+                });
+            CHMSocket sock;
+            ASSERT_TRUE(sock.Connect("127.0.0.1", server.port(), FALSE));
+            for (int i = 0; i < 20000 && server.transcript().empty(); ++i)
+            {
+                Pump();
+                ::Sleep(1);
+            }
+            std::vector<WireMsg> t = server.transcript();
+            ASSERT_EQ(t.size(), 1u);
+            EXPECT_EQ(t[0].body, U32(0x51) + U32(IDOK));
+            EXPECT_TRUE(clicked);
+            EXPECT_GE(box.left, work.left);
+            EXPECT_GE(box.top, work.top);
+            EXPECT_LE(box.right, work.right);
+            EXPECT_LE(box.bottom, work.bottom);
+            EXPECT_GT(button.right - button.left, 0);
+            EXPECT_GE(button.left, box.left);
+            EXPECT_GE(button.top, box.top);
+            EXPECT_LE(button.right, box.right);
+            EXPECT_LE(button.bottom, box.bottom);
+            server.Signal(1);
+            sock.Close();
+        }
+}

@@ -8,6 +8,8 @@
 #include "core/image/HMBitmap.h"
 #include "core/image/HMMemBitmap.h"
 #include "core/image/ImageDecode.h"
+#include "core/image/JpegHeader.h"
+#include "tests/images/FlatJpeg.h"
 
 #include <vector>
 
@@ -136,5 +138,35 @@ int main()
          },
          "refusal");
     DeleteFileA(path);
+
+    // Progressive JPEGs of 4096 x 4096 (the pixel budget): each scan is a pass over every block
+    // however few bytes it holds. A usual script of six scans, the most the check lets through
+    // (DC and one scan per AC coefficient: 64 scans), and the refused file of one DC scan and a
+    // thousand identical AC scans.
+    std::vector<fx::JpegScan> most = {{0, 0, 0, 0}};
+    for (uint8_t k = 1; k <= 63; ++k)
+        most.push_back({k, k, 0, 0});
+    std::vector<fx::JpegScan> repeated = {{0, 0, 0, 0}};
+    repeated.insert(repeated.end(), 1000, fx::JpegScan{1, 63, 0, 0});
+    struct
+    {
+        const char* what;
+        std::vector<BYTE> file;
+    } jpegs[] = {{"usual progressive JPEG, 6 scans", fx::FlatProgressiveJpeg(4096, fx::UsualGreyScans())},
+                 {"most scans let through, 64", fx::FlatProgressiveJpeg(4096, most)},
+                 {"DC and 1000 identical AC scans", fx::FlatProgressiveJpeg(4096, repeated)}};
+    for (auto& j : jpegs)
+    {
+        printf("%u-byte %s: %s\n", (unsigned)j.file.size(), j.what,
+               CheckJpegHeader(j.file.data(), (UINT)j.file.size()) ? "decoded" : "refused");
+        Time(j.what, 3,
+             [&]
+             {
+                 HBITMAP h = DecodeImageToBitmap(j.file.data(), (UINT)j.file.size());
+                 if (h)
+                     DeleteObject(h);
+             },
+             "decode");
+    }
     return 0;
 }

@@ -22,10 +22,12 @@ import sys
 VERSION = 1000
 
 # Our names of the 37 fans, by id (the result window shows ids 0-28 from the resource DLL).
+# Fan 22 is the plain win, found only when no other fan (but 10, 21 or 24) is: a hand of pongs
+# gets it too, so it is not named after the all-chows hand.
 FAN_NAMES = (
     "三豪华七对", "双豪华七对", "豪华七对", "清一色", "七对", "一条龙", "杠上开花", "碰碰和",
     "混一色", "全求人", "门前清", "杠上炮", "自摸", "十三幺", "妙手回春", "抢杠和", "边张",
-    "坎张", "天和", "地和", "海底捞月", "庄家", "平和", "限定自摸", "报听", "二五八将",
+    "坎张", "天和", "地和", "海底捞月", "庄家", "鸡和", "限定自摸", "报听", "二五八将",
     "字一色", "十三不靠", "天听", "风刻", "明杠", "暗杠", "风明杠", "风暗杠", "箭暗杠",
     "箭明杠", "箭刻",
 )

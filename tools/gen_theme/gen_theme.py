@@ -52,6 +52,9 @@ FACES = {
     "C": {3: (48, 48, 0), 4: (40, 24, 270), 5: (28, 29, 180), 6: (40, 24, 90), 7: (40, 37, 0),
           19: (28, 29, 0), 20: (36, 14, 90), 21: (24, 23, 0)},
 }
+# The first tile's point inside a claim choice's panel (ptShowGroupFirstTile0 and 1 of the
+# layout file).
+SHOWGROUP_FIRST = 8
 LOADED_BODIES = [0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 16, 17, 20, 21]
 
 TILE_BACKS = [((28, 132, 84), (14, 88, 52)), ((38, 96, 176), (20, 56, 120)),
@@ -59,6 +62,9 @@ TILE_BACKS = [((28, 132, 84), (14, 88, 52)), ((38, 96, 176), (20, 56, 120)),
 FELTS = [((36, 110, 64), (24, 80, 46)), ((34, 84, 128), (22, 58, 94)),
          ((120, 36, 44), (86, 22, 30)), ((40, 104, 104), (24, 74, 76))]
 WOOD = ((120, 72, 36), (78, 44, 20))
+# The panels behind the windows' own texts (message boxes, the score table, the settings): the
+# skins draw those texts in light colours, so the panels are dark lacquer with a gold rim.
+DARK_PANEL = ((60, 40, 24), (36, 22, 12), (214, 168, 80))
 THEME_NAMES = ["翠绿", "湛蓝", "绛红", "青碧"]
 # Every seat's portrait (the layout file's avatar rectangles and the empty-seat picture): narrow
 # enough to stand between the frame's edge and a side player's hand at 1024 x 743.
@@ -168,9 +174,11 @@ def offer_button_frames(w, h, label, base):
     return strip
 
 
-def result_panel(w, h):
+def result_panel(w, h, big):
     """The result window: a dark lacquer panel, so that the window's white, gold and skin-colour
-    texts read well; a band behind each player row and a rule above the scoring items."""
+    texts read well; the heads of the players' table over its four columns (the window draws
+    the cells from x 20: name 116, outcome 102, number 116, score 118 wide; in the large class
+    136, 116, 116 and 122), a band behind each player row and rules around the table."""
     img = rounded_panel(w, h, (62, 40, 26), (30, 18, 12), (214, 168, 80), 16, "本局结果", (255, 222, 130))
     bands = Image.new("RGBA", img.size, (0, 0, 0, 0))
     bd = ImageDraw.Draw(bands)
@@ -180,7 +188,28 @@ def result_panel(w, h):
     img.alpha_composite(bands)
     d = ImageDraw.Draw(img)
     d.line((24, 324, w - 25, 324), fill=(214, 168, 80, 200), width=1)
-    d.line((24, 222, w - 25, 222), fill=(214, 168, 80, 200), width=1)
+    d.line((24, 224, w - 25, 224), fill=(214, 168, 80, 200), width=1)
+    widths = (136, 116, 116, 122) if big else (116, 102, 116, 118)
+    f = font(14)
+    x = 20
+    for cw, head in zip(widths, ("玩家", "胜负", "番数", "得分")):
+        box = d.textbbox((0, 0), head, font=f)
+        d.text((x + (cw - (box[2] - box[0])) // 2 - box[0], 204 - box[1]), head, font=f, fill=(255, 222, 130, 255))
+        x += cw
+    return img
+
+
+def result_banner(w, h):
+    """The band under the result window's title: a gold-rimmed strip with a row of blossoms."""
+    img = rounded_panel(w, h, (90, 30, 24), (56, 16, 12), (214, 168, 80), 8)
+    img.alpha_composite(blossom(120, 56, seed=5), (8, 2))
+    img.alpha_composite(blossom(120, 56, seed=9, flip=True), (w - 128, 2))
+    d = ImageDraw.Draw(img)
+    f = font(20)
+    text = "恭喜发财"
+    box = d.textbbox((0, 0), text, font=f)
+    d.text(((w - (box[2] - box[0])) // 2 - box[0], (h - (box[3] - box[1])) // 2 - box[1]), text, font=f,
+           fill=(255, 222, 130, 255))
     return img
 
 
@@ -497,7 +526,9 @@ def make_theme(out, idx):
         # Size-class images.
         mw, mh = (440, 340) if big else (380, 290)
         P("minihelp.png", rule_pane(mw, mh, big))
-        for i, (txt, col) in enumerate((("和牌", (200, 40, 30)), ("自摸", (200, 120, 20)), ("流局", (60, 90, 160)), ("放炮", (90, 90, 90)))):
+        # How the hand ended: the banker's first-turn win, a first-turn self-drawn win, any
+        # other win, and a hand without a winner.
+        for i, (txt, col) in enumerate((("天和", (200, 40, 30)), ("地和", (200, 120, 20)), ("和牌", (200, 40, 30)), ("流局", (60, 90, 160)))):
             P("ResultText%d.png" % i, text_png(int(96 * k), int(40 * k), txt, (255, 240, 200, 255), col + (255,)))
         bw, bh = (76, 36) if big else (64, 30)
         # The table keeps the places of the pass, win and ready buttons: empty, sunken slots
@@ -516,7 +547,17 @@ def make_theme(out, idx):
             tr = rounded_panel(side, side, (30, 30, 30), (10, 10, 10), (140, 120, 70), 6)
             tr.alpha_composite(text_png(side - 6, side - 6, "東南西北"[i], (255, 236, 190, 255), (150, 40, 30, 255)), (3, 3))
             P("Trend%d.png" % i, tr)
-        P("showgroup.png", button_frames(int(110 * k), int(44 * k), None, 1, base=(230, 210, 150)))
+        # The claim choice's panel holds its kind icon and its meld's three tiles: the first
+        # tile lies (first-tile point + 50 - 22 S, first-tile point + 7 - 3 S at most) into
+        # the panel, S = 1 in the small class, the tiles side by side at the size of the
+        # choice's tiles (view 19, whose body is view 17's). Choices stand side by side and
+        # over the hand row: a tile outside its panel would lie under the next choice or on
+        # the hand.
+        tw, th = BODY[cls][17]
+        small = 0 if big else 1
+        P("showgroup.png", button_frames(SHOWGROUP_FIRST + 50 - 22 * small + 3 * tw + 8,
+                                         SHOWGROUP_FIRST + 7 - 3 * small + th + 6, None, 1,
+                                         base=(230, 210, 150)))
         P("calltip.png", rounded_panel(int(260 * k), int(90 * k), (58, 40, 28), (30, 20, 14), (214, 168, 80), 10))
         sh = Image.new("RGBA", (int(56 * k), int(30 * k)), (0, 0, 0, 0))
         ImageDraw.Draw(sh).rounded_rectangle((0, 0, sh.size[0] - 1, sh.size[1] - 1), radius=10, fill=(0, 0, 0, 80))
@@ -579,7 +620,7 @@ def make_theme(out, idx):
         for i in range(2):
             Bm("showgroup%d.bmp" % i, button_frames(int(110 * k), int(44 * k), None, 4, base=(230, 210, 150) if i == 0 else (200, 160, 80)))
         rw, rh = (620, 520) if big else (560, 470)
-        res = result_panel(rw, rh)
+        res = result_panel(rw, rh, big)
         Bm("ResultWnd.bmp", res)
 
     # Images of one size only ("L").
@@ -627,17 +668,16 @@ def make_theme(out, idx):
     for i, txt in enumerate(("托", "离", "断", "听")):
         icon = text_png(18, 18, txt, (255, 255, 255, 255), [(200, 120, 20), (120, 120, 120), (160, 40, 40), (40, 140, 80)][i] + (255,))
         save_bmp(picture_and_mask(icon, white_shows=True), os.path.join(out, "LPlayerState%d.bmp" % i))
-    Bm("SkinCtrl.bmp", button_frames(40, 20, None, 4))  # the chooser writes the tab labels over it
-    Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10))  # the tabs are its header
+    # The skin chooser (112 x 137): two tabs along its top (the chooser writes their labels;
+    # the open tab is the disabled one, so its frame is the bright one), then four felt
+    # swatches in two rows at (12, 40), (64, 40), (12, 83), (64, 83) or four tile-back bands
+    # at (12, 40), (12, 62), (12, 84), (12, 106). Each picture is a strip of four frames:
+    # normal, under the mouse, pressed, and the style in use (a disabled button).
+    Bm("SkinCtrl.bmp", tab_frames(40, 20), magenta=False)
+    Bm("SkinstyleBack.bmp", rounded_panel(112, 137, (70, 50, 30), (40, 28, 16), (214, 168, 80), 10))
     for n in range(4):
-        th = Image.new("RGB", (48, 36), FELTS[n][0])
-        ImageDraw.Draw(th).rectangle((0, 0, 47, 35), outline=WOOD[0], width=3)
-        save_bmp(th, os.path.join(out, "LStyleBack%d.bmp" % n))
-        tt = Image.new("RGB", (48, 36), (250, 246, 232))
-        ImageDraw.Draw(tt).rectangle((0, 0, 47, 35), fill=TILE_BACKS[n][0])
-        ImageDraw.Draw(tt).rectangle((4, 4, 43, 31), fill=(250, 246, 232))
-        ImageDraw.Draw(tt).text((14, 6), "萬", font=font(20), fill=(196, 22, 28))
-        save_bmp(tt, os.path.join(out, "LStyleTile%d.bmp" % n))
+        save_bmp(style_frames(42, 38, lambda d, w, h, n=n: felt_swatch(d, w, h, n)), os.path.join(out, "LStyleBack%d.bmp" % n))
+        save_bmp(style_frames(88, 20, lambda d, w, h, n=n: tile_band(d, w, h, n)), os.path.join(out, "LStyleTile%d.bmp" % n))
     fl = blossom(16, 16, seed=21)
     fl = text_png(16, 16, "花", (255, 255, 255, 255), (220, 70, 110, 255))
     save_bmp(picture_and_mask(fl), os.path.join(out, "LFlower.bmp"))
@@ -645,26 +685,35 @@ def make_theme(out, idx):
         Bm(name, rounded_panel(120, 40, (255, 250, 230), (236, 222, 186), (160, 120, 60), 10, txt, (120, 40, 20)))
     Bm("calltip.bmp", rounded_panel(260, 90, (58, 40, 28), (30, 20, 14), (214, 168, 80), 10))
     Bm("ResultWndBtnStart.bmp", button_frames(90, 32, "开始", 4))
-    tnb = Image.new("RGB", (130, 23), (0, 0, 0))
+    # The result window's countdown digits, drawn keyed: magenta around crisp (unblended) glyphs.
+    tnb = Image.new("RGB", (130, 23), MAGENTA)
+    td = ImageDraw.Draw(tnb)
+    td.fontmode = "1"
     for i in range(10):
-        ImageDraw.Draw(tnb).text((i * 13 + 2, 1), str(i), font=font(18), fill=(255, 220, 120))
+        td.text((i * 13 + 2, 1), str(i), font=font(18), fill=(255, 220, 120))
     save_bmp(tnb, os.path.join(out, "Ltimernumber.bmp"))
-    Bm("ResultDefault.bmp", rounded_panel(100, 100, (60, 50, 40), (30, 24, 18), (180, 140, 60), 10, "头像"))
-    Bm("ScoreWnd.bmp", rounded_panel(470, 300, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "积分", (140, 40, 20)))
-    Bm("ScoreDefault.bmp", rounded_panel(60, 60, (60, 50, 40), (30, 24, 18), (180, 140, 60), 8))
-    save_bmp(scrollbar_picture(16), os.path.join(out, "LScrollbar.bmp"))
+    # The result window's banner (466 x 59, under the title).
+    Bm("ResultDefault.bmp", result_banner(466, 59))
+    # The score window: the table from (20, 60), a label cell of 115 and four columns of 91 with
+    # the scroll bar at 475-492 from the table's left edge, so 540 wide.
+    Bm("ScoreWnd.bmp", rounded_panel(540, 300, *DARK_PANEL, 16, "积分"))
+    # In the hand row while no hand is picked: what a click on a row shows.
+    Bm("ScoreDefault.bmp", rounded_panel(300, 40, (76, 52, 32), (56, 36, 20), (150, 110, 50), 10, "点选一局，看这局的和牌", (236, 210, 160)))
+    # One picture for every skinned scroll bar, whose thickness is 17 (the score window's bar;
+    # the phrase chooser's bar in the layout file below is as thick).
+    save_bmp(scrollbar_picture(17), os.path.join(out, "LScrollbar.bmp"))
     Bm("OKBtn.bmp", button_frames(80, 30, "确定", 4))
     Bm("ThemeSoundWnd.bmp", rounded_panel(220, 260, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题"))
     for i in range(2):
         Bm("ThemeSoundLine%02d.bmp" % (i + 1), Image.new("RGBA", (200, 2), (214, 168, 80, 255) if i == 0 else (120, 90, 40, 255)), magenta=False)
     Bm("ThemeSoundSelect.bmp", Image.new("RGBA", (200, 22), (214, 168, 80, 255)), magenta=False)
     for i in range(2):
-        Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, (255, 250, 230), (236, 222, 186), (160, 120, 60), 8))
+        Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, *DARK_PANEL, 8))
     Bm("ChatSwitch.bmp", button_frames(24, 20, "聊", 4))
     for i in range(7):
         Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, "播放停止上页下页确定取消关闭"[i * 2:i * 2 + 2], 4))
     for i in range(4):
-        Bm("HelpWnd%d.bmp" % i, rounded_panel(620, 460, (255, 248, 228), (236, 220, 186), (150, 90, 40), 16, "帮助", (140, 40, 20)))
+        Bm("HelpWnd%d.bmp" % i, rounded_panel(620, 460, *DARK_PANEL, 16, "帮助"))
     Bm("HelpWndBtnClose.bmp", button_frames(24, 24, None, 4, icon=icon_close))
     Bm("multiplescore.bmp", rounded_panel(340, 170, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "选择倍数"))
     for i in range(6):
@@ -672,11 +721,20 @@ def make_theme(out, idx):
     Bm("ExchangeWnd.bmp", rounded_panel(300, 180, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "交换", (140, 40, 20)))
     for i, txt in enumerate(("同意", "拒绝", "关闭")):
         Bm("ExchangeBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
-    Bm("Config.bmp", rounded_panel(320, 240, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "设置", (140, 40, 20)))
+    # The sound settings dialog: its close button (the exchange window's third button) sits at
+    # (303, 6), its OK and close buttons at (52, 172) and (201, 172).
+    Bm("Config.bmp", rounded_panel(384, 240, *DARK_PANEL, 14, "设置"))
     for i, txt in enumerate(("确定", "取消", "应用", "默认")):
         Bm("ConfigBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
     # The about box writes four white lines at x 106-295, y 51-124; OK at (295, 73), close at (353, 6).
-    Bm("About.bmp", rounded_panel(384, 136, (60, 40, 24), (36, 22, 12), (214, 168, 80), 14, "关于"))
+    about = rounded_panel(384, 136, (60, 40, 24), (36, 22, 12), (214, 168, 80), 14, "关于")
+    # Left of the lines: the game's emblem, a tile standing on the panel.
+    emblem, ed = ss_canvas(60, 80)
+    ed.rounded_rectangle((2 * SS, 2 * SS, 58 * SS, 78 * SS), radius=8 * SS, fill=(250, 246, 232, 255),
+                         outline=(214, 168, 80, 255), width=2 * SS)
+    glyph(ed, "發", (10 * SS, 12 * SS, 50 * SS, 68 * SS), (30, 130, 60, 255), weight=SS)
+    about.alpha_composite(reduce(emblem, 60, 80), (28, 38))
+    Bm("About.bmp", about)
     Bm("AboutBtn0.bmp", button_frames(70, 28, "确定", 4))
     Bm("AboutBtn1.bmp", button_frames(24, 24, None, 4, icon=icon_close))
     # The ready declaration's option pop-up: two check boxes in light text on a dark panel.
@@ -687,7 +745,7 @@ def make_theme(out, idx):
     for i in range(4):
         w, h = [(320, 170), (320, 170), (40, 40), (40, 40)][i]
         if i < 2:
-            img = rounded_panel(w, h, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "提示", (140, 40, 20))
+            img = rounded_panel(w, h, *DARK_PANEL, 14, "提示")
         else:
             img = text_png(w, h, "?" if i == 2 else "!", (255, 255, 255, 255), ((60, 120, 190) if i == 2 else (200, 120, 20)) + (255,))
         Bm("MessageDlg%d.bmp" % i, img)
@@ -702,6 +760,56 @@ def make_theme(out, idx):
     award_gifs(out, "award0", (200, 40, 30))
     award_gifs(out, "award1", (200, 120, 20))
     award_gifs(out, "award2", (60, 110, 170))
+
+
+def style_frames(w, h, content):
+    """A chooser's picture button: four frames (normal, under the mouse, pressed, in use) of
+    content(draw, w, h) inside a rim that tells them apart; the frame in use has a gold rim
+    and a tick."""
+    strip = Image.new("RGB", (w * 4, h), (40, 28, 16))
+    rims = [((120, 96, 56), 1), ((236, 210, 140), 1), ((90, 70, 40), 2), ((255, 206, 60), 2)]
+    for f, (rim, width) in enumerate(rims):
+        cell = Image.new("RGB", (w, h), (40, 28, 16))
+        d = ImageDraw.Draw(cell)
+        content(d, w, h)
+        if f == 2:  # pressed: the content darker
+            cell = Image.eval(cell, lambda v: int(v * 0.8))
+            d = ImageDraw.Draw(cell)
+        d.rectangle((0, 0, w - 1, h - 1), outline=rim, width=width)
+        if f == 3:
+            t = max(6, h // 3)
+            d.polygon([(w - t - 2, 2), (w - 3, 2), (w - 3, t + 1)], fill=(255, 206, 60))
+        strip.paste(cell, (f * w, 0))
+    return strip
+
+
+def felt_swatch(d, w, h, n):
+    d.rectangle((2, 2, w - 3, h - 3), fill=FELTS[n][0])
+    d.rectangle((2, h // 2, w - 3, h - 3), fill=FELTS[n][1])
+    d.rectangle((5, 5, w - 6, h - 6), outline=WOOD[0])
+
+
+def tile_band(d, w, h, n):
+    """A row of tile backs in the set's colour."""
+    d.rectangle((2, 2, w - 3, h - 3), fill=(250, 246, 232))
+    step = 14
+    for x in range(4, w - 12, step):
+        d.rectangle((x, 4, x + 10, h - 5), fill=TILE_BACKS[n][0], outline=TILE_BACKS[n][1])
+
+
+def tab_frames(w, h):
+    """The chooser's tab: normal, under the mouse, pressed, and open (a disabled button):
+    the open tab is bright with a gold underline, the others dark."""
+    strip = Image.new("RGB", (w * 4, h), (40, 28, 16))
+    looks = [((96, 66, 40), None), ((130, 92, 56), None), ((76, 50, 30), None), ((176, 60, 40), (255, 206, 60))]
+    for f, (fill, line) in enumerate(looks):
+        cell = Image.new("RGB", (w, h), fill)
+        d = ImageDraw.Draw(cell)
+        d.rectangle((0, 0, w - 1, h - 1), outline=(150, 110, 60))
+        if line:
+            d.rectangle((1, h - 3, w - 2, h - 2), fill=line)
+        strip.paste(cell, (f * w, 0))
+    return strip
 
 
 def picture_and_mask(img, white_shows=False):
@@ -982,9 +1090,9 @@ ptLeftTileInfo=140,44
 [lResultWnd]
 ptResultWnd=232,120
 rcAdvert=20,360,540,450
-ptHandTile=24,60
-ptWinTile=470,112
-rcWinMode=24,110,540,140
+ptHandTile=24,162
+ptWinTile=470,108
+rcWinMode=24,104,540,144
 
 [lThemeSoundWnd]
 ptWnd=700,400
@@ -995,7 +1103,7 @@ ptTip3=484,513
 rcInnerWnd=8,36,212,220
 rcTipWnd=0,0,160,40
 rcSelect=10,40,210,62
-rcScrollBar=204,36,220,220
+rcScrollBar=203,36,220,220
 ptBtn0=10,228
 ptBtn1=80,228
 ptBtn2=150,228
@@ -1005,23 +1113,23 @@ ptBtn5=150,200
 ptBtn6=196,6
 
 [lScoreWnd]
-rcWnd=277,220,747,520
+rcWnd=242,220,782,520
 ptList=20,60
 ptTile=20,220
 nRowHeigt=20
-cnFirstColWidth=73
-nColWidth=80
+cnFirstColWidth=115
+nColWidth=91
 cnMaxRow=6
 cnMaxCol=5
-rcScrollBar=446,60,462,200
-rcOkBtn=195,260,275,290
-ptDefault=380,220
+rcScrollBar=495,60,512,173
+rcOkBtn=230,268,310,298
+ptDefault=120,222
 
 [lHelpWnd]
 ptWnd=202,140
 rcHelp=14,40,606,420
 ptBtnClose=588,8
-ptBtnView=440,430
+ptBtnView=360,430
 
 [lCallSetupWnd]
 ptWnd=362,260

@@ -228,6 +228,7 @@ int CTableServer::Run()
             return 0;
     }
     m_banker = 0;
+    m_roundWind = 0;
     while (m_opt.hands == 0 || m_handsPlayed < m_opt.hands)
     {
         if (!WaitReady())
@@ -379,8 +380,9 @@ bool CTableServer::WaitReady()
     for (int i = 0; i < TS_CHAIRS; ++i)
     {
         int c = (m_clientChair + i) % TS_CHAIRS;
-        SendClient(TS_READY | MSG_REPLY_BIT, Words({c, 0, 1, 0, m_banker, 0, 0, 0, 0, 0}).bytes(),
-                   1);
+        // Display words B and D: the centre panel's prevailing wind and the hand's wind.
+        SendClient(TS_READY | MSG_REPLY_BIT,
+                   Words({c, 0, 1, 0, m_banker, 0, m_roundWind, 0, m_banker, 0}).bytes(), 1);
     }
     return !m_clientGone || m_opt.autoClient;
 }
@@ -770,7 +772,7 @@ void CTableServer::FillHand(int chair, int code, bool selfDrawn, HandInfo* h, in
         if (h->nFlowerCount < HAND_MAX_FLOWERS)
             h->flowers[h->nFlowerCount++] = stone(f);
     h->nFlags = (selfDrawn ? WINF_SELF_DRAWN : 0) | flags;
-    h->nPrevailingWind = (0 + 0x30) << 4;
+    h->nPrevailingWind = (m_roundWind + 0x30) << 4;
 }
 
 int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win, int flags)
@@ -864,7 +866,7 @@ CTableServer::HandEnd CTableServer::PlayHand()
     SendClient(TS_EVENT, Words({2}).bytes());
     SendClient(TS_SEAT_ORDER,
                Words({0, 1, 2, 3, m_banker, 0x0F0F0F00 | 1 << ((m_clientChair + 3) % 4)}).bytes());
-    SendClient(TS_SET_WIND, Words({0}).bytes());
+    SendClient(TS_SET_WIND, Words({m_roundWind}).bytes());
     TableBody nh = Words({dice, 0, 18, 18, 18, 18, 0});
     for (int k : m_keyTable)
         nh.U32((uint32_t)k);
@@ -1334,7 +1336,11 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
     for (int c = 0; c < TS_CHAIRS; ++c)
         m_total[c] += delta[c];
     if (end == END_WIN && winner != m_banker)
+    {
         m_banker = Next(m_banker);
+        if (m_banker == 0)
+            m_roundWind = (m_roundWind + 1) % 4;
+    }
     for (int& e : m_exponent)
         e = 0;
     if (m_opt.autoClient)
@@ -1431,7 +1437,7 @@ void CTableServer::SendState()
 {
     SendClient(TS_SEAT_ORDER,
                Words({0, 1, 2, 3, m_banker, 0x0F0F0F00 | 1 << ((m_clientChair + 3) % 4)}).bytes());
-    SendClient(TS_SET_WIND, Words({0}).bytes());
+    SendClient(TS_SET_WIND, Words({m_roundWind}).bytes());
     TableBody b;
     b.Zeros(TS_STATE_BODY);
     auto put = [&b](int offset, int value)
@@ -1442,6 +1448,8 @@ void CTableServer::SendState()
     bool inHand = m_phase != 0;
     put(8, m_phase);
     put(12, m_handsPlayed);
+    put(16, m_roundWind);
+    put(24, m_banker);
     put(28, 144);
     if (m_phase == 6)
     {

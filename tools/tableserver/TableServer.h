@@ -295,6 +295,10 @@ private:
     std::vector<int> m_wall;
     size_t m_head = 0, m_tail = 0; // tiles [m_head, m_tail) are still in the wall
     int m_banker = 0;
+    // The prevailing wind (0 east .. 3 north): it moves on when the deal has gone round the
+    // table back to chair 0, the first banker. The hand's wind is the banker's place from
+    // chair 0: chair 0 deals the east hand, chair 1 the south hand, and so on.
+    int m_roundWind = 0;
     int m_turn = 0;
     int m_serial = 0;
     int m_keyTable[27] = {0};

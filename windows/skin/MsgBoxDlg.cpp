@@ -132,6 +132,8 @@ void MoveItem(HWND dlg, UINT id, int x, int y, int w, int h)
         ::MoveWindow(item, x, y, w, h, TRUE);
 }
 
+HWND MainWindow();
+
 // Lays the box out in its content rectangle C.
 void Layout(CDialog* dlg, MsgBoxState& s, const RECT& C, bool skinned, bool hasIcon)
 {
@@ -156,33 +158,64 @@ void Layout(CDialog* dlg, MsgBoxState& s, const RECT& C, bool skinned, bool hasI
     int bw = br.right - br.left, bh = br.bottom - br.top;
     int n = s.buttonCount;
 
-    int iconX = C.left + 8, iconY = C.top + 8;
-    int textX = hasIcon ? iconX + iw + 8 : C.left + 8;
-    int textY = C.top + 8;
-    int textH = S + 2;
-    if (hasIcon && ih > textH)
-        textY += (ih - textH) / 2;
-    else if (hasIcon)
-        iconY += (textH - ih) / 2;
-    int textBottom = textY + textH;
-    int B;
-    if (skinned)
-        B = (hasIcon && ih > textH ? ih : textH) + 16;
-    else
-        B = hasIcon && ih > textH ? ih + 16 : textBottom - C.top + 16;
+    RECT wr, cr;
+    ::GetWindowRect(h, &wr);
+    ::GetClientRect(h, &cr);
+    int winW = wr.right - wr.left, winH = wr.bottom - wr.top;
+    // Client and window coincide for a skinned box; the plain box adds its frame.
+    int frameX = winW - cr.right, frameY = winH - cr.bottom;
+    int rightMargin = (cr.right - C.right) + frameX;
+    int bottomMargin = (cr.bottom - C.bottom) + frameY;
     int R = (bw + 10) * n + 54;
-    int W = textX + M + 8 - C.left;
-    if (W < R)
-        W = R;
-    int inputRow = 0;
-    if (!s.wantText)
+    int inputRow = s.wantText ? bh + 8 : 0;
+
+    // The box with a text area of textW x textH: every place and the box's size.
+    int iconX, iconY, textX, textY, textH, textBottom, B, W, newW, newH;
+    auto place = [&](int textW, int tH)
     {
-        ::ShowWindow(::GetDlgItem(h, IDC_MSGBOX_EDIT1), SW_HIDE);
-        ::ShowWindow(::GetDlgItem(h, IDC_MSGBOX_EDIT2), SW_HIDE);
+        iconX = C.left + 8;
+        iconY = C.top + 8;
+        textX = hasIcon ? iconX + iw + 8 : C.left + 8;
+        textY = C.top + 8;
+        textH = tH;
+        if (hasIcon && ih > textH)
+            textY += (ih - textH) / 2;
+        else if (hasIcon)
+            iconY += (textH - ih) / 2;
+        textBottom = textY + textH;
+        if (skinned)
+            B = (hasIcon && ih > textH ? ih : textH) + 16;
+        else
+            B = hasIcon && ih > textH ? ih + 16 : textBottom - C.top + 16;
+        W = textX + textW + 8 - C.left;
+        if (W < R)
+            W = R;
+        newW = W + C.left + rightMargin;
+        newH = C.top + B + inputRow + bh + 8 + bottomMargin;
+    };
+    place(M, S + 2);
+    // A text larger than the screen's work area (a server's can be megabytes) is cut to it,
+    // so that the box and its buttons stay on the screen.
+    RECT work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    HMONITOR monitor = ::MonitorFromWindow(MainWindow() ? MainWindow() : h,
+                                           MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO mi = {sizeof(mi)};
+    if (monitor && ::GetMonitorInfoA(monitor, &mi))
+        work = mi.rcWork;
+    const int maxW = work.right - work.left, maxH = work.bottom - work.top;
+    if (newW > maxW || newH > maxH)
+    {
+        int textW = M, tH = S + 2;
+        if (newW > maxW)
+            textW = textW - (newW - maxW) > 0 ? textW - (newW - maxW) : 0;
+        if (newH > maxH)
+            tH = tH - (newH - maxH) > 0 ? tH - (newH - maxH) : 0;
+        M = textW;
+        place(M, tH);
     }
-    else
+    if (s.wantText)
     {
-        inputRow = bh + 8;
         UINT inUse = IDC_MSGBOX_EDIT1;
         if (s.singleField)
         {
@@ -192,16 +225,11 @@ void Layout(CDialog* dlg, MsgBoxState& s, const RECT& C, bool skinned, bool hasI
         ::ShowWindow(::GetDlgItem(h, inUse), SW_SHOW);
         MoveItem(h, inUse, textX, textBottom + 4, M, bh);
     }
-    RECT wr, cr;
-    ::GetWindowRect(h, &wr);
-    ::GetClientRect(h, &cr);
-    int winW = wr.right - wr.left, winH = wr.bottom - wr.top;
-    // Client and window coincide for a skinned box; the plain box adds its frame.
-    int frameX = winW - cr.right, frameY = winH - cr.bottom;
-    int rightMargin = (cr.right - C.right) + frameX;
-    int bottomMargin = (cr.bottom - C.bottom) + frameY;
-    int newW = W + C.left + rightMargin;
-    int newH = C.top + B + inputRow + bh + 8 + bottomMargin;
+    else
+    {
+        ::ShowWindow(::GetDlgItem(h, IDC_MSGBOX_EDIT1), SW_HIDE);
+        ::ShowWindow(::GetDlgItem(h, IDC_MSGBOX_EDIT2), SW_HIDE);
+    }
     ::SetWindowPos(h, NULL, 0, 0, newW, newH, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 
     MoveItem(h, IDC_MSGBOX_ICON, iconX, iconY, hasIcon ? iw : ir.right - ir.left,
