@@ -46,6 +46,9 @@ DWORD ReadNumber(LPCSTR iniPath, LPCSTR key, DWORD def, DWORD lo, DWORD hi)
             ok = false;
         else
             v = v * 10 + (unsigned)(buf[i] - '0');
+        // Past the range the number is refused before it can wrap round into it.
+        if (v > hi)
+            ok = false;
     }
     if (ok && v >= lo && v <= hi)
         return (DWORD)v;

@@ -496,14 +496,34 @@ int CMahJongObj::GetWallOffset(const CMahJongPlayer* pPlayer) const
     if (!pPlayer || pPlayer->m_nSeat <= 0)
         return 0;
     const int count = m_Param.nPlayers;
-    int stacks = 0;
+    // Summed wide: stack counts that do not fit the wall give no offset (-1), never one that
+    // wrapped round into the wall or below it.
+    long long stacks = 0;
     for (int seat = pPlayer->m_nSeat + 1; seat <= count; ++seat)
     {
         CMahJongPlayer* p = GetPlayerBySeat(seat == count ? 0 : seat);
-        if (p)
-            stacks += p->m_nWallStacks;
+        if (!p)
+            continue;
+        if (p->m_nWallStacks < 0)
+            return -1;
+        stacks += p->m_nWallStacks;
     }
-    return 2 * stacks;
+    return 2 * stacks > GAME_TILES ? -1 : (int)(2 * stacks);
+}
+
+int CMahJongObj::GetWallSlotCount(const CMahJongPlayer* pPlayer) const
+{
+    const int offset = GetWallOffset(pPlayer);
+    if (!pPlayer || offset < 0 || pPlayer->m_nWallStacks <= 0)
+        return 0;
+    const long long slots = 2 * (long long)pPlayer->m_nWallStacks;
+    return slots > GAME_TILES - offset ? GAME_TILES - offset : (int)slots;
+}
+
+int CMahJongObj::GetMaxWallStacks() const
+{
+    const int players = m_Param.nPlayers > 0 ? m_Param.nPlayers : GAME_MAX_PLAYERS;
+    return (GAME_TILES / players + 8) / 2;
 }
 
 int CMahJongObj::SetWallStart(int nChair, int nDice)
@@ -522,8 +542,9 @@ int CMahJongObj::SetWallStart(int nChair, int nDice)
     }
     m_nWallStartChair = nChair;
     m_nDice = nDice;
-    int head = GetWallOffset(m_pPlayers[nChair]) + 2 * nDice;
-    if (head >= m_nWallSize || head < 0)
+    const int offset = GetWallOffset(m_pPlayers[nChair]);
+    int head = offset + 2 * nDice;
+    if (offset < 0 || head >= m_nWallSize || head < 0)
         head = 0;
     m_nWallHead = head;
     m_nWallTail = head - 2 < 0 ? m_nWallSize - 2 : head - 2;

@@ -92,7 +92,12 @@ public:
     CMahJongTile* TakeWallTile(BOOL bFromHead, int n);
     CMahJongTile* GetWallTile(BOOL bFromHead, int n) const;
     int GetWallIndex(BOOL bFromHead, int n) const;
+    // First wall slot of the player's stacks (-1 when the stack counts do not fit the wall).
     int GetWallOffset(const CMahJongPlayer* pPlayer) const;
+    // Slots of the player's stacks that lie inside the wall from its offset on (0 when none).
+    int GetWallSlotCount(const CMahJongPlayer* pPlayer) const;
+    // Most stacks one player's wall can hold.
+    int GetMaxWallStacks() const;
     int CountWallTiles() const;
     BOOL SetWallTile(int nPos, CMahJongTile* pTile);
     CMahJongTile* GetWallAt(int nPos) const;
@@ -121,10 +126,6 @@ public:
     int GetFirstDiscardCount() const { return m_nFirstDiscardCount; }
     int GetGangCount() const { return m_nKongsThisHand; }
 
-    // Seams: how a failed fan-table write waits before the next try, and how the program ends
-    // after the last try. Tests replace them.
-    static void (*s_pfnRetryWait)(int nMilliseconds);
-    static void (*s_pfnFatalExit)(int nExitCode);
 
     MahJongInitParam m_Param;
     int m_nRule[GAME_RULE_WORDS];

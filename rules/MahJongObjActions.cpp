@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -22,30 +23,12 @@ namespace
 // A fan table larger than this is not a fan table.
 const int kMaxFanTable = 1 << 20;
 
-void DefaultRetryWait(int nMilliseconds)
-{
-#ifdef _WIN32
-    Sleep((DWORD)nMilliseconds);
-#else
-    usleep((useconds_t)nMilliseconds * 1000);
-#endif
-}
-
-void DefaultFatalExit(int nExitCode)
-{
-    fflush(NULL);
-    _exit(nExitCode);
-}
-
 bool ValidCode(int nCode)
 {
     unsigned k, r;
     return TileParseCode(nCode, &k, &r);
 }
-}
-
-void (*CMahJongObj::s_pfnRetryWait)(int) = DefaultRetryWait;
-void (*CMahJongObj::s_pfnFatalExit)(int) = DefaultFatalExit;
+} // namespace
 
 CMahJongPlayer* CMahJongObj::MessagePlayer(const int* pMsg, int nMinBody, const char* pszWhat) const
 {
@@ -459,11 +442,48 @@ static int FanTableByteSum(const void* pBytes, int nLength)
     return sum;
 }
 
+namespace
+{
+// Writes the bytes into a file made anew at path. Whatever stands there first (a leftover
+// file, a link, an empty folder) is removed, and the file is then created exclusively: a
+// name someone planted in between is never opened, so no write goes through it to another
+// file. False when the file could not be made or written whole (a file it made is removed).
+bool WriteFreshFile(const char* path, const void* pBytes, int nLength)
+{
+#ifdef _WIN32
+    DeleteFileA(path);
+    RemoveDirectoryA(path);
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool whole = WriteFile(h, pBytes, (DWORD)nLength, &written, NULL) && written == (DWORD)nLength;
+    whole = CloseHandle(h) && whole;
+    if (!whole)
+        DeleteFileA(path);
+    return whole;
+#else
+    unlink(path);
+    rmdir(path);
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return false;
+    bool whole = write(fd, pBytes, (size_t)nLength) == (ssize_t)nLength;
+    whole = close(fd) == 0 && whole;
+    if (!whole)
+        unlink(path);
+    return whole;
+#endif
+}
+} // namespace
+
 BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLength)
 {
-    // The new table replaces the one in use only once it is known to be whole and to load:
-    // it is written beside the old file, read back, and renamed over it. Anything less keeps
-    // the old file, its lists, version and sum, and the game goes on with them.
+    // The new table replaces the one in use only once it is known to be whole and to load: it
+    // is read in memory first (a body that does not load never reaches the disk), written
+    // into a file made anew beside the old one, and renamed over it. Anything less keeps the
+    // old file, its lists, version and sum, and the game goes on with them.
     if (!pBytes || nLength <= 0 || nLength > kMaxFanTable)
     {
         g_Log.Log("【CMahJongObj::SetFanTree】fan table of %d bytes refused, the old one is kept",
@@ -480,61 +500,52 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
     }
     if (!m_pJudge)
         return FALSE;
+    std::vector<int> lists[JUDGE_FAN_LISTS];
+    if (!CPublicJudge::ParseFanLists(pBytes, (size_t)nLength, lists))
+    {
+        g_Log.Log("【CMahJongObj::SetFanTree】the new fan table (version %d, %d bytes) has no "
+                  "lists, the old one is kept",
+                  nVersion, nLength);
+        return FALSE;
+    }
     const char* path = CPublicJudge::GetFanFilePath();
     char temp[MAX_PATH + 8];
     if (!path[0] || snprintf(temp, sizeof temp, "%s.tmp", path) >= MAX_PATH)
     {
-        g_Log.Log("【CMahJongObj::SetFanTree】no usable path for the fan table");
+        g_Log.Log("【CMahJongObj::SetFanTree】no usable path for the fan table, the old one is "
+                  "kept");
         return FALSE;
     }
-    for (int attempt = 0; attempt < 10; ++attempt)
+    bool replaced = false;
+    try
     {
-        try
+        if (WriteFreshFile(temp, pBytes, nLength))
         {
-            bool written = false;
-            FILE* f = fopen(temp, "wb");
-            if (f)
-            {
-                written = fwrite(pBytes, 1, (size_t)nLength, f) == (size_t)nLength;
-                written = (fclose(f) == 0) && written;
-            }
-            if (written)
-            {
-                std::vector<int> lists[JUDGE_FAN_LISTS];
-                if (!CPublicJudge::ReadFanLists(temp, lists))
-                {
-                    remove(temp);
-                    g_Log.Log("【CMahJongObj::SetFanTree】the new fan table (version %d, %d "
-                              "bytes) has no lists, the old one is kept",
-                              nVersion, nLength);
-                    return FALSE;
-                }
 #ifdef _WIN32
-                written = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+            replaced = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+            if (!replaced)
+                DeleteFileA(temp);
 #else
-                written = rename(temp, path) == 0;
+            replaced = rename(temp, path) == 0;
+            if (!replaced)
+                unlink(temp);
 #endif
-                if (written)
-                {
-                    m_pJudge->ReplaceFanLists(lists);
-                    m_nFanVersion = nVersion;
-                    m_nFanSum = nSum;
-                    return TRUE;
-                }
-            }
-            remove(temp);
-            g_Log.Log("【CMahJongObj::SetFanTree】writing %s failed (try %d)", path, attempt + 1);
         }
-        catch (...)
-        {
-            g_Log.Log("[exception]set fan tree");
-            continue;
-        }
-        s_pfnRetryWait(200);
     }
-    g_Log.Log("【CMahJongObj::SetFanTree】%s cannot be written, the program ends", path);
-    s_pfnFatalExit(3);
-    return FALSE;
+    catch (...)
+    {
+        g_Log.Log("[exception]set fan tree");
+        replaced = false;
+    }
+    if (!replaced)
+    {
+        g_Log.Log("【CMahJongObj::SetFanTree】%s cannot be written, the old one is kept", path);
+        return FALSE;
+    }
+    m_pJudge->ReplaceFanLists(lists);
+    m_nFanVersion = nVersion;
+    m_nFanSum = nSum;
+    return TRUE;
 }
 
 BOOL CMahJongObj::SetFanTreeFromMessage(const int* pMsg)

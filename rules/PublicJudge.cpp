@@ -50,6 +50,12 @@ struct IniFile
         return true;
     }
 
+    void LoadBytes(const char* bytes, size_t length)
+    {
+        text.assign(bytes, bytes + length);
+        text.push_back(0);
+    }
+
     // Copies the value of section/key into out (size 256); false when absent.
     bool Get(const char* pszSection, const char* pszKey, char* out) const
     {
@@ -188,11 +194,10 @@ BOOL CPublicJudge::Init()
     return LoadFans(GetFanFilePath());
 }
 
-BOOL CPublicJudge::ReadFanLists(const char* pszPath, std::vector<int>* pLists)
+namespace
 {
-    IniFile ini;
-    if (!pszPath || !*pszPath || !ini.Load(pszPath))
-        return FALSE;
+BOOL ListsOf(const IniFile& ini, std::vector<int>* pLists)
+{
     BOOL any = FALSE;
     char section[16], key[16], value[256];
     for (int mode = 0; mode < 9; ++mode)
@@ -219,6 +224,24 @@ BOOL CPublicJudge::ReadFanLists(const char* pszPath, std::vector<int>* pLists)
         }
     }
     return any;
+}
+} // namespace
+
+BOOL CPublicJudge::ReadFanLists(const char* pszPath, std::vector<int>* pLists)
+{
+    IniFile ini;
+    if (!pszPath || !*pszPath || !ini.Load(pszPath))
+        return FALSE;
+    return ListsOf(ini, pLists);
+}
+
+BOOL CPublicJudge::ParseFanLists(const void* pBytes, size_t nLength, std::vector<int>* pLists)
+{
+    if (!pBytes || !pLists)
+        return FALSE;
+    IniFile ini;
+    ini.LoadBytes(static_cast<const char*>(pBytes), nLength);
+    return ListsOf(ini, pLists);
 }
 
 BOOL CPublicJudge::LoadFans(const char* pszPath)

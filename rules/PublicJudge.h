@@ -80,6 +80,8 @@ public:
     // Reads the file's lists into pLists (JUDGE_FAN_LISTS lists, appended to) without touching
     // an engine: how a new table is tried before it replaces the one in use.
     static BOOL ReadFanLists(const char* pszPath, std::vector<int>* pLists);
+    // The same from the file's bytes in memory.
+    static BOOL ParseFanLists(const void* pBytes, size_t nLength, std::vector<int>* pLists);
     // Takes the given lists as the engine's (the old ones are left in pLists).
     void ReplaceFanLists(std::vector<int>* pLists);
     // Where the fan table file lives: "fans.dat" in the program's folder unless a path is set

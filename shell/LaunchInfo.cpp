@@ -32,9 +32,25 @@ std::vector<std::string> CommandLineArgs()
     return args;
 }
 
+// Ends a text at its last whole character within width bytes: a double-byte character whose
+// second byte does not fit is dropped whole, never kept as half a character.
+void EndOnCharacter(char* text, size_t width)
+{
+    size_t i = 0;
+    while (i < width && text[i])
+    {
+        size_t step = IsDBCSLeadByte((BYTE)text[i]) ? 2 : 1;
+        if (i + step > width - 1 || (step == 2 && !text[i + 1]))
+            break;
+        i += step;
+    }
+    text[i] = 0;
+}
+
 void CopyText(char* dst, int width, const char* src)
 {
     lstrcpynA(dst, src, width);
+    EndOnCharacter(dst, (size_t)width);
 }
 
 // A decimal number of the lobby's, all digits and at most most; false otherwise.
@@ -110,15 +126,16 @@ BOOL ParseLaunchArgsFrom(int argc, char** argv, LaunchInfo* out)
         UnmapViewOfFile(view);
         CloseHandle(h);
         out->seat -= 1;
-        // The block's texts come from another process: keep every one terminated.
-        out->userName[sizeof(out->userName) - 1] = 0;
-        out->text3[sizeof(out->text3) - 1] = 0;
-        out->loginText[sizeof(out->loginText) - 1] = 0;
-        out->chatChannel[sizeof(out->chatChannel) - 1] = 0;
-        out->serverHost[sizeof(out->serverHost) - 1] = 0;
-        out->longText[sizeof(out->longText) - 1] = 0;
-        out->chatHost[sizeof(out->chatHost) - 1] = 0;
-        out->chatIdText[sizeof(out->chatIdText) - 1] = 0;
+        // The block's texts come from another process: keep every one terminated, on a
+        // character boundary.
+        EndOnCharacter(out->userName, sizeof(out->userName));
+        EndOnCharacter(out->text3, sizeof(out->text3));
+        EndOnCharacter(out->loginText, sizeof(out->loginText));
+        EndOnCharacter(out->chatChannel, sizeof(out->chatChannel));
+        EndOnCharacter(out->serverHost, sizeof(out->serverHost));
+        EndOnCharacter(out->longText, sizeof(out->longText));
+        EndOnCharacter(out->chatHost, sizeof(out->chatHost));
+        EndOnCharacter(out->chatIdText, sizeof(out->chatIdText));
         return TRUE;
     }
     return FALSE;

@@ -7,6 +7,7 @@
 
 #include "afxwin.h"
 #include "core/text/Log.h"
+#include "core/text/ProgramDll.h"
 #include "core/text/NumberText.h"
 #include "net/FrameworkHelpers.h"
 
@@ -14,18 +15,6 @@ ProgramVersionRecord g_VersionRecord;
 
 namespace
 {
-
-CString ModuleFolder()
-{
-    char path[MAX_PATH] = "";
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return CString();
-    char* slash = strrchr(path, '\\');
-    if (slash)
-        *slash = 0;
-    return CString(path);
-}
 
 bool ReadVersionBlock(const char* path, std::vector<BYTE>* block)
 {
@@ -94,20 +83,30 @@ void FormatDisplayVersion(DWORD ms, DWORD ls, char* out, size_t size)
 
 HMODULE LoadResDll(const char* name, CString* pathOut)
 {
-    CString path;
-    path.Format("%s\\%s_Res.dll", (LPCSTR)ModuleFolder(), name);
-    HMODULE module = LoadLibraryA(path);
+    // Like every DLL of the program: by full path in the program's folder, then in the
+    // installed folder the registry names. A folder that cannot be read whole, or one that is
+    // not absolute, loads nothing (never "\\PEXA_Res.dll" at the root of the current drive).
+    CString file;
+    file.Format("%s_Res.dll", name);
+    std::string path = ProgramDllPath(file);
+    HMODULE module = path.empty() ? NULL : LoadProgramDll(file);
     if (!module)
     {
         CString folder = AfxGetApp() ? AfxGetApp()->GetProfileString("", "Path", "") : CString();
         if (!folder.IsEmpty())
         {
-            path.Format("%s\\%s_Res.dll", (LPCSTR)folder, name);
-            module = LoadLibraryA(path);
+            path = ProgramDllPath(file, folder);
+            if (path.empty())
+                g_Log.Log("【LoadResDll】the installed folder is no absolute folder: %s not loaded",
+                          (LPCSTR)file);
+            else
+                module = LoadProgramDll(file, folder);
         }
     }
+    if (path.empty())
+        g_Log.Log("【LoadResDll】no whole path for %s: not loaded", (LPCSTR)file);
     if (pathOut)
-        *pathOut = path;
+        *pathOut = path.c_str();
     return module;
 }
 

@@ -43,8 +43,8 @@ void GameOver(const std::string& text)
     if (CMahJongApp* app = GetMahJongApp())
         app->m_socket.Leave();
     CMainFrame* frame = Frame();
-    if (frame && frame->m_hWnd)
-        frame->PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+    if (frame)
+        frame->PostCloseRequest();
 }
 
 int AwayPlayers()

@@ -374,17 +374,17 @@ void CMahJongClient::OnNewHand(const int* b)
         return;
     int m = 0;
     for (int i = 0; i < n; ++i)
-        if (b[4 + i] < 0 || 2 * b[4 + i] > GAME_TILES / n + 8)
+        if (b[4 + i] < 0 || b[4 + i] > GetMaxWallStacks())
         {
             g_Log.Log("【CMahJongClient::OnNewHand】%d stacks for chair %d refused", b[4 + i], i);
             return;
         }
-    int total = 0;
+    long long total = 0;
     for (int i = 0; i < n; ++i)
-        total += 2 * b[4 + i];
+        total += 2 * (long long)b[4 + i];
     if (total > GAME_TILES)
     {
-        g_Log.Log("【CMahJongClient::OnNewHand】%d wall tiles refused", total);
+        g_Log.Log("【CMahJongClient::OnNewHand】%d wall tiles refused", (int)total);
         return;
     }
     m_bWallBuilt = false; // the cartoon builds the new wall
@@ -445,7 +445,9 @@ void CMahJongClient::PlaceAllWalls()
         if (!p)
             continue;
         const int offset = GetWallOffset(p);
-        for (int k = 0; k < p->m_nWallStacks && offset + 2 * k + 1 < GAME_TILES; ++k)
+        if (offset < 0)
+            continue;
+        for (int k = 0; 2 * k + 1 < GetWallSlotCount(p); ++k)
         {
             p->PlaceWallTile(TRUE, k, WallSource(offset), m_pWall + offset, 0, 0);
             p->PlaceWallTile(FALSE, k, WallSource(offset), m_pWall + offset, 0, 0);
@@ -477,6 +479,8 @@ void CMahJongClient::OnAnimEvent(int code, AnimEntry* entry)
                 if (CMahjongClientPlayer* p = Seat(i))
                 {
                     const int offset = GetWallOffset(p);
+                    if (offset < 0)
+                        continue;
                     p->ShuffleWallStep(entry->frame, entry->frameCount, WallSource(offset),
                                        m_pWall + offset);
                 }
@@ -497,7 +501,8 @@ void CMahJongClient::OnAnimEvent(int code, AnimEntry* entry)
         {
             for (int i = 0; i < GetPlayerCount(); ++i)
                 if (CMahjongClientPlayer* p = Seat(i))
-                    p->PushWallStep(entry->frame, m_pWall + GetWallOffset(p));
+                    if (GetWallOffset(p) >= 0)
+                        p->PushWallStep(entry->frame, m_pWall + GetWallOffset(p));
         }
         else if (code == ANIM_EVENT_REMOVE)
         {
@@ -761,8 +766,8 @@ void CMahJongClient::ClearPlayerTiles(int chair)
     CMahjongClientPlayer* p = Seat(chair);
     if (!p)
         return;
-    const int offset = GetWallOffset(p);
-    for (int i = 0; i < 2 * p->m_nWallStacks && offset + i < GAME_TILES; ++i)
+    const int offset = GetWallOffset(p), slots = GetWallSlotCount(p);
+    for (int i = 0; offset >= 0 && i < slots; ++i)
         m_pWall[offset + i] = NULL;
 }
 
@@ -790,12 +795,12 @@ void CMahJongClient::LayoutTiles()
 
 void CMahJongClient::LayoutWall(CMahjongClientPlayer* p)
 {
-    const int offset = GetWallOffset(p);
-    for (int k = 0; k < p->m_nWallStacks; ++k)
+    const int offset = GetWallOffset(p), slots = GetWallSlotCount(p);
+    for (int k = 0; offset >= 0 && 2 * k < slots; ++k)
         for (int upper = 0; upper < 2; ++upper)
         {
             const int slot = offset + 2 * k + (upper ? 0 : 1);
-            if (slot >= GAME_TILES || !m_pWall[slot])
+            if (slot < 0 || slot >= GAME_TILES || !m_pWall[slot])
                 continue;
             CMahjongClientTile* t = ClientTile(m_pWall[slot]);
             POINT pt = p->GetWallTilePos(k, upper);
@@ -856,7 +861,7 @@ void CMahJongClient::GetFanList(WinInfo* win, FanItemList* list)
 void CMahJongClient::PaintWall(HDC hdc, CMahjongClientPlayer* p)
 {
     const int offset = GetWallOffset(p);
-    const int S = p->m_nWallStacks;
+    const int S = offset < 0 ? 0 : (GetWallSlotCount(p) + 1) / 2;
     for (int upper = 0; upper < 2; ++upper) // lower tiles first, then the upper ones
         for (int i = 0; i < S; ++i)
         {

@@ -80,10 +80,11 @@ void CMahjongClientPlayer::ShowHand(const int* msg, int words)
 
 void CMahjongClientPlayer::MoveWallBy(double dx, double dy, CMahJongTile** wall)
 {
-    if (!wall)
+    if (!wall || !m_pGame)
         return;
     const int x = Round(dx), y = Round(dy);
-    for (int slot = 0; slot < 2 * m_nWallStacks && slot < GAME_TILES; ++slot)
+    const int slots = m_pGame->GetWallSlotCount(this); // wall starts at this player's offset
+    for (int slot = 0; slot < slots; ++slot)
         if (CMahjongClientTile* t = ClientTile(wall[slot]))
             t->MoveBy(x, y);
 }
@@ -111,8 +112,8 @@ void CMahJongClient::RevealMarkedWallTiles()
         CMahjongClientPlayer* p = Seat(i);
         if (!p)
             continue;
-        const int offset = GetWallOffset(p);
-        for (int k = 0; k < p->m_nWallStacks; ++k)
+        const int offset = GetWallOffset(p), slots = GetWallSlotCount(p);
+        for (int k = 0; offset >= 0 && 2 * k < slots; ++k)
             for (int upper = 0; upper < 2; ++upper)
             {
                 const int slot = offset + 2 * k + (upper ? 0 : 1);

@@ -269,7 +269,9 @@ POINT CMahjongClientPlayer::GetWallTilePos(int stack, BOOL upper)
 void CMahjongClientPlayer::PlaceWallTile(BOOL upper, int stack, CMahJongTile** src,
                                          CMahJongTile** dst, int dx, int dy)
 {
-    if (!src || !dst || stack < 0 || stack >= m_nWallStacks || 2 * stack + 1 >= 144)
+    // src and dst start at this player's first wall slot: only the slots that lie inside the
+    // wall from there are touched.
+    if (!src || !dst || !m_pGame || stack < 0 || 2 * stack + 1 >= m_pGame->GetWallSlotCount(this))
         return;
     const int slot = upper ? 2 * stack : 2 * stack + 1;
     if (src != dst) // the wall as its own source: only the tiles still in it are placed

@@ -470,13 +470,14 @@ void CMahjongClientPlayer::PushWallStep(int f, CMahJongTile** wall)
 {
     static const int table[8] = {15, 15, 10, 10, 10, 10, 5, 5};
     static const int in[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    if (!wall || m_nView < 0 || m_nView > 3)
+    if (!wall || !m_pGame || m_nView < 0 || m_nView > 3)
         return;
     // Frames past the end of the table (a longer push in the theme) move nothing.
     const int d = (f >= 1 && f <= 8) ? table[f - 1] : 0;
     if (d == 0)
         return;
-    for (int slot = 0; slot < 2 * m_nWallStacks && slot < 144; ++slot)
+    const int slots = m_pGame->GetWallSlotCount(this); // wall starts at this player's offset
+    for (int slot = 0; slot < slots; ++slot)
     {
         CMahjongClientTile* t = ClientTile(wall[slot]);
         if (t)

@@ -29,7 +29,7 @@ bool CMahJongClient::CheckGameState(const int* b)
     if (!b || b[1] + 8 < kStateBytes)
         return false;
     const int n = GetPlayerCount();
-    int stacks = 0;
+    long long stacks = 0; // summed wide: no count can wrap the sum back into range
     for (int c = 0; c < n; ++c)
     {
         const int hand = W(b, 168 + 4 * c), melds = W(b, 264 + 4 * c);
@@ -37,7 +37,8 @@ bool CMahJongClient::CheckGameState(const int* b)
         const int windSet = W(b, 2252 + 4 * c), wall = W(b, 68 + 4 * c);
         if (hand < 0 || hand > PLAYER_MAX_HAND || melds < 0 || melds > PLAYER_MAX_MELDS ||
             discards < 0 || discards > PLAYER_MAX_DISCARDS || flowers < 0 ||
-            flowers > PLAYER_MAX_FLOWERS || windSet < 0 || windSet > PLAYER_MAX_WINDSET || wall < 0)
+            flowers > PLAYER_MAX_FLOWERS || windSet < 0 || windSet > PLAYER_MAX_WINDSET || wall < 0 ||
+            wall > GetMaxWallStacks())
         {
             g_Log.Log("【CMahJongClient::OnGameState】chair %d: hand %d, melds %d, discards %d, "
                       "flowers %d, wind set %d, wall %d refused",
@@ -59,7 +60,7 @@ bool CMahJongClient::CheckGameState(const int* b)
     }
     if (2 * stacks > GAME_TILES)
     {
-        g_Log.Log("【CMahJongClient::OnGameState】%d wall stacks refused", stacks);
+        g_Log.Log("【CMahJongClient::OnGameState】%lld wall stacks refused", stacks);
         return false;
     }
     const bool rebuild = W(b, 8) >= 1 || (W(b, 8) == 0 && W(b, 12) > 0);

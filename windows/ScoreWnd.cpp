@@ -320,10 +320,14 @@ CString CScoreWnd::HeaderTip(int k) const
 
 LRESULT CScoreWnd::OnHeaderTip(WPARAM, LPARAM lParam)
 {
-    // lParam: the tooltip's copy of the tool, sent by our own tooltip on this thread.
-    if (lParam == 0 || ::InSendMessage())
+    // lParam names the tooltip's copy of the tool only while our own tooltip asks for it;
+    // the same number posted by another process is no pointer of ours and is dropped.
+    ToolTipItem* item = CToolTipObj::AskedItem(lParam);
+    if (!item)
+    {
+        g_Log.Log("【CScoreWnd::OnHeaderTip】a text request that no tooltip of ours sent: dropped");
         return 0;
-    ToolTipItem* item = reinterpret_cast<ToolTipItem*>(lParam);
+    }
     item->text = static_cast<const char*>(HeaderTip(item->id));
     return 1;
 }

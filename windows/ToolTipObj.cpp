@@ -194,11 +194,37 @@ const ToolTipItem* CToolTipObj::HitTest(POINT screen)
             continue;
         }
         if (t.rectKind == 2 && t.notify && ::IsWindow(t.notify))
-            ::SendMessageA(t.notify, TTO_GETRECT, 0, (LPARAM)&t);
+            Ask(&t, TTO_GETRECT);
         if (::PtInRect(&t.rect, c))
             return &t;
     }
     return whole;
+}
+
+namespace
+{
+// The request under way: its item and the thread that sends it.
+ToolTipItem* g_askedItem = NULL;
+DWORD g_askingThread = 0;
+} // namespace
+
+void CToolTipObj::Ask(ToolTipItem* item, UINT message)
+{
+    ToolTipItem* const outerItem = g_askedItem;
+    const DWORD outerThread = g_askingThread;
+    g_askedItem = item;
+    g_askingThread = ::GetCurrentThreadId();
+    ::SendMessageA(item->notify, message, 0, (LPARAM)item);
+    g_askedItem = outerItem;
+    g_askingThread = outerThread;
+}
+
+ToolTipItem* CToolTipObj::AskedItem(LPARAM lParam)
+{
+    if (lParam == 0 || g_askedItem == NULL || g_askingThread != ::GetCurrentThreadId() ||
+        (LPARAM)g_askedItem != lParam)
+        return NULL;
+    return g_askedItem;
 }
 
 void CToolTipObj::Hide()
@@ -287,7 +313,7 @@ void CToolTipObj::Show(POINT p)
     m_current = *tool;
     if ((m_current.textKind == 2 || m_current.imageKind == 2) && m_current.notify &&
         ::IsWindow(m_current.notify))
-        ::SendMessageA(m_current.notify, TTO_GETTEXT, 0, (LPARAM)&m_current);
+        Ask(&m_current, TTO_GETTEXT);
     SIZE ts, is;
     SIZE content = ContentSize(&ts, &is);
     int w = content.cx + 24, h = content.cy + 20;

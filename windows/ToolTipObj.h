@@ -7,7 +7,9 @@
 //
 // Tools may leave their rectangle, text or bitmap to a notify window, which is asked with
 // WM_USER+33 (rectangle, lParam the item) and WM_USER+34 (text and bitmap, lParam the shown
-// copy), sent on this thread. GUI thread only.
+// copy), sent on this thread. Any process can post those numbers to a window: the notify
+// window takes the item only through AskedItem, which knows the one request under way.
+// GUI thread only.
 #pragma once
 
 #include <string>
@@ -51,6 +53,9 @@ public:
     void AddRectToolTextImage(CWnd* window, int id, const RECT& rect, LPCSTR text, HBITMAP bitmap,
                               int imagePos, CWnd* notify = NULL);
     void RelayEvent(const MSG* message);
+    // The item of the request a tooltip is sending right now on this thread, when lParam is
+    // that request's; NULL for anything else (a message posted or sent by anyone else).
+    static ToolTipItem* AskedItem(LPARAM lParam);
 
     HWND GetTipWindow() const { return m_hTip; }
     int GetToolCount() const { return (int)m_tools.size(); }
@@ -75,6 +80,7 @@ private:
     void Show(POINT p);
     void Paint();
     SIZE ContentSize(SIZE* text, SIZE* image);
+    static void Ask(ToolTipItem* item, UINT message);
 
     HWND m_hOwner;
     HFONT m_hFont;

@@ -232,8 +232,7 @@ void CMainFrame::OnBeanShortage(MessageHeader*)
     HMMessageBoxTop("您的麻将豆不足，必须退出游戏，请兑换麻将豆后重新游戏", MB_ICONEXCLAMATION, 10);
     if (CMahJongSocket* socket = GetSocket())
         socket->Leave();
-    if (m_hWnd)
-        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+    PostCloseRequest();
 }
 
 void CMainFrame::OnExchangeNotice(MessageHeader* message)

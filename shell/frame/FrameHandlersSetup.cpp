@@ -33,6 +33,8 @@ const DWORD kNewHandKeyAt = 28;
 const DWORD kStateKeyAt = 2260;
 const DWORD kStateScoresAt = 2032;
 const int kSetupUserRecord = 64;
+// The longest hold of server messages a server's word can ask for (sub-codes 13 and 17).
+const int32_t kLongestServerHoldMs = 60000;
 } // namespace
 
 CMahjongClientPlayer* CMainFrame::MyPlayer()
@@ -366,7 +368,11 @@ void CMainFrame::OnGameEvent(MessageHeader* message)
         if (m_pScoreWnd)
             m_pScoreWnd->Show();
         break;
-    case 13: DelayMessages(BodyDword(message, 1)); break;
+    case 13:
+        // A hold the server names is bounded as the win cartoons' is: no number from the
+        // server stops the table listening for longer.
+        DelayMessages(std::min(BodyDword(message, 1), kLongestServerHoldMs));
+        break;
     case 15: ShowMessage(text, 0, 0, 0, 0); break;
     case 16: OnReqBaseInfo(); break;
     case 17:
@@ -381,7 +387,7 @@ void CMainFrame::OnGameEvent(MessageHeader* message)
         StopClock();
         if (m_pClock && m_pClock->m_hWnd)
             m_pClock->ShowWindow(SW_HIDE);
-        DelayMessages((int)std::min<DWORD>(longest, 60000));
+        DelayMessages((int)std::min<DWORD>(longest, (DWORD)kLongestServerHoldMs));
         break;
     }
     default: break;

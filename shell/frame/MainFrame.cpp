@@ -769,7 +769,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         break;
     case FRAME_TIMER_CLOSE:
         KillTimer(FRAME_TIMER_CLOSE);
-        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+        PostCloseRequest();
         break;
     case FRAME_TIMER_TEST_ACTIONS:
         KillTimer(FRAME_TIMER_TEST_ACTIONS);
@@ -818,7 +818,7 @@ void CMainFrame::OnClose()
     if (!socket || !socket->IsOpen())
     {
         // Nothing is left to leave: the window always closes.
-        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+        PostCloseRequest();
         return;
     }
     if (!socket->m_bMayClose)
@@ -827,17 +827,30 @@ void CMainFrame::OnClose()
     {
         if (socket->m_bServerClosing)
             socket->Leave();
-        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+        PostCloseRequest();
         return;
     }
     if (app && !app->CanClose())
         return;
     socket->Leave();
-    PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+    PostCloseRequest();
+}
+
+void CMainFrame::PostCloseRequest()
+{
+    m_bCloseRequested = TRUE;
+    if (m_hWnd)
+        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
 }
 
 LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM)
 {
+    if (!m_bCloseRequested)
+    {
+        // Not one of ours: another process posted the number. The table stays.
+        g_Log.Log("【CMainFrame::OnCloseRequest】a close request the table did not make: ignored");
+        return 0;
+    }
     if (OpenGameDialogs() > 0)
     {
         // A dialog of the table still runs its loop inside one of this window's handlers: the

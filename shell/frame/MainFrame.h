@@ -199,6 +199,9 @@ public:
     void SetErrorBoxFlag(int value) override;
     int ShowMessage(const char* text, int a, int b, int c, int d) override;
     void LeaveTable() override;
+    // The table's own ways out ask for the close here; the close request's window message
+    // alone, which any process can post, ends nothing.
+    void PostCloseRequest();
     CToolTipObj* GetToolTip() override;
     void PostPlaySound(int kind, int index) override;
     BOOL DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h) override;
@@ -360,6 +363,7 @@ protected:
     int m_nLostSeconds;
     BOOL m_bLostPressed;
     DWORD m_dwCloseStart;
+    BOOL m_bCloseRequested = FALSE; // set by PostCloseRequest: the table is really closing
     int m_nKeepAliveCount;
     int m_nRearmCount;
     // When the current hold of the server's messages must have ended at the latest (tick

@@ -47,8 +47,7 @@ void CMainFrame::LeaveTable()
 {
     if (CMahJongSocket* socket = GetSocket())
         socket->Leave();
-    if (m_hWnd)
-        PostMessage(WM_FRAME_CLOSE_REQUEST, 0, 0);
+    PostCloseRequest();
 }
 
 CString CMainFrame::GetVersionText()

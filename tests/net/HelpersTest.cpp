@@ -364,12 +364,16 @@ TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
          [] { return (DWORD)GetNetSettings().desKeyUsesMix; }},
     };
     const std::string longValue(6000, '7');
-    const char* bad[] = {"-1", "abc", "4294967295", "99999999999", "12abc", longValue.c_str()};
     for (const Key& k : keys)
     {
         SCOPED_TRACE(k.name);
         LoadNetIni({{k.name, k.valid}});
         EXPECT_EQ(k.validValue, k.read());
+        // 2^64 + the valid value: a reader that wraps in 64 bits would take the valid value.
+        char wrapped[32];
+        snprintf(wrapped, sizeof wrapped, "1844674407%010llu", 3709551616ull + k.validValue);
+        const char* bad[] = {"-1",  "abc", "4294967295", "99999999999", "12abc", longValue.c_str(),
+                             wrapped};
         for (const char* value : bad)
         {
             SCOPED_TRACE(std::string(value).substr(0, 20));

@@ -66,6 +66,38 @@ TEST(LaunchRecord, ArgumentsFillTheRecordWithTheSeatZeroBased)
     EXPECT_EQ(untouched.seat, 0xABABABABu);
 }
 
+// A text longer than its field is cut on a character boundary: a double-byte character whose
+// second byte does not fit is left out whole.
+TEST(LaunchRecord, LongTextsAreCutBetweenCharacters)
+{
+    // "麻" is two bytes in the program's code page: ten of them are 20 bytes, one more than a
+    // 20-byte field keeps; with an ASCII letter first the cut falls between characters.
+    const std::string ten = "麻麻麻麻麻麻麻麻麻麻", odd = "a" + ten;
+    ASSERT_EQ(20u, ten.size());
+    const char* argv[] = {"PEXA.exe", "1",  ten.c_str(), odd.c_str(), "t4", "5", "t6", "host",
+                          "4000",     "t9", "chat",      "6000",      "cid", "99"};
+    LaunchInfo li;
+    ASSERT_TRUE(ParseLaunchArgsFrom(14, (char**)argv, &li));
+    EXPECT_EQ(ten.substr(0, 18), li.userName); // the 19th byte is a first half
+    EXPECT_EQ(odd.substr(0, 19), li.text3);    // "a" and nine whole characters
+
+    // The lobby's block: a field filled to its last byte ends at its last whole character.
+    HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(LaunchInfo),
+                                  "pexa-test-launch-dbcs");
+    ASSERT_NE(h, (HANDLE)NULL);
+    LaunchInfo* block = (LaunchInfo*)MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, sizeof(LaunchInfo));
+    memset(block, 0, sizeof(*block));
+    block->seat = 1;
+    memcpy(block->userName, ten.data(), 20);
+    memcpy(block->text3, odd.data(), 20);
+    const char* shm[] = {"PEXA.exe", "pexa-test-launch-dbcs"};
+    ASSERT_TRUE(ParseLaunchArgsFrom(2, (char**)shm, &li));
+    EXPECT_EQ(ten.substr(0, 18), li.userName);
+    EXPECT_EQ(odd.substr(0, 19), li.text3);
+    UnmapViewOfFile(block);
+    CloseHandle(h);
+}
+
 TEST(LaunchRecord, SharedMemoryBlockIsCopiedAndTheSeatMadeZeroBased)
 {
     HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(LaunchInfo),

@@ -501,15 +501,6 @@ int ByteSum(const std::string& bytes)
 
 TEST_F(GameTest, FanTableFromTheServer)
 {
-    static int waits, exits, exitCode;
-    waits = exits = exitCode = 0;
-    CMahJongObj::s_pfnRetryWait = [](int) { ++waits; };
-    CMahJongObj::s_pfnFatalExit = [](int code)
-    {
-        ++exits;
-        exitCode = code;
-    };
-
     const std::string table = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
     const int sum = ByteSum(table);
     EXPECT_TRUE(game.SetFanTree(1300, sum, table.data(), (int)table.size()));
@@ -553,8 +544,6 @@ TEST_F(GameTest, FanTableFromTheServer)
         EXPECT_TRUE(Logged(c.logged)) << c.what;
         EXPECT_EQ(nullptr, fopen(tmp.c_str(), "rb")) << c.what;
     }
-    EXPECT_EQ(0, waits); // refused at once: no retries, no exit
-    EXPECT_EQ(0, exits);
 
     // the next start still loads the kept table
     {
@@ -578,12 +567,14 @@ TEST_F(GameTest, FanTableFromTheServer)
     EXPECT_EQ(table, ReadFile(kFans));
     EXPECT_EQ(1300, game.m_nFanVersion);
 
-    // a file that cannot be written: ten tries, then the program ends with a failure code
+    // a table that cannot be written: the old one is kept and the game goes on with it
     CPublicJudge::SetFanFilePath("no_such_folder/deeper/fans.dat");
-    EXPECT_FALSE(game.SetFanTree(1303, sum, table.data(), (int)table.size()));
-    EXPECT_EQ(10, waits);
-    EXPECT_EQ(1, exits);
-    EXPECT_NE(0, exitCode);
+    const std::string other = "[Info]\r\nVersion=1303\r\n[mode2]\r\ncolor0=9\r\n";
+    EXPECT_FALSE(game.SetFanTree(1303, ByteSum(other), other.data(), (int)other.size()));
+    EXPECT_TRUE(Logged("cannot be written, the old one is kept"));
+    EXPECT_EQ(1300, game.m_nFanVersion);
+    EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
+    EXPECT_TRUE(game.m_pJudge->GetFanList(2, 0).empty());
     CPublicJudge::SetFanFilePath(kFans);
 }
 }

@@ -11,6 +11,7 @@
 #include "table/ImageDraw.h"
 #include "windows/ScoreWnd.h"
 #include "windows/ToolTipObj.h"
+#include "windows/skin/SkinInput.h"
 
 using namespace tablewin;
 
@@ -203,8 +204,39 @@ TEST(ScoreWindowTips, HeaderCellsAskTheWindowForTheirText)
         score.AddScores(1, s, TRUE);
         ToolTipItem item = *tip.GetTool(1);
         EXPECT_EQ(1, item.id);
+        // The request's number from anyone but the tooltip asking right now is no pointer
+        // to write through: a copy of the tool sent by hand gets nothing, and a number posted
+        // as another process would post it is dropped.
         score.SendMessage(TTO_GETTEXT, 0, reinterpret_cast<LPARAM>(&item));
-        EXPECT_EQ("南家玩家(南家玩家)：-5分", item.text);
+        EXPECT_EQ("", item.text);
+        score.PostMessage(TTO_GETTEXT, 0, 0x10);
+        MSG m;
+        while (::PeekMessageA(&m, NULL, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&m);
+        // The pointer resting on the cell: the tooltip asks, and the window answers it.
+        owner.ShowWindow(SW_SHOW);
+        score.Show();
+        ASSERT_TRUE(score.IsWindowVisible());
+        const RECT cell = tip.GetTool(1)->rect;
+        POINT at = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        score.ClientToScreen(&at);
+        static POINT s_pointer;
+        s_pointer = at;
+        static const SkinInputSource pointer = {[](POINT* p)
+                                                {
+                                                    *p = s_pointer;
+                                                    return TRUE;
+                                                },
+                                                NULL};
+        SetSkinInputSource(&pointer);
+        MSG move = {};
+        move.message = WM_MOUSEMOVE;
+        move.pt = at;
+        tip.RelayEvent(&move);
+        ::SendMessageA(tip.GetTipWindow(), WM_TIMER, TTO_TIMER_SHOW, 0);
+        SetSkinInputSource(NULL);
+        EXPECT_EQ(1, tip.GetCurrentTool().id);
+        EXPECT_EQ("南家玩家(南家玩家)：-5分", tip.GetCurrentTool().text);
     }
     owner.DestroyWindow();
 }

@@ -1,0 +1,461 @@
+// The real program, started as the lobby starts it, against what it must not trust: a server
+// whose messages do not fit, another process posting the table's window messages, files
+// planted beside the program or in its working folder. A fault of this kind may
+// leave the process running (the crash box keeps it dispatching), so each case ends by
+// asking whether the table still answers a server message.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../net/ScriptedServer.h"
+#include "../shell/ShellTestSupport.h"
+#include "support/TestFiles.h"
+
+namespace
+{
+
+const char kFrameTitle[] = "霁岭麻将";
+
+std::string Words(const std::vector<int32_t>& words)
+{
+    std::string s;
+    for (int32_t w : words)
+        s += U32((DWORD)w);
+    return s;
+}
+
+bool Contains(const std::string& text, const char* what)
+{
+    return text.find(what) != std::string::npos;
+}
+
+// Reads what the client sends for up to ms (kept in the transcript); true as soon as message
+// `until` comes, false when the time runs out or the client goes away.
+bool ReadUntil(ServerConn& c, DWORD ms, DWORD until)
+{
+    const DWORD end = GetTickCount() + ms;
+    while ((int)(end - GetTickCount()) > 0)
+    {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(c.socket(), &set);
+        timeval tv = {0, 50000};
+        if (select(0, &set, NULL, NULL, &tv) > 0)
+        {
+            WireMsg m;
+            if (!c.ReadMessage(&m))
+                return false;
+            if (until != 0 && m.id == until)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The state message 0xB01D of a hand being dealt, the client (chair 0) holding 14 tiles and
+// the others 13, with the given wall stacks per chair, wall-start chair and dice.
+std::string StateBody(int phase, const std::vector<int32_t>& stacks, int startChair, int dice)
+{
+    // Offsets count from the message's start, its 8-byte header included.
+    std::string b(2260 + 27 * 4, '\0');
+    auto put = [&b](int offset, int32_t v) { memcpy(&b[(size_t)offset - 8], &v, 4); };
+    const int hand[14] = {0x001, 0x011, 0x021, 0x031, 0x041, 0x051, 0x061,
+                          0x071, 0x081, 0x201, 0x211, 0x221, 0x141, 0x301};
+    put(8, phase);
+    put(12, 1);
+    put(28, 144);
+    put(44, -1);
+    put(60, startChair);
+    put(64, dice);
+    put(148, 1);
+    for (int c = 0; c < 4; ++c)
+    {
+        put(68 + 4 * c, stacks[c]);
+        put(168 + 4 * c, c == 0 ? 14 : 13);
+    }
+    for (int i = 0; i < 14; ++i)
+        put(184 + 4 * i, hand[i]);
+    return b;
+}
+
+// The table as a server sets it up after the client's 0x208: four players, the set-up
+// (which makes the score window), a rule, and the seats.
+void SetUpTable(ServerConn& c)
+{
+    c.Send(0xB001, Words({3, 0, 4, 0x7F, 0, 2, 3, 0}));
+    c.Send(0xB021, Words({16}));
+    c.Send(0xB002, std::string(184, '\0'));
+    c.Send(0xB021, Words({0}));
+    c.Send(0xB005, Words({0, 1, 2, 3, 0, 0x0F0F0F00 | 1 << 3}));
+    c.Send(0xB006, Words({0}));
+}
+
+// Whether the table still answers the server: the settings query 0x23A is answered with the
+// settings block 0x8000023A (a reply that opens no dialog).
+bool StillAnswers(ServerConn& c, DWORD ms = 20000)
+{
+    c.Send(0x23A, std::string());
+    return ReadUntil(c, ms, 0x8000023A);
+}
+
+HWND FindChildWindow(const char* title);
+
+// A script error; false, for the steps to return.
+bool Fail(ServerConn& c, const std::string& why)
+{
+    c.Error(why);
+    return false;
+}
+
+// Logs in, sets the table up and checks that it answers; then runs the case's own steps, and
+// at the end the player leaves with the close button (the program ends by itself, its leave
+// 0x202 sent) or, with closeButton false (a table waiting for the server's table again, which
+// the close button does not leave), the server closes the connection.
+std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> steps,
+                                             bool closeButton = true)
+{
+    return [steps, closeButton](ServerConn& c)
+    {
+        c.Expect(0x200);
+        c.Send(0x80000200, LoginReply(4), 1);
+        c.Expect(0x208);
+        SetUpTable(c);
+        if (!StillAnswers(c))
+            return c.Error("the table did not answer before the case");
+        if (!steps(c) || !closeButton)
+            return;
+        HWND frame = FindChildWindow(kFrameTitle);
+        if (!frame)
+            return c.Error("no table frame at the end");
+        PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!ReadUntil(c, 20000, 0x202))
+            return c.Error("no leave after the close button");
+        ReadUntil(c, 10000, 0); // until the client closes its side
+    };
+}
+
+ChildRun RunAgainst(ScriptedServer& server, const std::string& folder = std::string(),
+                    DWORD guardMs = 90000)
+{
+    ChildOptions o;
+    o.folder = folder;
+    o.guardMs = guardMs;
+    o.args = LaunchArgs(server.port(), "1", "1");
+    return RunProgram(o);
+}
+
+std::string Failures(ScriptedServer& server, const ChildRun& run)
+{
+    std::string out;
+    for (const std::string& e : server.errors())
+        out += e + "\n";
+    const std::string& log = run.log;
+    return out + "--- log ---\n" + (log.size() > 8000 ? log.substr(log.size() - 8000) : log);
+}
+
+// A top-level window of the program under test, by its title (the visible one when the title
+// is the frame's, which hidden windows of the program share).
+HWND FindChildWindow(const char* title)
+{
+    const bool visible = strcmp(title, kFrameTitle) == 0;
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        HWND found = NULL;
+        while ((found = FindWindowExA(NULL, found, NULL, title)) != NULL)
+        {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(found, &pid);
+            if (pid != GetCurrentProcessId() && (!visible || IsWindowVisible(found)))
+                return found;
+        }
+        Sleep(100);
+    }
+    return NULL;
+}
+
+std::vector<DWORD> SentIds(ScriptedServer& server)
+{
+    std::vector<DWORD> ids;
+    for (const WireMsg& m : server.transcript())
+        if (m.id != 0x201)
+            ids.push_back(m.id);
+    return ids;
+}
+
+} // namespace
+
+// 0xB01D and 0xB010 with wall stacks whose sum wraps round in 32 bits: refused, and the table
+// still answers the next server message.
+TEST(HostileServer, WallCountsThatWrapAreRefusedAndTheTableStillAnswers)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD id;
+        std::string body;
+    };
+    std::vector<int32_t> newHand = {7, 0, 0x40000000, 0x40000000, 0, 0, 0};
+    newHand.resize(7 + 27, 0);
+    const std::vector<Case> cases = {
+        {"state, stacks {0x7FFFFFFF, 1, 0, 0}", 0xB01D,
+         StateBody(1, {0x7FFFFFFF, 1, 0, 0}, 0, 2)},
+        {"state, stacks {0x40000000, 0x40000000, 0, 0}", 0xB01D,
+         StateBody(1, {0x40000000, 0x40000000, 0, 0}, 0, 2)},
+        {"state, one chair with 23 stacks", 0xB01D, StateBody(1, {23, 18, 18, 13}, 0, 2)},
+        {"new hand, stacks {0x40000000, 0x40000000, 0, 0}", 0xB010, Words(newHand)},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ScriptedServer server(TableScript(
+            [&k](ServerConn& c)
+            {
+                c.Send(k.id, k.body);
+                return StillAnswers(c) || Fail(c, "no answer after the message");
+            },
+            false));
+        // A table waiting for the server's table again does not leave by the close button;
+        // the server then drops the connection, and whether the program ends by itself
+        // after a dropped connection is not this test's question: the guard ends it.
+        ChildRun run = RunAgainst(server, std::string(), 45000);
+        EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+        EXPECT_TRUE(Contains(run.log, "refused")) << Failures(server, run);
+        EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
+    }
+}
+
+// A hold of every server message that the server names (0xB021 sub-code 13) ends within the
+// longest hold the table allows, whatever the number.
+TEST(HostileServer, AHoldTheServerNamesEndsInBoundedTime)
+{
+    // The table's pauses at a tenth: the longest hold (a minute) is six seconds here.
+    SetEnvironmentVariableA("PEXA_TEST_PACE", "10");
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            c.Send(0xB021, Words({13, 0x7F000000}));
+            return StillAnswers(c, 30000) || Fail(c, "messages still held after 30 s");
+        }));
+    ChildRun run = RunAgainst(server);
+    SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);
+    ASSERT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+}
+
+// Another process posts the numbers of the table's own window messages: the score window's
+// text request with a number that is no pointer of the program's, and the frame's close
+// request in the middle of the table. Neither crashes nor closes it.
+TEST(NeighbourProcess, PostedWindowMessagesNeitherCrashNorCloseTheTable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* window;
+        UINT message;
+        LPARAM lParam;
+    } cases[] = {
+        {"the score window's text request", "ScoreWnd", WM_USER + 34, 0x10},
+        {"the frame's close request", kFrameTitle, WM_APP + 300, 0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ScriptedServer server(TableScript(
+            [&k](ServerConn& c)
+            {
+                HWND target = FindChildWindow(k.window);
+                if (!target)
+                    return Fail(c, std::string("no window ") + k.window);
+                PostMessageA(target, k.message, 0, k.lParam);
+                return StillAnswers(c) || Fail(c, "no answer after the posted message");
+            }));
+        ChildRun run = RunAgainst(server);
+        EXPECT_TRUE(run.exited);
+        EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+        EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
+        // The table answered twice (before and after the message) and did not leave before
+        // the server went away.
+        std::vector<DWORD> ids = SentIds(server);
+        EXPECT_EQ(2, std::count(ids.begin(), ids.end(), 0x8000023Au));
+        const auto answered = std::find(ids.rbegin(), ids.rend(), 0x8000023Au).base();
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), 0x202u) < answered, false)
+            << "the table left before its last answer";
+    }
+}
+
+namespace
+{
+
+int ByteSum(const std::string& bytes)
+{
+    int sum = 0;
+    for (char c : bytes)
+        sum += (signed char)c;
+    return sum;
+}
+
+// The fan table message 0xB004: version, byte sum, the file's bytes.
+std::string FanTableBody(int version, const std::string& table)
+{
+    return Words({version, ByteSum(table)}) + table;
+}
+
+void WriteFileText(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != NULL) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+} // namespace
+
+// The fan table update with something planted at its temporary name "fans.dat.tmp": a link
+// to a file outside the folder is never written through, a folder there makes the update fail
+// without ending the program, and a body that would never load never reaches the disk.
+TEST(PlantedFile, TheFanTableUpdateNeitherWritesThroughALinkNorEndsTheProgram)
+{
+    const std::string folder = CopyProgramFolder(
+        "fans", {"odctrls", "Theme", "ACartoon", "Share", "default0", "tile0", "sound"});
+    const std::string fans = folder + "\\fans.dat", temp = fans + ".tmp";
+    const std::string original = ReadFileText(fans);
+    ASSERT_FALSE(original.empty());
+    const std::string table = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
+    const std::string noLists = "[Info]\r\nVersion=1301\r\n";
+
+    {
+        SCOPED_TRACE("a link to a file outside the folder");
+        const std::string outsideFolder = MakeTempFolder("outside");
+        const std::string outside = outsideFolder + "\\precious.txt";
+        WriteFileText(outside, "not the program's to write");
+        ASSERT_TRUE(CreateHardLinkA(temp.c_str(), outside.c_str(), NULL));
+        ScriptedServer server(TableScript(
+            [&](ServerConn& c)
+            {
+                c.Send(0xB004, FanTableBody(1300, table));
+                return StillAnswers(c) || Fail(c, "no answer after the fan table");
+            }));
+        ChildRun run = RunAgainst(server, folder);
+        EXPECT_TRUE(run.exited);
+        EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+        EXPECT_EQ("not the program's to write", ReadFileText(outside));
+        EXPECT_EQ(table, ReadFileText(fans)); // the update itself went through
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(temp.c_str()));
+        RemoveFolder(outsideFolder);
+        WriteFileText(fans, original);
+    }
+    {
+        SCOPED_TRACE("a folder that cannot be removed");
+        ASSERT_TRUE(CreateDirectoryA(temp.c_str(), NULL));
+        WriteFileText(temp + "\\inside.txt", "x");
+        ScriptedServer server(TableScript(
+            [&](ServerConn& c)
+            {
+                c.Send(0xB004, FanTableBody(1301, noLists)); // would never load
+                c.Send(0xB004, FanTableBody(1300, table));   // loads, cannot be written
+                return StillAnswers(c) || Fail(c, "no answer after the fan tables");
+            }));
+        ChildRun run = RunAgainst(server, folder);
+        EXPECT_TRUE(run.exited);
+        EXPECT_NE(3u, run.exitCode);
+        EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+        EXPECT_TRUE(Contains(run.log, "has no lists, the old one is kept")) << run.log;
+        EXPECT_TRUE(Contains(run.log, "cannot be written, the old one is kept")) << run.log;
+        EXPECT_EQ(original, ReadFileText(fans));
+        EXPECT_EQ("x", ReadFileText(temp + "\\inside.txt"));
+    }
+    RemoveFolder(folder);
+}
+
+namespace
+{
+
+std::wstring Wide(const std::string& s)
+{
+    int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, NULL, 0);
+    std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1)
+        MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
+    return w;
+}
+
+// Starts the program in the working folder `work` (not its own), with the test seams on;
+// waits for its end.
+ChildRun RunInWorkFolder(const std::wstring& exe, const std::string& work)
+{
+    ChildRun run;
+    const std::string logPath = work + "\\pexa.log", boxPath = work + "\\boxes.txt";
+    SetEnvironmentVariableA("PEXA_TEST_SEAMS", "1");
+    SetEnvironmentVariableA("PEXA_TEST_LOG", logPath.c_str());
+    SetEnvironmentVariableA("PEXA_TEST_BOXLOG", boxPath.c_str());
+    SetEnvironmentVariableA("PEXA_TEST_BOXANSWER", "1");
+    std::wstring line = L"\"" + exe + L"\" 1 alice ident ticket 77 chan 127.0.0.1 9 long c 1 c 2";
+    std::vector<wchar_t> text(line.begin(), line.end());
+    text.push_back(0);
+    STARTUPINFOW si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    const std::wstring cwd = Wide(work);
+    if (CreateProcessW(NULL, text.data(), NULL, NULL, FALSE, 0, NULL, cwd.c_str(), &si, &pi))
+    {
+        run.exited = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
+        if (!run.exited)
+            TerminateProcess(pi.hProcess, 99);
+        GetExitCodeProcess(pi.hProcess, &run.exitCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    else
+        ADD_FAILURE() << "the program did not start: " << GetLastError();
+    SetEnvironmentVariableA("PEXA_TEST_SEAMS", NULL);
+    run.log = ReadFileText(logPath);
+    run.boxes = ReadFileText(boxPath);
+    return run;
+}
+
+} // namespace
+
+// The resource DLL's second place, the installed folder the registry names ("Path" of the
+// game's key), must be an absolute folder: a relative one would be taken from the working
+// folder, where anything can lie.
+TEST(ResourceDll, ARelativeInstalledFolderTakesNoDllFromTheWorkingFolder)
+{
+    // The program without its resource DLL, so that the registry's folder is tried.
+    const std::string folder = CopyProgramFolder("resdll", {});
+    ASSERT_TRUE(DeleteFileA((folder + "\\PEXA_Res.dll").c_str()));
+    const std::string work = MakeTempFolder("resdll_work");
+    ASSERT_TRUE(CopyFileA((BinFolder() + "\\untrusted_marker.dll").c_str(),
+                          (work + "\\PEXA_Res.dll").c_str(), FALSE));
+    HKEY key = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\PEXA",
+                                             0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL));
+    char saved[MAX_PATH] = "";
+    DWORD savedSize = sizeof(saved) - 1, savedType = 0;
+    const bool hadPath = RegQueryValueExA(key, "Path", NULL, &savedType, (BYTE*)saved,
+                                          &savedSize) == ERROR_SUCCESS;
+    RegSetValueExA(key, "Path", 0, REG_SZ, (const BYTE*)".", 2);
+    const std::string marker = work + "\\loaded.txt";
+    SetEnvironmentVariableA("PEXA_MARKER_FILE", marker.c_str());
+    ChildRun run = RunInWorkFolder(Wide(folder + "\\PEXA.exe"), work);
+    SetEnvironmentVariableA("PEXA_MARKER_FILE", NULL);
+    if (hadPath)
+        RegSetValueExA(key, "Path", 0, savedType, (const BYTE*)saved, savedSize);
+    else
+        RegDeleteValueA(key, "Path");
+    RegCloseKey(key);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(marker.c_str()))
+        << "the working folder's DLL was loaded\n"
+        << run.log << run.boxes;
+    EXPECT_TRUE(Contains(run.boxes, "PEXA_Res.dll not found !")) << run.boxes << run.log;
+    EXPECT_TRUE(Contains(run.log, "no absolute folder")) << run.log;
+    EXPECT_FALSE(Contains(run.log, "frame shown")) << run.log;
+    RemoveFolder(work);
+    RemoveFolder(folder);
+}
