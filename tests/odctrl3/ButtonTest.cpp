@@ -146,7 +146,8 @@ TEST(ODButtonTest, GalleryButtonStatesAndRadioGroupByPostedInput)
     // Pressed: the In picture, whatever the hover state.
     push.SendMessage(BM_SETSTATE, TRUE);
     Settle(push);
-    EXPECT_TRUE(Near(ScreenPixel(&push, 40, 4), hover, 8));
+    EXPECT_TRUE(Near(ScreenPixel(&push, 40, 4), hover, 8))
+        << std::hex << ScreenPixel(&push, 40, 4) << " " << hover;
     push.SendMessage(BM_SETSTATE, FALSE);
 
     // A click notifies the page.
