@@ -222,27 +222,32 @@ HWND Program::FindWindowOf(const char* title, const char* cls) const
     return d.found;
 }
 
+namespace
+{
+struct AllOfClass
+{
+    DWORD pid;
+    const char* cls;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOfClass(HWND w, LPARAM p)
+{
+    AllOfClass* a = reinterpret_cast<AllOfClass*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof(name));
+    if (pid == a->pid && IsWindowVisible(w) && strcmp(name, a->cls) == 0)
+        a->found.push_back(w);
+    return TRUE;
+}
+} // namespace
+
 std::vector<HWND> Program::WindowsOf(const char* cls) const
 {
-    struct All
-    {
-        DWORD pid;
-        const char* cls;
-        std::vector<HWND> found;
-    } all = {m_pi.dwProcessId, cls, {}};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL
-        {
-            All* a = reinterpret_cast<All*>(p);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            char name[64] = "";
-            GetClassNameA(w, name, sizeof(name));
-            if (pid == a->pid && IsWindowVisible(w) && strcmp(name, a->cls) == 0)
-                a->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
+    AllOfClass all = {m_pi.dwProcessId, cls, {}};
+    EnumWindows(CollectOfClass, reinterpret_cast<LPARAM>(&all));
     return all.found;
 }
 
