@@ -201,9 +201,19 @@ HWND Program::Frame(DWORD waitMs)
 
 bool Program::Answers()
 {
-    DWORD_PTR result = 0;
-    return Running() && m_frame && IsWindow(m_frame) &&
-           SendMessageTimeoutA(m_frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+    // A program busy laying the table out again (a change of size class loads the theme's
+    // pictures anew: many seconds under the emulated 32-bit Wine) answers late, not never: it
+    // is waited for while it runs, up to a minute.
+    const DWORD start = GetTickCount();
+    while (Running() && m_frame && IsWindow(m_frame))
+    {
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutA(m_frame, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0)
+            return true;
+        if (GetTickCount() - start >= 60000)
+            return false;
+    }
+    return false;
 }
 
 bool Program::WaitExit(DWORD ms, DWORD* code)
