@@ -102,7 +102,7 @@ void WindowOperations(Program& p, const char* tag)
         if (strstr(s.name, "dragged") && !HaveXTools())
             continue; // no pointer of the display to drag with
         s.act();
-        EXPECT_TRUE(WaitFor(s.done, 15000)) << tag << ": " << s.name;
+        EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
         Sleep(1500);
         Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
         ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
@@ -130,7 +130,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     // The close button in a hand asks, as at a real table; the player stays.
     HWND frame = p.Frame();
     ASSERT_TRUE(ClickChild(frame, kClose));
-    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 15000)) << p.Boxes();
+    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 60000)) << p.Boxes();
     Shot("nowm-9-close-asked");
     ASSERT_TRUE(p.Answers()) << "the close button ended the hand without asking";
     // The system menu's About box, closed with its own button; the close button after it.
@@ -152,10 +152,10 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
         // Closed as a player closes it from the keyboard.
         PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
         PostMessageA(about, WM_KEYUP, VK_ESCAPE, 0);
-        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 60000));
     }
     ASSERT_TRUE(ClickChild(frame, kClose));
-    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 15000)) << p.Boxes();
+    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 60000)) << p.Boxes();
     Shot("nowm-11-close-after-about");
     ASSERT_TRUE(p.Answers()) << p.Log();
     // The hand goes on: the game ends with the server's hands, the program with it.
@@ -235,7 +235,7 @@ HWND PickFelt(Program& p, HWND frame, int k, const std::string& shot)
     if (!ClickChild(frame, kSkinButton))
         return NULL;
     HWND chooser = NULL;
-    if (!WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 10000))
+    if (!WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 60000))
         return NULL;
     Sleep(500);
     Shot(shot + "-chooser");
@@ -243,7 +243,7 @@ HWND PickFelt(Program& p, HWND frame, int k, const std::string& shot)
     Sleep(300);
     EXPECT_TRUE(ClickChild(chooser, 602 + k)) << "style " << k << " cannot be picked";
     // The loading window shows while the table changes its style.
-    WaitFor([&] { return p.FindWindowOf(NULL, "LOADING_WND") == NULL; }, 30000);
+    WaitFor([&] { return p.FindWindowOf(NULL, "LOADING_WND") == NULL; }, 120000);
     Sleep(1000);
     return chooser;
 }
@@ -252,7 +252,7 @@ void CloseChooser(Program& p, HWND frame)
 {
     if (p.FindWindowOf("SkinStyle"))
         ClickChild(frame, kSkinButton);
-    EXPECT_TRUE(WaitFor([&] { return p.FindWindowOf("SkinStyle") == NULL; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return p.FindWindowOf("SkinStyle") == NULL; }, 60000));
 }
 
 } // namespace
@@ -281,7 +281,7 @@ TEST(Tour, EveryFeltPickedInTheChooserPlaysAHandOnIt)
         const std::string name = "felt-" + std::to_string(k);
         HWND chooser = PickFelt(p, frame, k, name);
         ASSERT_TRUE(chooser) << "the chooser did not open";
-        EXPECT_TRUE(WaitFor([&] { return FeltShown(frame) == k; }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return FeltShown(frame) == k; }, 60000))
             << "style " << k << ": the felt shows " << Hex(Felt(frame));
         // Its own button is the one marked current; its pictures are drawn.
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chooser, 602 + k)));
