@@ -36,6 +36,7 @@
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
 #include "windows/ScoreWnd.h"
+#include "windows/SkinStyle.h"
 #include "windows/ThemeSoundWnd.h"
 #include "windows/ToolTipObj.h"
 
@@ -1055,6 +1056,90 @@ TEST_F(FrameWindowTest, SystemMenuReadsInTheProgramsCodePageWithoutStrayGlyphs)
     ASSERT_GE(look.leftmostInk, 0) << "no text seen";
     EXPECT_EQ(-1, look.gapAt) << "something stands left of the texts, apart from them (column "
                               << look.leftmostInk << "; " << look.shotPath << ")";
+}
+
+// Each paint of the watch button (the onlooker permission on the caption) as the screen
+// shows it: a paint that leaves its middle pure black is a blob, not the eye picture.
+struct WatchButtonPaints
+{
+    HWND button = NULL;
+    int paints = 0;
+    int black = 0;
+};
+WatchButtonPaints* g_watchPaints = nullptr;
+
+LRESULT CALLBACK NoteWatchButtonPaint(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && g_watchPaints && m->hwnd == g_watchPaints->button &&
+        m->message == WM_PAINT)
+    {
+        RECT r;
+        ::GetClientRect(m->hwnd, &r);
+        HDC dc = ::GetDC(m->hwnd);
+        int dark = 0, seen = 0;
+        for (int y = r.bottom / 4; y < r.bottom * 3 / 4; y += 2)
+            for (int x = r.right / 4; x < r.right * 3 / 4; x += 2, ++seen)
+                dark += ::GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0;
+        ::ReleaseDC(m->hwnd, dc);
+        ++g_watchPaints->paints;
+        if (seen > 0 && dark * 2 > seen)
+            ++g_watchPaints->black;
+    }
+    return ::CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// The watch button through every felt picked in the chooser (clicks posted to its buttons)
+// and both size classes: every paint shows the eye picture, never a black blob (a button
+// left holding a picture the felt switch has freed draws black).
+TEST_F(FrameWindowTest, WatchButtonShowsItsPictureThroughEveryFeltAndSizeClass)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    frame->m_bSetupDone = 1;
+    CSkinStyle* chooser = new CSkinStyle(frame);
+    ASSERT_TRUE(chooser->CreateEx(0, AfxRegisterWndClass(CS_SAVEBITS), "SkinStyle", WS_POPUP, 0,
+                                  0, 0, 0, frame->m_hWnd, NULL));
+    CWnd* watch = frame->GetDlgItem(FRAME_BUTTON_FIRST_ID + 5);
+    ASSERT_NE(nullptr, watch);
+    WatchButtonPaints paints;
+    paints.button = watch->m_hWnd;
+    g_watchPaints = &paints;
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, NoteWatchButtonPaint, NULL,
+                                     ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    const SIZE sizes[] = {{1024, 743}, {1280, 1024}};
+    for (const SIZE& size : sizes)
+    {
+        frame->MoveWindow(0, 0, size.cx, size.cy);
+        for (int felt : {1, 2, 3, 0})
+        {
+            SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy << ", felt " << felt);
+            chooser->Show();
+            CSkinButton* pick = chooser->GetButton(SKINSTYLE_BACK_FIRST + felt);
+            ASSERT_NE(nullptr, pick);
+            RECT pr;
+            pick->GetClientRect(&pr);
+            const LPARAM at = MAKELPARAM(pr.right / 2, pr.bottom / 2);
+            pick->PostMessage(WM_MOUSEMOVE, 0, at);
+            pick->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            pick->PostMessage(WM_LBUTTONUP, 0, at);
+            EXPECT_TRUE(PumpUntil(
+                [&] { return theTestApp.m_settings.SkinBack == static_cast<DWORD>(felt); },
+                60000));
+            PumpUntil([] { return false; }, 300);
+            watch->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            char name[48];
+            wsprintfA(name, "watch_button_%d_felt%d.bmp", (int)size.cx, felt);
+            SavePicture(watch->m_hWnd, name);
+        }
+    }
+    ::UnhookWindowsHookEx(hook);
+    g_watchPaints = nullptr;
+    EXPECT_GT(paints.paints, 8);
+    EXPECT_EQ(0, paints.black) << "of " << paints.paints << " paints";
+    chooser->DestroyWindow();
+    delete chooser;
+    frame->m_bSetupDone = 0;
 }
 
 TEST(WelcomeTip, MarkupInItsOrder)
