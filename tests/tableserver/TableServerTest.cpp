@@ -41,6 +41,8 @@ struct HandSeen
     int scores[4] = {0};
     int outcomes[4] = {0};
     int winCodes[4] = {0}; // the winning tile in each chair's win record
+    int numbers[4] = {0};  // the result window's fan column
+    int winPoints[4] = {0}; // the points of each chair's win record
 };
 
 class BotClient
@@ -375,6 +377,8 @@ public:
                     h.outcomes[c] = m.Word(TS_RESULT_OUTCOME_AT / 4 + c);
                     h.winCodes[c] =
                         m.Word((TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * c + TS_WIN_CODE_AT) / 4);
+                    h.numbers[c] = m.Word(TS_RESULT_NUMBERS_AT / 4 + c);
+                    h.winPoints[c] = m.Word((TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * c) / 4 + 2);
                 }
                 hands.push_back(h);
                 Send(TS_HAND_RESULT | MSG_REPLY_BIT, Words({chair, 0}), 1);
@@ -450,9 +454,15 @@ void ExpectOutcomes(const BotClient& client)
         EXPECT_EQ(seen.drawn, winner < 0) << "hand " << h;
         for (int c = 0; c < 4; ++c)
             if (c != winner)
+            {
                 EXPECT_EQ(0, seen.winCodes[c]) << "hand " << h << " chair " << c;
+                EXPECT_EQ(0, seen.numbers[c]) << "hand " << h << " chair " << c;
+            }
         if (winner < 0)
             continue;
+        // The fan column shows the winner's fans, as its win record counts them.
+        EXPECT_GT(seen.numbers[winner], 0) << "hand " << h;
+        EXPECT_EQ(seen.winPoints[winner], seen.numbers[winner]) << "hand " << h;
         ASSERT_LT(wins, winTiles.size()) << "a result with a winner but no accepted win";
         EXPECT_TRUE(TileIsValid(seen.winCodes[winner]));
         EXPECT_EQ(winTiles[wins++], seen.winCodes[winner]) << "hand " << h;

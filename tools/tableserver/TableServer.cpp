@@ -1289,6 +1289,7 @@ std::vector<BYTE> BuildResultBody(const WinInfo* win, int winner, int giver, int
     WinInfo record = *win;
     record.nWinCode = code;
     memcpy(&r[TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * winner], &record, sizeof(record));
+    put(TS_RESULT_NUMBERS_AT + 4 * winner, (int32_t)win->nPoints);
     for (int c = 0; c < TS_CHAIRS; ++c)
     {
         bool pays = c != winner && (selfDrawn || c == giver);

@@ -135,6 +135,7 @@ enum : size_t
     TS_WIN_RECORD_SIZE = 776,
     TS_WIN_CODE_AT = 162 * 4,    // the winning tile's code within a win record
     TS_RESULT_OUTCOME_AT = 3620, // body offset of the four outcomes: 1 won, 0 even, -1 lost
+    TS_RESULT_NUMBERS_AT = 3596, // the number per chair the result window shows: its fans
 };
 
 const int TS_CHAIRS = 4;
@@ -159,8 +160,9 @@ struct WinInfo;
 struct HandInfo;
 
 // The body of the hand's result 0xB008. A win (win != NULL) gives the winner its record, with
-// the winning tile filled in, and the outcome "won"; the chairs that pay it (the giver of the
-// tile, or all three on a self-drawn win) lose, the others stay even. A hand that ends without a
+// the winning tile filled in, the outcome "won" and its fans as the chair's number (the result
+// window's fan column); the chairs that pay it (the giver of the tile, or all three on a
+// self-drawn win) lose, the others stay even. A hand that ends without a
 // winner (win == NULL) sets the no-winner flag and leaves every outcome even.
 std::vector<BYTE> BuildResultBody(const WinInfo* win, int winner, int giver, int code,
                                   bool selfDrawn, const int delta[TS_CHAIRS]);
