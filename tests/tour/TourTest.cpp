@@ -55,11 +55,106 @@ void DragCaption(HWND frame, int dx, int dy)
     Sleep(2500); // the drag takes its own time on the display
 }
 
+// The felt colours of the four generated styles (tools/gen_theme), and the point of the table
+// where the felt shows in every layout: left of the centre, between the river and the left
+// player's hand.
+const COLORREF kFelts[4] = {RGB(36, 110, 64), RGB(34, 84, 128), RGB(120, 36, 44),
+                            RGB(40, 104, 104)};
+
+// The felt shown at a grid of points over the table: the felt most points show, where tiles,
+// cartoons and windows leave the felt bare at many of them (-1: no felt is clearly seen).
+int FeltShown(HWND frame)
+{
+    RECT r;
+    GetClientRect(frame, &r);
+    int votes[4] = {0, 0, 0, 0};
+    for (int x : {20, 35, 50, 65, 80})
+        for (int y : {25, 40, 55, 70})
+        {
+            // Each point votes for the felt nearest to its colour, when one is near.
+            COLORREF c = AverageColour(frame, r.right * x / 100, r.bottom * y / 100, 3);
+            int nearest = -1, distance = 60;
+            for (int k = 0; k < 4; ++k)
+                if (ColourDistance(c, kFelts[k]) < distance)
+                {
+                    nearest = k;
+                    distance = ColourDistance(c, kFelts[k]);
+                }
+            if (nearest >= 0)
+                ++votes[nearest];
+        }
+    int best = (int)(std::max_element(votes, votes + 4) - votes);
+    for (int k = 0; k < 4; ++k)
+        if (k != best && votes[k] * 2 >= votes[best])
+            return -1;
+    return votes[best] >= 4 ? best : -1;
+}
+
+COLORREF Felt(HWND frame)
+{
+    RECT r;
+    GetClientRect(frame, &r);
+    return AverageColour(frame, r.right * 27 / 100, r.bottom * 22 / 100, 8);
+}
+
+std::string Hex(COLORREF c)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+// What a player sees of the frame once it has taken a new size or place: the frame covers what
+// it claims (the monitor's work area when maximised) and the table is drawn over all of it: no
+// black along its four edges (a picture of the old size, or none, leaves a black band) and the
+// felt over its face. "" when so, else what is wrong.
+std::string TableNotWhole(HWND frame)
+{
+    RECT w;
+    GetWindowRect(frame, &w);
+    char text[160];
+    MONITORINFO mi;
+    mi.cbSize = sizeof(mi);
+    if (IsZoomed(frame) &&
+        GetMonitorInfoA(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &mi) &&
+        !EqualRect(&w, &mi.rcWork))
+    {
+        snprintf(text, sizeof(text),
+                 "maximised to (%ld, %ld, %ld, %ld), the work area is (%ld, %ld, %ld, %ld)", w.left,
+                 w.top, w.right, w.bottom, mi.rcWork.left, mi.rcWork.top, mi.rcWork.right,
+                 mi.rcWork.bottom);
+        return text;
+    }
+    const int W = w.right - w.left, H = w.bottom - w.top;
+    std::string black;
+    // Twelve pixels inside each edge, at every tenth of its length.
+    for (int i = 1; i < 10; ++i)
+    {
+        const POINT at[4] = {
+            {W * i / 10, 12}, {W * i / 10, H - 12}, {12, H * i / 10}, {W - 12, H * i / 10}};
+        for (const POINT& p : at)
+        {
+            COLORREF c = AverageColour(frame, p.x, p.y, 2);
+            if (c == CLR_INVALID || ColourDistance(c, RGB(0, 0, 0)) < 24)
+            {
+                snprintf(text, sizeof(text), " (%ld, %ld)", p.x, p.y);
+                black += text;
+            }
+        }
+    }
+    if (!black.empty())
+        return "black at" + black;
+    if (FeltShown(frame) < 0)
+        return "no felt over the table's face: " + Hex(Felt(frame));
+    return "";
+}
+
 struct Step
 {
     const char* name;
     std::function<void()> act;
     std::function<bool()> done; // what the step must lead to
+    bool shown;                 // the table is seen after it (not minimised)
 };
 
 // Runs the window operations of a player on the frame; a screenshot after each. Every step
@@ -71,11 +166,13 @@ void WindowOperations(Program& p, const char* tag)
     RECT before;
     GetWindowRect(frame, &before);
     std::vector<Step> steps = {
-        {"maximised", [&] { ClickChild(frame, kMaximize); }, [&] { return IsZoomed(frame) != 0; }},
-        {"restored", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }},
+        {"maximised", [&] { ClickChild(frame, kMaximize); }, [&] { return IsZoomed(frame) != 0; },
+         true},
+        {"restored", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }, true},
         {"maximised again", [&] { ClickChild(frame, kMaximize); },
-         [&] { return IsZoomed(frame) != 0; }},
-        {"restored again", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }},
+         [&] { return IsZoomed(frame) != 0; }, true},
+        {"restored again", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); },
+         true},
         {"dragged by the caption",
          [&]
          {
@@ -87,13 +184,15 @@ void WindowOperations(Program& p, const char* tag)
              RECT now;
              GetWindowRect(frame, &now);
              return now.left != before.left || now.top != before.top;
-         }},
-        {"dragged back", [&] { DragCaption(frame, 60, -40); }, [&] { return true; }},
-        {"minimised", [&] { ClickChild(frame, kMinimize); }, [&] { return IsIconic(frame) != 0; }},
+         },
+         true},
+        {"dragged back", [&] { DragCaption(frame, 60, -40); }, [&] { return true; }, true},
+        {"minimised", [&] { ClickChild(frame, kMinimize); }, [&] { return IsIconic(frame) != 0; },
+         false},
         {"restored from minimised",
          // What a click on the minimised window's bar (or a task bar's entry) sends.
          [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
-         [&] { return !IsIconic(frame) && IsWindowVisible(frame); }},
+         [&] { return !IsIconic(frame) && IsWindowVisible(frame); }, true},
     };
     int n = 0;
     for (const Step& s : steps)
@@ -103,11 +202,17 @@ void WindowOperations(Program& p, const char* tag)
             continue; // no pointer of the display to drag with
         s.act();
         EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
-        Sleep(1500);
-        Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
+        // The program has laid the table out for its new size once it answers again.
         ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
                                  << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
                                                                          : 0);
+        std::string notWhole;
+        if (s.shown)
+            WaitFor([&] { return (notWhole = TableNotWhole(frame)).empty(); }, 60000);
+        else
+            Sleep(1500);
+        Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
+        EXPECT_EQ("", notWhole) << tag << ": the table after \"" << s.name << "\"";
     }
 }
 
@@ -167,55 +272,6 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
 
 namespace
 {
-
-// The felt colours of the four generated styles (tools/gen_theme), and the point of the table
-// where the felt shows in every layout: left of the centre, between the river and the left
-// player's hand.
-const COLORREF kFelts[4] = {RGB(36, 110, 64), RGB(34, 84, 128), RGB(120, 36, 44),
-                            RGB(40, 104, 104)};
-
-// The felt shown at a grid of points over the table: the felt most points show, where tiles,
-// cartoons and windows leave the felt bare at many of them (-1: no felt is clearly seen).
-int FeltShown(HWND frame)
-{
-    RECT r;
-    GetClientRect(frame, &r);
-    int votes[4] = {0, 0, 0, 0};
-    for (int x : {20, 35, 50, 65, 80})
-        for (int y : {25, 40, 55, 70})
-        {
-            // Each point votes for the felt nearest to its colour, when one is near.
-            COLORREF c = AverageColour(frame, r.right * x / 100, r.bottom * y / 100, 3);
-            int nearest = -1, distance = 60;
-            for (int k = 0; k < 4; ++k)
-                if (ColourDistance(c, kFelts[k]) < distance)
-                {
-                    nearest = k;
-                    distance = ColourDistance(c, kFelts[k]);
-                }
-            if (nearest >= 0)
-                ++votes[nearest];
-        }
-    int best = (int)(std::max_element(votes, votes + 4) - votes);
-    for (int k = 0; k < 4; ++k)
-        if (k != best && votes[k] * 2 >= votes[best])
-            return -1;
-    return votes[best] >= 4 ? best : -1;
-}
-
-COLORREF Felt(HWND frame)
-{
-    RECT r;
-    GetClientRect(frame, &r);
-    return AverageColour(frame, r.right * 27 / 100, r.bottom * 22 / 100, 8);
-}
-
-std::string Hex(COLORREF c)
-{
-    char text[16];
-    snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
 
 // A picture that is not there draws black: the window's middle is not.
 bool NotBlack(HWND window)
