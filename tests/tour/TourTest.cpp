@@ -173,6 +173,13 @@ void WindowOperations(Program& p, const char* tag)
          [&] { return IsZoomed(frame) != 0; }, true},
         {"restored again", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); },
          true},
+        // What the system menu's Maximize and Restore send.
+        {"maximised from the system menu",
+         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
+         [&] { return IsZoomed(frame) != 0; }, true},
+        {"restored from the system menu",
+         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
+         [&] { return !IsZoomed(frame); }, true},
         {"dragged by the caption",
          [&]
          {
@@ -200,8 +207,30 @@ void WindowOperations(Program& p, const char* tag)
         ++n;
         if (strstr(s.name, "dragged") && !HaveXTools())
             continue; // no pointer of the display to drag with
+        // Under a window manager a maximise is the manager's to place.
+        if (strstr(s.name, "system menu") && strcmp(tag, "nowm") != 0)
+            continue;
         s.act();
         EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
+        // A change of size class loads the theme's pictures anew, seconds under the emulated
+        // 32-bit Wine: the window, already of its new size, must not stand empty (black)
+        // meanwhile. What it shows a second into that is judged too.
+        std::string whileBusy;
+        const DWORD busySince = GetTickCount();
+        while (s.shown && p.Running() && GetTickCount() - busySince < 60000)
+        {
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0)
+                break; // it answers: the table is laid out
+            if (GetTickCount() - busySince >= 1000)
+            {
+                whileBusy = TableNotWhole(frame);
+                Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name + "-busy");
+                break;
+            }
+        }
+        EXPECT_EQ("", whileBusy) << tag << ": the table while it is laid out after \"" << s.name
+                                 << "\"";
         // The program has laid the table out for its new size once it answers again.
         ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
                                  << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
@@ -236,7 +265,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     HWND frame = p.Frame();
     ASSERT_TRUE(ClickChild(frame, kClose));
     EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 60000)) << p.Boxes();
-    Shot("nowm-9-close-asked");
+    Shot("nowm-11-close-asked");
     ASSERT_TRUE(p.Answers()) << "the close button ended the hand without asking";
     // The system menu's About box, closed with its own button; the close button after it.
     std::vector<HWND> before = p.WindowsOf("#32770"); // the option pop-up, when it shows
@@ -251,7 +280,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
             return about != NULL;
         },
         10000));
-    Shot("nowm-10-about");
+    Shot("nowm-12-about");
     if (about)
     {
         // Closed as a player closes it from the keyboard.
@@ -261,7 +290,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     }
     ASSERT_TRUE(ClickChild(frame, kClose));
     EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 60000)) << p.Boxes();
-    Shot("nowm-11-close-after-about");
+    Shot("nowm-13-close-after-about");
     ASSERT_TRUE(p.Answers()) << p.Log();
     // The hand goes on: the game ends with the server's hands, the program with it.
     DWORD code = 1;
