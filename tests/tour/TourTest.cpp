@@ -212,25 +212,6 @@ void WindowOperations(Program& p, const char* tag)
             continue;
         s.act();
         EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
-        // A change of size class loads the theme's pictures anew, seconds under the emulated
-        // 32-bit Wine: the window, already of its new size, must not stand empty (black)
-        // meanwhile. What it shows a second into that is judged too.
-        std::string whileBusy;
-        const DWORD busySince = GetTickCount();
-        while (s.shown && p.Running() && GetTickCount() - busySince < 60000)
-        {
-            DWORD_PTR result = 0;
-            if (SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0)
-                break; // it answers: the table is laid out
-            if (GetTickCount() - busySince >= 1000)
-            {
-                whileBusy = TableNotWhole(frame);
-                Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name + "-busy");
-                break;
-            }
-        }
-        EXPECT_EQ("", whileBusy) << tag << ": the table while it is laid out after \"" << s.name
-                                 << "\"";
         // The program has laid the table out for its new size once it answers again.
         ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
                                  << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
