@@ -19,6 +19,7 @@
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
 #include "table/MeldChoice.h"
+#include "table/WidgetSupport.h"
 #include "shell/frame/MainFrame.h"
 
 namespace
@@ -30,6 +31,7 @@ const DWORD kThinkMs = 400;       // a request is answered this long after it sh
 const DWORD kRetryMs = 4000;      // an answer that did not leave is tried again after this
 const DWORD kLandingWaitMs = 5000; // a dealt hand lands well within this
 const DWORD kStuckMs = 10000;      // a request still unanswered after this is logged, once
+const DWORD kGiveUpMs = 90000;     // ... and after this automatic play gives up and closes
 const DWORD kReadyMs = 3000;      // ready is sent when still not ready after this long
 const DWORD kResultShotMs = 1500; // the result window is photographed after this long
 
@@ -260,6 +262,36 @@ AutoPlayMove AutoPlayChoose(CMahJongClient* game, bool mayWin)
     return move;
 }
 
+// Whether anything of the local player still moves or is about to: a hand or meld tile on its
+// way (a raise under the pointer aside), or the hand's closing-up waiting to start after a
+// claim, a kong or a flower. A person waits until the melded tiles have landed and the hand
+// has closed up before picking the discard; a click while the hand moves can fall in a gap.
+static bool HandMoves(CMahjongClientPlayer* me)
+{
+    CAnimTable* table = FrameAnimTable();
+    if (!table)
+        return false;
+    CAnimTableLock hold(table);
+    const int n = table->GetCount();
+    for (int i = 0; i < n; ++i)
+    {
+        const AnimEntry* e = table->GetAt(i);
+        if (!e || !e->callback || e->kind == ANIM_KIND_RAISE)
+            continue;
+        if (e->callback == static_cast<CAnimCallback*>(me))
+            return true;
+        for (int k = 0; k < me->m_nHandCount && k < PLAYER_MAX_HAND; ++k)
+            if (me->m_pHand[k] && e->callback == static_cast<CAnimCallback*>(ClientTile(me->m_pHand[k])))
+                return true;
+        for (int m = 0; m < me->m_nMeldCount && m < PLAYER_MAX_MELDS; ++m)
+            for (int k = 0; k < 4; ++k)
+                if (me->m_pMelds[m][k] &&
+                    e->callback == static_cast<CAnimCallback*>(ClientTile(me->m_pMelds[m][k])))
+                    return true;
+    }
+    return false;
+}
+
 bool AutoPlaySettled(CMahJongClient* game, const AutoPlayMove& move)
 {
     static CMahjongClientTile* lastTile = NULL;
@@ -270,6 +302,11 @@ bool AutoPlaySettled(CMahJongClient* game, const AutoPlayMove& move)
         return true;
     }
     CMahjongClientPlayer* me = game->LocalPlayer();
+    if (!me || HandMoves(me))
+    {
+        lastTile = NULL;
+        return false;
+    }
     const POINT at = TileCentre(move.tile);
     const bool same = lastTile == move.tile && lastAt.x == at.x && lastAt.y == at.y;
     lastTile = move.tile;
@@ -388,9 +425,19 @@ void HandEnd(HWND frame, DWORD now)
     }
 }
 
-// Logs, once per request, why automatic play has not answered it for a long time.
+// Logs, once per request, why automatic play has not answered it for a long time; much later
+// it gives up and leaves the program's loop (a close in a hand would only ask), so that whoever
+// waits for the game hears of it at once.
 void Stuck(DWORD now, const char* why)
 {
+    if (!g_auto.closing && now - g_auto.seenAt >= kGiveUpMs)
+    {
+        g_auto.closing = true;
+        g_Log.Log("autoplay: request %lu unanswered for %lu ms: %s; giving up, leaving",
+                  (unsigned long)g_auto.serial, (unsigned long)(now - g_auto.seenAt), why);
+        PostQuitMessage(2);
+        return;
+    }
     if (g_auto.stuckLogged || now - g_auto.seenAt < kStuckMs)
         return;
     g_auto.stuckLogged = true;
@@ -464,16 +511,17 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     const AutoPlayMove move = AutoPlayChoose(game);
     if (!AutoPlaySettled(game, move))
     {
-        if (move.tile && now - g_auto.seenAt >= kStuckMs && !g_auto.stuckLogged)
+        if (move.tile && now - g_auto.seenAt >= kStuckMs)
         {
             // What stands where the tile is drawn, for whoever reads why nothing was clicked.
             const POINT at = TileCentre(move.tile);
             CMahjongClientPlayer* me = game->LocalPlayer();
             CMahjongClientTile* hit = me ? me->HitTestHandTile(at.x, at.y) : NULL;
             char why[160];
-            snprintf(why, sizeof why, "tile 0x%03X at (%ld, %ld) in view %d, %s there",
+            snprintf(why, sizeof why, "tile 0x%03X at (%ld, %ld) in view %d, %s there%s",
                      move.tile->GetCode(), at.x, at.y, move.tile->m_nView,
-                     hit == move.tile ? "hit" : hit ? "another tile" : "nothing");
+                     hit == move.tile ? "hit" : hit ? "another tile" : "nothing",
+                     me && HandMoves(me) ? ", the hand still moving" : "");
             Stuck(now, why);
         }
         return;
@@ -492,7 +540,12 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
         g_auto.waitLogged = true;
     }
     if (g_auto.acted)
+    {
         g_Log.Log("autoplay: request %lu still open, answering again", (unsigned long)serial);
+        Stuck(now, "answered, and the request stays open");
+        if (g_auto.closing)
+            return;
+    }
     g_auto.acted = true;
     g_auto.actedAt = now;
     AutoPlayInput(services, game, move);

@@ -123,6 +123,7 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
     MiniDumpWriteDumpFn write =
         proc ? reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void (*)()>(proc)) : NULL;
     bool written = false;
+    DWORD error = 0;
     if (write && !folder.IsEmpty())
     {
         HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS,
@@ -135,13 +136,19 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
             info.ClientPointers = FALSE;
             written = write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
                             pointers ? &info : NULL, NULL, NULL) != FALSE;
+            if (!written)
+                error = GetLastError();
             CloseHandle(file);
             if (!written)
                 DeleteFileA(path);
         }
+        else
+            error = GetLastError();
     }
     if (!written)
-        g_Log.Log("【CrashFilter】no dump written");
+        g_Log.Log("【CrashFilter】no dump written (%s, error %lu)",
+                  !write ? "no dump writer" : folder.IsEmpty() ? "no folder" : "writing failed",
+                  (unsigned long)error);
     else
     {
         result = EXCEPTION_EXECUTE_HANDLER;

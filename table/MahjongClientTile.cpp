@@ -350,6 +350,10 @@ int CMahjongClientTile::StopAnim()
     m_dwAnimId = 0; // the removal's end event then leaves the tile where it is
     if (table)
         table->Remove(id);
+    // Where it is, but in the view it was going to: a drawn tile caught halfway from the wall
+    // by the hand closing up is a hand tile from now on, not a wall tile lying in the hand.
+    if (m_nView != m_nToView)
+        SetViewOnly(m_nToView);
     return kind;
 }
 
@@ -384,6 +388,7 @@ int CMahjongClientTile::SortTo(int x, int y)
     CAnimTableLock hold(ViewTable());
     if (x == m_nX && y == m_nY)
         return 0;
+    StopAnim(); // first: the tile sorts in the view the stopped flight was bringing it to
     return StartTimed(CARTOON_SORT, 0, ANIM_KIND_SORT, 0, x, y, m_nView);
 }
 
@@ -394,6 +399,7 @@ int CMahjongClientTile::SlideTo(int x, int y, int delay)
         return 0;
     if (delay < 0)
         delay = 0;
+    StopAnim(); // as in SortTo
     return StartTimed(CARTOON_MOVE, delay, ANIM_KIND_SLIDE, delay, x, y, m_nView);
 }
 

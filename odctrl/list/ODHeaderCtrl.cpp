@@ -1211,39 +1211,41 @@ void CODHeaderCtrl::OnLButtonUp(UINT, CPoint point)
         FitColumns(tracked);
 }
 
-void CODHeaderCtrl::CancelDrag()
+void CODHeaderCtrl::ResetDrag()
 {
-    if (!m_bDragging)
-        return;
     m_bDragging = FALSE;
     m_nPressed = -1;
     m_nDropOrder = -1;
     DestroyDragWnd();
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
     SetHotDivider(-1);
     Invalidate(FALSE);
 }
 
+void CODHeaderCtrl::CancelDrag()
+{
+    if (!m_bDragging)
+        return;
+    ResetDrag();
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+}
+
 // Losing the capture in any other way (another window takes it) ends a drag or a divider drag
-// too: no button-up would reach us to end it.
+// too: no button-up would reach us to end it. A divider drag the parent was told of is ended
+// for it as well, as a button-up would have.
 void CODHeaderCtrl::OnCaptureChanged(CWnd* pWnd)
 {
     if (pWnd != this && (m_bDragging || m_nPressed >= 0))
-    {
-        m_bDragging = FALSE;
-        m_nPressed = -1;
-        m_nDropOrder = -1;
-        SetHotDivider(-1);
-        DestroyDragWnd();
-        Invalidate(FALSE);
-    }
+        ResetDrag();
     if (m_bCursorClipped)
     {
         ::ClipCursor(NULL);
         m_bCursorClipped = FALSE;
     }
+    const int tracked = m_nTracking;
     m_nTracking = -1;
+    if (tracked >= 0 && pWnd != this)
+        SendHeaderNotify(HDN_ENDTRACKA, tracked, 0);
 }
 
 void CODHeaderCtrl::OnLButtonDblClk(UINT, CPoint point)

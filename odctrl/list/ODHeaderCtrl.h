@@ -161,6 +161,7 @@ protected:
     void CopyFont(HFONT font);
     // WM_CANCELMODE in the middle of a column drag: the drag ends without a drop.
     void CancelDrag();
+    void ResetDrag(); // the drag's state, window and marker gone; the capture left alone
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);

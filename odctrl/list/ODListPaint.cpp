@@ -728,12 +728,10 @@ int CODListCtrl::DrawCellText(CDC* dc, RECT rect, ODLVITEM* item)
 
 int CODListCtrl::DrawTreeButton(CDC* dc, int left, int top, int right, int bottom, BOOL expanded)
 {
-    // The button's square: as wide as the row is high, at the left edge.
-    int side = bottom - top;
-    RECT rect = {left, top, left + side, bottom};
-    (void)right;
+    // The button sits in the middle of the square it is given (as wide as the row is high).
+    RECT rect = {left, top, right, bottom};
     HDC hdc = dc->GetSafeHdc();
-    int size = std::min<int>(9, side);
+    int size = std::min<int>(9, std::min<int>(right - left, bottom - top));
     if (size < 5)
         return rect.right;
     int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;

@@ -278,6 +278,54 @@ TEST(SeatActions, AnAddedKongMovesThePongsMarkToItsFourthTile)
     EXPECT_EQ(h.frame.playerViews[3], ClientTile(me->m_pMelds[0][3])->m_nMarkIndex);
 }
 
+// After a kong the hand closes up a moment later, and on a busy table the replacement tile is
+// already flying in from the wall when it does: the tile must still end standing in the hand,
+// drawn face up and taking clicks, not lying there as a wall tile for the rest of the hand.
+// The replacement comes a little later each time, so the closing-up meets every part of it.
+TEST(SeatActions, AReplacementTileCaughtByTheClosingHandEndsStandingAndHittable)
+{
+    int caughtInFlight = 0;
+    for (int before = 0; before < 24; ++before)
+    {
+        SCOPED_TRACE("the replacement drawn " + std::to_string(before) + " ticks after the kong");
+        Harness h;
+        h.StartGame();
+        std::vector<int> codes = LocalHand();
+        codes[8] = 0x403; // a third red dragon in place of 9 characters
+        h.Deal(codes);
+        h.RunAnimations();
+        CMahjongClientPlayer* me = h.game.Seat(0);
+        h.game.PlayerDiscardTile(Msg(0xB016, {3, 0, 0, 0x404}).data());
+        h.RunAnimations();
+        CMahJongTile* tiles[4] = {};
+        ASSERT_NE(nullptr, h.game.PlayerGangTile(
+                               Msg(0xB01B, {0, 0, 0x404, 0, 0x401, 0x402, 0x403, 0x404}).data(),
+                               tiles, nullptr));
+        for (int i = 0; i < before; ++i)
+            h.view.Tick(31);
+        CMahJongTile* drawn = h.game.PlayerDrawTile(Msg(0xB017, {0, 0, 1, 0, 0x012}).data());
+        ASSERT_NE(nullptr, drawn);
+        CMahjongClientTile* t = ClientTile(drawn);
+        for (int i = 0; i < 2000 && h.view.GetCount() > 0; ++i)
+        {
+            const bool flying = t->m_dwAnimId && t->m_nAnimKind == ANIM_KIND_FLY_DRAW;
+            h.view.Tick(31);
+            if (flying && t->m_dwAnimId && t->m_nAnimKind != ANIM_KIND_FLY_DRAW)
+                ++caughtInFlight;
+        }
+        const int standing = me->GetView();
+        for (int i = 0; i < me->m_nHandCount; ++i)
+        {
+            CMahjongClientTile* c = ClientTile(me->m_pHand[i]);
+            ASSERT_NE(nullptr, c);
+            EXPECT_EQ(standing, c->m_nView) << "tile 0x" << std::hex << c->GetCode();
+            EXPECT_EQ(c, me->HitTestHandTile(c->m_nX + c->m_nWidth / 2, c->m_nY + c->m_nHeight / 2))
+                << "tile 0x" << std::hex << c->GetCode();
+        }
+    }
+    EXPECT_GT(caughtInFlight, 0) << "the closing-up never met the flight: the case is not played";
+}
+
 TEST(SeatActions, WithAnimationsOffMessagesAreHeldForOneFrame)
 {
     Harness h;

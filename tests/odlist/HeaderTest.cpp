@@ -489,6 +489,21 @@ TEST_F(HeaderFixture, DividerDragsAreReportedToTheParent)
     EXPECT_EQ(0, Count(refusing.codes, HDN_TRACKA));
     header.SetParent(&host);
     refusing.DestroyWindow();
+
+    // Another window takes the mouse in the middle of a divider drag (a menu, a dialog): the
+    // parent still hears the drag end, once.
+    host.codes.clear();
+    PostMouse(&header, WM_LBUTTONDOWN, 149, 12, MK_LBUTTON);
+    Pump();
+    PostMouse(&header, WM_MOUSEMOVE, 170, 12, MK_LBUTTON);
+    Pump();
+    ASSERT_EQ(1, Count(host.codes, HDN_BEGINTRACKA));
+    host.SetCapture();
+    Pump();
+    ReleaseCapture();
+    PostMouse(&header, WM_LBUTTONUP, 170, 12);
+    Pump();
+    EXPECT_EQ(1, Count(host.codes, HDN_ENDTRACKA));
 }
 
 // Without HDS_DRAGDROP a click is reported only when the button comes up over the column it

@@ -345,7 +345,7 @@ TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheConfiguredFolder)
     o.boxAnswer = IDCANCEL;
     ChildRun run = RunProgram(o);
     SetDataIniValue("CrashDumpPath", NULL);
-    ASSERT_TRUE(run.exited);
+    ASSERT_TRUE(run.exited) << run.log;
     EXPECT_TRUE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
 
     WIN32_FIND_DATAA fd;
