@@ -173,13 +173,6 @@ void WindowOperations(Program& p, const char* tag)
          [&] { return IsZoomed(frame) != 0; }, true},
         {"restored again", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); },
          true},
-        // What the system menu's Maximize and Restore send.
-        {"maximised from the system menu",
-         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
-         [&] { return IsZoomed(frame) != 0; }, true},
-        {"restored from the system menu",
-         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
-         [&] { return !IsZoomed(frame); }, true},
         {"dragged by the caption",
          [&]
          {
@@ -200,6 +193,13 @@ void WindowOperations(Program& p, const char* tag)
          // What a click on the minimised window's bar (or a task bar's entry) sends.
          [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
          [&] { return !IsIconic(frame) && IsWindowVisible(frame); }, true},
+        // What the system menu's Maximize and Restore send.
+        {"maximised from the system menu",
+         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
+         [&] { return IsZoomed(frame) != 0; }, true},
+        {"restored from the system menu",
+         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
+         [&] { return !IsZoomed(frame); }, true},
     };
     int n = 0;
     for (const Step& s : steps)
@@ -219,8 +219,9 @@ void WindowOperations(Program& p, const char* tag)
         std::string notWhole;
         if (s.shown)
             WaitFor([&] { return (notWhole = TableNotWhole(frame)).empty(); }, 60000);
-        else
-            Sleep(1500);
+        Sleep(1500); // the animation thread draws the table for its new size
+        if (s.shown && notWhole.empty())
+            notWhole = TableNotWhole(frame);
         Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
         EXPECT_EQ("", notWhole) << tag << ": the table after \"" << s.name << "\"";
     }
