@@ -270,12 +270,6 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
     {
         info->ptMaxSize.x = work.right;
         info->ptMaxSize.y = work.bottom;
-        // The whole window is client area: a maximised frame starts at the work area's corner.
-        // The default place keeps a sizing border's width off the screen, which left that
-        // width of the screen bare (black) at the right and bottom edges after a maximise
-        // that is not the frame's own button (the system menu, a window manager).
-        info->ptMaxPosition.x = work.left;
-        info->ptMaxPosition.y = work.top;
     }
 }
 

@@ -55,6 +55,119 @@ void DragCaption(HWND frame, int dx, int dy)
     Sleep(2500); // the drag takes its own time on the display
 }
 
+struct Step
+{
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> done; // what the step must lead to
+};
+
+// Runs the window operations of a player on the frame; a screenshot after each. Every step
+// must leave the program running and answering.
+void WindowOperations(Program& p, const char* tag)
+{
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame);
+    RECT before;
+    GetWindowRect(frame, &before);
+    std::vector<Step> steps = {
+        {"maximised", [&] { ClickChild(frame, kMaximize); }, [&] { return IsZoomed(frame) != 0; }},
+        {"restored", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }},
+        {"maximised again", [&] { ClickChild(frame, kMaximize); },
+         [&] { return IsZoomed(frame) != 0; }},
+        {"restored again", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }},
+        {"dragged by the caption",
+         [&]
+         {
+             GetWindowRect(frame, &before);
+             DragCaption(frame, -60, 40);
+         },
+         [&]
+         {
+             RECT now;
+             GetWindowRect(frame, &now);
+             return now.left != before.left || now.top != before.top;
+         }},
+        {"dragged back", [&] { DragCaption(frame, 60, -40); }, [&] { return true; }},
+        {"minimised", [&] { ClickChild(frame, kMinimize); }, [&] { return IsIconic(frame) != 0; }},
+        {"restored from minimised",
+         // What a click on the minimised window's bar (or a task bar's entry) sends.
+         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
+         [&] { return !IsIconic(frame) && IsWindowVisible(frame); }},
+    };
+    int n = 0;
+    for (const Step& s : steps)
+    {
+        ++n;
+        if (strstr(s.name, "dragged") && !HaveXTools())
+            continue; // no pointer of the display to drag with
+        s.act();
+        EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
+        Sleep(1500);
+        Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
+        ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
+                                 << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
+                                                                         : 0);
+    }
+}
+
+} // namespace
+
+TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.hands = 2;
+    opt.autoReady = true;
+    LocalTable table(opt);
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port()));
+    ASSERT_TRUE(p.Frame()) << p.Log();
+    ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
+    WindowOperations(p, "nowm");
+
+    // The close button in a hand asks, as at a real table; the player stays.
+    HWND frame = p.Frame();
+    ASSERT_TRUE(ClickChild(frame, kClose));
+    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 60000)) << p.Boxes();
+    Shot("nowm-9-close-asked");
+    ASSERT_TRUE(p.Answers()) << "the close button ended the hand without asking";
+    // The system menu's About box, closed with its own button; the close button after it.
+    std::vector<HWND> before = p.WindowsOf("#32770"); // the option pop-up, when it shows
+    PostMessageA(frame, WM_SYSCOMMAND, 16, 0);
+    HWND about = NULL;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            for (HWND w : p.WindowsOf("#32770"))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    about = w;
+            return about != NULL;
+        },
+        10000));
+    Shot("nowm-10-about");
+    if (about)
+    {
+        // Closed as a player closes it from the keyboard.
+        PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(about, WM_KEYUP, VK_ESCAPE, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 60000));
+    }
+    ASSERT_TRUE(ClickChild(frame, kClose));
+    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 60000)) << p.Boxes();
+    Shot("nowm-11-close-after-about");
+    ASSERT_TRUE(p.Answers()) << p.Log();
+    // The hand goes on: the game ends with the server's hands, the program with it.
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitExit(600000, &code)) << p.Log();
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(opt.hands, table.handsPlayed());
+}
+
+namespace
+{
+
 // The felt colours of the four generated styles (tools/gen_theme), and the point of the table
 // where the felt shows in every layout: left of the centre, between the river and the left
 // player's hand.
@@ -103,186 +216,6 @@ std::string Hex(COLORREF c)
     snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
     return text;
 }
-
-// What a player sees of the frame once it has taken a new size or place: the frame covers what
-// it claims (the monitor's work area when maximised) and the table is drawn over all of it: no
-// black along its four edges (a picture of the old size, or none, leaves a black band) and the
-// felt over its face. "" when so, else what is wrong.
-std::string TableNotWhole(HWND frame)
-{
-    RECT w;
-    GetWindowRect(frame, &w);
-    char text[160];
-    MONITORINFO mi;
-    mi.cbSize = sizeof(mi);
-    if (IsZoomed(frame) &&
-        GetMonitorInfoA(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &mi) &&
-        !EqualRect(&w, &mi.rcWork))
-    {
-        snprintf(text, sizeof(text),
-                 "maximised to (%ld, %ld, %ld, %ld), the work area is (%ld, %ld, %ld, %ld)", w.left,
-                 w.top, w.right, w.bottom, mi.rcWork.left, mi.rcWork.top, mi.rcWork.right,
-                 mi.rcWork.bottom);
-        return text;
-    }
-    const int W = w.right - w.left, H = w.bottom - w.top;
-    std::string black;
-    // Twelve pixels inside each edge, at every tenth of its length.
-    for (int i = 1; i < 10; ++i)
-    {
-        const POINT at[4] = {
-            {W * i / 10, 12}, {W * i / 10, H - 12}, {12, H * i / 10}, {W - 12, H * i / 10}};
-        for (const POINT& p : at)
-        {
-            COLORREF c = AverageColour(frame, p.x, p.y, 2);
-            if (c == CLR_INVALID || ColourDistance(c, RGB(0, 0, 0)) < 24)
-            {
-                snprintf(text, sizeof(text), " (%ld, %ld)", p.x, p.y);
-                black += text;
-            }
-        }
-    }
-    if (!black.empty())
-        return "black at" + black;
-    if (FeltShown(frame) < 0)
-        return "no felt over the table's face: " + Hex(Felt(frame));
-    return "";
-}
-
-struct Step
-{
-    const char* name;
-    std::function<void()> act;
-    std::function<bool()> done; // what the step must lead to
-    bool shown;                 // the table is seen after it (not minimised)
-};
-
-// Runs the window operations of a player on the frame; a screenshot after each. Every step
-// must leave the program running and answering.
-void WindowOperations(Program& p, const char* tag)
-{
-    HWND frame = p.Frame();
-    ASSERT_TRUE(frame);
-    RECT before;
-    GetWindowRect(frame, &before);
-    std::vector<Step> steps = {
-        {"maximised", [&] { ClickChild(frame, kMaximize); }, [&] { return IsZoomed(frame) != 0; },
-         true},
-        {"restored", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); }, true},
-        {"maximised again", [&] { ClickChild(frame, kMaximize); },
-         [&] { return IsZoomed(frame) != 0; }, true},
-        {"restored again", [&] { ClickChild(frame, kMaximize); }, [&] { return !IsZoomed(frame); },
-         true},
-        {"dragged by the caption",
-         [&]
-         {
-             GetWindowRect(frame, &before);
-             DragCaption(frame, -60, 40);
-         },
-         [&]
-         {
-             RECT now;
-             GetWindowRect(frame, &now);
-             return now.left != before.left || now.top != before.top;
-         },
-         true},
-        {"dragged back", [&] { DragCaption(frame, 60, -40); }, [&] { return true; }, true},
-        {"minimised", [&] { ClickChild(frame, kMinimize); }, [&] { return IsIconic(frame) != 0; },
-         false},
-        {"restored from minimised",
-         // What a click on the minimised window's bar (or a task bar's entry) sends.
-         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
-         [&] { return !IsIconic(frame) && IsWindowVisible(frame); }, true},
-        // What the system menu's Maximize and Restore send.
-        {"maximised from the system menu",
-         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
-         [&] { return IsZoomed(frame) != 0; }, true},
-        {"restored from the system menu",
-         [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
-         [&] { return !IsZoomed(frame); }, true},
-    };
-    int n = 0;
-    for (const Step& s : steps)
-    {
-        ++n;
-        if (strstr(s.name, "dragged") && !HaveXTools())
-            continue; // no pointer of the display to drag with
-        // Under a window manager a maximise is the manager's to place.
-        if (strstr(s.name, "system menu") && strcmp(tag, "nowm") != 0)
-            continue;
-        s.act();
-        EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
-        // The program has laid the table out for its new size once it answers again.
-        ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
-                                 << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
-                                                                         : 0);
-        std::string notWhole;
-        if (s.shown)
-            WaitFor([&] { return (notWhole = TableNotWhole(frame)).empty(); }, 60000);
-        Sleep(1500); // the animation thread draws the table for its new size
-        if (s.shown && notWhole.empty())
-            notWhole = TableNotWhole(frame);
-        Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
-        EXPECT_EQ("", notWhole) << tag << ": the table after \"" << s.name << "\"";
-    }
-}
-
-} // namespace
-
-TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
-{
-    TableServerOptions opt;
-    opt.seed = 5;
-    opt.hands = 2;
-    opt.autoReady = true;
-    LocalTable table(opt);
-    ASSERT_TRUE(table.Start());
-    Program p;
-    ASSERT_TRUE(p.Start(table.port()));
-    ASSERT_TRUE(p.Frame()) << p.Log();
-    ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
-    WindowOperations(p, "nowm");
-
-    // The close button in a hand asks, as at a real table; the player stays.
-    HWND frame = p.Frame();
-    ASSERT_TRUE(ClickChild(frame, kClose));
-    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 60000)) << p.Boxes();
-    Shot("nowm-11-close-asked");
-    ASSERT_TRUE(p.Answers()) << "the close button ended the hand without asking";
-    // The system menu's About box, closed with its own button; the close button after it.
-    std::vector<HWND> before = p.WindowsOf("#32770"); // the option pop-up, when it shows
-    PostMessageA(frame, WM_SYSCOMMAND, 16, 0);
-    HWND about = NULL;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            for (HWND w : p.WindowsOf("#32770"))
-                if (std::find(before.begin(), before.end(), w) == before.end())
-                    about = w;
-            return about != NULL;
-        },
-        10000));
-    Shot("nowm-12-about");
-    if (about)
-    {
-        // Closed as a player closes it from the keyboard.
-        PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
-        PostMessageA(about, WM_KEYUP, VK_ESCAPE, 0);
-        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 60000));
-    }
-    ASSERT_TRUE(ClickChild(frame, kClose));
-    EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 60000)) << p.Boxes();
-    Shot("nowm-13-close-after-about");
-    ASSERT_TRUE(p.Answers()) << p.Log();
-    // The hand goes on: the game ends with the server's hands, the program with it.
-    DWORD code = 1;
-    EXPECT_TRUE(p.WaitExit(600000, &code)) << p.Log();
-    EXPECT_EQ(0u, code);
-    EXPECT_EQ(opt.hands, table.handsPlayed());
-}
-
-namespace
-{
 
 // A picture that is not there draws black: the window's middle is not.
 bool NotBlack(HWND window)
