@@ -110,9 +110,11 @@ void InstallTestSeams()
     if (!boxLog.empty())
     {
         std::string answerText = Env("PEXA_TEST_BOXANSWER");
-        int answer = answerText.empty() ? IDOK : atoi(answerText.c_str());
+        g_boxAnswer = answerText.empty() ? IDOK : atoi(answerText.c_str());
         g_boxLog = boxLog;
-        g_boxAnswer = answer;
+        // Answer -1 leaves the game's dialogs to the test; a plain message box has no window
+        // to answer, and gets OK.
+        const int answer = g_boxAnswer < 0 ? IDOK : g_boxAnswer;
         AfxSetMessageBoxHook(
             [boxLog, answer](HWND, LPCTSTR text, LPCTSTR, UINT) -> int
             {
@@ -138,9 +140,10 @@ int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId
     {
         running.kind = kind ? kind : "";
         running.text = text ? text : "";
-        running.button = (g_boxAnswer == IDOK || !cancelId) ? okId
-                         : g_boxAnswer == 0               ? 0
-                                                          : cancelId;
+        running.button = g_boxAnswer < 0                      ? 0
+                         : (g_boxAnswer == IDOK || !cancelId) ? okId
+                         : g_boxAnswer == 0                   ? 0
+                                                              : cancelId;
         running.timer = SetTimer(NULL, 0, 100, PressDialogButton);
     }
     g_running.push_back(&running);

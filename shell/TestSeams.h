@@ -6,7 +6,9 @@
 //                      run for real, are logged as "dialog: <kind>: <text>" once they show
 //                      and then press their OK button (answer 1) or their cancel button (any
 //                      other answer; answer 0 leaves a dialog with a cancel button open, as a
-//                      player who does not answer the question); a dialog opened inside
+//                      player who does not answer the question; answer -1 leaves every
+//                      game dialog open, logged, for the test to answer on the screen, and
+//                      answers plain message boxes with OK); a dialog opened inside
 //                      another's loop is answered first
 //   PEXA_TEST_ACTIONS  comma-separated steps the frame runs once it is shown and connected:
 //                      "shot" (the screenshot command), "close" (the user's close request),
@@ -28,7 +30,7 @@ class CDialog;
 // Runs one of the game's modal dialogs (DoModal) and returns its result. With the box log of
 // the test seams on, the shown dialog is logged and presses okId (answer IDOK) or cancelId
 // (any other answer but 0, which leaves it open unanswered); a dialog without a cancel button
-// (cancelId 0) always presses okId. The text is what the log line shows; empty: the text of
+// (cancelId 0) always presses okId. A negative answer presses nothing. The text is what the log line shows; empty: the text of
 // the dialog's item 1040.
 int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId);
 // The game dialogs run by RunGameDialog whose loops have not returned yet.

@@ -72,6 +72,14 @@ void SingleBreaks(std::string& s)
     s.swap(out);
 }
 
+// The panel's frame and its margin: text keeps this far from the left and right edges.
+const int kFrameMargin = 16;
+// A text area cut narrower than this by the panel's edge moves left instead, as far as the
+// icon allows (a long text's look puts it far right, for a wider panel than a theme may have).
+const int kMinTextWidth = 180;
+// Where the text starts, under the panel's title.
+const int kTextTop = 46;
+
 // Bytes of at most n that end on a character boundary.
 size_t CutAt(const std::string& s, size_t start, size_t n)
 {
@@ -115,10 +123,11 @@ ON_COMMAND(ID_MESSAGE_CANCEL, OnCancelCommand)
 END_MESSAGE_MAP()
 
 CDlgMessage::CDlgMessage(CWnd* parent)
-    : CDialog(IDD_MESSAGE, parent), m_hOldBmp(NULL), m_a(0), m_b(0), m_c(0), m_d(0),
+    : CDialog(IDD_MESSAGE, parent), m_hOldBmp(NULL), m_nGrowth(0), m_a(0), m_b(0), m_c(0), m_d(0),
       m_bMultiLine(FALSE), m_nSpacing(10), m_bLink(FALSE), m_bLong(FALSE)
 {
     SetRectEmpty(&m_rcText);
+    SetRectEmpty(&m_rcArea);
     SetRectEmpty(&m_rcLink);
 }
 
@@ -209,8 +218,52 @@ int CDlgMessage::CountLines(HDC dc, const std::string& text, int width)
     return lines;
 }
 
+std::vector<std::string> CDlgMessage::WrapLines(HDC dc, const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    SIZE a;
+    if (width <= 0 || !::GetTextExtentPoint32A(dc, "a", 1, &a) || a.cx == 0)
+        return lines;
+    const size_t n = static_cast<size_t>(width / a.cx);
+    if (n == 0)
+        return lines;
+    auto drawnWidth = [&](const std::string& s, size_t len)
+    {
+        if (len > 0 && s[len - 1] == '\r')
+            --len;
+        SIZE size = {0, 0};
+        ::GetTextExtentPoint32A(dc, s.data(), static_cast<int>(len), &size);
+        return static_cast<int>(size.cx);
+    };
+    std::string rest = text;
+    while (!rest.empty())
+    {
+        size_t brk = rest.find('\n');
+        bool atBreak = brk != std::string::npos && brk <= n;
+        size_t take = atBreak ? brk : CutAt(rest, 0, n);
+        if (!atBreak && take == 0)
+            take = 1;
+        // n bytes fit the width when a wide character draws two "a"s wide; a font whose wide
+        // characters are wider would draw past the panel's edge: the line ends earlier.
+        while (take > 1 && drawnWidth(rest, take) > width)
+        {
+            size_t shorter = CutAt(rest, 0, take - 1);
+            take = shorter > 0 ? shorter : 1;
+            atBreak = false;
+        }
+        std::string line = rest.substr(0, take);
+        rest.erase(0, take + (atBreak ? 1 : 0));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 HBITMAP CDlgMessage::Background() const
 {
+    if (m_grownBg.GetSafeHandle())
+        return static_cast<HBITMAP>(m_grownBg.GetSafeHandle());
     CGameTheme* theme = FrameTheme();
     return theme ? theme->m_sMessageDlgBmpInfo.hbmpWnd[m_a == 1 ? 1 : 0] : NULL;
 }
@@ -222,6 +275,71 @@ int CDlgMessage::TextLeft() const
     if (!m_bLong)
         return 78;
     return m_bLink ? 58 : 194;
+}
+
+// The text's area: the look's place and width, kept inside the panel's frame; a text that
+// needs more lines than fit above the buttons makes the panel taller (up to the work area).
+void CDlgMessage::PlaceText(SIZE panel, int buttonsTop)
+{
+    int left = TextLeft(), right = left + m_rcText.right;
+    const int limit = panel.cx - kFrameMargin;
+    if (right > limit)
+    {
+        right = limit;
+        if (right - left < kMinTextWidth)
+        {
+            int minLeft = kFrameMargin;
+            CGameTheme* theme = FrameTheme();
+            if (theme && m_a == 1)
+                minLeft = 19 + BitmapSize(theme->m_sMessageDlgBmpInfo.hbmpWnd[2]).cx + 10;
+            else if (theme && m_b == 64 && (m_c == 0 || m_c == 5))
+                minLeft = 12 + BitmapSize(theme->m_sMessageDlgBmpInfo.hbmpWnd[3]).cx + 10;
+            left = std::max(minLeft, limit - static_cast<int>(m_rcText.right));
+        }
+        right = std::max<int>(right, left);
+    }
+    SetRect(&m_rcArea, left, kTextTop, right, std::min<int>(kTextTop + m_rcText.bottom, buttonsTop - 2));
+    m_nGrowth = 0;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&m_textFont);
+    const int width = right - left;
+    m_bMultiLine = CountLines(dc.GetSafeHdc(), m_text, width) >= 2;
+    SIZE line = {0, 0};
+    if (m_bMultiLine && ::GetTextExtentPoint32A(dc.GetSafeHdc(), "a", 1, &line))
+    {
+        const int lines = static_cast<int>(WrapLines(dc.GetSafeHdc(), m_text, width).size());
+        const int needed = kTextTop + (lines - 1) * (line.cy + m_nSpacing) + line.cy;
+        RECT work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        const int most = std::max(0, static_cast<int>(work.bottom - work.top - panel.cy) - 20);
+        m_nGrowth = std::min(std::max(0, needed - static_cast<int>(m_rcArea.bottom)), most);
+        m_rcArea.bottom += m_nGrowth;
+    }
+    dc.SelectObject(old);
+}
+
+// The background drawn out by m_nGrowth: its rows above `cut` in place, the rest moved down,
+// the gap filled with the row at `cut` (the panel's sides run straight down there).
+void CDlgMessage::GrowBackground(HBITMAP bg, SIZE panel, int cut)
+{
+    cut = std::max(20, std::min<int>(cut, panel.cy - 20));
+    CClientDC screen(NULL);
+    CDC dc;
+    if (!bg || cut <= 0 || !dc.CreateCompatibleDC(&screen) ||
+        !m_grownBg.CreateCompatibleBitmap(&screen, panel.cx, panel.cy + m_nGrowth))
+    {
+        g_Log.Log("【CDlgMessage::PlaceText】the panel could not grow; the text is cut");
+        m_rcArea.bottom -= m_nGrowth;
+        m_nGrowth = 0;
+        return;
+    }
+    HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_grownBg.GetSafeHandle()));
+    HDC d = dc.GetSafeHdc();
+    CGameTheme* theme = FrameTheme();
+    DrawThemeBitmap(theme, d, bg, 0, 0, panel.cx, cut, 0, 0);
+    DrawThemeBitmap(theme, d, bg, 0, cut + m_nGrowth, panel.cx, panel.cy - cut, 0, cut);
+    ::StretchBlt(d, 0, cut, panel.cx, m_nGrowth, d, 0, cut + m_nGrowth, panel.cx, 1, SRCCOPY);
+    dc.SelectObject(old);
 }
 
 BOOL CDlgMessage::OnInitDialog()
@@ -237,14 +355,16 @@ BOOL CDlgMessage::OnInitDialog()
     SetRect(&m_rcText, 0, 0, m_a == 1 ? 260 : 236, 60);
     if (m_bLink || m_bLong)
         SetRect(&m_rcLink, 76, 88, 325, 100);
-    {
-        CClientDC dc(this);
-        CFont* old = dc.SelectObject(&m_textFont);
-        m_bMultiLine = CountLines(dc.GetSafeHdc(), m_text, m_rcText.right) >= 2;
-        dc.SelectObject(old);
-    }
+    const bool trustee = m_b == 64 && m_c == 0 && m_d == 1;
+    const int buttonsTop = m_a == 1 ? 106 : trustee ? 107 : 105;
     HBITMAP bg = Background();
     SIZE size = bg ? BitmapSize(bg) : SIZE{340, 140};
+    PlaceText(size, buttonsTop);
+    if (m_nGrowth > 0)
+    {
+        GrowBackground(bg, size, buttonsTop - 8);
+        size.cy += m_nGrowth;
+    }
     // The background picture is the whole window: no frame around it, so that the shape (in
     // window coordinates) fits the picture (in client coordinates) and no corner shows its key.
     ModifyStyle(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME, 0);
@@ -265,6 +385,7 @@ BOOL CDlgMessage::OnInitDialog()
     const HBITMAP* strips = theme ? theme->m_sMessageDlgBmpInfo.hbmpBtn : NULL;
     auto make = [&](CSkinButton& b, UINT id, int strip, int x, int y)
     {
+        y += m_nGrowth; // under a text the panel grew for
         b.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(x, y, x + 70, y + 24), this, id);
         if (strips && strips[strip])
             b.SetBitmap(strips[strip], 4, 0, 250, NULL, NULL, 0);
@@ -276,7 +397,7 @@ BOOL CDlgMessage::OnInitDialog()
         make(m_btnOk, ID_MESSAGE_OK, 0, 68, 106);
         make(m_btnCancel, ID_MESSAGE_CANCEL, 1, 239, 106);
     }
-    else if (m_b == 64 && m_c == 0 && m_d == 1)
+    else if (trustee)
         make(m_btnOk, ID_MESSAGE_OK, 3, 113, 107);
     else
         make(m_btnOk, ID_MESSAGE_OK, 2, 125, 105);
@@ -307,7 +428,7 @@ void CDlgMessage::Render()
     }
     HGDIOBJ old = ::SelectObject(dc, m_textFont.GetSafeHandle());
     ::SetBkMode(dc, TRANSPARENT);
-    RECT area = {TextLeft(), 46, TextLeft() + m_rcText.right, 46 + m_rcText.bottom};
+    RECT area = m_rcArea;
     COLORREF colour = SkinSchemeTextColour(FrameSkinBack());
     if (!m_bMultiLine)
     {
@@ -330,38 +451,26 @@ void CDlgMessage::DrawWrapped(HDC dc, const std::string& source, RECT area, int 
     const int skin = FrameSkinBack();
     COLORREF textColour = SkinSchemeTextColour(skin);
     COLORREF linkColour = skin == 0 ? 0x29B3F8 : 0xF8CF29;
-    size_t n = static_cast<size_t>((area.right - area.left) / a.cx);
-    if (n == 0)
-        return;
-    std::string rest = source;
+    const int width = area.right - area.left;
+    std::vector<std::string> lines = WrapLines(dc, source, width);
     int y = area.top;
-    while (!rest.empty())
+    for (size_t i = 0; i < lines.size(); ++i)
     {
         RECT line = {area.left, y, area.right, area.bottom};
-        size_t brk = rest.find('\n');
-        std::string text;
-        if (brk != std::string::npos && brk <= n)
-        {
-            text = rest.substr(0, brk);
-            rest.erase(0, brk + 1);
-        }
-        else
-        {
-            size_t len = CutAt(rest, 0, n);
-            if (len == 0)
-                len = 1;
-            text = rest.substr(0, len);
-            rest.erase(0, len);
-        }
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
+        std::string text = lines[i];
         y += all.cy + spacing;
-        if (!rest.empty() && area.bottom - y < all.cy)
+        const bool last = i + 1 < lines.size() && area.bottom - y < all.cy;
+        if (last)
         {
-            size_t keep = text.size() > 4 ? text.size() - 4 : 0;
-            keep = CutAt(text, 0, keep);
+            // No room for the rest: this line ends in " ..." (within the width).
+            size_t keep = CutAt(text, 0, text.size() > 4 ? text.size() - 4 : 0);
+            SIZE s = {0, 0};
+            while (keep > 0 &&
+                   ::GetTextExtentPoint32A(dc, (text.substr(0, keep) + " ...").c_str(),
+                                           static_cast<int>(keep + 4), &s) &&
+                   s.cx > width)
+                keep = CutAt(text, 0, keep - 1);
             text = text.substr(0, keep) + " ...";
-            rest.clear();
         }
         bool isLink = text.compare(0, 7, "http://") == 0;
         ::SetTextColor(dc, isLink ? linkColour : textColour);
@@ -369,6 +478,8 @@ void CDlgMessage::DrawWrapped(HDC dc, const std::string& source, RECT area, int 
                     DT_EDITCONTROL | DT_NOPREFIX);
         if (isLink)
             SetRect(&m_rcLink, line.left, line.top, line.right, line.top + 12);
+        if (last)
+            break;
     }
 }
 

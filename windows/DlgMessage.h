@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "afxwin.h"
 #include "windows/skin/SkinButton.h"
@@ -49,13 +50,19 @@ public:
     BOOL IsLong() const { return m_bLong; }
     BOOL IsMultiLine() const { return m_bMultiLine; }
     const RECT& LinkRect() const { return m_rcLink; }
-    int TextLeft() const; // the x offset of the text area
+    int TextLeft() const; // the x offset of the text area as the look gives it
+    const RECT& TextArea() const { return m_rcArea; } // where the text is drawn, inside the panel
+    int Growth() const { return m_nGrowth; }          // pixels the panel grew for a long text
     CSkinButton& OkButton() { return m_btnOk; }
     CSkinButton& CancelButton() { return m_btnCancel; }
 
     // Text rules of the dialog, public for the tests.
     static std::string PrepareText(const std::string& text, BOOL* link, BOOL* isLong);
     static int CountLines(HDC dc, const std::string& text, int width);
+    // The lines the wrapped drawing shows of the text in that width: cut at line breaks and
+    // after n bytes (n: the width over the width of "a"), shorter where the bytes would draw
+    // wider than the width.
+    static std::vector<std::string> WrapLines(HDC dc, const std::string& text, int width);
 
 protected:
     BOOL OnInitDialog() override;
@@ -70,6 +77,8 @@ private:
     void Render();
     void DrawWrapped(HDC dc, const std::string& text, RECT area, int spacing);
     HBITMAP Background() const;
+    void PlaceText(SIZE panel, int buttonsTop);
+    void GrowBackground(HBITMAP bg, SIZE panel, int cut);
 
     CDC m_memDC;
     CBitmap m_bmp;
@@ -80,6 +89,9 @@ private:
     CFont m_font14;
     CFont m_textFont;
     RECT m_rcText;
+    RECT m_rcArea;    // the text's area in the panel (client coordinates)
+    int m_nGrowth;    // extra height for a text longer than the panel holds
+    CBitmap m_grownBg; // the background with its middle drawn out by m_nGrowth, when it grew
     RECT m_rcLink;
     std::string m_text;
     int m_a, m_b, m_c, m_d;

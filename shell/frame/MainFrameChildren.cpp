@@ -314,6 +314,48 @@ void CMainFrame::StartClock(int state, int seconds)
         m_pClock->Start(state, seconds);
 }
 
+namespace
+{
+
+int CALLBACK NoteFontFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<BOOL*>(found) = TRUE;
+    return 0;
+}
+
+// The small pictures the system puts beside the system menu's items (restore, minimise,
+// maximise, close) are letters of its symbol font; where that font is not installed they
+// draw as stray letters ("2", "0", "1", "r") beside the texts: the items then go without.
+void DropUndrawableSystemMenuPictures(HMENU menu)
+{
+    LOGFONTA lf = {};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(lf.lfFaceName, "Marlett", LF_FACESIZE);
+    BOOL found = FALSE;
+    HDC screen = ::GetDC(NULL);
+    ::EnumFontFamiliesExA(screen, &lf, NoteFontFound, reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(NULL, screen);
+    if (found)
+        return;
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+    {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_BITMAP;
+        if (!::GetMenuItemInfoA(menu, i, TRUE, &info) || info.hbmpItem == NULL)
+            continue;
+        // The system's own pictures are small numbers, not bitmaps of ours.
+        if (reinterpret_cast<ULONG_PTR>(info.hbmpItem) <= 11)
+        {
+            info.hbmpItem = NULL;
+            ::SetMenuItemInfoA(menu, i, TRUE, &info);
+        }
+    }
+}
+
+} // namespace
+
 BOOL CMainFrame::AddSystemMenuItem()
 {
     CString text;
@@ -322,6 +364,7 @@ BOOL CMainFrame::AddSystemMenuItem()
     HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
     if (!menu)
         return FALSE;
+    DropUndrawableSystemMenuPictures(menu);
     ::AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
     return ::AppendMenuA(menu, MF_STRING, 16, text);
 }

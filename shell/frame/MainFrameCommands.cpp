@@ -52,6 +52,36 @@ BOOL Exists(CWnd* wnd)
     return wnd && ::IsWindow(wnd->m_hWnd);
 }
 
+// A window of the table that the player opens comes up in front of the table and wholly on the
+// screen that shows the table: a pop-up left below its table (the table was raised while the
+// pop-up was hidden) or past the screen's edge (a layout point of the large table near its
+// right edge) would show the player nothing.
+void BringForward(CWnd* popup, HWND table)
+{
+    if (!Visible(popup))
+        return;
+    RECT r;
+    popup->GetWindowRect(&r);
+    int dx = 0, dy = 0;
+    MONITORINFO info;
+    info.cbSize = sizeof(info);
+    HMONITOR monitor = ::MonitorFromWindow(table, MONITOR_DEFAULTTONEAREST);
+    if (monitor && ::GetMonitorInfoA(monitor, &info))
+    {
+        const RECT& w = info.rcWork;
+        if (r.right > w.right)
+            dx = w.right - r.right;
+        if (r.left + dx < w.left)
+            dx = w.left - r.left;
+        if (r.bottom > w.bottom)
+            dy = w.bottom - r.bottom;
+        if (r.top + dy < w.top)
+            dy = w.top - r.top;
+    }
+    popup->SetWindowPos(&CWnd::wndTop, r.left + dx, r.top + dy, 0, 0,
+                        SWP_NOSIZE | SWP_NOACTIVATE | ((dx || dy) ? 0 : SWP_NOMOVE));
+}
+
 } // namespace
 
 void CMainFrame::OnReadyCommand()
@@ -132,7 +162,10 @@ void CMainFrame::OnSkinChooserCommand()
     if (m_pSkinStyle->IsWindowVisible())
         m_pSkinStyle->ShowWindow(SW_HIDE);
     else
+    {
         m_pSkinStyle->Show();
+        BringForward(m_pSkinStyle, m_hWnd);
+    }
 }
 
 void CMainFrame::OnSoundThemeCommand()
@@ -159,7 +192,10 @@ void CMainFrame::OnHelpCommand()
     if (m_pHelpWnd->IsWindowVisible())
         m_pHelpWnd->ShowWindow(SW_HIDE);
     else
+    {
         m_pHelpWnd->ShowPage(-1);
+        BringForward(m_pHelpWnd, m_hWnd);
+    }
 }
 
 void CMainFrame::ShowHelpPage(int fanIndex)
@@ -202,7 +238,10 @@ void CMainFrame::OnSoundChooserCommand()
     if (m_pThemeSoundWnd->IsWindowVisible())
         m_pThemeSoundWnd->Hide();
     else
+    {
         m_pThemeSoundWnd->ShowBelowButton();
+        BringForward(m_pThemeSoundWnd, m_hWnd);
+    }
 }
 
 void CMainFrame::OnTrusteeCommand()
@@ -243,6 +282,7 @@ void CMainFrame::OnScoreCommand()
     else if (Exists(m_pScoreWnd))
     {
         m_pScoreWnd->Show();
+        BringForward(m_pScoreWnd, m_hWnd);
         if (Visible(m_pResultWnd) && titled)
         {
             m_pResultWnd->ShowWindow(SW_HIDE);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <thread>
@@ -35,6 +36,7 @@
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
 #include "windows/ScoreWnd.h"
+#include "windows/SkinStyle.h"
 #include "windows/ThemeSoundWnd.h"
 #include "windows/ToolTipObj.h"
 
@@ -932,6 +934,215 @@ TEST_F(FrameWindowTest, WelcomeTipPointsAtHelpAndTheBoxTurnsItOff)
     tip.SendMessage(WM_TIMER, WELCOME_TIP_TIMER_HIDE, 0);
     EXPECT_FALSE(tip.IsTipShown());
     settings->ShowHelpTip = saved;
+}
+
+// The system menu as the press on the frame's icon opens it: its items read back in the
+// program's code page, the frame's own about item last; each item's text starts where the
+// others start, with nothing drawn in the margin left of it (a picture the system draws with
+// a font this machine lacks shows there as a stray letter). The opened menu is kept as a shot.
+struct SystemMenuLook
+{
+    bool looked = false;
+    int leftmostInk = -1; // the leftmost column with ink, separators left out
+    int gapAt = -1;       // where a gap of five empty columns follows it within 40 columns
+    std::string shotPath;
+};
+SystemMenuLook* g_systemMenuLook = nullptr;
+
+void CALLBACK LookAtSystemMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
+    SystemMenuLook& look = *g_systemMenuLook;
+    HWND popup = ::FindWindowA("#32768", NULL);
+    if (!popup || !::IsWindowVisible(popup) || look.looked)
+        return;
+    look.looked = true;
+    ::KillTimer(NULL, id);
+    RECT pr;
+    ::GetWindowRect(popup, &pr);
+    const int w = pr.right - pr.left, h = pr.bottom - pr.top;
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP shot = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(mem, shot);
+    ::BitBlt(mem, 0, 0, w, h, screen, pr.left, pr.top, SRCCOPY);
+    // Ink: the dark pixels inside the menu's border; a row dark over most of its width is a
+    // separator and left out.
+    std::vector<std::vector<bool>> ink(h, std::vector<bool>(w, false));
+    std::vector<bool> inkColumn(w, false);
+    for (int y = 3; y < h - 3; ++y)
+    {
+        int dark = 0;
+        for (int x = 3; x < w - 3; ++x)
+        {
+            COLORREF c = ::GetPixel(mem, x, y);
+            ink[y][x] = GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c) < 1600;
+            dark += ink[y][x] ? 1 : 0;
+        }
+        if (dark < (w - 6) / 2)
+            for (int x = 3; x < w - 3; ++x)
+                if (ink[y][x])
+                    inkColumn[x] = true;
+    }
+    for (int x = 3; x < w - 3 && look.leftmostInk < 0; ++x)
+        if (inkColumn[x])
+            look.leftmostInk = x;
+    for (int x = look.leftmostInk; x >= 0 && x < look.leftmostInk + 40 && x + 5 <= w; ++x)
+        if (!inkColumn[x] && !inkColumn[x + 1] && !inkColumn[x + 2] && !inkColumn[x + 3] &&
+            !inkColumn[x + 4])
+        {
+            look.gapAt = x;
+            break;
+        }
+    ::SelectObject(mem, old);
+    look.shotPath = BinFolder() + "\\screens\\system-menu.bmp";
+    ::CreateDirectoryA((BinFolder() + "\\screens").c_str(), NULL);
+    if (HGLOBAL dib = BitmapToPackedDib(shot, BI_RGB, NULL))
+    {
+        SaveDibFile(look.shotPath.c_str(), dib);
+        FreeGlobal(dib);
+    }
+    ::DeleteObject(shot);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    ::EndMenu();
+}
+
+TEST_F(FrameWindowTest, SystemMenuReadsInTheProgramsCodePageWithoutStrayGlyphs)
+{
+    Open(1024, 743);
+    HMENU menu = ::GetSystemMenu(frame->m_hWnd, FALSE);
+    ASSERT_NE(nullptr, menu);
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GE(count, 3);
+    // The items read back: every text valid in the code page, the about item last.
+    for (int i = 0; i < count; ++i)
+    {
+        char text[128] = "";
+        ::GetMenuStringA(menu, i, text, sizeof(text), MF_BYPOSITION);
+        wchar_t wide[128];
+        EXPECT_TRUE(!text[0] || ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1,
+                                                      wide, 128) > 0)
+            << "item " << i;
+        EXPECT_EQ(nullptr, strchr(text, '?')) << "item " << i << ": " << text;
+    }
+    CString about;
+    ASSERT_TRUE(about.LoadString(2));
+    char last[128] = "";
+    ::GetMenuStringA(menu, count - 1, last, sizeof(last), MF_BYPOSITION);
+    EXPECT_STREQ((LPCSTR)about, last);
+    EXPECT_EQ(16u, ::GetMenuItemID(menu, count - 1));
+
+    // Opened by a press on the frame's icon, as a person opens it.
+    SystemMenuLook look;
+    g_systemMenuLook = &look;
+    UINT_PTR timer = ::SetTimer(NULL, 0, 100, LookAtSystemMenu);
+    RECT fr;
+    frame->GetWindowRect(&fr);
+    const POINT icon = {fr.left + 8, fr.top + 8};
+    ASSERT_EQ(HTSYSMENU, frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(icon.x, icon.y)));
+    ::PostMessageA(frame->m_hWnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(icon.x, icon.y));
+    const DWORD until = ::GetTickCount() + 60000;
+    MSG msg;
+    while (!look.looked && ::GetTickCount() < until)
+    {
+        while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        ::Sleep(20);
+    }
+    ::KillTimer(NULL, timer);
+    g_systemMenuLook = nullptr;
+    ASSERT_TRUE(look.looked) << "the press on the icon opened no menu";
+    // The texts start at the leftmost ink and run on: no mark stands apart left of them.
+    ASSERT_GE(look.leftmostInk, 0) << "no text seen";
+    EXPECT_EQ(-1, look.gapAt) << "something stands left of the texts, apart from them (column "
+                              << look.leftmostInk << "; " << look.shotPath << ")";
+}
+
+// Each paint of the watch button (the onlooker permission on the caption) as the screen
+// shows it: a paint that leaves its middle pure black is a blob, not the eye picture.
+struct WatchButtonPaints
+{
+    HWND button = NULL;
+    int paints = 0;
+    int black = 0;
+};
+WatchButtonPaints* g_watchPaints = nullptr;
+
+LRESULT CALLBACK NoteWatchButtonPaint(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && g_watchPaints && m->hwnd == g_watchPaints->button &&
+        m->message == WM_PAINT)
+    {
+        RECT r;
+        ::GetClientRect(m->hwnd, &r);
+        HDC dc = ::GetDC(m->hwnd);
+        int dark = 0, seen = 0;
+        for (int y = r.bottom / 4; y < r.bottom * 3 / 4; y += 2)
+            for (int x = r.right / 4; x < r.right * 3 / 4; x += 2, ++seen)
+                dark += ::GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0;
+        ::ReleaseDC(m->hwnd, dc);
+        ++g_watchPaints->paints;
+        if (seen > 0 && dark * 2 > seen)
+            ++g_watchPaints->black;
+    }
+    return ::CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// The watch button through every felt picked in the chooser (clicks posted to its buttons)
+// and both size classes: every paint shows the eye picture, never a black blob (a button
+// left holding a picture the felt switch has freed draws black).
+TEST_F(FrameWindowTest, WatchButtonShowsItsPictureThroughEveryFeltAndSizeClass)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    frame->m_bSetupDone = 1;
+    CSkinStyle* chooser = new CSkinStyle(frame);
+    ASSERT_TRUE(chooser->CreateEx(0, AfxRegisterWndClass(CS_SAVEBITS), "SkinStyle", WS_POPUP, 0,
+                                  0, 0, 0, frame->m_hWnd, NULL));
+    CWnd* watch = frame->GetDlgItem(FRAME_BUTTON_FIRST_ID + 5);
+    ASSERT_NE(nullptr, watch);
+    WatchButtonPaints paints;
+    paints.button = watch->m_hWnd;
+    g_watchPaints = &paints;
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, NoteWatchButtonPaint, NULL,
+                                     ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    const SIZE sizes[] = {{1024, 743}, {1280, 1024}};
+    for (const SIZE& size : sizes)
+    {
+        frame->MoveWindow(0, 0, size.cx, size.cy);
+        for (int felt : {1, 2, 3, 0})
+        {
+            SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy << ", felt " << felt);
+            chooser->Show();
+            CSkinButton* pick = chooser->GetButton(SKINSTYLE_BACK_FIRST + felt);
+            ASSERT_NE(nullptr, pick);
+            RECT pr;
+            pick->GetClientRect(&pr);
+            const LPARAM at = MAKELPARAM(pr.right / 2, pr.bottom / 2);
+            pick->PostMessage(WM_MOUSEMOVE, 0, at);
+            pick->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            pick->PostMessage(WM_LBUTTONUP, 0, at);
+            EXPECT_TRUE(PumpUntil(
+                [&] { return theTestApp.m_settings.SkinBack == static_cast<DWORD>(felt); },
+                60000));
+            PumpUntil([] { return false; }, 300);
+            watch->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            char name[48];
+            wsprintfA(name, "watch_button_%d_felt%d.bmp", (int)size.cx, felt);
+            SavePicture(watch->m_hWnd, name);
+        }
+    }
+    ::UnhookWindowsHookEx(hook);
+    g_watchPaints = nullptr;
+    EXPECT_GT(paints.paints, 8);
+    EXPECT_EQ(0, paints.black) << "of " << paints.paints << " paints";
+    chooser->DestroyWindow();
+    delete chooser;
+    frame->m_bSetupDone = 0;
 }
 
 TEST(WelcomeTip, MarkupInItsOrder)

@@ -1,6 +1,13 @@
 // The phrase chooser, the sound settings dialog and the skin style chooser over a loaded theme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "core/image/ImageDecode.h"
 #include "net/MessageHeader.h"
 #include "res/resource.h"
 #include "net/LaunchInfo.h"
@@ -216,6 +223,143 @@ COLORREF PaintTable(CThemeFixture& fixture, HWND host)
     DeleteDC(dc);
     ReleaseDC(host, screen);
     return felt;
+}
+
+// The table painted at its size into a memory bitmap: its pixels, top-down, as 0xRRGGBB.
+std::vector<DWORD> PaintedPixels(CThemeFixture& fixture, int width, int height)
+{
+    RECT view = {0, 0, width, height};
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = NULL;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    std::vector<DWORD> pixels;
+    if (dib && bits)
+    {
+        HGDIOBJ old = SelectObject(dc, dib);
+        fixture.view.PaintTable(dc, &view);
+        GdiFlush();
+        const DWORD* p = static_cast<const DWORD*>(bits);
+        pixels.assign(p, p + static_cast<size_t>(width) * height);
+        for (DWORD& px : pixels)
+            px &= 0xFFFFFF;
+        SelectObject(dc, old);
+    }
+    if (dib)
+        DeleteObject(dib);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+    return pixels;
+}
+
+// A difference the eye sees between two painted pixels (a twig's faint edge blends a level or
+// two of rounding into the felt around it; that is not the garland).
+bool Differs(DWORD a, DWORD b)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+            return true;
+    return false;
+}
+
+// The garland in the table's bottom-left corner (the leaf picture), as the table draws it on
+// each felt at both size classes (the window's size and maximised): whole, its twigs and
+// blossoms rounded off inside the picture, never cut flat by the picture's top or right edge.
+// The picture's place is where an opaque block of its size paints; the garland is what
+// paints differently from the table without it. The corner of each table is kept as a shot.
+TEST(TableGarland, TheBottomLeftGarlandIsWholeAtEverySizeClassOnEveryFelt)
+{
+    const SIZE sizes[] = {{1024, 743}, {1280, 1024}};
+    for (const SIZE& size : sizes)
+    {
+        CThemeFixture fixture("", size.cx, size.cy);
+        ASSERT_TRUE(fixture.Loaded());
+        for (int felt = 0; felt < 4; ++felt)
+        {
+            SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy << ", felt " << felt);
+            fixture.frame.settings.SkinBack = static_cast<DWORD>(felt);
+            char name[16];
+            wsprintfA(name, "default%d", felt);
+            ASSERT_TRUE(fixture.theme.SetTheme(name));
+            Gdiplus::Bitmap* leaf = fixture.theme.m_pLeaf;
+            ASSERT_NE(nullptr, leaf);
+            const int lw = ImageWidth(leaf), lh = ImageHeight(leaf);
+            Gdiplus::Bitmap block(lw, lh, PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(&block);
+                g.Clear(Gdiplus::Color(255, 1, 2, 3));
+            }
+            const std::vector<DWORD> with = PaintedPixels(fixture, size.cx, size.cy);
+            fixture.theme.m_pLeaf = &block;
+            const std::vector<DWORD> boxed = PaintedPixels(fixture, size.cx, size.cy);
+            fixture.theme.m_pLeaf = NULL;
+            const std::vector<DWORD> without = PaintedPixels(fixture, size.cx, size.cy);
+            fixture.theme.m_pLeaf = leaf;
+            ASSERT_FALSE(with.empty());
+
+            RECT box = {size.cx, size.cy, 0, 0};
+            int garland = 0;
+            for (int y = 0; y < size.cy; ++y)
+                for (int x = 0; x < size.cx; ++x)
+                {
+                    const size_t i = static_cast<size_t>(y) * size.cx + x;
+                    if (boxed[i] != without[i])
+                    {
+                        box.left = std::min<LONG>(box.left, x);
+                        box.top = std::min<LONG>(box.top, y);
+                        box.right = std::max<LONG>(box.right, x + 1);
+                        box.bottom = std::max<LONG>(box.bottom, y + 1);
+                    }
+                    garland += Differs(with[i], without[i]) ? 1 : 0;
+                }
+            ASSERT_LT(box.left, box.right) << "the picture's place is not on the table";
+            EXPECT_GT(garland, lw * lh / 20) << "the garland hardly shows";
+            // The garland reaches neither the picture's top row nor its right column.
+            int cut = 0;
+            for (int x = box.left; x < box.right; ++x)
+            {
+                const size_t i = static_cast<size_t>(box.top) * size.cx + x;
+                cut += Differs(with[i], without[i]) ? 1 : 0;
+            }
+            for (int y = box.top; y < box.bottom; ++y)
+            {
+                const size_t i = static_cast<size_t>(y) * size.cx + box.right - 1;
+                cut += Differs(with[i], without[i]) ? 1 : 0;
+            }
+            EXPECT_EQ(0, cut) << "the garland is cut flat by its picture's edge";
+
+            // The corner as the table shows it, for the eye.
+            RECT area = {box.left, std::max<LONG>(0, box.top - 40),
+                         std::min<LONG>(size.cx, box.right + 40),
+                         std::min<LONG>(size.cy, box.bottom + 40)};
+            const int cw = area.right - area.left, ch = area.bottom - area.top;
+            BITMAPINFO bi = {};
+            bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+            bi.bmiHeader.biWidth = cw;
+            bi.bmiHeader.biHeight = -ch;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            void* bits = NULL;
+            HBITMAP corner = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+            ASSERT_NE(nullptr, corner);
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x)
+                    static_cast<DWORD*>(bits)[y * cw + x] =
+                        with[static_cast<size_t>(area.top + y) * size.cx + area.left + x];
+            char shot[64];
+            wsprintfA(shot, "\\shots\\garland_%d_felt%d.png", (int)size.cx, felt);
+            EXPECT_TRUE(WriteBmpToPNGFile(corner, (GetProgramFolder() + shot).c_str()));
+            DeleteObject(corner);
+        }
+    }
 }
 
 TEST(SkinStyleChooser, PickSwitchesTheSkinAndABrokenOneKeepsTheOld)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "StandIns.h"
 #include "WindowFixture.h"
@@ -17,6 +18,7 @@
 #include "windows/DlgMessage.h"
 #include "windows/DlgSoundTheme.h"
 #include "windows/ScoreWnd.h"
+#include "windows/WindowDrawing.h"
 
 using namespace tablewin;
 
@@ -156,6 +158,130 @@ TEST_P(Readability, MessageBoxTextStandsOutFromItsPanel)
                                   EXPECT_TRUE(screenlook::InsideWorkArea(w));
                               });
     EXPECT_NE(-7, result) << "the OK button did not close the box";
+}
+
+// Pixels of the text's ink: the text colour, or within 60 of it in each channel (the glyphs'
+// smoothed edges blend it with the dark panel; a pixel that close is mostly ink). Neither the
+// panels, their frames, the buttons nor the icons come that close to a felt's text colour.
+bool IsInk(COLORREF p, COLORREF ink)
+{
+    return abs(GetRValue(p) - GetRValue(ink)) <= 60 && abs(GetGValue(p) - GetGValue(ink)) <= 60 &&
+           abs(GetBValue(p) - GetBValue(ink)) <= 60;
+}
+
+int InkPixels(const screenlook::Shot& shot, COLORREF ink, RECT area)
+{
+    int n = 0;
+    for (int y = std::max(0L, area.top); y < std::min<long>(shot.height, area.bottom); ++y)
+        for (int x = std::max(0L, area.left); x < std::min<long>(shot.width, area.right); ++x)
+            n += IsInk(shot.At(x, y), ink) ? 1 : 0;
+    return n;
+}
+
+// The same measure of the text drawn unclipped on one line with the dialog's font, over the
+// panel's colour: the ink a player sees when every glyph shows.
+int GlyphPixels(const std::string& text, COLORREF ink, COLORREF panel)
+{
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HFONT font = ::CreateFontA(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                               OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY,
+                               VARIABLE_PITCH, "宋体");
+    HGDIOBJ oldFont = ::SelectObject(mem, font);
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32A(mem, text.data(), (int)text.size(), &size);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, size.cx + 8, size.cy + 8);
+    HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
+    RECT all = {0, 0, size.cx + 8, size.cy + 8};
+    HBRUSH brush = ::CreateSolidBrush(panel);
+    ::FillRect(mem, &all, brush);
+    ::DeleteObject(brush);
+    ::SetBkMode(mem, TRANSPARENT);
+    ::SetTextColor(mem, ink);
+    ::TextOutA(mem, 4, 4, text.data(), (int)text.size());
+    int n = 0;
+    for (int y = 0; y < all.bottom; ++y)
+        for (int x = 0; x < all.right; ++x)
+            n += IsInk(::GetPixel(mem, x, y), ink) ? 1 : 0;
+    ::SelectObject(mem, oldBmp);
+    ::SelectObject(mem, oldFont);
+    ::DeleteObject(bmp);
+    ::DeleteObject(font);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    return n;
+}
+
+// The question the close button asks in a hand, as the program asks it (a question: OK and
+// cancel, its icon at the left), and a longer server notice: every glyph of the text shows,
+// inside the panel's frame and clear of its buttons, and the box is whole on the screen.
+// Closed by cancel / OK.
+TEST_P(Readability, MessageDialogKeepsItsWholeTextInsideItsFrame)
+{
+    struct Case
+    {
+        const char* text;
+        int a;
+        UINT closeId;
+    };
+    const Case cases[] = {
+        {"游戏正在进行中，如果您现在退出，其他游戏者将无法继续进行游戏。您一定要退出本游戏吗？", 1,
+         ID_MESSAGE_CANCEL},
+        {"由于您长时间没有操作，系统已经为您自动托管。托管期间系统会替您出牌，您可以随时点击确定"
+         "按钮取消托管，继续亲自进行游戏。如果连续多局托管，您将被请离本桌，所得积分也会相应减少。",
+         0, ID_MESSAGE_OK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CDlgMessage dlg(&owner);
+        dlg.SetMessage(c.text, c.a, 0, 0, 0);
+        const COLORREF ink = SkinSchemeTextColour(skin);
+        INT_PTR result = RunModal(
+            dlg, owner.m_hWnd, c.closeId,
+            [&](HWND w)
+            {
+                screenlook::Shot shot = screenlook::TakeShot(w);
+                screenlook::SaveShot(shot, ShotPath(c.a == 1 ? "close-question" : "message-long",
+                                                    skin));
+                EXPECT_TRUE(screenlook::InsideWorkArea(w));
+                EXPECT_EQ(0, screenlook::CountColour(shot, kMagenta));
+                // The text's place: under the title (y 40), above the buttons.
+                RECT wr;
+                ::GetWindowRect(w, &wr);
+                int buttonsTop = shot.height;
+                for (UINT id : {ID_MESSAGE_OK, ID_MESSAGE_CANCEL})
+                    if (HWND b = ::GetDlgItem(w, id))
+                    {
+                        RECT r;
+                        ::GetWindowRect(b, &r);
+                        buttonsTop = std::min<int>(buttonsTop, r.top - wr.top);
+                    }
+                // Every glyph shows there, inside the frame (12 pixels in from each side):
+                // nothing is cut by the window's edge, lies on the frame or under a button.
+                std::string shown = dlg.Text();
+                shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                           [](char ch) { return ch == '\r' || ch == '\n'; }),
+                            shown.end());
+                const RECT place = {c.a == 1 ? 64 : 12, 40, shot.width - 12, buttonsTop};
+                std::vector<COLORREF> behind;
+                for (int y = place.top; y < place.bottom; ++y)
+                    for (int x = place.left; x < place.right; ++x)
+                        behind.push_back(shot.At(x, y));
+                auto luma = [](COLORREF p)
+                { return GetRValue(p) * 3 + GetGValue(p) * 6 + GetBValue(p); };
+                std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end(),
+                                 [&](COLORREF l, COLORREF r) { return luma(l) < luma(r); });
+                const int expected = GlyphPixels(shown, ink, behind[behind.size() / 2]);
+                const int seen = InkPixels(shot, ink, place);
+                EXPECT_NEAR(expected, seen, expected / 12) << "text cut or missing";
+                const RECT bands[] = {{0, 40, 12, buttonsTop},
+                                      {shot.width - 12, 40, shot.width, buttonsTop}};
+                for (const RECT& band : bands)
+                    EXPECT_EQ(0, InkPixels(shot, ink, band)) << "text on the frame";
+            });
+        EXPECT_EQ(c.closeId == ID_MESSAGE_OK ? IDOK : IDCANCEL, result);
+    }
 }
 
 // The score table: labels, scores and the players' names over their columns.

@@ -148,6 +148,14 @@ Program::~Program()
 
 bool Program::Start(USHORT port, const std::string& folder, int answer)
 {
+    ProgramOptions o;
+    o.folder = folder;
+    o.answer = answer;
+    return Start(port, o);
+}
+
+bool Program::Start(USHORT port, const ProgramOptions& o)
+{
     RegisterTourControls();
     // Every tour starts on the first felt, whatever an earlier program saved.
     HKEY key;
@@ -159,18 +167,27 @@ bool Program::Start(USHORT port, const std::string& folder, int answer)
         RegSetValueExA(key, "SkinTile", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
         RegCloseKey(key);
     }
-    m_folder = folder.empty() ? BinFolder() : folder;
+    m_folder = o.folder.empty() ? BinFolder() : o.folder;
     m_work = MakeTempFolder("tour");
+    const char* names[] = {"PEXA_TEST_SEAMS",     "PEXA_TEST_LOG", "PEXA_TEST_BOXLOG",
+                           "PEXA_TEST_BOXANSWER", "PEXA_AUTOPLAY", "PEXA_AUTOPLAY_SHOTS",
+                           "PEXA_TEST_PACE"};
     SetEnvironmentVariableA("PEXA_TEST_SEAMS", "1");
     SetEnvironmentVariableA("PEXA_TEST_LOG", (m_work + "\\pexa.log").c_str());
-    SetEnvironmentVariableA("PEXA_TEST_BOXLOG", (m_work + "\\boxes.txt").c_str());
-    SetEnvironmentVariableA("PEXA_TEST_BOXANSWER", std::to_string(answer).c_str());
-    SetEnvironmentVariableA("PEXA_AUTOPLAY", "0");
-    SetEnvironmentVariableA("PEXA_AUTOPLAY_SHOTS", m_work.c_str());
-    SetEnvironmentVariableA("PEXA_TEST_PACE", "25");
+    if (o.dialogSeam)
+    {
+        SetEnvironmentVariableA("PEXA_TEST_BOXLOG", (m_work + "\\boxes.txt").c_str());
+        SetEnvironmentVariableA("PEXA_TEST_BOXANSWER", std::to_string(o.answer).c_str());
+    }
+    if (o.autoPlay)
+    {
+        SetEnvironmentVariableA("PEXA_AUTOPLAY", "0");
+        SetEnvironmentVariableA("PEXA_AUTOPLAY_SHOTS", m_work.c_str());
+    }
+    SetEnvironmentVariableA("PEXA_TEST_PACE", std::to_string(o.pace).c_str());
     std::string exe = m_folder + "\\PEXA.exe";
     std::string command = TourQuote(exe);
-    for (const std::string& a : LaunchArgs(port, "2", "1"))
+    for (const std::string& a : LaunchArgs(port, "2", o.quiet ? "1" : NULL))
         command += " " + TourQuote(a);
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
@@ -178,9 +195,7 @@ bool Program::Start(USHORT port, const std::string& folder, int answer)
     si.cb = sizeof(si);
     BOOL ok = CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, m_folder.c_str(),
                              &si, &m_pi);
-    for (const char* name :
-         {"PEXA_TEST_SEAMS", "PEXA_TEST_LOG", "PEXA_TEST_BOXLOG", "PEXA_TEST_BOXANSWER",
-          "PEXA_AUTOPLAY", "PEXA_AUTOPLAY_SHOTS", "PEXA_TEST_PACE"})
+    for (const char* name : names)
         SetEnvironmentVariableA(name, NULL);
     return ok != FALSE;
 }
@@ -361,6 +376,177 @@ int ColourDistance(COLORREF a, COLORREF b)
 {
     return abs((int)GetRValue(a) - (int)GetRValue(b)) + abs((int)GetGValue(a) - (int)GetGValue(b)) +
            abs((int)GetBValue(a) - (int)GetBValue(b));
+}
+
+const COLORREF kFelts[4] = {RGB(36, 110, 64), RGB(34, 84, 128), RGB(120, 36, 44),
+                            RGB(40, 104, 104)};
+
+int FeltOnScreen(HWND frame)
+{
+    RECT r;
+    GetClientRect(frame, &r);
+    int votes[4] = {0, 0, 0, 0};
+    for (int x : {20, 35, 50, 65, 80})
+        for (int y : {25, 40, 55, 70})
+        {
+            // Each point votes for the felt nearest to its colour, when one is near.
+            COLORREF c = AverageColour(frame, r.right * x / 100, r.bottom * y / 100, 3);
+            int nearest = -1, distance = 60;
+            for (int k = 0; k < 4; ++k)
+                if (ColourDistance(c, kFelts[k]) < distance)
+                {
+                    nearest = k;
+                    distance = ColourDistance(c, kFelts[k]);
+                }
+            if (nearest >= 0)
+                ++votes[nearest];
+        }
+    int best = 0;
+    for (int k = 1; k < 4; ++k)
+        if (votes[k] > votes[best])
+            best = k;
+    for (int k = 0; k < 4; ++k)
+        if (k != best && votes[k] * 2 >= votes[best])
+            return -1;
+    return votes[best] >= 4 ? best : -1;
+}
+
+std::string WindowLooksWhole(HWND window)
+{
+    if (!window || !IsWindow(window) || !IsWindowVisible(window))
+        return "not shown";
+    RECT r;
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    char text[160];
+    if (w < 40 || h < 40)
+    {
+        snprintf(text, sizeof(text), "only %d x %d", w, h);
+        return text;
+    }
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    if (r.left < work.left || r.top < work.top || r.right > work.right || r.bottom > work.bottom)
+    {
+        snprintf(text, sizeof(text),
+                 "(%ld,%ld)-(%ld,%ld) is not inside the work area (%ld,%ld)-(%ld,%ld)",
+                 (long)r.left, (long)r.top, (long)r.right, (long)r.bottom, (long)work.left,
+                 (long)work.top, (long)work.right, (long)work.bottom);
+        return text;
+    }
+    // Its shape lets it show: of a grid of points over it, most lie in its window region
+    // (a region cut from a picture's key colour leaves only the corners out).
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(window, shape) != ERROR)
+    {
+        int inside = 0, all = 0;
+        for (int x = 1; x < 8; ++x)
+            for (int y = 1; y < 8; ++y, ++all)
+                inside += PtInRegion(shape, w * x / 8, h * y / 8) ? 1 : 0;
+        if (inside * 2 < all)
+        {
+            DeleteObject(shape);
+            snprintf(text, sizeof(text), "its window region shows only %d of %d points", inside,
+                     all);
+            return text;
+        }
+    }
+    DeleteObject(shape);
+    // In front: no window above it covers its middle (its own pop-ups aside, and its owner:
+    // an owned window shows above its owner, whatever order the window list keeps; whether it
+    // shows at all the caller sees on the screen, ScreenChanged).
+    POINT middle = {r.left + w / 2, r.top + h / 2};
+    for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+    {
+        if (!IsWindowVisible(above))
+            continue;
+        HWND owner = above;
+        while (owner && owner != window)
+            owner = GetWindow(owner, GW_OWNER);
+        bool ownsIt = false;
+        for (HWND o = GetWindow(window, GW_OWNER); o && !ownsIt; o = GetWindow(o, GW_OWNER))
+            ownsIt = o == above;
+        RECT ar;
+        if (owner == window || ownsIt || !GetWindowRect(above, &ar) || !PtInRect(&ar, middle))
+            continue;
+        HRGN cut = CreateRectRgn(0, 0, 0, 0);
+        const bool outside = GetWindowRgn(above, cut) != ERROR &&
+                             !PtInRegion(cut, middle.x - ar.left, middle.y - ar.top);
+        DeleteObject(cut);
+        if (outside)
+            continue;
+        char title[64] = "", cls[64] = "";
+        GetWindowTextA(above, title, sizeof(title));
+        GetClassNameA(above, cls, sizeof(cls));
+        char line[512];
+        snprintf(
+            line, sizeof(line),
+            "covered at its middle (%ld,%ld) by the window %p \"%s\" (%s) (%ld,%ld)-(%ld,%ld); "
+            "it is %p, owned by %p",
+            (long)middle.x, (long)middle.y, (void*)above, title, cls, (long)ar.left, (long)ar.top,
+            (long)ar.right, (long)ar.bottom, (void*)window, (void*)GetWindow(window, GW_OWNER));
+        return line;
+    }
+    // Drawn: of a grid of points over it, most are not black.
+    HDC screen = GetDC(NULL);
+    int black = 0, points = 0;
+    for (int x = 1; x < 8; ++x)
+        for (int y = 1; y < 8; ++y)
+        {
+            COLORREF c = GetPixel(screen, r.left + w * x / 8, r.top + h * y / 8);
+            ++points;
+            if (c != CLR_INVALID && ColourDistance(c, RGB(0, 0, 0)) < 24)
+                ++black;
+        }
+    ReleaseDC(NULL, screen);
+    if (black * 2 > points)
+    {
+        snprintf(text, sizeof(text), "%d of %d points black", black, points);
+        return text;
+    }
+    return "";
+}
+
+std::vector<COLORREF> ScreenGrid()
+{
+    std::vector<COLORREF> grid;
+    HDC screen = GetDC(NULL);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    for (int y = 0; y < cy; y += 16)
+        for (int x = 0; x < cx; x += 16)
+            grid.push_back(GetPixel(screen, x, y));
+    ReleaseDC(NULL, screen);
+    return grid;
+}
+
+int ScreenChanged(const std::vector<COLORREF>& before, HWND window)
+{
+    RECT r;
+    if (!GetWindowRect(window, &r))
+        return 0;
+    const std::vector<COLORREF> now = ScreenGrid();
+    const int cx = GetSystemMetrics(SM_CXSCREEN);
+    const int columns = (cx + 15) / 16;
+    int inside = 0, changed = 0;
+    for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+    {
+        const int x = (int)(i % columns) * 16, y = (int)(i / columns) * 16;
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+            continue;
+        ++inside;
+        if (ColourDistance(now[i], before[i]) > 30)
+            ++changed;
+    }
+    return inside ? changed * 100 / inside : 0;
+}
+
+std::string StepShot(const std::string& name)
+{
+    Shot(name);
+    const std::string path = BinFolder() + "\\screens\\tour\\" + name + ".png";
+    printf("[ tour     ] screenshot %s\n", path.c_str());
+    fflush(stdout);
+    return path;
 }
 
 bool HaveXTools()

@@ -34,6 +34,20 @@ private:
     std::thread m_thread;
 };
 
+// How the program is started.
+struct ProgramOptions
+{
+    std::string folder;     // the program's folder (empty: the build's)
+    bool autoPlay = true;   // automatic play until the server ends the game
+    bool dialogSeam = true; // the game's dialogs logged and answered with `answer`; false: they
+                            // stay open for the test to answer as a player does
+    int answer = IDCANCEL;
+    int pace = 25; // percent of the pauses between server messages (PEXA_TEST_PACE)
+    // The launch record's no-opening-sound flag; the lobby sets it for a player who rejoins,
+    // and the table then offers no ready button (automatic play readies without it).
+    bool quiet = true;
+};
+
 class Program
 {
 public:
@@ -41,6 +55,7 @@ public:
     // PEXA.exe from folder (empty: the build's) for a server on 127.0.0.1:port at chair 2, in
     // automatic play until the server ends the game, the game's dialogs answered with answer.
     bool Start(USHORT port, const std::string& folder = "", int answer = IDCANCEL);
+    bool Start(USHORT port, const ProgramOptions& options);
     bool Running() const;
     // The table frame, once it is shown (NULL when it is not within the time).
     HWND Frame(DWORD waitMs = 90000);
@@ -56,6 +71,8 @@ public:
     std::string Boxes() const;
     // The log lines that report a failure ("" when none).
     std::string FailureLines() const;
+    // The program's own folder of this run (its log and automatic play's screenshots).
+    const std::string& WorkFolder() const { return m_work; }
 
 private:
     PROCESS_INFORMATION m_pi = {};
@@ -75,6 +92,23 @@ void Shot(const std::string& name);
 // The average colour of a square of the frame's client area around (x, y).
 COLORREF AverageColour(HWND frame, int x, int y, int half = 6);
 int ColourDistance(COLORREF a, COLORREF b);
+
+// The felt colours of the four generated styles (tools/gen_theme).
+extern const COLORREF kFelts[4];
+// The felt the table shows at a grid of points over it: the felt most points show, where
+// tiles, cartoons and windows leave the felt bare at many of them (-1: no felt is clearly seen,
+// as on a black or half-drawn table).
+int FeltOnScreen(HWND frame);
+// What a player sees of a window that opened: visible, of a sensible size, wholly inside the
+// screen's work area, in front at its middle, and not black (its picture was drawn). "" when so, else what is wrong.
+std::string WindowLooksWhole(HWND window);
+// The screen's colours at a grid of points (every 16 pixels).
+std::vector<COLORREF> ScreenGrid();
+// Of the grid's points over the window, the percentage whose colour changed since `before`:
+// a window that opened over the table and shows changes most of them.
+int ScreenChanged(const std::vector<COLORREF>& before, HWND window);
+// A screenshot named for the step (see Shot), its path printed to the test's output.
+std::string StepShot(const std::string& name);
 
 // The X display's own tools (absent under the emulated 32-bit Wine, whose root has none).
 bool HaveXTools();

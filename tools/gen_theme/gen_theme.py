@@ -387,11 +387,16 @@ def blossom(w, h, color=(236, 120, 150), branch=(90, 56, 40), alpha=170, seed=1,
         x += W * 0.16
         y -= H * (0.08 + rnd.random() * 0.12)
         pts.append((x, y))
+    # Every twig and blossom lies inside the picture: one reaching past its edge would show
+    # cut flat where the table draws the picture.
+    r = min(W, H) * 0.06
+    edge = r * 1.4 + SS * 2
+    pts = pts[:1] + [(min(max(x, edge), W - edge), min(max(y, edge), H - edge)) for (x, y) in pts[1:]]
     d.line(pts, fill=branch + (alpha,), width=SS * 3, joint="curve")
     for (px, py) in pts[1:]:
         for _ in range(2):
             cx, cy = px + rnd.uniform(-W * 0.05, W * 0.05), py + rnd.uniform(-H * 0.08, H * 0.02)
-            r = min(W, H) * 0.06
+            cx, cy = min(max(cx, edge), W - edge), min(max(cy, edge), H - edge)
             for k in range(5):
                 a = math.radians(72 * k)
                 qx, qy = cx + math.cos(a) * r * 0.8, cy + math.sin(a) * r * 0.8

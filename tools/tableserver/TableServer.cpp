@@ -166,6 +166,13 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
         LogMsg('<', m->id, m->body, m->status);
         if (m->id == TS_KEEPALIVE)
             continue;
+        if (m->id == TS_WATCH)
+        {
+            // Whether onlookers may watch: the player's setting, taken at any time.
+            if (m->body.size() >= TS_WATCH_BODY)
+                Log("chair %d lets onlookers watch: %d", m->Word(0), m->Word(1));
+            continue;
+        }
         if (m->id == (TS_REQUEST | MSG_REPLY_BIT) && m_withdrawn && m->Word(1) == m_withdrawn)
         {
             Log("pass for the withdrawn request %d", m_withdrawn);

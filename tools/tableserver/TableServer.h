@@ -44,7 +44,7 @@ struct TableServerOptions
     // turn (0x21B), which the server then plays as it plays its own chairs. A real table's
     // clock by default.
     int turnSeconds = kTableTurnSeconds;
-    bool wild = false;      // each hand turns the first tile from the wall's tail: its face is wild
+    bool wild = false; // each hand turns the first tile from the wall's tail: its face is wild
     bool multiplier = false; // each player picks a score multiplier between hands (0xB00A)
     // How long a client whose connection broke may take to log in again (0: not at all).
     DWORD reconnectMs = 30000;
@@ -65,6 +65,7 @@ enum : DWORD
     TS_CREATE_GAME = 0xB001,
     TS_GAME_RULE = 0xB002,
     TS_READY = 0xB003,
+    TS_WATCH = 0xB007, // the player lets onlookers watch (body u32 chair, u32 0 or 1)
     TS_SEAT_ORDER = 0xB005,
     TS_SET_WIND = 0xB006,
     TS_HAND_RESULT = 0xB008,
@@ -111,6 +112,7 @@ enum : size_t
     TS_USER_RECORD = 64,
     TS_RULE_BODY = 184,
     TS_READY_BODY = 24,
+    TS_WATCH_BODY = 8,
     TS_READY_REPLY_BODY = 40,
     TS_SEAT_ORDER_BODY = 24,
     TS_NEW_HAND_BODY = 136,

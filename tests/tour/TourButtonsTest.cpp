@@ -1,0 +1,686 @@
+// The player's tour of the table's buttons, menus and choosers on the real PEXA.exe against the
+// local table server: ready by a click, every window of the table opened by its button and
+// closed again (by its own button where it has one), on each felt and in each size class; the
+// screenshot, the watch permission, a chat line sent, the system menu and its About box, the
+// close question answered "stay"; a felt whose files are broken refused with the notice. The
+// hands are played by the turn clock (the server plays each turn the player lets run out), so
+// every click is the test's own. A screenshot after each step (bin\screens\tour, named in the
+// output), and at the end the program still answers and still plays a hand.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../shell/ShellTestSupport.h"
+#include "TourSupport.h"
+#include "support/TestFiles.h"
+#include "windows/DlgMessage.h"
+#include "windows/DlgSoundTheme.h"
+#include "windows/HelpWnd.h"
+#include "windows/ScoreWnd.h"
+#include "windows/SkinStyle.h"
+#include "windows/dialogs/SmallTableDialogs.h"
+
+using namespace tour;
+
+namespace
+{
+
+// The frame's skin buttons (command ids).
+enum : int
+{
+    kReady = 169,
+    kSkinButton = 173,
+    kWatch = 174,
+    kSoundSettings = 175,
+    kScreenshot = 176,
+    kHelp = 177,
+    kMaximize = 179,
+    kClose = 180,
+    kSoundChooser = 182,
+    kScore = 184,
+    kChat = 29741,
+};
+
+const char kNotLoaded[] = "这个桌面风格无法载入，桌面仍保持原来的风格。";
+const char kAskInHand[] = "游戏正在进行中";
+
+// A table whose hands the turn clock plays: each request the player lets run out is passed or
+// played by the server, so that the test's clicks are the only input the program gets.
+TableServerOptions ClockTable(unsigned seed)
+{
+    TableServerOptions opt;
+    opt.seed = seed;
+    opt.hands = 0; // until the player leaves
+    opt.turnSeconds = 1;
+    opt.clientTimeoutMs = 600000; // the player readies when the tour lets it
+    return opt;
+}
+
+ProgramOptions PlayerAtTheTable(const std::string& folder = "")
+{
+    ProgramOptions o;
+    o.folder = folder;
+    o.autoPlay = false;
+    o.dialogSeam = true;
+    o.answer = -1; // every dialog is logged when it shows and stays for the test to answer
+    o.pace = 100;
+    o.quiet = false; // a new player at the table: the ready button is offered
+    return o;
+}
+
+bool Shown(HWND w)
+{
+    return w && IsWindow(w) && IsWindowVisible(w);
+}
+
+HWND Button(HWND frame, int id)
+{
+    return GetDlgItem(frame, id);
+}
+
+// The visible dialogs of the program (class #32770) that are not in `before`.
+HWND NewDialog(Program& p, const std::vector<HWND>& before)
+{
+    for (HWND w : p.WindowsOf("#32770"))
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            return w;
+    return NULL;
+}
+
+struct ChildSearch
+{
+    const char* cls;
+    HWND found;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND w, LPARAM param)
+{
+    ChildSearch* s = reinterpret_cast<ChildSearch*>(param);
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof(name));
+    if (_stricmp(name, s->cls) == 0)
+    {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND Descendant(HWND parent, const char* cls)
+{
+    ChildSearch s = {cls, NULL};
+    EnumChildWindows(parent, FindChildOfClass, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// The lines the chat pane lists.
+std::vector<std::string> ChatLines(HWND frame)
+{
+    std::vector<std::string> lines;
+    HWND list = Descendant(GetDlgItem(frame, kChat), "ListBox");
+    if (!list)
+        return lines;
+    const int n = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i)
+    {
+        // Read as wide text (the list keeps it so) and given back in the program's code page.
+        const int len = (int)SendMessageW(list, LB_GETTEXTLEN, i, 0);
+        if (len < 0 || len > 2048)
+            continue;
+        std::vector<wchar_t> wide((size_t)len + 16, 0);
+        SendMessageW(list, LB_GETTEXT, i, (LPARAM)wide.data());
+        wide.back() = 0;
+        char text[8192] = "";
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, text, sizeof(text) - 1, NULL, NULL);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all = std::to_string(lines.size()) + " lines:";
+    for (const std::string& l : lines)
+        all += "\n  " + l;
+    return all;
+}
+
+bool ChatShows(HWND frame, const char* what)
+{
+    for (const std::string& line : ChatLines(frame))
+        if (line.find(what) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The player on the table: the ready button clicked whenever the table offers it (a new player
+// readies for each hand, as at a real table).
+class Player
+{
+public:
+    Player(Program& p, LocalTable& table) : m_p(p), m_table(table) {}
+
+    HWND frame() { return m_p.Frame(); }
+
+    // Clicks ready when it is offered; true when it did.
+    bool ReadyWhenOffered()
+    {
+        HWND ready = Button(frame(), kReady);
+        if (!Shown(ready) || !IsWindowEnabled(ready))
+            return false;
+        Click(ready);
+        ++m_readies;
+        return true;
+    }
+
+    int readies() const { return m_readies; }
+
+    // Waits while readying when offered; the result of the condition.
+    bool WaitPlaying(const std::function<bool()>& condition, DWORD ms)
+    {
+        return WaitFor(
+                   [&]
+                   {
+                       ReadyWhenOffered();
+                       return condition() || !m_p.Running();
+                   },
+                   ms) &&
+               m_p.Running();
+    }
+
+private:
+    Program& m_p;
+    LocalTable& m_table;
+    int m_readies = 0;
+};
+
+// Shown, and its picture drawn: a picture that is not there draws black.
+bool Drawn(HWND window)
+{
+    if (!Shown(window))
+        return false;
+    RECT r;
+    GetClientRect(window, &r);
+    HWND root = GetAncestor(window, GA_ROOT);
+    POINT c = {r.right / 2, r.bottom / 2};
+    MapWindowPoints(window, root, &c, 1);
+    return ColourDistance(AverageColour(root, c.x, c.y, 2), RGB(0, 0, 0)) > 40;
+}
+
+// The felt is k: the table drawn with it after a change or a window over it closed.
+bool TableDrawnWith(HWND frame, int k)
+{
+    return FeltOnScreen(frame) == k;
+}
+
+// A window of the table and how a player opens and closes it.
+struct Opens
+{
+    const char* step;  // what opens
+    int button;        // the frame's button that opens it
+    const char* title; // the window's title
+    const char* cls;   // its class (NULL: any)
+    UINT closeId;      // its own button that closes it (0: the frame's button again)
+};
+
+const Opens kWindows[] = {
+    {"skin chooser", kSkinButton, "SkinStyle", NULL, 0},
+    {"sound-theme chooser", kSoundChooser, "ThemeSoundWnd", NULL, 0},
+    {"help", kHelp, "HelpWnd", NULL, ID_HELP_CLOSE},
+    {"score window", kScore, "ScoreWnd", NULL, ID_SCORE_OK},
+    {"sound settings", kSoundSettings, "声音设置", "#32770", SOUNDDLG_CLOSE},
+};
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::string Slug(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        out += (c == ' ' || c == '/') ? '-' : c;
+    return out;
+}
+
+// Opens each window of the table with its button and closes it again; the table drawn with
+// felt k afterwards.
+void EveryWindowOpensAndCloses(Program& p, Player& player, int felt, const std::string& tag)
+{
+    HWND frame = p.Frame();
+    for (const Opens& o : kWindows)
+    {
+        SCOPED_TRACE(tag + ": " + o.step);
+        player.ReadyWhenOffered();
+        const std::vector<COLORREF> before = ScreenGrid();
+        ASSERT_TRUE(ClickChild(frame, o.button)) << "its button " << o.button << " is not offered";
+        HWND w = NULL;
+        ASSERT_TRUE(WaitFor([&] { return (w = p.FindWindowOf(o.title, o.cls)) != NULL; }, 60000))
+            << "nothing opened";
+        // Drawn once its picture is on the screen, over the table that was there.
+        WaitFor([&] { return WindowLooksWhole(w).empty() && ScreenChanged(before, w) >= 60; },
+                60000);
+        StepShot(tag + "-" + Slug(o.step) + "-open");
+        EXPECT_EQ("", WindowLooksWhole(w));
+        EXPECT_GE(ScreenChanged(before, w), 60) << "the screen shows little of it";
+        if (o.closeId)
+            EXPECT_TRUE(ClickChild(w, o.closeId)) << "its close button " << o.closeId;
+        else
+            EXPECT_TRUE(ClickChild(frame, o.button));
+        EXPECT_TRUE(WaitFor([&] { return !Shown(w); }, 60000)) << "it did not close";
+        EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, felt); }, 60000))
+            << "the table is not drawn with felt " << felt
+            << " after it closed: " << FeltOnScreen(frame);
+        StepShot(tag + "-" + Slug(o.step) + "-closed");
+        ASSERT_TRUE(p.Answers()) << p.Log();
+    }
+}
+
+// Opens the chooser with the frame's skin button and clicks background style k in it; the
+// chooser, still open (NULL when it did not open).
+HWND PickFelt(Program& p, HWND frame, int k)
+{
+    if (!ClickChild(frame, kSkinButton))
+        return NULL;
+    HWND chooser = NULL;
+    if (!WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 60000))
+        return NULL;
+    ClickChild(chooser, SKINSTYLE_TAB_BACK); // disabled when its tab is open already
+    WaitFor([&] { return Shown(GetDlgItem(chooser, SKINSTYLE_BACK_FIRST + k)); }, 60000);
+    EXPECT_TRUE(ClickChild(chooser, SKINSTYLE_BACK_FIRST + k))
+        << "style " << k << " cannot be picked";
+    return chooser;
+}
+
+void CloseChooser(Program& p, HWND frame)
+{
+    if (p.FindWindowOf("SkinStyle"))
+        ClickChild(frame, kSkinButton);
+    EXPECT_TRUE(WaitFor([&] { return p.FindWindowOf("SkinStyle") == NULL; }, 60000));
+}
+
+// The client size of the frame's size class: small (1024 x 743) or large.
+bool LargeClass(HWND frame)
+{
+    RECT r;
+    GetClientRect(frame, &r);
+    return r.right >= 1240 && r.bottom >= 971;
+}
+
+// Closes the program as a player does: the close button, and OK to the question when one is
+// asked (in a hand). The exit code, or -1 when it did not end.
+int CloseAndLeave(Program& p)
+{
+    HWND frame = p.Frame();
+    std::vector<HWND> before = p.WindowsOf("#32770");
+    // While a hand is dealt the close button waits for the hand to land.
+    HWND close = GetDlgItem(frame, kClose);
+    WaitFor([&] { return Shown(close) && IsWindowEnabled(close); }, 60000);
+    if (!ClickChild(frame, kClose))
+    {
+        ADD_FAILURE() << "no close button to click: frame " << frame << " window "
+                      << IsWindow(frame) << " visible " << IsWindowVisible(frame) << "; button "
+                      << close << " visible " << IsWindowVisible(close) << " enabled "
+                      << IsWindowEnabled(close);
+        StepShot("leave-no-button");
+        return -1;
+    }
+    HWND question = NULL;
+    WaitFor([&] { return !p.Running() || (question = NewDialog(p, before)) != NULL; }, 60000);
+    if (question)
+    {
+        StepShot("leave-asked");
+        EXPECT_TRUE(ClickChild(question, ID_MESSAGE_OK)) << "no OK on the question";
+    }
+    DWORD code = 1;
+    if (p.WaitExit(120000, &code))
+        return (int)code;
+    ADD_FAILURE() << (question ? "asked, answered OK" : "not asked") << ", and still running; "
+                  << (IsWindow(frame) ? "the table is there" : "the table is gone") << "\n"
+                  << p.Boxes();
+    StepShot("leave-failed");
+    return -1;
+}
+
+} // namespace
+
+TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
+{
+    LocalTable table(ClockTable(11));
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port(), PlayerAtTheTable()));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    Player player(p, table);
+    {
+        // What the frame shows before anything is clicked.
+        std::string shown;
+        for (int id = 169; id <= 184; ++id)
+            if (Shown(Button(frame, id)))
+                shown +=
+                    " " + std::to_string(id) + (IsWindowEnabled(Button(frame, id)) ? "" : "(off)");
+        printf("[ tour     ] buttons shown:%s\n", shown.c_str());
+    }
+
+    // Ready, by a click on the ready button: the hand is dealt and the turn clock runs.
+    ASSERT_TRUE(WaitFor([&] { return Shown(Button(frame, kReady)) || !p.Running(); }, 60000))
+        << "no ready button\n"
+        << p.Log();
+    StepShot("buttons-0-ready-offered");
+    ASSERT_TRUE(player.ReadyWhenOffered());
+    EXPECT_TRUE(WaitFor([&] { return !Shown(Button(frame, kReady)); }, 60000))
+        << "the ready button stayed";
+    HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+    EXPECT_TRUE(WaitFor([&] { return Shown(clock); }, 120000)) << "no turn clock: no hand dealt";
+    StepShot("buttons-0-ready-clicked");
+    EXPECT_EQ(0, FeltOnScreen(frame));
+
+    // The screenshot button: the chat pane says where it went.
+    ASSERT_TRUE(ClickChild(frame, kScreenshot));
+    EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "截图已存储到"); }, 60000))
+        << "no line about the screenshot; " << Joined(ChatLines(frame));
+    StepShot("buttons-1-screenshot");
+
+    // The watch permission: its picture changes with each click and comes back.
+    {
+        HWND watch = Button(frame, kWatch);
+        ASSERT_TRUE(Shown(watch) && IsWindowEnabled(watch)) << "no watch button";
+        RECT r;
+        GetClientRect(watch, &r);
+        auto look = [&]
+        {
+            POINT c = {r.right / 2, r.bottom / 2};
+            MapWindowPoints(watch, frame, &c, 1);
+            return AverageColour(frame, c.x, c.y,
+                                 std::max<int>(2, std::min(r.right, r.bottom) / 3));
+        };
+        const COLORREF before = look();
+        Click(watch);
+        EXPECT_TRUE(WaitFor([&] { return ColourDistance(look(), before) > 30; }, 30000))
+            << "the watch button looks the same after a click";
+        StepShot("buttons-2-watch-off");
+        Click(watch);
+        EXPECT_TRUE(WaitFor([&] { return ColourDistance(look(), before) <= 12; }, 30000))
+            << "the watch button did not come back";
+        StepShot("buttons-2-watch-on");
+    }
+
+    // A chat line typed and sent with Enter: the pane lists it.
+    {
+        HWND input = Descendant(GetDlgItem(frame, kChat), "Edit");
+        ASSERT_TRUE(input) << "no chat input";
+        Click(input);
+        for (const char* c = "hello table"; *c; ++c)
+            PostMessageA(input, WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+        PostMessageA(input, WM_CHAR, VK_RETURN, 1);
+        EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "hello table"); }, 60000))
+            << "the sent line is not listed; " << Joined(ChatLines(frame));
+        StepShot("buttons-3-chat-sent");
+    }
+
+    // The system menu, opened from the caption's icon spot and left with Escape; then opened
+    // again and its last item, the About box, chosen from the keyboard; the About box closed by
+    // its own button.
+    {
+        RECT fr;
+        GetWindowRect(frame, &fr);
+        const LPARAM at = MAKELPARAM(fr.left + 8, fr.top + 8);
+        for (int round = 0; round < 2; ++round)
+        {
+            std::vector<HWND> before = p.WindowsOf("#32770");
+            PostMessageA(frame, WM_NCLBUTTONDOWN, HTSYSMENU, at);
+            PostMessageA(frame, WM_NCLBUTTONUP, HTSYSMENU, at);
+            HWND menu = NULL;
+            ASSERT_TRUE(
+                WaitFor([&] { return (menu = p.FindWindowOf(NULL, "#32768")) != NULL; }, 60000))
+                << "no system menu";
+            StepShot("buttons-4-system-menu-" + std::to_string(round));
+            EXPECT_EQ("", WindowLooksWhole(menu));
+            if (round == 0)
+            {
+                PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+                PostMessageA(frame, WM_KEYUP, VK_ESCAPE, 0);
+                EXPECT_TRUE(WaitFor([&] { return !Shown(menu); }, 60000)) << "the menu stayed";
+                continue;
+            }
+            for (WPARAM key : {(WPARAM)VK_UP, (WPARAM)VK_RETURN})
+            {
+                PostMessageA(frame, WM_KEYDOWN, key, 0);
+                PostMessageA(frame, WM_KEYUP, key, 0);
+            }
+            HWND about = NULL;
+            ASSERT_TRUE(WaitFor([&] { return (about = NewDialog(p, before)) != NULL; }, 60000))
+                << "no About box from the system menu";
+            WaitFor([&] { return WindowLooksWhole(about).empty(); }, 60000);
+            StepShot("buttons-5-about");
+            EXPECT_EQ("", WindowLooksWhole(about));
+            EXPECT_TRUE(ClickChild(about, ABOUT_OK));
+            EXPECT_TRUE(WaitFor([&] { return !Shown(about); }, 60000)) << "the About box stayed";
+        }
+        EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+        StepShot("buttons-5-about-closed");
+        ASSERT_TRUE(p.Answers()) << p.Log();
+    }
+
+    // The close button in a hand asks; the player stays.
+    {
+        ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000));
+        std::vector<HWND> before = p.WindowsOf("#32770");
+        HWND close = GetDlgItem(frame, kClose);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(close) != 0; }, 60000));
+        ASSERT_TRUE(ClickChild(frame, kClose));
+        HWND question = NULL;
+        ASSERT_TRUE(WaitFor([&] { return (question = NewDialog(p, before)) != NULL; }, 60000))
+            << "the close button in a hand did not ask";
+        WaitFor([&] { return WindowLooksWhole(question).empty(); }, 60000);
+        StepShot("buttons-6-close-asked");
+        EXPECT_EQ("", WindowLooksWhole(question));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return p.Boxes().find(std::string("dialog: message: ") + kAskInHand) !=
+                       std::string::npos;
+            },
+            60000))
+            << p.Boxes();
+        EXPECT_TRUE(ClickChild(question, ID_MESSAGE_CANCEL));
+        EXPECT_TRUE(WaitFor([&] { return !Shown(question); }, 60000));
+        StepShot("buttons-6-close-stayed");
+        ASSERT_TRUE(p.Answers()) << "the program ended after \"stay\"";
+    }
+
+    // Every window of the table on each felt, in the first size class with the first two felts
+    // and in the large one (maximised) with the other two.
+    const struct
+    {
+        bool large;
+        int felt;
+    } rounds[] = {{false, 0}, {false, 1}, {true, 2}, {true, 3}};
+    for (const auto& round : rounds)
+    {
+        const std::string tag = std::string("buttons-") + (round.large ? "large" : "small") +
+                                "-felt" + std::to_string(round.felt);
+        SCOPED_TRACE(tag);
+        if (round.large != LargeClass(frame))
+        {
+            ASSERT_TRUE(ClickChild(frame, kMaximize));
+            EXPECT_TRUE(WaitFor([&] { return LargeClass(frame) == round.large; }, 60000));
+            ASSERT_TRUE(p.Answers()) << p.Log();
+            StepShot(tag + "-size");
+        }
+        if (FeltOnScreen(frame) != round.felt)
+        {
+            HWND chooser = PickFelt(p, frame, round.felt);
+            ASSERT_TRUE(chooser) << "the chooser did not open";
+            EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, round.felt); }, 60000))
+                << "the felt shows " << FeltOnScreen(frame);
+            StepShot(tag + "-picked");
+            CloseChooser(p, frame);
+        }
+        EveryWindowOpensAndCloses(p, player, round.felt, tag);
+    }
+    // Back to the first felt and size.
+    ASSERT_TRUE(ClickChild(frame, kMaximize));
+    EXPECT_TRUE(WaitFor([&] { return !LargeClass(frame); }, 60000));
+    {
+        RECT r;
+        GetWindowRect(frame, &r);
+        EXPECT_EQ(1024, r.right - r.left);
+        EXPECT_EQ(743, r.bottom - r.top);
+    }
+    ASSERT_TRUE(PickFelt(p, frame, 0));
+    EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+    CloseChooser(p, frame);
+    StepShot("buttons-end");
+
+    // Still answering, and still playing: a hand is finished after the tour.
+    ASSERT_TRUE(p.Answers()) << p.Log();
+    const int hands = table.handsPlayed();
+    EXPECT_TRUE(player.WaitPlaying([&] { return table.handsPlayed() > hands; }, 600000))
+        << "no hand finished after the tour\n"
+        << p.Log();
+    StepShot("buttons-hand-played");
+    ASSERT_TRUE(p.Answers()) << p.Log();
+    EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
+    if (!p.Running())
+    {
+        table.Join();
+        EXPECT_EQ(0, table.refusals());
+    }
+    EXPECT_GE(player.readies(), 1);
+}
+
+namespace
+{
+
+// Writes bytes that no picture decoder takes over every picture of a folder.
+int SpoilPictures(const std::string& folder)
+{
+    int spoiled = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+    {
+        const std::string name = fd.cFileName;
+        const size_t dot = name.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+        if (_stricmp(ext.c_str(), ".png") && _stricmp(ext.c_str(), ".bmp"))
+            continue;
+        FILE* f = fopen((folder + "\\" + name).c_str(), "wb");
+        if (!f)
+            continue;
+        fputs("not a picture", f);
+        fclose(f);
+        ++spoiled;
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return spoiled;
+}
+
+} // namespace
+
+// A felt that does not load is refused: the table stays on its own felt, whole, with the notice
+// for the player, and plays on. The program's own copy of its folder has three broken felts: the
+// second's control skin is missing, the third's pictures do not decode, the fourth's folder is
+// missing. Each is picked in the chooser by a click; the test waits on the notice window and on
+// the table, never on time.
+TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
+{
+    const std::string folder = CopyProgramFolder(
+        "brokenfelt", {"odctrls", "Theme", "ACartoon", "Share", "default0", "default1", "default2",
+                       "tile0", "tile1", "tile2", "tile3", "sound", "help"});
+    ASSERT_TRUE(DeleteFileA((folder + "\\odctrls\\pexa_skn1.ini").c_str()));
+    ASSERT_GT(SpoilPictures(folder + "\\default2"), 10);
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\default3").c_str()));
+
+    LocalTable table(ClockTable(13));
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port(), PlayerAtTheTable(folder)));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    Player player(p, table);
+    HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+    ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000)) << "no hand dealt\n"
+                                                                          << p.Log();
+    ASSERT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+    StepShot("brokenfelt-0-start");
+
+    const struct
+    {
+        int felt;
+        const char* what;
+    } broken[] = {
+        {1, "its control skin missing"},
+        {2, "its pictures do not decode"},
+        {3, "its folder missing"},
+    };
+    int notices = 0;
+    for (const auto& b : broken)
+    {
+        SCOPED_TRACE(std::string("felt ") + std::to_string(b.felt) + ": " + b.what);
+        const std::string tag = "brokenfelt-" + std::to_string(b.felt);
+        std::vector<HWND> before = p.WindowsOf("#32770");
+        HWND chooser = PickFelt(p, frame, b.felt);
+        ASSERT_TRUE(chooser) << "the chooser did not open";
+        // The notice, over the table, for the player to read and close.
+        HWND notice = NULL;
+        ASSERT_TRUE(WaitFor([&] { return (notice = NewDialog(p, before)) != NULL; }, 120000))
+            << "no notice\n"
+            << p.Log();
+        WaitFor([&] { return WindowLooksWhole(notice).empty(); }, 60000);
+        StepShot(tag + "-notice");
+        EXPECT_EQ("", WindowLooksWhole(notice));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return CountOf(p.Boxes(), std::string("dialog: message: ") + kNotLoaded) ==
+                       notices + 1;
+            },
+            60000))
+            << p.Boxes();
+        ++notices;
+        // Behind it the table is on its own felt already.
+        EXPECT_EQ(0, FeltOnScreen(frame));
+        EXPECT_TRUE(ClickChild(notice, ID_MESSAGE_OK));
+        EXPECT_TRUE(WaitFor([&] { return !Shown(notice); }, 60000)) << "the notice stayed";
+        // The table whole on its own felt: the felt, the frame's buttons, the chat pane; the
+        // chooser still marks the first felt as the current one and offers the broken one.
+        EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000))
+            << "the felt shows " << FeltOnScreen(frame);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chooser, SKINSTYLE_BACK_FIRST)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(chooser, SKINSTYLE_BACK_FIRST + b.felt)));
+        StepShot(tag + "-refused");
+        CloseChooser(p, frame);
+        for (int id :
+             {(int)kSkinButton, (int)kScreenshot, (int)kHelp, 178, (int)kMaximize, (int)kClose})
+            EXPECT_TRUE(Drawn(GetDlgItem(frame, id))) << "button " << id;
+        EXPECT_TRUE(Shown(GetDlgItem(frame, kChat))) << "no chat pane";
+        EXPECT_TRUE(p.FindWindowOf(NULL, "LOADING_WND") == NULL) << "the loading window stayed";
+        ASSERT_TRUE(p.Answers()) << p.Log();
+    }
+    // The table plays on.
+    const int hands = table.handsPlayed();
+    EXPECT_TRUE(player.WaitPlaying([&] { return table.handsPlayed() > hands; }, 600000))
+        << "no hand finished after the broken felts\n"
+        << p.Log();
+    EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+    StepShot("brokenfelt-hand-played");
+    EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
+    if (!p.Running())
+    {
+        table.Join();
+        EXPECT_EQ(0, table.refusals());
+        RemoveFolder(folder);
+    }
+}
