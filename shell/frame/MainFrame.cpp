@@ -473,8 +473,13 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         // The painters read the theme on the animation thread.
         CAnimTableLock hold(&m_tableView);
         BOOL wasSmall = CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight);
-        // The layout's height is the frame's with its sizing border, as at creation.
-        theme->ReLayout(cx, cy + 6);
+        // The layout's height is the window's, as at creation: the whole window is client
+        // area here (a client 6 pixels lower than the window, the sizing border's, would add
+        // them back). Laid out for cy + 6, a restored table was drawn 6 pixels too tall: its
+        // lower edge cut off and everything placed from the bottom 6 pixels lower.
+        CRect window;
+        GetWindowRect(&window);
+        theme->ReLayout(cx, window.Height() > cy ? window.Height() : cy);
         // A size class change frees pictures the buttons and windows hold: they take the
         // new ones.
         if (wasSmall != CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight))

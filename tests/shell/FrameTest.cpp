@@ -350,9 +350,12 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
         CRect client;
         frame->GetClientRect(&client);
         ASSERT_EQ(client.Width(), k.w);
-        // The table is laid out for the client height and the 6 pixels of the sizing border.
-        if (k.w != 1024)
-            EXPECT_EQ(theme.m_nWindowHeight, client.Height() + 6);
+        // The table is laid out for the window's size, as at creation (the whole window is
+        // client area): not 6 pixels taller than what is shown.
+        CRect window;
+        frame->GetWindowRect(&window);
+        EXPECT_EQ(theme.m_nWindowHeight, window.Height());
+        EXPECT_EQ(theme.m_nWindowHeight, client.Height());
         EXPECT_EQ(CGameTheme::IsSmallLayout(theme.m_nWindowWidth, theme.m_nWindowHeight), k.small);
         EXPECT_EQ(frame->IsMainWndSmall(), k.small);
 
