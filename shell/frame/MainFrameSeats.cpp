@@ -270,6 +270,11 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
     {
         info->ptMaxSize.x = work.right;
         info->ptMaxSize.y = work.bottom;
+        // At the work area's corner: the system's default puts a maximised window a sizing
+        // border's width off the screen, and this frame has no border to hide there (a
+        // maximise from the system menu left a black band along the right and bottom edges).
+        info->ptMaxPosition.x = work.left;
+        info->ptMaxPosition.y = work.top;
     }
 }
 

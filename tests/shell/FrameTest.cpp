@@ -847,6 +847,22 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
     EXPECT_EQ(r, CRect(work));
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
     EXPECT_FALSE(frame->IsZoomed());
+    // The system menu's maximise (the command it posts) fills the work area too: the frame has
+    // no sizing border to hide past the screen's edges, so none of it may end off the screen
+    // with a black band left along the other two.
+    frame->PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    MSG m;
+    for (int i = 0; i < 200 && !frame->IsZoomed(); ++i)
+        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    EXPECT_TRUE(frame->IsZoomed());
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(work));
+    frame->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(frame->IsZoomed());
     frame->m_bSetupDone = 0;
 }
 
