@@ -26,6 +26,7 @@ public:
     bool Start();
     USHORT port() const { return m_server.port(); }
     int handsPlayed() const { return m_server.handsPlayed(); }
+    void EndAfterHands(int hands) { m_server.EndAfterHands(hands); }
     int refusals() const { return m_server.refusals(); }
     void Join();
 

@@ -117,7 +117,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
 {
     TableServerOptions opt;
     opt.seed = 5;
-    opt.hands = 2;
+    opt.hands = 0; // the game lasts as long as the operations take, then one hand more
     opt.autoReady = true;
     LocalTable table(opt);
     ASSERT_TRUE(table.Start());
@@ -127,8 +127,10 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
     WindowOperations(p, "nowm");
 
-    // The close button in a hand asks, as at a real table; the player stays.
+    // The close button in a hand asks, as at a real table; the player stays. (A hand is under
+    // way: the program has just discarded.)
     HWND frame = p.Frame();
+    ASSERT_TRUE(WaitForDiscard(p, CountOf(p.Log(), "autoplay: discard"))) << p.Log();
     ASSERT_TRUE(ClickChild(frame, kClose));
     EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 60000)) << p.Boxes();
     Shot("nowm-9-close-asked");
@@ -154,15 +156,18 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
         PostMessageA(about, WM_KEYUP, VK_ESCAPE, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 60000));
     }
+    ASSERT_TRUE(WaitForDiscard(p, CountOf(p.Log(), "autoplay: discard"))) << p.Log();
     ASSERT_TRUE(ClickChild(frame, kClose));
     EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 60000)) << p.Boxes();
     Shot("nowm-11-close-after-about");
     ASSERT_TRUE(p.Answers()) << p.Log();
     // The hand goes on: the game ends with the server's hands, the program with it.
+    const int last = table.handsPlayed() + 1;
+    table.EndAfterHands(last);
     DWORD code = 1;
     EXPECT_TRUE(p.WaitExit(600000, &code)) << p.Log();
     EXPECT_EQ(0u, code);
-    EXPECT_EQ(opt.hands, table.handsPlayed());
+    EXPECT_EQ(last, table.handsPlayed());
 }
 
 namespace
@@ -325,7 +330,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     Sleep(2000);
     TableServerOptions opt;
     opt.seed = 6;
-    opt.hands = 2;
+    opt.hands = 0; // as above
     opt.autoReady = true;
     LocalTable table(opt);
     ASSERT_TRUE(table.Start());
@@ -335,8 +340,10 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
     Shot("wm-0-start");
     WindowOperations(p, "wm");
+    const int last = table.handsPlayed() + 1;
+    table.EndAfterHands(last);
     DWORD code = 1;
     EXPECT_TRUE(p.WaitExit(600000, &code)) << p.Log();
     EXPECT_EQ(0u, code);
-    EXPECT_EQ(opt.hands, table.handsPlayed());
+    EXPECT_EQ(last, table.handsPlayed());
 }

@@ -52,6 +52,7 @@ CTableServer::CTableServer(const TableServerOptions& options)
     : m_opt(options), m_judge(new CPublicJudge), m_rng(options.seed)
 {
     m_clientChair = options.clientChair & 3;
+    m_hands = options.hands;
     m_judge->Init();
     m_judge->SetJudgeMode(kGameKind, 0);
     m_judge->SetHun(0);
@@ -236,7 +237,7 @@ int CTableServer::Run()
     }
     m_banker = 0;
     m_roundWind = 0;
-    while (m_opt.hands == 0 || m_handsPlayed < m_opt.hands)
+    while (m_hands == 0 || m_handsPlayed < m_hands)
     {
         if (!WaitReady())
             break;
@@ -245,7 +246,7 @@ int CTableServer::Run()
             break;
         ++m_handsPlayed;
     }
-    Log("hands %d, totals %d %d %d %d", m_handsPlayed, m_total[0], m_total[1], m_total[2],
+    Log("hands %d, totals %d %d %d %d", m_handsPlayed.load(), m_total[0], m_total[1], m_total[2],
         m_total[3]);
     m_link.Close();
     return m_handsPlayed;
@@ -1384,7 +1385,7 @@ void CTableServer::Finish(HandEnd end, int winner, int giver, int code, bool sel
 
 void CTableServer::OfferMultiplier()
 {
-    if (!m_opt.multiplier || (m_opt.hands && m_handsPlayed + 1 >= m_opt.hands))
+    if (!m_opt.multiplier || (m_hands && m_handsPlayed + 1 >= m_hands))
         return;
     for (int c = 0; c < TS_CHAIRS; ++c)
         if (!Remote(c))

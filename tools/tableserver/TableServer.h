@@ -14,6 +14,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
@@ -180,6 +181,11 @@ public:
     // client leaves. Returns the number of hands finished.
     int Run();
 
+    // From another thread while the game runs: the game ends after that many hands (0: until
+    // the client leaves), as if the options had said so (a test that needs the table busy for
+    // as long as it takes, then a whole last hand).
+    void EndAfterHands(int hands) { m_hands = hands; }
+
     const int* totals() const { return m_total; }
     int handsPlayed() const { return m_handsPlayed; }
     int refusals() const { return m_refusals; }
@@ -312,7 +318,8 @@ private:
     int m_serial = 0;
     int m_keyTable[27] = {0};
     int m_total[TS_CHAIRS] = {0};
-    int m_handsPlayed = 0;
+    std::atomic<int> m_handsPlayed{0};
+    std::atomic<int> m_hands{0}; // the options' hands, or what EndAfterHands set since
     int m_drawnHands = 0;
     bool m_declared[TS_CHAIRS] = {false};
     int m_wildCode = 0;  // the wild face's indicator this hand, 0 without a wild face
