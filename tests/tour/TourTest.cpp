@@ -173,41 +173,8 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
 namespace
 {
 
-// The felt colours of the four generated styles (tools/gen_theme), and the point of the table
-// where the felt shows in every layout: left of the centre, between the river and the left
-// player's hand.
-const COLORREF kFelts[4] = {RGB(36, 110, 64), RGB(34, 84, 128), RGB(120, 36, 44),
-                            RGB(40, 104, 104)};
-
-// The felt shown at a grid of points over the table: the felt most points show, where tiles,
-// cartoons and windows leave the felt bare at many of them (-1: no felt is clearly seen).
-int FeltShown(HWND frame)
-{
-    RECT r;
-    GetClientRect(frame, &r);
-    int votes[4] = {0, 0, 0, 0};
-    for (int x : {20, 35, 50, 65, 80})
-        for (int y : {25, 40, 55, 70})
-        {
-            // Each point votes for the felt nearest to its colour, when one is near.
-            COLORREF c = AverageColour(frame, r.right * x / 100, r.bottom * y / 100, 3);
-            int nearest = -1, distance = 60;
-            for (int k = 0; k < 4; ++k)
-                if (ColourDistance(c, kFelts[k]) < distance)
-                {
-                    nearest = k;
-                    distance = ColourDistance(c, kFelts[k]);
-                }
-            if (nearest >= 0)
-                ++votes[nearest];
-        }
-    int best = (int)(std::max_element(votes, votes + 4) - votes);
-    for (int k = 0; k < 4; ++k)
-        if (k != best && votes[k] * 2 >= votes[best])
-            return -1;
-    return votes[best] >= 4 ? best : -1;
-}
-
+// The colour at a point of the table where the felt shows in every layout: left of the centre,
+// between the river and the left player's hand.
 COLORREF Felt(HWND frame)
 {
     RECT r;
@@ -276,7 +243,7 @@ TEST(Tour, EveryFeltPickedInTheChooserPlaysAHandOnIt)
     ASSERT_TRUE(frame) << p.Log();
     ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
     Shot("felt-start");
-    EXPECT_EQ(0, FeltShown(frame)) << Hex(Felt(frame));
+    EXPECT_EQ(0, FeltOnScreen(frame)) << Hex(Felt(frame));
     // Each style picked between hands, then a whole hand played on it.
     int hand = 1;
     for (int k : {1, 2, 3, 0})
@@ -286,7 +253,7 @@ TEST(Tour, EveryFeltPickedInTheChooserPlaysAHandOnIt)
         const std::string name = "felt-" + std::to_string(k);
         HWND chooser = PickFelt(p, frame, k, name);
         ASSERT_TRUE(chooser) << "the chooser did not open";
-        EXPECT_TRUE(WaitFor([&] { return FeltShown(frame) == k; }, 60000))
+        EXPECT_TRUE(WaitFor([&] { return FeltOnScreen(frame) == k; }, 60000))
             << "style " << k << ": the felt shows " << Hex(Felt(frame));
         // Its own button is the one marked current; its pictures are drawn.
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chooser, 602 + k)));
