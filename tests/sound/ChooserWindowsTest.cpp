@@ -77,6 +77,31 @@ TEST_F(PhraseWindowTest, PagesPhraseMessageAndHistoryAcrossARestart)
         EXPECT_EQ(wnd.GetBook().GetHistory(), (std::vector<int>{10005, 10002}));
         wnd.ShowBelowButton();
         EXPECT_TRUE(wnd.IsWindowVisible());
+        // Every button lies whole inside the window's picture, apart from the others (a strip
+        // read with the wrong number of frames made each button twice its width: the buttons
+        // overlapped, showed half of the next look, and the last ones were cut at the edge).
+        {
+            CRect client;
+            wnd.GetClientRect(&client);
+            std::vector<CRect> placed;
+            for (UINT id : {140u, 141u, 142u, 143u, 144u, 145u, 146u, (UINT)PHRASE_SWITCH_ID})
+            {
+                HWND b = ::GetDlgItem(wnd.m_hWnd, id);
+                ASSERT_TRUE(b != NULL) << id;
+                CRect r;
+                ::GetWindowRect(b, &r);
+                wnd.ScreenToClient(&r);
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+                            r.bottom <= client.bottom)
+                    << id << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+                for (const CRect& o : placed)
+                {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&r, &o)) << id;
+                }
+                placed.push_back(r);
+            }
+        }
         EXPECT_EQ(wnd.GetPage(), PHRASE_PAGE_ALL);
         EXPECT_EQ(wnd.GetShown(), book.PageIds(PHRASE_PAGE_ALL));
         for (UINT page = 140; page <= 146; ++page)

@@ -714,9 +714,12 @@ def make_theme(out, idx):
     Bm("ThemeSoundSelect.bmp", Image.new("RGBA", (200, 22), (214, 168, 80, 255)), magenta=False)
     for i in range(2):
         Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, *DARK_PANEL, 8))
-    Bm("ChatSwitch.bmp", button_frames(24, 20, "聊", 4))
-    for i in range(7):
-        Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, "播放停止上页下页确定取消关闭"[i * 2:i * 2 + 2], 4))
+    # The switch is an eight-frame strip (four looks off, four on); the page buttons two-frame
+    # strips (normal, selected), the seventh (the history page) small, at the top left.
+    Bm("ChatSwitch.bmp", button_frames(24, 20, "聊", 8))
+    for i in range(6):
+        Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, "播放停止上页下页确定取消"[i * 2:i * 2 + 2], 2))
+    Bm("ThemeSoundBtn7.bmp", button_frames(44, 20, "历史", 2))
     for i in range(4):
         Bm("HelpWnd%d.bmp" % i, rounded_panel(620, 460, *DARK_PANEL, 16, "帮助"))
     Bm("HelpWndBtnClose.bmp", button_frames(24, 24, None, 4, icon=icon_close))
@@ -1116,7 +1119,7 @@ ptBtn2=150,228
 ptBtn3=10,200
 ptBtn4=80,200
 ptBtn5=150,200
-ptBtn6=196,6
+ptBtn6=10,8
 
 [lScoreWnd]
 rcWnd=242,220,782,520
