@@ -158,6 +158,12 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
         if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK)
             ShowDumpInExplorer(path);
     }
+    // A crash reported (its dump written, the player told) ends here. The filter found before
+    // ours is the C runtime's own, which answers "search on" for an access violation: followed
+    // after the report it handed the crash to the system's debugger, which kept the program
+    // alive for minutes printing a backtrace after the player had chosen to exit.
+    if (written)
+        return result;
     if (g_previousFilter)
         return g_previousFilter(pointers);
     return result;
