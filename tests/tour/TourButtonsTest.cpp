@@ -262,7 +262,10 @@ void EveryWindowOpensAndCloses(Program& p, Player& player, int felt, const std::
         SCOPED_TRACE(tag + ": " + o.step);
         player.ReadyWhenOffered();
         const std::vector<COLORREF> before = ScreenGrid();
-        ASSERT_TRUE(ClickChild(frame, o.button)) << "its button " << o.button << " is not offered";
+        // A button greyed for a moment (while a hand is dealt, or the table is laid out again
+        // after a change of felt on a slow machine) is clicked once it is offered again.
+        ASSERT_TRUE(WaitFor([&] { return ClickChild(frame, o.button); }, 60000))
+            << "its button " << o.button << " is not offered";
         HWND w = NULL;
         ASSERT_TRUE(WaitFor([&] { return (w = p.FindWindowOf(o.title, o.cls)) != NULL; }, 60000))
             << "nothing opened";
@@ -275,7 +278,7 @@ void EveryWindowOpensAndCloses(Program& p, Player& player, int felt, const std::
         if (o.closeId)
             EXPECT_TRUE(ClickChild(w, o.closeId)) << "its close button " << o.closeId;
         else
-            EXPECT_TRUE(ClickChild(frame, o.button));
+            EXPECT_TRUE(WaitFor([&] { return ClickChild(frame, o.button); }, 60000));
         EXPECT_TRUE(WaitFor([&] { return !Shown(w); }, 60000)) << "it did not close";
         EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, felt); }, 60000))
             << "the table is not drawn with felt " << felt
