@@ -202,14 +202,7 @@ private:
 // Shown, and its picture drawn: a picture that is not there draws black.
 bool Drawn(HWND window)
 {
-    if (!Shown(window))
-        return false;
-    RECT r;
-    GetClientRect(window, &r);
-    HWND root = GetAncestor(window, GA_ROOT);
-    POINT c = {r.right / 2, r.bottom / 2};
-    MapWindowPoints(window, root, &c, 1);
-    return ColourDistance(AverageColour(root, c.x, c.y, 2), RGB(0, 0, 0)) > 40;
+    return Shown(window) && NotBlack(window);
 }
 
 // The felt is k: the table drawn with it after a change or a window over it closed.

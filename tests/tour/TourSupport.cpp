@@ -411,6 +411,16 @@ int FeltOnScreen(HWND frame)
     return votes[best] >= 4 ? best : -1;
 }
 
+bool NotBlack(HWND window)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    HWND root = GetAncestor(window, GA_ROOT);
+    POINT p = {r.right / 2, r.bottom / 2};
+    MapWindowPoints(window, root, &p, 1);
+    return ColourDistance(AverageColour(root, p.x, p.y, 2), RGB(0, 0, 0)) > 40;
+}
+
 std::string WindowLooksWhole(HWND window)
 {
     if (!window || !IsWindow(window) || !IsWindowVisible(window))

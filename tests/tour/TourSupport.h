@@ -100,6 +100,8 @@ extern const COLORREF kFelts[4];
 // tiles, cartoons and windows leave the felt bare at many of them (-1: no felt is clearly seen,
 // as on a black or half-drawn table).
 int FeltOnScreen(HWND frame);
+// A picture that is not there draws black: the window's middle, as the screen shows it, is not.
+bool NotBlack(HWND window);
 // What a player sees of a window that opened: visible, of a sensible size, wholly inside the
 // screen's work area, in front at its middle, and not black (its picture was drawn). "" when so, else what is wrong.
 std::string WindowLooksWhole(HWND window);

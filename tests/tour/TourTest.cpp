@@ -189,16 +189,6 @@ std::string Hex(COLORREF c)
     return text;
 }
 
-// A picture that is not there draws black: the window's middle is not.
-bool NotBlack(HWND window)
-{
-    RECT r;
-    GetClientRect(window, &r);
-    HWND parent = GetAncestor(window, GA_ROOT);
-    POINT p = {r.right / 2, r.bottom / 2};
-    MapWindowPoints(window, parent, &p, 1);
-    return ColourDistance(AverageColour(parent, p.x, p.y, 2), RGB(0, 0, 0)) > 40;
-}
 
 // Opens the chooser with the frame's skin button, picks a background style k in it and closes
 // it again; the chooser window (NULL when it did not open).
