@@ -2,8 +2,11 @@
 #
 #   pexa_library(NAME <lib> [SOURCES ...] [GLOB] LIBS ...)
 #       a static library; GLOB takes every .cpp/.c of the calling folder (not its sub-folders).
-#   pexa_test(NAME <prog> SOURCES ... LIBS ... [WINDOWS])
-#       one GoogleTest program, run by ctest through Wine as one test. WINDOWS marks a
+#   pexa_test(NAME <prog> SOURCES ... LIBS ... [WINDOWS] [PARTS <suffix> <filter> ...])
+#       one GoogleTest program, run by ctest through Wine as one test. PARTS runs a long
+#       program as several tests side by side: <prog>_<suffix> runs the cases its GoogleTest
+#       filter picks, and <prog> itself every case no part picks (all of them listed in
+#       <prog>_TESTS afterwards). WINDOWS marks a
 #       program that opens windows on the X display: scripts/wine-run then gives it an X
 #       server and a Wine desktop of its own, so window tests run side by side (label
 #       `windows`: `ctest -L windows` picks them). A test added with add_test that runs
@@ -113,7 +116,7 @@ endfunction()
 # With PEXA_TESTS OFF the targets still exist (a folder may add options to them) but are left
 # out of the build and of ctest.
 function(pexa_test)
-  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS;PARTS" ${ARGN})
   if(NOT PEXA_TESTS)
     add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
     target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
@@ -128,16 +131,35 @@ function(pexa_test)
   endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no)
+  set(tests ${P_NAME})
+  set(rest "")
+  while(P_PARTS)
+    list(POP_FRONT P_PARTS suffix filter)
+    if(NOT filter)
+      message(FATAL_ERROR "pexa_test(${P_NAME}): part ${suffix} has no filter")
+    endif()
+    add_test(NAME ${P_NAME}_${suffix} COMMAND ${P_NAME} --gtest_color=no
+             --gtest_filter=${filter})
+    list(APPEND tests ${P_NAME}_${suffix})
+    string(APPEND rest ":${filter}")
+  endwhile()
+  if(rest)
+    string(SUBSTRING "${rest}" 1 -1 rest)
+    add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no --gtest_filter=-${rest})
+  else()
+    add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no)
+  endif()
   set(labels unit)
   if(P_WINDOWS)
     set(labels windows)
     # Its own X server (one keyboard focus, one pointer) and its own Wine desktop (one
     # foreground window, one cursor position): nothing to share with the others.
-    set_property(TEST ${P_NAME} APPEND PROPERTY ENVIRONMENT PEXA_OWN_DISPLAY=24)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT PEXA_OWN_DISPLAY=24)
     add_dependencies(${P_NAME} winedesk)
   endif()
-  set_tests_properties(${P_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 1500)
+  set_tests_properties(${tests} PROPERTIES LABELS "${labels}" TIMEOUT 1500)
+  # Every test of the program, for the caller's own properties.
+  set(${P_NAME}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 function(pexa_benchmark)

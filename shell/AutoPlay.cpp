@@ -455,6 +455,10 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     HandEnd(frame, now);
     if (g_auto.closing)
         return;
+    // A person holding the mouse button (dragging the window by its caption, say) clicks
+    // nothing else until they let go; a click now would end the drag.
+    if (GetKeyState(VK_LBUTTON) < 0)
+        return;
 
     // Ready: once before the first hand (after the table's set-up) and once after each
     // hand's result, when the local player is still not ready after a while (a rule that

@@ -21,6 +21,7 @@
 #include "windows/DlgMessage.h"
 #include "windows/DlgSoundTheme.h"
 #include "windows/HelpWnd.h"
+#include "windows/ResultWnd.h"
 #include "windows/ScoreWnd.h"
 #include "windows/SkinStyle.h"
 #include "windows/dialogs/SmallTableDialogs.h"
@@ -167,14 +168,23 @@ public:
 
     HWND frame() { return m_p.Frame(); }
 
-    // Clicks ready when it is offered; true when it did.
+    // Clicks ready when it is offered: the result window's start button after a hand (the
+    // window then closes), else the frame's ready button; true when it did. Clicked once, and
+    // the player waits until the table takes it (the button goes), as a person does: a slow
+    // table would otherwise get one ready for each look.
     bool ReadyWhenOffered()
     {
+        HWND result = m_p.FindWindowOf("ResultWnd");
+        HWND start = result ? GetDlgItem(result, ID_RESULT_START) : NULL;
         HWND ready = Button(frame(), kReady);
-        if (!Shown(ready) || !IsWindowEnabled(ready))
+        if (Shown(result) && Shown(start) && IsWindowEnabled(start))
+            ready = start;
+        else if (!Shown(ready) || !IsWindowEnabled(ready))
             return false;
         Click(ready);
         ++m_readies;
+        WaitFor([&] { return !Shown(ready) || !IsWindowEnabled(ready) || !m_p.Running(); },
+                30000);
         return true;
     }
 
@@ -246,34 +256,52 @@ std::string Slug(const std::string& s)
 }
 
 // Opens each window of the table with its button and closes it again; the table drawn with
-// felt k afterwards.
+// felt k afterwards. A hand that ends while a window is open puts its result window over it;
+// the player readies there (a chooser then closes, as it does when the table is clicked) and
+// opens the window again, as a person does.
 void EveryWindowOpensAndCloses(Program& p, Player& player, int felt, const std::string& tag)
 {
     HWND frame = p.Frame();
     for (const Opens& o : kWindows)
     {
         SCOPED_TRACE(tag + ": " + o.step);
-        player.ReadyWhenOffered();
-        const std::vector<COLORREF> before = ScreenGrid();
-        // A button greyed for a moment (while a hand is dealt, or the table is laid out again
-        // after a change of felt on a slow machine) is clicked once it is offered again.
-        ASSERT_TRUE(WaitFor([&] { return ClickChild(frame, o.button); }, 60000))
-            << "its button " << o.button << " is not offered";
         HWND w = NULL;
-        ASSERT_TRUE(WaitFor([&] { return (w = p.FindWindowOf(o.title, o.cls)) != NULL; }, 60000))
-            << "nothing opened";
-        // Drawn once its picture is on the screen, over the table that was there.
-        WaitFor([&] { return WindowLooksWhole(w).empty() && ScreenChanged(before, w) >= 60; },
+        for (int attempt = 1;; ++attempt)
+        {
+            player.ReadyWhenOffered();
+            const std::vector<COLORREF> before = ScreenGrid();
+            // A button greyed for a moment (while a hand is dealt, or the table is laid out
+            // again after a change of felt on a slow machine) is clicked once it is offered.
+            ASSERT_TRUE(WaitFor([&] { return ClickChild(frame, o.button); }, 60000))
+                << "its button " << o.button << " is not offered";
+            ASSERT_TRUE(
+                WaitFor([&] { return (w = p.FindWindowOf(o.title, o.cls)) != NULL; }, 60000))
+                << "nothing opened";
+            // Drawn once its picture is on the screen, over the table that was there.
+            const bool whole = WaitFor(
+                [&] { return WindowLooksWhole(w).empty() && ScreenChanged(before, w) >= 60; },
                 60000);
+            if (!whole && attempt < 3 && Shown(p.FindWindowOf("ResultWnd")))
+            {
+                printf("[ tour     ] %s: a hand ended over it (%s); again\n", o.step,
+                       WindowLooksWhole(w).c_str());
+                player.WaitPlaying([&] { return !Shown(p.FindWindowOf("ResultWnd")); }, 60000);
+                if (Shown(w))
+                    o.closeId ? ClickChild(w, o.closeId) : ClickChild(frame, o.button);
+                WaitFor([&] { return !Shown(w); }, 60000);
+                continue;
+            }
+            EXPECT_TRUE(whole) << WindowLooksWhole(w) << "; the screen changed at "
+                               << ScreenChanged(before, w) << "% of it";
+            break;
+        }
         StepShot(tag + "-" + Slug(o.step) + "-open");
-        EXPECT_EQ("", WindowLooksWhole(w));
-        EXPECT_GE(ScreenChanged(before, w), 60) << "the screen shows little of it";
         if (o.closeId)
             EXPECT_TRUE(ClickChild(w, o.closeId)) << "its close button " << o.closeId;
         else
             EXPECT_TRUE(WaitFor([&] { return ClickChild(frame, o.button); }, 60000));
         EXPECT_TRUE(WaitFor([&] { return !Shown(w); }, 60000)) << "it did not close";
-        EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, felt); }, 60000))
+        EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, felt); }, 60000))
             << "the table is not drawn with felt " << felt
             << " after it closed: " << FeltOnScreen(frame);
         StepShot(tag + "-" + Slug(o.step) + "-closed");
@@ -457,13 +485,14 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
             HWND about = NULL;
             ASSERT_TRUE(WaitFor([&] { return (about = NewDialog(p, before)) != NULL; }, 60000))
                 << "no About box from the system menu";
-            WaitFor([&] { return WindowLooksWhole(about).empty(); }, 60000);
+            EXPECT_TRUE(
+                player.WaitPlaying([&] { return WindowLooksWhole(about).empty(); }, 60000))
+                << WindowLooksWhole(about);
             StepShot("buttons-5-about");
-            EXPECT_EQ("", WindowLooksWhole(about));
             EXPECT_TRUE(ClickChild(about, ABOUT_OK));
             EXPECT_TRUE(WaitFor([&] { return !Shown(about); }, 60000)) << "the About box stayed";
         }
-        EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+        EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
         StepShot("buttons-5-about-closed");
         ASSERT_TRUE(p.Answers()) << p.Log();
     }
@@ -478,9 +507,10 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         HWND question = NULL;
         ASSERT_TRUE(WaitFor([&] { return (question = NewDialog(p, before)) != NULL; }, 60000))
             << "the close button in a hand did not ask";
-        WaitFor([&] { return WindowLooksWhole(question).empty(); }, 60000);
+        EXPECT_TRUE(
+            player.WaitPlaying([&] { return WindowLooksWhole(question).empty(); }, 60000))
+            << WindowLooksWhole(question);
         StepShot("buttons-6-close-asked");
-        EXPECT_EQ("", WindowLooksWhole(question));
         EXPECT_TRUE(WaitFor(
             [&] {
                 return p.Boxes().find(std::string("dialog: message: ") + kAskInHand) !=
@@ -517,7 +547,7 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         {
             HWND chooser = PickFelt(p, frame, round.felt);
             ASSERT_TRUE(chooser) << "the chooser did not open";
-            EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, round.felt); }, 60000))
+            EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, round.felt); }, 60000))
                 << "the felt shows " << FeltOnScreen(frame);
             StepShot(tag + "-picked");
             CloseChooser(p, frame);
@@ -534,7 +564,7 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         EXPECT_EQ(743, r.bottom - r.top);
     }
     ASSERT_TRUE(PickFelt(p, frame, 0));
-    EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+    EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
     CloseChooser(p, frame);
     StepShot("buttons-end");
 
@@ -610,7 +640,7 @@ TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
     HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
     ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000)) << "no hand dealt\n"
                                                                           << p.Log();
-    ASSERT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+    ASSERT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
     StepShot("brokenfelt-0-start");
 
     const struct
@@ -635,9 +665,10 @@ TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
         ASSERT_TRUE(WaitFor([&] { return (notice = NewDialog(p, before)) != NULL; }, 120000))
             << "no notice\n"
             << p.Log();
-        WaitFor([&] { return WindowLooksWhole(notice).empty(); }, 60000);
+        EXPECT_TRUE(
+            player.WaitPlaying([&] { return WindowLooksWhole(notice).empty(); }, 60000))
+            << WindowLooksWhole(notice);
         StepShot(tag + "-notice");
-        EXPECT_EQ("", WindowLooksWhole(notice));
         EXPECT_TRUE(WaitFor(
             [&] {
                 return CountOf(p.Boxes(), std::string("dialog: message: ") + kNotLoaded) ==
@@ -652,7 +683,7 @@ TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
         EXPECT_TRUE(WaitFor([&] { return !Shown(notice); }, 60000)) << "the notice stayed";
         // The table whole on its own felt: the felt, the frame's buttons, the chat pane; the
         // chooser still marks the first felt as the current one and offers the broken one.
-        EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000))
+        EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000))
             << "the felt shows " << FeltOnScreen(frame);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(chooser, SKINSTYLE_BACK_FIRST)));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(chooser, SKINSTYLE_BACK_FIRST + b.felt)));
@@ -670,7 +701,7 @@ TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
     EXPECT_TRUE(player.WaitPlaying([&] { return table.handsPlayed() > hands; }, 600000))
         << "no hand finished after the broken felts\n"
         << p.Log();
-    EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, 0); }, 60000));
+    EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
     StepShot("brokenfelt-hand-played");
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
     if (!p.Running())

@@ -6,6 +6,7 @@
 // (bin\screens\tour), and the program still answering at the end.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -40,19 +41,49 @@ bool WaitForDiscard(Program& p, int after, DWORD ms = 120000)
            p.Running();
 }
 
-// A caption drag as a person makes it: pressed on the caption strip, moved, released.
-void DragCaption(HWND frame, int dx, int dy)
+// A caption drag as a person makes it: pressed on the caption strip and moved, the button held
+// and the pointer moved on until the window stands where it was meant to go (a busy program or
+// window manager may begin the move late, the window then lagging the pointer), then released.
+// True when the window got there. The pointer rests a moment before the press, and no move
+// waits for xdotool's "--sync": with it the drag back from where the last one ended never
+// started.
+bool DragCaption(HWND frame, int dx, int dy)
 {
     RECT r;
     GetWindowRect(frame, &r);
-    int x = r.left + 300, y = r.top + 8;
+    const int x = r.left + 300, y = r.top + 8;
     char args[256];
     snprintf(args, sizeof(args),
-             "mousemove --sync %d %d mousedown 1 sleep 0.2 mousemove --sync %d %d sleep 0.2 "
-             "mousemove --sync %d %d sleep 0.2 mouseup 1",
+             "mousemove %d %d sleep 0.2 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
+             "mousemove %d %d",
              x, y, x + dx / 2, y + dy / 2, x + dx, y + dy);
     Xdo(args);
-    Sleep(2500); // the drag takes its own time on the display
+    int px = x + dx, py = y + dy;
+    const bool there = WaitFor(
+        [&]
+        {
+            Sleep(500);
+            RECT now;
+            GetWindowRect(frame, &now);
+            const int restX = r.left + dx - now.left, restY = r.top + dy - now.top;
+            if (abs(restX) <= 2 && abs(restY) <= 2)
+                return true;
+            // Further by what is missing (a pixel on when nothing is, so that the pointer moves).
+            px += restX ? restX : 1;
+            py += restY;
+            snprintf(args, sizeof(args), "mousemove %d %d", px, py);
+            Xdo(args);
+            return false;
+        },
+        60000);
+    Xdo("mouseup 1");
+    Sleep(1500); // the release reaches the program and the window manager
+    RECT after;
+    GetWindowRect(frame, &after);
+    printf("[ tour     ] dragged by (%d, %d) from (%ld, %ld): at (%ld, %ld)%s\n", dx, dy, r.left,
+           r.top, after.left, after.top, there ? "" : ", not where it was taken");
+    fflush(stdout);
+    return there;
 }
 
 struct Step
@@ -80,7 +111,7 @@ void WindowOperations(Program& p, const char* tag)
          [&]
          {
              GetWindowRect(frame, &before);
-             DragCaption(frame, -60, 40);
+             EXPECT_TRUE(DragCaption(frame, -60, 40)) << tag << ": the window did not get there";
          },
          [&]
          {
@@ -88,7 +119,9 @@ void WindowOperations(Program& p, const char* tag)
              GetWindowRect(frame, &now);
              return now.left != before.left || now.top != before.top;
          }},
-        {"dragged back", [&] { DragCaption(frame, 60, -40); }, [&] { return true; }},
+        {"dragged back",
+         [&] { EXPECT_TRUE(DragCaption(frame, 60, -40)) << tag << ": the window did not get there"; },
+         [&] { return true; }},
         {"minimised", [&] { ClickChild(frame, kMinimize); }, [&] { return IsIconic(frame) != 0; }},
         {"restored from minimised",
          // What a click on the minimised window's bar (or a task bar's entry) sends.
