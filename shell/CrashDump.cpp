@@ -151,11 +151,14 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
                   (unsigned long)error);
     else
     {
+        g_Log.Log("【CrashFilter】dump written");
         result = EXCEPTION_EXECUTE_HANDLER;
         // The box names a file only when there is one.
         CString text = "程序遇到故障，请将以下文件提交给开发者以解决这个问题：\r\n\r\n" + path +
                        "\r\n\r\n单击确定定位文件，单击取消退出。";
-        if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK)
+        const int answer = AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION);
+        g_Log.Log("【CrashFilter】the player answered %d", answer);
+        if (answer == IDOK)
             ShowDumpInExplorer(path);
     }
     // A crash reported (its dump written, the player told) ends here. The filter found before

@@ -117,6 +117,22 @@ TEST(AboutBox, LinesDrawnWhiteAndButtonsClose)
                 Pump(100);
                 EXPECT_TRUE(
                     NearColour(ScreenAt(dialog, 200, 100), GetPixel(dlg->GetImageDC(), 200, 100)));
+                // The picture is the whole window: no frame around it, and none of its key
+                // colour on the screen at the rounded corners (the shape cuts it away).
+                RECT window, client;
+                ::GetWindowRect(dialog, &window);
+                ::GetClientRect(dialog, &client);
+                EXPECT_EQ(window.right - window.left, client.right);
+                EXPECT_EQ(window.bottom - window.top, client.bottom);
+                const int w = window.right - window.left, h = window.bottom - window.top;
+                int key = 0;
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        for (POINT c : {POINT{x, y}, POINT{w - 1 - x, y}, POINT{x, h - 1 - y},
+                                        POINT{w - 1 - x, h - 1 - y}})
+                            if (NearColour(ScreenAt(dialog, c.x, c.y), RGB(255, 0, 255), 40))
+                                ++key;
+                EXPECT_EQ(0, key) << "key-coloured pixels at the corners";
                 Shot(dialog, "about");
                 shot = true;
             }

@@ -138,7 +138,10 @@ TEST(TimedDialogs, NoticeIsTopmostOnItsPicture)
     HBITMAP back = fixture.theme.theme.m_sMessageDlgBmpInfo.hbmpWnd[0];
     BITMAP bm;
     ::GetObject(back, sizeof(bm), &bm);
-    EXPECT_TRUE(NearColour(ScreenAt(h, bm.bmWidth / 2, 40), BitmapPixel(back, bm.bmWidth / 2, 40)));
+    // A point of bare panel, left of the button and under the text, at the same place on the
+    // screen as in the picture (the picture is the whole window).
+    const int x = bm.bmWidth / 4, y = bm.bmHeight - 25;
+    EXPECT_TRUE(NearColour(ScreenAt(h, x, y), BitmapPixel(back, x, y)));
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, TIMED_CLOSE)));
     Shot(h, "timed_notice");
     dlg.DestroyWindow();

@@ -78,7 +78,12 @@ BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
         g_Log.Log("【CPictureDialog::MakePicture】no memory image for dialog %u", m_nTemplate);
         return FALSE;
     }
-    SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The picture is the whole window: no frame of the template's (a modal frame's edge would
+    // push the picture in by its width, out from under the window's shape).
+    ModifyStyle(WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME, 0);
+    ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     {
         CAnimTableLock hold(FrameAnimTable());
         theme->BltBitmap(m_image.dc, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
