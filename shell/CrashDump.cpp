@@ -62,6 +62,82 @@ void ShowDumpInExplorer(const CString& path)
     command.ReleaseBuffer();
 }
 
+// The dump is written by a thread made when the filter is installed, with the dump writer
+// loaded then: a crash then neither loads a library nor starts a thread, and the crashing
+// thread waits for the dump a bounded time. (A dump writer that stops for good, say on a lock
+// that a thread it suspended holds, would otherwise keep a crashed program alive for ever.)
+const DWORD kDumpWaitMs = 30000;
+
+struct DumpJob
+{
+    HANDLE request = NULL, done = NULL;
+    MiniDumpWriteDumpFn write = NULL;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    EXCEPTION_POINTERS* pointers = NULL;
+    DWORD threadId = 0;
+    BOOL written = FALSE;
+    DWORD error = 0;
+};
+DumpJob g_dump;
+
+DWORD WINAPI DumpThread(LPVOID)
+{
+    for (;;)
+    {
+        if (WaitForSingleObject(g_dump.request, INFINITE) != WAIT_OBJECT_0)
+            return 0;
+        MINIDUMP_EXCEPTION_INFORMATION info;
+        info.ThreadId = g_dump.threadId;
+        info.ExceptionPointers = g_dump.pointers;
+        info.ClientPointers = FALSE;
+        g_dump.written = g_dump.write(GetCurrentProcess(), GetCurrentProcessId(), g_dump.file,
+                                      MiniDumpNormal, g_dump.pointers ? &info : NULL, NULL, NULL);
+        g_dump.error = g_dump.written ? 0 : GetLastError();
+        SetEvent(g_dump.done);
+    }
+}
+
+// The system folder's dump writer and the thread that runs it; false when either is missing.
+bool PrepareDumpThread()
+{
+    char system[MAX_PATH] = "";
+    UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH - 16)
+        return false;
+    strcat(system, "\\dbghelp.dll");
+    HMODULE dbghelp = LoadLibraryA(system);
+    FARPROC proc = dbghelp ? GetProcAddress(dbghelp, "MiniDumpWriteDump") : NULL;
+    if (!proc)
+        return false;
+    g_dump.write = reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void (*)()>(proc));
+    // The symbol handler set up now, loading no module's symbols: a dump needs none of them,
+    // and a writer that finds the process not set up reads every module's symbols first
+    // (seconds under Wine, with the program's own debug lines).
+    typedef DWORD(WINAPI * SymSetOptionsFn)(DWORD);
+    typedef BOOL(WINAPI * SymInitializeFn)(HANDLE, PCSTR, BOOL);
+    FARPROC setOptions = GetProcAddress(dbghelp, "SymSetOptions");
+    FARPROC initialize = GetProcAddress(dbghelp, "SymInitialize");
+    if (setOptions && initialize)
+    {
+        reinterpret_cast<SymSetOptionsFn>(reinterpret_cast<void (*)()>(setOptions))(
+            SYMOPT_DEFERRED_LOADS | SYMOPT_UNDNAME);
+        reinterpret_cast<SymInitializeFn>(reinterpret_cast<void (*)()>(initialize))(
+            GetCurrentProcess(), NULL, FALSE);
+    }
+    g_dump.request = CreateEventA(NULL, FALSE, FALSE, NULL);
+    g_dump.done = CreateEventA(NULL, FALSE, FALSE, NULL);
+    HANDLE thread = g_dump.request && g_dump.done
+                        ? CreateThread(NULL, 64 * 1024, DumpThread, NULL, 0, NULL)
+                        : NULL;
+    if (!thread)
+    {
+        g_dump.write = NULL;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
 } // namespace
 
 CString GetCrashDumpFolder()
@@ -92,6 +168,8 @@ CString CrashDumpFileName(const SYSTEMTIME& t)
 
 void InstallCrashFilter()
 {
+    if (!g_dump.write && !PrepareDumpThread())
+        g_Log.Log("【CrashFilter】no dump writer: crashes are reported without a dump");
     g_previousFilter = SetUnhandledExceptionFilter(CrashFilter);
 }
 
@@ -111,43 +189,47 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
     path += CrashDumpFileName(now);
     g_Log.Log("【CrashFilter】%s", (LPCSTR)path);
 
-    char system[MAX_PATH] = "";
-    UINT n = GetSystemDirectoryA(system, MAX_PATH);
-    HMODULE dbghelp = NULL;
-    if (n > 0 && n < MAX_PATH - 16)
-    {
-        strcat(system, "\\dbghelp.dll");
-        dbghelp = LoadLibraryA(system);
-    }
-    FARPROC proc = dbghelp ? GetProcAddress(dbghelp, "MiniDumpWriteDump") : NULL;
-    MiniDumpWriteDumpFn write =
-        proc ? reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void (*)()>(proc)) : NULL;
-    bool written = false;
+    bool written = false, late = false;
     DWORD error = 0;
-    if (write && !folder.IsEmpty())
+    if (g_dump.write && !folder.IsEmpty())
     {
         HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
         if (file != INVALID_HANDLE_VALUE)
         {
-            MINIDUMP_EXCEPTION_INFORMATION info;
-            info.ThreadId = GetCurrentThreadId();
-            info.ExceptionPointers = pointers;
-            info.ClientPointers = FALSE;
-            written = write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
-                            pointers ? &info : NULL, NULL, NULL) != FALSE;
-            if (!written)
-                error = GetLastError();
-            CloseHandle(file);
-            if (!written)
-                DeleteFileA(path);
+            g_dump.file = file;
+            g_dump.pointers = pointers;
+            g_dump.threadId = GetCurrentThreadId();
+            SetEvent(g_dump.request);
+            if (WaitForSingleObject(g_dump.done, kDumpWaitMs) == WAIT_OBJECT_0)
+            {
+                written = g_dump.written != FALSE;
+                error = g_dump.error;
+                CloseHandle(file);
+                if (!written)
+                    DeleteFileA(path);
+            }
+            else
+                late = true;
         }
         else
             error = GetLastError();
     }
+    if (late)
+    {
+        // The writer never came back: the program ends here, the half-written file left.
+        g_Log.Log("【CrashFilter】the dump did not finish in %lu ms; the program ends",
+                  (unsigned long)kDumpWaitMs);
+        TerminateProcess(GetCurrentProcess(),
+                         pointers && pointers->ExceptionRecord
+                             ? pointers->ExceptionRecord->ExceptionCode
+                             : 1);
+    }
     if (!written)
         g_Log.Log("【CrashFilter】no dump written (%s, error %lu)",
-                  !write ? "no dump writer" : folder.IsEmpty() ? "no folder" : "writing failed",
+                  !g_dump.write      ? "no dump writer"
+                  : folder.IsEmpty() ? "no folder"
+                                     : "writing failed",
                   (unsigned long)error);
     else
     {
