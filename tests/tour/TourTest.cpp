@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../shell/ShellTestSupport.h"
 #include "TourSupport.h"
@@ -252,11 +253,18 @@ void CloseChooser(Program& p, HWND frame)
 
 } // namespace
 
-TEST(Tour, EveryFeltPickedInTheChooserPlaysAHandOnIt)
+// Each felt picked in the chooser between hands, then a whole hand played on it; the felts in
+// three programs side by side (the last one back to the first felt).
+class FeltTour : public ::testing::TestWithParam<std::vector<int>>
 {
+};
+
+TEST_P(FeltTour, EachFeltPickedInTheChooserPlaysAHandOnIt)
+{
+    const std::vector<int> felts = GetParam();
     TableServerOptions opt;
-    opt.seed = 9;
-    opt.hands = 6; // a hand before the first pick, one on each felt and the last
+    opt.seed = 9 + felts.front();
+    opt.hands = (int)felts.size() + 2; // a hand before the first pick, one on each felt, the last
     opt.autoReady = true;
     LocalTable table(opt);
     ASSERT_TRUE(table.Start());
@@ -265,11 +273,11 @@ TEST(Tour, EveryFeltPickedInTheChooserPlaysAHandOnIt)
     HWND frame = p.Frame();
     ASSERT_TRUE(frame) << p.Log();
     ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
-    Shot("felt-start");
+    Shot("felt-start-" + std::to_string(felts.front()));
     EXPECT_EQ(0, FeltOnScreen(frame)) << Hex(Felt(frame));
     // Each style picked between hands, then a whole hand played on it.
     int hand = 1;
-    for (int k : {1, 2, 3, 0})
+    for (int k : felts)
     {
         ASSERT_TRUE(WaitFor([&] { return table.handsPlayed() >= hand || !p.Running(); }, 300000));
         ASSERT_TRUE(p.Running()) << p.Log();
@@ -301,6 +309,10 @@ TEST(Tour, EveryFeltPickedInTheChooserPlaysAHandOnIt)
     EXPECT_EQ("", p.FailureLines());
     EXPECT_EQ(0, table.refusals());
 }
+
+INSTANTIATE_TEST_SUITE_P(Tour, FeltTour,
+                         ::testing::Values(std::vector<int>{1}, std::vector<int>{2},
+                                           std::vector<int>{3, 0}));
 
 TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
 {
