@@ -77,6 +77,8 @@ struct DumpJob
     DWORD threadId = 0;
     BOOL written = FALSE;
     DWORD error = 0;
+    HANDLE thread = NULL;
+    volatile LONG quit = 0;
 };
 DumpJob g_dump;
 
@@ -84,7 +86,7 @@ DWORD WINAPI DumpThread(LPVOID)
 {
     for (;;)
     {
-        if (WaitForSingleObject(g_dump.request, INFINITE) != WAIT_OBJECT_0)
+        if (WaitForSingleObject(g_dump.request, INFINITE) != WAIT_OBJECT_0 || g_dump.quit)
             return 0;
         MINIDUMP_EXCEPTION_INFORMATION info;
         info.ThreadId = g_dump.threadId;
@@ -134,7 +136,7 @@ bool PrepareDumpThread()
         g_dump.write = NULL;
         return false;
     }
-    CloseHandle(thread);
+    g_dump.thread = thread;
     return true;
 }
 
@@ -164,6 +166,19 @@ CString CrashDumpFileName(const SYSTEMTIME& t)
     name.Format("ZEVO_Crash_%d%02d%02d%02d%02d%02d.dmp", t.wYear, t.wMonth, t.wDay, t.wHour,
                 t.wMinute, t.wSecond);
     return name;
+}
+
+void StopCrashDumpThread()
+{
+    if (!g_dump.thread)
+        return;
+    // A crash after this is reported without a dump.
+    g_dump.write = NULL;
+    InterlockedExchange(&g_dump.quit, 1);
+    SetEvent(g_dump.request);
+    WaitForSingleObject(g_dump.thread, 5000);
+    CloseHandle(g_dump.thread);
+    g_dump.thread = NULL;
 }
 
 void InstallCrashFilter()

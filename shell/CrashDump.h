@@ -14,6 +14,8 @@ CString CrashDumpFileName(const SYSTEMTIME& t);
 
 // Installs CrashFilter as the unhandled-exception filter, keeping the previous one.
 void InstallCrashFilter();
+// Ends the thread that writes crash dumps (at exit: the program's threads are all gone then).
+void StopCrashDumpThread();
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers);
 
 // The screenshot's file name for a folder and a local time.

@@ -493,6 +493,7 @@ int CMahJongApp::ExitInstance()
     m_theme.FreeAll();
     SaveSettings(&m_settings);
     CloseLoadingWnd();
+    StopCrashDumpThread();
     g_Log.Log("【CMahJongApp::ExitInstance】threads at exit: %d", CountProcessThreads());
     free(g_pszLogPath);
     g_pszLogPath = NULL;
