@@ -82,21 +82,20 @@ struct DumpJob
 };
 DumpJob g_dump;
 
+// Writes the one dump a process makes (the filter runs once), or ends when told to quit.
 DWORD WINAPI DumpThread(LPVOID)
 {
-    for (;;)
-    {
-        if (WaitForSingleObject(g_dump.request, INFINITE) != WAIT_OBJECT_0 || g_dump.quit)
-            return 0;
-        MINIDUMP_EXCEPTION_INFORMATION info;
-        info.ThreadId = g_dump.threadId;
-        info.ExceptionPointers = g_dump.pointers;
-        info.ClientPointers = FALSE;
-        g_dump.written = g_dump.write(GetCurrentProcess(), GetCurrentProcessId(), g_dump.file,
-                                      MiniDumpNormal, g_dump.pointers ? &info : NULL, NULL, NULL);
-        g_dump.error = g_dump.written ? 0 : GetLastError();
-        SetEvent(g_dump.done);
-    }
+    if (WaitForSingleObject(g_dump.request, INFINITE) != WAIT_OBJECT_0 || g_dump.quit)
+        return 0;
+    MINIDUMP_EXCEPTION_INFORMATION info;
+    info.ThreadId = g_dump.threadId;
+    info.ExceptionPointers = g_dump.pointers;
+    info.ClientPointers = FALSE;
+    g_dump.written = g_dump.write(GetCurrentProcess(), GetCurrentProcessId(), g_dump.file,
+                                  MiniDumpNormal, g_dump.pointers ? &info : NULL, NULL, NULL);
+    g_dump.error = g_dump.written ? 0 : GetLastError();
+    SetEvent(g_dump.done);
+    return 0;
 }
 
 // The system folder's dump writer and the thread that runs it; false when either is missing.
