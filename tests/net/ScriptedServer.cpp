@@ -212,6 +212,27 @@ bool ServerConn::WaitClosed()
     return false;
 }
 
+bool ServerConn::ReadUntil(DWORD ms, DWORD until)
+{
+    const DWORD end = GetTickCount() + ms;
+    while ((int)(end - GetTickCount()) > 0)
+    {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(m_s, &set);
+        timeval tv = {0, 50000};
+        if (select(0, &set, NULL, NULL, &tv) > 0)
+        {
+            WireMsg m;
+            if (!ReadMessage(&m))
+                return false;
+            if (until != 0 && m.id == until)
+                return true;
+        }
+    }
+    return false;
+}
+
 void ServerConn::Error(const std::string& text)
 {
     m_owner->AddError(text);

@@ -53,6 +53,9 @@ public:
     void WaitSignal(int n);
     // Reads until the client closes (true) or 10 s pass (false).
     bool WaitClosed();
+    // Reads (recording) until a message with the id `until` came (true), the client closed or
+    // `ms` passed (false); `until` 0 reads until the client closes or the time is out.
+    bool ReadUntil(DWORD ms, DWORD until);
     void Error(const std::string& text);
 
     // A byte transform on everything sent and received (the stream-transform test).

@@ -448,7 +448,10 @@ namespace
 {
 
 // A server that logs the client in, sets the table up once the client is ready (0xB001 for
-// four players and every tile), sends the given fan table message body if any, and closes.
+// four players and every tile), sends the given fan table message body if any, and closes
+// once the client has answered a message sent after them (so it read them all: a close while
+// the client's own messages lie unread resets the connection, and the client loses what it
+// had not read yet).
 std::function<void(ServerConn&)> SettingUpServer(const std::string& fanTableBody)
 {
     return [fanTableBody](ServerConn& c)
@@ -463,7 +466,9 @@ std::function<void(ServerConn&)> SettingUpServer(const std::string& fanTableBody
         if (!fanTableBody.empty())
             c.Send(0xB004, fanTableBody);
         c.Send(0xB021, U32(16)); // something after it, so the table was seen whole
-        Sleep(1500);
+        c.Send(0x23A, std::string());
+        if (!c.ReadUntil(90000, 0x8000023A))
+            c.Error("no answer to the settings query after the table was set up");
     };
 }
 
@@ -478,17 +483,22 @@ TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
     const std::string fans = folder + "\\fans.dat";
     const std::string original = ReadFileText(fans);
     ASSERT_FALSE(original.empty());
-    auto start = [&](const std::string& fanTableBody)
+    // A table set up with the game object answers the server; one without does not have to.
+    auto start = [&](const std::string& fanTableBody, bool answers)
     {
         ScriptedServer server(SettingUpServer(fanTableBody));
         ChildOptions o;
         o.folder = folder;
         o.args = LaunchArgs(server.port());
-        return RunProgram(o);
+        ChildRun run = RunProgram(o);
+        if (answers)
+            for (const std::string& e : server.errors())
+                ADD_FAILURE() << e;
+        return run;
     };
     {
         SCOPED_TRACE("eight zero bytes as the new table");
-        ChildRun run = start(std::string(8, '\0'));
+        ChildRun run = start(std::string(8, '\0'), true);
         ASSERT_TRUE(run.exited);
         EXPECT_TRUE(Contains(run.log, "the old one is kept")) << run.log;
         EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
@@ -496,7 +506,7 @@ TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
     }
     {
         SCOPED_TRACE("the next start");
-        ChildRun run = start("");
+        ChildRun run = start("", true);
         ASSERT_TRUE(run.exited);
         EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
         EXPECT_FALSE(Contains(run.log, "create game object failed")) << run.log;
@@ -514,7 +524,7 @@ TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
         }
         else
             DeleteFileA(fans.c_str());
-        ChildRun run = start("");
+        ChildRun run = start("", false);
         ASSERT_TRUE(run.exited);
         EXPECT_TRUE(Contains(run.log, "create game object failed")) << run.log;
         EXPECT_TRUE(Contains(run.boxes, "fans.dat")) << run.boxes;

@@ -34,29 +34,6 @@ bool Contains(const std::string& text, const char* what)
     return text.find(what) != std::string::npos;
 }
 
-// Reads what the client sends for up to ms (kept in the transcript); true as soon as message
-// `until` comes, false when the time runs out or the client goes away.
-bool ReadUntil(ServerConn& c, DWORD ms, DWORD until)
-{
-    const DWORD end = GetTickCount() + ms;
-    while ((int)(end - GetTickCount()) > 0)
-    {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(c.socket(), &set);
-        timeval tv = {0, 50000};
-        if (select(0, &set, NULL, NULL, &tv) > 0)
-        {
-            WireMsg m;
-            if (!c.ReadMessage(&m))
-                return false;
-            if (until != 0 && m.id == until)
-                return true;
-        }
-    }
-    return false;
-}
-
 // The state message 0xB01D of a hand being dealt, the client (chair 0) holding 14 tiles and
 // the others 13, with the given wall stacks per chair, wall-start chair and dice.
 std::string StateBody(int phase, const std::vector<int32_t>& stacks, int startChair, int dice)
@@ -96,11 +73,13 @@ void SetUpTable(ServerConn& c)
 }
 
 // Whether the table still answers the server: the settings query 0x23A is answered with the
-// settings block 0x8000023A (a reply that opens no dialog).
-bool StillAnswers(ServerConn& c, DWORD ms = 20000)
+// settings block 0x8000023A (a reply that opens no dialog). The time is a bound for a table
+// that stopped answering, not a guess of its speed: the emulated client on a loaded machine
+// takes tens of seconds for what takes one here.
+bool StillAnswers(ServerConn& c, DWORD ms = 90000)
 {
     c.Send(0x23A, std::string());
-    return ReadUntil(c, ms, 0x8000023A);
+    return c.ReadUntil(ms, 0x8000023A);
 }
 
 HWND FindChildWindow(const char* title);
@@ -133,14 +112,14 @@ std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> st
         if (!frame)
             return c.Error("no table frame at the end");
         PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (!ReadUntil(c, 20000, 0x202))
+        if (!c.ReadUntil(90000, 0x202))
             return c.Error("no leave after the close button");
-        ReadUntil(c, 10000, 0); // until the client closes its side
+        c.ReadUntil(10000, 0); // until the client closes its side
     };
 }
 
 ChildRun RunAgainst(ScriptedServer& server, const std::string& folder = std::string(),
-                    DWORD guardMs = 90000)
+                    DWORD guardMs = 240000)
 {
     ChildOptions o;
     o.folder = folder;
