@@ -219,6 +219,12 @@ BOOL CMahJongApp::InitInstance()
         }
     }
     SetRegistryKey("Hollowmere\\Game");
+    if (const char* profile = TestSettingsProfile())
+    {
+        free((void*)m_pszProfileName);
+        m_pszProfileName = _strdup(profile);
+        g_Log.Log("test seams: settings under %s", profile);
+    }
     InitGamePaths("PEXA", 0, NULL);
     LoadProgramNetSettings();
 

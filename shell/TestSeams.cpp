@@ -1,5 +1,6 @@
 #include "shell/TestSeams.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -77,6 +78,7 @@ void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD)
 }
 int g_pacePercent = 100;
 std::string g_actions;
+std::string g_profile;
 
 std::string Env(const char* name)
 {
@@ -106,6 +108,11 @@ void InstallTestSeams()
         g_Log.Log("test seams: pauses at %d%%", g_pacePercent);
     }
     StartAutoPlay();
+    const std::string profile = Env("PEXA_TEST_PROFILE");
+    if (!profile.empty() && profile.size() <= 40 &&
+        std::all_of(profile.begin(), profile.end(),
+                    [](char c) { return isalnum((unsigned char)c) || c == '_'; }))
+        g_profile = profile;
     std::string boxLog = Env("PEXA_TEST_BOXLOG");
     if (!boxLog.empty())
     {
@@ -176,6 +183,11 @@ void SetGameDialogAnswer(int answer, void (*sink)(const char* line))
 {
     g_boxAnswer = answer;
     g_dialogSink = sink;
+}
+
+const char* TestSettingsProfile()
+{
+    return g_seamsOn && !g_profile.empty() ? g_profile.c_str() : NULL;
 }
 
 BOOL TestActionRequested(const char* action)

@@ -17,6 +17,10 @@
 //   PEXA_TEST_PACE     percent (1-100) of the usual pauses between the server's messages
 //                      while animations play, and of automatic play's waits: long games in
 //                      tests go faster; the animations themselves keep their speed
+//   PEXA_TEST_PROFILE  the name under the game's registry key where the player's settings
+//                      are kept instead of "PEXA" (letters, digits and '_', at most 40): test
+//                      programs that run side by side in one Wine prefix each keep their own
+//                      felt and tiles
 // None of them is read unless PEXA_TEST_SEAMS is set to 1.
 #pragma once
 
@@ -42,6 +46,8 @@ void EndGameQuestions(int result);
 // For tests that run the frame in their own process: the game's dialogs are answered as
 // above with that answer and their lines go to the sink (NULL: back to the box log).
 void SetGameDialogAnswer(int answer, void (*sink)(const char* line));
+// The settings' profile name the test seams give (PEXA_TEST_PROFILE), or NULL.
+const char* TestSettingsProfile();
 // TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
 BOOL TestActionRequested(const char* action);
 // A pause of that many milliseconds at the test pace (unchanged unless the seam is set).

@@ -128,6 +128,34 @@ bool FileThere(const char* unixPath)
     return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+const std::string kGameKey = "Software\\Hollowmere\\Game\\";
+
+void DeleteKeyTree(HKEY root, const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<std::string> subkeys;
+    char name[256];
+    for (DWORD i = 0;; ++i)
+    {
+        DWORD size = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        subkeys.push_back(name);
+    }
+    RegCloseKey(key);
+    for (const std::string& sub : subkeys)
+        DeleteKeyTree(root, path + "\\" + sub);
+    RegDeleteKeyA(root, path.c_str());
+}
+
+// The settings' name of this test program's tours.
+std::string TourProfile()
+{
+    return "PEXAtour" + std::to_string(GetCurrentProcessId());
+}
+
 } // namespace
 
 Program::~Program()
@@ -144,6 +172,7 @@ Program::~Program()
     }
     if (!m_work.empty())
         RemoveFolder(m_work);
+    DeleteKeyTree(HKEY_CURRENT_USER, kGameKey + TourProfile());
 }
 
 bool Program::Start(USHORT port, const std::string& folder, int answer)
@@ -157,9 +186,12 @@ bool Program::Start(USHORT port, const std::string& folder, int answer)
 bool Program::Start(USHORT port, const ProgramOptions& o)
 {
     RegisterTourControls();
-    // Every tour starts on the first felt, whatever an earlier program saved.
+    // Every tour starts on the first felt, whatever an earlier program saved. The tours run
+    // side by side in one Wine prefix, and each picks felts: the program keeps its settings
+    // under a name of this test program's own (the test seams' profile), not the player's.
+    const std::string profile = TourProfile();
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\PEXA\\Settings", 0, NULL, 0,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, (kGameKey + profile + "\\Settings").c_str(), 0, NULL, 0,
                         KEY_SET_VALUE, NULL, &key, NULL) == ERROR_SUCCESS)
     {
         DWORD zero = 0;
@@ -169,10 +201,11 @@ bool Program::Start(USHORT port, const ProgramOptions& o)
     }
     m_folder = o.folder.empty() ? BinFolder() : o.folder;
     m_work = MakeTempFolder("tour");
-    const char* names[] = {"PEXA_TEST_SEAMS",     "PEXA_TEST_LOG", "PEXA_TEST_BOXLOG",
-                           "PEXA_TEST_BOXANSWER", "PEXA_AUTOPLAY", "PEXA_AUTOPLAY_SHOTS",
-                           "PEXA_TEST_PACE"};
+    const char* names[] = {"PEXA_TEST_SEAMS",     "PEXA_TEST_LOG",       "PEXA_TEST_BOXLOG",
+                           "PEXA_TEST_BOXANSWER", "PEXA_AUTOPLAY",       "PEXA_AUTOPLAY_SHOTS",
+                           "PEXA_TEST_PACE",      "PEXA_TEST_PROFILE"};
     SetEnvironmentVariableA("PEXA_TEST_SEAMS", "1");
+    SetEnvironmentVariableA("PEXA_TEST_PROFILE", profile.c_str());
     SetEnvironmentVariableA("PEXA_TEST_LOG", (m_work + "\\pexa.log").c_str());
     if (o.dialogSeam)
     {
