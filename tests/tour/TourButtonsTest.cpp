@@ -281,6 +281,13 @@ void EveryWindowOpensAndCloses(Program& p, Player& player, int felt, const std::
             const bool whole = WaitFor(
                 [&] { return WindowLooksWhole(w).empty() && ScreenChanged(before, w) >= 60; },
                 60000);
+            // The table hides its sound chooser when a hand is dealt (and greys its button
+            // then): opened a moment before, it goes again, and a person clicks once more.
+            if (!whole && attempt < 3 && !Shown(w) && !Shown(p.FindWindowOf("ResultWnd")))
+            {
+                printf("[ tour     ] %s: the table hid it again; again\n", o.step);
+                continue;
+            }
             if (!whole && attempt < 3 && Shown(p.FindWindowOf("ResultWnd")))
             {
                 printf("[ tour     ] %s: a hand ended over it (%s); again\n", o.step,

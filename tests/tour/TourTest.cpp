@@ -153,6 +153,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     opt.seed = 5;
     opt.hands = 0; // the game lasts as long as the operations take, then one hand more
     opt.autoReady = true;
+    opt.clientTimeoutMs = 600000; // a bound for a hung client: a loaded emulated one is slow
     LocalTable table(opt);
     ASSERT_TRUE(table.Start());
     Program p;
@@ -266,6 +267,7 @@ TEST_P(FeltTour, EachFeltPickedInTheChooserPlaysAHandOnIt)
     opt.seed = 9 + felts.front();
     opt.hands = (int)felts.size() + 2; // a hand before the first pick, one on each felt, the last
     opt.autoReady = true;
+    opt.clientTimeoutMs = 600000; // a bound for a hung client: a loaded emulated one is slow
     LocalTable table(opt);
     ASSERT_TRUE(table.Start());
     Program p;
@@ -334,6 +336,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     opt.seed = 6;
     opt.hands = 0; // as above
     opt.autoReady = true;
+    opt.clientTimeoutMs = 600000; // a bound for a hung client: a loaded emulated one is slow
     LocalTable table(opt);
     ASSERT_TRUE(table.Start());
     Program p;
