@@ -2,6 +2,8 @@
 // pictures, radio groups, and its looks on the screen (idle, hovered, pressed, disabled).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Gallery3.h"
 #include "odctrl/parts/ODDrawBuffer.h"
 
@@ -120,6 +122,20 @@ TEST(ODButtonTest, DerivedPicturesKeepTheTransparentColour)
     ::DeleteDC(mem);
 }
 
+namespace
+{
+// A pixel of the window on the screen once it meets the condition, or as it is after five
+// seconds: on a loaded machine the screen shows a window's painting a moment after it.
+COLORREF SettledPixel(CWnd& w, int x, int y, const std::function<bool(COLORREF)>& ok)
+{
+    COLORREF c = ScreenPixel(&w, x, y);
+    for (DWORD start = GetTickCount(); !ok(c) && GetTickCount() - start < 5000;
+         c = ScreenPixel(&w, x, y))
+        PumpFor(20);
+    return c;
+}
+} // namespace
+
 TEST(ODButtonTest, GalleryButtonStatesAndRadioGroupByPostedInput)
 {
     Gallery3 g;
@@ -135,19 +151,19 @@ TEST(ODButtonTest, GalleryButtonStatesAndRadioGroupByPostedInput)
     g.Move(push, 40, 13);
     EXPECT_TRUE(push.IsHovered());
     Settle(push);
-    COLORREF hover = ScreenPixel(&push, 40, 4);
+    COLORREF hover = SettledPixel(push, 40, 4, [&](COLORREF c) { return !Near(c, idle, 8); });
     EXPECT_FALSE(Near(idle, hover, 8)) << std::hex << idle << " " << hover;
     // Leaving clears the hover look.
     push.SendMessage(WM_MOUSELEAVE);
     Settle(push);
     EXPECT_FALSE(push.IsHovered());
-    EXPECT_TRUE(Near(ScreenPixel(&push, 40, 4), idle, 4))
-        << std::hex << ScreenPixel(&push, 40, 4) << " " << idle;
+    COLORREF now = SettledPixel(push, 40, 4, [&](COLORREF c) { return Near(c, idle, 4); });
+    EXPECT_TRUE(Near(now, idle, 4)) << std::hex << now << " " << idle;
     // Pressed: the In picture, whatever the hover state.
     push.SendMessage(BM_SETSTATE, TRUE);
     Settle(push);
-    EXPECT_TRUE(Near(ScreenPixel(&push, 40, 4), hover, 8))
-        << std::hex << ScreenPixel(&push, 40, 4) << " " << hover;
+    now = SettledPixel(push, 40, 4, [&](COLORREF c) { return Near(c, hover, 8); });
+    EXPECT_TRUE(Near(now, hover, 8)) << std::hex << now << " " << hover;
     push.SendMessage(BM_SETSTATE, FALSE);
 
     // A click notifies the page.
