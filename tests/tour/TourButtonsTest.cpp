@@ -316,18 +316,17 @@ void EveryWindowOpensAndCloses(Program& p, Player& player, int felt, const std::
     }
 }
 
-// Opens the chooser with the frame's skin button and clicks background style k in it; the
-// chooser, still open (NULL when it did not open).
-HWND PickFelt(Program& p, HWND frame, int k)
+// Opens the chooser with the frame's skin button and clicks background style k in it (once
+// only for a style the table is to refuse); the chooser, still open (NULL when it did not
+// open).
+HWND PickFelt(Program& p, HWND frame, int k, bool refused = false)
 {
     if (!ClickChild(frame, kSkinButton))
         return NULL;
     HWND chooser = NULL;
     if (!WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 60000))
         return NULL;
-    ClickChild(chooser, SKINSTYLE_TAB_BACK); // disabled when its tab is open already
-    WaitFor([&] { return Shown(GetDlgItem(chooser, SKINSTYLE_BACK_FIRST + k)); }, 60000);
-    EXPECT_TRUE(ClickChild(chooser, SKINSTYLE_BACK_FIRST + k))
+    EXPECT_TRUE(PickStyleInChooser(p, chooser, k, refused ? 1 : 3))
         << "style " << k << " cannot be picked";
     return chooser;
 }

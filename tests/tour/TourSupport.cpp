@@ -8,6 +8,7 @@
 
 #include "../anim/FixtureTheme.h"
 #include "../shell/ShellTestSupport.h"
+#include "windows/SkinStyle.h"
 #include "support/TestFiles.h"
 
 namespace tour
@@ -370,6 +371,31 @@ bool ClickChild(HWND parent, int id)
         return false;
     Click(child);
     return true;
+}
+
+bool PickStyleInChooser(Program& p, HWND chooser, int k, int clicks)
+{
+    const int tab = SKINSTYLE_TAB_BACK, style = SKINSTYLE_BACK_FIRST + k;
+    ClickChild(chooser, tab); // disabled when its tab is open already
+    bool clicked = false;
+    for (int attempt = 0; attempt < clicks; ++attempt)
+    {
+        HWND button = NULL;
+        if (!WaitFor([&] { return ClickChild(chooser, style); }, 60000))
+        {
+            button = GetDlgItem(chooser, style);
+            // Already current: marked by being greyed.
+            return clicked || (button && IsWindowVisible(button) && !IsWindowEnabled(button));
+        }
+        clicked = true;
+        button = GetDlgItem(chooser, style);
+        if (attempt + 1 == clicks ||
+            WaitFor([&] { return !IsWindowEnabled(button) || p.FindWindowOf(NULL, "LOADING_WND"); },
+                    20000))
+            return true;
+        printf("[ tour     ] style %d: the click took no effect; again\n", k);
+    }
+    return clicked;
 }
 
 void Shot(const std::string& name)

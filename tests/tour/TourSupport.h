@@ -88,6 +88,11 @@ bool WaitFor(const std::function<bool()>& condition, DWORD ms);
 void Click(HWND window);
 // Posted click on the child control with that id.
 bool ClickChild(HWND parent, int id);
+// In the open skin chooser: opens its background tab and clicks style k once it shows, and
+// clicks again, as a person does, while the click took no effect (the style not marked
+// current and no loading window after twenty seconds), at most `clicks` times in all (one for a
+// style the table is expected to refuse). False when the style could never be clicked.
+bool PickStyleInChooser(Program& p, HWND chooser, int k, int clicks = 3);
 // The whole screen as a PNG in the build's screens\tour folder: name.png.
 void Shot(const std::string& name);
 // The average colour of a square of the frame's client area around (x, y).

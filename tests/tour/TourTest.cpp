@@ -236,9 +236,7 @@ HWND PickFelt(Program& p, HWND frame, int k, const std::string& shot)
         return NULL;
     Sleep(500);
     Shot(shot + "-chooser");
-    ClickChild(chooser, 600); // the background tab (disabled when it is open already)
-    Sleep(300);
-    EXPECT_TRUE(ClickChild(chooser, 602 + k)) << "style " << k << " cannot be picked";
+    EXPECT_TRUE(PickStyleInChooser(p, chooser, k)) << "style " << k << " cannot be picked";
     // The loading window shows while the table changes its style.
     WaitFor([&] { return p.FindWindowOf(NULL, "LOADING_WND") == NULL; }, 120000);
     Sleep(1000);
