@@ -174,11 +174,15 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
                 Log("chair %d lets onlookers watch: %d", m->Word(0), m->Word(1));
             continue;
         }
-        if (m->id == (TS_REQUEST | MSG_REPLY_BIT) && m_withdrawn && m->Word(1) == m_withdrawn)
+        if (m->id == (TS_REQUEST | MSG_REPLY_BIT))
         {
-            Log("pass for the withdrawn request %d", m_withdrawn);
-            m_withdrawn = 0;
-            continue;
+            auto late = std::find(m_withdrawn.begin(), m_withdrawn.end(), m->Word(1));
+            if (late != m_withdrawn.end() && *late != 0)
+            {
+                Log("pass for the withdrawn request %d", *late);
+                m_withdrawn.erase(late);
+                continue;
+            }
         }
         if (m->id == (TS_HAND_RESULT | MSG_REPLY_BIT) && !m_awaitingAck)
         {
@@ -665,7 +669,9 @@ int CTableServer::OfferToClient(int flags, int fromChair, int code, bool kong, T
         {
             // No answer in time: the offer is withdrawn and counts as a pass.
             Log("%s %d to chair %d withdrawn", what, serial, chair);
-            m_withdrawn = serial;
+            m_withdrawn.push_back(serial);
+            if (m_withdrawn.size() > 8)
+                m_withdrawn.erase(m_withdrawn.begin());
             SendClient(TS_REQUEST | MSG_REPLY_BIT, Words({chair, serial, flags}).bytes(), 0);
             break;
         }

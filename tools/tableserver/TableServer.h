@@ -323,7 +323,9 @@ private:
     int m_drawnHands = 0;
     bool m_declared[TS_CHAIRS] = {false};
     int m_wildCode = 0;  // the wild face's indicator this hand, 0 without a wild face
-    int m_withdrawn = 0; // serial of the claim offer last withdrawn from the client
+    // Serials of the claim offers withdrawn from the client whose late pass has not come yet
+    // (a slow client can answer after the next offer was withdrawn too); the last few.
+    std::vector<int> m_withdrawn;
     int m_refusals = 0;
     int m_trusteeTurns = 0;
     std::vector<std::vector<int>> m_handScores;
