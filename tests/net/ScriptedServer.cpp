@@ -212,7 +212,7 @@ bool ServerConn::WaitClosed()
     return false;
 }
 
-bool ServerConn::ReadUntil(DWORD ms, DWORD until)
+ServerConn::Read ServerConn::ReadFor(DWORD ms, DWORD until)
 {
     const DWORD end = GetTickCount() + ms;
     while ((int)(end - GetTickCount()) > 0)
@@ -225,12 +225,12 @@ bool ServerConn::ReadUntil(DWORD ms, DWORD until)
         {
             WireMsg m;
             if (!ReadMessage(&m))
-                return false;
+                return Read::Closed;
             if (until != 0 && m.id == until)
-                return true;
+                return Read::Seen;
         }
     }
-    return false;
+    return Read::TimeUp;
 }
 
 void ServerConn::Error(const std::string& text)

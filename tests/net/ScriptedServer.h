@@ -53,9 +53,17 @@ public:
     void WaitSignal(int n);
     // Reads until the client closes (true) or 10 s pass (false).
     bool WaitClosed();
-    // Reads (recording) until a message with the id `until` came (true), the client closed or
-    // `ms` passed (false); `until` 0 reads until the client closes or the time is out.
-    bool ReadUntil(DWORD ms, DWORD until);
+    // Reads (recording) for up to `ms`, stopping early when message `until` (non-zero) comes
+    // or the client closes.
+    enum class Read
+    {
+        TimeUp, // nothing more to tell within the time
+        Seen,   // the awaited message came
+        Closed, // the client closed the connection
+    };
+    Read ReadFor(DWORD ms, DWORD until = 0);
+    // True when message `until` came within `ms`.
+    bool ReadUntil(DWORD ms, DWORD until) { return ReadFor(ms, until) == Read::Seen; }
     void Error(const std::string& text);
 
     // A byte transform on everything sent and received (the stream-transform test).

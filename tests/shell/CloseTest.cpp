@@ -52,41 +52,12 @@ HWND FindTableFrame()
     return NULL;
 }
 
-enum class Read
-{
-    TimeUp, // nothing more to tell within the time
-    Seen,   // the awaited message came
-    Closed, // the client closed the connection
-};
-
-// Reads whatever the client sends for up to `ms` (the transcript keeps it), stopping early when
-// message `until` (non-zero) comes.
-Read ReadFor(ServerConn& c, DWORD ms, DWORD until = 0)
-{
-    SOCKET s = c.socket();
-    DWORD end = GetTickCount() + ms;
-    while ((int)(end - GetTickCount()) > 0)
-    {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval tv = {0, 50000};
-        if (select(0, &set, NULL, NULL, &tv) > 0)
-        {
-            WireMsg m;
-            if (!c.ReadMessage(&m))
-                return Read::Closed;
-            if (until != 0 && m.id == until)
-                return Read::Seen;
-        }
-    }
-    return Read::TimeUp;
-}
+using Read = ServerConn::Read;
 
 // Reads for that long; false when the client closed the connection.
 bool Drain(ServerConn& c, DWORD ms)
 {
-    return ReadFor(c, ms) != Read::Closed;
+    return c.ReadFor(ms) != Read::Closed;
 }
 
 // Reads what the client sends until the program shows what `shown` looks for; false when the
@@ -96,7 +67,7 @@ bool WaitFor(ServerConn& c, const std::function<bool()>& shown)
     const DWORD start = GetTickCount();
     while (!shown())
     {
-        if (GetTickCount() - start > kGuardMs || ReadFor(c, 50) == Read::Closed)
+        if (GetTickCount() - start > kGuardMs || c.ReadFor(50) == Read::Closed)
             return false;
     }
     return true;
@@ -204,16 +175,16 @@ std::function<void(ServerConn&)> CloseScript(const CloseCase& k)
         {
             // The player leaves the table to the trustee: the server confirms the quit and
             // the client closes its connection itself, with no leave of its own.
-            if (ReadFor(c, kGuardMs, 0x21A) != Read::Seen)
+            if (c.ReadFor(kGuardMs, 0x21A) != Read::Seen)
                 return c.Error("no trustee quit after the timed prompt");
             c.Send(0x8000021A, Fixed("alice", 20), 1);
-            if (ReadFor(c, kGuardMs) != Read::Closed)
+            if (c.ReadFor(kGuardMs) != Read::Closed)
                 return c.Error("the client stayed after its trustee quit");
             return;
         }
         if (k.leaves)
         {
-            if (ReadFor(c, kGuardMs) != Read::Closed)
+            if (c.ReadFor(kGuardMs) != Read::Closed)
                 return c.Error("the client did not close its connection");
             return;
         }

@@ -1,5 +1,7 @@
 #include "TourSupport.h"
 
+#include <shlwapi.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -131,26 +133,6 @@ bool FileThere(const char* unixPath)
 
 const std::string kGameKey = "Software\\Hollowmere\\Game\\";
 
-void DeleteKeyTree(HKEY root, const std::string& path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    std::vector<std::string> subkeys;
-    char name[256];
-    for (DWORD i = 0;; ++i)
-    {
-        DWORD size = sizeof(name);
-        if (RegEnumKeyExA(key, i, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
-            break;
-        subkeys.push_back(name);
-    }
-    RegCloseKey(key);
-    for (const std::string& sub : subkeys)
-        DeleteKeyTree(root, path + "\\" + sub);
-    RegDeleteKeyA(root, path.c_str());
-}
-
 // The settings' name of this test program's tours.
 std::string TourProfile()
 {
@@ -173,7 +155,7 @@ Program::~Program()
     }
     if (!m_work.empty())
         RemoveFolder(m_work);
-    DeleteKeyTree(HKEY_CURRENT_USER, kGameKey + TourProfile());
+    SHDeleteKeyA(HKEY_CURRENT_USER, (kGameKey + TourProfile()).c_str());
 }
 
 bool Program::Start(USHORT port, const std::string& folder, int answer)
