@@ -277,6 +277,81 @@ TEST(SkinButton, StatesHoverAndFramesOfTheStrip)
     host.DestroyWindow();
 }
 
+namespace
+{
+
+// Counts the drawings and remembers the colour of each one's centre.
+class CCountingSkinButton : public CSkinButton
+{
+public:
+    std::vector<COLORREF> drawn;
+
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        CSkinButton::DrawItem(dis);
+        drawn.push_back(::GetPixel(dis->hDC, 25, 15));
+    }
+};
+
+// Runs the button's messages for about ms milliseconds; returns how many drawings came.
+size_t DrawingsWithin(CCountingSkinButton& button, DWORD ms)
+{
+    size_t before = button.drawn.size();
+    DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms)
+    {
+        Pump();
+        ::Sleep(10);
+    }
+    return button.drawn.size() - before;
+}
+
+} // namespace
+
+// The animation clock draws only what moves: a button of one frame a state, a hidden one
+// and a disabled one are not drawn again on every tick; the normal state of two frames
+// blinks between them while shown.
+TEST(SkinButton, OnlyAShownAnimationIsDrawnAgain)
+{
+    CCommandHost host;
+    ASSERT_TRUE(host.CreateHost(700, 640, 300, 100));
+    const std::vector<COLORREF> colours = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200),
+                                           RGB(120, 120, 120)};
+    HBITMAP strip = MakeStrip(4, 50, 30, colours);
+    CCountingSkinButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 20, 20),
+                              &host, 4201));
+    ASSERT_EQ(button.SetBitmap(strip, 4, 0, 30, NULL, NULL, 0), 1);
+    DrawingsWithin(button, 100);
+    EXPECT_EQ(DrawingsWithin(button, 400), 0u) << "one frame a state: nothing to animate";
+
+    const int blink[4] = {0, 2, 2, 3}, counts[4] = {2, 1, 1, 1};
+    button.SetStateFrames(blink, counts);
+    button.drawn.clear();
+    EXPECT_GE(DrawingsWithin(button, 500), 4u) << "two frames in the normal state";
+    bool first = false, second = false;
+    for (COLORREF c : button.drawn)
+    {
+        first = first || Near(colours[0], c);
+        second = second || Near(colours[1], c);
+    }
+    EXPECT_TRUE(first && second) << "the drawings alternate between the state's two frames";
+
+    button.ShowWindow(SW_HIDE);
+    DrawingsWithin(button, 100);
+    EXPECT_EQ(DrawingsWithin(button, 400), 0u) << "hidden";
+    button.ShowWindow(SW_SHOW);
+    EXPECT_GE(DrawingsWithin(button, 500), 4u) << "shown again";
+
+    button.EnableWindow(FALSE);
+    DrawingsWithin(button, 100);
+    EXPECT_EQ(DrawingsWithin(button, 400), 0u) << "disabled: one frame";
+
+    button.DestroyWindow();
+    ::DeleteObject(strip);
+    host.DestroyWindow();
+}
+
 TEST(DrawButton, EachReleaseFlipsTheCheckAndPaintsItsPicture)
 {
     CCommandHost host;

@@ -30,12 +30,13 @@ ON_WM_MOUSELEAVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_KILLFOCUS()
+ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 CSkinButton::CSkinButton()
-    : m_nTimer((UINT_PTR)-1), m_nCounter(0), m_hStrip(NULL), m_nFrames(0), m_nFrameW(0),
-      m_nFrameH(0), m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE), m_hFont(NULL), m_crText(0),
-      m_pImage(NULL), m_bClassImage(FALSE), m_hMemDC(NULL)
+    : m_nTimer((UINT_PTR)-1), m_nTimerPeriod(0), m_nPeriod(0), m_nCounter(0), m_hStrip(NULL),
+      m_nFrames(0), m_nFrameW(0), m_nFrameH(0), m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE),
+      m_hFont(NULL), m_crText(0), m_pImage(NULL), m_bClassImage(FALSE), m_hMemDC(NULL)
 {
     memset(m_first, 0, sizeof(m_first));
     memset(m_count, 0, sizeof(m_count));
@@ -151,13 +152,8 @@ int CSkinButton::SetBitmap(HBITMAP strip, int frames, int regionFrame, int perio
         m_count[i] = frames == 4 ? 1 : 0;
     }
     Resize(regionFrame);
-    if (m_nTimer != (UINT_PTR)-1)
-    {
-        ::KillTimer(m_hWnd, m_nTimer);
-        m_nTimer = (UINT_PTR)-1;
-    }
-    if (periodMs > 0)
-        m_nTimer = ::SetTimer(m_hWnd, kAnimTimer, periodMs, NULL) ? kAnimTimer : (UINT_PTR)-1;
+    m_nPeriod = periodMs > 0 ? periodMs : 0;
+    UpdateTimer();
     if (text && *text)
     {
         lstrcpynA(m_szText, text, sizeof(m_szText));
@@ -225,13 +221,8 @@ int CSkinButton::SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, in
         m_count[i] = frames == 4 ? 1 : 0;
     }
     Resize(-1);
-    if (m_nTimer != (UINT_PTR)-1)
-    {
-        ::KillTimer(m_hWnd, m_nTimer);
-        m_nTimer = (UINT_PTR)-1;
-    }
-    if (periodMs > 0)
-        m_nTimer = ::SetTimer(m_hWnd, kAnimTimer, periodMs, NULL) ? kAnimTimer : (UINT_PTR)-1;
+    m_nPeriod = periodMs > 0 ? periodMs : 0;
+    UpdateTimer();
     RepaintNow();
     return 1;
 }
@@ -257,6 +248,7 @@ void CSkinButton::SetStateFrames(const int first[4], const int count[4])
         m_first[i] = first[i];
         m_count[i] = count[i];
     }
+    UpdateTimer();
 }
 
 void CSkinButton::SetStateFrame(int state, int first, int count)
@@ -267,6 +259,7 @@ void CSkinButton::SetStateFrame(int state, int first, int count)
         return;
     m_first[state] = first;
     m_count[state] = count;
+    UpdateTimer();
 }
 
 void CSkinButton::ExcludeFromClip(CDC* dc)
@@ -357,10 +350,56 @@ void CSkinButton::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kAnimTimer)
     {
-        ++m_nCounter;
-        RepaintNow();
+        // Only a state of several frames moves, and only where it can be seen: a still
+        // picture is not drawn again on every tick (a table holds dozens of these buttons,
+        // most of them hidden or showing one frame).
+        if (m_count[CurrentState()] > 1 && ::IsWindowVisible(m_hWnd) &&
+            !::IsIconic(::GetAncestor(m_hWnd, GA_ROOT)))
+        {
+            ++m_nCounter;
+            RepaintNow();
+        }
+        return;
     }
     CButton::OnTimer(nIDEvent);
+}
+
+void CSkinButton::UpdateTimer()
+{
+    bool animates = false;
+    for (int i = 0; i < 4; ++i)
+        animates = animates || m_count[i] > 1;
+    // The clock runs only for a button that is shown and has a state of several frames.
+    UINT period = m_hWnd && m_nPeriod > 0 && animates && (GetStyle() & WS_VISIBLE) ? m_nPeriod : 0;
+    if (m_nTimer != (UINT_PTR)-1 && period == m_nTimerPeriod)
+        return;
+    if (m_nTimer != (UINT_PTR)-1)
+    {
+        ::KillTimer(m_hWnd, m_nTimer);
+        m_nTimer = (UINT_PTR)-1;
+    }
+    m_nTimerPeriod = 0;
+    if (period && ::SetTimer(m_hWnd, kAnimTimer, period, NULL))
+    {
+        m_nTimer = kAnimTimer;
+        m_nTimerPeriod = period;
+    }
+}
+
+void CSkinButton::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CButton::OnWindowPosChanged(pos);
+    if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+        UpdateTimer();
+}
+
+int CSkinButton::CurrentState() const
+{
+    if (!::IsWindowEnabled(m_hWnd))
+        return 3;
+    if (::SendMessage(m_hWnd, BM_GETSTATE, 0, 0) & BST_PUSHED)
+        return 2;
+    return m_bHover ? 1 : 0;
 }
 
 void CSkinButton::TrackLeave()

@@ -55,15 +55,22 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
     void PreSubclassWindow() override;
 
     void EndHover();
     void Resize(int regionFrame);
     void TrackLeave();
     void RepaintNow();
+    // The state DrawItem draws: 0 normal, 1 hover, 2 pressed, 3 disabled.
+    int CurrentState() const;
+    // Starts or stops the animation clock for what the button now shows.
+    void UpdateTimer();
     int SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, int frames, int periodMs);
 
     UINT_PTR m_nTimer;
+    UINT m_nTimerPeriod;
+    UINT m_nPeriod;
     int m_nCounter;
     HBITMAP m_hStrip;
     int m_nFrames;
