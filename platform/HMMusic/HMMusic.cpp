@@ -4,7 +4,8 @@
 // Commands 0, 1, 0x10 and 0x11 play the WAV file named by the path through the system's sound
 // call (bit 0: looping); 2 stops it, 6 is accepted, 8 stops everything. Every request is logged
 // (platform/StandinLog.h), and so is each play's result: with no sound device the play fails
-// quietly and only the log says so.
+// quietly and only the log says so. Whether there is a device is asked at most every ten
+// seconds: on a system without one, every play would otherwise look for the drivers again.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -16,6 +17,21 @@ namespace
 {
 
 const char kTitle[] = "HMMusic";
+const DWORD kDeviceCheckMs = 10000;
+
+bool HaveSoundOutput()
+{
+    static bool checked = false, have = false;
+    static DWORD checkedAt = 0;
+    DWORD now = GetTickCount();
+    if (!checked || now - checkedAt >= kDeviceCheckMs)
+    {
+        have = waveOutGetNumDevs() > 0;
+        checked = true;
+        checkedAt = now;
+    }
+    return have;
+}
 
 void HandleCommand(const COPYDATASTRUCT* data)
 {
@@ -51,7 +67,9 @@ void HandleCommand(const COPYDATASTRUCT* data)
     case 0x01:
     case 0x10:
     case 0x11:
-        if (hasPath)
+        if (hasPath && !HaveSoundOutput())
+            StandinLog("HMMusic", "play failed (no sound device)");
+        else if (hasPath)
         {
             UINT flags = SND_FILENAME | SND_ASYNC | SND_NODEFAULT;
             if (command & 1)
@@ -61,7 +79,10 @@ void HandleCommand(const COPYDATASTRUCT* data)
         }
         break;
     case 0x02:
-    case 0x08: PlaySoundA(NULL, NULL, SND_PURGE); break;
+    case 0x08:
+        if (HaveSoundOutput())
+            PlaySoundA(NULL, NULL, SND_PURGE);
+        break;
     default: break;
     }
 }
@@ -72,7 +93,8 @@ LRESULT CALLBACK PlayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     {
     case WM_COPYDATA: HandleCommand((const COPYDATASTRUCT*)lParam); return TRUE;
     case WM_DESTROY:
-        PlaySoundA(NULL, NULL, SND_PURGE);
+        if (HaveSoundOutput())
+            PlaySoundA(NULL, NULL, SND_PURGE);
         PostQuitMessage(0);
         return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
