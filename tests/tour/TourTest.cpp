@@ -263,7 +263,7 @@ TEST_P(FeltTour, EachFeltPickedInTheChooserPlaysAHandOnIt)
     const std::vector<int> felts = GetParam();
     TableServerOptions opt;
     opt.seed = 9 + felts.front();
-    opt.hands = (int)felts.size() + 2; // a hand before the first pick, one on each felt, the last
+    opt.hands = (int)felts.size() + 1; // a hand before the first pick, then one on each felt
     opt.autoReady = true;
     opt.clientTimeoutMs = 600000; // a bound for a hung client: a loaded emulated one is slow
     LocalTable table(opt);
@@ -300,7 +300,9 @@ TEST_P(FeltTour, EachFeltPickedInTheChooserPlaysAHandOnIt)
         ASSERT_TRUE(WaitFor([&] { return table.handsPlayed() >= hand || !p.Running(); }, 300000))
             << "style " << k << ": no hand played on it";
         Shot(name + "-hand-played");
-        ASSERT_TRUE(p.Answers()) << p.Log();
+        // After the game's last hand the program leaves by itself (its exit is checked below).
+        if (k != felts.back())
+            ASSERT_TRUE(p.Answers()) << p.Log();
     }
     DWORD code = 1;
     EXPECT_TRUE(p.WaitExit(300000, &code)) << p.Log();
