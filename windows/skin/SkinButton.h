@@ -2,9 +2,9 @@
 // strip of frames (one per state, or several per state for an animation) cut out by the
 // magenta colour key, so that buttons of any shape sit on the table picture. The owner
 // creates it as an owner-drawn push button with an id and gives it its strip (not owned);
-// the button takes the frame size, optionally shapes its window to a frame, repaints on a
-// timer, tracks hover itself (capturing the mouse while it is over the button) and reports
-// clicks as an ordinary button does. A GDI+ picture (not owned) may stand in for the strip;
+// the button takes the frame size, optionally shapes its window to a frame, animates a state
+// of several frames on a timer while shown, tracks hover itself (capturing the mouse while it
+// is over the button) and reports clicks as an ordinary button does. A GDI+ picture (not owned) may stand in for the strip;
 // it is then drawn over the table view's back buffer (through the frame services).
 // GUI thread only.
 #pragma once
