@@ -4,8 +4,9 @@
 // creates it as an owner-drawn push button with an id and gives it its strip (not owned);
 // the button takes the frame size, optionally shapes its window to a frame, animates a state
 // of several frames on a timer while shown, tracks hover itself (capturing the mouse while it
-// is over the button) and reports clicks as an ordinary button does. A GDI+ picture (not owned) may stand in for the strip;
-// it is then drawn over the table view's back buffer (through the frame services).
+// is over the button) and reports clicks as an ordinary button does. A GDI+ picture (not
+// owned) may stand in for the strip; it is then drawn over the table view's back buffer
+// (through the frame services).
 // GUI thread only.
 #pragma once
 
