@@ -34,9 +34,9 @@ ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 CSkinButton::CSkinButton()
-    : m_nTimer((UINT_PTR)-1), m_nTimerPeriod(0), m_nPeriod(0), m_nCounter(0), m_hStrip(NULL),
-      m_nFrames(0), m_nFrameW(0), m_nFrameH(0), m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE),
-      m_hFont(NULL), m_crText(0), m_pImage(NULL), m_bClassImage(FALSE), m_hMemDC(NULL)
+    : m_nTimerPeriod(0), m_nPeriod(0), m_nCounter(0), m_hStrip(NULL), m_nFrames(0), m_nFrameW(0),
+      m_nFrameH(0), m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE), m_hFont(NULL), m_crText(0),
+      m_pImage(NULL), m_bClassImage(FALSE), m_hMemDC(NULL)
 {
     memset(m_first, 0, sizeof(m_first));
     memset(m_count, 0, sizeof(m_count));
@@ -69,10 +69,10 @@ void CSkinButton::PreSubclassWindow()
 
 void CSkinButton::OnDestroy()
 {
-    if (m_nTimer != (UINT_PTR)-1)
+    if (m_nTimerPeriod)
     {
-        ::KillTimer(m_hWnd, m_nTimer);
-        m_nTimer = (UINT_PTR)-1;
+        ::KillTimer(m_hWnd, kAnimTimer);
+        m_nTimerPeriod = 0;
     }
     if (m_hMemDC)
     {
@@ -371,19 +371,11 @@ void CSkinButton::UpdateTimer()
         animates = animates || m_count[i] > 1;
     // The clock runs only for a button that is shown and has a state of several frames.
     UINT period = m_hWnd && m_nPeriod > 0 && animates && (GetStyle() & WS_VISIBLE) ? m_nPeriod : 0;
-    if (m_nTimer != (UINT_PTR)-1 && period == m_nTimerPeriod)
+    if (period == m_nTimerPeriod)
         return;
-    if (m_nTimer != (UINT_PTR)-1)
-    {
-        ::KillTimer(m_hWnd, m_nTimer);
-        m_nTimer = (UINT_PTR)-1;
-    }
-    m_nTimerPeriod = 0;
-    if (period && ::SetTimer(m_hWnd, kAnimTimer, period, NULL))
-    {
-        m_nTimer = kAnimTimer;
-        m_nTimerPeriod = period;
-    }
+    if (m_nTimerPeriod)
+        ::KillTimer(m_hWnd, kAnimTimer);
+    m_nTimerPeriod = period && ::SetTimer(m_hWnd, kAnimTimer, period, NULL) ? period : 0;
 }
 
 void CSkinButton::OnWindowPosChanged(WINDOWPOS* pos)

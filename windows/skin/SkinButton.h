@@ -69,8 +69,7 @@ protected:
     void UpdateTimer();
     int SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, int frames, int periodMs);
 
-    UINT_PTR m_nTimer;
-    UINT m_nTimerPeriod;
+    UINT m_nTimerPeriod; // of the running animation clock; 0 when none runs
     UINT m_nPeriod;
     int m_nCounter;
     HBITMAP m_hStrip;
