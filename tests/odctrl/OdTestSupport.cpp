@@ -96,6 +96,20 @@ void PumpFor(DWORD ms)
     Pump();
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD guardMs)
+{
+    DWORD start = ::GetTickCount();
+    for (;;)
+    {
+        Pump();
+        if (done())
+            return true;
+        if (::GetTickCount() - start >= guardMs)
+            return false;
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 void InitSkin(int skin)
 {
     ODCtrlUninit();

@@ -3,6 +3,7 @@
 #pragma once
 #include "afxwin.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ std::vector<std::string>& Boxes();
 void Pump();
 // Pumps for about ms milliseconds (for timers that the code under test needs).
 void PumpFor(DWORD ms);
+// Pumps until done() holds, for at most guardMs; TRUE when it held. For what a timer of the code
+// under test brings about: a loaded machine runs timers late, so their count is never guessed.
+bool PumpUntil(const std::function<bool()>& done, DWORD guardMs = 5000);
 
 // Initialises the library with skin 0 (releasing it first when it is initialised).
 void InitSkin(int skin);

@@ -17,12 +17,15 @@ class CTipList : public CTestList
 public:
     CODListTipCtrl tip;
     int asked = 0;
+    int alphaAtShow = -1;
     void OnCellTip(ODLVITEM* item, const RECT& label) override
     {
         ++asked;
         if (!tip.GetSafeHwnd())
             tip.Create(this);
         tip.Show(label, item->text, NULL);
+        if (alphaAtShow < 0)
+            alphaAtShow = tip.GetAlpha();
     }
 };
 
@@ -80,8 +83,10 @@ TEST_F(ListTip, ATruncatedCellShowsItsTipOverTheCellAndItFadesIn)
     EXPECT_LE(std::abs(tr.left - cell.left), list.GetOption(1) + 2);
     if (list.tip.IsFading())
     {
-        PumpFor(600);
-        EXPECT_EQ(255, list.tip.GetAlpha());
+        // It starts see-through and comes to full strength by its own timer.
+        EXPECT_EQ(0, list.alphaAtShow);
+        EXPECT_TRUE(PumpUntil([&] { return list.tip.GetAlpha() == 255; }));
+        EXPECT_TRUE(list.tip.IsWindowVisible());
     }
     // A double click on the tip reaches the list as a double click on the cell.
     parent.notes.clear();
