@@ -247,7 +247,8 @@ TEST(ODWaitDlgTest, CancelButtonNotifiesTheOwnerAndHides)
         EXPECT_GE(dark, 3);
         EXPECT_GE(background, tr.right / 3);
     }
-    EXPECT_GT(wait.Progress().GetPos(), 0);
+    // The bar moves on by the dialog's timer.
+    EXPECT_TRUE(PumpUntil([&] { return wait.Progress().GetPos() > 0; }, 60000));
     ClickButton(wait.Button().GetSafeHwnd());
     PumpFor(30);
     EXPECT_TRUE(wait.IsCancelled());

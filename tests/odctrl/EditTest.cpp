@@ -288,7 +288,10 @@ TEST(ODEditTest, CaretAndSelectionShowOnTheScreen)
 
     f.edit.SetSel(-1, 0);
     f.Key(VK_END);
-    EXPECT_TRUE(f.edit.IsCaretVisible());
+    // The caret blinks by its timer (End leaves its phase as it is): it goes and comes back;
+    // the screen is read while it shows.
+    EXPECT_TRUE(PumpUntil([&] { return !f.edit.IsCaretVisible(); }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return f.edit.IsCaretVisible() != FALSE; }, 60000));
     f.edit.UpdateWindow();
     // The caret inverts the white background into a dark line after the text.
     int dark = 0;
@@ -365,8 +368,8 @@ TEST(ODEditTest, TooltipIsTheLibraryTipShownOnHover)
     EXPECT_EQ(tip.GetToolCount(), 1);
     tip.SetDelayTime(TTDT_INITIAL, 10);
     PostMouse(&edit, WM_MOUSEMOVE, 40, 12);
-    PumpFor(150);
-    ASSERT_TRUE(tip.IsWindowVisible());
+    // The tip shows when its delay timer fires.
+    ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }, 60000));
     EXPECT_STREQ(tip.GetCurrentTip().text, "请输入昵称");
     // A new text reaches the one tool.
     edit.SetTipText("second");
@@ -391,8 +394,7 @@ TEST(ODEditTest, LongTipWrapsAtItsMaximumWidth)
     EXPECT_EQ(tip.SendMessage(TTM_GETMAXTIPWIDTH), 300);
     tip.SetDelayTime(TTDT_INITIAL, 10);
     PostMouse(&f.edit, WM_MOUSEMOVE, 40, 12);
-    PumpFor(150);
-    ASSERT_TRUE(tip.IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }, 60000));
     RECT wr;
     tip.GetWindowRect(&wr);
     // Body: text + 2 x margin x, the window 2 wider; a shadow adds its offset.

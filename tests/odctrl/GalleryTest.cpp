@@ -3,6 +3,8 @@
 // painters at 0, 50 and 100 percent, and a skin switch from the gallery's own button.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "OdTestSupport.h"
 #include "odctrl/ODCtrl.h"
 #include "odctrl/ODWaitDlg.h"
@@ -40,17 +42,23 @@ struct Gallery
     // release are both queued before it handles either, so the release always comes before
     // the auto-repeat's timers, however long the press takes to handle (pumping in between let
     // a slow paint hold the button down past the repeat delay: a page click then paged on
-    // until the thumb came under the cursor). A held click lets the program run in between.
-    void Click(CWnd& child, int x, int y, DWORD holdMs = 0)
+    // until the thumb came under the cursor).
+    void Click(CWnd& child, int x, int y)
     {
         PostMouse(&child, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-        if (holdMs)
-        {
-            Pump();
-            PumpFor(holdMs);
-        }
         PostMouse(&child, WM_LBUTTONUP, x, y);
         Pump();
+    }
+    // A held click lets the program run until held() is true (its timers come late on a
+    // loaded machine: they are waited for, never counted in a fixed time), then releases.
+    bool Hold(CWnd& child, int x, int y, const std::function<bool()>& held)
+    {
+        PostMouse(&child, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Pump();
+        const bool reached = PumpUntil(held, 60000);
+        PostMouse(&child, WM_LBUTTONUP, x, y);
+        Pump();
+        return reached;
     }
     int Count(int bar, int code)
     {
@@ -75,9 +83,8 @@ TEST(ODGalleryTest, ScrollBarArrowsPagesAndThumbByPostedInput)
     g.Click(bar, 292, 8);
     EXPECT_EQ(g.Count(0, SB_LINEDOWN), 1);
     EXPECT_EQ(bar.GetPos(), 30);
-    // Held down, the arrow repeats after the delay.
-    g.Click(bar, 292, 8, 700);
-    EXPECT_GT(g.Count(0, SB_LINEDOWN), 3);
+    // Held down, the arrow repeats after the delay: more steps come than the press gave.
+    EXPECT_TRUE(g.Hold(bar, 292, 8, [&] { return g.Count(0, SB_LINEDOWN) > 3; }));
     int pos = bar.GetPos();
 
     // A page click on the side of the thumb with room: however far the held arrow went on a

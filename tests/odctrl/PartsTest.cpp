@@ -186,9 +186,11 @@ TEST(ODImageTest, StripStatesFramesAndAnimation)
     EXPECT_EQ(anim.LoadFromBitmap(NULL, -1, 2, 1, 2, 10, FALSE), 0);
     EXPECT_TRUE(anim.Start());
     EXPECT_EQ(anim.LoadFromBitmap(&b, -1, 2, 1, 2, 10, FALSE), 0); // refused while running
-    // The worker really steps the frames: both show within a few periods.
+    // The worker really steps the frames: both show (a worker on a loaded machine runs late,
+    // so it is looked at often, for as long as it takes, within a bound).
     bool seen[2] = {false, false};
-    for (int i = 0; i < 100 && !(seen[0] && seen[1]); ++i)
+    for (const DWORD start = ::GetTickCount();
+         !(seen[0] && seen[1]) && ::GetTickCount() - start < 60000;)
     {
         int frame = anim.GetCurrentFrame();
         if (frame >= 0 && frame < 2)

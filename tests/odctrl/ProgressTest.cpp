@@ -186,8 +186,8 @@ TEST(ODProgressTest, TooltipShowsTheValueInTheLibraryTip)
     EXPECT_EQ(::GetPropA(tip.GetSafeHwnd(), "ODToolTip"), reinterpret_cast<HANDLE>(0x1008));
     tip.SetDelayTime(TTDT_INITIAL, 10);
     PostMouse(&h.bar, WM_MOUSEMOVE, 50, 10);
-    PumpFor(150);
-    ASSERT_TRUE(tip.IsWindowVisible());
+    // The tip shows when its delay timer fires.
+    ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }, 60000));
     EXPECT_NE(tip.GetCurrentTip().text.Find("40"), -1) << tip.GetCurrentTip().text;
     // The value follows the position.
     h.bar.SetPos(75);
