@@ -381,11 +381,11 @@ TEST(ODButtonMenuTest, DropDownMenuOpensUnderTheButtonAndSendsItsCommand)
     menu.GetWindowRect(&mw);
     EXPECT_EQ(mw.left, bw.left);
     EXPECT_EQ(mw.top, bw.bottom);
-    // Escape closes it: the button is no longer held down.
+    // Escape closes it: the button, which looks at its menu by a timer, is no longer held
+    // down.
     Key(menu, VK_ESCAPE);
-    PumpFor(120);
+    EXPECT_TRUE(PumpUntil([&] { return !b.IsMenuOpen(); }, 60000));
     EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
-    EXPECT_FALSE(b.IsMenuOpen());
     // Open again and choose the second item: its command reaches the page.
     g.Click(b, r.right / 2, r.bottom / 2);
     PumpFor(30);

@@ -210,8 +210,7 @@ TEST(ODStaticTest, MovingTextStepsOnTheTimer)
     EXPECT_FLOAT_EQ(t.GetRowOffset(0), 0.0f);
     // Running on the owner's timer it moves by itself.
     t.SetRunning(TRUE);
-    PumpFor(200);
-    EXPECT_LT(t.GetRowOffset(0), 0.0f);
+    EXPECT_TRUE(PumpUntil([&] { return t.GetRowOffset(0) < 0.0f; }, 60000));
     // On its worker thread (which only posts ticks to the owner) it moves as well, and stops
     // when asked.
     t.SetRunning(FALSE);
@@ -220,8 +219,7 @@ TEST(ODStaticTest, MovingTextStepsOnTheTimer)
     t.ResetOffsets();
     t.SetRunning(TRUE);
     ASSERT_TRUE(t.IsRunning());
-    PumpFor(250);
-    EXPECT_LT(t.GetRowOffset(0), 0.0f);
+    EXPECT_TRUE(PumpUntil([&] { return t.GetRowOffset(0) < 0.0f; }, 60000));
     t.SetRunning(FALSE);
     // Ticks the worker posted before it stopped may still wait in the queue: let them land.
     PumpFor(100);
@@ -332,8 +330,9 @@ TEST(ODTooltipTest, TipsOnAPictureCopyOrRepeatIt)
         tip.Pop();
         g.Move(target, 10, 10);
         g.Move(target, 12, 10);
-        PumpFor(400);
-        ASSERT_TRUE(tip.IsWindowVisible()) << c.effect;
+        // The tip shows when its delay timer fires.
+        ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }, 60000))
+            << c.effect;
         EXPECT_EQ(tip.GetCurrentTip().effect, c.effect);
         EXPECT_NE(tip.GetCurrentTip().bitmap, nullptr);
         Settle(tip);
