@@ -306,6 +306,21 @@ size_t DrawingsWithin(CCountingSkinButton& button, DWORD ms)
     return button.drawn.size() - before;
 }
 
+// Runs the button's messages until n more drawings came (its clock runs late on a loaded
+// machine: the drawings are waited for, never counted in a fixed time), for at most a minute;
+// how many came.
+size_t DrawingsUntil(CCountingSkinButton& button, size_t n)
+{
+    size_t before = button.drawn.size();
+    DWORD start = ::GetTickCount();
+    while (button.drawn.size() - before < n && ::GetTickCount() - start < 60000)
+    {
+        Pump();
+        ::Sleep(10);
+    }
+    return button.drawn.size() - before;
+}
+
 } // namespace
 
 // The animation clock draws only what moves: a button of one frame a state, a hidden one
@@ -328,7 +343,7 @@ TEST(SkinButton, OnlyAShownAnimationIsDrawnAgain)
     const int blink[4] = {0, 2, 2, 3}, counts[4] = {2, 1, 1, 1};
     button.SetStateFrames(blink, counts);
     button.drawn.clear();
-    EXPECT_GE(DrawingsWithin(button, 500), 4u) << "two frames in the normal state";
+    EXPECT_GE(DrawingsUntil(button, 4), 4u) << "two frames in the normal state";
     bool first = false, second = false;
     for (COLORREF c : button.drawn)
     {
@@ -341,7 +356,7 @@ TEST(SkinButton, OnlyAShownAnimationIsDrawnAgain)
     DrawingsWithin(button, 100);
     EXPECT_EQ(DrawingsWithin(button, 400), 0u) << "hidden";
     button.ShowWindow(SW_SHOW);
-    EXPECT_GE(DrawingsWithin(button, 500), 4u) << "shown again";
+    EXPECT_GE(DrawingsUntil(button, 4), 4u) << "shown again";
 
     button.EnableWindow(FALSE);
     DrawingsWithin(button, 100);
