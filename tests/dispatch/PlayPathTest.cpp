@@ -388,21 +388,23 @@ TEST_F(PlayPathTest, SecondsLostToAMoveOfTheWindowAreTakenOffTheClock)
     Sleep(3100);
     frame->SendMessage(WM_EXITSIZEMOVE, 0, 0);
     // The clock's next tick takes the three lost seconds and its own.
-    PumpUntil([&] { return clock->GetCounter() < 30; }, 3000);
+    PumpUntil([&] { return clock->GetCounter() < 30; }, 60000);
     EXPECT_EQ(26, clock->GetCounter());
     // The press is used up: the next ticks count one second each, and a later size change
     // without a press loses nothing.
     frame->SendMessage(WM_EXITSIZEMOVE, 0, 0);
-    PumpUntil([&] { return clock->GetCounter() < 26; }, 3000);
+    PumpUntil([&] { return clock->GetCounter() < 26; }, 60000);
     EXPECT_EQ(25, clock->GetCounter());
 
-    // While the clock keeps ticking during a move, nothing is lost twice.
+    // While the clock keeps ticking during a move, nothing is lost twice: the move lasts two
+    // of its ticks (however late a loaded machine brings them) and ends right after them.
     frame->SendMessage(WM_NCLBUTTONDOWN, HTBORDER, 0);
-    PumpUntil([] { return false; }, 2300);
+    EXPECT_TRUE(PumpUntil([&] { return clock->GetCounter() <= 23; }, 60000))
+        << "the clock did not tick during the move";
     frame->SendMessage(WM_EXITSIZEMOVE, 0, 0);
     const int before = clock->GetCounter();
-    EXPECT_LT(before, 25) << "the clock ticked during the move";
-    PumpUntil([&] { return clock->GetCounter() < before; }, 3000);
+    EXPECT_EQ(23, before) << "a tick during the move took more than its own second";
+    PumpUntil([&] { return clock->GetCounter() < before; }, 60000);
     EXPECT_EQ(before - 1, clock->GetCounter());
     clock->Stop();
 }
