@@ -52,6 +52,9 @@ protected:
 TEST_F(ClockTest, LocalCountdownWarnsThenAsksForAutomaticPlay)
 {
     clock.Start(3, 15);
+    // The ticks come from the test: the clock's own second, had it come in the pump below (a
+    // loaded machine can take that long to get there), would count once more than they do.
+    clock.KillTimer(CLOCK_TIMER_COUNTDOWN);
     EXPECT_EQ(Digits(), std::make_pair(1, 5));
     PumpMessages(50);
     RECT area = {20, 20, 20 + clock.GetImageSize().cx, 20 + clock.GetImageSize().cy};

@@ -16,9 +16,10 @@ public:
     std::vector<std::string> Lines() const;
     // Lines that start with the component name (e.g. "HMMusic").
     std::vector<std::string> Lines(const std::string& component) const;
-    // Waits (pumping messages) until at least n lines of the component exist; the lines.
+    // Waits (pumping messages) until at least n lines of the component exist; the lines. The
+    // bound is generous: a stand-in is a program of its own, slow to start on a loaded machine.
     std::vector<std::string> WaitFor(const std::string& component, size_t n,
-                                     DWORD ms = 10000) const;
+                                     DWORD ms = 60000) const;
     const std::string& Path() const { return m_path; }
 
 private:
