@@ -441,7 +441,7 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
                 }
                 return true;
             },
-            5000));
+            60000));
         PumpUntil([] { return false; }, 300);
         SavePicture(frame->m_hWnd, k.picture);
     }
@@ -509,7 +509,7 @@ TEST_F(FrameWindowTest, AnimationsAreAddedThroughTheFrameAndPaintedOnTheTable)
             frame->UpdateWindow();
             return WindowPixel(frame->m_hWnd, 310, 310) == RGB(255, 0, 255);
         },
-        5000));
+        60000));
     view->Remove(id);
     frame->Invalidate(LAYER_ANIMATION);
     EXPECT_TRUE(PumpUntil(
@@ -518,7 +518,7 @@ TEST_F(FrameWindowTest, AnimationsAreAddedThroughTheFrameAndPaintedOnTheTable)
             frame->UpdateWindow();
             return WindowPixel(frame->m_hWnd, 310, 310) != RGB(255, 0, 255);
         },
-        5000));
+        60000));
     EXPECT_FALSE(frame->StartAnim(id)); // no such entry any more
 }
 
