@@ -128,6 +128,9 @@ TEST_F(Windows, MultiplierCountdownAndMarkerShowInsideTheWindow)
     ASSERT_TRUE(dlg.CreateWnd());
     dlg.m_bAnswerPending = TRUE;
     dlg.ShowChoice(2, 17);
+    // The seconds come from the test: the window's own second, had it come in a pump below (the
+    // screen is read pixel by pixel, which a loaded machine makes slow), would count once more.
+    dlg.KillTimer(1);
     auto shown = [&]
     {
         Pump();
