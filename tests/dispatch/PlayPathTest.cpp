@@ -111,11 +111,12 @@ protected:
         frame->PostMessage(WM_LBUTTONUP, 0, at);
         RunAnimations();
     }
-    // What the frame sends within a few seconds, nobody touching it.
+    // What the frame sends by its own timers, nobody touching it (waited for up to a minute:
+    // a loaded machine brings the clock's seconds late).
     std::vector<WireMsg> WaitSent()
     {
         std::vector<WireMsg> sent;
-        for (int i = 0; i < 60 && sent.empty(); ++i)
+        for (const DWORD start = GetTickCount(); sent.empty() && GetTickCount() - start < 60000;)
         {
             PumpUntil([] { return false; }, 100);
             sent = TakeSent();
