@@ -139,7 +139,7 @@ LRESULT CALLBACK WatchPos(int code, WPARAM wParam, LPARAM lParam)
 TEST_F(ResultWindow, TheShapeIsSetOncePerPictureNotAtEachRedraw)
 {
     std::vector<BYTE> msg = ResultFixture(1);
-    result->ShowResult(msg.data(), msg.size());
+    ShowWithoutItsClock(msg);
     Pump();
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(ERROR, ::GetWindowRgn(result->m_hWnd, rgn)); // shaped
