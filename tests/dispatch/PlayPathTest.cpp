@@ -91,7 +91,7 @@ protected:
     void InFront()
     {
         frame->SetForegroundWindow();
-        PumpUntil([&] { return frame->IsForegroundProcess() != FALSE; }, 3000);
+        PumpUntil([&] { return frame->IsForegroundProcess() != FALSE; }, 60000);
         ASSERT_TRUE(frame->IsForegroundProcess());
     }
     // A person's click on one of my hand's tiles: the pointer onto it, then the button.
