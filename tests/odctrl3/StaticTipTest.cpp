@@ -331,8 +331,7 @@ TEST(ODTooltipTest, TipsOnAPictureCopyOrRepeatIt)
         g.Move(target, 10, 10);
         g.Move(target, 12, 10);
         // The tip shows when its delay timer fires.
-        ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }, 60000))
-            << c.effect;
+        ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }, 60000)) << c.effect;
         EXPECT_EQ(tip.GetCurrentTip().effect, c.effect);
         EXPECT_NE(tip.GetCurrentTip().bitmap, nullptr);
         Settle(tip);
