@@ -105,8 +105,12 @@ BOOL CODListTipCtrl::Show(const RECT& rect, const char* text, CFont* font)
     if (m_bFading)
     {
         UpdateWindow();
+        // Shown again before the hidden tip forgot its full strength: it stays so, and the
+        // forgetting a hide started is called off.
         if (m_nAlpha < 255)
             SetTimer(1, 20, NULL);
+        else
+            KillTimer(1);
         g_setLayered(m_hWnd, 0xFF00FF, static_cast<BYTE>(m_nAlpha), LWA_ALPHA);
     }
     else if (g_setLayered)
