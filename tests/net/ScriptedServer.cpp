@@ -196,7 +196,7 @@ bool ServerConn::WaitClosed()
 {
     DWORD start = GetTickCount();
     char buf[256];
-    while (GetTickCount() - start < 10000)
+    while (GetTickCount() - start < 120000 && !(m_owner && m_owner->ending()))
     {
         fd_set rd;
         FD_ZERO(&rd);
@@ -246,6 +246,7 @@ ScriptedServer::ScriptedServer(std::function<void(ServerConn&)> script)
 
 ScriptedServer::~ScriptedServer()
 {
+    m_ending = true;
     StopListening();
     if (m_thread.joinable())
         m_thread.join();

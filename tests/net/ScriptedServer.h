@@ -51,7 +51,9 @@ public:
     }
     // Waits until the test raises the signal to at least n.
     void WaitSignal(int n);
-    // Reads until the client closes (true) or 10 s pass (false).
+    // Reads until the client closes (true), or the server is destroyed or two minutes pass
+    // (false): a slow client (a loaded machine, the emulated build) is not taken for one that
+    // went silent.
     bool WaitClosed();
     // Reads (recording) for up to `ms`, stopping early when message `until` (non-zero) comes
     // or the client closes.
@@ -83,6 +85,7 @@ public:
 
     USHORT port() const { return m_port; }
     bool done() const { return m_done; }
+    bool ending() const { return m_ending; }
     void Signal(int n) { m_signal = n; }
     int signal() const { return m_signal; }
     std::vector<WireMsg> transcript();
@@ -101,6 +104,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_stopped{false}; // no client is waited for any more
+    std::atomic<bool> m_ending{false};  // the test is over: the script stops waiting
     std::atomic<int> m_signal{0};
     std::mutex m_lock;
     std::vector<WireMsg> m_transcript;
