@@ -30,7 +30,9 @@ struct ChildOptions
     std::vector<std::string> args; // launch arguments
     std::string actions;           // PEXA_TEST_ACTIONS
     int boxAnswer = IDOK;
-    DWORD guardMs = 90000; // only keeps a broken test from hanging
+    // Only keeps a broken test from hanging: a loaded machine's emulated program can take
+    // most of a minute to show its table, so a guard near the program's pace is a guess.
+    DWORD guardMs = 240000;
 };
 
 ChildRun RunProgram(const ChildOptions& options);
