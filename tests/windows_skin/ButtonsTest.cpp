@@ -5,6 +5,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/LogCapture.h"
@@ -293,12 +294,13 @@ public:
     }
 };
 
-// Runs the button's messages for about ms milliseconds; returns how many drawings came.
-size_t DrawingsWithin(CCountingSkinButton& button, DWORD ms)
+// Runs the button's messages for about ms milliseconds, or until `enough` drawings came;
+// returns how many came.
+size_t DrawingsWithin(CCountingSkinButton& button, DWORD ms, size_t enough = SIZE_MAX)
 {
     size_t before = button.drawn.size();
     DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < ms)
+    while (button.drawn.size() - before < enough && ::GetTickCount() - start < ms)
     {
         Pump();
         ::Sleep(10);
@@ -306,19 +308,11 @@ size_t DrawingsWithin(CCountingSkinButton& button, DWORD ms)
     return button.drawn.size() - before;
 }
 
-// Runs the button's messages until n more drawings came (its clock runs late on a loaded
-// machine: the drawings are waited for, never counted in a fixed time), for at most a minute;
-// how many came.
+// Waits for n more drawings, for at most a minute: the button's clock runs late on a loaded
+// machine, so its drawings are waited for, never counted in a fixed time.
 size_t DrawingsUntil(CCountingSkinButton& button, size_t n)
 {
-    size_t before = button.drawn.size();
-    DWORD start = ::GetTickCount();
-    while (button.drawn.size() - before < n && ::GetTickCount() - start < 60000)
-    {
-        Pump();
-        ::Sleep(10);
-    }
-    return button.drawn.size() - before;
+    return DrawingsWithin(button, 60000, n);
 }
 
 } // namespace
