@@ -18,6 +18,37 @@ LRESULT CDialog::HandleSetFont(WPARAM wParam, LPARAM)
     return Default();
 }
 
+namespace
+{
+
+// Windows keeps the windows a window owns above it. Under Wine a modal dialog coming up can
+// leave its owner over another window it owns and shows (the table over a hand's result, after
+// the close button took the activation from the result): that window is then shown but unseen
+// behind the table until something raises it. Those that lie below the owner are raised again,
+// in their order, and the dialog over them.
+void KeepOwnedWindowsAboveTheOwner(HWND dialog)
+{
+    HWND owner = dialog ? ::GetWindow(dialog, GW_OWNER) : NULL;
+    if (owner == NULL)
+        return;
+    HWND below[16];
+    int n = 0;
+    for (HWND w = ::GetWindow(owner, GW_HWNDNEXT); w && n < 16; w = ::GetWindow(w, GW_HWNDNEXT))
+    {
+        if (w != dialog && ::GetWindow(w, GW_OWNER) == owner && ::IsWindowVisible(w))
+            below[n++] = w;
+    }
+    if (n == 0)
+        return;
+    // From the lowest up, each to the top: they keep their order.
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    for (int i = n; i-- > 0;)
+        ::SetWindowPos(below[i], HWND_TOP, 0, 0, 0, 0, flags);
+    ::SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, flags);
+}
+
+} // namespace
+
 CDialog::CDialog()
     : m_pParentWnd(nullptr), m_lpszTemplateName(NULL), m_lpDialogTemplate(NULL),
       m_hDialogTemplate(NULL), m_lpDialogInit(nullptr), m_bModal(FALSE), m_bContinueModal(FALSE),
@@ -198,6 +229,8 @@ INT_PTR CDialog::DoModal()
     m_bContinueModal = TRUE;
     if (CreateDlgIndirect(lpTemplate, CWnd::FromHandle(hWndOwner), hInst))
     {
+        if (m_hWnd != NULL && (GetStyle() & WS_VISIBLE) != 0)
+            KeepOwnedWindowsAboveTheOwner(m_hWnd);
         if (m_bContinueModal)
             RunModalLoop();
         if (m_hWnd != NULL)
@@ -229,6 +262,7 @@ int CDialog::RunModalLoop()
             if (!bShown)
             {
                 ShowWindow(SW_SHOWNORMAL);
+                KeepOwnedWindowsAboveTheOwner(m_hWnd);
                 bShown = true;
             }
             CWinThread* pThread = AfxGetThread();
@@ -255,6 +289,7 @@ int CDialog::RunModalLoop()
         if (!bShown && m_bContinueModal && m_hWnd != NULL)
         {
             ShowWindow(SW_SHOWNORMAL);
+            KeepOwnedWindowsAboveTheOwner(m_hWnd);
             bShown = true;
         }
         if (msg.message != WM_PAINT && msg.message != 0x0118 /* WM_SYSTIMER */)

@@ -622,6 +622,92 @@ int SpoilPictures(const std::string& folder)
 
 } // namespace
 
+// Of a grid of points over the window (every 16 pixels, those inside `outside` left out), the
+// percentage where the screen shows the first felt: a window drawn in front shows none of it,
+// one lying behind the table shows the table's felt through most of its place.
+int FeltShownThrough(HWND window, const RECT& outside)
+{
+    RECT r;
+    if (!GetWindowRect(window, &r))
+        return 100;
+    HDC screen = GetDC(NULL);
+    int points = 0, felt = 0;
+    for (int y = r.top + 8; y < r.bottom - 8; y += 16)
+        for (int x = r.left + 8; x < r.right - 8; x += 16)
+        {
+            const POINT p = {x, y};
+            if (PtInRect(&outside, p))
+                continue;
+            ++points;
+            const COLORREF c = GetPixel(screen, x, y);
+            if (c != CLR_INVALID && ColourDistance(c, kFelts[0]) < 60)
+                ++felt;
+        }
+    ReleaseDC(NULL, screen);
+    return points ? felt * 100 / points : 100;
+}
+
+// The close button while a hand's result shows: the question comes at once, in front of the
+// result window, while its countdown runs; the player stays, readies from the result window, and
+// the next hand is dealt.
+TEST(TourButtons, TheCloseButtonOverAHandsResultAsksAtOnce)
+{
+    LocalTable table(ClockTable(17));
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port(), PlayerAtTheTable()));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    Player player(p, table);
+    HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+    ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000)) << "no hand dealt\n"
+                                                                          << p.Log();
+    // The hand runs to its end by the turn clock; the player does not ready from the result.
+    HWND result = NULL;
+    ASSERT_TRUE(WaitFor([&] { return Shown(result = p.FindWindowOf("ResultWnd")) || !p.Running(); },
+                        900000))
+        << "no result window\n"
+        << p.Log();
+    ASSERT_TRUE(Shown(result)) << p.Log();
+    const RECT none = {0, 0, 0, 0};
+    EXPECT_TRUE(WaitFor([&] { return FeltShownThrough(result, none) < 15; }, 60000))
+        << "the result window is not drawn: " << FeltShownThrough(result, none)
+        << "% of it shows the felt";
+    StepShot("result-close-0-result");
+    std::vector<HWND> before = p.WindowsOf("#32770");
+    HWND close = GetDlgItem(frame, kClose);
+    ASSERT_TRUE(Shown(close) && IsWindowEnabled(close));
+    ASSERT_TRUE(ClickChild(frame, kClose));
+    HWND question = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (question = NewDialog(p, before)) != NULL || !Shown(result); },
+                        60000));
+    EXPECT_TRUE(question) << "no question while the result showed\n" << p.Boxes();
+    EXPECT_TRUE(Shown(result)) << "the result window went before the question came";
+    ASSERT_TRUE(question) << p.Log();
+    EXPECT_TRUE(WaitFor([&] { return WindowLooksWhole(question).empty(); }, 20000))
+        << WindowLooksWhole(question);
+    StepShot("result-close-1-asked");
+    // The result stays in sight around the question, its countdown running.
+    RECT asked;
+    GetWindowRect(question, &asked);
+    EXPECT_TRUE(WaitFor([&] { return FeltShownThrough(result, asked) < 15; }, 20000))
+        << "the result window went behind the table: " << FeltShownThrough(result, asked)
+        << "% of it shows the felt";
+    EXPECT_NE(std::string::npos, p.Boxes().find(std::string("dialog: message: ") + kAskInHand))
+        << p.Boxes();
+    EXPECT_TRUE(ClickChild(question, ID_MESSAGE_CANCEL));
+    EXPECT_TRUE(WaitFor([&] { return !Shown(question); }, 60000));
+    EXPECT_EQ(1, CountOf(p.Boxes(), std::string("dialog: message: ") + kAskInHand)) << p.Boxes();
+    // Staying: the next hand comes.
+    EXPECT_TRUE(player.WaitPlaying([&] { return Shown(clock) && !Shown(result); }, 120000))
+        << p.Log();
+    StepShot("result-close-2-stayed");
+    EXPECT_EQ(1, CountOf(p.Boxes(), std::string("dialog: message: ") + kAskInHand)) << p.Boxes();
+    EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
+    if (!p.Running())
+        table.Join();
+}
+
 // A felt that does not load is refused: the table stays on its own felt, whole, with the notice
 // for the player, and plays on. The program's own copy of its folder has three broken felts: the
 // second's control skin is missing, the third's pictures do not decode, the fourth's folder is
