@@ -669,10 +669,8 @@ TEST(TourButtons, TheCloseButtonOverAHandsResultAsksAtOnce)
         << "no result window\n"
         << p.Log();
     ASSERT_TRUE(Shown(result)) << p.Log();
-    const RECT none = {0, 0, 0, 0};
-    EXPECT_TRUE(WaitFor([&] { return FeltShownThrough(result, none) < 15; }, 60000))
-        << "the result window is not drawn: " << FeltShownThrough(result, none)
-        << "% of it shows the felt";
+    // Pressed at once: the result's countdown (30 s) must not end before the question comes,
+    // however slow the machine.
     StepShot("result-close-0-result");
     std::vector<HWND> before = p.WindowsOf("#32770");
     HWND close = GetDlgItem(frame, kClose);
