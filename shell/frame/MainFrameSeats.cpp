@@ -280,9 +280,16 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
 
 void CMainFrame::OnNcLButtonDblClk(UINT hitTest, CPoint)
 {
-    if (hitTest == HTCAPTION)
-        SendMessage(WM_COMMAND, MAKEWPARAM(kMaximizeCommand, BN_CLICKED),
-                    (LPARAM)m_buttons[10].m_hWnd);
+    if (hitTest != HTCAPTION)
+        return;
+    // The bar of a minimised table: it comes back as it was before (normal or maximised), not
+    // maximised by the toggle.
+    if (IsIconic())
+    {
+        ShowWindow(SW_RESTORE);
+        return;
+    }
+    SendMessage(WM_COMMAND, MAKEWPARAM(kMaximizeCommand, BN_CLICKED), (LPARAM)m_buttons[10].m_hWnd);
 }
 
 void CMainFrame::OnNcLButtonDown(UINT, CPoint)

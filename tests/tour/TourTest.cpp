@@ -96,7 +96,9 @@ struct Step
 
 // Runs the window operations of a player on the frame; a screenshot after each. Every step
 // must leave the program running and answering.
-void WindowOperations(Program& p, const char* tag)
+// Without a window manager a minimised table shows as a bar of its own (`minimisedBar`): a
+// player double-clicks it to have the table back.
+void WindowOperations(Program& p, const char* tag, bool minimisedBar)
 {
     HWND frame = p.Frame();
     ASSERT_TRUE(frame);
@@ -129,6 +131,31 @@ void WindowOperations(Program& p, const char* tag)
          [&] { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); },
          [&] { return !IsIconic(frame) && IsWindowVisible(frame); }},
     };
+    if (minimisedBar)
+    {
+        steps.push_back(
+            {"minimised again", [&] { ClickChild(frame, kMinimize); },
+             [&] { return IsIconic(frame) != 0; }});
+        steps.push_back(
+            {"restored by a double-click on its bar",
+             [&]
+             {
+                 RECT bar;
+                 GetWindowRect(frame, &bar);
+                 const int x = (bar.left + bar.right) / 2, y = (bar.top + bar.bottom) / 2;
+                 if (HaveXTools())
+                 {
+                     char args[96];
+                     snprintf(args, sizeof(args), "mousemove %d %d sleep 0.3 click --repeat 2 1",
+                              x, y);
+                     Xdo(args);
+                 }
+                 else
+                     PostMessageA(frame, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(x, y));
+             },
+             // Back as it was before: not maximised.
+             [&] { return !IsIconic(frame) && IsWindowVisible(frame) && !IsZoomed(frame); }});
+    }
     int n = 0;
     for (const Step& s : steps)
     {
@@ -160,7 +187,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     ASSERT_TRUE(p.Start(table.port()));
     ASSERT_TRUE(p.Frame()) << p.Log();
     ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
-    WindowOperations(p, "nowm");
+    WindowOperations(p, "nowm", true);
 
     // The close button in a hand asks, as at a real table; the player stays. (A hand is under
     // way: the program has just discarded.)
@@ -168,7 +195,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     ASSERT_TRUE(WaitForDiscard(p, CountOf(p.Log(), "autoplay: discard"))) << p.Log();
     ASSERT_TRUE(ClickChild(frame, kClose));
     EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 1; }, 60000)) << p.Boxes();
-    Shot("nowm-9-close-asked");
+    Shot("nowm-11-close-asked");
     ASSERT_TRUE(p.Answers()) << "the close button ended the hand without asking";
     // The system menu's About box, closed with its own button; the close button after it.
     std::vector<HWND> before = p.WindowsOf("#32770"); // the option pop-up, when it shows
@@ -183,7 +210,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
             return about != NULL;
         },
         10000));
-    Shot("nowm-10-about");
+    Shot("nowm-12-about");
     if (about)
     {
         // Closed as a player closes it from the keyboard.
@@ -194,7 +221,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsWithoutAWindowManager)
     ASSERT_TRUE(WaitForDiscard(p, CountOf(p.Log(), "autoplay: discard"))) << p.Log();
     ASSERT_TRUE(ClickChild(frame, kClose));
     EXPECT_TRUE(WaitFor([&] { return CountOf(p.Boxes(), kAskInHand) == 2; }, 60000)) << p.Boxes();
-    Shot("nowm-11-close-after-about");
+    Shot("nowm-13-close-after-about");
     ASSERT_TRUE(p.Answers()) << p.Log();
     // The hand goes on: the game ends with the server's hands, the program with it.
     const int last = table.handsPlayed() + 1;
@@ -344,7 +371,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     ASSERT_TRUE(p.Frame()) << p.Log();
     ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
     Shot("wm-0-start");
-    WindowOperations(p, "wm");
+    WindowOperations(p, "wm", false);
     const int last = table.handsPlayed() + 1;
     table.EndAfterHands(last);
     DWORD code = 1;
