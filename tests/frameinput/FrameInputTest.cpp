@@ -396,32 +396,26 @@ TEST_F(FrameInputTest, AClickOnATileWhileTheHandIsLaidOutAgainDiscardsIt)
     ASSERT_NO_FATAL_FAILURE(OpenGame(unsorted));
     Request(REQ_OWN_TURN);
     CMahjongClientPlayer* me = game->LocalPlayer();
-    const int moving = me->ArrangeHand(1, 1); // as when a claim's meld has been shown
-    ASSERT_GT(moving, 0);
     CTableView* view = frame->GetTableView();
-    auto sliding = [&]() -> CMahjongClientTile*
-    {
-        // A tile on its way to another slot.
-        for (int i = 0; i < me->m_nHandCount; ++i)
-        {
-            CMahjongClientTile* t = ClientTile(me->m_pHand[i]);
-            if (t && t->m_dwAnimId && t->m_nAnimKind == ANIM_KIND_SLIDE && t->m_nX != t->m_nToX)
-                return t;
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            CAnimTableLock hold(view);
-            return sliding() != nullptr;
-        },
-        5000));
     CMahjongClientTile* clicked = nullptr;
     {
-        // The table stands still while the click is handled: where the tile is drawn now is
-        // where the player sees it.
+        // The engine's thread waits on the table while the test holds it: the slide cannot end
+        // before the click however slow the machine is, and the table stands still while the
+        // click is handled (where the tile is drawn now is where the player sees it).
         CAnimTableLock hold(view);
+        const int moving = me->ArrangeHand(1, 1); // as when a claim's meld has been shown
+        ASSERT_GT(moving, 0);
+        auto sliding = [&]() -> CMahjongClientTile*
+        {
+            // A tile on its way to another slot.
+            for (int i = 0; i < me->m_nHandCount; ++i)
+            {
+                CMahjongClientTile* t = ClientTile(me->m_pHand[i]);
+                if (t && t->m_dwAnimId && t->m_nAnimKind == ANIM_KIND_SLIDE && t->m_nX != t->m_nToX)
+                    return t;
+            }
+            return nullptr;
+        };
         clicked = sliding();
         ASSERT_TRUE(clicked);
         const POINT at = {clicked->m_nX + clicked->m_nWidth / 2, clicked->m_nY + clicked->m_nHeight / 2};
