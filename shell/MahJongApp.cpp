@@ -74,6 +74,7 @@ CMahJongApp::CMahJongApp()
     m_nLeaveTerm[0] = 0;
     m_nLeaveTerm[1] = 1;
     memset(&m_settings, 0, sizeof(m_settings));
+    m_bSettingsLoaded = FALSE;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, NULL);
 }
@@ -240,6 +241,7 @@ BOOL CMahJongApp::InitInstance()
     if (!CheckResDll("PEXA"))
         return FALSE;
     LoadSettings(&m_settings);
+    m_bSettingsLoaded = TRUE;
     InstallSkinnedMessageBoxes();
 
     // The platform's shared folder.
@@ -497,7 +499,8 @@ int CMahJongApp::ExitInstance()
     m_theme.FreeAnimImages();
     // Every GDI+ picture goes before GDI+ itself.
     m_theme.FreeAll();
-    SaveSettings(&m_settings);
+    if (m_bSettingsLoaded)
+        SaveSettings(&m_settings);
     CloseLoadingWnd();
     StopCrashDumpThread();
     g_Log.Log("【CMahJongApp::ExitInstance】threads at exit: %d", CountProcessThreads());

@@ -67,6 +67,9 @@ public:
     CSoundEngineDll m_soundDll;
     DWORD m_dwPlatformVersion;
     AppSettings m_settings;
+    // Set once m_settings holds the player's saved settings: a start that ends before reading
+    // them must not write its empty block over them at exit.
+    BOOL m_bSettingsLoaded;
     CLoadingWnd* m_pLoading;
     CMahJongSocket m_socket;
     CString m_strSnapshotPath;

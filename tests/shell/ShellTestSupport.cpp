@@ -23,7 +23,47 @@ struct WinsockUp
         WSAStartup(MAKEWORD(2, 2), &data);
     }
 } g_winsockUp;
+
+const std::string kChildGameKey = "Software\\Hollowmere\\Game\\";
+
+std::string ChildProfile()
+{
+    return "PEXAshell" + std::to_string(GetCurrentProcessId());
+}
+
+// Made on first use, removed at the test program's end.
+struct ChildProfileKey
+{
+    bool made = false;
+    void Make()
+    {
+        if (made)
+            return;
+        made = true;
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, (kChildGameKey + ChildProfile() + "\\Settings").c_str(), 0,
+                            NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS)
+            return;
+        const DWORD zero = 0;
+        RegSetValueExA(key, "SkinBack", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
+        RegSetValueExA(key, "SkinTile", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
+        RegCloseKey(key);
+    }
+    ~ChildProfileKey()
+    {
+        if (!made)
+            return;
+        RegDeleteKeyA(HKEY_CURRENT_USER, (kChildGameKey + ChildProfile() + "\\Settings").c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, (kChildGameKey + ChildProfile()).c_str());
+    }
+} g_childProfile;
 } // namespace
+
+std::string ChildSettingsKey()
+{
+    g_childProfile.Make();
+    return kChildGameKey + ChildProfile() + "\\Settings";
+}
 
 std::string BinFolder()
 {
@@ -133,6 +173,8 @@ ChildRun RunProgram(const ChildOptions& o)
     SetEnvironmentVariableA("PEXA_TEST_BOXLOG", boxPath.c_str());
     SetEnvironmentVariableA("PEXA_TEST_BOXANSWER", std::to_string(o.boxAnswer).c_str());
     SetEnvironmentVariableA("PEXA_TEST_ACTIONS", o.actions.c_str());
+    ChildSettingsKey();
+    SetEnvironmentVariableA("PEXA_TEST_PROFILE", ChildProfile().c_str());
 
     std::string exe = folder + "\\PEXA.exe";
     std::string command = Quote(exe);
@@ -181,6 +223,7 @@ ChildRun RunProgram(const ChildOptions& o)
                 (unsigned long)run.exitCode, logPath.c_str(), (unsigned)run.log.size());
     run.boxes = ReadFileText(boxPath);
     SetEnvironmentVariableA("PEXA_TEST_SEAMS", NULL);
+    SetEnvironmentVariableA("PEXA_TEST_PROFILE", NULL);
     RemoveFolder(work);
     return run;
 }

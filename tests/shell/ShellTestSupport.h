@@ -37,6 +37,12 @@ struct ChildOptions
 
 ChildRun RunProgram(const ChildOptions& options);
 
+// The registry key of the settings the programs RunProgram starts keep (the test seams'
+// profile): one of this test program's own, not the player's, so that a felt picked by hand
+// with the run command (which uses the same Wine prefix) or by another test program never
+// reaches them. It starts on the first felt and tiles and goes when the test program ends.
+std::string ChildSettingsKey();
+
 // The platform's stand-in controls (chat, avatar, advertising) registered for this user, as
 // the run command does: without the avatar control the table's set-up ends the program. A
 // program that sets up a table registers them itself, whichever programs ran before it.

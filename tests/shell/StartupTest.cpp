@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "../net/ScriptedServer.h"
 #include "ShellTestSupport.h"
@@ -153,9 +154,18 @@ TEST(Startup, FailuresEndStartUpOnTheirPath)
         {"owner-draw skin missing", {"Theme"}, false, "ODCtrlInit failed", NULL},
         {"theme files missing", {"odctrls", "Theme"}, false, "Theme initial failed!", NULL},
     };
+    // The settings a player saved: a start that ends early, wherever it ends, leaves them as
+    // they were.
+    const std::pair<const char*, DWORD> saved[] = {
+        {"EnableAnimate", 1}, {"EnableSound", 1}, {"SkinBack", 2}, {"SkinTile", 1}, {"Language", 4}};
+    HKEY key = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, ChildSettingsKey().c_str(), 0, NULL,
+                                             0, KEY_ALL_ACCESS, NULL, &key, NULL));
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
+        for (const auto& v : saved)
+            RegSetValueExA(key, v.first, 0, REG_DWORD, (const BYTE*)&v.second, sizeof(DWORD));
         std::string folder = CopyProgramFolder("fail", k.folders);
         if (k.patchResDll)
             ASSERT_TRUE(PatchFileVersion(folder + "\\PEXA_Res.dll", 0x00030001));
@@ -169,7 +179,18 @@ TEST(Startup, FailuresEndStartUpOnTheirPath)
         if (k.box)
             EXPECT_TRUE(Contains(run.boxes, k.box)) << run.boxes;
         EXPECT_FALSE(Contains(run.log, kShownLine));
+        for (const auto& v : saved)
+        {
+            DWORD value = 0xFFFF, size = sizeof(value), type = 0;
+            RegQueryValueExA(key, v.first, NULL, &type, (BYTE*)&value, &size);
+            EXPECT_EQ(value, v.second) << v.first;
+        }
     }
+    // The next programs start on the first felt again.
+    const DWORD zero = 0;
+    RegSetValueExA(key, "SkinBack", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
+    RegSetValueExA(key, "SkinTile", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
+    RegCloseKey(key);
 }
 
 TEST(Startup, RefusedLoginEndsStartUpAfterTheSocketsBox)
