@@ -418,7 +418,8 @@ TEST_F(FrameInputTest, AClickOnATileWhileTheHandIsLaidOutAgainDiscardsIt)
         };
         clicked = sliding();
         ASSERT_TRUE(clicked);
-        const POINT at = {clicked->m_nX + clicked->m_nWidth / 2, clicked->m_nY + clicked->m_nHeight / 2};
+        const POINT at = {clicked->m_nX + clicked->m_nWidth / 2,
+                          clicked->m_nY + clicked->m_nHeight / 2};
         frame->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
         frame->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
         frame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));

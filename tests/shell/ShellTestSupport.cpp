@@ -41,8 +41,9 @@ struct ChildProfileKey
             return;
         made = true;
         HKEY key;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, (kChildGameKey + ChildProfile() + "\\Settings").c_str(), 0,
-                            NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS)
+        if (RegCreateKeyExA(HKEY_CURRENT_USER,
+                            (kChildGameKey + ChildProfile() + "\\Settings").c_str(), 0, NULL, 0,
+                            KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS)
             return;
         const DWORD zero = 0;
         RegSetValueExA(key, "SkinBack", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));

@@ -156,8 +156,11 @@ TEST(Startup, FailuresEndStartUpOnTheirPath)
     };
     // The settings a player saved: a start that ends early, wherever it ends, leaves them as
     // they were.
-    const std::pair<const char*, DWORD> saved[] = {
-        {"EnableAnimate", 1}, {"EnableSound", 1}, {"SkinBack", 2}, {"SkinTile", 1}, {"Language", 4}};
+    const std::pair<const char*, DWORD> saved[] = {{"EnableAnimate", 1},
+                                                   {"EnableSound", 1},
+                                                   {"SkinBack", 2},
+                                                   {"SkinTile", 1},
+                                                   {"Language", 4}};
     HKEY key = NULL;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, ChildSettingsKey().c_str(), 0, NULL,
                                              0, KEY_ALL_ACCESS, NULL, &key, NULL));
