@@ -163,12 +163,26 @@ void CSkinStyle::Show()
     if (!m_hWnd || !owner || !::IsWindowVisible(owner) || IsWindowVisible() || !theme ||
         !theme->m_hSkinStyleBack)
         return;
+    PlaceUnder(owner, theme);
+    DrawBackground(m_image.dc);
+    ShowWindow(SW_SHOW);
+}
+
+void CSkinStyle::Place()
+{
+    IFrameServices* frame = GetFrameServices();
+    CGameTheme* theme = FrameTheme();
+    HWND owner = frame ? frame->GetMainWindow() : NULL;
+    if (m_hWnd && owner && IsWindowVisible() && theme && theme->m_hSkinStyleBack)
+        PlaceUnder(owner, theme);
+}
+
+void CSkinStyle::PlaceUnder(HWND owner, CGameTheme* theme)
+{
     SIZE size = BitmapSize(theme->m_hSkinStyleBack);
     POINT at = {theme->m_rcMainButton[4].left, theme->m_rcMainButton[4].bottom};
     ::ClientToScreen(owner, &at);
     SetWindowPos(NULL, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    DrawBackground(m_image.dc);
-    ShowWindow(SW_SHOW);
 }
 
 void CSkinStyle::OnPaint()

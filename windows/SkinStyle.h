@@ -25,6 +25,9 @@ public:
     ~CSkinStyle() override;
 
     void Show();
+    // The shown panel back under the frame's button 4, after the frame's layout changed (a
+    // maximise or restore moves the button).
+    void Place();
     void SetSkin();
     void DrawBackground(HDC hdc);
 
@@ -54,6 +57,7 @@ private:
     void TellNotLoaded();
     void EnableFor(int skinBack, int skinTile);
     void ApplyBitmaps();
+    void PlaceUnder(HWND owner, CGameTheme* theme);
 
     CMainFrame* m_pOwner;
     CSkinButton* m_buttons[10];

@@ -259,6 +259,9 @@ void CMainFrame::LayoutChildren()
             const RECT& r = theme->GetPortraitRect(i);
             m_pAvartNull[i]->MoveTo(r.left, r.top);
         }
+    // An open felt chooser stays under its button.
+    if (m_pSkinStyle && ::IsWindow(m_pSkinStyle->m_hWnd))
+        m_pSkinStyle->Place();
 }
 
 void CMainFrame::ExcludeChildWindows(CDC* dc)

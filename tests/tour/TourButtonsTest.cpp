@@ -560,7 +560,20 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         }
         EveryWindowOpensAndCloses(p, player, round.felt, tag);
     }
-    // Back to the first felt and size.
+    // Back to the first felt and size: the felt picked on the maximised table, the chooser
+    // left open while the table is restored: it goes along, under its button.
+    HWND chooser = PickFelt(p, frame, 0);
+    ASSERT_TRUE(chooser) << "the chooser did not open";
+    EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
+    // Where the chooser opened, from its button.
+    auto fromButton = [&]
+    {
+        RECT button, panel;
+        GetWindowRect(Button(frame, kSkinButton), &button);
+        GetWindowRect(chooser, &panel);
+        return POINT{panel.left - button.left, panel.top - button.top};
+    };
+    const POINT opened = fromButton();
     ASSERT_TRUE(ClickChild(frame, kMaximize));
     EXPECT_TRUE(WaitFor([&] { return !LargeClass(frame); }, 60000));
     {
@@ -569,8 +582,13 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         EXPECT_EQ(1024, r.right - r.left);
         EXPECT_EQ(743, r.bottom - r.top);
     }
-    ASSERT_TRUE(PickFelt(p, frame, 0));
     EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
+    StepShot("buttons-restored-chooser-open");
+    ASSERT_TRUE(Shown(chooser)) << "the restore closed the chooser";
+    const POINT now = fromButton();
+    EXPECT_TRUE(now.x == opened.x && now.y == opened.y)
+        << "the chooser stayed where the maximised table had it: (" << now.x << ", " << now.y
+        << ") from its button, opened at (" << opened.x << ", " << opened.y << ")";
     CloseChooser(p, frame);
     StepShot("buttons-end");
 
