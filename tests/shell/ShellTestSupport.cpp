@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -24,7 +25,7 @@ struct WinsockUp
     }
 } g_winsockUp;
 
-const std::string kChildGameKey = "Software\\Hollowmere\\Game\\";
+const std::string kGameKey = "Software\\Hollowmere\\Game\\";
 
 std::string ChildProfile()
 {
@@ -34,36 +35,40 @@ std::string ChildProfile()
 // Made on first use, removed at the test program's end.
 struct ChildProfileKey
 {
-    bool made = false;
-    void Make()
+    std::string settings;
+    ~ChildProfileKey()
     {
-        if (made)
-            return;
-        made = true;
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER,
-                            (kChildGameKey + ChildProfile() + "\\Settings").c_str(), 0, NULL, 0,
-                            KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS)
-            return;
+        if (!settings.empty())
+            RemoveTestProfile(ChildProfile());
+    }
+} g_childProfile;
+} // namespace
+
+std::string SeedTestProfile(const std::string& profile)
+{
+    const std::string settings = kGameKey + profile + "\\Settings";
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, settings.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &key,
+                        NULL) == ERROR_SUCCESS)
+    {
         const DWORD zero = 0;
         RegSetValueExA(key, "SkinBack", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
         RegSetValueExA(key, "SkinTile", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
         RegCloseKey(key);
     }
-    ~ChildProfileKey()
-    {
-        if (!made)
-            return;
-        RegDeleteKeyA(HKEY_CURRENT_USER, (kChildGameKey + ChildProfile() + "\\Settings").c_str());
-        RegDeleteKeyA(HKEY_CURRENT_USER, (kChildGameKey + ChildProfile()).c_str());
-    }
-} g_childProfile;
-} // namespace
+    return settings;
+}
+
+void RemoveTestProfile(const std::string& profile)
+{
+    SHDeleteKeyA(HKEY_CURRENT_USER, (kGameKey + profile).c_str());
+}
 
 std::string ChildSettingsKey()
 {
-    g_childProfile.Make();
-    return kChildGameKey + ChildProfile() + "\\Settings";
+    if (g_childProfile.settings.empty())
+        g_childProfile.settings = SeedTestProfile(ChildProfile());
+    return g_childProfile.settings;
 }
 
 std::string BinFolder()

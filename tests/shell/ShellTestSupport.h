@@ -43,6 +43,12 @@ ChildRun RunProgram(const ChildOptions& options);
 // reaches them. It starts on the first felt and tiles and goes when the test program ends.
 std::string ChildSettingsKey();
 
+// A settings profile of a test's own, as the program keeps it under the test seams'
+// PEXA_TEST_PROFILE: (re)made on the first felt and tiles, its settings key returned; and
+// removed with everything under it.
+std::string SeedTestProfile(const std::string& profile);
+void RemoveTestProfile(const std::string& profile);
+
 // The platform's stand-in controls (chat, avatar, advertising) registered for this user, as
 // the run command does: without the avatar control the table's set-up ends the program. A
 // program that sets up a table registers them itself, whichever programs ran before it.

@@ -1,7 +1,5 @@
 #include "TourSupport.h"
 
-#include <shlwapi.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -131,8 +129,6 @@ bool FileThere(const char* unixPath)
     return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-const std::string kGameKey = "Software\\Hollowmere\\Game\\";
-
 // The settings' name of this test program's tours.
 std::string TourProfile()
 {
@@ -155,7 +151,7 @@ Program::~Program()
     }
     if (!m_work.empty())
         RemoveFolder(m_work);
-    SHDeleteKeyA(HKEY_CURRENT_USER, (kGameKey + TourProfile()).c_str());
+    RemoveTestProfile(TourProfile());
 }
 
 bool Program::Start(USHORT port, const std::string& folder, int answer)
@@ -173,15 +169,7 @@ bool Program::Start(USHORT port, const ProgramOptions& o)
     // side by side in one Wine prefix, and each picks felts: the program keeps its settings
     // under a name of this test program's own (the test seams' profile), not the player's.
     const std::string profile = TourProfile();
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, (kGameKey + profile + "\\Settings").c_str(), 0, NULL, 0,
-                        KEY_SET_VALUE, NULL, &key, NULL) == ERROR_SUCCESS)
-    {
-        DWORD zero = 0;
-        RegSetValueExA(key, "SkinBack", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
-        RegSetValueExA(key, "SkinTile", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
-        RegCloseKey(key);
-    }
+    SeedTestProfile(profile);
     m_folder = o.folder.empty() ? BinFolder() : o.folder;
     m_work = MakeTempFolder("tour");
     const char* names[] = {"PEXA_TEST_SEAMS",     "PEXA_TEST_LOG",       "PEXA_TEST_BOXLOG",
