@@ -262,6 +262,8 @@ public:
     BOOL m_bFirstChatSetup; // the skin switch sends the chat identity the first time
     // Clips the children out of a device context.
     void ExcludeChildWindows(CDC* dc);
+    // A shown pop-up of the table brought in front of it and wholly onto the table's screen.
+    void BringForward(CWnd* popup);
     // Appends a separator and command 16 (string 2) to the system menu; FALSE without either.
     BOOL AddSystemMenuItem();
     // Forwards to the clock: stop (state 4), start (only with positive seconds).

@@ -52,11 +52,13 @@ BOOL Exists(CWnd* wnd)
     return wnd && ::IsWindow(wnd->m_hWnd);
 }
 
+} // namespace
+
 // A window of the table that the player opens comes up in front of the table and wholly on the
 // screen that shows the table: a pop-up left below its table (the table was raised while the
 // pop-up was hidden) or past the screen's edge (a layout point of the large table near its
 // right edge) would show the player nothing.
-void BringForward(CWnd* popup, HWND table)
+void CMainFrame::BringForward(CWnd* popup)
 {
     if (!Visible(popup))
         return;
@@ -65,7 +67,7 @@ void BringForward(CWnd* popup, HWND table)
     int dx = 0, dy = 0;
     MONITORINFO info;
     info.cbSize = sizeof(info);
-    HMONITOR monitor = ::MonitorFromWindow(table, MONITOR_DEFAULTTONEAREST);
+    HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
     if (monitor && ::GetMonitorInfoA(monitor, &info))
     {
         const RECT& w = info.rcWork;
@@ -81,8 +83,6 @@ void BringForward(CWnd* popup, HWND table)
     popup->SetWindowPos(&CWnd::wndTop, r.left + dx, r.top + dy, 0, 0,
                         SWP_NOSIZE | SWP_NOACTIVATE | ((dx || dy) ? 0 : SWP_NOMOVE));
 }
-
-} // namespace
 
 void CMainFrame::OnReadyCommand()
 {
@@ -164,7 +164,7 @@ void CMainFrame::OnSkinChooserCommand()
     else
     {
         m_pSkinStyle->Show();
-        BringForward(m_pSkinStyle, m_hWnd);
+        BringForward(m_pSkinStyle);
     }
 }
 
@@ -194,7 +194,7 @@ void CMainFrame::OnHelpCommand()
     else
     {
         m_pHelpWnd->ShowPage(-1);
-        BringForward(m_pHelpWnd, m_hWnd);
+        BringForward(m_pHelpWnd);
     }
 }
 
@@ -240,7 +240,7 @@ void CMainFrame::OnSoundChooserCommand()
     else
     {
         m_pThemeSoundWnd->ShowBelowButton();
-        BringForward(m_pThemeSoundWnd, m_hWnd);
+        BringForward(m_pThemeSoundWnd);
     }
 }
 
@@ -282,7 +282,7 @@ void CMainFrame::OnScoreCommand()
     else if (Exists(m_pScoreWnd))
     {
         m_pScoreWnd->Show();
-        BringForward(m_pScoreWnd, m_hWnd);
+        BringForward(m_pScoreWnd);
         if (Visible(m_pResultWnd) && titled)
         {
             m_pResultWnd->ShowWindow(SW_HIDE);

@@ -724,6 +724,89 @@ TEST(TourButtons, TheCloseButtonOverAHandsResultAsksAtOnce)
         table.Join();
 }
 
+// The felt chooser left open while the player maximises and restores the table under a window
+// manager, in a hand the turn clock plays: it goes along under its button and stays in front of
+// the table (the window manager raises the maximised table, over the windows the table owns).
+TEST(TourButtons, AnOpenChooserStaysInFrontOfTheTableMaximisedUnderAWindowManager)
+{
+    if (!HaveXTools())
+        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
+                        "none): the 64-bit suite plays this";
+    WindowManagerScope manager;
+    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
+    LocalTable table(ClockTable(23));
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port(), PlayerAtTheTable()));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    Player player(p, table);
+    ASSERT_TRUE(WaitFor([&] { return Shown(Button(frame, kReady)) || !p.Running(); }, 60000))
+        << "no ready button\n"
+        << p.Log();
+    ASSERT_TRUE(player.ReadyWhenOffered());
+    HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+    ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000)) << "no hand dealt\n"
+                                                                          << p.Log();
+
+    ASSERT_TRUE(ClickChild(frame, kSkinButton));
+    HWND chooser = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 60000))
+        << "the chooser did not open";
+    EXPECT_TRUE(WaitFor([&] { return WindowLooksWhole(chooser).empty(); }, 20000))
+        << WindowLooksWhole(chooser);
+    StepShot("chooser-wm-0-open");
+    // What the screen shows of it, and where it stands from its button.
+    const std::vector<COLORREF> look = WindowOnScreen(chooser);
+    auto fromButton = [&]
+    {
+        RECT button, panel;
+        GetWindowRect(Button(frame, kSkinButton), &button);
+        GetWindowRect(chooser, &panel);
+        return POINT{panel.left - button.left, panel.top - button.top};
+    };
+    const POINT opened = fromButton();
+    for (const bool large : {true, false})
+    {
+        const char* step = large ? "maximised" : "restored";
+        ASSERT_TRUE(ClickChild(frame, kMaximize));
+        EXPECT_TRUE(WaitFor([&] { return LargeClass(frame) == large; }, 60000)) << step;
+        EXPECT_TRUE(player.WaitPlaying(
+            [&] { return TableDrawnWith(frame, 0) && BlackShare(frame) < 2; }, 60000))
+            << step << ": the table is not drawn whole: the felt shows " << FeltOnScreen(frame)
+            << ", " << BlackShare(frame) << "% of it is black";
+        POINT at = {0, 0};
+        int shown = 0;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                at = fromButton();
+                shown = SameColours(look, WindowOnScreen(chooser));
+                return Shown(chooser) && at.x == opened.x && at.y == opened.y && shown >= 80;
+            },
+            20000))
+            << step << ": the chooser " << (Shown(chooser) ? "is open" : "closed")
+            << ", stands at (" << at.x << ", " << at.y << ") from its button (opened at ("
+            << opened.x << ", " << opened.y << ")), and the screen shows " << shown
+            << "% of it as it opened";
+        // The shot once the table has drawn its new size (no more than the clock moves).
+        WaitFor(
+            [&]
+            {
+                const std::vector<COLORREF> before = ScreenGrid();
+                Sleep(300);
+                return ScreenChanged(before, frame) < 2;
+            },
+            20000);
+        StepShot(std::string("chooser-wm-") + step);
+        ASSERT_TRUE(p.Answers()) << p.Log();
+    }
+    CloseChooser(p, frame);
+    EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
+    if (!p.Running())
+        table.Join();
+}
+
 // A felt that does not load is refused: the table stays on its own felt, whole, with the notice
 // for the player, and plays on. The program's own copy of its folder has three broken felts: the
 // second's control skin is missing, the third's pictures do not decode, the fourth's folder is

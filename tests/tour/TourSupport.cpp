@@ -450,6 +450,26 @@ bool NotBlack(HWND window)
     return ColourDistance(AverageColour(root, p.x, p.y, 2), RGB(0, 0, 0)) > 40;
 }
 
+int BlackShare(HWND window)
+{
+    RECT r;
+    if (!window || !GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0)
+        return 100;
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(NULL);
+    int black = 0, all = 0;
+    for (int j = 1; j < 16; ++j)
+        for (int i = 1; i < 16; ++i, ++all)
+        {
+            const COLORREF c =
+                GetPixel(screen, origin.x + r.right * i / 16, origin.y + r.bottom * j / 16);
+            black += ColourDistance(c, RGB(0, 0, 0)) < 24 ? 1 : 0;
+        }
+    ReleaseDC(NULL, screen);
+    return black * 100 / all;
+}
+
 std::string WindowLooksWhole(HWND window)
 {
     if (!window || !IsWindow(window) || !IsWindowVisible(window))
@@ -556,6 +576,31 @@ std::vector<COLORREF> ScreenGrid()
             grid.push_back(GetPixel(screen, x, y));
     ReleaseDC(NULL, screen);
     return grid;
+}
+
+std::vector<COLORREF> WindowOnScreen(HWND window)
+{
+    std::vector<COLORREF> grid;
+    RECT r;
+    if (!window || !GetWindowRect(window, &r))
+        return grid;
+    HDC screen = GetDC(NULL);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    for (int j = 1; j < 8; ++j)
+        for (int i = 1; i < 8; ++i)
+            grid.push_back(GetPixel(screen, r.left + w * i / 8, r.top + h * j / 8));
+    ReleaseDC(NULL, screen);
+    return grid;
+}
+
+int SameColours(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    if (a.empty() || a.size() != b.size())
+        return 0;
+    size_t same = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        same += ColourDistance(a[i], b[i]) < 24 ? 1 : 0;
+    return (int)(same * 100 / a.size());
 }
 
 int ScreenChanged(const std::vector<COLORREF>& before, HWND window)

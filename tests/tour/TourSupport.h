@@ -107,6 +107,9 @@ extern const COLORREF kFelts[4];
 int FeltOnScreen(HWND frame);
 // A picture that is not there draws black: the window's middle, as the screen shows it, is not.
 bool NotBlack(HWND window);
+// Of a grid of points over the window's client area, as the screen shows it, the percentage
+// that is black: a table not yet drawn at its new size shows black where it grew.
+int BlackShare(HWND window);
 // What a player sees of a window that opened: visible, of a sensible size, wholly inside the
 // screen's work area, in front at its middle, and not black (its picture was drawn). "" when so, else what is wrong.
 std::string WindowLooksWhole(HWND window);
@@ -115,6 +118,11 @@ std::vector<COLORREF> ScreenGrid();
 // Of the grid's points over the window, the percentage whose colour changed since `before`:
 // a window that opened over the table and shows changes most of them.
 int ScreenChanged(const std::vector<COLORREF>& before, HWND window);
+// The screen's colours at a grid of 7 x 7 points over the window, from its top-left corner
+// wherever it stands: what the screen shows of it.
+std::vector<COLORREF> WindowOnScreen(HWND window);
+// Of two such grids, the percentage of points of (nearly) the same colour.
+int SameColours(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b);
 // A screenshot named for the step (see Shot), its path printed to the test's output.
 std::string StepShot(const std::string& name);
 
@@ -125,5 +133,12 @@ bool Xdo(const std::string& args);
 // A window manager on the test's own X display (openbox); stopped by StopWindowManager.
 bool StartWindowManager();
 void StopWindowManager();
+// A window manager for as long as the object lives.
+struct WindowManagerScope
+{
+    WindowManagerScope() : started(StartWindowManager()) {}
+    ~WindowManagerScope() { StopWindowManager(); }
+    bool started;
+};
 
 } // namespace tour

@@ -351,12 +351,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     if (!HaveXTools())
         GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
                         "none): the 64-bit suite plays this";
-    struct Manager
-    {
-        Manager() { started = StartWindowManager(); }
-        ~Manager() { StopWindowManager(); }
-        bool started;
-    } manager;
+    WindowManagerScope manager;
     ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
     Sleep(2000);
     TableServerOptions opt;
