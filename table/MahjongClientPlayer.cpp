@@ -448,8 +448,13 @@ void CMahjongClientPlayer::LayoutMelds()
         {
             CMahjongClientTile* t = ClientTile(m_pMelds[m][k]);
             int x, y;
-            if (t && GetMeldTilePos(k, &x, &y, m))
-                t->SetPos(x, y);
+            if (!t || !GetMeldTilePos(k, &x, &y, m))
+                continue;
+            // Its size in its view taken again: a meld laid down on the large table is drawn
+            // at the small table's size after a restore (with the old size its body, read from
+            // the small picture, does not fit and is not drawn).
+            t->SetView(t->m_nView);
+            t->SetPos(x, y);
         }
     }
 }

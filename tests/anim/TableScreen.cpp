@@ -153,6 +153,39 @@ TEST(TableScreen, DealtTableInBothSizeClasses)
     }
 }
 
+// A hand's melds laid down on the large table, then the table restored to the small size (its
+// pictures made anew for the small class and its tiles laid out again, as a restore does):
+// each meld tile takes the small size of its view and its body shows. With the large size kept,
+// the body, cut from the small picture, did not fit and was not drawn: only the faces showed.
+TEST(TableScreen, MeldsLaidDownOnTheLargeTableKeepTheirBodiesAfterARestore)
+{
+    Harness h(1280, 1024);
+    DressTable(h);
+    fixture::BuildTheme(&h.theme, 1024, 743);
+    h.width = 1024;
+    h.height = 743;
+    for (int c = 0; c < 4; ++c)
+        h.game.Seat(c)->LayoutSeat();
+    TableWindow win(h.width, h.height);
+    h.CreateSurface(win.hwnd);
+    h.view.RenderLayers(LAYER_ALL, NULL);
+    Shot shot(h, win, Name("melds-restored", h.width).c_str());
+    for (int c = 1; c < 4; ++c) // the dressed table's other three seats have a pong
+    {
+        CMahjongClientPlayer* p = h.game.Seat(c);
+        SCOPED_TRACE(p->GetView());
+        CMahjongClientTile* t = ClientTile(p->GetMeldTile(0, 0));
+        ASSERT_TRUE(t);
+        int w = 0, hgt = 0;
+        GetTileSize(t->m_nView, &w, &hgt, nullptr);
+        EXPECT_EQ(w, t->m_nWidth);
+        EXPECT_EQ(hgt, t->m_nHeight);
+        // The body low on the tile, below its face.
+        EXPECT_FALSE(Near(kFelt, shot.At(t->m_nX + 2, t->m_nY + t->m_nHeight - 3), 30))
+            << t->m_nX << "," << t->m_nY;
+    }
+}
+
 TEST(TableScreen, OneTileInEachView)
 {
     Harness h;
