@@ -49,6 +49,10 @@ void CMeldChoice::PlaceTiles(int dy)
     GetTileSize(kChoiceView, &w, &h, &e);
     const int x0 = m_nX + first.x + 50 - 22 * S;
     const int y0 = m_nY + first.y + dy;
+    // Each tile at its view's size in the current layout: the choice is moved, not set
+    // again, when the table changes its size class.
+    for (int i = 0; i < 4; ++i)
+        m_pTiles[i]->SetView(kChoiceView);
     for (int i = 0; i < 3; ++i)
         m_pTiles[i]->SetPos(x0 + i * w, y0);
     if (IsKong())

@@ -62,6 +62,34 @@ TEST(MeldChoice, PongShowsThreeKongRaisesTheFourth)
     EXPECT_EQ(10 + first.x + 28, choice.GetTile(0)->m_nX);
 }
 
+// Offered on the maximised table and moved when the table is restored to the small size: its
+// tiles take their view's size in the new layout (at the old size their bodies, cut from the
+// small class's picture, were not drawn).
+TEST(MeldChoice, AChoiceMovedIntoTheOtherSizeClassTakesItsTileSize)
+{
+    ClientTable t;
+    fixture::BuildTheme(&t.theme, 1280, 1024);
+    t.Open(3);
+    CMeldChoice choice(t.game);
+    MeldInfo kong = Meld(MELD_KONG, {0x301, 0x302, 0x303, 0x304});
+    choice.Set(100, 200, &kong);
+    int large = 0, h = 0;
+    GetTileSize(19, &large, &h, nullptr);
+    ASSERT_EQ(large, choice.GetTile(0)->m_nWidth);
+
+    fixture::BuildTheme(&t.theme, 1024, 743);
+    t.frame.mainWndSmall = TRUE;
+    int w = 0;
+    GetTileSize(19, &w, &h, nullptr);
+    ASSERT_NE(large, w);
+    choice.Move(10, 20);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(w, choice.GetTile(i)->m_nWidth) << i;
+        EXPECT_EQ(h, choice.GetTile(i)->m_nHeight) << i;
+    }
+}
+
 TEST(MeldChoice, HitTest)
 {
     ClientTable t;
