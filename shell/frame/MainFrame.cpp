@@ -68,6 +68,7 @@ ON_WM_CLOSE()
 ON_WM_NCHITTEST()
 ON_WM_NCCALCSIZE()
 ON_WM_ACTIVATEAPP()
+ON_WM_ACTIVATE()
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_FRAME_CLOSE_REQUEST, OnCloseRequest)
 ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnSocketControl)
@@ -458,8 +459,15 @@ void CMainFrame::ShowWelcomeTip(const char* title, const char* gameName, const c
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWnd::OnSize(nType, cx, cy);
+    // The table's pop-ups (the choosers, the result, help and score windows) go with it when it
+    // is minimised and come back with it, as the system does for owned windows; a window
+    // manager that minimises the table leaves them on the desktop otherwise.
     if (nType == SIZE_MINIMIZED)
+    {
+        ::ShowOwnedPopups(m_hWnd, FALSE);
         return;
+    }
+    ::ShowOwnedPopups(m_hWnd, TRUE);
     CString tip;
     if (m_buttons[10].m_hWnd && tip.LoadString(IsZoomed() ? 13240 : 13241) && GetMahJongApp())
         GetMahJongApp()->m_toolTip.AddTool(&m_buttons[10], tip);
@@ -543,6 +551,16 @@ void CMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID)
     m_bActive = bActive;
     InterlockedExchange(&m_tableView.m_nOverlayOff, bActive ? 1 : 0);
     Invalidate(LAYER_ANIMATION);
+}
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+    // A table restored from minimised is raised by the window manager when it has it back: its
+    // pop-ups come in front of it again. Not while a modal question is open over it (the table
+    // is disabled then), whose own order stands.
+    if (nState != WA_INACTIVE && !bMinimized && IsWindowEnabled())
+        BringPopupsForward();
 }
 
 void CMainFrame::FlashIfInactive()

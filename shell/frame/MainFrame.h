@@ -264,6 +264,8 @@ public:
     void ExcludeChildWindows(CDC* dc);
     // A shown pop-up of the table brought in front of it and wholly onto the table's screen.
     void BringForward(CWnd* popup);
+    // Each shown pop-up of the table (the choosers, the result, help and multiplier windows).
+    void BringPopupsForward();
     // Appends a separator and command 16 (string 2) to the system menu; FALSE without either.
     BOOL AddSystemMenuItem();
     // Forwards to the clock: stop (state 4), start (only with positive seconds).
@@ -340,6 +342,7 @@ protected:
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* params);
     afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSkinButton(UINT nID);
     afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);

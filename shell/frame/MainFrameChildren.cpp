@@ -262,6 +262,11 @@ void CMainFrame::LayoutChildren()
     // An open felt chooser stays under its button.
     if (m_pSkinStyle && ::IsWindow(m_pSkinStyle->m_hWnd))
         m_pSkinStyle->Place();
+    BringPopupsForward();
+}
+
+void CMainFrame::BringPopupsForward()
+{
     // The pop-ups shown over the table stay in front of it: under a window manager a maximised
     // or restored table is raised over the windows it owns.
     CWnd* popups[] = {m_pResultWnd, m_pHelpWnd, m_pMultipleScore, m_pThemeSoundWnd, m_pSkinStyle};

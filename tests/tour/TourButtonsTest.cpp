@@ -40,6 +40,7 @@ enum : int
     kSoundSettings = 175,
     kScreenshot = 176,
     kHelp = 177,
+    kMinimize = 178,
     kMaximize = 179,
     kClose = 180,
     kSoundChooser = 182,
@@ -801,6 +802,25 @@ TEST(TourButtons, AnOpenChooserStaysInFrontOfTheTableMaximisedUnderAWindowManage
         StepShot(std::string("chooser-wm-") + step);
         ASSERT_TRUE(p.Answers()) << p.Log();
     }
+    // Minimised, the table takes the open chooser along (it is not left on the desktop);
+    // restored as a task bar's entry asks, both come back, the chooser in front.
+    ASSERT_TRUE(ClickChild(frame, kMinimize));
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(frame) && !Shown(chooser); }, 60000))
+        << "minimised: the chooser " << (Shown(chooser) ? "stayed on the desktop" : "went")
+        << ", the table " << (IsIconic(frame) ? "minimised" : "not minimised");
+    StepShot("chooser-wm-minimised");
+    PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    int shownAgain = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shownAgain = SameColours(look, WindowOnScreen(chooser));
+            return !IsIconic(frame) && Shown(chooser) && shownAgain >= 80;
+        },
+        60000))
+        << "restored: the chooser " << (Shown(chooser) ? "is open" : "did not come back")
+        << ", the screen shows " << shownAgain << "% of it as it opened";
+    StepShot("chooser-wm-back");
     CloseChooser(p, frame);
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
     if (!p.Running())
