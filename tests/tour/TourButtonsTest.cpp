@@ -725,16 +725,12 @@ TEST(TourButtons, TheCloseButtonOverAHandsResultAsksAtOnce)
         table.Join();
 }
 
-// The felt chooser left open while the player maximises and restores the table under a window
-// manager, in a hand the turn clock plays: it goes along under its button and stays in front of
-// the table (the window manager raises the maximised table, over the windows the table owns).
-TEST(TourButtons, AnOpenChooserStaysInFrontOfTheTableMaximisedUnderAWindowManager)
+// The felt chooser left open while the player maximises, restores and minimises the table, in a
+// hand the turn clock plays: it goes along under its button and stays in front of the table
+// (this Wine stacks the table's windows itself, and raises the maximised or restored table over
+// the windows the table owns), goes with the minimised table and comes back with it.
+TEST(TourButtons, AnOpenChooserGoesAlongWhenTheTableIsMaximisedRestoredAndMinimised)
 {
-    if (!HaveXTools())
-        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
-                        "none): the 64-bit suite plays this";
-    WindowManagerScope manager;
-    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
     LocalTable table(ClockTable(23));
     ASSERT_TRUE(table.Start());
     Program p;
@@ -756,7 +752,7 @@ TEST(TourButtons, AnOpenChooserStaysInFrontOfTheTableMaximisedUnderAWindowManage
         << "the chooser did not open";
     EXPECT_TRUE(WaitFor([&] { return WindowLooksWhole(chooser).empty(); }, 20000))
         << WindowLooksWhole(chooser);
-    StepShot("chooser-wm-0-open");
+    StepShot("chooser-0-open");
     // What the screen shows of it, and where it stands from its button.
     const std::vector<COLORREF> look = WindowOnScreen(chooser);
     auto fromButton = [&]
@@ -799,7 +795,7 @@ TEST(TourButtons, AnOpenChooserStaysInFrontOfTheTableMaximisedUnderAWindowManage
                 return ScreenChanged(before, frame) < 2;
             },
             20000);
-        StepShot(std::string("chooser-wm-") + step);
+        StepShot(std::string("chooser-") + step);
         ASSERT_TRUE(p.Answers()) << p.Log();
     }
     // Minimised, the table takes the open chooser along (it is not left on the desktop);
@@ -808,7 +804,7 @@ TEST(TourButtons, AnOpenChooserStaysInFrontOfTheTableMaximisedUnderAWindowManage
     EXPECT_TRUE(WaitFor([&] { return IsIconic(frame) && !Shown(chooser); }, 60000))
         << "minimised: the chooser " << (Shown(chooser) ? "stayed on the desktop" : "went")
         << ", the table " << (IsIconic(frame) ? "minimised" : "not minimised");
-    StepShot("chooser-wm-minimised");
+    StepShot("chooser-minimised");
     PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
     int shownAgain = 0;
     EXPECT_TRUE(WaitFor(
@@ -820,7 +816,7 @@ TEST(TourButtons, AnOpenChooserStaysInFrontOfTheTableMaximisedUnderAWindowManage
         60000))
         << "restored: the chooser " << (Shown(chooser) ? "is open" : "did not come back")
         << ", the screen shows " << shownAgain << "% of it as it opened";
-    StepShot("chooser-wm-back");
+    StepShot("chooser-back");
     CloseChooser(p, frame);
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
     if (!p.Running())
