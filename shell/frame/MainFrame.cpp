@@ -69,6 +69,7 @@ ON_WM_NCHITTEST()
 ON_WM_NCCALCSIZE()
 ON_WM_ACTIVATEAPP()
 ON_WM_ACTIVATE()
+ON_WM_MOVE()
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_FRAME_CLOSE_REQUEST, OnCloseRequest)
 ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnSocketControl)
@@ -561,6 +562,16 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     // is disabled then), whose own order stands.
     if (nState != WA_INACTIVE && !bMinimized && IsWindowEnabled())
         BringPopupsForward();
+}
+
+void CMainFrame::OnMove(int x, int y)
+{
+    CFrameWnd::OnMove(x, y);
+    // An open felt chooser stays under its button wherever the table goes: a restore can move
+    // the table after its new size was laid out, and the frame's clicks take the chooser to be
+    // under the button.
+    if (m_pSkinStyle && ::IsWindow(m_pSkinStyle->m_hWnd) && !IsIconic())
+        m_pSkinStyle->Place();
 }
 
 void CMainFrame::FlashIfInactive()
