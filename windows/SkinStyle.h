@@ -25,8 +25,8 @@ public:
     ~CSkinStyle() override;
 
     void Show();
-    // The shown panel back under the frame's button 4, after the frame's layout changed (a
-    // maximise or restore moves the button).
+    // The shown panel back under the frame's button 4, after the frame moved or its layout
+    // changed (a maximise or restore moves the button).
     void Place();
     void SetSkin();
     void DrawBackground(HDC hdc);

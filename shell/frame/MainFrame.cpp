@@ -460,9 +460,9 @@ void CMainFrame::ShowWelcomeTip(const char* title, const char* gameName, const c
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWnd::OnSize(nType, cx, cy);
-    // The table's pop-ups (the choosers, the result, help and score windows) go with it when it
-    // is minimised and come back with it, as the system does for owned windows; a window
-    // manager that minimises the table leaves them on the desktop otherwise.
+    // The table's pop-ups (the choosers, the result, help and multiplier windows) go with it
+    // when it is minimised and come back with it, as the system does for owned windows; where
+    // the system does not (Wine), they stayed on the desktop.
     if (nType == SIZE_MINIMIZED)
     {
         ::ShowOwnedPopups(m_hWnd, FALSE);
@@ -557,9 +557,9 @@ void CMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID)
 void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
     CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
-    // A table restored from minimised is raised by the window manager when it has it back: its
-    // pop-ups come in front of it again. Not while a modal question is open over it (the table
-    // is disabled then), whose own order stands.
+    // A table restored from minimised is raised over its pop-ups on the screen only after its
+    // size changed: they come in front of it again once it is active. Not while a modal
+    // question is open over it (the table is disabled then), whose own order stands.
     if (nState != WA_INACTIVE && !bMinimized && IsWindowEnabled())
         BringPopupsForward();
 }

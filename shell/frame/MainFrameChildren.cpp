@@ -267,8 +267,9 @@ void CMainFrame::LayoutChildren()
 
 void CMainFrame::BringPopupsForward()
 {
-    // The pop-ups shown over the table stay in front of it: under a window manager a maximised
-    // or restored table is raised over the windows it owns.
+    // The pop-ups shown over the table stay in front of it: on the screen a maximised or
+    // restored table is raised over the windows it owns (Wine's stacking), though the window
+    // list keeps them above it.
     CWnd* popups[] = {m_pResultWnd, m_pHelpWnd, m_pMultipleScore, m_pThemeSoundWnd, m_pSkinStyle};
     for (CWnd* popup : popups)
         BringForward(popup);

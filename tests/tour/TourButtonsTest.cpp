@@ -347,6 +347,15 @@ bool LargeClass(HWND frame)
     return r.right >= 1240 && r.bottom >= 971;
 }
 
+// Where the open felt chooser stands from the frame's skin button (it opens under it).
+POINT ChooserFromButton(HWND frame, HWND chooser)
+{
+    RECT button, panel;
+    GetWindowRect(Button(frame, kSkinButton), &button);
+    GetWindowRect(chooser, &panel);
+    return POINT{panel.left - button.left, panel.top - button.top};
+}
+
 // Closes the program as a player does: the close button, and OK to the question when one is
 // asked (in a hand). The exit code, or -1 when it did not end.
 int CloseAndLeave(Program& p)
@@ -566,15 +575,7 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
     HWND chooser = PickFelt(p, frame, 0);
     ASSERT_TRUE(chooser) << "the chooser did not open";
     EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
-    // Where the chooser opened, from its button.
-    auto fromButton = [&]
-    {
-        RECT button, panel;
-        GetWindowRect(Button(frame, kSkinButton), &button);
-        GetWindowRect(chooser, &panel);
-        return POINT{panel.left - button.left, panel.top - button.top};
-    };
-    const POINT opened = fromButton();
+    const POINT opened = ChooserFromButton(frame, chooser);
     ASSERT_TRUE(ClickChild(frame, kMaximize));
     EXPECT_TRUE(WaitFor([&] { return !LargeClass(frame); }, 60000));
     {
@@ -586,7 +587,7 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
     EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
     StepShot("buttons-restored-chooser-open");
     ASSERT_TRUE(Shown(chooser)) << "the restore closed the chooser";
-    const POINT now = fromButton();
+    const POINT now = ChooserFromButton(frame, chooser);
     EXPECT_TRUE(now.x == opened.x && now.y == opened.y)
         << "the chooser stayed where the maximised table had it: (" << now.x << ", " << now.y
         << ") from its button, opened at (" << opened.x << ", " << opened.y << ")";
@@ -738,10 +739,6 @@ TEST(TourButtons, AnOpenChooserGoesAlongWhenTheTableIsMaximisedRestoredAndMinimi
     HWND frame = p.Frame();
     ASSERT_TRUE(frame) << p.Log();
     Player player(p, table);
-    ASSERT_TRUE(WaitFor([&] { return Shown(Button(frame, kReady)) || !p.Running(); }, 60000))
-        << "no ready button\n"
-        << p.Log();
-    ASSERT_TRUE(player.ReadyWhenOffered());
     HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
     ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000)) << "no hand dealt\n"
                                                                           << p.Log();
@@ -755,14 +752,7 @@ TEST(TourButtons, AnOpenChooserGoesAlongWhenTheTableIsMaximisedRestoredAndMinimi
     StepShot("chooser-0-open");
     // What the screen shows of it, and where it stands from its button.
     const std::vector<COLORREF> look = WindowOnScreen(chooser);
-    auto fromButton = [&]
-    {
-        RECT button, panel;
-        GetWindowRect(Button(frame, kSkinButton), &button);
-        GetWindowRect(chooser, &panel);
-        return POINT{panel.left - button.left, panel.top - button.top};
-    };
-    const POINT opened = fromButton();
+    const POINT opened = ChooserFromButton(frame, chooser);
     for (const bool large : {true, false})
     {
         const char* step = large ? "maximised" : "restored";
@@ -777,7 +767,7 @@ TEST(TourButtons, AnOpenChooserGoesAlongWhenTheTableIsMaximisedRestoredAndMinimi
         EXPECT_TRUE(WaitFor(
             [&]
             {
-                at = fromButton();
+                at = ChooserFromButton(frame, chooser);
                 shown = SameColours(look, WindowOnScreen(chooser));
                 return Shown(chooser) && at.x == opened.x && at.y == opened.y && shown >= 80;
             },
