@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "core/text/MbChar.h"
+
 namespace
 {
 
@@ -11,6 +13,18 @@ bool IsAbsoluteFolder(const char* folder)
         return folder[2] != 0;
     return ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z')) &&
            folder[1] == ':' && folder[2] == '\\';
+}
+
+// The length of folder without its trailing separators. A separator is a '\\' byte that starts
+// a character, never the trail byte of a double-byte one (D5 5C is one character under code
+// page 936); a root ("X:" and its separator) keeps its separator.
+size_t WithoutTrailingSeparators(const std::string& folder)
+{
+    size_t keep = 0;
+    for (const char* p = folder.c_str(); *p; p = MbNext(p))
+        if (*p != '\\' || (size_t)(p - folder.c_str()) < 3)
+            keep = (size_t)(MbNext(p) - folder.c_str());
+    return keep;
 }
 
 bool IsBareName(const char* name)
@@ -30,16 +44,9 @@ std::string GetProgramFolder()
         return std::string();
     path[n] = 0;
     char* cut = NULL;
-    for (char* p = path; *p; ++p)
-    {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1])
-        {
-            ++p;
-            continue;
-        }
+    for (char* p = path; *p; p = MbNext(p))
         if (*p == '\\')
             cut = p;
-    }
     if (cut == NULL)
         return std::string();
     *cut = 0;
@@ -53,11 +60,12 @@ std::string ProgramDllPath(LPCSTR fileName, LPCSTR folder)
     if (!IsBareName(fileName))
         return std::string();
     std::string base = (folder && *folder) ? std::string(folder) : GetProgramFolder();
-    while (base.size() > 3 && base[base.size() - 1] == '\\')
-        base.erase(base.size() - 1);
+    base.resize(WithoutTrailingSeparators(base));
     if (base.empty() || !IsAbsoluteFolder(base.c_str()))
         return std::string();
-    std::string path = base + (base[base.size() - 1] == '\\' ? "" : "\\") + fileName;
+    // Only a root still ends in its separator.
+    const bool root = base.size() == 3 && base[2] == '\\';
+    std::string path = base + (root ? "" : "\\") + fileName;
     if (path.size() >= MAX_PATH)
         return std::string();
     return path;
