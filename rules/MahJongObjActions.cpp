@@ -6,12 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include "core/text/Log.h"
 #include "rules/MahJongPlayer.h"
@@ -444,37 +439,112 @@ static int FanTableByteSum(const void* pBytes, int nLength)
 
 namespace
 {
-// Writes the bytes into a file made anew at path. Whatever stands there first (a leftover
-// file, a link, an empty folder) is removed, and the file is then created exclusively: a
-// name someone planted in between is never opened, so no write goes through it to another
-// file. False when the file could not be made or written whole (a file it made is removed).
-bool WriteFreshFile(const char* path, const void* pBytes, int nLength)
+// The replace of the fan table is tried this often, this far apart: a fans.dat held open for a
+// moment (a virus scan, a second table program reading it) is still replaced.
+const int kFanTableTries = 10;
+const DWORD kFanTableRetryMs = 200;
+
+// Deletes the file behind our own handle, wherever its name now points: never a name looked up
+// again. FALSE where the system offers no delete by handle.
+BOOL DeleteByHandle(HANDLE h)
 {
-#ifdef _WIN32
-    DeleteFileA(path);
-    RemoveDirectoryA(path);
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    bool whole = WriteFile(h, pBytes, (DWORD)nLength, &written, NULL) && written == (DWORD)nLength;
-    whole = CloseHandle(h) && whole;
-    if (!whole)
-        DeleteFileA(path);
-    return whole;
-#else
-    unlink(path);
-    rmdir(path);
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return false;
-    bool whole = write(fd, pBytes, (size_t)nLength) == (ssize_t)nLength;
-    whole = close(fd) == 0 && whole;
-    if (!whole)
-        unlink(path);
-    return whole;
-#endif
+    struct Disposition
+    {
+        BOOLEAN deleteFile;
+    } d = {TRUE};
+    typedef BOOL(WINAPI * SetInfoFn)(HANDLE, int, LPVOID, DWORD);
+    static SetInfoFn setInfo = (SetInfoFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                                                "SetFileInformationByHandle");
+    const int kFileDispositionInfo = 4;
+    return setInfo && setInfo(h, kFileDispositionInfo, &d, sizeof(d));
+}
+
+// A file of the program's own beside path, holding the bytes: a name of this process and try
+// ("fans.dat.<process>.<tick>-<n>.tmp") made with CREATE_NEW, so that nothing that already
+// stands at a name (a leftover, a link, a folder, another program's temporary file) is ever
+// opened, written through or removed. The file stays open (others may only rename or delete
+// it, as the replace does), so the handle names it to the end. INVALID_HANDLE_VALUE when no
+// such file could be made and written whole.
+HANDLE WriteOwnTempFile(const char* path, const void* pBytes, int nLength, char* temp,
+                        size_t cap)
+{
+    static LONG s_nTempFiles = 0;
+    for (int name = 0; name < 8; ++name)
+    {
+        const long n = InterlockedIncrement(&s_nTempFiles);
+        if (snprintf(temp, cap, "%s.%lu.%lu-%ld.tmp", path, (unsigned long)GetCurrentProcessId(),
+                     (unsigned long)GetTickCount(), n) >= (int)cap)
+            return INVALID_HANDLE_VALUE;
+        HANDLE h = CreateFileA(temp, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, NULL, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+        {
+            const DWORD e = GetLastError();
+            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
+                continue; // someone's name: take the next one, leave that one alone
+            return INVALID_HANDLE_VALUE;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        DWORD written = 0;
+        const bool plain =
+            GetFileInformationByHandle(h, &info) &&
+            !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+        if (plain && WriteFile(h, pBytes, (DWORD)nLength, &written, NULL) &&
+            written == (DWORD)nLength && FlushFileBuffers(h))
+            return h;
+        g_Log.Log("【CMahJongObj::SetFanTree】%s is no plain file of ours or cannot be written",
+                  temp);
+        if (plain)
+            DeleteByHandle(h);
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Puts the bytes in place of the file at path: written into a file of our own, then renamed
+// over path, tried kFanTableTries times kFanTableRetryMs apart. False when every try failed;
+// the old file is then untouched and our own file is gone.
+bool ReplaceFileWithBytes(const char* path, const void* pBytes, int nLength)
+{
+    char temp[MAX_PATH + 64];
+    int tries = 0;
+    bool replaced = false;
+    HANDLE own = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    for (; tries < kFanTableTries && !replaced; ++tries)
+    {
+        if (tries > 0)
+            Sleep(kFanTableRetryMs);
+        try
+        {
+            if (own == INVALID_HANDLE_VALUE)
+                own = WriteOwnTempFile(path, pBytes, nLength, temp, sizeof temp);
+            if (own != INVALID_HANDLE_VALUE)
+                replaced = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+            if (!replaced)
+                error = GetLastError();
+        }
+        catch (...)
+        {
+            g_Log.Log("[exception]set fan tree");
+        }
+    }
+    if (own != INVALID_HANDLE_VALUE)
+    {
+        if (!replaced && !DeleteByHandle(own))
+        {
+            CloseHandle(own);
+            own = INVALID_HANDLE_VALUE;
+            DeleteFileA(temp); // no delete by handle here: the name is still our own file's
+        }
+        if (own != INVALID_HANDLE_VALUE)
+            CloseHandle(own);
+    }
+    if (!replaced)
+        g_Log.Log("【CMahJongObj::SetFanTree】%d tries, the last failed with %lu", tries,
+                  (unsigned long)error);
+    return replaced;
 }
 } // namespace
 
@@ -482,8 +552,9 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
 {
     // The new table replaces the one in use only once it is known to be whole and to load: it
     // is read in memory first (a body that does not load never reaches the disk), written
-    // into a file made anew beside the old one, and renamed over it. Anything less keeps the
-    // old file, its lists, version and sum, and the game goes on with them.
+    // into a file of our own beside the old one, and renamed over it, a few times over a
+    // moment when the old file is held. Anything less keeps the old file, its lists, version
+    // and sum, and the game goes on with them.
     if (!pBytes || nLength <= 0 || nLength > kMaxFanTable)
     {
         g_Log.Log("【CMahJongObj::SetFanTree】fan table of %d bytes refused, the old one is kept",
@@ -509,35 +580,13 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
         return FALSE;
     }
     const char* path = CPublicJudge::GetFanFilePath();
-    char temp[MAX_PATH + 8];
-    if (!path[0] || snprintf(temp, sizeof temp, "%s.tmp", path) >= MAX_PATH)
+    if (!path[0] || strlen(path) >= MAX_PATH)
     {
         g_Log.Log("【CMahJongObj::SetFanTree】no usable path for the fan table, the old one is "
                   "kept");
         return FALSE;
     }
-    bool replaced = false;
-    try
-    {
-        if (WriteFreshFile(temp, pBytes, nLength))
-        {
-#ifdef _WIN32
-            replaced = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
-            if (!replaced)
-                DeleteFileA(temp);
-#else
-            replaced = rename(temp, path) == 0;
-            if (!replaced)
-                unlink(temp);
-#endif
-        }
-    }
-    catch (...)
-    {
-        g_Log.Log("[exception]set fan tree");
-        replaced = false;
-    }
-    if (!replaced)
+    if (!ReplaceFileWithBytes(path, pBytes, nLength))
     {
         g_Log.Log("【CMahJongObj::SetFanTree】%s cannot be written, the old one is kept", path);
         return FALSE;

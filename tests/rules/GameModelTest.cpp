@@ -5,7 +5,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <windows.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/text/Log.h"
@@ -25,6 +28,22 @@ void WriteFile(const char* path, const char* text)
     ASSERT_TRUE(f != NULL);
     fputs(text, f);
     fclose(f);
+}
+
+// The names beside the fan table that start with its own name (its temporary files).
+std::vector<std::string> FilesBesideFans()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(kFans) + ".*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        if (strcmp(fd.cFileName, kFans) != 0) // "name.*" also finds the name itself
+            names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return names;
 }
 
 std::string ReadFile(const char* path)
@@ -511,8 +530,7 @@ TEST_F(GameTest, FanTableFromTheServer)
     EXPECT_TRUE(game.m_pJudge->GetFanList(0, 0).empty()); // the old lists are gone
     EXPECT_TRUE(game.SetFanTree(1300, sum, table.data(), (int)table.size()));
     EXPECT_EQ(2u, game.m_pJudge->GetFanList(1, 1).size()); // no duplicates after a reload
-    const std::string tmp = std::string(kFans) + ".tmp";
-    EXPECT_EQ(nullptr, fopen(tmp.c_str(), "rb")); // nothing left beside it
+    EXPECT_TRUE(FilesBesideFans().empty()); // nothing left beside it
 
     // What does not load, or does not match its sum, never replaces the table in use: the
     // file, the lists, the version and the sum stay, and the game goes on with them.
@@ -542,7 +560,7 @@ TEST_F(GameTest, FanTableFromTheServer)
         EXPECT_EQ(sum, game.m_nFanSum) << c.what;
         EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1)) << c.what;
         EXPECT_TRUE(Logged(c.logged)) << c.what;
-        EXPECT_EQ(nullptr, fopen(tmp.c_str(), "rb")) << c.what;
+        EXPECT_TRUE(FilesBesideFans().empty()) << c.what;
     }
 
     // the next start still loads the kept table
@@ -576,5 +594,75 @@ TEST_F(GameTest, FanTableFromTheServer)
     EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
     EXPECT_TRUE(game.m_pJudge->GetFanList(2, 0).empty());
     CPublicJudge::SetFanFilePath(kFans);
+}
+
+// A fans.dat that someone holds open (a virus scan, a second table program reading it) is
+// replaced once it is let go, if that happens within the update's tries; held longer, the old
+// table stays and the game goes on with it. Either way nothing of the update is left behind.
+TEST_F(GameTest, FanTableHeldOpenForAMomentIsStillReplaced)
+{
+    const std::string table = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
+    auto hold = [] {
+        return CreateFileA(kFans, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    };
+    {
+        SCOPED_TRACE("held for 300 ms");
+        HANDLE held = hold();
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        // Let go from another thread while the update runs on this one, well inside the two
+        // seconds its tries span; on a machine too slow to try before that, the first try
+        // simply succeeds.
+        std::thread letGo([held] {
+            Sleep(300);
+            CloseHandle(held);
+        });
+        const BOOL replaced = game.SetFanTree(1300, ByteSum(table), table.data(), (int)table.size());
+        letGo.join();
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(table, ReadFile(kFans));
+        EXPECT_EQ(1300, game.m_nFanVersion);
+        EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
+        EXPECT_TRUE(FilesBesideFans().empty());
+    }
+    {
+        SCOPED_TRACE("held for longer than the tries");
+        const std::string now = ReadFile(kFans);
+        const std::string other = "[Info]\r\nVersion=1303\r\n[mode2]\r\ncolor0=9\r\n";
+        HANDLE held = hold();
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        EXPECT_FALSE(game.SetFanTree(1303, ByteSum(other), other.data(), (int)other.size()));
+        CloseHandle(held);
+        EXPECT_TRUE(Logged("10 tries"));
+        EXPECT_TRUE(Logged("cannot be written, the old one is kept"));
+        EXPECT_EQ(now, ReadFile(kFans));
+        EXPECT_EQ(1300, game.m_nFanVersion);
+        EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
+        EXPECT_TRUE(FilesBesideFans().empty());
+    }
+}
+
+// Two table programs (here two games on two threads) updating the one fans.dat at once each
+// write a file of their own: neither removes the other's, both updates go through.
+TEST_F(GameTest, TwoUpdatesAtOnceDoNotCollide)
+{
+    CMahJongObj second;
+    MahJongInitParam p = Param(3, 0x7F);
+    ASSERT_TRUE(second.InitInstance(&p));
+    const std::string a = "[Info]\r\nVersion=1400\r\n[mode1]\r\ncolor1=4 5\r\n" +
+                          std::string(200000, ';') + "\r\n";
+    const std::string b = "[Info]\r\nVersion=1401\r\n[mode1]\r\ncolor1=6 7\r\n" +
+                          std::string(200000, ';') + "\r\n";
+    for (int round = 0; round < 5; ++round)
+    {
+        BOOL first = FALSE, other = FALSE;
+        std::thread t([&] { other = second.SetFanTree(1401, ByteSum(b), b.data(), (int)b.size()); });
+        first = game.SetFanTree(1400, ByteSum(a), a.data(), (int)a.size());
+        t.join();
+        EXPECT_TRUE(first) << round;
+        EXPECT_TRUE(other) << round;
+        const std::string now = ReadFile(kFans);
+        EXPECT_TRUE(now == a || now == b) << round;
+        EXPECT_TRUE(FilesBesideFans().empty()) << round;
+    }
 }
 }

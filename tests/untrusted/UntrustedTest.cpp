@@ -294,9 +294,10 @@ void WriteFileText(const std::string& path, const std::string& text)
 
 } // namespace
 
-// The fan table update with something planted at its temporary name "fans.dat.tmp": a link
-// to a file outside the folder is never written through, a folder there makes the update fail
-// without ending the program, and a body that would never load never reaches the disk.
+// The fan table update with something planted where a temporary file would lie
+// ("fans.dat.tmp"): the update writes a file of its own, so a link to a file outside the folder
+// is neither written through nor removed, a folder there is left as it is, the update goes
+// through either way, and a body that would never load never reaches the disk.
 TEST(PlantedFile, TheFanTableUpdateNeitherWritesThroughALinkNorEndsTheProgram)
 {
     const std::string folder = CopyProgramFolder(
@@ -324,19 +325,20 @@ TEST(PlantedFile, TheFanTableUpdateNeitherWritesThroughALinkNorEndsTheProgram)
         EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
         EXPECT_EQ("not the program's to write", ReadFileText(outside));
         EXPECT_EQ(table, ReadFileText(fans)); // the update itself went through
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(temp.c_str()));
+        EXPECT_EQ("not the program's to write", ReadFileText(temp)); // the link is left alone
+        DeleteFileA(temp.c_str());
         RemoveFolder(outsideFolder);
         WriteFileText(fans, original);
     }
     {
-        SCOPED_TRACE("a folder that cannot be removed");
+        SCOPED_TRACE("a folder at the name");
         ASSERT_TRUE(CreateDirectoryA(temp.c_str(), NULL));
         WriteFileText(temp + "\\inside.txt", "x");
         ScriptedServer server(TableScript(
             [&](ServerConn& c)
             {
                 c.Send(0xB004, FanTableBody(1301, noLists)); // would never load
-                c.Send(0xB004, FanTableBody(1300, table));   // loads, cannot be written
+                c.Send(0xB004, FanTableBody(1300, table));   // loads and is written
                 return StillAnswers(c) || Fail(c, "no answer after the fan tables");
             }));
         ChildRun run = RunAgainst(server, folder);
@@ -344,8 +346,8 @@ TEST(PlantedFile, TheFanTableUpdateNeitherWritesThroughALinkNorEndsTheProgram)
         EXPECT_NE(3u, run.exitCode);
         EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
         EXPECT_TRUE(Contains(run.log, "has no lists, the old one is kept")) << run.log;
-        EXPECT_TRUE(Contains(run.log, "cannot be written, the old one is kept")) << run.log;
-        EXPECT_EQ(original, ReadFileText(fans));
+        EXPECT_FALSE(Contains(run.log, "cannot be written")) << run.log;
+        EXPECT_EQ(table, ReadFileText(fans));
         EXPECT_EQ("x", ReadFileText(temp + "\\inside.txt"));
     }
     RemoveFolder(folder);
