@@ -792,6 +792,17 @@ void CHMSocket::ResumeReceive()
     ReArm();
 }
 
+void CHMSocket::ResumeAfterBox()
+{
+    if (m_nPauseCount > 0)
+        --m_nPauseCount;
+    if (!m_bReceiveEnabled || m_nPauseCount > 0 || m_hSocket == INVALID_SOCKET || m_nYieldTimer)
+        return;
+    // Not ReArm: that would read the next message (perhaps the next box) at once, inside the
+    // handler of this one. The batch pause's timer re-arms from the message loop instead.
+    YieldToTimers();
+}
+
 // ---------------------------------------------------------------------------------------
 // Closing
 

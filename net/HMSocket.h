@@ -233,6 +233,22 @@ public:
     BOOL m_bLoginStatusHigh;
 
 protected:
+    // Reading held off while a box the socket opened is up: the messages behind it wait, so no
+    // second box ever opens inside the first (a flood of boxes would otherwise nest each one's
+    // loop in the last until the stack runs out). At its end the waiting messages are
+    // announced from the message loop, after the handler that showed the box has returned.
+    class CBoxPause
+    {
+    public:
+        explicit CBoxPause(CHMSocket& socket) : m_socket(socket) { m_socket.PauseReceive(); }
+        ~CBoxPause() { m_socket.ResumeAfterBox(); }
+        CBoxPause(const CBoxPause&) = delete;
+        CBoxPause& operator=(const CBoxPause&) = delete;
+
+    private:
+        CHMSocket& m_socket;
+    };
+    void ResumeAfterBox();
     void OnTrusteeMessage(MessageHeader* msg);
     void OnTrusteeQuitMessage(MessageHeader* msg);
     void OnOpenUrl(MessageHeader* msg);

@@ -26,6 +26,10 @@ HMChatUserValueFn g_pfnChatUserValue = NULL;
 HMFlyTextFn g_pfnFlyText = NULL;
 HMChatInitFn g_pfnChatInit = NULL;
 
+// The text of a connection refused because the server asked to install stream transforms of
+// its own that are not allowed.
+const UINT kUnsafeTransformText = 29948;
+
 std::string Format(const char* fmt, ...)
 {
     char buf[2048];
@@ -454,7 +458,7 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
         g_Log.Log("【CHMSocket::OnInstallTransforms】code blocks of %u and %u bytes in a body of "
                   "%u; closing",
                   l1, l2, msg->length);
-        OnClose(-1);
+        CloseWithReason(kUnsafeTransformText, std::string(), false, HMS_CLOSE_PLAIN);
         return;
     }
     const BYTE* b1 = r.here();
@@ -471,7 +475,8 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
     {
         g_Log.Log("【CHMSocket::OnInstallTransforms】stream transforms %s are not allowed; closing",
                   digest.c_str());
-        OnClose(-1);
+        // The player is told why the table goes: the server asked to run code of its own.
+        CloseWithReason(kUnsafeTransformText, std::string(), false, HMS_CLOSE_PLAIN);
         return;
     }
     auto place = [](const BYTE* code, DWORD n) -> BYTE*
@@ -561,6 +566,7 @@ void CHMSocket::OnOpenUrl(MessageHeader* msg)
     bool cancelled = false;
     if (textId != 0xFFFFFFFF)
     {
+        CBoxPause pause(*this);
         std::string shown;
         if (textId == 0)
         {
@@ -614,6 +620,7 @@ void CHMSocket::OnServerBox(MessageHeader* msg)
     CMsgReader r(msg);
     DWORD echo = r.U32(), type = r.U32(), countdown = r.U32(), input = r.U32();
     std::string text = r.RestText();
+    CBoxPause pause(*this); // until the answer has gone
     char* entered = NULL;
     int button = HMMessageBoxEx(text.c_str(), type, countdown, input ? &entered : NULL);
     std::string typed = entered ? entered : "";
@@ -653,12 +660,11 @@ void CHMSocket::OnTextBox(MessageHeader* msg)
     CMsgReader r(msg);
     DWORD id = r.U32(), type = r.U32(), countdown = r.U32();
     std::string text = r.RestText();
-    DisableReceive();
+    CBoxPause pause(*this);
     if (id)
         MessageBoxId(id, type, countdown);
     else
         MessageBoxText(text.c_str(), type, countdown);
-    EnableReceive();
 }
 
 void CHMSocket::OnOwnRecord(MessageHeader* msg)
@@ -683,7 +689,7 @@ void CHMSocket::OnNotice(MessageHeader* msg)
         g_Log.Log("【CHMSocket::OnNotice】address refused");
         return;
     }
-    DisableReceive();
+    CBoxPause pause(*this);
     if (m_pWebNotice == NULL && g_pfnWebNotice)
         m_pWebNotice = g_pfnWebNotice(GetMainWindowHandle());
     if (m_pWebNotice)
@@ -692,12 +698,11 @@ void CHMSocket::OnNotice(MessageHeader* msg)
         m_pWebNotice->SetTitle(title.c_str());
         m_pWebNotice->Navigate(checked);
     }
-    EnableReceive();
 }
 
 void CHMSocket::OnUserValues(MessageHeader* msg)
 {
-    DisableReceive();
+    CBoxPause pause(*this);
     CMsgReader r(msg);
     DWORD count = msg->length / 28;
     std::string lines = LoadStr(29945);
@@ -713,7 +718,6 @@ void CHMSocket::OnUserValues(MessageHeader* msg)
     }
     if (msg->status == 1 && IsMainWindowVisible())
         MessageBoxText(lines.c_str(), MB_ICONINFORMATION, 30);
-    EnableReceive();
 }
 
 void CHMSocket::OnServerClosing()
@@ -721,7 +725,10 @@ void CHMSocket::OnServerClosing()
     m_bMayClose = TRUE;
     m_bServerClosing = TRUE;
     if (m_bShowErrors)
+    {
+        CBoxPause pause(*this);
         MessageBoxId(29934, MB_ICONINFORMATION, 0);
+    }
     SendCloseToMainWindow();
 }
 
@@ -730,7 +737,7 @@ void CHMSocket::OnTrusteeMessage(MessageHeader* msg)
     CMsgReader r(msg);
     WORD kind = r.U16(), extra = r.U16();
     std::string name = BodyName(msg, 4);
-    DisableReceive();
+    CBoxPause pause(*this);
     if (msg->status != 1)
     {
         if (kind == 1)
@@ -771,13 +778,12 @@ void CHMSocket::OnTrusteeMessage(MessageHeader* msg)
                 Format("[%s] 进入了托管状态，现在由服务器暂时代他玩...", name.c_str()).c_str());
         }
     }
-    EnableReceive();
 }
 
 void CHMSocket::OnTrusteeQuitMessage(MessageHeader* msg)
 {
     std::string name = BodyName(msg, 0);
-    DisableReceive();
+    CBoxPause pause(*this);
     if (lstrcmpiA(name.c_str(), OwnName()) != 0)
     {
         ShowFlyText(Format("[%s] 托管退出了游戏", name.c_str()).c_str());
@@ -793,21 +799,18 @@ void CHMSocket::OnTrusteeQuitMessage(MessageHeader* msg)
     {
         MessageBoxId(29944, 0, 5);
     }
-    EnableReceive();
 }
 
 void CHMSocket::OnPlayerOffline(MessageHeader* msg)
 {
-    DisableReceive();
+    CBoxPause pause(*this);
     MessageBoxText(Format(LoadStr(29929).c_str(), BodyName(msg, 0).c_str()).c_str(), 0, 5);
-    EnableReceive();
 }
 
 void CHMSocket::OnPlayerBack(MessageHeader* msg)
 {
-    DisableReceive();
+    CBoxPause pause(*this);
     MessageBoxText(Format(LoadStr(29930).c_str(), BodyName(msg, 0).c_str()).c_str(), 0, 5);
-    EnableReceive();
 }
 
 void CHMSocket::OnTrusteeState(MessageHeader*)

@@ -54,6 +54,7 @@
 #define IDS_USER_VALUES 29945
 #define IDS_TRUSTEE_TIMEOUT 29946
 #define IDS_TRUSTEE_OTHER 29947
+#define IDS_NET_UNSAFE_TRANSFORM 29948
 
 // Message-box button captions.
 #define IDS_BTN_OK 29700

@@ -8,6 +8,8 @@
 
 #include "core/text/OpenUrl.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -365,6 +367,97 @@ TEST_F(NetTest, WebPageRequestsGoThroughTheUrlGate)
     EXPECT_EQ(BoxRecorder::boxes[0].text, "read this");
     EXPECT_EQ(frame.closes[0], (DWORD)HMS_CLOSE_URL);
     EXPECT_TRUE(sock.m_bServerClosing);
+}
+
+namespace
+{
+
+// Boxes that stay up as a person's do: each runs the thread's messages (the socket's notices
+// among them) until nothing has come for a while, or a box opened inside it.
+int g_boxDepth = 0, g_boxDeepest = 0;
+std::vector<std::string> g_boxOrder;
+
+int RunBoxLoop(LPCSTR text)
+{
+    g_boxOrder.push_back(text ? text : "");
+    const int depth = ++g_boxDepth;
+    g_boxDeepest = std::max(g_boxDeepest, depth);
+    const DWORD start = GetTickCount();
+    int quiet = 0; // turns with no message to run
+    while (g_boxDeepest == depth && quiet < 100 && GetTickCount() - start < 20000)
+    {
+        MSG m;
+        if (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+            quiet = 0;
+            continue;
+        }
+        ++quiet;
+        Sleep(1);
+    }
+    --g_boxDepth;
+    return IDOK;
+}
+int LoopBoxText(LPCSTR text, UINT, int)
+{
+    return RunBoxLoop(text);
+}
+int LoopBoxDialog(LPCSTR text, UINT, UINT, BOOL, CString*, CString*)
+{
+    return RunBoxLoop(text);
+}
+
+} // namespace
+
+// Server boxes and web-page questions sent back to back open one at a time, in the order
+// sent: none opens inside another's loop (a flood of them nested until the stack ran out),
+// each server box is answered before the next is read, and the socket reads on afterwards.
+TEST_F(NetTest, ServerBoxesSentBackToBackOpenOneAtATime)
+{
+    g_boxDepth = g_boxDeepest = 0;
+    g_boxOrder.clear();
+    sock.SetCallbacks(&LoopBoxText, &BoxRecorder::Id);
+    SetMessageBoxDialog(&LoopBoxDialog);
+    const int kPairs = 6;
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            for (int i = 0; i < kPairs; ++i)
+            {
+                const std::string page = "page " + std::to_string(i);
+                const std::string area = page + std::string(1, '\0') + "http://example.test/";
+                c.Send(0x225, U32(0) + U32(MB_OK) + U32(IDOK) + U32(0xFFFFFFFF) + U32(0) +
+                                  U32(0) + U32((DWORD)area.size()) + area);
+                c.Send(0x230, U32(0xB0 + i) + U32(MB_OK) + U32(0) + U32(0) + "box " +
+                                  std::to_string(i) + std::string(1, '\0'));
+            }
+            for (int i = 0; i < kPairs; ++i)
+                c.Expect(0x80000230);
+            c.Send(0x231, ""); // still read and answered afterwards
+            c.Expect(0x80000231);
+            c.WaitSignal(1);
+        });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    const bool answered =
+        PumpUntil([&] { return server.transcript().size() == kPairs + 1u || g_boxDeepest > 1; });
+    SetMessageBoxDialog(NULL);
+    server.Signal(1);
+    EXPECT_EQ(1, g_boxDeepest) << "a box opened inside another";
+    ASSERT_TRUE(answered);
+    std::vector<std::string> sent;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        sent.push_back("page " + std::to_string(i));
+        sent.push_back("box " + std::to_string(i));
+    }
+    EXPECT_EQ(sent, g_boxOrder);
+    std::vector<WireMsg> t = server.transcript();
+    for (int i = 0; i < kPairs; ++i)
+        EXPECT_EQ(t[i].raw, Frame(0x80000230, U32(0xB0 + i) + U32(IDOK), 0));
+    EXPECT_EQ(t[kPairs].id, 0x80000231u);
+    EXPECT_TRUE(server.errors().empty());
 }
 
 TEST_F(NetTest, LeaveRequestsSendTheirEmptyMessageAndClose)

@@ -32,10 +32,10 @@ const RequiredResource kRequiredResources[] = {
     {RK_STRING, 13299, 13299},
     {RK_STRING, 13301, 13316},
     // Platform texts: message-box buttons, the oversize notice, connect, login, chat and
-    // trustee texts.
+    // trustee texts, the refused stream transforms.
     {RK_STRING, 29674, 29674},
     {RK_STRING, 29700, 29706},
-    {RK_STRING, 29900, 29947},
+    {RK_STRING, 29900, 29948},
     // The application's name.
     {RK_STRING, 57344, 57344},
     // Dialog templates.
