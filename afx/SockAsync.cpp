@@ -5,6 +5,12 @@
 // posted for the closed socket stay in the queue. Each registration therefore selects with a
 // message number of its own, so a late notification of an earlier socket (an FD_CLOSE most
 // of all) never reaches a new object that happens to get the same handle value.
+//
+// The sink window takes posted messages from anyone: a notice is a claim about the socket,
+// and what it claims is checked against the socket itself before an object acts on it. A
+// close counts only when the socket shows it (a pending error, or the end of the stream in
+// front of what is left to read); an error carried by a read notice only when the socket has
+// one; a connect notice only when it agrees with whether the socket is connected.
 #include "afxsock.h"
 
 #include <map>
@@ -66,6 +72,45 @@ HWND SinkWindow()
     t_state.hSink = CreateWindowExA(0, kSinkClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
                                     GetModuleHandleA(NULL), NULL);
     return t_state.hSink;
+}
+
+enum CloseState
+{
+    CLOSE_NOT_SEEN, // open, nothing to read: the stream has not ended
+    CLOSE_SEEN,     // ended or failed: the socket's own code is given
+    CLOSE_UNKNOWN,  // bytes still wait in front of whatever follows them
+};
+
+// What the socket itself says about its end. The peek takes nothing from the stream.
+CloseState SocketCloseState(SOCKET s, int* pError)
+{
+    *pError = 0;
+    char c;
+    int r = recv(s, &c, 1, MSG_PEEK);
+    if (r > 0)
+        return CLOSE_UNKNOWN;
+    if (r == 0)
+        return CLOSE_SEEN;
+    int e = WSAGetLastError();
+    if (e != WSAEWOULDBLOCK && e != WSAEINPROGRESS && e != WSAEINTR)
+    {
+        *pError = e;
+        return CLOSE_SEEN;
+    }
+    int pending = 0, n = sizeof(pending);
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, (char*)&pending, &n) == 0 && pending != 0)
+    {
+        *pError = pending;
+        return CLOSE_SEEN;
+    }
+    return CLOSE_NOT_SEEN;
+}
+
+bool SocketConnected(SOCKET s)
+{
+    sockaddr_in peer;
+    int n = sizeof(peer);
+    return getpeername(s, (sockaddr*)&peer, &n) == 0;
 }
 
 bool FillAddress(LPCSTR host, UINT port, sockaddr_in* sa)
@@ -157,14 +202,33 @@ void CAsyncSocket::DispatchNotify(UINT nMessage, SOCKET hSocket, long lEvent, in
     {
     case FD_READ:
     {
-        // Winsock posts FD_READ again after each recv while data remains.
+        // Winsock posts FD_READ again after each recv while data remains. An error rides along
+        // only when the socket has one: reading an open socket does no harm, closing it would.
+        int error = 0;
+        if (nError != 0 && SocketCloseState(hSocket, &error) != CLOSE_SEEN)
+        {
+            TRACE("socket %u: a read notice's error %d that the socket does not have\n",
+                  (unsigned)hSocket, nError);
+            nError = 0;
+        }
+        else if (nError != 0 && error != 0)
+            nError = error;
         p->OnReceive(nError);
         break;
     }
     case FD_WRITE: p->OnSend(nError); break;
     case FD_OOB: p->OnOutOfBandData(nError); break;
     case FD_ACCEPT: p->OnAccept(nError); break;
-    case FD_CONNECT: p->OnConnect(nError); break;
+    case FD_CONNECT:
+        // A connect that succeeded leaves a connected socket, one that failed does not.
+        if ((nError == 0) != SocketConnected(hSocket))
+        {
+            TRACE("socket %u: a connect notice (%d) that the socket does not agree with\n",
+                  (unsigned)hSocket, nError);
+            break;
+        }
+        p->OnConnect(nError);
+        break;
     case FD_CLOSE:
     {
         // The peer may have sent its last bytes just before closing: let the object read
@@ -181,8 +245,22 @@ void CAsyncSocket::DispatchNotify(UINT nMessage, SOCKET hSocket, long lEvent, in
             before = avail;
             p->OnReceive(0);
         }
-        if (FromHandle(hSocket) == p)
-            p->OnClose(nError);
+        if (FromHandle(hSocket) != p)
+            return;
+        int error = 0;
+        switch (SocketCloseState(hSocket, &error))
+        {
+        case CLOSE_SEEN: p->OnClose(error); break;
+        case CLOSE_UNKNOWN:
+            // Bytes the object does not read now (delivery off) stand in front: it looks at
+            // the socket again once it has read them, and the notice's own code means nothing.
+            p->OnClose(0);
+            break;
+        case CLOSE_NOT_SEEN:
+            TRACE("socket %u: a close notice (%d) for a connection that is still open\n",
+                  (unsigned)hSocket, nError);
+            break;
+        }
         break;
     }
     default: break;

@@ -77,6 +77,63 @@ TEST(AsyncSocket, LoopbackPairNotifiesOnTheOwningThread)
     EXPECT_EQ(CAsyncSocket::FromHandle(h), nullptr);
 }
 
+// Anyone can post to the notification window. Notices that the socket does not bear out (a
+// close or a reset of a connection that is open, a read with an error the socket does not
+// have, a failed connect of a connected socket), posted for every notification number the
+// window takes, do nothing: the connection still reads, and the peer's real close is heard.
+TEST(AsyncSocket, PostedNoticesTheSocketDoesNotBearOutDoNothing)
+{
+    ASSERT_TRUE(AfxSocketInit());
+    Events server, client;
+    ASSERT_TRUE(server.Create(0, SOCK_STREAM, FD_ACCEPT, "127.0.0.1"));
+    ASSERT_TRUE(server.Listen());
+    sockaddr_in sa;
+    int n = sizeof(sa);
+    ASSERT_TRUE(server.GetSockName((SOCKADDR*)&sa, &n));
+    ASSERT_TRUE(client.Create());
+    if (!client.Connect("127.0.0.1", ntohs(sa.sin_port)))
+        ASSERT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
+    ASSERT_TRUE(PumpUntil([&] { return server.accepted && !client.seen.empty(); }));
+    ASSERT_EQ(client.seen[0], "connect");
+    Events* peer = static_cast<Events*>(server.accepted);
+
+    HWND sink = FindWindowExA(HWND_MESSAGE, NULL, "PexaSocketSink", NULL);
+    ASSERT_TRUE(sink != NULL);
+    const LPARAM forged[] = {
+        WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET),
+        WSAMAKESELECTREPLY(FD_CLOSE, 0),
+        WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET),
+        WSAMAKESELECTREPLY(FD_CONNECT, WSAECONNREFUSED),
+    };
+    auto runQueue = []
+    {
+        MSG m;
+        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+    };
+    const UINT kFirst = WM_USER + 0x1000, kCount = 0x4000;
+    for (LPARAM notice : forged)
+    {
+        for (UINT m = kFirst; m < kFirst + kCount; ++m)
+        {
+            PostMessageA(sink, m, (WPARAM)client.m_hSocket, notice);
+            if ((m & 0x3FF) == 0x3FF) // run them as they come, as a queue that is read would
+                runQueue();
+        }
+    }
+    runQueue();
+    EXPECT_EQ(client.seen, std::vector<std::string>{"connect"});
+
+    ASSERT_EQ(peer->Send("after", 5), 5);
+    ASSERT_TRUE(PumpUntil([&] { return client.seen.size() >= 2; }));
+    EXPECT_EQ(client.seen[1], "data:after");
+    peer->Close();
+    delete peer;
+    ASSERT_TRUE(PumpUntil([&] { return client.seen.back() == "close"; }));
+    EXPECT_EQ(3u, client.seen.size());
+    client.Close();
+}
+
 TEST(AsyncSocket, SocketSendWritesEveryByte)
 {
     ASSERT_TRUE(AfxSocketInit());
