@@ -80,6 +80,9 @@ BOOL CGameTheme::LoadAPNG(const char* path, std::vector<APNGFrame>& frames)
     png_init_io(r.png, r.file);
     png_set_sig_bytes(r.png, 8);
     png_set_user_limits(r.png, kMaxSide, kMaxSide);
+    // Text chunks are of no use to an animation: skipped unread, however large or compressed.
+    static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
     png_read_info(r.png, r.info);
     const png_uint_32 width = png_get_image_width(r.png, r.info);
     const png_uint_32 height = png_get_image_height(r.png, r.info);

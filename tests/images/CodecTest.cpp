@@ -517,6 +517,72 @@ TEST(Codecs, PngChunkClaimingMoreThanTheFileIsRefusedWithoutReadingTheClaim)
     EXPECT_FALSE(CheckPngChunks(noEnd.data(), (UINT)noEnd.size()));
 }
 
+// Text chunks a picture does not need are bounded as the picture is: a file carrying
+// megabytes of text (compressed text above all, which decoders expand) is refused by the walk
+// on every path the program decodes pictures by; a picture with a little text still decodes.
+TEST(Codecs, PngTextChunksOverTheirBudgetAreRefused)
+{
+    const Bytes good = MakePngRgba(4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+    auto keyword = [](const char* k, std::initializer_list<uint8_t> flags)
+    {
+        Bytes b(k, k + strlen(k) + 1);
+        b.insert(b.end(), flags);
+        return b;
+    };
+    auto withText = [&](const char* type, const Bytes& head, size_t payload, int chunks,
+                        bool packed)
+    {
+        Bytes data = head;
+        const Bytes text(payload, 'x');
+        const Bytes stored = packed ? ZlibStored(text) : text;
+        data.insert(data.end(), stored.begin(), stored.end());
+        Bytes b(good.begin(), good.begin() + 33); // signature and IHDR
+        for (int i = 0; i < chunks; ++i)
+            PngChunk(b, type, data);
+        b.insert(b.end(), good.begin() + 33, good.end()); // IDAT and IEND
+        return b;
+    };
+    const Bytes zHead = keyword("Comment", {0}); // keyword, method
+    const Bytes iPacked = keyword("XML:com.adobe.xmp", {1, 0, 0, 0});
+    const Bytes iPlain = keyword("XML:com.adobe.xmp", {0, 0, 0, 0});
+    const Bytes tHead = keyword("Comment", {});
+    struct Case
+    {
+        const char* name;
+        Bytes png;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"zTXt of 4 MB", withText("zTXt", zHead, 4u << 20, 1, true), false},
+        {"zTXt of 1 KB", withText("zTXt", zHead, 1024, 1, true), true},
+        {"zTXt of 40 KB, twice", withText("zTXt", zHead, 40u << 10, 2, true), false},
+        {"tEXt of 2 MB", withText("tEXt", tHead, 2u << 20, 1, false), false},
+        {"tEXt of 200 KB", withText("tEXt", tHead, 200u << 10, 1, false), true},
+        {"iTXt of 100 KB compressed", withText("iTXt", iPacked, 100u << 10, 1, true), false},
+        {"iTXt of 100 KB plain", withText("iTXt", iPlain, 100u << 10, 1, false), true},
+        {"300 small tEXt", withText("tEXt", tHead, 8, 300, false), false},
+        {"20 small tEXt", withText("tEXt", tHead, 8, 20, false), true},
+    };
+    const std::string path = TempPath("pexa_text_budget_test.png");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.decodes ? TRUE : FALSE, CheckPngChunks(c.png.data(), (UINT)c.png.size()));
+        HBITMAP bmp = DecodeImageToBitmap(c.png.data(), (UINT)c.png.size()); // the codec DLL
+        EXPECT_EQ(c.decodes, bmp != NULL);
+        if (bmp)
+            DeleteObject(bmp);
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f != NULL);
+        fwrite(c.png.data(), 1, c.png.size(), f);
+        fclose(f);
+        CHMBitmap picture; // the system's picture loader
+        if (!c.decodes)
+            EXPECT_FALSE(picture.LoadPictureFile(path.c_str()));
+    }
+    DeleteFileA(path.c_str());
+}
+
 TEST(Codecs, PngPixelBudgetCoversAnimatedFrames)
 {
     if (GetFileAttributesA(BesideProgram("DORED.dll").c_str()) == INVALID_FILE_ATTRIBUTES)

@@ -183,22 +183,9 @@ inline void PngChunk(Bytes& b, const char* type, const Bytes& data)
     Put32BE(b, Crc32(td.data(), td.size()));
 }
 
-// RGBA pixels, rows top-down.
-inline Bytes MakePngRgba(int w, int h, const std::vector<uint32_t>& rgba)
+// A zlib stream of stored deflate blocks holding raw.
+inline Bytes ZlibStored(const Bytes& raw)
 {
-    Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes ihdr;
-    Put32BE(ihdr, w);
-    Put32BE(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    PngChunk(b, "IHDR", ihdr);
-    Bytes raw;
-    for (int y = 0; y < h; ++y)
-    {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x)
-            Put32BE(raw, rgba[y * w + x]);
-    }
     Bytes z = {0x78, 0x01};
     for (size_t i = 0; i < raw.size() || i == 0; i += 65535)
     {
@@ -217,7 +204,26 @@ inline Bytes MakePngRgba(int w, int h, const std::vector<uint32_t>& rgba)
         bb = (bb + a) % 65521;
     }
     Put32BE(z, (bb << 16) | a);
-    PngChunk(b, "IDAT", z);
+    return z;
+}
+
+// RGBA pixels, rows top-down.
+inline Bytes MakePngRgba(int w, int h, const std::vector<uint32_t>& rgba)
+{
+    Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    Put32BE(ihdr, w);
+    Put32BE(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    PngChunk(b, "IHDR", ihdr);
+    Bytes raw;
+    for (int y = 0; y < h; ++y)
+    {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x)
+            Put32BE(raw, rgba[y * w + x]);
+    }
+    PngChunk(b, "IDAT", ZlibStored(raw));
     PngChunk(b, "IEND", Bytes());
     return b;
 }
