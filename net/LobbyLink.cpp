@@ -374,10 +374,12 @@ CString GetAdvertText(const BYTE* message, DWORD* value)
     DWORD file = u32At(48);
     if (file)
     {
+        // A file number names a text the platform keeps in its own profile: section
+        // "FileAdvert" of the "Share" key, entry "File<number>".
         char key[32], buf[1024];
-        snprintf(key, sizeof(key), "File%u", (unsigned)file);
-        GetPrivateProfileStringA("FileAdvert", key, "", buf, sizeof(buf),
-                                 (GetSharedFolder() + "\\LangRsc.ini").c_str());
+        snprintf(key, sizeof(key), "File%d", (int)file);
+        if (!RegGetString(kRegShareAdvertKey, key, buf, sizeof(buf)))
+            buf[0] = 0;
         return CString(buf);
     }
     if (total <= 8)

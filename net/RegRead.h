@@ -5,6 +5,7 @@
 
 const char kRegShareKey[] = "Software\\Hollowmere\\Game\\Share";
 const char kRegProxyKey[] = "Software\\Hollowmere\\Game\\Share\\Proxy";
+const char kRegShareAdvertKey[] = "Software\\Hollowmere\\Game\\Share\\FileAdvert";
 
 // TRUE when the value exists and is a REG_DWORD.
 inline BOOL RegGetDword(LPCSTR key, LPCSTR value, DWORD* out)

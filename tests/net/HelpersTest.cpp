@@ -186,6 +186,40 @@ TEST(Helpers, AdvertTextsByIdAndFileNumber)
     EXPECT_STREQ((LPCSTR)GetAdvertText((const BYTE*)other.data(), &value), "");
     std::string shortMsg = Frame(0x205, "");
     EXPECT_STREQ((LPCSTR)GetAdvertText((const BYTE*)shortMsg.data(), &value), "");
+
+    // A file number (the u32 at byte 48) names an entry of the platform's profile, section
+    // "FileAdvert" of the "Share" key; the language file's section of that name is not read.
+    std::string share = TempIni("pexa-advert-share");
+    CreateDirectoryA(share.c_str(), NULL);
+    const std::string langRsc = share + "\\LangRsc.ini";
+    WritePrivateProfileStringA("FileAdvert", "File7", "from the language file", langRsc.c_str());
+    RegistryScope reg;
+    reg.String(kRegShareKey, "Path", share.c_str());
+    reg.String(kRegShareAdvertKey, "File7", "广告七");
+    reg.String(kRegShareAdvertKey, "File-2", "number 0xFFFFFFFE");
+    struct Case
+    {
+        DWORD id, file;
+        const char* text;
+        DWORD value;
+    } cases[] = {
+        {0x205, 7, "广告七", 0},
+        {0x40000206, 7, "广告七", 0},
+        {0x207, 7, "广告七", 41},
+        {0x205, 8, "", 0}, // no such entry: empty, not the text at byte 8
+        {0x205, 0xFFFFFFFE, "number 0xFFFFFFFE", 0},
+        {0x205, 0, "inline", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::string m = Frame(c.id, Fixed("inline", 40) + U32(c.file) + U32(41));
+        value = 1234;
+        EXPECT_STREQ((LPCSTR)GetAdvertText((const BYTE*)m.data(), &value), c.text);
+        EXPECT_EQ(value, c.value);
+    }
+    DeleteFileA(langRsc.c_str());
+    RemoveDirectoryA(share.c_str());
 }
 
 namespace
