@@ -40,8 +40,8 @@ struct HandSeen
     bool drawn = false;
     int scores[4] = {0};
     int outcomes[4] = {0};
-    int winCodes[4] = {0}; // the winning tile in each chair's win record
-    int numbers[4] = {0};  // the result window's fan column
+    int winCodes[4] = {0};  // the winning tile in each chair's win record
+    int numbers[4] = {0};   // the result window's fan column
     int winPoints[4] = {0}; // the points of each chair's win record
 };
 
@@ -60,6 +60,17 @@ public:
     const char* dropOn = "turn";
     int reconnectChair = -1; // logs in again at another chair
     bool turnClock = true;   // the server's requests carry the turn clock's seconds
+    DWORD quietMs = 20000;   // the server's silence after which the client gives up
+    std::string ticket;      // the lobby's login text its logins carry
+    // Called between dropping the connection and logging in again.
+    std::function<void()> beforeReconnect;
+    // Declares ready with this discard when the own turn offers it (0: never), asking for
+    // every later draw to be discarded for it when readyAuto is 1 (body word 3).
+    int readyDiscard = 0;
+    int readyAuto = 0;
+    // Picks a phrase (0xB020) before answering its first own turn or claim offer.
+    int phraseOnTurn = 0;
+    int phraseOnClaim = 0;
 
     int offered = 0;
     int withdrawals = 0;
@@ -134,6 +145,8 @@ public:
         case TS_MULTIPLE: return TS_MULTIPLE_BODY;
         case TS_MULTIPLE | MSG_REPLY_BIT: return TS_MULTIPLE_REPLY_BODY;
         case TS_GAME_STATE: return TS_STATE_BODY;
+        case TS_SEAT_EFFECT: return TS_SEAT_EFFECT_BODY;
+        case TS_USER_VALUES: return 4 * TS_USER_RECORD_BODY;
         }
         return (size_t)-1;
     }
@@ -167,8 +180,17 @@ public:
     void Login(const char* name)
     {
         TableBody b;
-        b.Text(name, 20).Text("", 40).Text("", 40).U16(0).U16((uint16_t)chair).U8(3).Zeros(3);
+        b.Text(name, 20).Text("", 40).Text(ticket.c_str(), 40).U16(0).U16((uint16_t)chair);
+        b.U8(3).Zeros(3);
         Send(TS_LOGIN, b.bytes());
+    }
+
+    // A phrase as the phrase chooser sends it: chair, name, voice, 0, phrase id.
+    void SayPhrase(int id)
+    {
+        TableBody b;
+        b.U32((uint32_t)chair).Text("tester", 20).U32(7).U32(0).U32((uint32_t)id);
+        Send(TS_SEAT_EFFECT, b.bytes());
     }
 
     // Closes the connection and logs in again, as a restarted client would.
@@ -178,6 +200,8 @@ public:
         std::sort(sorted.begin(), sorted.end());
         handAtDrop = sorted;
         link.Close();
+        if (beforeReconnect)
+            beforeReconnect();
         link.Attach(ConnectLoopback(port));
         if (reconnectChair >= 0)
             chair = reconnectChair;
@@ -194,7 +218,7 @@ public:
         int turns = 0, claimOffers = 0;
         CHMDesCipher des;
         TableMsg m;
-        while (link.Receive(&m, 20000) == 1)
+        while (link.Receive(&m, quietMs) == 1)
         {
             ids.push_back(m.id);
             received.push_back(m);
@@ -300,6 +324,12 @@ public:
                 int serial = m.Word(1), flags = m.Word(2);
                 bool turn = (flags & REQ_TURN) != 0;
                 bool claim = !(flags & (REQ_TURN | REQ_FLOWER));
+                int& phrase = turn ? phraseOnTurn : phraseOnClaim;
+                if ((turn || claim) && phrase)
+                {
+                    SayPhrase(phrase);
+                    phrase = 0;
+                }
                 if (dropAt && (turn || claim) && (turn ? ++turns : ++claimOffers) == dropAt &&
                     !strcmp(dropOn, turn ? "turn" : "claim"))
                 {
@@ -326,6 +356,11 @@ public:
                 }
                 else if (turn && (flags & REQ_KONG) && addKongs && added != hand.end())
                     Send(TS_KONG, Words({chair, serial, *added, TS_KONG_ADDED, 0, 0, 0, 0}));
+                else if (turn && (flags & REQ_READY) && readyDiscard)
+                {
+                    Send(TS_READY_HAND, Words({chair, serial, readyDiscard, readyAuto, 0, 0, 0}));
+                    readyDiscard = 0;
+                }
                 else if (flags & REQ_TURN)
                 {
                     bool answer = true;
@@ -951,4 +986,379 @@ TEST(TableServer, RefusedAnswerIsFollowedByTheTableAndTheRequestAgain)
         EXPECT_EQ(stubborn, t.find("its turn is played for it") != std::string::npos);
         EXPECT_TRUE(client.errors.empty()) << client.errors.front();
     }
+}
+
+namespace
+{
+// A field where the client reads it: the 32-bit word at a byte offset counted from the
+// message's first byte, its header included (8 bytes, 12 in a reply with its status word),
+// as the client's handlers count. INT32_MIN when the body does not reach it.
+int32_t FieldAt(const TableMsg& m, int offset)
+{
+    const int header = (m.id & MSG_REPLY_BIT) ? 12 : 8;
+    if (offset == 8 && header == 12)
+        return (int32_t)m.status;
+    int32_t v = INT32_MIN;
+    if (offset >= header && offset - header + 4 <= (int)m.body.size())
+        memcpy(&v, &m.body[offset - header], 4);
+    return v;
+}
+
+// What the hand a message belongs to came to, from the server's side.
+struct HandFacts
+{
+    int clientChair = 0;
+    int winner = -1;
+    int delta[4] = {0};
+    int winTile = 0;   // the tile of the accepted win reply
+    int banker = -1;   // from the client's ready answer
+    int winPoints = 0; // the points of the winner's win record
+};
+} // namespace
+
+// Every field the table server writes for a played game lies where the client reads it.
+// The offsets are written as the client's handlers count them, from the message's first
+// byte; the values come from the server's own account of each hand.
+TEST(TableServer, EveryFieldLiesWhereTheClientReadsIt)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.transcriptPath = TranscriptPath("fields");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.handsWanted = 3;
+    client.phraseOnTurn = 10003;
+    EXPECT_EQ(3, PlayAgainst(server, client));
+    ASSERT_TRUE(client.errors.empty()) << client.errors.front();
+    ASSERT_EQ(3u, server.handScores().size());
+
+    // The facts of each hand, by the server's scores and the messages' own order.
+    std::vector<HandFacts> facts(3);
+    size_t h = 0;
+    for (const TableMsg& m : client.received)
+    {
+        if (h >= facts.size())
+            break;
+        HandFacts& f = facts[h];
+        f.clientChair = client.chair;
+        if (m.id == (TS_READY | MSG_REPLY_BIT) && FieldAt(m, 12) == client.chair)
+            f.banker = FieldAt(m, 28);
+        if (m.id == (TS_WIN | MSG_REPLY_BIT) && m.status == TS_WIN_ACCEPTED)
+            f.winTile = FieldAt(m, 20);
+        if (m.id == TS_HAND_RESULT)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                f.delta[c] = server.handScores()[h][c];
+                if (f.delta[c] > 0)
+                    f.winner = c;
+            }
+            if (f.winner >= 0)
+                f.winPoints = FieldAt(m, 400 + 776 * f.winner);
+            ++h;
+        }
+    }
+    ASSERT_TRUE(
+        std::any_of(facts.begin(), facts.end(), [](const HandFacts& f) { return f.winner >= 0; }))
+        << "the seed must give a win";
+
+    struct Field
+    {
+        DWORD id;
+        int at, step, count; // the field's offsets: at + step * i, i < count
+        const char* what;
+        std::function<int(const HandFacts&, const TableMsg&, int i)> want;
+        bool flag; // only whether the value is non-zero counts
+    };
+    const Field fields[] = {
+        {TS_HAND_RESULT, 8, 0, 1, "no-winner flag",
+         [](const HandFacts& f, const TableMsg&, int) { return f.winner < 0; }, true},
+        {TS_HAND_RESULT, 16, 4, 4, "score change",
+         [](const HandFacts& f, const TableMsg&, int i) { return f.delta[i]; }, false},
+        {TS_HAND_RESULT, 392 + 8, 776, 4, "win record's points (only the winner's)",
+         [](const HandFacts& f, const TableMsg&, int i) { return i == f.winner; }, true},
+        {TS_HAND_RESULT, 392 + 162 * 4, 776, 4, "win record's winning tile",
+         [](const HandFacts& f, const TableMsg&, int i) { return i == f.winner ? f.winTile : 0; },
+         false},
+        {TS_HAND_RESULT, 3596, 4, 4, "the result window's first number column: the fans",
+         [](const HandFacts& f, const TableMsg&, int i) { return i == f.winner ? f.winPoints : 0; },
+         false},
+        {TS_HAND_RESULT, 3628, 4, 4, "outcome",
+         [](const HandFacts& f, const TableMsg&, int i) { return Sign(f.delta[i]); }, false},
+        {TS_WIN | MSG_REPLY_BIT, 12, 0, 1, "winner of the accepted win",
+         [](const HandFacts& f, const TableMsg& m, int)
+         { return m.status == TS_WIN_ACCEPTED ? f.winner : FieldAt(m, 12); },
+         false},
+        {TS_WIN | MSG_REPLY_BIT, 20, 0, 1, "winning tile",
+         [](const HandFacts& f, const TableMsg& m, int)
+         { return m.status == TS_WIN_ACCEPTED ? f.winTile : FieldAt(m, 20); },
+         false},
+        {TS_SEAT_ORDER, 24, 0, 1, "banker",
+         [](const HandFacts& f, const TableMsg&, int) { return f.banker; }, false},
+        {TS_DEAL, 8, 0, 1, "dealt chair",
+         [](const HandFacts& f, const TableMsg&, int) { return f.clientChair; }, false},
+        {TS_DEAL, 16, 0, 1, "dealt tiles",
+         [](const HandFacts& f, const TableMsg&, int)
+         { return f.banker == f.clientChair ? 14 : 13; },
+         false},
+        {TS_DRAW, 24, 0, 1, "drawn tile (shown to its drawer only)",
+         [](const HandFacts& f, const TableMsg& m, int) { return FieldAt(m, 8) == f.clientChair; },
+         true},
+        {TS_DISCARD, 20, 0, 1, "discarded tile",
+         [](const HandFacts&, const TableMsg& m, int) { return TileIsValid(FieldAt(m, 20)); },
+         true},
+        {TS_GAME_RULE, 136, 0, 1, "rule flags: ready at once",
+         [](const HandFacts&, const TableMsg&, int) { return 0; }, false},
+        {TS_GAME_RULE, 172, 4, 4, "each chair's ready flag",
+         [](const HandFacts& f, const TableMsg&, int i) { return i != f.clientChair; }, false},
+        {TS_GAME_RULE, 188, 0, 1, "discard cipher",
+         [](const HandFacts&, const TableMsg&, int) { return 0; }, false},
+        {TS_SEAT_EFFECT, 8, 0, 1, "phrase's chair",
+         [](const HandFacts& f, const TableMsg&, int) { return f.clientChair; }, false},
+        {TS_SEAT_EFFECT, 32, 0, 1, "phrase's voice",
+         [](const HandFacts&, const TableMsg&, int) { return 7; }, false},
+        {TS_SEAT_EFFECT, 40, 0, 1, "phrase's id",
+         [](const HandFacts&, const TableMsg&, int) { return 10003; }, false},
+        {TS_USER_VALUES, 32, 28, 4, "each user's number in the list",
+         [](const HandFacts&, const TableMsg&, int) { return 1000; }, false},
+    };
+    std::map<DWORD, int> seen;
+    for (const Field& field : fields)
+    {
+        h = 0;
+        for (const TableMsg& m : client.received)
+        {
+            if (h >= facts.size())
+                break;
+            if (m.id == field.id)
+            {
+                ++seen[field.id];
+                for (int i = 0; i < field.count; ++i)
+                {
+                    int got = FieldAt(m, field.at + field.step * i);
+                    int want = field.want(facts[h], m, i);
+                    if (field.flag)
+                        EXPECT_EQ(want != 0, got != 0)
+                            << field.what << " at " << field.at + field.step * i << ", hand " << h;
+                    else
+                        EXPECT_EQ(want, got)
+                            << field.what << " at " << field.at + field.step * i << ", hand " << h;
+                }
+            }
+            if (m.id == TS_HAND_RESULT)
+                ++h;
+        }
+    }
+    for (const Field& field : fields)
+        EXPECT_GT(seen[field.id], 0) << "no message 0x" << std::hex << field.id;
+}
+
+// A phrase is relayed to the table whenever the player picks it: in its own turn and while
+// a claim is offered too, as a real table does, with the game going on as before.
+TEST(TableServer, APhraseIsRelayedInATurnAndInAClaimOffer)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.transcriptPath = TranscriptPath("phrase");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.phraseOnTurn = 10001;
+    client.phraseOnClaim = 10002;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_EQ(0, server.refusals()) << ReadFile(opt.transcriptPath);
+    std::vector<int> relayed;
+    for (const TableMsg& m : client.received)
+        if (m.id == TS_SEAT_EFFECT)
+        {
+            EXPECT_EQ(client.chair, m.Word(0));
+            relayed.push_back(m.Word(8));
+        }
+    std::sort(relayed.begin(), relayed.end());
+    EXPECT_EQ(std::vector<int>({10001, 10002}), relayed);
+    // The request stayed open: the client was never sent the table again.
+    EXPECT_TRUE(client.states.empty());
+}
+
+// The ready option "discard every tile drawn after ready" travels in the declaration's body
+// word 3; the server's declaration gives the player the ready state that has the table
+// discard its draws (1), and without the option the state that leaves them to the player.
+TEST(TableServer, TheReadyOptionGivesTheStateThatDiscardsEachDraw)
+{
+    // The client (chair 0, banker) holds a hand that is ready once it lets 9 bamboo go.
+    std::vector<int> wall =
+        judgetest::ParseTiles("123m 456m 789m 123p 5p 9s 1s1s EE SS WW NN G 3s4s 2p2p 4p4p "
+                              "6p6p RR BB 7m 1m1m1m 2m2m2m 3m3m3m 9p9p 4s",
+                              0);
+    for (int option : {1, 0})
+    {
+        SCOPED_TRACE(option);
+        TableServerOptions opt;
+        opt.stackedWall = wall;
+        opt.transcriptPath = TranscriptPath("ready_option");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = 0;
+        client.readyDiscard = wall[13];
+        client.readyAuto = option;
+        PlayAgainst(server, client);
+        EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+        EXPECT_EQ(0, server.refusals()) << ReadFile(opt.transcriptPath);
+        auto at = std::find_if(client.received.begin(), client.received.end(),
+                               [&](const TableMsg& m)
+                               { return m.id == TS_READY_HAND && m.Word(0) == 0; });
+        ASSERT_NE(client.received.end(), at) << "the declaration was not taken";
+        EXPECT_EQ(wall[13], at->Word(2));
+        EXPECT_EQ(option, at->Word(5)) << "the ready state";
+        EXPECT_EQ(1, at->Word(6));
+    }
+}
+
+// The room's user list follows the table's set-up, as the platform's server sends it: one
+// record per player at the table, with no box for the player (status 0).
+TEST(TableServer, TheRoomsUserListNamesThePlayersAtTheTable)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 1;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    auto setUp =
+        std::find_if(client.received.begin(), client.received.end(),
+                     [](const TableMsg& m) { return m.id == TS_EVENT && m.Word(0) == 16; });
+    auto list = std::find_if(client.received.begin(), client.received.end(),
+                             [](const TableMsg& m) { return m.id == TS_USER_VALUES; });
+    ASSERT_NE(client.received.end(), list);
+    EXPECT_LT(setUp - client.received.begin(), list - client.received.begin());
+    EXPECT_EQ(0u, list->status);
+    std::vector<std::string> names;
+    for (size_t r = 0; r + TS_USER_RECORD_BODY <= list->body.size(); r += TS_USER_RECORD_BODY)
+        names.push_back(
+            std::string((const char*)&list->body[r], strnlen((const char*)&list->body[r], 20)));
+    EXPECT_EQ(std::vector<std::string>({"bot0", "tester", "bot2", "bot3"}), names);
+}
+
+// A connection that never says anything does not keep the player out: the player who comes
+// after it logs in at once and plays, and the silent one is closed.
+TEST(TableServer, ASilentFirstConnectionDoesNotKeepThePlayerOut)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.transcriptPath = TranscriptPath("silent");
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    TableLink silent(ConnectLoopback(server.port()));
+    int hands = 0;
+    std::thread t([&] { hands = server.Run(); });
+    BotClient client;
+    client.chair = 2;
+    client.turnClock = true;
+    client.Play(server.port());
+    t.join();
+    EXPECT_EQ(1, hands);
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_EQ(1u, client.hands.size());
+    // The silent connection was closed by the server.
+    TableMsg m;
+    EXPECT_EQ(-1, silent.Receive(&m, 30000));
+    silent.Close();
+}
+
+// After a broken connection only the player who logged in first may take the chair again:
+// a login with another name, or with the player's name and another ticket, is refused and
+// gets nothing of the table; the player then comes back and plays on.
+TEST(TableServer, ALoginAgainMustBeThePlayersOwn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* ticket;
+    } cases[] = {{"mallory", "TICKET-2"}, {"tester", "GUESSED"}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        TableServerOptions opt;
+        opt.seed = 5;
+        opt.transcriptPath = TranscriptPath("intruder");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = 2;
+        client.ticket = "TICKET-2";
+        client.dropAt = 2;
+        std::vector<DWORD> intruderGot;
+        client.beforeReconnect = [&]
+        {
+            BotClient intruder;
+            intruder.chair = 2;
+            intruder.ticket = k.ticket;
+            intruder.link.Attach(ConnectLoopback(server.port()));
+            intruder.Login(k.name);
+            intruder.Send(TS_CLIENT_READY, {});
+            TableMsg m;
+            while (intruder.link.Receive(&m, 10000) == 1)
+            {
+                intruderGot.push_back(m.id);
+                if (m.id == (TS_LOGIN | MSG_REPLY_BIT))
+                    EXPECT_NE(1u, m.status & 0xFF) << "the intruder's login was taken";
+            }
+            intruder.link.Close();
+        };
+        EXPECT_EQ(1, PlayAgainst(server, client));
+        EXPECT_EQ(std::vector<DWORD>({TS_LOGIN | MSG_REPLY_BIT}), intruderGot)
+            << "the intruder got more than its refusal";
+        EXPECT_EQ(1, server.reconnects());
+        EXPECT_EQ(1u, client.hands.size());
+        EXPECT_EQ(1u, client.states.size());
+        // The transcript keeps neither the ticket nor more than a line's worth of a body.
+        std::string t = ReadFile(opt.transcriptPath);
+        EXPECT_EQ(std::string::npos, t.find("54 49 43 4B 45 54")) << "the ticket was logged";
+        std::istringstream lines(t);
+        std::string line;
+        size_t longest = 0;
+        while (std::getline(lines, line))
+            longest = std::max(longest, line.size());
+        EXPECT_LE(longest, 260u);
+    }
+}
+
+// A client that stops reading while it makes the server send (here: the whole table again
+// and again) holds a send no longer than the send time-out: the connection is taken as
+// broken, and the player, logging in again, gets the table and plays the hand.
+TEST(TableServer, AClientThatStopsReadingDoesNotHoldTheServer)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.sendTimeoutMs = 1000;
+    opt.transcriptPath = TranscriptPath("not_reading");
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    int hands = 0;
+    std::thread t([&] { hands = server.Run(); });
+    BotClient stuck;
+    stuck.chair = 2;
+    stuck.link.Attach(ConnectLoopback(server.port()));
+    stuck.link.SetSendTimeout(500);
+    stuck.Login("tester");
+    TableMsg m;
+    ASSERT_EQ(1, stuck.link.Receive(&m, 10000));
+    stuck.Send(TS_CLIENT_READY, {});
+    // Asks for the whole table until its own sends no longer go: the server has stopped
+    // reading, or has dropped the connection.
+    for (int i = 0; i < 20000; ++i)
+        if (!stuck.link.Send(TS_RESYNC, Words({0, 0, 0})))
+            break;
+    BotClient client;
+    client.chair = 2;
+    client.reconnects = 1;   // a client coming back: it answers the state with its ready
+    client.quietMs = 120000; // the server may still be busy with the flood when it comes
+    client.Play(server.port());
+    stuck.link.Close(); // before the join: a server still held in its send is let go
+    t.join();
+    EXPECT_EQ(1, hands);
+    EXPECT_EQ(1, server.reconnects());
+    EXPECT_EQ(1u, client.hands.size());
+    EXPECT_NE(std::string::npos, ReadFile(opt.transcriptPath).find("client gone (send failed"));
 }

@@ -22,6 +22,25 @@ namespace
 {
 const int kGameKind = 3;
 const DWORD kAnswerMs = 30000;
+// What the transcript shows of a message body: its first bytes; of a login only the name,
+// never the ticket behind it.
+const size_t kLoggedBytes = 64;
+const size_t kLoggedLoginBytes = 20;
+// Connections waiting for their login at one time; the oldest goes when another comes.
+const size_t kMaxWaitingConnections = 8;
+// A login's body above this size is not a login.
+const DWORD kMaxLoginBody = 4096;
+// A player's balance as the table shows it: the user records' word 12 and the user list.
+const int kBalance = 1000;
+
+// A client's text for a log line: printable characters only, at most its field's width.
+std::string Printable(const char* text, size_t width)
+{
+    std::string out;
+    for (size_t i = 0; i < width && text[i]; ++i)
+        out += (unsigned char)text[i] >= 0x20 && text[i] != 0x7F ? text[i] : '?';
+    return out;
+}
 
 int Face(int code)
 {
@@ -101,8 +120,8 @@ void CTableServer::LogMsg(char dir, DWORD id, const std::vector<BYTE>& body, DWO
     if (id & MSG_REPLY_BIT)
         fprintf(m_transcript, " status %lu", (unsigned long)status);
     fputc(':', m_transcript);
-    // What the client sends is logged whole; what the server sends, its first 64 bytes.
-    size_t shown = dir == '<' ? body.size() : std::min<size_t>(body.size(), 64);
+    // A bounded line per message, whatever its size.
+    size_t shown = std::min<size_t>(body.size(), id == TS_LOGIN ? kLoggedLoginBytes : kLoggedBytes);
     for (size_t i = 0; i < shown; ++i)
         fprintf(m_transcript, " %02X", body[i]);
     if (body.size() > shown)
@@ -116,7 +135,7 @@ bool CTableServer::SendClient(DWORD id, const std::vector<BYTE>& body, DWORD sta
     if (m_opt.autoClient)
         return true;
     // A request to the client stays owed until the server sends anything else (the answer's
-    // broadcast); a refused win claim leaves the request open.
+    // broadcast); a refused win claim, a phrase or the user list leave the request open.
     if ((id == TS_REQUEST && body.size() >= 4 && (int)body[0] == m_clientChair) ||
         id == TS_MULTIPLE)
     {
@@ -124,14 +143,15 @@ bool CTableServer::SendClient(DWORD id, const std::vector<BYTE>& body, DWORD sta
         m_pending.body = body;
         m_pending.status = status;
     }
-    else if (!(id == (TS_WIN | MSG_REPLY_BIT) && status == TS_WIN_REFUSED) && !m_restoring)
+    else if (!(id == (TS_WIN | MSG_REPLY_BIT) && status == TS_WIN_REFUSED) &&
+             id != TS_SEAT_EFFECT && id != TS_USER_VALUES && !m_restoring)
         m_pending.id = 0;
     if (m_clientGone)
         return true;
     LogMsg('>', id, body, status);
     if (!m_link.Send(id, body, status))
     {
-        Log("client gone (send failed)");
+        Log("client gone (send failed or not taken in %lu ms)", (unsigned long)m_opt.sendTimeoutMs);
         m_clientGone = true;
         return false;
     }
@@ -172,6 +192,22 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
             // Whether onlookers may watch: the player's setting, taken at any time.
             if (m->body.size() >= TS_WATCH_BODY)
                 Log("chair %d lets onlookers watch: %d", m->Word(0), m->Word(1));
+            continue;
+        }
+        if (m->id == TS_SEAT_EFFECT)
+        {
+            // A phrase goes to the whole table whenever it comes, in a turn or a claim offer
+            // too; the chair is the sender's own, whatever the body says.
+            if (m->body.size() < TS_SEAT_EFFECT_BODY)
+                Refuse("phrase of %u bytes", (unsigned)m->body.size());
+            else
+            {
+                std::vector<BYTE> relay(m->body.begin(), m->body.begin() + TS_SEAT_EFFECT_BODY);
+                int32_t chair = m_clientChair;
+                memcpy(&relay[0], &chair, 4);
+                Log("chair %d says phrase %d", m_clientChair, m->Word(8));
+                SendClient(TS_SEAT_EFFECT, relay);
+            }
             continue;
         }
         if (m->id == (TS_REQUEST | MSG_REPLY_BIT))
@@ -221,22 +257,33 @@ int CTableServer::Run()
 {
     if (!m_opt.autoClient)
     {
-        fd_set rd;
-        FD_ZERO(&rd);
-        FD_SET(m_listen, &rd);
-        timeval tv = {(long)(m_opt.clientTimeoutMs / 1000), 0};
-        if (select(0, &rd, NULL, NULL, &tv) != 1)
+        // The first connection that logs in takes the chair; one that stays silent or is
+        // refused does not keep the others waiting.
+        const DWORD start = GetTickCount();
+        for (;;)
         {
-            Log("no client came");
-            return 0;
+            DWORD spent = GetTickCount() - start;
+            TableMsg login;
+            SOCKET s = spent < m_opt.clientTimeoutMs
+                           ? AcceptLogin(m_opt.clientTimeoutMs - spent, &login)
+                           : INVALID_SOCKET;
+            if (s == INVALID_SOCKET)
+            {
+                Log("no client came");
+                return 0;
+            }
+            m_link.Attach(s);
+            m_link.SetSendTimeout(m_opt.sendTimeoutMs);
+            if (TakeLogin(login))
+                break;
+            m_link.Close();
         }
-        m_link.Attach(accept(m_listen, NULL, NULL));
         if (!m_opt.reconnectMs)
         {
             closesocket(m_listen);
             m_listen = INVALID_SOCKET;
         }
-        if (m_link.socket() == INVALID_SOCKET || !Login() || !TableSetUp(m_opt.autoReady))
+        if (!WaitClientReady() || !TableSetUp(m_opt.autoReady))
             return 0;
     }
     m_banker = 0;
@@ -263,49 +310,153 @@ std::string CTableServer::SeatName(int chair) const
     return "bot" + std::to_string(chair);
 }
 
-// Login 0x200 -> 0x80000200, then the client's ready 0x208.
-bool CTableServer::Login()
+SOCKET CTableServer::AcceptLogin(DWORD ms, TableMsg* login)
+{
+    struct Waiting
+    {
+        SOCKET s;
+        DWORD since;
+        std::vector<BYTE> got;
+    };
+    std::vector<Waiting> waiting;
+    auto drop = [&](size_t i, const char* why)
+    {
+        Log("connection closed before its login: %s", why);
+        closesocket(waiting[i].s);
+        waiting.erase(waiting.begin() + i);
+    };
+    const DWORD start = GetTickCount();
+    SOCKET found = INVALID_SOCKET;
+    while (found == INVALID_SOCKET)
+    {
+        DWORD now = GetTickCount();
+        if (now - start >= ms)
+            break;
+        for (size_t i = waiting.size(); i-- > 0;)
+            if (now - waiting[i].since >= m_opt.loginTimeoutMs)
+                drop(i, "no login in time");
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(m_listen, &rd);
+        for (const Waiting& w : waiting)
+            FD_SET(w.s, &rd);
+        DWORD wait = std::min<DWORD>(ms - (now - start), 200);
+        timeval tv = {(long)(wait / 1000), (long)(wait % 1000) * 1000};
+        if (select(0, &rd, NULL, NULL, &tv) <= 0)
+            continue;
+        if (FD_ISSET(m_listen, &rd))
+        {
+            SOCKET s = accept(m_listen, NULL, NULL);
+            if (s != INVALID_SOCKET)
+            {
+                if (waiting.size() >= kMaxWaitingConnections)
+                    drop(0, "too many connections waiting");
+                u_long on = 1;
+                ioctlsocket(s, FIONBIO, &on);
+                waiting.push_back({s, GetTickCount(), {}});
+            }
+        }
+        for (size_t i = waiting.size(); i-- > 0;)
+        {
+            Waiting& w = waiting[i];
+            if (!FD_ISSET(w.s, &rd))
+                continue;
+            BYTE buf[1024];
+            int n = recv(w.s, (char*)buf, sizeof(buf), 0);
+            if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+                continue;
+            if (n <= 0)
+            {
+                drop(i, "closed");
+                continue;
+            }
+            w.got.insert(w.got.end(), buf, buf + n);
+            if (w.got.size() < 8)
+                continue;
+            DWORD id, len;
+            memcpy(&id, &w.got[0], 4);
+            memcpy(&len, &w.got[4], 4);
+            if (id != TS_LOGIN || len > kMaxLoginBody)
+            {
+                Refuse("0x%08lX (%lu bytes) before the login", (unsigned long)id,
+                       (unsigned long)len);
+                drop(i, "not a login");
+                continue;
+            }
+            if (w.got.size() < 8 + (size_t)len)
+                continue;
+            login->id = id;
+            login->status = 0;
+            login->body.assign(w.got.begin() + 8, w.got.begin() + 8 + len);
+            found = w.s;
+            waiting.erase(waiting.begin() + i);
+            break;
+        }
+    }
+    for (size_t i = waiting.size(); i-- > 0;)
+        drop(i, found == INVALID_SOCKET ? "no login in time" : "another client logged in");
+    if (found != INVALID_SOCKET)
+    {
+        LogMsg('<', login->id, login->body, 0);
+        // Blocking again; TableLink::Attach makes its own choice.
+        u_long off = 0;
+        ioctlsocket(found, FIONBIO, &off);
+    }
+    return found;
+}
+
+// Login 0x200 -> 0x80000200.
+bool CTableServer::TakeLogin(const TableMsg& m)
+{
+    if (m.body.size() < TS_LOGIN_BODY)
+    {
+        Refuse("login body of %u bytes", (unsigned)m.body.size());
+        SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
+        return false;
+    }
+    char name[20];
+    memcpy(name, &m.body[0], 19);
+    name[19] = 0;
+    // The lobby's login text (launch argument 4) is the ticket that binds the chair.
+    std::string ticket((const char*)&m.body[60], strnlen((const char*)&m.body[60], 40));
+    int seat = m.body[102] | m.body[103] << 8;
+    if (seat > 3)
+    {
+        Refuse("seat %d is not a player's chair", seat);
+        SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
+        return false;
+    }
+    if (m_loggedIn && (strcmp(name, m_clientName) != 0 || ticket != m_clientTicket))
+    {
+        Refuse("login again as \"%s\" with another name or ticket than the player's",
+               Printable(name, sizeof(name)).c_str());
+        SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
+        return false;
+    }
+    if (m_restoring && seat != m_clientChair)
+    {
+        Refuse("login again at chair %d, the client's chair is %d", seat, m_clientChair);
+        SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
+        return false;
+    }
+    memcpy(m_clientName, name, sizeof(name));
+    m_clientTicket = ticket;
+    m_loggedIn = true;
+    m_clientChair = seat;
+    Log("login of \"%s\" at chair %d", Printable(m_clientName, sizeof(m_clientName)).c_str(),
+        m_clientChair);
+    TableBody b;
+    b.U16(TS_CHAIRS).U16(2);
+    for (int c = 0; c < TS_CHAIRS; ++c)
+        b.U32((uint32_t)c).Text(SeatName(c).c_str(), 20).Text(SeatName(c).c_str(), 24);
+    b.U32(0).U32(0);
+    return SendClient(TS_LOGIN | MSG_REPLY_BIT, b.bytes(), 1);
+}
+
+// Then the client's ready 0x208.
+bool CTableServer::WaitClientReady()
 {
     TableMsg m;
-    while (NextClientMsg(&m))
-    {
-        if (m.id != TS_LOGIN)
-        {
-            Refuse("0x%08lX before the login", (unsigned long)m.id);
-            continue;
-        }
-        if (m.body.size() < TS_LOGIN_BODY)
-        {
-            Refuse("login body of %u bytes", (unsigned)m.body.size());
-            SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
-            continue;
-        }
-        memcpy(m_clientName, &m.body[0], 19);
-        m_clientName[19] = 0;
-        int seat = m.body[102] | m.body[103] << 8;
-        if (seat > 3)
-        {
-            Refuse("seat %d is not a player's chair", seat);
-            SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
-            continue;
-        }
-        if (m_restoring && seat != m_clientChair)
-        {
-            Refuse("login again at chair %d, the client's chair is %d", seat, m_clientChair);
-            SendClient(TS_LOGIN | MSG_REPLY_BIT, {}, 2);
-            return false;
-        }
-        m_clientChair = seat;
-        Log("login of \"%s\" at chair %d", m_clientName, m_clientChair);
-        TableBody b;
-        b.U16(TS_CHAIRS).U16(2);
-        for (int c = 0; c < TS_CHAIRS; ++c)
-            b.U32((uint32_t)c).Text(SeatName(c).c_str(), 20).Text(SeatName(c).c_str(), 24);
-        b.U32(0).U32(0);
-        if (!SendClient(TS_LOGIN | MSG_REPLY_BIT, b.bytes(), 1))
-            return false;
-        break;
-    }
     while (NextClientMsg(&m))
     {
         if (m.id == TS_CLIENT_READY)
@@ -313,6 +464,15 @@ bool CTableServer::Login()
         Refuse("0x%08lX before the client's ready", (unsigned long)m.id);
     }
     return false;
+}
+
+void CTableServer::SendUserList()
+{
+    TableBody users;
+    for (int c = 0; c < TS_CHAIRS; ++c)
+        users.Text(SeatName(c).c_str(), 20).U32(kBalance).U32(0);
+    // Status 0: the list only; status 1 would also show the values in a box.
+    SendClient(TS_USER_VALUES, users.bytes(), 0);
 }
 
 // 0xB001, 0xB066, 0xB021/16, 0xB002, 0xB021/0.
@@ -325,10 +485,12 @@ bool CTableServer::TableSetUp(bool readyAtOnce)
     {
         std::string name = SeatName(c);
         users.Text(name.c_str(), 20).Text(name.c_str(), 20);
-        users.U32(c).U32(0).U32(1000).U32(0).U32(0).U32(c);
+        users.U32(c).U32(0).U32(kBalance).U32(0).U32(0).U32(c);
     }
     SendClient(TS_AVATARS, users.bytes());
     SendClient(TS_EVENT, Words({16}).bytes());
+    // The table's set-up has made the chat pane: its player list.
+    SendUserList();
     TableBody rule;
     rule.Zeros(TS_RULE_BODY);
     int32_t cipher = m_opt.cipher ? 1 : 0;
@@ -832,11 +994,13 @@ bool CTableServer::ReadyAfter(int chair, int code)
     return false;
 }
 
-// A ready declaration goes out with its discard (never enciphered).
-void CTableServer::SendReadyDiscard(int chair, int serial, int code)
+// A ready declaration goes out with its discard (never enciphered), and with the ready
+// state the player chose: 1 has every tile it draws from now on discarded at once.
+void CTableServer::SendReadyDiscard(int chair, int serial, int code, bool autoDiscard)
 {
     m_declared[chair] = true;
-    SendClient(TS_READY_HAND, Words({chair, serial, code, 0, 0, 0, 1}).bytes());
+    m_tingState[chair] = autoDiscard ? 1 : 0;
+    SendClient(TS_READY_HAND, Words({chair, serial, code, 0, 0, m_tingState[chair], 1}).bytes());
 }
 
 int CTableServer::BotDiscard(int chair)
@@ -879,6 +1043,8 @@ CTableServer::HandEnd CTableServer::PlayHand()
     Deal();
     for (bool& d : m_declared)
         d = false;
+    for (int& t : m_tingState)
+        t = 0;
     for (int& k : m_keyTable)
         k = (int)(m_rng() % 10000) * 10000 + (int)(m_rng() % 10000);
     m_keyTable[1] = 8;
@@ -972,6 +1138,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         int kongFace = ConcealedKongFace(chair);
         int addFace = AddedKongFace(chair);
         int discard = 0, readyFlag = 0;
+        bool autoDiscard = false; // the ready player's option: its draws discarded at once
         bool wins = false, kongs = false, adds = false, byServer = false;
         if (Remote(chair))
         {
@@ -1065,6 +1232,8 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                     {
                         discard = code;
                         readyFlag = m.id == TS_READY_HAND ? 1 : 0;
+                        // Body word 3: the option "discard every tile drawn after ready".
+                        autoDiscard = readyFlag && m.Word(3) != 0;
                         taken = true;
                     }
                 }
@@ -1115,7 +1284,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         h.erase(std::find(h.begin(), h.end(), discard));
         m_seat[chair].discards.push_back(discard);
         if (readyFlag)
-            SendReadyDiscard(chair, serial, discard);
+            SendReadyDiscard(chair, serial, discard, autoDiscard);
         else
             SendDiscard(chair, serial, discard, 0);
 
@@ -1418,20 +1587,15 @@ bool CTableServer::Reconnect()
             Log("the client did not come back");
             return false;
         }
-        fd_set rd;
-        FD_ZERO(&rd);
-        FD_SET(m_listen, &rd);
-        DWORD left = m_opt.reconnectMs - spent;
-        timeval tv = {(long)(left / 1000), (long)(left % 1000) * 1000};
-        if (select(0, &rd, NULL, NULL, &tv) != 1)
-            continue;
-        SOCKET s = accept(m_listen, NULL, NULL);
+        TableMsg login;
+        SOCKET s = AcceptLogin(m_opt.reconnectMs - spent, &login);
         if (s == INVALID_SOCKET)
             continue;
         m_link.Attach(s);
+        m_link.SetSendTimeout(m_opt.sendTimeoutMs);
         m_clientGone = false;
         m_restoring = true;
-        bool in = Login();
+        bool in = TakeLogin(login) && WaitClientReady();
         if (in)
         {
             // Mid-hand, the rule must not have the client declare itself ready again.
@@ -1491,7 +1655,7 @@ void CTableServer::SendState()
     {
         const Seat& s = m_seat[c];
         put(68 + 4 * c, 18);
-        put(116 + 4 * c, m_declared[c] ? 1 : 0);
+        put(116 + 4 * c, m_declared[c] ? (Remote(c) ? m_tingState[c] : 1) : 0);
         put(2040 + 4 * c, m_total[c]);
         put(2056 + 4 * c, m_wins[c]);
         put(2072 + 4 * c, m_losses[c]);

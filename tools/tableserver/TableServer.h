@@ -47,8 +47,15 @@ struct TableServerOptions
     int turnSeconds = kTableTurnSeconds;
     bool wild = false; // each hand turns the first tile from the wall's tail: its face is wild
     bool multiplier = false; // each player picks a score multiplier between hands (0xB00A)
-    // How long a client whose connection broke may take to log in again (0: not at all).
+    // How long a client whose connection broke may take to log in again (0: not at all). Only
+    // the first login's name and ticket may take the chair again.
     DWORD reconnectMs = 30000;
+    // How long a new connection may take to send its login; a silent one is closed, and the
+    // connections that came after it are served meanwhile.
+    DWORD loginTimeoutMs = 10000;
+    // How long one message may wait for a client that does not read before the connection is
+    // taken as broken.
+    DWORD sendTimeoutMs = 30000;
     std::string transcriptPath; // empty: no transcript file
     // Tiles put on top of the first hand's wall in this order (the deal takes them first);
     // the other tiles are shuffled behind them. For fixed test tables.
@@ -89,6 +96,8 @@ enum : DWORD
     TS_EVENT = 0xB021,
     TS_AVATARS = 0xB066,
     TS_WILD_TILES = 0x8000B092,
+    TS_SEAT_EFFECT = 0xB020,     // a phrase: the client's pick, relayed to the table
+    TS_USER_VALUES = 0x80000233, // the room's user list: a record per user
     TS_READY_HAND_BODY_OUT = 28,
 };
 
@@ -132,11 +141,18 @@ enum : size_t
     TS_MULTIPLE_BODY = 12,         // the offer and the answer
     TS_MULTIPLE_REPLY_BODY = 20,   // four exponents and the base
     TS_STATE_BODY = 2260 + 27 * 4, // the table's state, then the discard key table
-    TS_WIN_RECORD_AT = 384,        // body offset of chair 0's win record in the result
+    TS_SEAT_EFFECT_BODY = 36,      // chair, name[20], voice, language, phrase id
+    TS_USER_RECORD_BODY = 28,      // one user of 0x80000233: name[20], number, second value
+    // The result 0xB008 is read by the client from the message's first byte, its 8-byte
+    // header included; the offsets below are the body's (the client's offset less 8).
+    TS_MSG_HEADER = 8,
+    TS_WIN_RECORD_AT = 392 - TS_MSG_HEADER, // chair 0's win record in the result
     TS_WIN_RECORD_SIZE = 776,
-    TS_WIN_CODE_AT = 162 * 4,    // the winning tile's code within a win record
-    TS_RESULT_OUTCOME_AT = 3620, // body offset of the four outcomes: 1 won, 0 even, -1 lost
-    TS_RESULT_NUMBERS_AT = 3596, // the number per chair the result window shows: its fans
+    TS_WIN_CODE_AT = 162 * 4, // the winning tile's code within a win record
+    // The four outcomes: 1 won, 0 even, -1 lost.
+    TS_RESULT_OUTCOME_AT = 3628 - TS_MSG_HEADER,
+    // The number per chair the result window shows in its first number column: its fans.
+    TS_RESULT_NUMBERS_AT = 3596 - TS_MSG_HEADER,
 };
 
 const int TS_CHAIRS = 4;
@@ -250,7 +266,18 @@ private:
     // The answer to a win claim of a hand that does not win.
     void SendWinRefused(int chair);
     std::string SeatName(int chair) const;
-    bool Login();
+    // Waits up to ms for a connection whose first message is a whole login, accepting every
+    // connection that comes meanwhile; returns it with the login in *login (INVALID_SOCKET
+    // when none came in time). A connection that stays silent past the login time-out, or
+    // sends anything else first, is closed.
+    SOCKET AcceptLogin(DWORD ms, TableMsg* login);
+    // Answers a login: false when it is refused (its answer sent). A login again must carry
+    // the first login's name, ticket and chair.
+    bool TakeLogin(const TableMsg& m);
+    // The client's ready 0x208 after its login.
+    bool WaitClientReady();
+    // The room's user list 0x80000233, as the platform's server sends it to the table.
+    void SendUserList();
     bool TableSetUp(bool readyAtOnce);
     bool WaitReady();
     // After a broken connection: waits for the client to log in again and restores its table.
@@ -280,7 +307,7 @@ private:
     bool ReadyAfter(int chair, int code);
     // The discards that leave chair's hand ready (none once it has declared).
     std::vector<int> ReadyDiscards(int chair);
-    void SendReadyDiscard(int chair, int serial, int code);
+    void SendReadyDiscard(int chair, int serial, int code, bool autoDiscard);
     void SendDiscard(int chair, int serial, int code, int readyFlag);
     void Finish(HandEnd end, int winner, int giver, int code, bool selfDrawn, const WinInfo* w);
 
@@ -302,6 +329,9 @@ private:
     std::unique_ptr<CPublicJudge> m_judge;
     std::mt19937 m_rng;
     char m_clientName[20] = {0};
+    // The first login's ticket (the lobby's login text): a login again must bring it.
+    std::string m_clientTicket;
+    bool m_loggedIn = false;
     int m_clientChair = 0;
     bool m_clientGone = false;
     bool m_clientReady = false;
@@ -322,7 +352,10 @@ private:
     std::atomic<int> m_hands{0}; // the options' hands, or what EndAfterHands set since
     int m_drawnHands = 0;
     bool m_declared[TS_CHAIRS] = {false};
-    int m_wildCode = 0;  // the wild face's indicator this hand, 0 without a wild face
+    // The ready state each declaration gave its chair (0xB018 body word 5): 1 when the
+    // player asked for every drawn tile to be discarded for it, else 0.
+    int m_tingState[TS_CHAIRS] = {0};
+    int m_wildCode = 0; // the wild face's indicator this hand, 0 without a wild face
     // Serials of the claim offers withdrawn from the client whose late pass has not come yet
     // (a slow client can answer after the next offer was withdrawn too); the last few.
     std::vector<int> m_withdrawn;

@@ -60,6 +60,11 @@ void TableLink::Attach(SOCKET s)
 {
     m_s = s;
     NoDelay(s);
+    // Non-blocking: a peer that stops reading cannot hold a send for longer than its time-out
+    // (reads wait in select first, so they are unchanged).
+    u_long on = 1;
+    if (s != INVALID_SOCKET)
+        ioctlsocket(s, FIONBIO, &on);
 }
 
 bool TableLink::Send(DWORD id, const std::vector<BYTE>& body, DWORD status)
@@ -67,13 +72,28 @@ bool TableLink::Send(DWORD id, const std::vector<BYTE>& body, DWORD status)
     if (m_s == INVALID_SOCKET)
         return false;
     std::vector<BYTE> raw = FrameMessage(id, body, status);
+    const DWORD start = GetTickCount();
     size_t at = 0;
     while (at < raw.size())
     {
         int n = send(m_s, (const char*)&raw[at], (int)(raw.size() - at), 0);
-        if (n <= 0)
+        if (n > 0)
+        {
+            at += (size_t)n;
+            continue;
+        }
+        if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
             return false;
-        at += (size_t)n;
+        DWORD spent = GetTickCount() - start;
+        if (spent >= m_sendTimeoutMs)
+            return false;
+        DWORD left = m_sendTimeoutMs - spent;
+        fd_set wr;
+        FD_ZERO(&wr);
+        FD_SET(m_s, &wr);
+        timeval tv = {(long)(left / 1000), (long)(left % 1000) * 1000};
+        if (select(0, NULL, &wr, NULL, &tv) < 0)
+            return false;
     }
     return true;
 }
@@ -90,6 +110,8 @@ bool TableLink::ReadExact(void* p, size_t n, DWORD timeoutMs)
         if (select(0, &rd, NULL, NULL, &tv) != 1)
             return false;
         int r = recv(m_s, (char*)p + got, (int)(n - got), 0);
+        if (r < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+            continue;
         if (r <= 0)
             return false;
         got += (size_t)r;

@@ -47,7 +47,11 @@ class TableLink
 public:
     explicit TableLink(SOCKET s = INVALID_SOCKET) : m_s(s) {}
     SOCKET socket() const { return m_s; }
+    // Takes the connection over; its sends give up after the send time-out.
     void Attach(SOCKET s);
+    // How long one message may wait for a peer that does not read (default 30 s).
+    void SetSendTimeout(DWORD ms) { m_sendTimeoutMs = ms; }
+    // False when the connection failed or the peer has not taken the message in time.
     bool Send(DWORD id, const std::vector<BYTE>& body, DWORD status = 0);
     // Waits up to timeoutMs for one whole message. 1: a message; 0: time-out; -1: the peer
     // closed or sent a frame that cannot be read (a body above the size limit).
@@ -57,6 +61,7 @@ public:
 private:
     bool ReadExact(void* p, size_t n, DWORD timeoutMs);
     SOCKET m_s;
+    DWORD m_sendTimeoutMs = 30000;
 };
 
 // A listening socket on 127.0.0.1 (port 0: any free port); INVALID_SOCKET on failure.
