@@ -8,12 +8,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <sstream>
 #include <thread>
 
 #include "E2eSupport.h"
+#include "support/ScreenLook.h"
 #include "support/TestFiles.h"
 #include "tools/tableserver/TableServer.h"
 
@@ -110,8 +114,8 @@ std::vector<Logged> TranscriptMessages(const std::string& text)
                 bytes.push_back((unsigned)strtoul(b.c_str(), nullptr, 16));
         }
         for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-            m.words.push_back((int)(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
-                                    bytes[i + 3] << 24));
+            m.words.push_back(
+                (int)(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24));
         out.push_back(m);
     }
     return out;
@@ -294,4 +298,205 @@ TEST(EndToEnd, APlayerWhoNeverAnswersIsAnsweredForByTheTurnClock)
     EXPECT_EQ(ownTurns, CountLines(run.child.log, "time is up: the server plays the turn"));
     EXPECT_LE(CountLines(run.child.log, "time is up: pass"), passes);
     RemoveFolder(run.shots);
+}
+
+namespace
+{
+// The white text of one cell of the result window's players' table, as a mask of the pixels
+// that are near white: the same mask on two rows is the same number.
+std::vector<bool> CellInk(const screenlook::Shot& shot, RECT cell)
+{
+    std::vector<bool> ink;
+    for (int y = cell.top; y < cell.bottom && y < shot.height; ++y)
+        for (int x = cell.left; x < cell.right && x < shot.width; ++x)
+        {
+            COLORREF c = shot.At(x, y);
+            ink.push_back(GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200);
+        }
+    return ink;
+}
+
+// Whether two cells show the same text: their masks agree but for the smoothed edges of the
+// letters, which the rows' own shades of background move across the threshold.
+bool SameText(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    size_t differ = 0, ink = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        differ += a[i] != b[i];
+        ink += a[i] + b[i];
+    }
+    return differ * 4 <= ink / 2;
+}
+
+// The chairs that won the finished hands, in order (-1: a drawn hand), from the server's
+// transcript.
+std::vector<int> WinnersSoFar(const std::string& transcript)
+{
+    std::vector<int> out;
+    std::istringstream in(transcript);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        int chair;
+        if (line.find(" wins on ") != std::string::npos &&
+            sscanf(line.c_str(), "chair %d", &chair) == 1)
+            out.push_back(chair);
+        else if (line.find("wall exhausted") != std::string::npos)
+            out.push_back(-1);
+    }
+    return out;
+}
+
+HWND g_chatList = NULL;
+BOOL CALLBACK FindList(HWND w, LPARAM)
+{
+    char cls[64] = "";
+    GetClassNameA(w, cls, sizeof(cls));
+    if (!lstrcmpiA(cls, WC_LISTVIEWA) && IsWindowVisible(w))
+    {
+        g_chatList = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+// The result window as the player reads it after a win at the local table: the first number
+// column (番数) shows the winner's fans on the winner's row and 0 on every other; and the chat
+// pane's player list holds the four players at the table. The real program plays without
+// automatic play: it declares itself ready as the rule asks, and a one-second turn clock
+// hands every request it lets run out to the server, so the result stays up for its countdown.
+TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
+{
+    // Whole hands played by the turn clock: minutes under the 64-bit Wine, many times that
+    // under the emulated 32-bit one, so there it is left to the 64-bit suite as the games are.
+    char root[8];
+    if (GetEnvironmentVariableA("PEXA_I386_ROOT", root, sizeof(root)) > 0)
+        GTEST_SKIP() << "the result's rows are read in the 64-bit suite; too slow under emulation";
+    TableServerOptions opt;
+    opt.seed = 7;
+    opt.hands = 3;
+    opt.autoReady = true;
+    opt.turnSeconds = 1;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    opt.transcriptPath = std::string(temp) + "e2e_result_tableserver.txt";
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    std::thread serving([&] { server.Run(); });
+    RegisterStandInControls();
+    ChildOptions o;
+    o.args = LaunchArgs(server.port(), "2", "1");
+    o.guardMs = 900000;
+    std::atomic<bool> done{false};
+    ChildRun child;
+    std::thread running(
+        [&]
+        {
+            child = RunProgram(o);
+            done = true;
+        });
+
+    // Each shown result: once with a winner, its rows are read.
+    int checked = -1, listed = -1;
+    size_t resultsSeen = 0;
+    bool shown = false;
+    std::string why;
+    auto finish = [&]
+    {
+        server.EndAfterHands(1);
+        running.join();
+        serving.join();
+    };
+    while (!done && checked < 0)
+    {
+        HWND result = FindWindowA(NULL, "ResultWnd");
+        bool now = result && IsWindowVisible(result);
+        if (now && !shown)
+        {
+            ++resultsSeen;
+            std::vector<int> winners = WinnersSoFar(ReadFileText(opt.transcriptPath));
+            if (winners.size() >= resultsSeen && winners[resultsSeen - 1] >= 0)
+            {
+                const int winner = winners[resultsSeen - 1];
+                // The players' table: rows from y 230, 5 pixels apart; the number column
+                // after the name and the outcome, 116 wide. The small layout (the table's
+                // 1024 x 743): rows 18 high after 116 and 102; the large one: 19, 136 and 116.
+                auto readCells = [](const screenlook::Shot& shot)
+                {
+                    std::vector<std::vector<bool>> cells;
+                    for (bool small : {true, false})
+                    {
+                        int rowH = small ? 18 : 19, x = 20 + (small ? 116 + 102 : 136 + 116);
+                        cells.clear();
+                        for (int row = 0; row < 4; ++row)
+                        {
+                            int y = 230 + row * (rowH + 5);
+                            RECT cell = {x, y, x + 116, y + rowH};
+                            std::vector<bool> ink = CellInk(shot, cell);
+                            if (std::count(ink.begin(), ink.end(), true) > 0)
+                                cells.push_back(ink);
+                        }
+                        if (cells.size() == 4)
+                            break;
+                    }
+                    return cells;
+                };
+                // Read once the window has painted: two shots in a row that agree.
+                std::vector<std::vector<bool>> cells, last;
+                for (int tries = 0; tries < 100; ++tries)
+                {
+                    screenlook::Shot shot = screenlook::TakeShot(result);
+                    cells = readCells(shot);
+                    if (cells.size() == 4 && cells == last)
+                    {
+                        screenlook::SaveShot(shot, std::string(temp) + "e2e_result_rows.bmp");
+                        break;
+                    }
+                    last = cells;
+                    Sleep(100);
+                }
+                if (cells.size() != 4)
+                {
+                    finish();
+                    FAIL() << "a row of the number column shows nothing";
+                }
+                for (int row = 0; row < 4; ++row)
+                {
+                    if (row == winner)
+                        continue;
+                    // Every other row shows 0, the same on each; the winner's row its fans.
+                    for (int other = 0; other < 4; ++other)
+                        if (other != winner && other != row)
+                            EXPECT_TRUE(SameText(cells[other], cells[row]))
+                                << "rows " << row << ", " << other;
+                    EXPECT_FALSE(SameText(cells[winner], cells[row]))
+                        << "the winner's row (" << winner << ") shows what row " << row << " shows";
+                }
+                checked = winner;
+                // The game ends with this hand.
+                server.EndAfterHands((int)resultsSeen);
+                // The chat pane's player list, beside the table.
+                HWND frame = GetWindow(result, GW_OWNER);
+                g_chatList = NULL;
+                if (frame)
+                    EnumChildWindows(frame, FindList, 0);
+                if (g_chatList)
+                    listed = (int)SendMessageA(g_chatList, LVM_GETITEMCOUNT, 0, 0);
+            }
+        }
+        shown = now;
+        Sleep(100);
+    }
+    // The server ends the game after the hand read; the program then closes.
+    running.join();
+    serving.join();
+    ASSERT_TRUE(child.exited) << child.log.substr(child.log.size() > 6000 ? child.log.size() - 6000
+                                                                          : 0);
+    EXPECT_GE(checked, 0) << "no hand was won; results seen: " << resultsSeen;
+    EXPECT_EQ(4, listed) << "the chat pane's player list";
+    EXPECT_EQ(0, server.refusals()) << "see " << opt.transcriptPath;
 }
