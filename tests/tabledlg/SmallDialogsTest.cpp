@@ -13,6 +13,7 @@
 #include "table/ImageDraw.h"
 #include "table/TableGame.h"
 #include "table/TilePicker.h"
+#include "support/ScreenLook.h"
 #include "windows/dialogs/SmallTableDialogs.h"
 #include "windows/dialogs/SortedListDlg.h"
 
@@ -343,4 +344,42 @@ TEST(SortedList, ANumberOutsideTheWallStaysOpenAndSendsNothing)
     EXPECT_TRUE(dlg.GetSafeHwnd() != NULL && ::IsWindow(dlg.GetSafeHwnd()));
     EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
     AfxSetMessageBoxHook(previous);
+}
+
+// The ready option's label as the eye sees it: drawn once, clean, however often the check
+// box paints again (a pointer passing over it, the pop-up shown again). Over a hollow
+// background each paint drew the text on the last one and its smoothed edges went blotchy.
+TEST(OptionPopup, TheReadyLabelStaysCleanWhenPaintedAgain)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    MainWindow main;
+    ASSERT_TRUE(main.Make());
+    main.ShowWindow(SW_SHOW);
+    ChairGame game;
+    fixture.theme.frame.mainWindow = main.m_hWnd;
+    fixture.theme.frame.tableGame = &game;
+    CDlgOptionPopup popup(&main);
+    ASSERT_TRUE(popup.Create(IDD_OPTION_POPUP, &main));
+    popup.Popup("ready", FALSE);
+    ASSERT_TRUE(popup.IsWindowVisible());
+    HWND label = ::GetDlgItem(popup.GetSafeHwnd(), IDC_OPTION_READY);
+    ASSERT_NE(nullptr, label);
+    screenlook::Shot first = screenlook::TakeShot(label);
+    ASSERT_FALSE(first.Empty());
+    screenlook::Shot later;
+    for (int i = 0; i < 12; ++i)
+        later = screenlook::TakeShot(label);
+    ASSERT_EQ(first.pixels.size(), later.pixels.size());
+    int changed = 0;
+    for (size_t i = 0; i < first.pixels.size(); ++i)
+        changed += first.pixels[i] != later.pixels[i];
+    EXPECT_EQ(0, changed) << "pixels of the label changed by painting it again";
+    // And it is drawn: text in the scheme's colour stands out from the picture behind it.
+    RECT all = {0, 0, later.width, later.height};
+    EXPECT_GT(screenlook::TextContrast(later, all), 2.0);
+    Shot(popup.GetSafeHwnd(), "option_popup_label");
+    popup.DestroyWindow();
+    fixture.theme.frame.tableGame = NULL;
+    fixture.theme.frame.mainWindow = NULL;
 }

@@ -53,7 +53,7 @@ END_MESSAGE_MAP()
 
 CPictureDialog::CPictureDialog(UINT templateId, CWnd* parent)
     : CDialog(templateId, parent), m_bSchemeText(TRUE), m_nTemplate(templateId), m_bSkinned(FALSE),
-      m_nButtons(0)
+      m_nButtons(0), m_hBackBrush(NULL)
 {
     for (CSkinButton*& b : m_pButtons)
         b = NULL;
@@ -65,6 +65,8 @@ CPictureDialog::~CPictureDialog()
         DestroyWindow();
     for (CSkinButton*& b : m_pButtons)
         delete b;
+    if (m_hBackBrush)
+        DeleteObject(m_hBackBrush);
 }
 
 BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
@@ -72,6 +74,11 @@ BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
     CGameTheme* theme = FrameTheme();
     if (!theme || !picture)
         return FALSE;
+    if (m_hBackBrush)
+    {
+        DeleteObject(m_hBackBrush); // made again from the new picture
+        m_hBackBrush = NULL;
+    }
     SIZE size = BitmapSize(picture);
     if (size.cx <= 0 || size.cy <= 0 || !m_image.Make(size.cx, size.cy))
     {
@@ -82,8 +89,7 @@ BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
     // push the picture in by its width, out from under the window's shape).
     ModifyStyle(WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME, 0);
     ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
-    SetWindowPos(NULL, 0, 0, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     {
         CAnimTableLock hold(FrameAnimTable());
         theme->BltBitmap(m_image.dc, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
@@ -149,7 +155,17 @@ HBRUSH CPictureDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
         return (HBRUSH)Default();
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(m_bSchemeText ? SkinSchemeTextColour(FrameSkinBack()) : RGB(255, 255, 255));
-    return (HBRUSH)GetStockObject(HOLLOW_BRUSH);
+    // A control erases to the picture behind it: over a hollow brush each repaint drew its
+    // text again on the last one, and the smoothed edges of the letters went blotchy.
+    if (!m_hBackBrush && m_image.bitmap)
+        m_hBackBrush = CreatePatternBrush(m_image.bitmap);
+    if (!m_hBackBrush || !wnd || !wnd->m_hWnd)
+        return (HBRUSH)GetStockObject(HOLLOW_BRUSH);
+    RECT at;
+    ::GetWindowRect(wnd->m_hWnd, &at);
+    ::MapWindowPoints(NULL, m_hWnd, (POINT*)&at, 2);
+    ::SetBrushOrgEx(dc->GetSafeHdc(), -at.left, -at.top, NULL);
+    return m_hBackBrush;
 }
 
 void CPictureDialog::OnDestroy()
