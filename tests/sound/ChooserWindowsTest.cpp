@@ -83,6 +83,8 @@ TEST_F(PhraseWindowTest, PagesPhraseMessageAndHistoryAcrossARestart)
         {
             CRect client;
             wnd.GetClientRect(&client);
+            const CRect list(fixture.theme.m_sThemeSound.m_rcInnerWnd);
+            const CRect bar(fixture.theme.m_sThemeSound.m_rcScrollBar);
             std::vector<CRect> placed;
             for (UINT id : {140u, 141u, 142u, 143u, 144u, 145u, 146u, (UINT)PHRASE_SWITCH_ID})
             {
@@ -99,8 +101,14 @@ TEST_F(PhraseWindowTest, PagesPhraseMessageAndHistoryAcrossARestart)
                     CRect both;
                     EXPECT_FALSE(both.IntersectRect(&r, &o)) << id;
                 }
+                // Nor over the list's lines or its scroll bar (the bottom buttons covered the
+                // last phrase and the bar's lower arrow).
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&r, &list)) << id << " covers the list";
+                EXPECT_FALSE(both.IntersectRect(&r, &bar)) << id << " covers the scroll bar";
                 placed.push_back(r);
             }
+            EXPECT_LE(list.right, bar.left) << "the lines run under the scroll bar";
         }
         EXPECT_EQ(wnd.GetPage(), PHRASE_PAGE_ALL);
         EXPECT_EQ(wnd.GetShown(), book.PageIds(PHRASE_PAGE_ALL));
