@@ -125,6 +125,7 @@ CGameTheme::CGameTheme()
     ZeroArray(m_rcCaption);
     ZeroArray(m_rcMagicBar);
     ZeroArray(m_rcAvatar);
+    m_ptShowGroupAnchor.x = m_ptShowGroupAnchor.y = 0;
     ZeroArray(m_ptShowTail);
     ZeroArray(m_rcFlower);
     ZeroArray(m_rcDiscardTileShadow);

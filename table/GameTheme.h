@@ -429,6 +429,11 @@ public:
     RECT m_rcCaption;
     RECT m_rcMagicBar;
     RECT m_rcAvatar[4];       // re-centred by CalcLayout
+    // Where the bottom portrait stood, centred over the local hand, when the show-group points
+    // and the sound window's point were last placed: the file's portrait after a read, else
+    // the last layout's. Those points follow the centred place, not the portrait's own (which
+    // stands beside the hand row), so each layout moves them by the centred place's move.
+    POINT m_ptShowGroupAnchor;
     POINT m_ptShowTail[4][2]; // show point, tail point
     RECT m_rcFlower[4];
     RECT m_rcDiscardTileShadow[4]; // replaced by CalcLayout

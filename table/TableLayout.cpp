@@ -219,10 +219,16 @@ void CGameTheme::CalcLayout(int width, int height)
         int dx = left - A.left, dy = top - A.top;
         if (s == 3)
         {
-            // The claim choices and the sound window keep their places above the local hand.
+            // The claim choices and the sound window keep their places above the local hand:
+            // they follow the centred place from where they were last put, whether or not the
+            // file was read again (the portrait itself is kept at its shifted place below, so
+            // its move is not theirs).
+            const int cdx = left - m_ptShowGroupAnchor.x, cdy = top - m_ptShowGroupAnchor.y;
             for (int i = 0; i < THEME_SHOWGROUP_POINTS; ++i)
-                OffsetPoint(&m_ptShowGroup[i], dx, dy);
-            OffsetPoint(&m_sThemeSound.m_ptWnd, dx, dy);
+                OffsetPoint(&m_ptShowGroup[i], cdx, cdy);
+            OffsetPoint(&m_sThemeSound.m_ptWnd, cdx, cdy);
+            m_ptShowGroupAnchor.x = left;
+            m_ptShowGroupAnchor.y = top;
         }
         // Centred over or under the table, the top and the local portraits would lie in their
         // hand rows, which paint over them: they stand beside the row's left end instead (the

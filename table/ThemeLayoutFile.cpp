@@ -213,6 +213,9 @@ BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
             return FALSE;
         }
     }
+    // The show-group points and the sound window's point below are given from this portrait.
+    m_ptShowGroupAnchor.x = m_rcAvatar[3].left;
+    m_ptShowGroupAnchor.y = m_rcAvatar[3].top;
     for (int i = 0; i < 4; ++i)
     {
         snprintf(key, sizeof(key), "rcFlower%d", i);

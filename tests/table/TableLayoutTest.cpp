@@ -498,3 +498,95 @@ TEST(TableLayout, ResizeIntoTheLargeLayoutClassTakesItsTileEdges)
     ASSERT_TRUE(resized.ReLayout(1024, 743));
     EXPECT_EQ(23, resized.m_sTileSize[3].edge);
 }
+
+namespace
+{
+std::string SizeOf(Gdiplus::Bitmap* image)
+{
+    return image ? std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight())
+                 : "none";
+}
+
+std::string SizeOf(HBITMAP bitmap)
+{
+    BITMAP bm;
+    if (!bitmap || !GetObject(bitmap, sizeof(bm), &bm))
+        return "none";
+    return std::to_string(bm.bmWidth) + "x" + std::to_string(bm.bmHeight);
+}
+
+// The sizes of every picture the theme loads by size class, one line each.
+std::string SizedPictures(const CGameTheme& t)
+{
+    std::ostringstream o;
+    auto line = [&](const std::string& name, const std::string& size)
+    { o << name << " " << size << "\n"; };
+    line("minihelp.png", SizeOf(t.m_pMiniHelp));
+    for (int i = 0; i < 4; ++i)
+        line("ResultText" + std::to_string(i) + ".png", SizeOf(t.m_pResultText[i]));
+    for (int i = 0; i < 3; ++i)
+        line("CtrlButton" + std::to_string(i) + ".png", SizeOf(t.m_pCtrlButton[i]));
+    line("CtrlButBack.png", SizeOf(t.m_pCtrlButBack));
+    for (int i = 0; i < 4; ++i)
+        line("Trend" + std::to_string(i) + ".png", SizeOf(t.m_pTrend[i]));
+    line("showgroup.png", SizeOf(t.m_pShowGroup));
+    line("calltip.png", SizeOf(t.m_pCallTip));
+    line("discardtileshadow.png", SizeOf(t.m_pDiscardShadow));
+    line("timerBack.png", SizeOf(t.m_pTimerBack));
+    line("showgroup1.png", SizeOf(t.m_pShowGroup1));
+    line("timernumber.png", SizeOf(t.m_pTimerNumber));
+    for (int i = 0; i < 3; ++i)
+        line("mainbutton" + std::to_string(i + 1) + ".png", SizeOf(t.m_pMainButton[i]));
+    line("ResultWnd.bmp", SizeOf(t.m_hResultWnd));
+    line("timer3.bmp", SizeOf(t.m_hTimer[3]));
+    line("tilebodyDisAble.png", SizeOf(t.m_pTileDisAble));
+    line("gaintilemarkm.png", SizeOf(t.m_pGDIGainFlag));
+    line("gaintilemarkl.png", SizeOf(t.m_pGDIGainFlagSmall));
+    for (int v = 0; v < THEME_TILE_VIEWS; ++v)
+    {
+        line("tilebody" + std::to_string(v), SizeOf(t.m_hTileBody[v]));
+        line("tileface" + std::to_string(v), SizeOf(t.m_pTileFace[v]));
+    }
+    return o.str();
+}
+} // namespace
+
+// A table maximised and restored again and again, on a screen where maximising changes the
+// size class: after each step every record and every sized picture is what a table opened at
+// that size has. The sound window's and the claim choices' points once moved by the bottom
+// portrait's shift beside the hand row at each class change (the phrase chooser ended past the
+// table's edge), and the control buttons' back kept the first class's size, so buttons 1-3
+// stood apart by the other class's width.
+TEST(TableLayout, EveryMaximiseAndRestoreLaysTheTableOutAsItOpensAtThatSize)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    const FrameSize small = {1024, 743};
+    for (const FrameSize large : {FrameSize{1600, 1200}, FrameSize{1280, 1024}})
+    {
+        CGameTheme freshSmall, freshLarge, table;
+        ASSERT_TRUE(freshSmall.LoadTheme(NULL, small.w, small.h));
+        ASSERT_TRUE(freshLarge.LoadTheme(NULL, large.w, large.h));
+        ASSERT_TRUE(table.LoadTheme(NULL, small.w, small.h));
+        for (int round = 1; round <= 2; ++round)
+        {
+            for (const CGameTheme* fresh : {&freshLarge, &freshSmall})
+            {
+                const int w = fresh->m_nWindowWidth, h = fresh->m_nWindowHeight;
+                ASSERT_TRUE(table.ReLayout(w, h)) << w << "x" << h << " round " << round;
+                EXPECT_EQ(Dump(*fresh), Dump(table)) << w << "x" << h << " round " << round;
+                EXPECT_EQ(SizedPictures(*fresh), SizedPictures(table))
+                    << w << "x" << h << " round " << round;
+            }
+        }
+        // The control buttons stand side by side on the back of their own class.
+        const int cw = (int)table.m_pCtrlButBack->GetWidth();
+        ASSERT_TRUE(table.ReLayout(large.w, large.h));
+        EXPECT_EQ((int)freshLarge.m_pCtrlButBack->GetWidth(), (int)table.m_pCtrlButBack->GetWidth());
+        EXPECT_NE(cw, (int)table.m_pCtrlButBack->GetWidth()) << "one back for both classes";
+        for (int k = 1; k < 3; ++k)
+            EXPECT_EQ((int)table.m_pCtrlButBack->GetWidth(),
+                      table.m_rcMainButton[k + 1].left - table.m_rcMainButton[k].left)
+                << large.w << "x" << large.h;
+    }
+}
