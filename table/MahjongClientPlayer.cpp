@@ -427,6 +427,8 @@ void CMahjongClientPlayer::PutTileLast(int code)
 
 void CMahjongClientPlayer::LayoutDiscards()
 {
+    // The table's lock first (a flight is stopped under it), then the hand's, as everywhere.
+    CAnimTableLock table(FrameAnimTable());
     HandLock hold(m_Lock);
     for (int i = 0; i < m_nDiscardCount; ++i)
     {
@@ -434,6 +436,10 @@ void CMahjongClientPlayer::LayoutDiscards()
         int x, y;
         if (!t || !GetDiscardPos(i, &x, &y))
             continue;
+        // A discard still flying lands here now (its end actions run): its flight was aimed
+        // at the last layout's place, where it would land after a resize, on the top wall of
+        // the maximised table, leaving a gap in its river.
+        t->StopAnim();
         t->SetView(m_nView + TILE_VIEW_DISCARD);
         t->SetPos(x, y);
     }

@@ -220,6 +220,62 @@ TEST(SeatActions, AHiddenHandsDiscardOnlyFlies)
     EXPECT_EQ("PostPlaySound(5, 15)", h.frame.Last("PostPlaySound").Describe());
 }
 
+// A discard still flying when the table is maximised (its theme made anew for the large size
+// and every seat laid out again, as the frame's size change does) lands in its river where the
+// new layout puts it, for every seat. It landed where the small table had its place: the top
+// seat's under the large table's top wall, with a gap in its river until the next layout.
+TEST(SeatActions, ADiscardFlyingWhileTheTableIsMaximisedLandsInItsRiver)
+{
+    for (int chair = 0; chair < 4; ++chair)
+    {
+        Harness h;
+        h.StartGame();
+        h.Deal(LocalHand());
+        CMahjongClientPlayer* p = h.game.Seat(chair);
+        SCOPED_TRACE("view " + std::to_string(p->GetView()));
+        // One discard lands on the small table, the next is in the air.
+        CMahJongTile* flying = NULL;
+        for (int k = 0; k < 2; ++k)
+        {
+            int code = 0x121 + 0x10 * k; // a hidden hand's
+            if (chair == 0)
+            {
+                // The local player draws, then discards from the hand.
+                h.game.PlayerDrawTile(Msg(0xB017, {0, 0, 1, 0, 0x112 + k}).data());
+                h.RunAnimations();
+                code = k ? 0x071 : 0x081;
+            }
+            flying = h.game.PlayerDiscardTile(Msg(0xB016, {chair, 0, 0, code}).data());
+            ASSERT_TRUE(flying != NULL);
+            if (k == 0)
+                h.RunAnimations();
+        }
+        for (int i = 0; i < 5; ++i)
+            h.view.Tick(31);
+        ASSERT_NE(0u, ClientTile(flying)->m_dwAnimId) << "the discard already landed";
+
+        fixture::BuildTheme(&h.theme, 1280, 1024);
+        h.width = 1280;
+        h.height = 1024;
+        for (int c = 0; c < 4; ++c)
+            h.game.Seat(c)->LayoutSeat();
+        h.RunAnimations();
+
+        ASSERT_EQ(2, p->m_nDiscardCount);
+        for (int i = 0; i < p->m_nDiscardCount; ++i)
+        {
+            CMahjongClientTile* t = ClientTile(p->m_pDiscards[i]);
+            int x, y;
+            ASSERT_TRUE(p->GetDiscardPos(i, &x, &y));
+            EXPECT_EQ(p->GetView() + TILE_VIEW_DISCARD, t->m_nView) << "discard " << i;
+            EXPECT_EQ(x, t->m_nX) << "discard " << i;
+            EXPECT_EQ(y, t->m_nY) << "discard " << i;
+        }
+        // Its end still ran: the discard's sound.
+        EXPECT_EQ("PostPlaySound(5, 15)", h.frame.Last("PostPlaySound").Describe());
+    }
+}
+
 TEST(SeatActions, ConcealedKongsLieFaceDownExceptWildTilesAndTheOwnFourthTile)
 {
     Harness h;
