@@ -40,7 +40,10 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
         if (hMenu == NULL)
             hMenu = ::LoadMenu(::GetModuleHandle(NULL), lpszMenuName);
         if (hMenu == NULL)
+        {
+            PostNcDestroy(); // failed like any creation: the frame deletes itself
             return FALSE;
+        }
     }
     m_hMenuDefault = hMenu;
     int cx = rect.right - rect.left;

@@ -21,6 +21,8 @@ AFX_THREAD_STATE::~AFX_THREAD_STATE()
     DeleteTempMapsOf(this);
     if (m_hCbtHook)
         ::UnhookWindowsHookEx(m_hCbtHook);
+    if (m_hMsgHook)
+        ::UnhookWindowsHookEx(m_hMsgHook);
 }
 
 void AfxDeleteTempMaps()

@@ -5,6 +5,7 @@
 // message being handled (what Default() re-sends) and the thread object of the loop.
 #pragma once
 #include <windows.h>
+#include <exception>
 #include <unordered_map>
 
 class CWnd;
@@ -33,6 +34,9 @@ struct AFX_CREATE_FRAME
     HWND hWndParent;
     HMENU hMenu;
     bool bChild;
+    // An exception from the object while it was being attached (PreSubclassWindow): kept here,
+    // the creation refused, and thrown again by CreateEx once the system has returned.
+    std::exception_ptr pending;
     AFX_CREATE_FRAME* pPrev;
 };
 
@@ -41,6 +45,7 @@ struct AFX_THREAD_STATE
     AFX_CREATE_FRAME* m_pCreate = nullptr;
     CWnd* m_pDlgInit = nullptr; // dialog being created (captured by the dialog procedure)
     HHOOK m_hCbtHook = nullptr;
+    HHOOK m_hMsgHook = nullptr; // the gate of posted messages (AfxWndGate.cpp)
     std::unordered_map<HWND, CWnd*> m_permanentMap;
     std::unordered_map<HWND, CWnd*> m_tempWndMap;
     std::unordered_map<HDC, CDC*> m_tempDCMap;

@@ -33,6 +33,15 @@ struct CCreateContext;
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+struct AFX_CREATE_FRAME;
+// PreSubclassWindow of an object attached while its window is being created; false when it
+// threw (kept in the frame, the object let go: the creation is then refused).
+bool AfxPreSubclassCreated(CWnd* pWnd, AFX_CREATE_FRAME* cf);
+// The gate of messages that carry pointers (AfxWndGate.cpp): installed for the thread when it
+// attaches its first window; AfxIsForeignSend tells a message sent by another thread or
+// process (the one being handled) from a call of this thread.
+void AfxInstallMessageGate();
+bool AfxIsForeignSend();
 
 class CWnd : public CCmdTarget
 {
@@ -93,6 +102,11 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     LRESULT Default();
+    // Whether the message carries a pointer in wParam or lParam (or a handle that is one, such
+    // as an image list). Such a message is taken only as a call from this thread: posted, it is
+    // dropped as it leaves the queue; sent from another thread or process, before the handler.
+    // The base names WM_NOTIFY; a control adds its own messages.
+    virtual BOOL CarriesPointer(UINT message) const;
 
     // Reflection: the parent hands a notification to the child control's object.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);

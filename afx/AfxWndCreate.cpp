@@ -63,21 +63,49 @@ ATOM ClassAtom(HINSTANCE hInst, LPCTSTR lpszClass, WNDPROC* pProc)
     return atom;
 }
 
-// Attaches the object and puts AfxWndProc in front of the window's own procedure.
-void SubclassCreated(CWnd* pWnd, HWND hWnd)
+// Attaches the object and puts AfxWndProc in front of the window's own procedure. An exception
+// from the object is kept for CreateEx (false): it must not unwind through the system.
+bool SubclassCreated(CWnd* pWnd, HWND hWnd, AFX_CREATE_FRAME* cf)
 {
-    pWnd->SubclassWindow(hWnd);
+    try
+    {
+        pWnd->SubclassWindow(hWnd); // lets go of the window when it throws
+        return true;
+    }
+    catch (...)
+    {
+        cf->pending = std::current_exception();
+        return false;
+    }
 }
 
 } // namespace
 
+bool AfxPreSubclassCreated(CWnd* pWnd, AFX_CREATE_FRAME* cf)
+{
+    try
+    {
+        pWnd->PreSubclassWindow();
+        return true;
+    }
+    catch (...)
+    {
+        pWnd->Detach();
+        cf->pending = std::current_exception();
+        return false;
+    }
+}
+
 // During the creation of a window whose class procedure is not ours: attach the object at
 // HCBT_CREATEWND, before the window's first message. The class, parent and id must match,
-// because the system may create other windows on this thread meanwhile.
+// because the system may create other windows on this thread meanwhile. The hooks after ours
+// are asked first: one of them may refuse the window, which then never exists, and the object
+// must not be left attached to a handle that is gone (CreateEx ends it with PostNcDestroy).
 LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
 {
     AFX_THREAD_STATE* st = AfxGetThreadState();
-    if (code == HCBT_CREATEWND)
+    LRESULT refused = ::CallNextHookEx(st->m_hCbtHook, code, wParam, lParam);
+    if (code == HCBT_CREATEWND && refused == 0)
     {
         AFX_CREATE_FRAME* cf = st->m_pCreate;
         HWND hWnd = reinterpret_cast<HWND>(wParam);
@@ -91,10 +119,11 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
         {
             CWnd* pWnd = cf->pWnd;
             cf->pWnd = nullptr;
-            SubclassCreated(pWnd, hWnd);
+            if (!SubclassCreated(pWnd, hWnd, cf))
+                return 1; // refuse the window: CreateEx throws the object's exception
         }
     }
-    return ::CallNextHookEx(st->m_hCbtHook, code, wParam, lParam);
+    return refused;
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
@@ -118,7 +147,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     cs.lpCreateParams = lpParam;
     if (!PreCreateWindow(cs))
     {
-        PostNcDestroy();
+        PostNcDestroy(); // may delete this object
         return FALSE;
     }
 
@@ -150,10 +179,21 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         ::UnhookWindowsHookEx(st->m_hCbtHook);
         st->m_hCbtHook = NULL;
     }
+    if (cf.pending)
+    {
+        // The object threw while it was being attached: it was let go and the window refused
+        // (destroyed here should the system have made it anyway). The exception goes on to the
+        // caller, who still owns the object.
+        if (hWnd != NULL)
+            ::DestroyWindow(hWnd);
+        std::rethrow_exception(cf.pending);
+    }
     if (hWnd == NULL)
     {
-        // Never attached: nothing called PostNcDestroy yet. Once attached, the window's
-        // WM_NCDESTROY did (the object may be gone), so `this` is not touched then.
+        // A failed creation ends in PostNcDestroy, as every failure of Create does: a window
+        // that deletes itself there is gone, and its creator must not delete it again. Never
+        // attached (refused before its first message): called here. Once attached, the
+        // window's WM_NCDESTROY did it (the object may be gone), so `this` is not touched.
         if (cf.pWnd == this)
             PostNcDestroy();
         return FALSE;
@@ -161,7 +201,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     if (cf.pWnd == this)
     {
         // The hook did not see this window (no class atom): subclass it now.
-        SubclassCreated(this, hWnd);
+        try
+        {
+            SubclassWindow(hWnd);
+        }
+        catch (...)
+        {
+            ::DestroyWindow(hWnd); // let go by the object; the caller gets the exception
+            throw;
+        }
     }
     return TRUE;
 }
@@ -178,7 +226,10 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
                   CWnd* pParentWnd, UINT nID, CCreateContext*)
 {
     if (pParentWnd->GetSafeHwnd() == NULL)
-        return FALSE; // a child needs its parent
+    {
+        PostNcDestroy(); // a child needs its parent: failed like any other creation
+        return FALSE;
+    }
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 

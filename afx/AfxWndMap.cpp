@@ -43,6 +43,7 @@ BOOL CWnd::Attach(HWND hWndNew)
     st->m_permanentMap[hWndNew] = this;
     m_hWnd = hWndNew;
     m_bPermanent = true;
+    AfxInstallMessageGate(); // once per thread
     return TRUE;
 }
 

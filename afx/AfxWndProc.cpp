@@ -22,6 +22,16 @@ struct MsgScope
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     AFX_THREAD_STATE* st = AfxGetThreadState();
+    // A pointer from another thread or process points into its own memory, or anywhere it
+    // likes: such a message never reaches the handler (posted ones stop at the queue, see
+    // AfxWndGate.cpp).
+    if (AfxIsForeignSend() && pWnd->CarriesPointer(message))
+    {
+        AfxWinTrace("afx: message 0x%04X with a pointer sent to window %p from another thread "
+                    "dropped\n",
+                    message, hWnd);
+        return 0;
+    }
     LRESULT lResult = 0;
     ++pWnd->m_nMsgDepth;
     {
@@ -30,13 +40,20 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARA
         {
             lResult = pWnd->WindowProc(message, wParam, lParam);
         }
+        catch (CException* e)
+        {
+            char text[160] = "";
+            e->GetErrorMessage(text, sizeof(text));
+            AfxWinTrace("afx: exception (%s) in the handler of message 0x%04X of window %p\n",
+                        text, message, hWnd);
+            e->Delete();
+            lResult = message == WM_CREATE ? -1 : 0; // WM_NCCREATE: FALSE
+        }
         catch (...)
         {
             AfxWinTrace("afx: exception in the handler of message 0x%04X of window %p\n", message,
                         hWnd);
-            lResult = (message == WM_CREATE || message == WM_NCCREATE) ? -1 : 0;
-            if (message == WM_NCCREATE)
-                lResult = FALSE;
+            lResult = message == WM_CREATE ? -1 : 0;
         }
         // A handler of WM_NCDESTROY that skipped the base class still lets the object go.
         if (message == WM_NCDESTROY && pWnd->m_hWnd == hWnd)
@@ -70,7 +87,13 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
             pWnd = cf->pWnd;
             cf->pWnd = nullptr;
             pWnd->Attach(hWnd);
-            pWnd->PreSubclassWindow();
+            if (!AfxPreSubclassCreated(pWnd, cf))
+                return message == WM_NCCREATE ? FALSE
+                                              : ::DefWindowProc(hWnd, message, wParam, lParam);
+        }
+        else if (cf != nullptr && cf->pending && message == WM_NCCREATE)
+        {
+            return FALSE; // its object failed: the creation is refused
         }
         else
         {
@@ -114,11 +137,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     }
     else if (message == WM_NOTIFY)
     {
-        // The header is a pointer, which only a sender on this thread can hand us (another
-        // thread or process cannot, and the system does not carry it across): others get the
-        // default processing, their pointer is never read.
-        bHandled = lParam != 0 && ::InSendMessageEx(NULL) == ISMEX_NOSEND &&
-                   OnNotify(wParam, lParam, &lResult);
+        // The header is a pointer: only a call from this thread gets here (AfxCallWndProc and
+        // the queue's gate drop the others).
+        bHandled = lParam != 0 && OnNotify(wParam, lParam, &lResult);
     }
     else
     {

@@ -6,7 +6,15 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
 {
     if (!::IsWindow(hWnd) || !Attach(hWnd))
         return FALSE;
-    PreSubclassWindow();
+    try
+    {
+        PreSubclassWindow();
+    }
+    catch (...)
+    {
+        Detach(); // the window stays as it was, the exception goes to the caller
+        throw;
+    }
     WNDPROC old = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
     if (old != AfxWndProc)

@@ -5,6 +5,7 @@
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
 IMPLEMENT_DYNAMIC(CInvalidArgException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
@@ -56,6 +57,15 @@ CMemoryException::CMemoryException()
 BOOL CMemoryException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
 {
     return CopyMessage("Out of memory.", lpszError, nMaxError, pnHelpContext);
+}
+
+CResourceException::CResourceException()
+{
+}
+
+BOOL CResourceException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
+{
+    return CopyMessage("A required resource was unavailable.", lpszError, nMaxError, pnHelpContext);
 }
 
 CNotSupportedException::CNotSupportedException()
@@ -145,6 +155,11 @@ void PASCAL CFileException::ThrowOsError(LONG lOsError, LPCSTR lpszFileName)
 void AFXAPI AfxThrowMemoryException()
 {
     throw new CMemoryException;
+}
+
+void AFXAPI AfxThrowResourceException()
+{
+    throw new CResourceException;
 }
 
 void AFXAPI AfxThrowNotSupportedException()

@@ -191,6 +191,15 @@ public:
     virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = NULL) const;
 };
 
+// A window class, a picture or another system resource that could not be had.
+class CResourceException : public CException
+{
+    DECLARE_DYNAMIC(CResourceException)
+public:
+    CResourceException();
+    virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = NULL) const;
+};
+
 class CNotSupportedException : public CException
 {
     DECLARE_DYNAMIC(CNotSupportedException)
@@ -242,6 +251,7 @@ public:
 };
 
 void AFXAPI AfxThrowMemoryException();
+void AFXAPI AfxThrowResourceException();
 void AFXAPI AfxThrowNotSupportedException();
 void AFXAPI AfxThrowInvalidArgException();
 void AFXAPI AfxThrowFileException(int cause, LONG lOsError = -1, LPCSTR lpszFileName = NULL);

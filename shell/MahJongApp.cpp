@@ -319,8 +319,7 @@ BOOL CMahJongApp::InitInstance()
     {
         CloseLoadingWnd();
         g_Log.Log("【CMahJongApp::InitInstance】frame not created");
-        m_pMainWnd = NULL;
-        delete frame;
+        m_pMainWnd = NULL; // the failed creation deleted the frame (it deletes itself)
         return FALSE;
     }
     CloseLoadingWnd();

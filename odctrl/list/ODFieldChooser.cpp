@@ -168,12 +168,10 @@ BOOL CODFieldChooserList::BeginDrag(CPoint pt)
         width = first.right - first.left;
     m_dragItem.cxy = width;
     m_pDragWnd = new CODHeaderDragWnd();
+    // A failed creation has deleted the window object (it deletes itself).
     if (!m_pDragWnd->Create(first.left, first.top, first.left + width, first.bottom, header, column,
                             &m_dragItem))
-    {
-        delete m_pDragWnd;
         m_pDragWnd = NULL;
-    }
     GetWindowRect(&m_rcBox);
     header->GetWindowRect(&m_rcHeader);
     m_nInsertPos = -1;

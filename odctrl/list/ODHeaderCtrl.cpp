@@ -212,11 +212,60 @@ int CODHeaderCtrl::HitTest(POINT pt, UINT* flags) const
     return item;
 }
 
+namespace
+{
+// What the system header answers to a request it cannot carry out.
+LRESULT RefusalOf(UINT message)
+{
+    switch (message)
+    {
+    case HDM_INSERTITEMA:
+    case HDM_INSERTITEMW:
+    case HDM_HITTEST: return -1;
+    default: return FALSE;
+    }
+}
+} // namespace
+
+BOOL CODHeaderCtrl::CarriesPointer(UINT message) const
+{
+    switch (message)
+    {
+    case HDM_GETITEMA:
+    case HDM_GETITEMW:
+    case HDM_SETITEMA:
+    case HDM_SETITEMW:
+    case HDM_INSERTITEMA:
+    case HDM_INSERTITEMW:
+    case HDM_LAYOUT:
+    case HDM_HITTEST:
+    case HDM_GETITEMRECT:
+    case HDM_GETORDERARRAY:
+    case HDM_SETORDERARRAY:
+    case HDM_FIRST + 25: // HDM_GETITEMDROPDOWNRECT (newer systems)
+    case HDM_FIRST + 26: // HDM_GETOVERFLOWRECT
+    case HDM_SETIMAGELIST: // an image list handle is the list's address
+        return TRUE;
+    default: return CWnd::CarriesPointer(message);
+    }
+}
+
 // The system header keeps the items; the extension records follow its inserts and deletes.
 LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_hTip && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
         TrackToolTip(message, wParam, lParam);
+    // Only a call of this thread gets here with a pointer (CarriesPointer): the system header
+    // writes through it unchecked, so a null one (all but the image list's) is refused, and the
+    // layout record must hold both of its own.
+    if (CarriesPointer(message) && message != WM_NOTIFY && message != HDM_SETIMAGELIST &&
+        (lParam == 0 ||
+         (message == HDM_LAYOUT && (reinterpret_cast<HDLAYOUT*>(lParam)->prc == NULL ||
+                                    reinterpret_cast<HDLAYOUT*>(lParam)->pwpos == NULL))))
+    {
+        g_Log.Log("【CODHeaderCtrl::WindowProc】message 0x%04X without its record refused", message);
+        return RefusalOf(message);
+    }
     switch (message)
     {
     case WM_CREATE:
@@ -293,11 +342,11 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case HDM_LAYOUT:
     {
-        HDLAYOUT* layout = reinterpret_cast<HDLAYOUT*>(lParam);
-        if (m_bStaticBorder && layout && layout->prc)
+        HDLAYOUT* layout = reinterpret_cast<HDLAYOUT*>(lParam); // both pointers checked above
+        if (m_bStaticBorder)
             layout->prc->right += 2 * ::GetSystemMetrics(SM_CXBORDER);
         LRESULT r = CWnd::WindowProc(message, wParam, lParam);
-        if (r && layout && layout->pwpos && layout->prc && m_nFixedHeight >= 0)
+        if (r && m_nFixedHeight >= 0)
         {
             layout->prc->top += m_nFixedHeight - layout->pwpos->cy;
             layout->pwpos->cy = m_nFixedHeight;
@@ -1068,11 +1117,9 @@ void CODHeaderCtrl::OnMouseMove(UINT nFlags, CPoint point)
             GetItem(m_nPressed, &hdi);
             DestroyDragWnd();
             m_pDragWnd = new CODHeaderDragWnd();
+            // A failed creation has deleted the window object (it deletes itself).
             if (!m_pDragWnd->Create(r.left, r.top, r.right, r.bottom, this, m_nPressed, &hdi))
-            {
-                delete m_pDragWnd;
                 m_pDragWnd = NULL;
-            }
         }
         ::SetRectEmpty(&m_rcDropTarget);
         if (m_hDropTarget && ::IsWindow(m_hDropTarget) &&
@@ -1380,8 +1427,7 @@ int CODHeaderCtrl::SetHotDivider(int divider)
         m_pDropWnd = new CODHeaderDropWnd();
         if (!m_pDropWnd->Create(client.bottom - client.top, m_crDropMarker))
         {
-            delete m_pDropWnd;
-            m_pDropWnd = NULL;
+            m_pDropWnd = NULL; // deleted by the failed creation
             return divider;
         }
     }

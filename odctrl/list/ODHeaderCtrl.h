@@ -130,6 +130,9 @@ public:
     HFONT GetHeaderFont() const { return m_hFont; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The header messages that carry a pointer (items, rectangles, order arrays, the layout
+    // record, hit tests, the image list): taken only from this thread, never null.
+    BOOL CarriesPointer(UINT message) const override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     HWND GetToolTipWnd() const { return m_hTip; }

@@ -193,10 +193,7 @@ BOOL CODListCtrl::EditCell(int display, int visible, UINT ch)
     label.top += 2;
     CODInplaceEdit* editor = new CODInplaceEdit(row, column, nm.button);
     if (!editor->CreateEditor(label, this))
-    {
-        delete editor;
-        return FALSE;
-    }
+        return FALSE; // the failed creation deleted the editor (it deletes itself)
     editor->SendMessage(WM_SETFONT,
                         reinterpret_cast<WPARAM>((item.state & ODLVIS_BOLD) ? m_hBold : m_hFont),
                         FALSE);

@@ -1,6 +1,8 @@
 // Creation: the object is attached before the window's first message, whatever its class.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WinTestSupport.h"
 
 using namespace wintest;
@@ -146,6 +148,214 @@ TEST(WndCreateFailure, RefusedCreationCleansUpOnceAndLeavesNoMapping)
     CProbeWnd orphan;
     EXPECT_FALSE(orphan.Create(NULL, "x", WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 6));
     EXPECT_EQ(NULL, orphan.m_hWnd);
+    host.DestroyWindow();
+}
+
+// Refuses, through a CBT hook of the thread, the creation of every window of one class (as
+// the system does when a hook says no).
+class CRefuseClass
+{
+public:
+    explicit CRefuseClass(LPCTSTR cls)
+    {
+        s_atom = static_cast<ATOM>(::GetClassInfoEx(::GetModuleHandle(NULL), cls, &s_wc));
+        if (s_atom == 0)
+            s_atom = static_cast<ATOM>(::GetClassInfoEx(NULL, cls, &s_wc));
+        m_hook = ::SetWindowsHookEx(WH_CBT, &CRefuseClass::Hook, NULL, ::GetCurrentThreadId());
+    }
+    ~CRefuseClass() { ::UnhookWindowsHookEx(m_hook); }
+    static int refused;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND &&
+            static_cast<ATOM>(::GetClassWord(reinterpret_cast<HWND>(wParam), GCW_ATOM)) == s_atom)
+        {
+            ++refused;
+            return 1;
+        }
+        return ::CallNextHookEx(NULL, code, wParam, lParam);
+    }
+    static ATOM s_atom;
+    static WNDCLASSEX s_wc;
+    HHOOK m_hook;
+};
+ATOM CRefuseClass::s_atom = 0;
+WNDCLASSEX CRefuseClass::s_wc = {sizeof(WNDCLASSEX)};
+int CRefuseClass::refused = 0;
+
+// Counts the deletes of every object of the classes below by address; a second delete of the
+// same object is counted and not carried out, so it shows as a failure and not as a crash.
+struct FreeCount
+{
+    static std::vector<void*> freed;
+    static int doubles;
+    static void* New(size_t n)
+    {
+        void* p = ::operator new(n);
+        freed.erase(std::remove(freed.begin(), freed.end(), p), freed.end());
+        return p;
+    }
+    static void Delete(void* p)
+    {
+        if (std::find(freed.begin(), freed.end(), p) != freed.end())
+        {
+            ++doubles;
+            return;
+        }
+        freed.push_back(p);
+        ::operator delete(p);
+    }
+    static int DeletesOf(void* p) { return static_cast<int>(std::count(freed.begin(), freed.end(), p)); }
+};
+std::vector<void*> FreeCount::freed;
+int FreeCount::doubles = 0;
+
+// A window that deletes itself after its window is gone, as the library's pop-ups do.
+class CSelfDeleting : public CWnd
+{
+public:
+    static void* operator new(size_t n) { return FreeCount::New(n); }
+    static void operator delete(void* p) { FreeCount::Delete(p); }
+    void PostNcDestroy() override { delete this; }
+};
+
+class CSelfDeletingFrame : public CFrameWnd
+{
+public:
+    static void* operator new(size_t n) { return FreeCount::New(n); }
+    static void operator delete(void* p) { FreeCount::Delete(p); }
+};
+
+class CNotMade : public CSelfDeleting
+{
+public:
+    BOOL PreCreateWindow(CREATESTRUCT&) override { return FALSE; }
+};
+
+struct FailedCreation
+{
+    const char* name;
+    // Creates the object the case names and answers what its Create answered.
+    BOOL (*create)(CWnd* parent, CWnd** made);
+};
+
+// Every way a creation can fail ends the same for a window that deletes itself: deleted once,
+// by the failed creation (its creator must not delete it again), and nothing left mapped.
+class WndCreateFailed : public ::testing::TestWithParam<FailedCreation>
+{
+};
+
+TEST_P(WndCreateFailed, SelfDeletingObjectIsDeletedOnceAndLeavesNoMapping)
+{
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    size_t mapped = AfxGetThreadState()->m_permanentMap.size();
+    FreeCount::freed.clear();
+    FreeCount::doubles = 0;
+    CWnd* made = nullptr;
+    EXPECT_FALSE(GetParam().create(&host, &made));
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(1, FreeCount::DeletesOf(made));
+    EXPECT_EQ(0, FreeCount::doubles);
+    EXPECT_EQ(mapped, AfxGetThreadState()->m_permanentMap.size());
+    host.DestroyWindow();
+}
+
+template <class T>
+BOOL CreateRefused(CWnd* parent, CWnd** made, LPCTSTR cls, DWORD style)
+{
+    CRefuseClass refuse(cls);
+    CRefuseClass::refused = 0;
+    T* p = new T;
+    *made = p;
+    BOOL ok = p->Create(cls, "x", style, CRect(0, 0, 40, 20), parent, 7);
+    EXPECT_EQ(1, CRefuseClass::refused);
+    return ok;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WndCreateFailed,
+    ::testing::Values(
+        // A hook refuses the window: of our own class, of a class with the system's default
+        // procedure, of a system control.
+        FailedCreation{"OwnClassRefusedByAHook",
+                       [](CWnd* parent, CWnd** made) {
+                           return CreateRefused<CSelfDeleting>(parent, made,
+                                                               AfxRegisterWndClass(0), WS_VISIBLE);
+                       }},
+        FailedCreation{"ForeignClassRefusedByAHook",
+                       [](CWnd* parent, CWnd** made) {
+                           return CreateRefused<CSelfDeleting>(parent, made, ForeignClass(),
+                                                               WS_VISIBLE);
+                       }},
+        FailedCreation{"EditRefusedByAHook",
+                       [](CWnd* parent, CWnd** made) {
+                           return CreateRefused<CSelfDeleting>(parent, made, "EDIT", WS_VISIBLE);
+                       }},
+        FailedCreation{"ChildWithoutParent",
+                       [](CWnd*, CWnd** made) {
+                           CSelfDeleting* p = new CSelfDeleting;
+                           *made = p;
+                           return p->Create(NULL, "x", WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 6);
+                       }},
+        FailedCreation{"RefusedByPreCreateWindow",
+                       [](CWnd* parent, CWnd** made) {
+                           CNotMade* p = new CNotMade;
+                           *made = p;
+                           return p->Create(NULL, "x", WS_VISIBLE, CRect(0, 0, 10, 10), parent, 6);
+                       }},
+        FailedCreation{"FrameWithAMissingMenu",
+                       [](CWnd*, CWnd** made) {
+                           CSelfDeletingFrame* p = new CSelfDeletingFrame;
+                           *made = p;
+                           return p->Create(NULL, "x", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80),
+                                            NULL, MAKEINTRESOURCE(31999));
+                       }},
+        FailedCreation{"FrameRefusedByAHook",
+                       [](CWnd*, CWnd** made) {
+                           CRefuseClass refuse(AfxGetDefaultFrameClass());
+                           CSelfDeletingFrame* p = new CSelfDeletingFrame;
+                           *made = p;
+                           return p->Create(NULL, "x", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80));
+                       }}),
+    [](const ::testing::TestParamInfo<FailedCreation>& info)
+    { return std::string(info.param.name); });
+
+// An object that throws while it is attached during its creation (PreSubclassWindow, as the
+// scroll container does when its bars cannot be made): the exception reaches the caller of
+// Create, not the system's creation code, and the window is not left behind.
+class CThrowsWhenAttached : public CWnd
+{
+public:
+    void PreSubclassWindow() override { AfxThrowMemoryException(); }
+};
+
+TEST(WndCreateFailure, ExceptionWhileAttachingReachesTheCallerAndLeavesNoWindow)
+{
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    size_t mapped = AfxGetThreadState()->m_permanentMap.size();
+    for (LPCTSTR cls : {AfxRegisterWndClass(0), ForeignClass(), "EDIT"})
+    {
+        SCOPED_TRACE(cls);
+        CThrowsWhenAttached wnd;
+        bool thrown = false;
+        try
+        {
+            wnd.Create(cls, "x", WS_VISIBLE, CRect(0, 0, 40, 20), &host, 9);
+        }
+        catch (CMemoryException* e)
+        {
+            thrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(NULL, wnd.m_hWnd);
+        EXPECT_EQ(NULL, ::GetDlgItem(host.m_hWnd, 9));
+        EXPECT_EQ(mapped, AfxGetThreadState()->m_permanentMap.size());
+    }
     host.DestroyWindow();
 }
 

@@ -148,4 +148,109 @@ void PostMouse(CWnd* wnd, UINT message, int x, int y, WPARAM keys)
     ::SetCursorPos(p.x, p.y);
     wnd->PostMessage(message, keys, MAKELPARAM(x, y));
 }
+namespace
+{
+const char* g_refusedClass = NULL;
+int g_refusals = 0;
+
+LRESULT CALLBACK RefuseHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    char name[64] = "";
+    if (code == HCBT_CREATEWND && g_refusedClass &&
+        ::GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof(name)) &&
+        lstrcmpiA(name, g_refusedClass) == 0)
+    {
+        ++g_refusals;
+        return 1;
+    }
+    return ::CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+const char* g_failedClass = NULL;
+ATOM(WINAPI* g_realRegister)(const WNDCLASSA*) = NULL;
+
+ATOM WINAPI FailingRegister(const WNDCLASSA* wc)
+{
+    if (wc && wc->lpszClassName && !IS_INTRESOURCE(wc->lpszClassName) && g_failedClass &&
+        lstrcmpiA(wc->lpszClassName, g_failedClass) == 0)
+    {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    return g_realRegister(wc);
+}
+
+// The program's import slot of USER32's RegisterClassA (the library is linked into it).
+ULONG_PTR* RegisterClassSlot()
+{
+    BYTE* base = reinterpret_cast<BYTE*>(::GetModuleHandleA(NULL));
+    IMAGE_NT_HEADERS* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (IMAGE_IMPORT_DESCRIPTOR* d =
+             reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         d->Name != 0; ++d)
+    {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "user32.dll") != 0)
+            continue;
+        IMAGE_THUNK_DATA* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots)
+        {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            IMAGE_IMPORT_BY_NAME* by =
+                reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (lstrcmpA(reinterpret_cast<const char*>(by->Name), "RegisterClassA") == 0)
+                return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
+        }
+    }
+    return NULL;
+}
+
+void SetSlot(ULONG_PTR* slot, ULONG_PTR value)
+{
+    DWORD old = 0;
+    ::VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old);
+    *slot = value;
+    ::VirtualProtect(slot, sizeof(*slot), old, &old);
+}
+} // namespace
+
+CRefuseClass::CRefuseClass(const char* cls)
+{
+    g_refusedClass = cls;
+    g_refusals = 0;
+    m_hook = ::SetWindowsHookEx(WH_CBT, RefuseHook, NULL, ::GetCurrentThreadId());
+}
+
+CRefuseClass::~CRefuseClass()
+{
+    ::UnhookWindowsHookEx(m_hook);
+    g_refusedClass = NULL;
+}
+
+int CRefuseClass::Refused()
+{
+    return g_refusals;
+}
+
+CFailRegistration::CFailRegistration(const char* cls) : m_slot(RegisterClassSlot()), m_real(0)
+{
+    EXPECT_NE(nullptr, m_slot) << "RegisterClassA is not imported by the program";
+    ::UnregisterClassA(cls, AfxGetInstanceHandle());
+    if (m_slot == NULL)
+        return;
+    m_real = *m_slot;
+    g_realRegister = reinterpret_cast<ATOM(WINAPI*)(const WNDCLASSA*)>(m_real);
+    g_failedClass = cls;
+    SetSlot(m_slot, reinterpret_cast<ULONG_PTR>(&FailingRegister));
+}
+
+CFailRegistration::~CFailRegistration()
+{
+    if (m_slot)
+        SetSlot(m_slot, m_real);
+    g_failedClass = NULL;
+}
 } // namespace odtest

@@ -40,4 +40,31 @@ COLORREF ScreenPixel(CWnd* wnd, int x, int y);
 bool Near(COLORREF a, COLORREF b, int tol = 12);
 // Moves the cursor to a client point and posts a mouse message there.
 void PostMouse(CWnd* wnd, UINT message, int x, int y, WPARAM keys = 0);
+
+// While it lives, the system refuses every window of one class made on this thread (a CBT
+// hook says no, as a hook of another program may); Refused() counts the refusals.
+class CRefuseClass
+{
+public:
+    explicit CRefuseClass(const char* cls);
+    ~CRefuseClass();
+    static int Refused();
+
+private:
+    HHOOK m_hook;
+};
+
+// While it lives, registering one window class fails (the program's RegisterClassA answers 0
+// for it, as when the system has no room left); the class is unregistered first, so the next
+// constructor must register it again.
+class CFailRegistration
+{
+public:
+    explicit CFailRegistration(const char* cls);
+    ~CFailRegistration();
+
+private:
+    ULONG_PTR* m_slot; // the program's import of RegisterClassA
+    ULONG_PTR m_real;
+};
 } // namespace odtest

@@ -364,7 +364,7 @@ public:
         if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, r,
                            CWnd::FromHandle(e->hdr.hwndFrom), 0))
         {
-            delete combo;
+            // The failed creation deleted the combo (it deletes itself).
             *pResult = 1;
             return TRUE;
         }

@@ -11,6 +11,7 @@
 #include "OdTestSupport.h"
 #include "odctrl/ODCtrl.h"
 #include "odctrl/list/ODHeaderCtrl.h"
+#include "support/Beside.h"
 
 using namespace odtest;
 
@@ -744,6 +745,59 @@ TEST_F(HeaderFixture, CancelModeEndsAColumnDrag)
     EXPECT_EQ(1, order[1]);
     EXPECT_EQ(2, order[2]);
     EXPECT_EQ(0, host.endDrags);
+}
+// A second thread stands in for another program: it posts and sends the header every message
+// that carries a pointer, with no pointer, a wild one and one that happens to be valid here.
+// None reaches the system header (which would write through it), the program stays up, and the
+// header goes on working. From its own thread, a null record is refused too.
+TEST_F(HeaderFixture, MessagesWithPointersAreTakenOnlyFromItsOwnThread)
+{
+    for (int i = 0; i < 3; ++i)
+        Add(HDF_LEFT | HDF_STRING, NULL, "列");
+    HWND hdr = header.GetSafeHwnd();
+    RECT layoutRect = {0, 0, 480, 300};
+    WINDOWPOS layoutPos = {};
+    HDLAYOUT layout = {&layoutRect, &layoutPos};
+    const LPARAM valid = reinterpret_cast<LPARAM>(&layout);
+    const UINT messages[] = {HDM_LAYOUT,        HDM_GETITEMRECT,   HDM_GETITEMA,
+                             HDM_GETITEMW,      HDM_SETITEMA,      HDM_SETITEMW,
+                             HDM_INSERTITEMA,   HDM_INSERTITEMW,   HDM_HITTEST,
+                             HDM_GETORDERARRAY, HDM_SETORDERARRAY, HDM_SETIMAGELIST,
+                             WM_NOTIFY};
+    for (UINT m : messages)
+        for (LPARAM l : {LPARAM(0), LPARAM(0x10), valid})
+        {
+            SCOPED_TRACE(::testing::Message() << std::hex << "message 0x" << m << ", lParam " << l);
+            RunBeside(
+                [&]
+                {
+                    ::PostMessageA(hdr, m, 1, l);
+                    ::SendMessageA(hdr, m, 1, l);
+                },
+                Pump);
+            Pump();
+            ASSERT_TRUE(::IsWindow(hdr));
+        }
+    // The valid record was never written: the messages were dropped, not answered.
+    EXPECT_EQ(0, layoutRect.top);
+    EXPECT_EQ(nullptr, layoutPos.hwnd);
+    EXPECT_EQ(3, header.GetItemCount());
+    // Posted by the header's own thread: dropped all the same.
+    header.PostMessage(HDM_LAYOUT, 0, valid);
+    Pump();
+    EXPECT_EQ(nullptr, layoutPos.hwnd);
+
+    // From this thread: a null record is refused, a whole one is filled in.
+    EXPECT_FALSE(header.SendMessage(HDM_LAYOUT, 0, 0));
+    HDLAYOUT half = {&layoutRect, NULL};
+    EXPECT_FALSE(header.SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&half)));
+    EXPECT_EQ(-1, header.SendMessage(HDM_INSERTITEMA, 0, 0));
+    EXPECT_FALSE(header.SendMessage(HDM_GETITEMRECT, 0, 0));
+    EXPECT_TRUE(header.SendMessage(HDM_LAYOUT, 0, valid));
+    EXPECT_EQ(hdr, layoutPos.hwnd);
+    EXPECT_GT(layoutPos.cy, 0);
+    EXPECT_EQ(layoutPos.cy, layoutRect.top);
+    EXPECT_EQ(3, header.GetItemCount());
 }
 } // namespace
 

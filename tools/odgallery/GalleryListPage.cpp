@@ -129,7 +129,7 @@ BOOL CGalleryListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         r.bottom += 100;
         if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, r, &m_list, 0))
         {
-            delete combo;
+            // The failed creation deleted the combo (it deletes itself).
             *pResult = 1; // no editor: the edit is refused
             return TRUE;
         }
