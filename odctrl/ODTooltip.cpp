@@ -8,6 +8,7 @@
 #undef SubclassWindow
 
 #include "ODCtrl.h"
+#include "ODWndHelpers.h"
 #include "core/text/Log.h"
 #include "core/image/HMMemImageList.h"
 #include "core/text/OpenUrl.h"
@@ -25,21 +26,6 @@ const COLORREF kStandard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080
                                 0xFF00FF, 0x00FFFF, 0xC0C0C0, 0xFFFFFF};
 const int kBalloonSizes[ODTT_SIZES] = {16, 16, 12, 12, 4, 4, 12, 16, 16, 1, 1};
 const int kPlainSizes[ODTT_SIZES] = {0, 0, 3, 1, 0, 0, 0, 0, 0, 1, 1};
-
-void RegisterTooltipClass()
-{
-    WNDCLASSA wc = {};
-    HINSTANCE inst = ::GetModuleHandleA(NULL);
-    if (::GetClassInfoA(inst, kTooltipClassName, &wc))
-        return;
-    wc.style = CS_SAVEBITS;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.lpszClassName = kTooltipClassName;
-    if (!::RegisterClassA(&wc))
-        g_Log.Log("【CODTooltip::CODTooltip】cannot register the window class");
-}
 
 struct TooltipColorInit
 {
@@ -78,7 +64,7 @@ CODTooltip::CODTooltip()
       m_bActive(TRUE), m_ptHelp{0, 0}
 {
     m_nMaxTipWidth = -1;
-    RegisterTooltipClass();
+    ODRegisterWindowClass(kTooltipClassName, CS_SAVEBITS, "CODTooltip::CODTooltip", 0);
     memset(&m_lf, 0, sizeof(m_lf));
     m_lf.lfHeight = -12;
     m_lf.lfWeight = FW_NORMAL;

@@ -5,7 +5,7 @@
 #include "core/text/Log.h"
 #include "parts/ODDrawBuffer.h"
 
-void ODRegisterWindowClass(const char* name, UINT style, const char* caller)
+void ODRegisterWindowClass(const char* name, UINT style, const char* caller, INT_PTR brush)
 {
     WNDCLASSA wc;
     HINSTANCE inst = AfxGetInstanceHandle();
@@ -16,10 +16,13 @@ void ODRegisterWindowClass(const char* name, UINT style, const char* caller)
     wc.lpfnWndProc = ::DefWindowProcA;
     wc.hInstance = inst;
     wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(brush);
     wc.lpszClassName = name;
     if (!::RegisterClassA(&wc))
-        g_Log.Log("【%s】窗口类%s注册失败", caller, name);
+    {
+        g_Log.Log("【%s】窗口类%s注册失败(%lu)", caller, name, ::GetLastError());
+        AfxThrowResourceException();
+    }
 }
 
 void ODDefaultLogFont(LOGFONT* lf)

@@ -5,9 +5,12 @@
 
 class CODBkSnapshot;
 
-// Registers a window class of the module once (DefWindowProc, arrow cursor, button-face
-// brush); a failure is logged with the caller's name.
-void ODRegisterWindowClass(const char* name, UINT style, const char* caller);
+// Registers a window class of the module once: DefWindowProc, the arrow cursor and the
+// background brush value given (button face by default, 0 for none). A class that cannot be
+// registered is logged with the caller's name and throws the resource exception
+// (CResourceException*), as a failed AfxRegisterWndClass does.
+void ODRegisterWindowClass(const char* name, UINT style, const char* caller,
+                           INT_PTR brush = COLOR_BTNFACE + 1);
 
 // The library's default font description: 12-pixel "宋体", GB2312.
 void ODDefaultLogFont(LOGFONT* lf);

@@ -69,7 +69,10 @@ void CSBContainerWnd::PreSubclassWindow()
 {
     CODNcMgrWnd::PreSubclassWindow();
     if (!m_bCreatedByCreate && !CreateScrollBars())
+    {
         g_Log.Log("【CSBContainerWnd::PreSubclassWindow】滚动条创建失败");
+        AfxThrowMemoryException(); // to whoever subclasses (or creates) the container
+    }
 }
 
 BOOL CSBContainerWnd::CreateScrollBars()
@@ -294,25 +297,25 @@ void CSBContainerWnd::OnSize(UINT nType, int cx, int cy)
     (void)nType;
     if (m_nLastCx < 0)
     {
+        // The first size (the one the window was made with) is only the base of the changes
+        // that follow: the owner lays the bars and the child out (ShowScrollBar) once the child
+        // is in.
         m_nLastCx = cx;
         m_nLastCy = cy;
-        // Lay the bars out once the size is known.
+        return;
     }
-    else
+    if (m_pChild && !::IsWindow(m_pChild->GetSafeHwnd()))
+        return;
+    if (m_pChild && m_horz.GetSafeHwnd() && m_vert.GetSafeHwnd())
     {
-        if (m_pChild && !::IsWindow(m_pChild->GetSafeHwnd()))
-            return;
-        if (m_pChild && m_horz.GetSafeHwnd() && m_vert.GetSafeHwnd())
-        {
-            SetBarsRedraw(FALSE);
-            RECT r;
-            m_pChild->GetWindowRect(&r);
-            ScreenToClient(&r);
-            r.right += cx - m_nLastCx;
-            r.bottom += cy - m_nLastCy;
-            m_pChild->MoveWindow(&r, TRUE);
-            SetBarsRedraw(TRUE);
-        }
+        SetBarsRedraw(FALSE);
+        RECT r;
+        m_pChild->GetWindowRect(&r);
+        ScreenToClient(&r);
+        r.right += cx - m_nLastCx;
+        r.bottom += cy - m_nLastCy;
+        m_pChild->MoveWindow(&r, TRUE);
+        SetBarsRedraw(TRUE);
     }
     m_nLastCx = cx;
     m_nLastCy = cy;

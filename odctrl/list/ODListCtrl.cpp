@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "odctrl/ODCtrl.h"
+#include "odctrl/ODWndHelpers.h"
 #include "core/text/Log.h"
 #include "core/text/MbChar.h"
 
@@ -45,23 +46,6 @@ const char kListCtrlClassName[] = "ODListCtrl";
 const int kListCtrlDefaultWidth = 200;
 // Virtual rows kept, one slot per row index modulo the size.
 const size_t kCacheSize = 128;
-
-void RegisterListClass()
-{
-    WNDCLASSA wc = {};
-    HINSTANCE inst = ::GetModuleHandleA(NULL);
-    if (::GetClassInfoA(inst, kListCtrlClassName, &wc))
-        return;
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(5));
-    wc.lpszClassName = kListCtrlClassName;
-    // A class that cannot be registered makes every Create fail; that is logged here.
-    if (!::RegisterClassA(&wc))
-        g_Log.Log("【CODListCtrl::CODListCtrl】窗口类注册失败(%lu)", ::GetLastError());
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +183,8 @@ CODListCtrl::CODListCtrl()
       m_hLeftEdge(NULL), m_hTopEdge(NULL), m_crTint(::GetSysColor(COLOR_HIGHLIGHT)),
       m_hEditor(NULL), m_nEditRow(-2), m_nEditColumn(-1), m_bTreeLines(TRUE), m_pChooser(NULL)
 {
-    RegisterListClass();
+    ODRegisterWindowClass(kListCtrlClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                          "CODListCtrl::CODListCtrl", 5);
     ::SetRectEmpty(&m_rcHeader);
     ::SetRectEmpty(&m_rcTopRow);
     ::SetRectEmpty(&m_rcRows);

@@ -1,5 +1,7 @@
 #include "odctrl/list/ODListTip.h"
 
+#include "odctrl/ODWndHelpers.h"
+
 namespace
 {
 const char kTipClass[] = "MFCODListTipCtrl";
@@ -37,18 +39,8 @@ CODListTipCtrl::CODListTipCtrl()
 {
     ::SetRectEmpty(&m_rcText);
     ::SetRectEmpty(&m_rcLast);
-    WNDCLASSA wc = {};
-    HINSTANCE inst = ::GetModuleHandleA(NULL);
-    if (!::GetClassInfoA(inst, kTipClass, &wc))
-    {
-        wc.style = CS_SAVEBITS;
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = inst;
-        wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_INFOBK + 1));
-        wc.lpszClassName = kTipClass;
-        ::RegisterClassA(&wc);
-    }
+    ODRegisterWindowClass(kTipClass, CS_SAVEBITS, "CODListTipCtrl::CODListTipCtrl",
+                          COLOR_INFOBK + 1);
     LookUpLayered();
     m_bFading = g_updateLayered != NULL && g_setLayered != NULL;
 }

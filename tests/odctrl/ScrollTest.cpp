@@ -133,6 +133,107 @@ TEST(ODContainerTest, LayoutFollowsTheBarsTheChildAsksFor)
     EXPECT_EQ(canvas.wheels, 1);
 }
 
+// A container made by taking over an existing window (its bars are made then): the first
+// size it is told of is only the base of the changes, nothing moves; the next lays the bars
+// and the child out again.
+TEST(ODContainerTest, TheFirstSizeIsOnlyStoredAndTheNextLaysTheBarsOut)
+{
+    InitSkin(0); // ScrollSize 15
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    CSBContainerWnd container; // registers its class
+    HWND raw = ::CreateWindowExA(0, "MFCSBContainerWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 200,
+                                 150, host.GetSafeHwnd(), reinterpret_cast<HMENU>(1),
+                                 AfxGetInstanceHandle(), NULL);
+    ASSERT_NE(nullptr, raw);
+    ASSERT_TRUE(container.SubclassWindow(raw));
+    CStatic child;
+    RECT r = {0, 0, 170, 120};
+    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, r, &container, 3));
+    container.SetChild(&child);
+    auto rectOf = [&](CWnd* w)
+    {
+        RECT wr;
+        w->GetWindowRect(&wr);
+        container.ScreenToClient(&wr);
+        return wr;
+    };
+
+    container.ShowScrollBar(3, TRUE); // both bars: laid out over the 200 x 150 client
+    RECT c = rectOf(&child);
+    ASSERT_EQ(200 - 15, c.right);
+    ASSERT_EQ(150 - 15, c.bottom);
+
+    container.MoveWindow(0, 0, 230, 170);
+    c = rectOf(&child);
+    EXPECT_EQ(200 - 15, c.right); // nothing moved
+    EXPECT_EQ(150 - 15, c.bottom);
+    RECT h = rectOf(container.GetScrollBar(0));
+    EXPECT_EQ(150, h.bottom);
+
+    container.MoveWindow(0, 0, 250, 175);
+    c = rectOf(&child);
+    EXPECT_EQ(250 - 15, c.right); // the client less the two bars
+    EXPECT_EQ(175 - 15, c.bottom);
+    h = rectOf(container.GetScrollBar(0));
+    RECT v = rectOf(container.GetScrollBar(1));
+    EXPECT_EQ(175, h.bottom);
+    EXPECT_EQ(15, h.bottom - h.top);
+    EXPECT_EQ(250, v.right);
+    EXPECT_EQ(15, v.right - v.left);
+    container.DestroyWindow();
+}
+
+// Bars that cannot be made for a container taken over or made by its runtime class: the
+// memory exception reaches whoever asked (never the system's creation code), and the window
+// is not kept.
+TEST(ODContainerTest, BarsThatCannotBeMadeThrowTheMemoryException)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    for (bool takeOver : {true, false})
+    {
+        SCOPED_TRACE(takeOver ? "taken over" : "made by its runtime class");
+        CSBContainerWnd container;
+        HWND raw = NULL;
+        if (takeOver)
+        {
+            raw = ::CreateWindowExA(0, "MFCSBContainerWnd", "", WS_CHILD, 0, 0, 100, 100,
+                                    host.GetSafeHwnd(), reinterpret_cast<HMENU>(4),
+                                    AfxGetInstanceHandle(), NULL);
+            ASSERT_NE(nullptr, raw);
+        }
+        bool thrown = false;
+        {
+            CRefuseClass refuse("ODScrollBarCtrl");
+            try
+            {
+                RECT r = {0, 0, 100, 100};
+                if (takeOver)
+                    container.SubclassWindow(raw);
+                else
+                    container.CWnd::Create("MFCSBContainerWnd", NULL, WS_CHILD, r, &host, 4);
+            }
+            catch (CMemoryException* e)
+            {
+                thrown = true;
+                e->Delete();
+            }
+            EXPECT_GE(CRefuseClass::Refused(), 1);
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(NULL, container.m_hWnd);
+        if (takeOver)
+        {
+            EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(raw));
+            ::DestroyWindow(raw);
+        }
+        else
+            EXPECT_EQ(NULL, ::GetDlgItem(host.GetSafeHwnd(), 4));
+    }
+}
+
 TEST(ODScrollCtrlTest, SizesScrollingAndTheLimit)
 {
     InitSkin(0);

@@ -128,4 +128,24 @@ TEST_F(FailedWindows, ARefusedPopupIsDeletedOnceAndTheActionGoesOn)
     EXPECT_NE(nullptr, list.GetEditor());
 }
 
+// The floating copy's window class cannot be registered: its constructor throws the resource
+// exception inside the header's mouse handler, where the window procedure's barrier catches it
+// (it never unwinds through the system). The header stays, and drags again once the class can
+// be had.
+TEST_F(FailedWindows, ACopyThatCannotBeRegisteredStopsOnlyThatDrag)
+{
+    int before = list.VisibleToColumn(0);
+    {
+        CFailRegistration fail("MFCODFHDragWnd");
+        freeguard::Arm();
+        DragHeaderColumn();
+        EXPECT_EQ(0, freeguard::Disarm());
+    }
+    EXPECT_TRUE(::IsWindow(list.GetHeaderCtrl()->GetSafeHwnd()));
+    EXPECT_EQ(NULL, list.GetHeaderCtrl()->GetDragWnd());
+    EXPECT_EQ(before, list.VisibleToColumn(0)); // that drag did not start
+    DragHeaderColumn();
+    EXPECT_EQ(before, list.VisibleToColumn(2));
+}
+
 } // namespace
