@@ -1317,10 +1317,12 @@ void CODListCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
             ScrollTo(SB_HORZ, std::max(0, m_nHPos - w / 8));
             break;
         }
+        // Back over the columns that take the focus; from the second visible column (or when
+        // none of those is left) the focus goes to the whole row.
         int v = m_nFocusColumn - 1;
-        while (v >= 0 && (m_columns[VisibleToColumn(v)].flags & ODLVCF_NOFOCUS))
+        while (v >= 1 && (m_columns[VisibleToColumn(v)].flags & ODLVCF_NOFOCUS))
             --v;
-        m_nFocusColumn = v >= 0 && m_nFocusColumn > 0 ? v : -1;
+        m_nFocusColumn = v >= 1 ? v : -1;
         if (m_nFocusColumn >= 0)
             EnsureColumnVisible(m_nFocusColumn);
         RedrawDisplayItems(m_nFocus, m_nFocus, FALSE);

@@ -445,8 +445,9 @@ void CODListCtrl::DrawList(CDC* dc)
             int h = RowHeightOf(d);
             RECT row = {m_rcRows.left - m_nHPos, top, m_rcRows.left - m_nHPos + m_nTotalWidth,
                         top + h};
-            // A tree row reaches at least to the end of its indent.
-            ODLVROW* rec = IsTree() ? GetRow(DisplayToRow(d), -1, 0) : NULL;
+            // A row with an indent (a tree's, or one set on a flat list's row) reaches at least
+            // to the end of its indent.
+            ODLVROW* rec = GetRow(DisplayToRow(d), -1, 0);
             int indent = rec ? rec->indent : -1;
             if (indent > 0 && row.right < row.left + indent * m_nRowHeight)
                 row.right = row.left + indent * m_nRowHeight;

@@ -429,6 +429,85 @@ TEST_F(ListInput, HeaderSortsReordersAndResizes)
 }
 
 // What the list paints: selected rows in the selection colour, other rows in the background.
+// Left in a grid of focusable cells goes back over the columns that take the focus; from the
+// second visible column, or when no such column is left, the whole row has the focus (-1).
+TEST_F(ListInput, LeftInACellGridEndsOnTheWholeRowFromTheSecondColumn)
+{
+    Create(ODLVS_CELLFOCUS);
+    struct Case
+    {
+        int noFocus; // visible column whose cells never take the focus, -1 none
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {-1, 1, -1}, {-1, 0, -1}, {-1, 3, 2}, {2, 3, 1}, {1, 2, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "no focus in " << c.noFocus << ", from " << c.from);
+        list.DeleteAllItems();
+        while (list.GetColumnCount() > 0)
+            list.DeleteColumn(0);
+        for (int col = 0; col < 4; ++col)
+        {
+            ODLVCOLUMN info = {HDF_STRING | HDF_LEFT | (col == c.noFocus ? ODLVCF_NOFOCUS : 0u),
+                               80, 20, 0, -1, "列"};
+            ASSERT_EQ(col, list.InsertColumn(col, &info));
+            ASSERT_GE(list.ShowColumn(col, col), 0);
+        }
+        for (int row = 0; row < 3; ++row)
+            ASSERT_EQ(row, list.InsertItem("格"));
+        list.SetFocus();
+        ASSERT_TRUE(list.SetFocusCell(1, c.from));
+        Key(VK_LEFT);
+        int column = -5;
+        EXPECT_EQ(1, list.GetFocusCell(&column));
+        EXPECT_EQ(c.to, column);
+    }
+}
+
+// A row of a flat list that has an indent reaches at least to the end of its indent, as a tree
+// row does: selected, it is filled that far even where the columns end before.
+TEST_F(ListInput, AFlatRowWithAnIndentIsPaintedToTheEndOfItsIndent)
+{
+    Create(0);
+    AddColumns(1, 40);
+    for (int row = 0; row < 4; ++row)
+        ASSERT_EQ(row, list.InsertItem("行"));
+    ODLVITEM item = {};
+    item.mask = ODLVIF_INDENT;
+    item.column = -1;
+    item.indent = 12;
+    for (int row : {1, 2})
+    {
+        item.row = row;
+        ASSERT_TRUE(list.SetItem(&item));
+    }
+    list.SetFocus();
+    Click(1);
+    Click(2, 0, MK_CONTROL);
+    list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    RECT r;
+    ASSERT_TRUE(list.GetCellRect(1, -1, &r, 0));
+    int x = r.left + 40 + 30; // past the column, within twelve row heights
+    ASSERT_LT(x, r.left + 12 * (r.bottom - r.top));
+    for (int display : {1, 2})
+    {
+        ASSERT_TRUE(list.GetCellRect(display, -1, &r, 0));
+        COLORREF c = ScreenPixel(&list, x, (r.top + r.bottom) / 2);
+        EXPECT_TRUE(Near(c, list.GetColour(CODListCtrl::ColBkSelected))) << display << std::hex << " " << c;
+    }
+    // A selected row without an indent ends with its columns.
+    Click(3);
+    list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    ASSERT_TRUE(list.GetCellRect(3, -1, &r, 0));
+    EXPECT_TRUE(Near(ScreenPixel(&list, x, (r.top + r.bottom) / 2),
+                     list.GetColour(CODListCtrl::ColBackground)));
+}
+
 TEST_F(ListInput, PaintsSelectedRowsInTheSkinColours)
 {
     Create(0);
