@@ -49,6 +49,42 @@ bool ExpectLogin(ServerConn& c)
     return true;
 }
 
+void SendSetUp(ServerConn& c, bool readyAtOnce)
+{
+    c.Send(0xB001, Words({3, 0, 4, 0x7F, 0, 2, 3, 0}));
+    std::string users = U32(4);
+    for (int chair = 0; chair < 4; ++chair)
+    {
+        std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
+        users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
+    }
+    c.Send(0xB066, users);
+    c.Send(0xB021, Words({16}));
+    std::string rule(184, '\0');
+    int32_t flags = readyAtOnce ? 0x40 : 0;
+    memcpy(&rule[32 * 4], &flags, 4);
+    c.Send(0xB002, rule);
+    c.Send(0xB021, Words({0}));
+}
+
+void SendSeats(ServerConn& c)
+{
+    c.Send(0xB005, Words({0, 1, 2, 3, 0, 0x0F0F0F00 | 1 << 3}));
+    c.Send(0xB006, Words({0}));
+}
+
+void SendNewHand(ServerConn& c, const std::vector<int>& hand)
+{
+    c.Send(0xB021, Words({2}));
+    SendSeats(c);
+    std::vector<int32_t> newHand = {7, 0, 18, 18, 18, 18, 0};
+    newHand.resize(7 + 27, 0);
+    c.Send(0xB010, Words(newHand));
+    std::vector<int32_t> deal = {0, 7, (int32_t)hand.size()};
+    deal.insert(deal.end(), hand.begin(), hand.end());
+    c.Send(0xB012, Words(deal));
+}
+
 void WaitIdle(ServerConn& c, DWORD ms)
 {
     DWORD start = GetTickCount();

@@ -22,6 +22,14 @@ WireMsg NextFromClient(ServerConn& c);
 // The login 0x200, answered with four players, and the client's 0x208; false on a fault
 // (recorded as a script error).
 bool ExpectLogin(ServerConn& c);
+// The table set-up, as a server sends it after the client's 0x208: four players, the client
+// (alice) at chair 0; readyAtOnce: the rule asks the client to declare itself ready at once.
+void SendSetUp(ServerConn& c, bool readyAtOnce);
+// The seats in chair order, chair 0 the banker, and the prevailing wind.
+void SendSeats(ServerConn& c);
+// A hand begins (the start, the seats, the new hand) and the client at chair 0, the banker, is
+// dealt that hand.
+void SendNewHand(ServerConn& c, const std::vector<int>& hand);
 // Reads (and keeps in the transcript) whatever the client sends for that long.
 void WaitIdle(ServerConn& c, DWORD ms);
 

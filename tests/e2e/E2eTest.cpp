@@ -25,31 +25,6 @@ const std::vector<int> kHand = {0x001, 0x011, 0x021, 0x031, 0x041, 0x051, 0x061,
                                 0x071, 0x081, 0x201, 0x211, 0x221, 0x141, 0x301};
 const int kEast = 0x301, kFive = 0x142;
 
-// The table set-up, as a server sends it after the client's 0x208.
-void SendSetUp(ServerConn& c, bool readyAtOnce)
-{
-    c.Send(0xB001, Words({3, 0, 4, 0x7F, 0, 2, 3, 0}));
-    std::string users = U32(4);
-    for (int chair = 0; chair < 4; ++chair)
-    {
-        std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
-        users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
-    }
-    c.Send(0xB066, users);
-    c.Send(0xB021, Words({16}));
-    std::string rule(184, '\0');
-    int32_t flags = readyAtOnce ? 0x40 : 0;
-    memcpy(&rule[32 * 4], &flags, 4);
-    c.Send(0xB002, rule);
-    c.Send(0xB021, Words({0}));
-}
-
-void SendSeats(ServerConn& c)
-{
-    c.Send(0xB005, Words({0, 1, 2, 3, 0, 0x0F0F0F00 | 1 << 3}));
-    c.Send(0xB006, Words({0}));
-}
-
 // Chair 1 draws and discards 5 bamboo; the client is asked whether it wins (serial 3).
 void SendDiscardToWinOn(ServerConn& c)
 {
@@ -88,14 +63,7 @@ std::function<void(ServerConn&)> WholeHand(bool onlooker)
             return c.Error("no ready after the rule that asks for it");
         for (int chair = 0; chair < 4; ++chair)
             c.Send(0x8000B003, Words({chair, 0, 1, 0, 0, 0, 0, 0, 0, 0}), 1);
-        c.Send(0xB021, Words({2}));
-        SendSeats(c);
-        std::vector<int32_t> newHand = {7, 0, 18, 18, 18, 18, 0};
-        newHand.resize(7 + 27, 0);
-        c.Send(0xB010, Words(newHand));
-        std::vector<int32_t> deal = {0, 7, (int32_t)kHand.size()};
-        deal.insert(deal.end(), kHand.begin(), kHand.end());
-        c.Send(0xB012, Words(deal));
+        SendNewHand(c, kHand);
         if (onlooker)
             c.Send(0xB021, Words({3}));
         else
