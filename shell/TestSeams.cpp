@@ -77,6 +77,7 @@ void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD)
         ::PostMessageA(d.dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(d.button, BN_CLICKED), 0);
 }
 int g_pacePercent = 100;
+bool g_paceTrace = false;
 std::string g_actions;
 std::string g_profile;
 
@@ -107,6 +108,7 @@ void InstallTestSeams()
         g_pacePercent = percent < 1 ? 1 : percent > 100 ? 100 : percent;
         g_Log.Log("test seams: pauses at %d%%", g_pacePercent);
     }
+    g_paceTrace = Env("PEXA_TEST_TRACE") == "1";
     StartAutoPlay();
     const std::string profile = Env("PEXA_TEST_PROFILE");
     if (!profile.empty() && profile.size() <= 40 &&
@@ -195,6 +197,11 @@ BOOL TestActionRequested(const char* action)
     if (!g_seamsOn)
         return FALSE;
     return g_actions.find("," + std::string(action) + ",") != std::string::npos;
+}
+
+BOOL TestPaceTrace()
+{
+    return g_seamsOn && g_paceTrace;
 }
 
 int TestPaced(int milliseconds)

@@ -17,6 +17,9 @@
 //   PEXA_TEST_PACE     percent (1-100) of the usual pauses between the server's messages
 //                      while animations play, and of automatic play's waits: long games in
 //                      tests go faster; the animations themselves keep their speed
+//   PEXA_TEST_TRACE=1  the log gets a "pace:" line for every server message the frame handles
+//                      and for every hold of the server's messages and its end, for the
+//                      pace benchmark (tools/bench_pace), which reads the times off them
 //   PEXA_TEST_PROFILE  the name under the game's registry key where the player's settings
 //                      are kept instead of "PEXA" (letters, digits and '_', at most 40): test
 //                      programs that run side by side in one Wine prefix each keep their own
@@ -50,5 +53,7 @@ void SetGameDialogAnswer(int answer, void (*sink)(const char* line));
 const char* TestSettingsProfile();
 // TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
 BOOL TestActionRequested(const char* action);
+// Whether the frame traces the server's messages and its holds ("pace:" log lines).
+BOOL TestPaceTrace();
 // A pause of that many milliseconds at the test pace (unchanged unless the seam is set).
 int TestPaced(int milliseconds);

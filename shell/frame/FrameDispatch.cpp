@@ -6,6 +6,7 @@
 
 #include "core/text/Log.h"
 #include "net/LaunchInfo.h"
+#include "shell/TestSeams.h"
 #include "shell/frame/MainFrame.h"
 #include "table/MahjongClient.h"
 
@@ -279,5 +280,9 @@ void CMainFrame::DispatchMsg(MessageHeader* message)
         RefuseServerMessage(message, why, (route->checks & FMC_STATE) != 0);
         return;
     }
+    if (TestPaceTrace())
+        g_Log.Log("pace: dispatch 0x%08X %u %d %d %d", (unsigned)message->id,
+                  (unsigned)message->length, BodyDword(message, 0), BodyDword(message, 1),
+                  BodyDword(message, 2));
     (this->*(route->handler))(message);
 }

@@ -666,6 +666,8 @@ void CMainFrame::DelayMessages(int milliseconds)
         return;
     KillTimer(FRAME_TIMER_RELEASE);
     SetSocketDispatch(FALSE);
+    if (TestPaceTrace())
+        g_Log.Log("pace: hold %d ms", milliseconds);
     m_dwHoldDeadline = ::GetTickCount() + (DWORD)milliseconds + kTimedHoldGraceMs;
     m_bReleaseTimed = TRUE;
     SetTimer(FRAME_TIMER_RELEASE, (UINT)milliseconds, NULL);
@@ -678,6 +680,8 @@ void CMainFrame::SetSocketDispatch(BOOL on)
     // A hold without a timer of its own (a flight's, the deal's) ends with the call that
     // turns dispatch on again; should that never come, the idle timer lifts it.
     m_dwHoldDeadline = on ? 0 : ::GetTickCount() + kUntimedHoldMs;
+    if (TestPaceTrace())
+        g_Log.Log(on ? "pace: hold ended" : "pace: hold until its end");
     // Another thread never waits for the GUI thread here.
     if (OnGuiThread())
         ::SendMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
@@ -712,6 +716,8 @@ void CMainFrame::ReleaseHeldMessages()
     KillTimer(FRAME_TIMER_RELEASE);
     m_bReleaseTimed = FALSE;
     m_dwHoldDeadline = 0;
+    if (TestPaceTrace())
+        g_Log.Log("pace: hold released");
     if (CMahJongSocket* socket = GetSocket())
         socket->EnableReceive();
 }
