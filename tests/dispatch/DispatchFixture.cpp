@@ -1,5 +1,7 @@
 #include "DispatchFixture.h"
 
+#include <mutex>
+
 #include <string.h>
 
 #include "afxwin.h"
@@ -120,12 +122,23 @@ void DispatchFrameTest::SetUp()
     theTestApp.m_nUserCount = 4;
     theTestApp.m_settings.EnableAnimate = 0;
     theTestApp.m_settings.EnableSound = 1;
+    {
+        std::lock_guard<std::mutex> lock(outgoingLock);
+        outgoing.clear();
+    }
     server.reset(new ScriptedServer(
-        [](ServerConn& c)
+        [this](ServerConn& c)
         {
-            WireMsg m;
-            while (c.ReadMessage(&m))
+            // Reads what the frame sends; what the test queues goes out between the reads.
+            while (c.ReadFor(20) != ServerConn::Read::Closed)
             {
+                std::string bytes;
+                {
+                    std::lock_guard<std::mutex> lock(outgoingLock);
+                    bytes.swap(outgoing);
+                }
+                if (!bytes.empty())
+                    c.SendRaw(bytes);
             }
         }));
     ASSERT_TRUE(theTestApp.m_theme.LoadTheme(NULL, 1024, 743));
@@ -149,6 +162,15 @@ void DispatchFrameTest::SetUp()
     };
     ASSERT_TRUE(theTestApp.m_socket.Connect("127.0.0.1", server->port(), FALSE));
     taken = 0;
+}
+
+void DispatchFrameTest::SendFromServer(const std::vector<Wire>& messages)
+{
+    std::string bytes;
+    for (const Wire& m : messages)
+        bytes.append(reinterpret_cast<const char*>(m.words.data()), m.words.size() * 4);
+    std::lock_guard<std::mutex> lock(outgoingLock);
+    outgoing += bytes;
 }
 
 void DispatchFrameTest::TearDown()

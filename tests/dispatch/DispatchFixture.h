@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ protected:
     // Ready answers for the four chairs, seats, wind, a new hand (with the key table when
     // the discard cipher is on) and the deal of my 14 tiles; the wall cartoon played out.
     void StartHand(const std::vector<int32_t>& myTiles);
+    // The server sends these messages in one piece, through the frame's socket, as a server
+    // sends what it has at once: the frame reads them as they come.
+    void SendFromServer(const std::vector<Wire>& messages);
     // Ticks the table view until no entry is left (or a bound).
     void RunAnimations();
     // A picture of the screen over the frame, a PNG file in the program's folder.
@@ -59,6 +63,8 @@ protected:
 
     CMainFrame* frame = nullptr;
     std::unique_ptr<ScriptedServer> server;
+    std::mutex outgoingLock;
+    std::string outgoing; // what the server sends next
     size_t taken = 0;
     static std::vector<std::string> boxes;
     static std::vector<SoundRequest> sounds;
