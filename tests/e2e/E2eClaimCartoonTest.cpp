@@ -41,7 +41,9 @@ struct PurpleSeen
 PurpleSeen LookForPurple(HWND frame)
 {
     PurpleSeen seen;
-    seen.shot = screenlook::TakeShot(frame);
+    // The program's animation thread draws the cartoon by itself: the screen is read as it
+    // is, without asking the busy program to paint.
+    seen.shot = screenlook::ReadShot(frame);
     const screenlook::Shot& shot = seen.shot;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)

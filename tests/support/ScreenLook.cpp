@@ -8,9 +8,8 @@ namespace screenlook
 
 Shot TakeShot(HWND window)
 {
-    Shot shot;
     if (!::IsWindow(window))
-        return shot;
+        return Shot();
     ::RedrawWindow(window, NULL, NULL,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     MSG msg;
@@ -19,6 +18,14 @@ Shot TakeShot(HWND window)
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
+    return ReadShot(window);
+}
+
+Shot ReadShot(HWND window)
+{
+    Shot shot;
+    if (!::IsWindow(window))
+        return shot;
     RECT rc;
     ::GetWindowRect(window, &rc);
     shot.width = rc.right - rc.left;

@@ -25,6 +25,9 @@ struct Shot
 
 // Paints the window (and its children) now, then reads its rectangle from the screen.
 Shot TakeShot(HWND window);
+// Reads the window's rectangle from the screen as it is, asking nothing of the window: for a
+// window of another program that draws by itself (and may be too busy to repaint on demand).
+Shot ReadShot(HWND window);
 // Saves a shot as a 24-bit BMP file; false when the file cannot be written.
 bool SaveShot(const Shot& shot, const std::string& path);
 
