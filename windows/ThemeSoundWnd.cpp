@@ -204,12 +204,23 @@ void CThemeSoundWnd::ShowBelowButton()
         m_nPage = 0;
         SelectPage(PHRASE_PAGE_HISTORY);
     }
+    Place();
+    SetWindowPos(NULL, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CThemeSoundWnd::Place()
+{
+    IFrameServices* frame = GetFrameServices();
+    CGameTheme* theme = FrameTheme();
+    HWND main = frame ? frame->GetMainWindow() : NULL;
+    if (!m_hWnd || !theme || !main)
+        return;
     POINT at = theme->m_sThemeSound.m_ptWnd;
     ::ClientToScreen(main, &at);
     if (frame->IsMainWndSmall())
         at.x -= 130;
-    SetWindowPos(NULL, at.x, at.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(NULL, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CThemeSoundWnd::Hide()

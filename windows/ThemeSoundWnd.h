@@ -27,6 +27,9 @@ public:
     ~CThemeSoundWnd() override;
 
     void ShowBelowButton();
+    // Moves the window to its place over the table (the theme's point), shown or not: where
+    // ShowBelowButton puts it.
+    void Place();
     void Hide();
     void SetSkin(CGameTheme* theme);
     void SelectPage(UINT page);

@@ -108,6 +108,9 @@ CMainFrame::CMainFrame()
     m_pAvatarWnd = NULL;
     m_n23DValue = 1000;
     m_bResultHiddenForScore = FALSE;
+    m_ptLaidOutCentre.x = m_ptLaidOutCentre.y = 0;
+    m_szChildrenLaidOut = CSize(0, 0);
+    m_bLaidOut = FALSE;
     m_bChatCreated = FALSE;
     m_bFirstChatSetup = TRUE;
     m_szServerLink[0] = 0;
@@ -460,47 +463,67 @@ void CMainFrame::ShowWelcomeTip(const char* title, const char* gameName, const c
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWnd::OnSize(nType, cx, cy);
-    // The table's pop-ups (the choosers, the result, help and multiplier windows) go with it
-    // when it is minimised and come back with it, as the system does for owned windows; where
-    // the system does not (Wine), they stayed on the desktop.
+    // The table's pop-ups (the choosers, the result, score, help and multiplier windows) go
+    // with it when it is minimised and come back with it, as the system does for owned
+    // windows; where the system does not (Wine), they stayed on the desktop.
     if (nType == SIZE_MINIMIZED)
     {
-        ::ShowOwnedPopups(m_hWnd, FALSE);
+        ParkPopups();
         return;
     }
-    ::ShowOwnedPopups(m_hWnd, TRUE);
+    UnparkPopups();
     CString tip;
     if (m_buttons[10].m_hWnd && tip.LoadString(IsZoomed() ? 13240 : 13241) && GetMahJongApp())
         GetMahJongApp()->m_toolTip.AddTool(&m_buttons[10], tip);
     // Before the table set-up the table keeps the layout it was created with.
     if (!m_bSetupDone)
         return;
-    m_nState = 50;
     MeasureLostSeconds();
-    if (CGameTheme* theme = GetTheme())
-    {
-        // The painters read the theme on the animation thread.
-        CAnimTableLock hold(&m_tableView);
-        BOOL wasSmall = CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight);
-        // The layout's height is the window's, as at creation: the whole window is client
-        // area here (a client 6 pixels lower than the window, the sizing border's, would add
-        // them back). Laid out for cy + 6, a restored table was drawn 6 pixels too tall: its
-        // lower edge cut off and everything placed from the bottom 6 pixels lower.
-        CRect window;
-        GetWindowRect(&window);
-        theme->ReLayout(cx, window.Height() > cy ? window.Height() : cy);
-        // A size class change frees pictures the buttons and windows hold: they take the
-        // new ones.
-        if (wasSmall != CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight))
-        {
-            ReskinAll(theme);
-            m_nState = 50;
-        }
-    }
+    FitLayoutToWindow(TRUE);
+}
+
+void CMainFrame::FitLayoutToWindow(BOOL always)
+{
+    if (!m_hWnd || !m_bSetupDone || IsIconic())
+        return;
+    CGameTheme* theme = GetTheme();
+    // The size the window has now, not one a message carried: the messages of one size change
+    // come in the system's order (a restore's move before its size), and the table is laid out
+    // for the size the window finally has. The whole window is client area here.
+    CRect client;
+    GetClientRect(&client);
+    const int width = client.Width(), height = client.Height();
+    if (width <= 0 || height <= 0)
+        return;
+    if (!always && theme && theme->m_nWindowWidth == width && theme->m_nWindowHeight == height &&
+        m_szChildrenLaidOut.cx == width && m_szChildrenLaidOut.cy == height)
+        return;
+    m_nState = 50;
+    LayOutTableFor(width, height);
     LayoutChildren();
     Invalidate(LAYER_ALL);
     Invalidate(LAYER_MIDDLE);
     m_nState = 0;
+}
+
+void CMainFrame::LayOutTableFor(int width, int height)
+{
+    CGameTheme* theme = GetTheme();
+    if (!theme || width <= 0 || height <= 0)
+        return;
+    // The painters read the theme on the animation thread.
+    CAnimTableLock hold(&m_tableView);
+    const BOOL wasSmall = CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight);
+    theme->ReLayout(width, height);
+    // A size class change frees pictures the buttons and windows hold: they take the new ones
+    // (as a size change takes them: the state word says resizing meanwhile).
+    if (wasSmall != CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight))
+    {
+        const int state = m_nState;
+        m_nState = 50;
+        ReskinAll(theme);
+        m_nState = state;
+    }
 }
 
 void CMainFrame::CheckWindowSize()
@@ -567,11 +590,16 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 void CMainFrame::OnMove(int x, int y)
 {
     CFrameWnd::OnMove(x, y);
+    // A move that comes with a size change comes before the size (a restore): the table is
+    // laid out for the new size first, so that nothing is placed from the old size's layout
+    // (the open felt chooser stood where the maximised table had its button).
+    FitLayoutToWindow(FALSE);
     // An open felt chooser stays under its button wherever the table goes: a restore can move
     // the table after its new size was laid out, and the frame's clicks take the chooser to be
     // under the button.
     if (m_pSkinStyle && ::IsWindow(m_pSkinStyle->m_hWnd) && !IsIconic())
         m_pSkinStyle->Place();
+    KeepScoreWindowOnTheTable();
 }
 
 void CMainFrame::FlashIfInactive()

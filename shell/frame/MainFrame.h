@@ -264,8 +264,18 @@ public:
     void ExcludeChildWindows(CDC* dc);
     // A shown pop-up of the table brought in front of it and wholly onto the table's screen.
     void BringForward(CWnd* popup);
-    // Each shown pop-up of the table (the choosers, the result, help and multiplier windows).
+    // Each shown pop-up of the table (the choosers, the result, score, help and multiplier
+    // windows).
     void BringPopupsForward();
+    // Minimised, the table takes the pop-ups shown over it out of sight; restored, it puts
+    // back those it took, each where it stood beside the table. They are moved off the screen,
+    // never hidden: what the table does to one meanwhile (a result window hidden by a seat
+    // change) stands, and one hidden meanwhile is not shown again.
+    void ParkPopups();
+    void UnparkPopups();
+    // The score window keeps its place from the table's middle when the table moves or
+    // changes its size.
+    void KeepScoreWindowOnTheTable();
     // Appends a separator and command 16 (string 2) to the system menu; FALSE without either.
     BOOL AddSystemMenuItem();
     // Forwards to the clock: stop (state 4), start (only with positive seconds).
@@ -317,6 +327,20 @@ public:
     CString m_strLinkA; // opened by the win/fail window's commands
     CString m_strLinkB;
     BOOL m_bResultHiddenForScore; // command 184 hid the result window
+    // The pop-ups a minimise took off the screen, each with its place from the table's corner.
+    struct ParkedPopup
+    {
+        HWND hWnd;
+        POINT offset;
+    };
+    std::vector<ParkedPopup> m_parkedPopups;
+    // The middle of the table when it last moved or was laid out (the score window keeps its
+    // place from it).
+    POINT m_ptLaidOutCentre;
+    BOOL m_bLaidOut;
+    // The layout size the children were last placed for (a size change lays the table out
+    // before the window takes the size, the children once it has it).
+    CSize m_szChildrenLaidOut;
 
     // Socket call-backs (registered in OnCreate).
     void OnSocketClosed(DWORD reason);
@@ -328,6 +352,12 @@ protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    // Lays the table and its children out for the window's present size: always, or only when
+    // the layout is of another size.
+    void FitLayoutToWindow(BOOL always);
+    // The table's layout for a size (and the pictures of its size class), the children left
+    // where they are.
+    void LayOutTableFor(int width, int height);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnClose();
     afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);

@@ -247,12 +247,10 @@ void CMainFrame::LayoutChildren()
                                        m.m_rcWnd.bottom - m.m_rcWnd.top,
                                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    // Where its button shows it (the small table's place is left of the theme's point): a
+    // chooser open across a restore came back 130 pixels right of where it had opened.
     if (m_pThemeSoundWnd && ::IsWindow(m_pThemeSoundWnd->m_hWnd))
-    {
-        CPoint p = ToScreen(this, theme->m_sThemeSound.m_ptWnd);
-        m_pThemeSoundWnd->SetWindowPos(NULL, p.x, p.y, 0, 0,
-                                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+        m_pThemeSoundWnd->Place();
     for (int i = 0; i < 4; ++i)
         if (m_pAvartNull[i] && ::IsWindow(m_pAvartNull[i]->m_hWnd))
         {
@@ -262,7 +260,31 @@ void CMainFrame::LayoutChildren()
     // An open felt chooser stays under its button.
     if (m_pSkinStyle && ::IsWindow(m_pSkinStyle->m_hWnd))
         m_pSkinStyle->Place();
+    KeepScoreWindowOnTheTable();
+    m_szChildrenLaidOut = CSize(theme->m_nWindowWidth, theme->m_nWindowHeight);
     BringPopupsForward();
+}
+
+void CMainFrame::KeepScoreWindowOnTheTable()
+{
+    // The score window has no point of the layout: it opens in the table's middle, and the
+    // player may drag it. It keeps its place from the table's middle wherever the table goes.
+    if (!m_hWnd || IsIconic())
+        return;
+    CRect frame;
+    GetWindowRect(&frame);
+    const POINT centre = frame.CenterPoint();
+    if (m_bLaidOut && m_pScoreWnd && ::IsWindow(m_pScoreWnd->m_hWnd) &&
+        (centre.x != m_ptLaidOutCentre.x || centre.y != m_ptLaidOutCentre.y))
+    {
+        CRect r;
+        m_pScoreWnd->GetWindowRect(&r);
+        m_pScoreWnd->SetWindowPos(NULL, r.left + centre.x - m_ptLaidOutCentre.x,
+                                  r.top + centre.y - m_ptLaidOutCentre.y, 0, 0,
+                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_ptLaidOutCentre = centre;
+    m_bLaidOut = TRUE;
 }
 
 void CMainFrame::BringPopupsForward()
@@ -270,9 +292,80 @@ void CMainFrame::BringPopupsForward()
     // The pop-ups shown over the table stay in front of it: on the screen a maximised or
     // restored table is raised over the windows it owns (Wine's stacking), though the window
     // list keeps them above it.
-    CWnd* popups[] = {m_pResultWnd, m_pHelpWnd, m_pMultipleScore, m_pThemeSoundWnd, m_pSkinStyle};
+    CWnd* popups[] = {m_pResultWnd,     m_pScoreWnd,      m_pHelpWnd,
+                      m_pMultipleScore, m_pThemeSoundWnd, m_pSkinStyle};
     for (CWnd* popup : popups)
         BringForward(popup);
+}
+
+namespace
+{
+
+// Where a minimised table keeps its pop-ups: off every screen (the system's own place for
+// minimised windows), where no display shows them.
+const int kParkedAt = -32000;
+
+struct OwnedPopups
+{
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedPopup(HWND w, LPARAM param)
+{
+    OwnedPopups* all = reinterpret_cast<OwnedPopups*>(param);
+    if (::GetWindow(w, GW_OWNER) == all->owner && ::IsWindowVisible(w))
+        all->found.push_back(w);
+    return TRUE;
+}
+
+} // namespace
+
+void CMainFrame::ParkPopups()
+{
+    if (!m_hWnd)
+        return;
+    // The table's corner before it went to its bar.
+    WINDOWPLACEMENT place;
+    place.length = sizeof(place);
+    CRect frame;
+    if (::GetWindowPlacement(m_hWnd, &place) && (place.flags & WPF_RESTORETOMAXIMIZED))
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &frame, 0);
+    else
+        frame = place.rcNormalPosition;
+    OwnedPopups all = {m_hWnd, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectOwnedPopup, reinterpret_cast<LPARAM>(&all));
+    for (HWND w : all.found)
+    {
+        BOOL known = FALSE;
+        for (const ParkedPopup& p : m_parkedPopups)
+            known = known || p.hWnd == w;
+        CRect r;
+        if (known || !::GetWindowRect(w, &r) || r.left == kParkedAt)
+            continue;
+        m_parkedPopups.push_back({w, {r.left - frame.left, r.top - frame.top}});
+        ::SetWindowPos(w, NULL, kParkedAt, kParkedAt, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CMainFrame::UnparkPopups()
+{
+    if (!m_hWnd || m_parkedPopups.empty())
+        return;
+    CRect frame;
+    GetWindowRect(&frame);
+    std::vector<ParkedPopup> parked;
+    parked.swap(m_parkedPopups);
+    for (const ParkedPopup& p : parked)
+    {
+        // Hidden meanwhile, it stays hidden; placed anew meanwhile, it stays where it was put.
+        CRect r;
+        if (!::IsWindow(p.hWnd) || !::GetWindowRect(p.hWnd, &r) || r.left != kParkedAt)
+            continue;
+        ::SetWindowPos(p.hWnd, NULL, frame.left + p.offset.x, frame.top + p.offset.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CMainFrame::ExcludeChildWindows(CDC* dc)
@@ -379,6 +472,10 @@ BOOL CMainFrame::AddSystemMenuItem()
     if (!menu)
         return FALSE;
     DropUndrawableSystemMenuPictures(menu);
+    // The table has two sizes, its own and the maximised one, never one in between: the menu
+    // offers no sizing (sized from the keyboard the table grew past its layout and its caption
+    // buttons overlapped).
+    ::DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
     ::AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
     return ::AppendMenuA(menu, MF_STRING, 16, text);
 }

@@ -164,6 +164,9 @@ void CMainFrame::OnSkinChooserCommand()
     else
     {
         m_pSkinStyle->Show();
+        // The pop-ups already open stay in front too (a click on the table's button raised
+        // the table over them); the new one on top.
+        BringPopupsForward();
         BringForward(m_pSkinStyle);
     }
 }
@@ -194,6 +197,9 @@ void CMainFrame::OnHelpCommand()
     else
     {
         m_pHelpWnd->ShowPage(-1);
+        // The pop-ups already open stay in front too (a click on the table's button raised
+        // the table over them); the new one on top.
+        BringPopupsForward();
         BringForward(m_pHelpWnd);
     }
 }
@@ -206,16 +212,28 @@ void CMainFrame::ShowHelpPage(int fanIndex)
 
 void CMainFrame::OnMaximizeCommand()
 {
+    // The table is laid out for the size it is going to have before the window takes it: a
+    // change of size class loads the pictures of the other class (seconds on a slow machine),
+    // and a window already at its new size showed the old layout cut off all that time, its
+    // open pop-ups at the old layout's places.
     if (IsZoomed())
     {
+        WINDOWPLACEMENT place;
+        place.length = sizeof(place);
+        if (::GetWindowPlacement(m_hWnd, &place) && m_bSetupDone)
+            LayOutTableFor(place.rcNormalPosition.right - place.rcNormalPosition.left,
+                           place.rcNormalPosition.bottom - place.rcNormalPosition.top);
         ShowWindow(SW_SHOWNORMAL);
         return;
     }
     HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONULL);
     MONITORINFO info;
     info.cbSize = sizeof(info);
+    const BOOL work = monitor && ::GetMonitorInfoA(monitor, &info);
+    if (work && m_bSetupDone)
+        LayOutTableFor(info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top);
     ShowWindow(SW_MAXIMIZE);
-    if (monitor && ::GetMonitorInfoA(monitor, &info))
+    if (work)
     {
         const RECT& w = info.rcWork;
         SetWindowPos(NULL, w.left, w.top, w.right - w.left, w.bottom - w.top,
@@ -240,6 +258,9 @@ void CMainFrame::OnSoundChooserCommand()
     else
     {
         m_pThemeSoundWnd->ShowBelowButton();
+        // The pop-ups already open stay in front too (a click on the table's button raised
+        // the table over them); the new one on top.
+        BringPopupsForward();
         BringForward(m_pThemeSoundWnd);
     }
 }
@@ -282,6 +303,9 @@ void CMainFrame::OnScoreCommand()
     else if (Exists(m_pScoreWnd))
     {
         m_pScoreWnd->Show();
+        // The pop-ups already open stay in front too (a click on the table's button raised
+        // the table over them); the new one on top.
+        BringPopupsForward();
         BringForward(m_pScoreWnd);
         if (Visible(m_pResultWnd) && titled)
         {

@@ -235,6 +235,16 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             *pResult = 0;
         return TRUE;
     case WM_NCLBUTTONDOWN: OnNcLButtonDown((UINT)wParam, point); return FALSE;
+    case WM_WINDOWPOSCHANGED:
+    {
+        // The default handling sends the move and the size; whatever order they came in, the
+        // table ends laid out for the size the window has.
+        const LRESULT result = DefWindowProc(message, wParam, lParam);
+        FitLayoutToWindow(FALSE);
+        if (pResult)
+            *pResult = result;
+        return TRUE;
+    }
     case WM_EXITSIZEMOVE:
         // A move changes no size: its time is measured when the move ends, and the press is
         // used up.

@@ -252,6 +252,9 @@ void CMainFrame::OpenLinkB()
 
 BOOL CMainFrame::OnSysCommand(UINT id, LPARAM)
 {
+    // No sizing loop from the keyboard either (the command can come without the menu).
+    if ((id & 0xFFF0) == SC_SIZE)
+        return TRUE;
     if ((id & 0xFFF0) != 16)
         return FALSE;
     CDlgAbout about(this);

@@ -585,12 +585,21 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         EXPECT_EQ(743, r.bottom - r.top);
     }
     EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000));
-    StepShot("buttons-restored-chooser-open");
+    // Another process sees the window's size before the table has finished its layout: the
+    // chooser is judged once it has (a check at the first look failed on a fast machine while
+    // the restore was still loading the small table's pictures).
     ASSERT_TRUE(Shown(chooser)) << "the restore closed the chooser";
-    const POINT now = ChooserFromButton(frame, chooser);
-    EXPECT_TRUE(now.x == opened.x && now.y == opened.y)
+    POINT now = {0, 0};
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ChooserFromButton(frame, chooser);
+            return now.x == opened.x && now.y == opened.y;
+        },
+        20000))
         << "the chooser stayed where the maximised table had it: (" << now.x << ", " << now.y
         << ") from its button, opened at (" << opened.x << ", " << opened.y << ")";
+    StepShot("buttons-restored-chooser-open");
     CloseChooser(p, frame);
     StepShot("buttons-end");
 
@@ -726,13 +735,70 @@ TEST(TourButtons, TheCloseButtonOverAHandsResultAsksAtOnce)
         table.Join();
 }
 
-// The felt chooser left open while the player maximises, restores and minimises the table, in a
-// hand the turn clock plays: it goes along under its button and stays in front of the table
-// (this Wine stacks the table's windows itself, and raises the maximised or restored table over
-// the windows the table owns), goes with the minimised table and comes back with it.
-TEST(TourButtons, AnOpenChooserGoesAlongWhenTheTableIsMaximisedRestoredAndMinimised)
+namespace
 {
-    LocalTable table(ClockTable(23));
+
+// A table that waits on the player: the turn clock runs for ten minutes, so no hand ends (and
+// no window of a hand's end comes) while the pop-ups are looked at.
+TableServerOptions WaitingTable(unsigned seed)
+{
+    TableServerOptions opt = ClockTable(seed);
+    opt.turnSeconds = 600;
+    return opt;
+}
+
+// A pop-up of the table, the button that opens it, and what it keeps its place from: its
+// button, or the table's middle (0).
+struct Popup
+{
+    const char* name;
+    int button;
+    const char* title;
+    int anchor;
+};
+
+const Popup kPopups[] = {
+    {"felt chooser", kSkinButton, "SkinStyle", kSkinButton},
+    {"score window", kScore, "ScoreWnd", 0},
+};
+
+// Where the pop-up stands from its anchor.
+POINT FromAnchor(HWND frame, const Popup& popup, HWND window)
+{
+    RECT anchor, r;
+    if (popup.anchor)
+        GetWindowRect(Button(frame, popup.anchor), &anchor);
+    else
+    {
+        // The middle of the table to the middle of the window.
+        RECT f;
+        GetWindowRect(frame, &f);
+        GetWindowRect(window, &r);
+        return POINT{(r.left + r.right) / 2 - (f.left + f.right) / 2,
+                     (r.top + r.bottom) / 2 - (f.top + f.bottom) / 2};
+    }
+    GetWindowRect(window, &r);
+    return POINT{r.left - anchor.left, r.top - anchor.top};
+}
+
+// On the screen at all: shown, and not wholly outside it.
+bool OnTheScreen(HWND window)
+{
+    RECT r, screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, both;
+    return Shown(window) && GetWindowRect(window, &r) && IntersectRect(&both, &r, &screen);
+}
+
+} // namespace
+
+// The pop-ups a player opens over the table (the felt chooser and the score window) left open
+// while the table is maximised, restored and minimised through its own buttons and restored as
+// a task bar asks: after each operation each stays in front of the table as it looked when it
+// opened, at its place from its button (the chooser) or from the table's middle (the score
+// window) and never past the table's edge; minimised, the table takes them along, and brings
+// them back. At the end each closes with its button's next click.
+TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperation)
+{
+    LocalTable table(WaitingTable(23));
     ASSERT_TRUE(table.Start());
     Program p;
     ASSERT_TRUE(p.Start(table.port(), PlayerAtTheTable()));
@@ -742,72 +808,154 @@ TEST(TourButtons, AnOpenChooserGoesAlongWhenTheTableIsMaximisedRestoredAndMinimi
     HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
     ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000)) << "no hand dealt\n"
                                                                           << p.Log();
-
-    ASSERT_TRUE(ClickChild(frame, kSkinButton));
-    HWND chooser = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 60000))
-        << "the chooser did not open";
-    EXPECT_TRUE(WaitFor([&] { return WindowLooksWhole(chooser).empty(); }, 20000))
-        << WindowLooksWhole(chooser);
-    StepShot("chooser-0-open");
-    // What the screen shows of it, and where it stands from its button.
-    const std::vector<COLORREF> look = WindowOnScreen(chooser);
-    const POINT opened = ChooserFromButton(frame, chooser);
-    for (const bool large : {true, false})
+    const std::string screen = std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                               std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    printf("[ tour     ] screen %s\n", screen.c_str());
+    const int n = (int)(sizeof(kPopups) / sizeof(kPopups[0]));
+    HWND window[n] = {};
+    for (int i = 0; i < n; ++i)
     {
-        const char* step = large ? "maximised" : "restored";
-        ASSERT_TRUE(ClickChild(frame, kMaximize));
-        EXPECT_TRUE(WaitFor([&] { return LargeClass(frame) == large; }, 60000)) << step;
-        EXPECT_TRUE(player.WaitPlaying(
-            [&] { return TableDrawnWith(frame, 0) && BlackShare(frame) < 2; }, 60000))
-            << step << ": the table is not drawn whole: the felt shows " << FeltOnScreen(frame)
-            << ", " << BlackShare(frame) << "% of it is black";
-        POINT at = {0, 0};
-        int shown = 0;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                at = ChooserFromButton(frame, chooser);
-                shown = SameColours(look, WindowOnScreen(chooser));
-                return Shown(chooser) && at.x == opened.x && at.y == opened.y && shown >= 80;
-            },
-            20000))
-            << step << ": the chooser " << (Shown(chooser) ? "is open" : "closed")
-            << ", stands at (" << at.x << ", " << at.y << ") from its button (opened at ("
-            << opened.x << ", " << opened.y << ")), and the screen shows " << shown
-            << "% of it as it opened";
-        // The shot once the table has drawn its new size (no more than the clock moves).
-        WaitFor(
-            [&]
-            {
-                const std::vector<COLORREF> before = ScreenGrid();
-                Sleep(300);
-                return ScreenChanged(before, frame) < 2;
-            },
-            20000);
-        StepShot(std::string("chooser-") + step);
-        ASSERT_TRUE(p.Answers()) << p.Log();
+        const Popup& o = kPopups[i];
+        ASSERT_TRUE(WaitFor([&] { return ClickChild(frame, o.button); }, 60000)) << o.name;
+        ASSERT_TRUE(WaitFor([&] { return (window[i] = p.FindWindowOf(o.title)) != NULL; }, 60000))
+            << o.name << " did not open";
     }
-    // Minimised, the table takes the open chooser along (it is not left on the desktop);
-    // restored as a task bar's entry asks, both come back, the chooser in front.
-    ASSERT_TRUE(ClickChild(frame, kMinimize));
-    EXPECT_TRUE(WaitFor([&] { return IsIconic(frame) && !Shown(chooser); }, 60000))
-        << "minimised: the chooser " << (Shown(chooser) ? "stayed on the desktop" : "went")
-        << ", the table " << (IsIconic(frame) ? "minimised" : "not minimised");
-    StepShot("chooser-minimised");
-    PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
-    int shownAgain = 0;
+    // How the screen shows each once all are open, and where each stands from its anchor at
+    // each size of the table.
+    std::vector<std::vector<COLORREF>> look(n);
     EXPECT_TRUE(WaitFor(
         [&]
         {
-            shownAgain = SameColours(look, WindowOnScreen(chooser));
-            return !IsIconic(frame) && Shown(chooser) && shownAgain >= 80;
+            const std::vector<COLORREF> before = ScreenGrid();
+            Sleep(300);
+            return ScreenChanged(before, frame) < 2;
         },
-        60000))
-        << "restored: the chooser " << (Shown(chooser) ? "is open" : "did not come back")
-        << ", the screen shows " << shownAgain << "% of it as it opened";
-    StepShot("chooser-back");
-    CloseChooser(p, frame);
+        20000));
+    for (int i = 0; i < n; ++i)
+        look[i] = WindowOnScreen(window[i]);
+    StepShot("popups-" + screen + "-0-open");
+    std::vector<std::pair<bool, std::vector<POINT>>> places; // (maximised, place of each)
+    auto placesOf = [&]
+    {
+        std::vector<POINT> at;
+        for (int i = 0; i < n; ++i)
+            at.push_back(FromAnchor(frame, kPopups[i], window[i]));
+        return at;
+    };
+    places.push_back({false, placesOf()});
+    const std::vector<POINT> opened = places.back().second;
+
+    struct Operation
+    {
+        const char* step;
+        int button; // 0: restored as a task bar asks
+        bool minimised;
+        bool maximised;
+    };
+    const Operation operations[] = {
+        {"maximised", kMaximize, false, true},
+        {"restored", kMaximize, false, false},
+        {"maximised-again", kMaximize, false, true},
+        {"minimised", kMinimize, true, true},
+        {"back-maximised", 0, false, true},
+        {"restored-again", kMaximize, false, false},
+        {"minimised-again", kMinimize, true, false},
+        {"back", 0, false, false},
+    };
+    int step = 0;
+    for (const Operation& op : operations)
+    {
+        SCOPED_TRACE(std::string(op.step) + " on " + screen);
+        if (op.button)
+            ASSERT_TRUE(ClickChild(frame, op.button));
+        else
+            PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+        if (op.minimised)
+        {
+            // Taken along: none is left on the desktop.
+            std::string left;
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    left.clear();
+                    for (int i = 0; i < n; ++i)
+                        if (OnTheScreen(window[i]))
+                            left += std::string(" ") + kPopups[i].name;
+                    return IsIconic(frame) && left.empty();
+                },
+                60000))
+                << (IsIconic(frame) ? "minimised" : "not minimised")
+                << "; on the desktop still:" << left;
+            StepShot("popups-" + screen + "-" + std::to_string(++step) + "-" + op.step);
+            continue;
+        }
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                return !IsIconic(frame) && (IsZoomed(frame) != 0) == op.maximised &&
+                       TableDrawnWith(frame, 0) && BlackShare(frame) < 2;
+            },
+            60000))
+            << "the table is not drawn whole: the felt shows " << FeltOnScreen(frame) << ", "
+            << BlackShare(frame) << "% of it is black";
+        // The places the pop-ups had the last time the table had this size.
+        std::vector<POINT> expected = opened;
+        for (const auto& seen : places)
+            if (seen.first == op.maximised)
+                expected = seen.second;
+        const bool known = std::any_of(places.begin(), places.end(),
+                                       [&](const std::pair<bool, std::vector<POINT>>& s)
+                                       { return s.first == op.maximised; });
+        std::string wrong;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                wrong.clear();
+                RECT table;
+                GetWindowRect(frame, &table);
+                for (int i = 0; i < n; ++i)
+                {
+                    const Popup& o = kPopups[i];
+                    const POINT at = FromAnchor(frame, o, window[i]);
+                    const int same = SameColours(look[i], WindowOnScreen(window[i]));
+                    RECT r, inside;
+                    GetWindowRect(window[i], &r);
+                    const bool placed = at.x == expected[i].x && at.y == expected[i].y;
+                    char text[256];
+                    if (!Shown(window[i]))
+                        snprintf(text, sizeof(text), " %s closed;", o.name);
+                    else if (!placed)
+                        snprintf(text, sizeof(text),
+                                 " %s at (%ld, %ld) from its %s, (%ld, %ld) before;", o.name,
+                                 at.x, at.y, o.anchor ? "button" : "table's middle",
+                                 expected[i].x, expected[i].y);
+                    else if (!IntersectRect(&inside, &r, &table) || !EqualRect(&inside, &r))
+                        snprintf(text, sizeof(text), " %s (%ld,%ld)-(%ld,%ld) past the table's edge;",
+                                 o.name, r.left, r.top, r.right, r.bottom);
+                    else if (same < 80)
+                        snprintf(text, sizeof(text),
+                                 " %s: the screen shows %d%% of it as it opened;", o.name, same);
+                    else
+                        continue;
+                    wrong += text;
+                }
+                return wrong.empty();
+            },
+            20000))
+            << wrong;
+        StepShot("popups-" + screen + "-" + std::to_string(++step) + "-" + op.step);
+        if (!known)
+            places.push_back({op.maximised, placesOf()});
+        ASSERT_TRUE(p.Answers()) << p.Log();
+    }
+    // The next click of each button closes its pop-up.
+    for (int i = n - 1; i >= 0; --i)
+    {
+        EXPECT_TRUE(ClickChild(frame, kPopups[i].button)) << kPopups[i].name;
+        EXPECT_TRUE(WaitFor([&] { return !Shown(window[i]); }, 60000))
+            << kPopups[i].name << " stayed open after its button's click";
+    }
+    StepShot("popups-" + screen + "-end");
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
     if (!p.Running())
         table.Join();
