@@ -5,6 +5,8 @@
 # activation: on another X server its id is unknown, and the table ends with "X Error ...
 # BadWindow ... X_UnmapWindow" and exit code 1 at the first of them (and the screen the program
 # maximises to is that other server's).
+# And the desktop's window manager manages the table there (Wine's X11 driver told so before
+# the table starts).
 # Runs the real scripts/run and scripts/wine-session from a tree of their own whose set-up,
 # build and Wine stand in as recorders: each Wine program started is written down with the
 # display it was given.
@@ -42,6 +44,7 @@ log=$tmp/started.txt
 cat >"$tmp/wine" <<EOF
 #!/usr/bin/env bash
 echo "\${1##*/} \$DISPLAY" >>"$log"
+echo "\$*" >>"$log.args"
 while [ \$# -gt 0 ]; do
   if [ "\$1" = --port-file ]; then p=\${2#Z:}; echo 4321 >"\${p//\\\\//}"; fi
   shift
@@ -74,5 +77,9 @@ if grep -v " $person\$" "$log"; then
   echo "FAILED: the programs above are not on the person's display $person"
   fail=1
 fi
+# On a person's display the desktop's window manager manages the table (its task bar entry,
+# Alt+Tab, Alt+F4): the session says so before the table starts.
+grep -q "^reg add HKCU.Software.Wine.X11 Driver /v Managed /d Y " "$log.args" ||
+  { echo "FAILED: the session did not let the window manager manage the table"; cat "$log.args"; fail=1; }
 [ $fail -eq 0 ] || exit 1
 echo "1 passed, 0 failed"
