@@ -223,6 +223,11 @@ public:
         for (HWND w : {m_lines, m_users, m_input})
             SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         SendMessageA(m_lines, LB_SETITEMHEIGHT, 0, LineHeight(font));
+        // The user list and its header are system controls: a message of theirs that another
+        // program sends carries a number that is no pointer of ours, and they would write
+        // through it. Only this thread may send them their own messages.
+        GuardAgainstForeignSends(m_users);
+        GuardAgainstForeignSends(ListView_GetHeader(m_users));
         SetWindowLongPtrA(m_input, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         m_inputProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(m_input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
@@ -459,6 +464,34 @@ private:
         LogCall(std::string("sent(") + Quote(text) + ")");
         if (m_notify != NULL && IsWindow(m_notify) && m_sentMsg != 0)
             SendMessageA(m_notify, m_sentMsg, 0, reinterpret_cast<LPARAM>(text));
+    }
+
+    static constexpr const char* kGuardProp = "PexaGuardedProc";
+
+    static void GuardAgainstForeignSends(HWND h)
+    {
+        if (h == NULL)
+            return;
+        LONG_PTR prev = SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardProc));
+        SetPropA(h, kGuardProp, reinterpret_cast<HANDLE>(prev));
+    }
+
+    static LRESULT CALLBACK GuardProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        WNDPROC prev = reinterpret_cast<WNDPROC>(GetPropA(h, kGuardProp));
+        const bool controlMessage = (msg >= 0x1000 && msg < 0x1400) || msg == WM_NOTIFY;
+        if (controlMessage && InSendMessageEx(NULL) != ISMEX_NOSEND)
+        {
+            LogCall("refused a control message sent by another thread");
+            return 0;
+        }
+        if (msg == WM_NCDESTROY)
+        {
+            SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
+            RemovePropA(h, kGuardProp);
+        }
+        return prev ? CallWindowProcA(prev, h, msg, wParam, lParam)
+                    : DefWindowProcA(h, msg, wParam, lParam);
     }
 
     static LRESULT CALLBACK InputProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)

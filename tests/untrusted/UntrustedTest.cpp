@@ -157,6 +157,33 @@ HWND FindChildWindow(const char* title)
     return NULL;
 }
 
+// A window of that class inside the program's table frame (the first found), or NULL.
+HWND FindInsideFrame(const char* className)
+{
+    HWND frame = FindChildWindow(kFrameTitle);
+    if (!frame)
+        return NULL;
+    struct Search
+    {
+        const char* cls;
+        HWND found;
+    } search = {className, NULL};
+    EnumChildWindows(
+        frame,
+        [](HWND h, LPARAM p) -> BOOL
+        {
+            Search* s = reinterpret_cast<Search*>(p);
+            char name[64] = {};
+            GetClassNameA(h, name, sizeof(name));
+            if (lstrcmpiA(name, s->cls) != 0)
+                return TRUE;
+            s->found = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::vector<DWORD> SentIds(ScriptedServer& server)
 {
     std::vector<DWORD> ids;
@@ -227,31 +254,51 @@ TEST(HostileServer, AHoldTheServerNamesEndsInBoundedTime)
 }
 
 // Another process posts the numbers of the table's own window messages: the score window's
-// text request with a number that is no pointer of the program's, and the frame's close
-// request in the middle of the table. Neither crashes nor closes it.
+// text request with a number that is no pointer of the program's, the frame's close request in
+// the middle of the table, and a layout request to the chat pane's list header (a system
+// control) whose record is no pointer, posted and sent. None crashes nor closes the table.
 TEST(NeighbourProcess, PostedWindowMessagesNeitherCrashNorCloseTheTable)
 {
     struct Case
     {
         const char* name;
-        const char* window;
+        const char* window;     // a top-level window's title
+        const char* childClass; // or the class of a window inside the table's frame
         UINT message;
         LPARAM lParam;
+        bool send; // sent (with a time-out) rather than posted
     } cases[] = {
-        {"the score window's text request", "ScoreWnd", WM_USER + 34, 0x10},
-        {"the frame's close request", kFrameTitle, WM_APP + 300, 0},
+        {"the score window's text request", "ScoreWnd", nullptr, WM_USER + 34, 0x10, false},
+        {"the frame's close request", kFrameTitle, nullptr, WM_APP + 300, 0, false},
+        {"the list header's layout request, posted with 0x10", nullptr, "SysHeader32",
+         0x1205 /* HDM_LAYOUT */, 0x10, false},
+        {"the list header's layout request, posted with 0", nullptr, "SysHeader32", 0x1205, 0,
+         false},
+        {"the list header's layout request, sent with 0x10", nullptr, "SysHeader32", 0x1205, 0x10,
+         true},
+        {"the user list's column request, sent with 0x10", nullptr, "SysListView32",
+         0x1019 /* LVM_GETCOLUMNA */, 0x10, true},
     };
+    RegisterStandInControls(); // the chat pane and its user list
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
         ScriptedServer server(TableScript(
             [&k](ServerConn& c)
             {
-                HWND target = FindChildWindow(k.window);
+                HWND target = k.childClass ? FindInsideFrame(k.childClass) : FindChildWindow(k.window);
                 if (!target)
-                    return Fail(c, std::string("no window ") + k.window);
-                PostMessageA(target, k.message, 0, k.lParam);
-                return StillAnswers(c) || Fail(c, "no answer after the posted message");
+                    return Fail(c, std::string("no window ") +
+                                       (k.childClass ? k.childClass : k.window));
+                if (k.send)
+                {
+                    DWORD_PTR result = 0;
+                    SendMessageTimeoutA(target, k.message, 0, k.lParam, SMTO_ABORTIFHUNG, 5000,
+                                        &result);
+                }
+                else
+                    PostMessageA(target, k.message, 0, k.lParam);
+                return StillAnswers(c) || Fail(c, "no answer after the message");
             }));
         ChildRun run = RunAgainst(server);
         EXPECT_TRUE(run.exited);
