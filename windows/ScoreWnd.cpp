@@ -24,18 +24,17 @@ struct ScoreColours
 {
     COLORREF text;
     COLORREF header;
-    COLORREF bar;
 };
 
 ScoreColours ScoreColoursFor(DWORD skin)
 {
     switch (skin)
     {
-    case 0: return {0xFBC2F6, 0xFBC2F6, 0x773D6F};
-    case 1: return {0xFEE4AB, 0xFEE4AB, 0x835D3D};
-    case 2: return {0xABE6C0, 0xABE6C0, 0x288D42};
-    case 3: return {0x9AF0FF, 0x9AF0FF, 0x002632};
-    default: return {0xFEE4AB, 0x9AF0FF, 0x002632};
+    case 0: return {0xFBC2F6, 0xFBC2F6};
+    case 1: return {0xFEE4AB, 0xFEE4AB};
+    case 2: return {0xABE6C0, 0xABE6C0};
+    case 3: return {0x9AF0FF, 0x9AF0FF};
+    default: return {0xFEE4AB, 0x9AF0FF};
     }
 }
 
@@ -222,7 +221,11 @@ void CScoreWnd::AddRow(const char* label, const int scores[4], const WinInfo* wi
         row.scores[i] = scores ? scores[i] : 0;
         total.scores[i] += row.scores[i];
     }
+    const int at = static_cast<int>(m_rows.size()) - 1;
     m_rows.insert(m_rows.end() - 1, row);
+    // A selected totals row stays the totals row.
+    if (m_nSelected >= at)
+        ++m_nSelected;
     UpdateScroll();
     if (m_hWnd && IsWindowVisible())
     {
@@ -253,20 +256,28 @@ void CScoreWnd::AddScores(int round, const int scores[4], BOOL nextRound)
 
 void CScoreWnd::UpdateScroll()
 {
+    const int n = static_cast<int>(m_rows.size());
+    const int m = MaxVisible();
+    // The last rows stay in view; the table never scrolls past its end.
+    if (n - m_nFirst > m)
+        m_nFirst = n - m;
+    m_nFirst = std::min(m_nFirst, std::max(n - m, 0));
     if (m_scroll.GetSafeHwnd() == NULL)
         return;
-    int n = static_cast<int>(m_rows.size());
-    int m = MaxVisible();
     if (n > m)
     {
         m_scroll.SetScrollSize(m, n);
+        m_scroll.SetPos(m_nFirst, m_scroll.IsWindowVisible());
         m_scroll.ShowWindow(SW_SHOW);
     }
-    if (n - m_nFirst > m)
-    {
-        m_nFirst = n - m;
-        m_scroll.SetPos(m_nFirst, TRUE);
-    }
+    else
+        m_scroll.ShowWindow(SW_HIDE);
+}
+
+BOOL CScoreWnd::IsRowInView(int index) const
+{
+    return index >= m_nFirst && index < m_nFirst + MaxVisible() &&
+           index < static_cast<int>(m_rows.size());
 }
 
 void CScoreWnd::Show()
@@ -274,10 +285,11 @@ void CScoreWnd::Show()
     if (m_hWnd == NULL || m_pOwner == NULL || !m_pOwner->IsWindowVisible() || IsWindowVisible())
         return;
     m_tiles.clear();
-    if (!m_rows.empty())
-        m_nFirst = std::max(0, static_cast<int>(m_rows.size()) - 2);
-    if (m_scroll.GetSafeHwnd())
-        m_scroll.SetPos(m_nFirst, FALSE);
+    // Opened again, the table shows every hand when they fit, else the last ones with the
+    // scroll bar to the earlier; nothing is picked yet, so no hand's tiles show.
+    m_nSelected = -1;
+    m_nFirst = std::max(0, static_cast<int>(m_rows.size()) - MaxVisible());
+    UpdateScroll();
     Render();
     CenterWindow(m_pOwner);
     if (m_scroll.GetSafeHwnd())
@@ -362,7 +374,8 @@ void CScoreWnd::Render()
         const ScoreRow& row = m_rows[index];
         int y = o.y + r * rowH;
         if (index == m_nSelected)
-            FillSolid(dc, o.x, y, kBarW, rowH, colours.bar);
+            FillSolid(dc, o.x, y, kBarW, rowH,
+                      SkinSchemeSelectionColour(static_cast<int>(FrameSkinBack())));
         COLORREF colour = colours.text;
         if (r == visible - 1)
             colour = FrameSkinBack() == 3 ? 0x2880E5 : 0x00D8FF;
@@ -385,7 +398,8 @@ void CScoreWnd::Render()
     }
     // The selected row's winning hand, or the placeholder.
     m_tiles.clear();
-    if (m_nSelected >= 0 && m_nSelected < n && m_rows[m_nSelected].win.nPoints != 0)
+    // Only the hand of the row picked in view: tiles under another row would belong to none.
+    if (IsRowInView(m_nSelected) && m_rows[m_nSelected].win.nPoints != 0)
     {
         WinInfo win = m_rows[m_nSelected].win;
         if (win.nKind != 0 && win.nKind != 8)
@@ -464,8 +478,8 @@ void CScoreWnd::OnLButtonDown(UINT, CPoint point)
 
 LRESULT CScoreWnd::OnScrollPos(WPARAM wParam, LPARAM)
 {
-    int n = static_cast<int>(m_rows.size());
-    m_nFirst = std::min(std::max(static_cast<int>(wParam), 0), std::max(n - 1, 0));
+    const int n = static_cast<int>(m_rows.size());
+    m_nFirst = std::min(std::max(static_cast<int>(wParam), 0), std::max(n - MaxVisible(), 0));
     Render();
     Invalidate(FALSE);
     return 0;

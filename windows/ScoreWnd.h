@@ -4,8 +4,10 @@
 //
 // Rows come from the frame's handlers (server data): labels are cut to 15 bytes, scores are
 // taken for the chairs below the user count only, records are laid out with clamped counts,
-// and at most SCORE_ROWS_MAX rows are kept (further ones are logged and dropped). After Show
-// the first visible row is max(0, rows - 2). GUI thread only.
+// and at most SCORE_ROWS_MAX rows are kept (further ones are logged and dropped). Show lists
+// every hand when they fit, else the last rows with the scroll bar to the earlier ones, and
+// starts with no row picked; the tiles shown are those of the picked row while it is in view.
+// GUI thread only.
 #pragma once
 
 #include <stdint.h>
@@ -77,6 +79,8 @@ protected:
 private:
     void AddRow(const char* label, const int scores[4], const WinInfo* win);
     void UpdateScroll();
+    // Whether row `index` is one of the rows the table shows now.
+    BOOL IsRowInView(int index) const;
     void Render();
     int UserCount() const;
 

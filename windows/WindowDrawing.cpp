@@ -200,6 +200,17 @@ void CWindowShape::Reset()
     m_size.cx = m_size.cy = 0;
 }
 
+COLORREF SkinSchemeSelectionColour(int scheme)
+{
+    switch (scheme)
+    {
+    case 0: return 0x773D6F;
+    case 1: return 0x835D3D;
+    case 2: return 0x288D42;
+    default: return 0x002632;
+    }
+}
+
 COLORREF SkinSchemeTextColour(int scheme)
 {
     switch (scheme)

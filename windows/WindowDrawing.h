@@ -28,6 +28,9 @@ void DrawDrawImage(CGameTheme* theme, HDC dc, int windowWidth, int y);
 // The text colour of the skin scheme (the settings' SkinBack): 0-2 their own, any other the
 // fourth.
 COLORREF SkinSchemeTextColour(int scheme);
+// The colour a picked row is underlaid with in the skin scheme (the score window's selection
+// bar, the highlighted item of a skinned list): never the pictures' key colour.
+COLORREF SkinSchemeSelectionColour(int scheme);
 // The region of a bitmap's rectangle less the key-coloured pixels within corner pixels of two
 // edges (the corner squares); NULL for no bitmap. The caller owns it.
 HRGN CornerRegionFromBitmap(HBITMAP bitmap, int corner, COLORREF key);

@@ -7,6 +7,7 @@
 #include "StandIns.h"
 #include "WindowFixture.h"
 #include "support/LogCapture.h"
+#include "support/ScreenLook.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "windows/ScoreWnd.h"
@@ -81,7 +82,7 @@ TEST_F(ScoreWindow, MoreRowsThanFitAreScrolledToTheLastRows)
     EXPECT_EQ(n - m, score->GetFirstVisible()); // the last rows are in view
     EXPECT_TRUE(score->ScrollBar().GetStyle() & WS_VISIBLE);
     score->Show();
-    EXPECT_EQ(n - 2, score->GetFirstVisible()); // max(0, rows - 2) after showing
+    EXPECT_EQ(n - m, score->GetFirstVisible()); // the last rows fill the table
     // The scroll bar moves the table.
     score->SendMessage(WM_SKINSCROLL, 1, 0);
     EXPECT_EQ(1, score->GetFirstVisible());
@@ -136,8 +137,7 @@ TEST_F(ScoreWindow, SelectionShowsTheHandOfARowWithPoints)
     WinInfo none = {};
     score->AddRound(1, s, &none);
     score->Show();
-    EXPECT_EQ(1, score->GetFirstVisible());
-    score->SendMessage(WM_SKINSCROLL, 0, 0);
+    EXPECT_EQ(0, score->GetFirstVisible());
     Click(0);
     EXPECT_EQ(0, score->GetSelected());
     EXPECT_EQ(15u, score->GetTiles().size());
@@ -148,6 +148,143 @@ TEST_F(ScoreWindow, SelectionShowsTheHandOfARowWithPoints)
     EXPECT_EQ(1, score->GetSelected());
     score->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5)); // outside the table
     EXPECT_EQ(1, score->GetSelected());
+}
+
+// A player's look at the score window: clicks posted to the window, its scroll bar and its OK
+// button, and what the screen shows of it.
+class ScoreWindowOnScreen : public ScoreWindow
+{
+protected:
+    static void PostClick(HWND w, int x, int y)
+    {
+        ::PostMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        ::PostMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        ::PostMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Pump();
+    }
+    void ClickRow(int line)
+    {
+        POINT o = score->TableOrigin();
+        PostClick(score->m_hWnd, o.x + 20, o.y + line * score->RowHeight() + 2);
+    }
+    // The scroll bar's upper (up) or lower arrow.
+    void ClickArrow(bool up)
+    {
+        CRect c;
+        score->ScrollBar().GetClientRect(&c);
+        PostClick(score->ScrollBar().m_hWnd, c.Width() / 2,
+                  up ? c.Width() / 2 : c.Height() - c.Width() / 2);
+    }
+    void ClickOk()
+    {
+        HWND ok = ::GetDlgItem(score->m_hWnd, ID_SCORE_OK);
+        ASSERT_NE(nullptr, ok);
+        CRect c;
+        ::GetClientRect(ok, &c);
+        PostClick(ok, c.Width() / 2, c.Height() / 2);
+    }
+    screenlook::Shot Look()
+    {
+        Pump();
+        return screenlook::TakeShot(score->m_hWnd);
+    }
+    // Whether the label cell of the table's line `line` shows text.
+    bool LineShowsText(const screenlook::Shot& shot, int line)
+    {
+        POINT o = score->TableOrigin();
+        const int y = o.y + line * score->RowHeight();
+        RECT cell = {o.x, y, o.x + 115, y + score->RowHeight()};
+        return screenlook::TextContrast(shot, cell) > 2.0;
+    }
+    // The selection bar's pixels in the table.
+    int BarPixels(const screenlook::Shot& shot)
+    {
+        POINT o = score->TableOrigin();
+        RECT table = {o.x, o.y, o.x + 475, o.y + score->MaxVisible() * score->RowHeight()};
+        return screenlook::CountColour(shot, 0x773D6F, &table); // felt 0's selection colour
+    }
+};
+
+TEST_F(ScoreWindowOnScreen, EveryHandOfTheGameIsListedAndTheEarlierOnesScrolledTo)
+{
+    const int m = score->MaxVisible();
+    ASSERT_GE(m, 3);
+    const int s[4] = {1, 0, -1, 0};
+    std::vector<BYTE> msg = ResultFixture(0);
+    score->AddRound(0, s, WinOf(msg, 0));
+    score->AddRound(1, s, WinOf(msg, 0));
+    score->Show();
+    screenlook::Shot shot = Look();
+    // Two hands and the totals: three lines, from the first hand on, and no scroll bar.
+    EXPECT_EQ(0, score->GetFirstVisible());
+    for (int line = 0; line < 3; ++line)
+        EXPECT_TRUE(LineShowsText(shot, line)) << "line " << line;
+    EXPECT_FALSE(LineShowsText(shot, 3));
+    EXPECT_FALSE(score->ScrollBar().IsWindowVisible());
+
+    // More hands than fit: the last ones fill the table, the bar scrolls back to the first.
+    ClickOk();
+    ASSERT_FALSE(score->IsWindowVisible());
+    for (int hand = 2; hand < m + 2; ++hand)
+        score->AddRound(hand, s, WinOf(msg, 0));
+    const int n = static_cast<int>(score->Rows().size());
+    score->Show();
+    shot = Look();
+    ASSERT_TRUE(score->ScrollBar().IsWindowVisible());
+    EXPECT_EQ(n - m, score->GetFirstVisible());
+    for (int line = 0; line < m; ++line)
+        EXPECT_TRUE(LineShowsText(shot, line)) << "line " << line;
+    for (int click = 0; click < n - m + 1; ++click)
+        ClickArrow(true);
+    EXPECT_EQ(0, score->GetFirstVisible());
+    EXPECT_STREQ("第1局", score->Rows()[0].label);
+    ClickArrow(false);
+    EXPECT_EQ(1, score->GetFirstVisible());
+    SaveWindowShot(score, "score-all-hands");
+}
+
+TEST_F(ScoreWindowOnScreen, TheTilesShownAreThoseOfThePickedRowInView)
+{
+    const int m = score->MaxVisible();
+    const int s[4] = {6, -2, -2, -2};
+    std::vector<BYTE> msg = ResultFixture(0);
+    score->AddRound(0, s, WinOf(msg, 0));
+    score->AddRound(1, s, WinOf(msg, 0));
+    score->Show();
+    ClickRow(0);
+    EXPECT_EQ(0, score->GetSelected());
+    EXPECT_FALSE(score->GetTiles().empty());
+    EXPECT_GT(BarPixels(Look()), 0);
+
+    // Closed, a hand later opened again: no hand is picked, and none's tiles show.
+    ClickOk();
+    WinInfo none = {};
+    score->AddRound(2, s, &none);
+    score->Show();
+    screenlook::Shot shot = Look();
+    EXPECT_EQ(-1, score->GetSelected());
+    EXPECT_TRUE(score->GetTiles().empty());
+    EXPECT_EQ(0, BarPixels(shot));
+
+    // The picked row scrolled out of view takes its tiles with it; back in view, they return.
+    for (int hand = 3; hand < m + 2; ++hand)
+        score->AddRound(hand, s, &none);
+    ClickOk();
+    score->Show();
+    for (int click = 0; click < m + 2; ++click)
+        ClickArrow(true);
+    ASSERT_EQ(0, score->GetFirstVisible());
+    ClickRow(1);
+    EXPECT_EQ(1, score->GetSelected());
+    EXPECT_FALSE(score->GetTiles().empty());
+    ClickArrow(false);
+    ClickArrow(false);
+    EXPECT_EQ(2, score->GetFirstVisible());
+    EXPECT_TRUE(score->GetTiles().empty());
+    EXPECT_EQ(0, BarPixels(Look()));
+    ClickArrow(true);
+    EXPECT_FALSE(score->GetTiles().empty());
+    EXPECT_GT(BarPixels(Look()), 0);
 }
 
 TEST_F(ScoreWindow, ShowWithOneRowStartsAtTheTop)
