@@ -409,6 +409,31 @@ TEST_P(Readability, SoundSettingsDialogOpensWholeOverTheTable)
             ::OffsetRect(&cb, -wr.left, -wr.top);
             cb.right -= 22; // without its arrow button
             EXPECT_GE(screenlook::TextContrast(shot, cb), kReadable);
+            // The voices' drop-down, opened by a click: the voice in use is highlighted in the
+            // felt's selection colour, and the pictures' key colour shows nowhere.
+            PostClick(combo);
+            COMBOBOXINFO info = {};
+            info.cbSize = sizeof(info);
+            const DWORD start = ::GetTickCount();
+            while (::GetTickCount() - start < 20000 &&
+                   !(::GetComboBoxInfo(combo, &info) && info.hwndList &&
+                     ::IsWindowVisible(info.hwndList)))
+            {
+                MSG msg;
+                while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+                {
+                    ::TranslateMessage(&msg);
+                    ::DispatchMessageA(&msg);
+                }
+                ::MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+            }
+            ASSERT_TRUE(info.hwndList && ::IsWindowVisible(info.hwndList))
+                << "the click did not open the voices' list";
+            screenlook::Shot list = screenlook::TakeShot(info.hwndList);
+            screenlook::SaveShot(list, ShotPath("sound-voices", skin));
+            EXPECT_EQ(0, screenlook::CountColour(list, kMagenta));
+            EXPECT_GT(screenlook::CountColour(list, SkinSchemeSelectionColour(skin)), 20);
+            ::SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
             // Every label of the dialog stands out from the panel.
             for (HWND child = ::GetWindow(w, GW_CHILD); child;
                  child = ::GetWindow(child, GW_HWNDNEXT))
