@@ -5,6 +5,7 @@
 BEGIN_MESSAGE_MAP(CPPToolTip, CODTooltip)
 ON_BN_CLICKED(WELCOME_TIP_CHECKBOX_ID, OnTipCheckBox)
 ON_WM_TIMER()
+ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
 END_MESSAGE_MAP()
 
 CPPToolTip::CPPToolTip() : m_bCheckBox(FALSE)
@@ -63,6 +64,20 @@ void CPPToolTip::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CODTooltip::OnTimer(nIDEvent);
+}
+
+LRESULT CPPToolTip::OnPrintClient(WPARAM wParam, LPARAM)
+{
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    if (dc == NULL || !IsWindowVisible())
+        return 0;
+    // As the paint handler draws it.
+    RECT r;
+    GetClientRect(&r);
+    --r.right;
+    --r.bottom;
+    DrawTip(CDC::FromHandle(dc), r);
+    return 0;
 }
 
 CString BuildWelcomeTipMarkup(const char* title, const char* gameName, const char* address,

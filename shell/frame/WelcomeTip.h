@@ -29,6 +29,8 @@ public:
 protected:
     afx_msg void OnTipCheckBox();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    // The tip as it shows, drawn into the DC given: what its check box stands on.
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

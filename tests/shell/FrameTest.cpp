@@ -23,6 +23,7 @@
 #include "shell/TestSeams.h"
 #include "afxwin.h"
 #include "shell/frame/MainFrame.h"
+#include "support/ScreenLook.h"
 #include "table/AvartNull.h"
 #include "table/BalloonWnd.h"
 #include "table/CtrlTimer.h"
@@ -937,6 +938,11 @@ TEST_F(FrameWindowTest, WelcomeTipPointsAtHelpAndTheBoxTurnsItOff)
     EXPECT_TRUE(tip.IsTipShown());
     PumpUntil([] { return false; }, 200);
     SavePicture(::GetDesktopWindow(), "welcome_tip.bmp");
+    // The box as the screen shows it: drawn, with its pictures' key colour nowhere.
+    const screenlook::Shot box = screenlook::TakeShot(tip.GetCheckBox().m_hWnd);
+    EXPECT_EQ(0, screenlook::CountColour(box, RGB(255, 0, 255)));
+    EXPECT_GT(box.width * box.height,
+              screenlook::CountColour(box, box.At(box.width / 2, box.height / 2)));
     frame->SendMessage(WM_TIMER, FRAME_TIMER_TIP, 0);
     EXPECT_FALSE(tip.IsTipShown());
     EXPECT_EQ(settings->ShowHelpTip, 1u);

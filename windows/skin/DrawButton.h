@@ -1,7 +1,9 @@
 // Two small owner-drawn buttons and two picture-copy helpers.
 //
 // CDrawButton: a check box drawn as one of two pictures (unchecked, checked; not owned)
-// with its label beside it; each release of the left button flips it.
+// with its label beside it; each release of the left button flips it. The pictures' key
+// colour (magenta) is transparent: the parent's drawing shows through it where the parent
+// answers WM_PRINTCLIENT, else the dialog face.
 // CHoverButton: a push button showing one of four frames of a picture strip (normal,
 // hover, pressed, disabled), stretched to its size by DrawBitmapScaled, with a label whose
 // colour follows the state. It tracks hover by capturing the mouse while over it.
