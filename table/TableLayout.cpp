@@ -190,7 +190,8 @@ void CGameTheme::CalcLayout(int width, int height)
         Y[n] = (Bi - T - cartoon[n].h) / 2 + T;
     }
     auto hc = [&](int n) { return cartoon[n].h; };
-    const RECT frame = Rect(0, 0, W, H);
+    // Effects stay on the table: below the caption bar that the top edge pane carries.
+    const RECT frame = Rect(0, T, W, H);
 
     for (int s = 0; s < 4; ++s)
     {

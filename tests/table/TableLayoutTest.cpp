@@ -392,7 +392,9 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
                 const int w = (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n);
                 const int h = (int)t.m_pCartoon[n]->GetHeight();
                 const POINT p = t.m_ptCartoon[seat][k];
-                EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x + w, p.y + h}, whole))
+                // On the table, clear of the caption bar along the top edge.
+                const RECT table = {0, t.m_rcPlayArea.top, s.w, s.h};
+                EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x + w, p.y + h}, table))
                     << "seat " << seat << " cartoon point " << k << " at " << P(p) << " (" << w
                     << "x" << h << ")";
             }
