@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <exdisp.h>
+#include <shellapi.h>
 
 #include "core/data/HMFileUtil.h"
 #include "core/text/Log.h"
@@ -23,6 +24,7 @@ namespace
 {
 
 HelpNavigateHook g_navigate = nullptr;
+HelpPageOpener g_opener = nullptr;
 const CLSID* g_browserClass = nullptr;
 
 // {8856F961-340A-11D0-A96B-00C04FD705A2}: the system's web browser control.
@@ -31,6 +33,22 @@ const CLSID kWebBrowser = {
 const DISPID kNavigate = 104;
 const DISPID kRefresh = -550;
 const DISPID kBeforeNavigate2 = 250;
+const DISPID kDocumentComplete = 259;
+const UINT kNoticeId = 3;
+
+// The notice stands on a page of its own colour, where the help page would be.
+const COLORREF kPaper = RGB(250, 246, 236);
+const COLORREF kNoticeText = RGB(70, 50, 30);
+const COLORREF kLinkText = RGB(20, 70, 180);
+const char kNoEngine[] = "帮助页面无法显示：本机没有可用的浏览器组件。";
+const char kNotLoaded[] = "帮助页面没有在这里载入：本机的浏览器组件无法显示它。";
+const char kOpenElsewhere[] = "在浏览器中打开帮助页面";
+
+BOOL ShellOpenPage(HWND owner, const char* path)
+{
+    HINSTANCE done = ::ShellExecuteA(owner, "open", path, NULL, NULL, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(done) > 32;
+}
 
 std::string WideToAnsi(const wchar_t* w)
 {
@@ -104,6 +122,13 @@ HelpNavigateHook SetHelpNavigateHook(HelpNavigateHook hook)
     return previous;
 }
 
+HelpPageOpener SetHelpPageOpener(HelpPageOpener opener)
+{
+    HelpPageOpener previous = g_opener;
+    g_opener = opener;
+    return previous;
+}
+
 void CHelpWnd::SetBrowserClass(const CLSID* clsid)
 {
     g_browserClass = clsid;
@@ -115,11 +140,16 @@ ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_WM_NCHITTEST()
 ON_COMMAND(ID_HELP_CLOSE, OnClose)
+ON_WM_TIMER()
+ON_WM_CTLCOLOR()
+ON_WM_SETCURSOR()
+ON_STN_CLICKED(ID_HELP_OPEN_ELSEWHERE, OnOpenElsewhere)
 END_MESSAGE_MAP()
 
-CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_hOldBmp(NULL)
+CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_hOldBmp(NULL), m_bLoading(FALSE)
 {
     SetRectEmpty(&m_rcLink);
+    SetRectEmpty(&m_rcBrowser);
     switch (gameKind)
     {
     case 3: m_nPage = 0; break;
@@ -207,14 +237,17 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     RECT browser = {20, 60, size.cx - 20, size.cy - 50};
     if (theme && theme->m_sHelp.m_rcHelp.right > theme->m_sHelp.m_rcHelp.left)
         browser = theme->m_sHelp.m_rcHelp;
+    m_rcBrowser = browser;
     const CLSID& clsid = g_browserClass ? *g_browserClass : kWebBrowser;
-    if (!m_browser.CreateControl(clsid, NULL, WS_CHILD | WS_VISIBLE, browser, this, 1))
+    const BOOL haveBrowser =
+        m_browser.CreateControl(clsid, NULL, WS_CHILD | WS_VISIBLE, browser, this, 1);
+    CreateNotice(browser);
+    if (!haveBrowser)
     {
         // No browser engine on this machine: the window still opens and says so.
         g_Log.Log("【CHelpWnd::OnCreate】the web browser control cannot be created: help pages "
                   "are not shown");
-        m_noBrowser.Create("帮助页面无法显示：本机没有可用的浏览器组件。",
-                           WS_CHILD | WS_VISIBLE | SS_CENTER, browser, this, 1);
+        ShowNotice(kNoEngine);
     }
 
     POINT link = LabelPoint();
@@ -250,8 +283,132 @@ int CHelpWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+void CHelpWnd::CreateNotice(const RECT& b)
+{
+    CGameTheme* theme = FrameTheme();
+    HFONT font = theme && theme->m_hFont ? theme->m_hFont
+                                         : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONT lf;
+    if (::GetObject(font, sizeof(lf), &lf))
+    {
+        lf.lfUnderline = TRUE;
+        m_linkFont.CreateFontIndirect(&lf);
+    }
+    m_paper.CreateSolidBrush(kPaper);
+    const int mid = (b.top + b.bottom) / 2;
+    m_noBrowser.Create(kNoEngine, WS_CHILD | SS_CENTER,
+                       CRect(b.left + 12, mid - 44, b.right - 12, mid - 8), this, kNoticeId);
+    m_noBrowser.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // The link is as wide as its words, so that only they answer a click.
+    SIZE extent = {160, 16};
+    {
+        CClientDC measure(this);
+        HGDIOBJ old = ::SelectObject(measure.GetSafeHdc(), m_linkFont.GetSafeHandle()
+                                                               ? m_linkFont.GetSafeHandle()
+                                                               : static_cast<HGDIOBJ>(font));
+        ::GetTextExtentPoint32A(measure.GetSafeHdc(), kOpenElsewhere, lstrlenA(kOpenElsewhere),
+                                &extent);
+        ::SelectObject(measure.GetSafeHdc(), old);
+    }
+    const int w = static_cast<int>(extent.cx) + 8, h = static_cast<int>(extent.cy) + 6;
+    const int x = (b.left + b.right - w) / 2;
+    m_openElsewhere.Create(kOpenElsewhere, WS_CHILD | SS_CENTER | SS_NOTIFY,
+                           CRect(x, mid + 4, x + w, mid + 4 + h), this, ID_HELP_OPEN_ELSEWHERE);
+    m_openElsewhere.SendMessage(WM_SETFONT,
+                                reinterpret_cast<WPARAM>(m_linkFont.GetSafeHandle()
+                                                             ? m_linkFont.GetSafeHandle()
+                                                             : static_cast<HGDIOBJ>(font)),
+                                FALSE);
+}
+
+BOOL CHelpWnd::IsNoticeShown() const
+{
+    return m_noBrowser.GetSafeHwnd() && (m_noBrowser.GetStyle() & WS_VISIBLE);
+}
+
+void CHelpWnd::ShowNotice(const char* text)
+{
+    if (m_noBrowser.GetSafeHwnd() == NULL)
+        return;
+    m_noBrowser.SetWindowText(text);
+    if (m_browser.GetSafeHwnd())
+        m_browser.ShowWindow(SW_HIDE);
+    m_noBrowser.ShowWindow(SW_SHOW);
+    if (m_openElsewhere.GetSafeHwnd())
+        m_openElsewhere.ShowWindow(SW_SHOW);
+    Render();
+    Invalidate(FALSE);
+}
+
+void CHelpWnd::HideNotice()
+{
+    if (!IsNoticeShown() || m_browser.GetSafeHwnd() == NULL)
+        return;
+    m_noBrowser.ShowWindow(SW_HIDE);
+    m_openElsewhere.ShowWindow(SW_HIDE);
+    m_browser.ShowWindow(SW_SHOW);
+    Render();
+    Invalidate(FALSE);
+}
+
+void CHelpWnd::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != HELP_TIMER_LOAD)
+    {
+        Default();
+        return;
+    }
+    KillTimer(HELP_TIMER_LOAD);
+    if (!m_bLoading)
+        return;
+    g_Log.Log("【CHelpWnd::OnTimer】the help page did not finish loading in %u ms: the notice "
+              "shows in its place",
+              HELP_LOAD_WAIT_MS);
+    ShowNotice(kNotLoaded);
+}
+
+HBRUSH CHelpWnd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    const HWND w = pWnd ? pWnd->GetSafeHwnd() : NULL;
+    if (w != NULL && (w == m_noBrowser.GetSafeHwnd() || w == m_openElsewhere.GetSafeHwnd()))
+    {
+        pDC->SetTextColor(w == m_openElsewhere.GetSafeHwnd() ? kLinkText : kNoticeText);
+        pDC->SetBkColor(kPaper);
+        return static_cast<HBRUSH>(m_paper.GetSafeHandle());
+    }
+    return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+BOOL CHelpWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (pWnd && pWnd->GetSafeHwnd() && pWnd->GetSafeHwnd() == m_openElsewhere.GetSafeHwnd())
+    {
+        ::SetCursor(::LoadCursor(NULL, IDC_HAND));
+        return TRUE;
+    }
+    return CWnd::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CHelpWnd::OnOpenElsewhere()
+{
+    // The page this window was asked for, as a file of the help folder: nothing else is opened.
+    IFrameServices* fs = GetFrameServices();
+    const CString address =
+        m_address.IsEmpty() ? PageAddress(fs ? fs->GetGameKind() : 0, -1) : m_address;
+    const std::string path = AddressPath(static_cast<const char*>(address));
+    if (path.empty() || !IsOwnHelpPage(path.c_str()))
+    {
+        g_Log.Log("【CHelpWnd::OnOpenElsewhere】not a page of the help folder: not opened");
+        return;
+    }
+    HWND owner = fs ? fs->GetMainWindow() : NULL;
+    if (!(g_opener ? g_opener(owner, path.c_str()) : ShellOpenPage(owner, path.c_str())))
+        g_Log.Log("【CHelpWnd::OnOpenElsewhere】the help page could not be opened in a browser");
+}
+
 void CHelpWnd::OnDestroy()
 {
+    KillTimer(HELP_TIMER_LOAD);
     if (m_hOldBmp)
     {
         m_memDC.SelectObject(m_hOldBmp);
@@ -268,8 +425,12 @@ void CHelpWnd::ShowPage(int fanIndex)
         return;
     IFrameServices* fs = GetFrameServices();
     CString address = PageAddress(fs ? fs->GetGameKind() : 0, fanIndex);
+    m_address = address;
     if (!(g_navigate && g_navigate(address)) && HasBrowser())
     {
+        // The page has a few seconds to finish before the notice takes its place.
+        m_bLoading = TRUE;
+        SetTimer(HELP_TIMER_LOAD, HELP_LOAD_WAIT_MS, NULL);
         static const BYTE params[] = VTS_BSTR VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT;
         VARIANT none;
         ::VariantInit(&none);
@@ -322,6 +483,10 @@ void CHelpWnd::Render()
              RGB(255, 255, 255), DT_LEFT);
     if (old)
         ::SelectObject(dc, old);
+    // The notice's page, where the browser would show the help page.
+    if (IsNoticeShown())
+        FillSolid(dc, m_rcBrowser.left, m_rcBrowser.top, m_rcBrowser.right - m_rcBrowser.left,
+                  m_rcBrowser.bottom - m_rcBrowser.top, kPaper);
 }
 
 void CHelpWnd::OnPaint()
@@ -350,6 +515,14 @@ void CHelpWnd::OnControlEvent(CWnd*, UINT, DISPID dispid, DISPPARAMS* params)
 {
     // The browser shows the help folder's own pages (it names them as paths or as file
     // addresses); a page that leads anywhere else is opened through the link gate, not here.
+    if (dispid == kDocumentComplete)
+    {
+        // The page is there: it takes the notice's place if the notice came first.
+        m_bLoading = FALSE;
+        KillTimer(HELP_TIMER_LOAD);
+        HideNotice();
+        return;
+    }
     if (dispid != kBeforeNavigate2 || params == NULL || params->cArgs < 7)
         return;
     VARIANTARG& url = params->rgvarg[5];

@@ -453,6 +453,84 @@ TEST_F(Windows, HelpWindowOpensItsOwnPagesAndHandsEverythingElseToTheLinkGate)
     SaveWindowShot(&help, "help_page");
 }
 
+std::vector<std::string>& OpenedElsewhere()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+BOOL RecordOpenedElsewhere(HWND, const char* path)
+{
+    OpenedElsewhere().push_back(path);
+    return TRUE;
+}
+
+// The help command on a machine whose browser control never finishes a page (this Wine has no
+// engine behind it): after a few seconds the notice and its link stand where the blank white
+// page was, readable, and a click on the link opens the page in the player's own browser.
+TEST_F(Windows, AHelpPageThatDoesNotLoadGivesWayToTheNoticeAndItsLink)
+{
+    CHelpWnd help(&owner, 3);
+    ASSERT_TRUE(help.CreateWnd());
+    if (!help.HasBrowser())
+        GTEST_SKIP() << "no web browser control on this machine";
+    const HelpPageOpener previous = SetHelpPageOpener(RecordOpenedElsewhere);
+    OpenedElsewhere().clear();
+    LogCapture log;
+    wf.frame.gameKind = 3;
+    help.ShowPage(-1);
+    help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT page;
+    help.BrowserWindow().GetWindowRect(&page);
+    help.ScreenToClient(&page);
+    // The page's place, as the screen shows it, is not a blank white page once the wait is
+    // over (the window's own clock, with a bound well past it).
+    auto whiteShare = [&]
+    {
+        const screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
+        const int all = (page.right - page.left) * (page.bottom - page.top);
+        return all > 0 ? 100 * screenlook::CountColour(shot, RGB(255, 255, 255), &page) / all : 100;
+    };
+    const DWORD start = ::GetTickCount();
+    while (!help.IsNoticeShown() && ::GetTickCount() - start < HELP_LOAD_WAIT_MS + 60000)
+    {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+    }
+    ASSERT_TRUE(help.IsNoticeShown())
+        << "still a blank page after " << ::GetTickCount() - start << " ms";
+    EXPECT_GE(::GetTickCount() - start, HELP_LOAD_WAIT_MS - 100) << "the page had no time";
+    EXPECT_TRUE(log.Contains("【CHelpWnd::OnTimer】the help page did not finish loading"));
+    Pump();
+    const screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
+    screenlook::SaveShot(shot, BinDir() + "\\screens\\help-not-loaded.bmp");
+    EXPECT_LT(whiteShare(), 5);
+    for (CWnd* w : {&help.NoticeWindow(), &help.NoticeLink()})
+    {
+        ASSERT_TRUE(w->IsWindowVisible());
+        RECT r;
+        w->GetWindowRect(&r);
+        help.ScreenToClient(&r);
+        char text[128] = "";
+        w->GetWindowText(text, sizeof(text));
+        EXPECT_GE(screenlook::TextContrast(shot, r), 4.5) << text;
+    }
+    // A click on the link, as a person gives it.
+    HWND link = help.NoticeLink().m_hWnd;
+    RECT lr;
+    ::GetClientRect(link, &lr);
+    const LPARAM at = MAKELPARAM(lr.right / 2, lr.bottom / 2);
+    ::PostMessageA(link, WM_MOUSEMOVE, 0, at);
+    ::PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(link, WM_LBUTTONUP, 0, at);
+    Pump();
+    char dir[MAX_PATH];
+    GetModuleDir(dir);
+    EXPECT_EQ((std::vector<std::string>{std::string(dir) + "\\help\\index.html"}),
+              OpenedElsewhere());
+    SetHelpPageOpener(previous);
+}
+
 // The help window's footer as a player reads it: the label, then the link beside it, neither
 // drawn over the other, the label readable on the window's panel.
 TEST_F(Windows, HelpFooterShowsTheLabelThenTheLink)
