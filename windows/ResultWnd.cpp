@@ -1,6 +1,7 @@
 #include "windows/ResultWnd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +42,7 @@ SkinColours ColoursFor(DWORD skin)
 }
 
 DWORD CALLBACK AdThread(LPVOID param);
+std::atomic<ResultAdHook> g_adHook{nullptr};
 
 struct AdJob
 {
@@ -53,6 +55,8 @@ DWORD CALLBACK AdThread(LPVOID param)
     AdJob* job = static_cast<AdJob*>(param);
     try
     {
+        if (ResultAdHook hook = g_adHook.load())
+            hook(job->page);
         job->host->Method9(0, job->page, "", "", 0, 0);
     }
     catch (...)
@@ -64,6 +68,11 @@ DWORD CALLBACK AdThread(LPVOID param)
 }
 
 } // namespace
+
+ResultAdHook SetResultAdHook(ResultAdHook hook)
+{
+    return g_adHook.exchange(hook);
+}
 
 BEGIN_MESSAGE_MAP(CResultWnd, CWnd)
 ON_WM_CREATE()

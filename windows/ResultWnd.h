@@ -34,6 +34,11 @@ const UINT ID_RESULT_START = 111;
 const UINT ID_FRAME_READY = 169;
 const UINT WM_RESULT_SOCKET_RELAY = WM_USER + 301;
 
+// Sees, on the advertising thread and before the control is called, the page that thread
+// passes to it (tests); NULL: none. Returns the previous one.
+typedef void (*ResultAdHook)(const char* page);
+ResultAdHook SetResultAdHook(ResultAdHook hook);
+
 class CResultWnd : public CWnd
 {
 public:

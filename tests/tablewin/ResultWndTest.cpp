@@ -3,13 +3,22 @@
 // messages that lie.
 #include "afxwin.h"
 
+#include <objidl.h>
+#include <gdiplus.h>
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
 
 #include "StandIns.h"
 #include "WindowFixture.h"
 #include "support/LogCapture.h"
+#include "support/ScreenLook.h"
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
+#include "rules/MahJongPlayer.h"
+#include "table/MahjongClient.h"
 #include "windows/ResultWnd.h"
 
 using namespace tablewin;
@@ -450,4 +459,237 @@ TEST_F(ResultWindow, TheWindowFollowsTheLayoutClassesPicture)
         EXPECT_EQ(bg.cy - (c.small ? 3 : 8), b.bottom);
         SaveWindowShot(result, c.small ? "result-small-class" : "result-large-class");
     }
+}
+
+// ---- what the Part's pictures and the advertisement rest on, as the screen shows them -------
+
+namespace
+{
+
+// The share of the picture's opaque pixels that the screen shows at (x, y) of the window.
+double PictureMatch(const screenlook::Shot& shot, Gdiplus::Bitmap* picture, int x, int y)
+{
+    int opaque = 0, same = 0;
+    const int w = static_cast<int>(picture->GetWidth()), h = static_cast<int>(picture->GetHeight());
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            Gdiplus::Color c;
+            picture->GetPixel(i, j, &c);
+            if (c.GetA() != 255 || x + i >= shot.width || y + j >= shot.height)
+                continue;
+            ++opaque;
+            const COLORREF s = shot.At(x + i, y + j);
+            if (abs(GetRValue(s) - c.GetR()) <= 8 && abs(GetGValue(s) - c.GetG()) <= 8 &&
+                abs(GetBValue(s) - c.GetB()) <= 8)
+                ++same;
+        }
+    return opaque ? static_cast<double>(same) / opaque : 0.0;
+}
+
+} // namespace
+
+// How the hand was won, by the winner's flags: the banker's first-turn win (0x20) first, else
+// the first-turn self-drawn win (0x40), else any other win; the picture shown is the one of
+// the flag and no other.
+TEST_F(ResultWindow, TheWinTypePictureFollowsTheWinnersFlags)
+{
+    CGameTheme* theme = TestTheme();
+    const struct
+    {
+        int flags;
+        int picture;
+    } cases[] = {{WINF_BANKER_FIRST, 0},
+                 {WINF_FIRST_SELF, 1},
+                 {WINF_BANKER_FIRST | WINF_FIRST_SELF, 0},
+                 {WINF_SELF_DRAWN | WINF_FIRST_SELF, 1},
+                 {WINF_SELF_DRAWN, 2},
+                 {0, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        std::vector<BYTE> msg = ResultFixture(2);
+        WinOf(msg, 2)->nFlags = c.flags;
+        ShowWithoutItsClock(msg);
+        result->SetWindowPos(NULL, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        const screenlook::Shot shot = screenlook::TakeShot(result->m_hWnd);
+        double match[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_NE(nullptr, theme->m_pResultText[i]);
+            match[i] = PictureMatch(shot, theme->m_pResultText[i], theme->m_rcWinMode.left,
+                                    theme->m_rcWinMode.top);
+        }
+        EXPECT_GT(match[c.picture], 0.97) << "picture " << c.picture << " is not shown whole";
+        for (int i = 0; i < 3; ++i)
+            if (i != c.picture)
+                EXPECT_LT(match[i], match[c.picture] - 0.02) << "picture " << i << " shows";
+        // The winning tile stands after the picture.
+        EXPECT_EQ(theme->m_rcWinMode.left + (int)theme->m_pResultText[c.picture]->GetWidth() + 5,
+                  result->GetWinningTile().x);
+    }
+}
+
+// The banner under the title: at (36, 38) in the large layout and (17, 36) in the small one,
+// 466 x 59 of its picture however large the picture is.
+TEST_F(ResultWindow, TheBannerIsDrawnAtItsLayoutsPlaceIn466By59)
+{
+    CGameTheme* theme = TestTheme();
+    const HBITMAP banner = theme->m_hResultDefault;
+    ASSERT_NE(nullptr, banner);
+    // A banner picture larger than its place, in one colour.
+    const COLORREF green = RGB(20, 200, 40);
+    HDC screen = ::GetDC(NULL);
+    HBITMAP large = ::CreateCompatibleBitmap(screen, 520, 90);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, large);
+    FillSolid(mem, 0, 0, 520, 90, green);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::ReleaseDC(NULL, screen);
+    theme->m_hResultDefault = large;
+    const struct
+    {
+        BOOL small;
+        int x, y;
+    } cases[] = {{FALSE, 36, 38}, {TRUE, 17, 36}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.small ? "small" : "large");
+        wf.frame.mainWndSmall = c.small;
+        std::vector<BYTE> msg = ResultFixture(0);
+        ShowWithoutItsClock(msg);
+        result->SetWindowPos(NULL, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        const screenlook::Shot shot = screenlook::TakeShot(result->m_hWnd);
+        RECT inside = {c.x, c.y, c.x + 466, c.y + 59};
+        EXPECT_EQ(466 * 59, screenlook::CountColour(shot, green, &inside));
+        RECT right = {c.x + 466, c.y, c.x + 520, c.y + 59};
+        RECT below = {c.x, c.y + 59, c.x + 466, c.y + 90};
+        RECT before = {c.x - 4, c.y - 4, c.x, c.y + 59};
+        EXPECT_EQ(0, screenlook::CountColour(shot, green, &right));
+        EXPECT_EQ(0, screenlook::CountColour(shot, green, &below));
+        EXPECT_EQ(0, screenlook::CountColour(shot, green, &before));
+    }
+    theme->m_hResultDefault = banner;
+    ::DeleteObject(large);
+    wf.frame.mainWndSmall = FALSE;
+}
+
+namespace
+{
+
+std::mutex g_adLock;
+std::vector<std::string> g_adPages;
+bool g_adThrows = false;
+
+void SeeAdPage(const char* page)
+{
+    bool throws;
+    {
+        std::lock_guard<std::mutex> hold(g_adLock);
+        g_adPages.push_back(page ? page : "(null)");
+        throws = g_adThrows;
+    }
+    if (throws)
+        throw std::runtime_error("the advertising control failed");
+}
+
+size_t AdPages()
+{
+    std::lock_guard<std::mutex> hold(g_adLock);
+    return g_adPages.size();
+}
+
+// The advertising record 0x205 of slot 5 whose page (text 3) names the winner by %1 and %2.
+std::vector<BYTE> AdRecord()
+{
+    const std::string page = "http://ads.example/win?u=%1&s=%2";
+    std::vector<BYTE> r(8 + 28 + page.size(), 0);
+    const uint32_t id = 0x205, len = static_cast<uint32_t>(r.size() - 8), slot = 5;
+    memcpy(&r[0], &id, 4);
+    memcpy(&r[4], &len, 4);
+    memcpy(&r[8], &slot, 4);
+    r[8 + 24 + 2] = static_cast<BYTE>(page.size());
+    memcpy(&r[8 + 28], page.data(), page.size());
+    return r;
+}
+
+} // namespace
+
+// The advertisement after a hand: the advertising thread gets the page with the winner's name
+// and the winner's own second name; a draw names nobody; a result in which no chair holds
+// points asks for nothing; and whatever the control throws on that thread ends there.
+TEST_F(ResultWindow, TheAdvertisingThreadGetsTheWinnersNamesAndSwallowsWhatTheControlThrows)
+{
+    CMahJongClient game;
+    MahJongInitParam p = {};
+    p.nGameKind = 3;
+    p.nPlayers = 4;
+    p.nTileSet = 0x7F;
+    ASSERT_TRUE(game.InitInstance(&p));
+    wf.frame.mahJongObj = &game;
+    wf.frame.playerNames[1] = "winner1";
+    strcpy(game.GetPlayer(1)->m_szSecondName, "alias1");
+    strcpy(game.GetPlayer(0)->m_szSecondName, "alias0");
+    const ResultAdHook previous = SetResultAdHook(SeeAdPage);
+    {
+        std::lock_guard<std::mutex> hold(g_adLock);
+        g_adPages.clear();
+        g_adThrows = false;
+    }
+    const std::vector<BYTE> ad = AdRecord();
+    auto waitPages = [](size_t n)
+    {
+        const DWORD start = ::GetTickCount();
+        while (AdPages() < n && ::GetTickCount() - start < 30000)
+        {
+            Pump();
+            ::Sleep(5);
+        }
+        return AdPages();
+    };
+    // Nobody holds points: no request. Then chair 1's win: its name and its second name.
+    std::vector<BYTE> nobody = ResultFixture(1);
+    for (int i = 0; i < 4; ++i)
+        WinOf(nobody, i)->nPoints = -1;
+    ShowWithoutItsClock(nobody);
+    result->SetAdInfo(ad.data(), ad.size());
+    ShowWithoutItsClock(ResultFixture(1));
+    result->SetAdInfo(ad.data(), ad.size());
+    ASSERT_EQ(1u, waitPages(1));
+    // A draw: the names are empty.
+    std::vector<BYTE> draw = ResultFixture(0);
+    memset(&draw[8], 0xFF, 4); // the no-winner flag
+    for (int i = 0; i < 4; ++i)
+        WinOf(draw, i)->nPoints = -1;
+    ShowWithoutItsClock(draw);
+    result->SetAdInfo(ad.data(), ad.size());
+    ASSERT_EQ(2u, waitPages(2));
+    // The control throws on the thread: the table goes on, and so does the next request.
+    {
+        std::lock_guard<std::mutex> hold(g_adLock);
+        g_adThrows = true;
+    }
+    ShowWithoutItsClock(ResultFixture(1));
+    result->SetAdInfo(ad.data(), ad.size());
+    ASSERT_EQ(3u, waitPages(3));
+    {
+        std::lock_guard<std::mutex> hold(g_adLock);
+        g_adThrows = false;
+    }
+    result->SetAdInfo(ad.data(), ad.size());
+    ASSERT_EQ(4u, waitPages(4));
+    {
+        std::lock_guard<std::mutex> hold(g_adLock);
+        EXPECT_EQ((std::vector<std::string>{
+                      "http://ads.example/win?u=winner1&s=alias1",
+                      "http://ads.example/win?u=&s=", "http://ads.example/win?u=winner1&s=alias1",
+                      "http://ads.example/win?u=winner1&s=alias1"}),
+                  g_adPages);
+    }
+    SetResultAdHook(previous);
+    wf.frame.mahJongObj = nullptr;
+    wf.frame.playerNames[1] = "south";
 }
