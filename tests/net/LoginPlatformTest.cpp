@@ -443,6 +443,8 @@ TEST_F(NetTest, ServerBoxesSentBackToBackOpenOneAtATime)
     const bool answered =
         PumpUntil([&] { return server.transcript().size() == kPairs + 1u || g_boxDeepest > 1; });
     SetMessageBoxDialog(NULL);
+    if (g_boxDeepest > 1)
+        sock.Close(); // the server's script then ends at once
     server.Signal(1);
     EXPECT_EQ(1, g_boxDeepest) << "a box opened inside another";
     ASSERT_TRUE(answered);
@@ -454,6 +456,7 @@ TEST_F(NetTest, ServerBoxesSentBackToBackOpenOneAtATime)
     }
     EXPECT_EQ(sent, g_boxOrder);
     std::vector<WireMsg> t = server.transcript();
+    ASSERT_EQ(t.size(), kPairs + 1u);
     for (int i = 0; i < kPairs; ++i)
         EXPECT_EQ(t[i].raw, Frame(0x80000230, U32(0xB0 + i) + U32(IDOK), 0));
     EXPECT_EQ(t[kPairs].id, 0x80000231u);

@@ -365,13 +365,15 @@ TEST(PlantedFile, TheFanTableUpdateNeitherWritesThroughALinkNorEndsTheProgram)
             [&](ServerConn& c)
             {
                 c.Send(0xB004, FanTableBody(1300, table));
-                return StillAnswers(c) || Fail(c, "no answer after the fan table");
+                c.Send(0xB004, FanTableBody(1300, table)); // and a later one
+                return StillAnswers(c) || Fail(c, "no answer after the fan tables");
             }));
         ChildRun run = RunAgainst(server, folder);
         EXPECT_TRUE(run.exited);
         EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
         EXPECT_EQ("not the program's to write", ReadFileText(outside));
-        EXPECT_EQ(table, ReadFileText(fans)); // the update itself went through
+        EXPECT_EQ(table, ReadFileText(fans)); // the updates went through
+        EXPECT_FALSE(Contains(run.log, "cannot be written")) << run.log;
         EXPECT_EQ("not the program's to write", ReadFileText(temp)); // the link is left alone
         DeleteFileA(temp.c_str());
         RemoveFolder(outsideFolder);
@@ -486,4 +488,73 @@ TEST(ResourceDll, ARelativeInstalledFolderTakesNoDllFromTheWorkingFolder)
     EXPECT_FALSE(Contains(run.log, "frame shown")) << run.log;
     RemoveFolder(work);
     RemoveFolder(folder);
+}
+
+// A program folder whose name ends in a double-byte character whose trail byte is '\'
+// ("g誠": D5 5C under code page 936) is the folder its DLLs come from: the table starts and
+// plays, and a DLL planted beside the folder under the name a cut separator would give
+// ("g誠PEXA_Res.dll" in the parent) is never loaded.
+TEST(ResourceDll, AFolderEndingInADoubleByteCharacterKeepsItsDlls)
+{
+    const std::string copied = CopyProgramFolder(
+        "dbcs", {"odctrls", "Theme", "ACartoon", "Share", "default0", "tile0", "sound"});
+    const std::string parent = MakeTempFolder("dbcs_parent");
+    const std::string folder = parent + "\\g誠";
+    ASSERT_TRUE(MoveFileA(copied.c_str(), folder.c_str()));
+    for (const char* dll : {"PEXA_Res.dll", "ROZiz.dll", "DORED.dll"})
+        ASSERT_TRUE(CopyFileA((BinFolder() + "\\untrusted_marker.dll").c_str(),
+                              (folder + dll).c_str(), FALSE))
+            << dll;
+    const std::string marker = parent + "\\loaded.txt";
+    SetEnvironmentVariableA("PEXA_MARKER_FILE", marker.c_str());
+    ScriptedServer server(TableScript([](ServerConn&) { return true; }));
+    ChildRun run = RunAgainst(server, folder);
+    SetEnvironmentVariableA("PEXA_MARKER_FILE", NULL);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(marker.c_str()))
+        << "a DLL beside the folder was loaded\n"
+        << run.log;
+    EXPECT_FALSE(Contains(run.boxes, "not found")) << run.boxes;
+    RemoveFolder(parent);
+}
+
+// Another process posts socket notices to the table's notification window: a reset, a close,
+// a read error, for every notification number a socket there may have and every handle value
+// a socket of the program may take. The connection is the socket's to judge: the table still
+// answers the server, and leaves only by its close button.
+TEST(NeighbourProcess, PostedSocketNoticesNeitherCloseNorStallTheTable)
+{
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            HWND sink = NULL;
+            while ((sink = FindWindowExA(HWND_MESSAGE, sink, "PexaSocketSink", NULL)) != NULL)
+            {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(sink, &pid);
+                if (pid != GetCurrentProcessId())
+                    break;
+            }
+            if (!sink)
+                return Fail(c, "no socket window of the table");
+            const LPARAM notices[] = {WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET),
+                                      WSAMAKESELECTREPLY(FD_CLOSE, 0),
+                                      WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET)};
+            const UINT kFirst = WM_USER + 0x1000;
+            for (LPARAM notice : notices)
+            {
+                for (UINT m = kFirst; m < kFirst + 16; ++m)
+                {
+                    for (UINT_PTR handle = 4; handle < 0x1000; handle += 4)
+                        PostMessageA(sink, m, handle, notice);
+                    if (!StillAnswers(c))
+                        return Fail(c, "no answer after the posted notices");
+                }
+            }
+            return true;
+        }));
+    ChildRun run = RunAgainst(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run); // answered, then left
 }
