@@ -40,12 +40,10 @@ struct Events : CAsyncSocket
     void OnClose(int) override { Note("close"); }
 };
 
-} // namespace
-
-TEST(AsyncSocket, LoopbackPairNotifiesOnTheOwningThread)
+// A listener on 127.0.0.1 and a client connected to it, both notified on this thread.
+void ConnectPair(Events& server, Events& client)
 {
     ASSERT_TRUE(AfxSocketInit());
-    Events server, client;
     ASSERT_TRUE(server.Create(0, SOCK_STREAM, FD_ACCEPT, "127.0.0.1"));
     ASSERT_TRUE(server.Listen());
     sockaddr_in sa;
@@ -55,6 +53,15 @@ TEST(AsyncSocket, LoopbackPairNotifiesOnTheOwningThread)
     if (!client.Connect("127.0.0.1", ntohs(sa.sin_port)))
         ASSERT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
     ASSERT_TRUE(PumpUntil([&] { return server.accepted && !client.seen.empty(); }));
+}
+
+} // namespace
+
+TEST(AsyncSocket, LoopbackPairNotifiesOnTheOwningThread)
+{
+    Events server, client;
+    ConnectPair(server, client);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(client.seen[0], "connect");
     EXPECT_EQ(client.thread, GetCurrentThreadId());
     EXPECT_EQ(CAsyncSocket::FromHandle(client.m_hSocket), &client);
@@ -83,17 +90,9 @@ TEST(AsyncSocket, LoopbackPairNotifiesOnTheOwningThread)
 // window takes, do nothing: the connection still reads, and the peer's real close is heard.
 TEST(AsyncSocket, PostedNoticesTheSocketDoesNotBearOutDoNothing)
 {
-    ASSERT_TRUE(AfxSocketInit());
     Events server, client;
-    ASSERT_TRUE(server.Create(0, SOCK_STREAM, FD_ACCEPT, "127.0.0.1"));
-    ASSERT_TRUE(server.Listen());
-    sockaddr_in sa;
-    int n = sizeof(sa);
-    ASSERT_TRUE(server.GetSockName((SOCKADDR*)&sa, &n));
-    ASSERT_TRUE(client.Create());
-    if (!client.Connect("127.0.0.1", ntohs(sa.sin_port)))
-        ASSERT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
-    ASSERT_TRUE(PumpUntil([&] { return server.accepted && !client.seen.empty(); }));
+    ConnectPair(server, client);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(client.seen[0], "connect");
     Events* peer = static_cast<Events*>(server.accepted);
 
