@@ -514,9 +514,11 @@ void CMainFrame::LayOutTableFor(int width, int height)
     // The painters read the theme on the animation thread.
     CAnimTableLock hold(&m_tableView);
     const BOOL wasSmall = CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight);
+    const BOOL sizeChanged = theme->m_nWindowWidth != width || theme->m_nWindowHeight != height;
     theme->ReLayout(width, height);
     // A size class change frees pictures the buttons and windows hold: they take the new ones
-    // (as a size change takes them: the state word says resizing meanwhile).
+    // (as a size change takes them: the state word says resizing meanwhile), the tiles with
+    // them. Within one class the pictures stay, but the places move: the tiles go to theirs.
     if (wasSmall != CGameTheme::IsSmallLayout(theme->m_nWindowWidth, theme->m_nWindowHeight))
     {
         const int state = m_nState;
@@ -524,6 +526,8 @@ void CMainFrame::LayOutTableFor(int width, int height)
         ReskinAll(theme);
         m_nState = state;
     }
+    else if (sizeChanged && m_pGame)
+        m_pGame->LayoutTiles();
 }
 
 void CMainFrame::CheckWindowSize()
