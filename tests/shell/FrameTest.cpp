@@ -407,7 +407,10 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
         }
         CRect chooser;
         frame->m_pThemeSoundWnd->GetWindowRect(&chooser);
+        // As its button opens it: 130 px further left on the small table.
         CPoint chooserAt = theme.m_sThemeSound.m_ptWnd;
+        if (CGameTheme::IsSmallLayout(theme.m_nWindowWidth, theme.m_nWindowHeight))
+            chooserAt.x -= 130;
         frame->ClientToScreen(&chooserAt);
         EXPECT_EQ(chooser.TopLeft(), chooserAt);
         for (int i = 0; i < FRAME_BALLOONS; ++i)
