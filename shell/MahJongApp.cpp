@@ -293,7 +293,7 @@ BOOL CMahJongApp::InitInstance()
     int width = 0, height = 0;
     FrameSizeForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &width,
                        &height);
-    if (!m_theme.LoadTheme(NULL, width, height))
+    if (!m_theme.LoadTheme(&frame->m_tableView, width, height))
     {
         CloseLoadingWnd();
         g_Log.Log("Theme initial failed!");

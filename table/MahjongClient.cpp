@@ -649,9 +649,24 @@ void CMahJongClient::GiveWinningTile(const int* b)
     CMahJongTile* tile = TakeWinningTile(giver, code);
     if (!tile)
         return;
-    for (int i = 0; i < n; ++i)
-        if (Seat(b[4 + i]))
-            Seat(b[4 + i])->AddHandTile(tile);
+    // A tile lies in one list only: the first winner takes the given tile, each other winner
+    // one of the same face from the wall's tail (the hand is over, the wall is not drawn
+    // from again).
+    for (int i = 0; i < n && tile; ++i)
+    {
+        CMahjongClientPlayer* winner = Seat(b[4 + i]);
+        if (!winner)
+            continue;
+        winner->AddHandTile(tile);
+        if (i + 1 < n)
+        {
+            tile = TakeWallTile(FALSE, 0);
+            if (tile)
+                tile->SetCode(code);
+            else
+                g_Log.Log("【CMahJongClient::GiveWinningTile】no wall tile left for winner %d", i + 1);
+        }
+    }
 }
 
 void CMahJongClient::OnHandsShown(const int* b)

@@ -309,7 +309,14 @@ void CMahjongClientPlayer::RestoreState(const int* b, int local)
         if (W(b, 148) == 0 && game->IsLookOn())
             m_nHandKnown = 0;
         else
-            m_nHandKnown = 1; // the own hand is no seen tile: the unseen count takes it apart
+        {
+            // A hand the client sees is counted shown in the tile-kind table. The unseen
+            // count of the hints is the model's own (the seen discards and melds, and the
+            // hand's faces apart), which this does not touch.
+            m_nHandKnown = 1;
+            for (int i = 0; i < m_nHandCount; ++i)
+                game->CountSeenTile(m_pHand[i]);
+        }
         ArrangeHand(0, 1);
     }
     else if (game->IsLookOn())

@@ -64,9 +64,10 @@ int CAvatarWnd::OnCreate(LPCREATESTRUCT cs)
         w = s.cx;
         h = s.cy;
     }
+    // The window keeps the size it was made with (the frame makes it visible and empty) until
+    // it is shown over a seat.
     if (!m_image.Make(w, h))
         return -1;
-    SetWindowPos(NULL, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CToolTipObj* tips = GetFrameServices() ? GetFrameServices()->GetToolTip() : NULL;
     for (int i = 0; i < 3; ++i)
     {
@@ -106,6 +107,8 @@ void CAvatarWnd::ShowFor(int chair)
     m_nChair = chair;
     if (!m_hWnd)
         return;
+    SetWindowPos(NULL, 0, 0, m_image.size.cx, m_image.size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(SW_SHOW);
     RefreshBackground();
     Invalidate(TRUE);

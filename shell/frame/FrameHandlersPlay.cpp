@@ -393,9 +393,10 @@ void CMainFrame::OnPlayerToggle(MessageHeader* message)
 
 void CMainFrame::OnPlayerValue(MessageHeader* message)
 {
-    const int chair = BodyDword(message, 0);
-    if (BodyDword(message, 1) == 3)
-        m_nPlayerValue[chair] = BodyDword(message, 2);
+    // Kind 3: the player's value word, the one after its voice word.
+    CMahJongPlayer* p = m_pGame->GetPlayer(BodyDword(message, 0));
+    if (p && BodyDword(message, 1) == 3)
+        p->m_nUserWordD = BodyDword(message, 2);
 }
 
 // ---- the win reply ---------------------------------------------------------------------------

@@ -666,8 +666,6 @@ public:
     DWORD m_dwLastWinCartoon = 0;
     // View of the last seat effect (drawn by the animation call-back).
     int m_nSeatEffectView = 0;
-    // The value word of 0xB022 kind 3 per chair (nothing reads it yet).
-    int m_nPlayerValue[4] = {0, 0, 0, 0};
     // Hands played since the table came (the score window's round).
     int m_nRound = 0;
     // An onlooker adds score rows too (0xB021 sub-code 5).

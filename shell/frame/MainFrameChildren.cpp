@@ -146,9 +146,11 @@ BOOL CMainFrame::CreateChildren()
     }
     if (!m_pAvatarWnd)
     {
+        // Visible from the start with no size: the menu takes its size when it is shown over
+        // a seat (CAvatarWnd::ShowFor).
         m_pAvatarWnd = new CAvatarWnd(this);
-        if (!m_pAvatarWnd->CreateEx(0, savebits, "AvatarWnd", WS_POPUP | WS_CHILD, 0, 0, 0, 0,
-                                    m_hWnd, NULL))
+        if (!m_pAvatarWnd->CreateEx(0, savebits, "AvatarWnd", WS_POPUP | WS_CHILD | WS_VISIBLE, 0,
+                                    0, 0, 0, m_hWnd, NULL))
         {
             g_Log.Log("【CMainFrame::OnCreate】AvatarWnd not created");
             return FALSE;
@@ -185,6 +187,9 @@ BOOL CMainFrame::CreateBalloons()
         if (i < 4)
             style.hideDelay = 8000;
         b->SetStyle(&style);
+        // A seat's balloon goes at a click on it.
+        if (i < 4)
+            b->SetHideOnClick(TRUE);
         b->SetTransparency(i < 4 ? 60 : 80);
         b->SetTailSize(12, 8);
         b->SetMinSize(150, 60);

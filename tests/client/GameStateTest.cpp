@@ -169,10 +169,13 @@ TEST(GameState, RestoreLooksAsPlay)
         EXPECT_EQ(play.game->GetUnseenCount(code), restored.game->GetUnseenCount(code))
             << std::hex << code;
     EXPECT_EQ(2, restored.game->GetUnseenCount(0x241)); // two of the face in the own hand
-    // The tile-kind table's shown count takes each tile laid on the table once.
+    // The tile-kind table's shown count takes each tile laid on the table once, and each
+    // tile of the own hand the client sees.
     EXPECT_EQ(3, restored.game->GetTileKindInfo(3, 0)->nShown);
     EXPECT_EQ(1, restored.game->GetTileKindInfo(4, 0)->nShown);
-    EXPECT_EQ(0, restored.game->GetTileKindInfo(0, 0)->nShown);
+    EXPECT_EQ(1, restored.game->GetTileKindInfo(0, 0)->nShown);
+    EXPECT_EQ(2, restored.game->GetTileKindInfo(2, 4)->nShown);
+    EXPECT_EQ(0, restored.game->GetTileKindInfo(0, 8)->nShown);
 
     EXPECT_EQ(play.game->GetIndicatorView(), restored.game->GetIndicatorView());
     EXPECT_EQ(play.game->m_pCurDiscardTile->GetCode(), restored.game->m_pCurDiscardTile->GetCode());
@@ -237,6 +240,9 @@ TEST(GameState, PhasesOnlookerAndHiddenSeats)
             EXPECT_EQ(0x8000B012u, CRecordingFrame::MessageId(t.frame.Last("SendMsg")));
         EXPECT_EQ(lookOn ? 0 : 1, t.game->Seat(0)->m_nHandKnown);
         EXPECT_EQ(13, t.game->Seat(0)->m_nHandCount);
+        // A hand the client sees counts shown in the tile-kind table, a hidden one does not.
+        EXPECT_EQ(lookOn ? 0 : 1, t.game->GetTileKindInfo(0, 0)->nShown);
+        EXPECT_EQ(lookOn ? 0 : 2, t.game->GetTileKindInfo(2, 4)->nShown);
         EXPECT_EQ(0, t.game->Seat(3)->m_nHandCount);
         int wall3 = 0;
         for (const TileState& w : Capture(t.game, 3).wall)

@@ -275,6 +275,64 @@ TEST(ScriptedHand, WinReplyTakesOnlyTheWinningDiscardAndOnlyOnce)
         EXPECT_NE(won, t.game->Seat(3)->m_pHand[i]);
 }
 
+// The several winners' variant (offered, no message leads to it): every winner's hand takes
+// the winning tile, each a tile of its own; the given one leaves the giver's river, the others
+// come from the wall. A giver who is the first winner gives nothing.
+TEST(ScriptedHand, SeveralWinnersEachGetATileOfTheirOwn)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> winners;
+        int riverShrinks, wallShrinks;
+    };
+    const Case cases[] = {
+        {"two winners", {2, 3}, 1, 1},
+        {"three winners", {0, 2, 3}, 1, 2},
+        {"the giver first", {1, 2}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClientTable t;
+        t.Open(3);
+        t.Seat();
+        t.NewHand();
+        t.Deal(kScriptedDeal);
+        ASSERT_EQ(0x401, Discard(t.game, t.frame, 0, 0x401));
+        ASSERT_TRUE(Draw(t.game, 1, 0));
+        ASSERT_EQ(0x202, Discard(t.game, t.frame, 1, 0x202));
+        const int river = t.game->Seat(1)->m_nDiscardCount, wall = t.WallCount();
+        std::vector<int> hands;
+        for (int chair = 0; chair < 4; ++chair)
+            hands.push_back(t.game->Seat(chair)->m_nHandCount);
+        std::vector<int> body(11, 0);
+        body[0] = (int)c.winners.size();
+        for (size_t i = 0; i < c.winners.size(); ++i)
+            body[1 + i] = c.winners[i];
+        body[9] = 1; // the giver
+        body[10] = 0x202;
+        t.game->GiveWinningTile(Reply(0x8000B01C, 1, body).data());
+        EXPECT_EQ(river - c.riverShrinks, t.game->Seat(1)->m_nDiscardCount);
+        EXPECT_EQ(wall - c.wallShrinks, t.WallCount());
+        std::vector<CMahJongTile*> won;
+        for (int winner : c.winners)
+        {
+            CMahjongClientPlayer* p = t.game->Seat(winner);
+            EXPECT_EQ(hands[winner] + c.riverShrinks, p->m_nHandCount) << winner;
+            if (c.riverShrinks && p->m_nHandCount > 0)
+            {
+                won.push_back(p->m_pHand[p->m_nHandCount - 1]);
+                EXPECT_EQ(0x202, won.back()->GetCode()) << winner;
+            }
+        }
+        // No tile in two hands.
+        for (size_t i = 0; i < won.size(); ++i)
+            for (size_t j = i + 1; j < won.size(); ++j)
+                EXPECT_NE(won[i], won[j]);
+    }
+}
+
 // An onlooker's client answers nothing: not the deal, not a request.
 TEST(ScriptedHand, OnlookerSendsNothing)
 {

@@ -491,3 +491,31 @@ TEST_F(DispatchFrameTest, EveryKindOfKongIsAppliedWithItsReplacementDraw)
     RunAnimations();
     EXPECT_TRUE(TakeSentIds().empty()) << "every kong applied: no resynchronisation";
 }
+
+// 0xB022: kind 3 sets the value word of the chair's player (the word after its voice word);
+// every other kind leaves the players as they are.
+TEST_F(DispatchFrameTest, PlayerValueOfKindThreeIsThePlayersOwnWord)
+{
+    SetUpTable(0);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_NE(nullptr, game);
+    struct Case
+    {
+        int chair, kind, value;
+        int32_t expected[4]; // every chair's value word afterwards
+    } cases[] = {
+        {2, 3, 777, {0, 0, 777, 0}},
+        {1, 2, 555, {0, 0, 777, 0}},
+        {0, 3, -5, {-5, 0, 777, 0}},
+        {2, 4, 1, {-5, 0, 777, 0}},
+        {2, 3, 9, {-5, 0, 9, 0}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.chair << " " << k.kind << " " << k.value);
+        Dispatch(Msg(0xB022, {k.chair, k.kind, k.value}));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(k.expected[c], game->GetPlayer(c)->m_nUserWordD) << c;
+    }
+    EXPECT_TRUE(TakeSentIds().empty());
+}

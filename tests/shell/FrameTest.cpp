@@ -900,6 +900,40 @@ TEST_F(FrameWindowTest, ChatLinesOfPlayersShowInTheirBalloons)
     theTestApp.m_nUserCount = 0;
 }
 
+// The balloons go at a click on them (the seats' by their style, the general one by its
+// default); the avatar menu is made visible and empty, and takes its size when it is shown
+// over a seat.
+TEST_F(FrameWindowTest, BalloonsGoAtAClickAndTheAvatarMenuHasNoSizeUntilShown)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    for (int i = 0; i < FRAME_BALLOONS; ++i)
+    {
+        SCOPED_TRACE(i);
+        CBalloonWnd* balloon = frame->m_pBalloon[i];
+        ASSERT_NE(nullptr, balloon);
+        balloon->ShowText("一个气泡", 300, 300, 290, 290, 0);
+        ASSERT_TRUE(PumpUntil([&] { return balloon->IsShown() && balloon->IsWindowVisible(); }));
+        const CSize box = balloon->GetBoxSize();
+        const CPoint inside(balloon->GetBoxOrigin().x - balloon->GetWindowOrigin().x + box.cx / 2,
+                            balloon->GetBoxOrigin().y - balloon->GetWindowOrigin().y + box.cy / 2);
+        balloon->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        balloon->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
+        EXPECT_TRUE(PumpUntil([&] { return !balloon->IsShown(); }));
+    }
+
+    CAvatarWnd* menu = frame->m_pAvatarWnd;
+    ASSERT_NE(nullptr, menu);
+    EXPECT_TRUE(::GetWindowLongA(menu->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    CRect r;
+    menu->GetWindowRect(&r);
+    EXPECT_TRUE(r.IsRectEmpty()) << r.Width() << " x " << r.Height();
+    menu->ShowFor(1);
+    menu->GetWindowRect(&r);
+    EXPECT_GT(r.Width(), 40);
+    EXPECT_GT(r.Height(), 10);
+    EXPECT_TRUE(menu->IsWindowVisible());
+}
+
 TEST_F(FrameWindowTest, ScoreItemsFlyAndHoldMessagesBackForTheirFlight)
 {
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
