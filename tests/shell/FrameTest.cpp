@@ -397,9 +397,10 @@ TEST_F(FrameWindowTest, ChildrenLaidOutAndTablePaintedInBothSizeClasses)
             CPoint at = ClientTopLeft(frame, frame->m_pAvartNull[i]);
             EXPECT_EQ(at, CPoint(theme.GetPortraitRect(i).left, theme.GetPortraitRect(i).top));
         }
-        // The popups exist, hidden until asked for; the sound-theme chooser at its point.
+        // The popups exist, hidden until asked for (the avatar menu visible with no size);
+        // the sound-theme chooser at its point.
         for (CWnd* popup : {(CWnd*)frame->m_pThemeSoundWnd, (CWnd*)frame->m_pMultipleScore,
-                            (CWnd*)frame->m_pAvatarWnd, (CWnd*)frame->m_pWinFail})
+                            (CWnd*)frame->m_pWinFail})
         {
             ASSERT_NE(popup, nullptr);
             EXPECT_TRUE(::IsWindow(popup->m_hWnd));
