@@ -809,9 +809,18 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         SendTrusteeRequest();
         break;
     case FRAME_TIMER_SCORES:
-        // The score cartoons play as their message comes (none wait for this timer); then
-        // the default multiplier goes out when its window is not offering the choice.
+        // The queued score cartoons play in up to three stages, one a tick, each starting
+        // the timer again for its flight; then the default multiplier goes out when its
+        // window is not offering the choice.
         KillTimer(FRAME_TIMER_SCORES);
+        if (!m_queuedScoreAnims.empty())
+        {
+            const std::vector<int> message = m_queuedScoreAnims.front();
+            m_queuedScoreAnims.pop_front();
+            const int length = ShowScoreAnims(message.data());
+            SetTimer(FRAME_TIMER_SCORES, length > 0 ? (UINT)length : 1, NULL);
+            break;
+        }
         if (m_pMultipleScore && m_pMultipleScore->m_hWnd && !m_pMultipleScore->IsWindowVisible())
             m_pMultipleScore->SendChoice();
         break;

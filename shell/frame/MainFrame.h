@@ -63,8 +63,8 @@ enum
     FRAME_TIMER_TRUSTEE = 4,   // one-shot: the trustee request (nothing sets it today)
     FRAME_TIMER_KEEPALIVE = 6, // keep-alive while the socket is open
     FRAME_TIMER_HIDE_RESULT = 10, // one-shot: hides the result window (nothing sets it today)
-    FRAME_TIMER_SCORES = 5,    // one-shot: after the score cartoons, the default multiplier
-                               // (nothing sets it today)
+    FRAME_TIMER_SCORES = 5,    // one-shot: the queued score cartoons, one a tick, then the
+                               // default multiplier (nothing sets it today)
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
@@ -225,6 +225,11 @@ public:
     // for the flight. Returns the flight's length in ms (0: nothing started).
     int ShowScoreAnims(const int* message);
     int ShowScoreAnims(const MessageHeader* message);
+    // Keeps a copy of a score-animation message (0xB011) for timer 5 to play, at most three
+    // waiting (offered: nothing queues one, as nothing starts timer 5).
+    void QueueScoreAnims(const MessageHeader* message);
+    // The copies waiting for timer 5, whole message words each.
+    std::deque<std::vector<int>> m_queuedScoreAnims;
     // The other end-of-hand layout (every hand shown, a score row without a win record, the
     // result acknowledged with 1): offered, no message id leads here.
     void OnHandsShownMsg(MessageHeader* message);

@@ -291,6 +291,16 @@ int CMainFrame::ShowSeatAnim(int chair, int imageIndex, int repeat)
     return frames * repeat * kSeatAnimStepMs;
 }
 
+void CMainFrame::QueueScoreAnims(const MessageHeader* message)
+{
+    // Whole words: id, body length, then the chair, the flag, the count and up to four values.
+    if (!message || message->length < 12 || message->length > 4 * 7 ||
+        m_queuedScoreAnims.size() >= 3)
+        return;
+    const int* words = (const int*)message;
+    m_queuedScoreAnims.emplace_back(words, words + 2 + message->length / 4);
+}
+
 int CMainFrame::ShowScoreAnims(const MessageHeader* message)
 {
     return ShowScoreAnims((const int*)message);

@@ -519,3 +519,27 @@ TEST_F(DispatchFrameTest, PlayerValueOfKindThreeIsThePlayersOwnWord)
     }
     EXPECT_TRUE(TakeSentIds().empty());
 }
+
+// Timer 5's stages: the queued score cartoons play one a tick (at most three wait), then the
+// default multiplier goes out.
+TEST_F(DispatchFrameTest, TimerFivePlaysTheQueuedScoreCartoonsThenSendsTheMultiplier)
+{
+    SetUpTable(0);
+    TakeSent();
+    for (int k = 0; k < 4; ++k)
+        frame->QueueScoreAnims(Msg(0xB011, {k, 0, 2, 10 + k, 20 + k}).header());
+    EXPECT_EQ(3u, frame->m_queuedScoreAnims.size()) << "at most three wait";
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        SCOPED_TRACE(stage);
+        frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+        frame->KillTimer(FRAME_TIMER_SCORES); // the test ticks it
+        // Each launch takes the next sprite: a stage's two items the two after the last's.
+        EXPECT_EQ(10 + stage, frame->m_flyingSprites[2 * stage].GetFace());
+        EXPECT_EQ(20 + stage, frame->m_flyingSprites[2 * stage + 1].GetFace());
+        EXPECT_TRUE(TakeSentIds().empty());
+    }
+    EXPECT_TRUE(frame->m_queuedScoreAnims.empty());
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    EXPECT_EQ(std::vector<DWORD>{0xB00A}, TakeSentIds());
+}
