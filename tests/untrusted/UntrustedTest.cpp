@@ -157,30 +157,31 @@ HWND FindChildWindow(const char* title)
     return NULL;
 }
 
+struct ClassSearch
+{
+    const char* cls;
+    HWND found;
+};
+
+BOOL CALLBACK FindClassStep(HWND h, LPARAM p)
+{
+    ClassSearch* s = reinterpret_cast<ClassSearch*>(p);
+    char name[64] = {};
+    GetClassNameA(h, name, sizeof(name));
+    if (lstrcmpiA(name, s->cls) != 0)
+        return TRUE;
+    s->found = h;
+    return FALSE;
+}
+
 // A window of that class inside the program's table frame (the first found), or NULL.
 HWND FindInsideFrame(const char* className)
 {
     HWND frame = FindChildWindow(kFrameTitle);
     if (!frame)
         return NULL;
-    struct Search
-    {
-        const char* cls;
-        HWND found;
-    } search = {className, NULL};
-    EnumChildWindows(
-        frame,
-        [](HWND h, LPARAM p) -> BOOL
-        {
-            Search* s = reinterpret_cast<Search*>(p);
-            char name[64] = {};
-            GetClassNameA(h, name, sizeof(name));
-            if (lstrcmpiA(name, s->cls) != 0)
-                return TRUE;
-            s->found = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ClassSearch search = {className, NULL};
+    EnumChildWindows(frame, FindClassStep, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
