@@ -479,8 +479,12 @@ private:
     static LRESULT CALLBACK GuardProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         WNDPROC prev = reinterpret_cast<WNDPROC>(GetPropA(h, kGuardProp));
+        // The counts carry no pointer: another program may read them (a test does).
+        const bool count = msg == LVM_GETITEMCOUNT || msg == LVM_GETSELECTEDCOUNT ||
+                           msg == LVM_GETTOPINDEX || msg == LVM_GETCOUNTPERPAGE ||
+                           msg == HDM_GETITEMCOUNT;
         const bool controlMessage = (msg >= 0x1000 && msg < 0x1400) || msg == WM_NOTIFY;
-        if (controlMessage && InSendMessageEx(NULL) != ISMEX_NOSEND)
+        if (controlMessage && !count && InSendMessageEx(NULL) != ISMEX_NOSEND)
         {
             LogCall("refused a control message sent by another thread");
             return 0;
