@@ -228,8 +228,10 @@ TEST(HostileServer, WallCountsThatWrapAreRefusedAndTheTableStillAnswers)
             false));
         // A table waiting for the server's table again does not leave by the close button;
         // the server then drops the connection, and whether the program ends by itself
-        // after a dropped connection is not this test's question: the guard ends it.
-        ChildRun run = RunAgainst(server, std::string(), 45000);
+        // after a dropped connection is not this test's question: the guard ends it. The guard
+        // counts from the start, which an emulated program on a loaded machine takes half a
+        // minute to finish: two minutes, not 45 s (a table that ends by itself ends sooner).
+        ChildRun run = RunAgainst(server, std::string(), 120000);
         EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
         EXPECT_TRUE(Contains(run.log, "refused")) << Failures(server, run);
         EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
