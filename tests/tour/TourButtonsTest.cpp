@@ -339,14 +339,6 @@ void CloseChooser(Program& p, HWND frame)
     EXPECT_TRUE(WaitFor([&] { return p.FindWindowOf("SkinStyle") == NULL; }, 60000));
 }
 
-// The client size of the frame's size class: small (1024 x 743) or large.
-bool LargeClass(HWND frame)
-{
-    RECT r;
-    GetClientRect(frame, &r);
-    return r.right >= 1240 && r.bottom >= 971;
-}
-
 // Where the open felt chooser stands from the frame's skin button (it opens under it).
 POINT ChooserFromButton(HWND frame, HWND chooser)
 {

@@ -2,7 +2,7 @@
 // open while the table is maximised and restored again and again stays at one place from its
 // button for each size, inside the table, and the three control buttons above the hand stand
 // side by side on the back picture of the table's size class. Run on the usual 1280 x 1024
-// screen and on a 1600 x 1200 one; maximising changes the size class on both.
+// screen and on a 1600 x 1200 one of the tour's own; maximising changes the size class on both.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -21,7 +21,6 @@ namespace
 enum : int
 {
     kReady = 169,
-    kPass = 170, // the control buttons 1-3: pass, win, ready declaration
     kMaximize = 179,
     kSoundChooser = 182,
 };
@@ -31,16 +30,6 @@ bool Shown(HWND w)
     return w && IsWindow(w) && IsWindowVisible(w);
 }
 
-// The width of a PNG file (its header's), 0 when it is not one.
-int PngWidth(const std::string& path)
-{
-    const std::string bytes = ReadFileText(path);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
-        return 0;
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
-    return (int)((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
-}
-
 // Where a window stands from the frame's button.
 POINT FromButton(HWND frame, int id, HWND window)
 {
@@ -48,21 +37,6 @@ POINT FromButton(HWND frame, int id, HWND window)
     GetWindowRect(GetDlgItem(frame, id), &button);
     GetWindowRect(window, &r);
     return POINT{r.left - button.left, r.top - button.top};
-}
-
-// The lefts of the control buttons 1-3 in the frame.
-std::string ControlButtonLefts(HWND frame)
-{
-    std::string lefts;
-    for (int id = kPass; id < kPass + 3; ++id)
-    {
-        RECT r = {};
-        GetWindowRect(GetDlgItem(frame, id), &r);
-        POINT p = {r.left, r.top};
-        ScreenToClient(frame, &p);
-        lefts += (lefts.empty() ? "" : " ") + std::to_string(p.x);
-    }
-    return lefts;
 }
 
 std::string Text(POINT p)
@@ -88,9 +62,10 @@ TEST(TourLayout, ThePhraseChooserAndTheControlButtonsKeepTheirPlacesThroughMaxim
     ASSERT_TRUE(p.Start(table.port(), o));
     HWND frame = p.Frame();
     ASSERT_TRUE(frame) << p.Log();
-    const std::string screen = std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
-                               std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    const std::string screen = ScreenSize();
     SCOPED_TRACE("screen " + screen);
+    if (!OwnScreen().empty())
+        ASSERT_EQ(OwnScreen(), screen) << "the tour's own screen";
     // The table is set up (it lays itself out at each size from here on).
     ASSERT_TRUE(WaitFor([&] { return Shown(GetDlgItem(frame, kReady)); }, 90000)) << p.Log();
 
@@ -102,8 +77,7 @@ TEST(TourLayout, ThePhraseChooserAndTheControlButtonsKeepTheirPlacesThroughMaxim
 
     // The back picture of each class, as the felt's folder has it: the control buttons stand
     // that far apart.
-    const std::string felt = BinFolder() + "\\default0\\";
-    const int back[2] = {PngWidth(felt + "LCtrlButBack.png"), PngWidth(felt + "CCtrlButBack.png")};
+    const int back[2] = {ControlBackWidth(false), ControlBackWidth(true)};
     ASSERT_GT(back[0], 0);
     ASSERT_GT(back[1], back[0]);
 
@@ -117,30 +91,18 @@ TEST(TourLayout, ThePhraseChooserAndTheControlButtonsKeepTheirPlacesThroughMaxim
                 std::string(large ? "maximised" : "restored") + " " + std::to_string(round);
             SCOPED_TRACE(step);
             ASSERT_TRUE(ClickChild(frame, kMaximize));
-            RECT client = {};
             ASSERT_TRUE(WaitFor(
                 [&]
                 {
-                    GetClientRect(frame, &client);
-                    return (IsZoomed(frame) != 0) == large &&
-                           (client.right >= 1240 && client.bottom >= 971) == large;
+                    return (IsZoomed(frame) != 0) == large && LargeClass(frame) == large;
                 },
                 60000));
             // Laid out for the new size: the control buttons stand apart by the back of its
             // class (the table lays out after the size has come).
             const int cw = back[large ? 1 : 0];
             std::string lefts;
-            const bool apart = WaitFor(
-                [&]
-                {
-                    lefts = ControlButtonLefts(frame);
-                    RECT b1 = {}, b2 = {}, b3 = {};
-                    GetWindowRect(GetDlgItem(frame, kPass), &b1);
-                    GetWindowRect(GetDlgItem(frame, kPass + 1), &b2);
-                    GetWindowRect(GetDlgItem(frame, kPass + 2), &b3);
-                    return b2.left - b1.left == cw && b3.left - b2.left == cw;
-                },
-                30000);
+            const bool apart =
+                WaitFor([&] { return ControlButtonsApart(frame, cw, &lefts); }, 30000);
             EXPECT_TRUE(apart) << "the control buttons stand at x " << lefts
                                << ", not side by side on the " << cw << "-pixel back";
             // The chooser: where it stood the first time the table had this size (once it

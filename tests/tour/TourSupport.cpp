@@ -633,6 +633,58 @@ std::string StepShot(const std::string& name)
     return path;
 }
 
+std::string ScreenSize()
+{
+    return std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+           std::to_string(GetSystemMetrics(SM_CYSCREEN));
+}
+
+std::string OwnScreen()
+{
+    const char* own = getenv("PEXA_OWN_SCREEN");
+    return own ? own : "";
+}
+
+bool LargeClass(HWND frame)
+{
+    RECT r;
+    GetClientRect(frame, &r);
+    return r.right >= 1240 && r.bottom >= 971;
+}
+
+namespace
+{
+// The width of a PNG file (its header's), 0 when it is not one.
+int PngWidth(const std::string& path)
+{
+    const std::string bytes = ReadFileText(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return 0;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
+    return (int)((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
+}
+} // namespace
+
+int ControlBackWidth(bool large)
+{
+    return PngWidth(BinFolder() + "\\default0\\" + (large ? "C" : "L") + "CtrlButBack.png");
+}
+
+bool ControlButtonsApart(HWND frame, int width, std::string* lefts)
+{
+    const int kPass = 170; // the control buttons 1-3: pass, win, ready declaration
+    RECT b[3] = {};
+    lefts->clear();
+    for (int i = 0; i < 3; ++i)
+    {
+        GetWindowRect(GetDlgItem(frame, kPass + i), &b[i]);
+        POINT p = {b[i].left, b[i].top};
+        ScreenToClient(frame, &p);
+        *lefts += (i ? " " : "") + std::to_string(p.x);
+    }
+    return b[1].left - b[0].left == width && b[2].left - b[1].left == width;
+}
+
 bool HaveXTools()
 {
     return FileThere("/usr/bin/xdotool") && FileThere("/usr/bin/openbox");

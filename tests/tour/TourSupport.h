@@ -126,6 +126,22 @@ int SameColours(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b);
 // A screenshot named for the step (see Shot), its path printed to the test's output.
 std::string StepShot(const std::string& name);
 
+// The screen's size, "WIDTHxHEIGHT".
+std::string ScreenSize();
+// The tour's own screen (PEXA_OWN_SCREEN, "WIDTHxHEIGHT": scripts/wine-run gives the program an
+// X server of that size and a Wine session of its own), or "" when it runs on the usual one.
+std::string OwnScreen();
+
+// The table's size classes: the small table (its "L" pictures, 1024 x 743) and the large one.
+// Large: the frame's client area is of the large class.
+bool LargeClass(HWND frame);
+// The width of the control buttons' back picture of the felt's size class (default0's
+// LCtrlButBack.png or CCtrlButBack.png in the build's folder); 0 when it cannot be read.
+int ControlBackWidth(bool large);
+// The control buttons 1-3 above the hand stand side by side, `width` apart (the back picture
+// of the table's class); `lefts` gets their lefts in the frame.
+bool ControlButtonsApart(HWND frame, int width, std::string* lefts);
+
 // The X display's own tools (absent under the emulated 32-bit Wine, whose root has none).
 bool HaveXTools();
 // Starts xdotool with those arguments (the caller waits for what it does).
