@@ -5,7 +5,7 @@
 #include "net/FrameworkHelpers.h"
 #include "res/resource.h"
 #include "shell/MahJongApp.h"
-#include "shell/TestSeams.h"
+#include "shell/GameDialogs.h"
 #include "windows/DlgMessage.h"
 #include "shell/frame/MainFrame.h"
 #include "table/MahjongClient.h"

@@ -11,6 +11,9 @@
 #include "afxwin.h"
 #include "core/text/Log.h"
 #include "shell/AutoPlay.h"
+#include "shell/CrashDump.h"
+#include "shell/MahJongApp.h"
+#include "shell/frame/MainFrame.h"
 
 namespace
 {
@@ -19,18 +22,17 @@ bool g_seamsOn = false;
 std::string g_boxLog;
 int g_boxAnswer = IDOK;
 
-// The game dialogs whose loops run, the innermost last; with the box log on, the seam answers
-// the innermost once it shows.
-struct RunningDialog
+// The game dialogs the seam answers, the innermost last: it answers the one in front once it
+// shows.
+struct AnsweredDialog
 {
     CDialog* dialog = nullptr;
     std::string kind, text;
-    bool question = false; // it has a cancel button: it asks something
-    UINT button = 0;       // what the seam presses; 0: the question is left open
+    UINT button = 0; // what the seam presses; 0: the question is left open
     UINT_PTR timer = 0;
     bool logged = false;
 };
-std::vector<RunningDialog*> g_running;
+std::vector<AnsweredDialog*> g_answered;
 
 // In-process tests: where the dialog lines go instead of the box log.
 void (*g_dialogSink)(const char* line) = nullptr;
@@ -54,10 +56,11 @@ void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD)
 {
     // Like a person, the seam answers the dialog in front: one opened inside another's loop
     // first, the other once it has gone.
-    if (g_running.empty() || g_running.back()->timer != timer)
+    if (g_answered.empty() || g_answered.back()->timer != timer)
         return;
-    RunningDialog& d = *g_running.back();
-    if (!d.dialog->m_hWnd || !::IsWindowVisible(d.dialog->m_hWnd))
+    AnsweredDialog& d = *g_answered.back();
+    if (InnermostGameDialog() != d.dialog || !d.dialog->m_hWnd ||
+        !::IsWindowVisible(d.dialog->m_hWnd))
         return; // not shown yet
     if (!d.logged)
     {
@@ -76,6 +79,35 @@ void CALLBACK PressDialogButton(HWND, UINT, UINT_PTR timer, DWORD)
     if (d.button)
         ::PostMessageA(d.dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(d.button, BN_CLICKED), 0);
 }
+
+void WatchGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId,
+                     UINT cancelId, BOOL begin)
+{
+    if (!begin)
+    {
+        for (size_t i = g_answered.size(); i-- > 0;)
+            if (g_answered[i]->dialog == dialog)
+            {
+                if (g_answered[i]->timer)
+                    KillTimer(NULL, g_answered[i]->timer);
+                delete g_answered[i];
+                g_answered.erase(g_answered.begin() + (ptrdiff_t)i);
+                break;
+            }
+        return;
+    }
+    AnsweredDialog* d = new AnsweredDialog;
+    d->dialog = dialog;
+    d->kind = kind ? kind : "";
+    d->text = text ? text : "";
+    d->button = g_boxAnswer < 0                      ? 0
+                : (g_boxAnswer == IDOK || !cancelId) ? okId
+                : g_boxAnswer == 0                   ? 0
+                                                     : cancelId;
+    d->timer = SetTimer(NULL, 0, 100, PressDialogButton);
+    g_answered.push_back(d);
+}
+
 int g_pacePercent = 100;
 bool g_paceTrace = false;
 std::string g_actions;
@@ -88,6 +120,42 @@ std::string Env(const char* name)
     if (n == 0 || n >= sizeof(value))
         return std::string();
     return std::string(value, n);
+}
+
+// A settings profile of a test's own: "PEXA" and more, never the player's key nor another.
+bool TestProfileName(const std::string& name)
+{
+    return name.size() > 4 && name.size() <= 40 && name.compare(0, 4, "PEXA") == 0 &&
+           std::all_of(name.begin(), name.end(),
+                       [](char c) { return isalnum((unsigned char)c) || c == '_'; });
+}
+
+HWND g_actionFrame = NULL;
+
+void CALLBACK RunTestActions(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(NULL, timer);
+    CMahJongApp* app = GetMahJongApp();
+    if (TestActionRequested("shot") && app)
+    {
+        CString path;
+        BOOL ok = ShowScreenshotSaved(app->m_strSnapshotPath, &path);
+        g_Log.Log("test: screenshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
+    }
+    if (TestActionRequested("snapshot") && app)
+    {
+        CString path;
+        BOOL ok = app->SaveSnapshot(&path, 80);
+        g_Log.Log("test: snapshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
+    }
+    if (TestActionRequested("crash"))
+    {
+        g_Log.Log("test: forced crash");
+        volatile int* nowhere = NULL;
+        *nowhere = 1;
+    }
+    if (TestActionRequested("close") && ::IsWindow(g_actionFrame))
+        ::PostMessageA(g_actionFrame, WM_CLOSE, 0, 0);
 }
 
 } // namespace
@@ -111,16 +179,17 @@ void InstallTestSeams()
     g_paceTrace = Env("PEXA_TEST_TRACE") == "1";
     StartAutoPlay();
     const std::string profile = Env("PEXA_TEST_PROFILE");
-    if (!profile.empty() && profile.size() <= 40 &&
-        std::all_of(profile.begin(), profile.end(),
-                    [](char c) { return isalnum((unsigned char)c) || c == '_'; }))
+    if (TestProfileName(profile))
         g_profile = profile;
+    else if (!profile.empty())
+        g_Log.Log("test seams: settings profile \"%.40s\" refused", profile.c_str());
     std::string boxLog = Env("PEXA_TEST_BOXLOG");
     if (!boxLog.empty())
     {
         std::string answerText = Env("PEXA_TEST_BOXANSWER");
         g_boxAnswer = answerText.empty() ? IDOK : atoi(answerText.c_str());
         g_boxLog = boxLog;
+        SetGameDialogWatcher(WatchGameDialog);
         // Answer -1 leaves the game's dialogs to the test; a plain message box has no window
         // to answer, and gets OK.
         const int answer = g_boxAnswer < 0 ? IDOK : g_boxAnswer;
@@ -138,53 +207,11 @@ void InstallTestSeams()
     }
 }
 
-int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId)
-{
-    if (!dialog)
-        return -1;
-    RunningDialog running;
-    running.dialog = dialog;
-    running.question = cancelId != 0;
-    if (g_dialogSink || (g_seamsOn && !g_boxLog.empty()))
-    {
-        running.kind = kind ? kind : "";
-        running.text = text ? text : "";
-        running.button = g_boxAnswer < 0                      ? 0
-                         : (g_boxAnswer == IDOK || !cancelId) ? okId
-                         : g_boxAnswer == 0                   ? 0
-                                                              : cancelId;
-        running.timer = SetTimer(NULL, 0, 100, PressDialogButton);
-    }
-    g_running.push_back(&running);
-    const int result = (int)dialog->DoModal();
-    g_running.erase(std::find(g_running.begin(), g_running.end(), &running));
-    if (running.timer)
-        KillTimer(NULL, running.timer);
-    return result;
-}
-
-int OpenGameDialogs()
-{
-    return (int)g_running.size();
-}
-
-void EndGameQuestions(int result)
-{
-    for (size_t i = g_running.size(); i-- > 0;)
-    {
-        CDialog* dialog = g_running[i]->dialog;
-        if (g_running[i]->question && dialog->m_hWnd && dialog->ContinueModal())
-        {
-            g_Log.Log("【EndGameQuestions】the table has ended: its open question is closed");
-            dialog->EndDialog(result);
-        }
-    }
-}
-
 void SetGameDialogAnswer(int answer, void (*sink)(const char* line))
 {
     g_boxAnswer = answer;
     g_dialogSink = sink;
+    SetGameDialogWatcher(sink || (g_seamsOn && !g_boxLog.empty()) ? WatchGameDialog : nullptr);
 }
 
 const char* TestSettingsProfile()
@@ -210,4 +237,12 @@ int TestPaced(int milliseconds)
         return milliseconds;
     int paced = (int)((long long)milliseconds * g_pacePercent / 100);
     return paced > 0 ? paced : 1;
+}
+
+void StartTestActions(CMainFrame* frame)
+{
+    if (!frame || !frame->m_hWnd || !g_seamsOn || g_actions.size() <= 2)
+        return;
+    g_actionFrame = frame->m_hWnd;
+    SetTimer(NULL, 0, 300, RunTestActions);
 }

@@ -1,4 +1,7 @@
-// Seams that only test runs switch on, through the environment of the program's process:
+// Seams that only test runs switch on, through the environment of the program's process.
+// They are built into the test programs and into the test build of the program
+// (PEXA_test.exe) only: the shipped PEXA.exe links stand-ins that do nothing
+// (shell/program/NoTestSeams.cpp), whatever its environment says.
 //   PEXA_TEST_LOG      the log file's path (instead of the data folder's PEXA.log)
 //   PEXA_TEST_BOXLOG   every message box is appended to this file as one line
 //                      "box: <text>" and answered at once with PEXA_TEST_BOXANSWER (default 1);
@@ -21,9 +24,10 @@
 //                      and for every hold of the server's messages and its end, for the
 //                      pace benchmark (tools/bench_pace), which reads the times off them
 //   PEXA_TEST_PROFILE  the name under the game's registry key where the player's settings
-//                      are kept instead of "PEXA" (letters, digits and '_', at most 40): test
-//                      programs that run side by side in one Wine prefix each keep their own
-//                      felt and tiles
+//                      are kept instead of "PEXA": "PEXA" and at least one more letter, digit
+//                      or '_', at most 40 in all (never the player's own key nor the
+//                      platform's "Share"): test programs that run side by side in one Wine
+//                      prefix each keep their own felt and tiles
 // None of them is read unless PEXA_TEST_SEAMS is set to 1.
 #pragma once
 
@@ -31,29 +35,25 @@
 
 #include <string>
 
-// Reads the environment once and installs the log path and the message-box hook.
+#include "shell/GameDialogs.h"
+
+class CMainFrame;
+
+// ---- what the program calls (the shipped program's stand-ins do nothing) -------------------
+// Reads the environment once and installs the log path, the dialog answers and automatic play.
 void InstallTestSeams();
-class CDialog;
-// Runs one of the game's modal dialogs (DoModal) and returns its result. With the box log of
-// the test seams on, the shown dialog is logged and presses okId (answer IDOK) or cancelId
-// (any other answer but 0, which leaves it open unanswered); a dialog without a cancel button
-// (cancelId 0) always presses okId. A negative answer presses nothing. The text is what the log line shows; empty: the text of
-// the dialog's item 1040.
-int RunGameDialog(CDialog* dialog, const char* kind, const char* text, UINT okId, UINT cancelId);
-// The game dialogs run by RunGameDialog whose loops have not returned yet.
-int OpenGameDialogs();
-// Ends every game dialog still running that asks a question (one with a cancel button) with
-// that result: the table it asks about has ended. Notices stay for the player to read. Each
-// returns from its loop as the calls above it unwind.
-void EndGameQuestions(int result);
-// For tests that run the frame in their own process: the game's dialogs are answered as
-// above with that answer and their lines go to the sink (NULL: back to the box log).
-void SetGameDialogAnswer(int answer, void (*sink)(const char* line));
 // The settings' profile name the test seams give (PEXA_TEST_PROFILE), or NULL.
 const char* TestSettingsProfile();
-// TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
-BOOL TestActionRequested(const char* action);
 // Whether the frame traces the server's messages and its holds ("pace:" log lines).
 BOOL TestPaceTrace();
 // A pause of that many milliseconds at the test pace (unchanged unless the seam is set).
 int TestPaced(int milliseconds);
+// The frame is shown and connected: the steps of PEXA_TEST_ACTIONS run 300 ms later.
+void StartTestActions(CMainFrame* frame);
+
+// ---- test programs only --------------------------------------------------------------------
+// For tests that run the frame in their own process: the game's dialogs are answered as the
+// box log's answer describes and their lines go to the sink (NULL: back to the box log).
+void SetGameDialogAnswer(int answer, void (*sink)(const char* line));
+// TRUE when the action is listed in PEXA_TEST_ACTIONS (and the seams are on).
+BOOL TestActionRequested(const char* action);

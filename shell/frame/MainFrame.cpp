@@ -40,9 +40,6 @@ const DWORD kSeatChangeRequest = 0x1AB;
 const char kDefaultLinkA[] = "http://www.pexa.example/";
 const char kDefaultLinkB[] = "http://game.pexa.example/mahjong/";
 
-// Test actions run once the frame is shown.
-const UINT_PTR FRAME_TIMER_TEST_ACTIONS = 900;
-
 } // namespace
 
 BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn)
@@ -72,14 +69,14 @@ ON_WM_ACTIVATE()
 ON_WM_MOVE()
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_FRAME_CLOSE_REQUEST, OnCloseRequest)
-ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnSocketControl)
 ON_MESSAGE(WM_FRAME_SEND, OnSendFromThread)
-ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnSeatRefresh)
-ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnPlaySoundMsg)
-ON_MESSAGE(WM_FRAME_TURN_ENDING, OnTurnEnding)
-ON_MESSAGE(WM_FRAME_DEAL_DONE, OnDealDone)
-ON_MESSAGE(WM_FRAME_SEAT_WIDGET, OnSeatWidget)
-ON_MESSAGE(WM_FRAME_PORTRAIT, OnPortraitRequest)
+ON_MESSAGE(WM_FRAME_SOCKET_CONTROL, OnFrameRequests)
+ON_MESSAGE(WM_FRAME_SEAT_REFRESH, OnFrameRequests)
+ON_MESSAGE(WM_FRAME_PLAY_SOUND, OnFrameRequests)
+ON_MESSAGE(WM_FRAME_TURN_ENDING, OnFrameRequests)
+ON_MESSAGE(WM_FRAME_DEAL_DONE, OnFrameRequests)
+ON_MESSAGE(WM_FRAME_SEAT_WIDGET, OnFrameRequests)
+ON_MESSAGE(WM_FRAME_PORTRAIT, OnFrameRequests)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_MESSAGE(WM_CHAT_SENT, OnChatSent)
 ON_MESSAGE(WM_CHAT_RECEIVED, OnChatReceived)
@@ -247,9 +244,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     m_strLinkA = kDefaultLinkA;
     m_strLinkB = kDefaultLinkB;
-    if (TestActionRequested("shot") || TestActionRequested("snapshot") ||
-        TestActionRequested("close") || TestActionRequested("crash"))
-        SetTimer(FRAME_TIMER_TEST_ACTIONS, 300, NULL);
+    StartTestActions(this);
     return 0;
 }
 
@@ -710,15 +705,58 @@ void CMainFrame::SetSocketDispatch(BOOL on)
     if (!m_hWnd)
         return;
     // A hold without a timer of its own (a flight's, the deal's) ends with the call that
-    // turns dispatch on again; should that never come, the idle timer lifts it.
+    // turns dispatch on again; should that never come, the keep-alive timer lifts it.
     m_dwHoldDeadline = on ? 0 : ::GetTickCount() + kUntimedHoldMs;
     if (TestPaceTrace())
         g_Log.Log(on ? "pace: hold ended" : "pace: hold until its end");
-    // Another thread never waits for the GUI thread here.
+    // The GUI thread switches at once; another thread never waits for it here.
     if (OnGuiThread())
-        ::SendMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
+        OnSocketControl((WPARAM)(on ? 1 : 0), 0);
     else
-        ::PostMessage(m_hWnd, WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
+        PostFrameRequest(WM_FRAME_SOCKET_CONTROL, (WPARAM)(on ? 1 : 0), 0);
+}
+
+void CMainFrame::PostFrameRequest(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hWnd)
+        return;
+    EnterCriticalSection(&m_queueLock);
+    m_requests.push_back(FrameRequest{message, wParam, lParam});
+    LeaveCriticalSection(&m_queueLock);
+    ::PostMessage(m_hWnd, message, 0, 0);
+}
+
+LRESULT CMainFrame::OnFrameRequests(WPARAM, LPARAM)
+{
+    // The message's own parameters are never read: only what this process queued runs, one
+    // request at a time (a request may pump messages, and the next wake-up finds the rest).
+    for (;;)
+    {
+        FrameRequest request;
+        EnterCriticalSection(&m_queueLock);
+        const bool any = !m_requests.empty();
+        if (any)
+        {
+            request = m_requests.front();
+            m_requests.pop_front();
+        }
+        LeaveCriticalSection(&m_queueLock);
+        if (!any)
+            return 0;
+        const WPARAM w = request.wParam;
+        const LPARAM l = request.lParam;
+        switch (request.message)
+        {
+        case WM_FRAME_SOCKET_CONTROL: OnSocketControl(w, l); break;
+        case WM_FRAME_SEAT_REFRESH: OnSeatRefresh(w, l); break;
+        case WM_FRAME_PLAY_SOUND: OnPlaySoundMsg(w, l); break;
+        case WM_FRAME_TURN_ENDING: OnTurnEnding(w, l); break;
+        case WM_FRAME_DEAL_DONE: OnDealDone(w, l); break;
+        case WM_FRAME_SEAT_WIDGET: OnSeatWidget(w, l); break;
+        case WM_FRAME_PORTRAIT: OnPortraitRequest(w, l); break;
+        default: break;
+        }
+    }
 }
 
 LRESULT CMainFrame::OnSocketControl(WPARAM wParam, LPARAM)
@@ -739,6 +777,18 @@ LRESULT CMainFrame::OnSocketControl(WPARAM wParam, LPARAM)
             socket->DisableReceive();
     }
     return 1;
+}
+
+void CMainFrame::LiftOverdueHold()
+{
+    CMahJongSocket* socket = GetSocket();
+    const DWORD deadline = m_dwHoldDeadline;
+    if (deadline && socket && !socket->IsReceiveEnabled() &&
+        (LONG)(::GetTickCount() - deadline) > 0)
+    {
+        g_Log.Log("【CMainFrame::OnTimer】server messages held past their time: resumed");
+        ReleaseHeldMessages();
+    }
 }
 
 // Ends the current hold of the server's messages: the release timer's tick, or the idle
@@ -779,13 +829,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         }
         ++m_nIdleSeconds;
         ++m_nRearmCount;
-        const DWORD deadline = m_dwHoldDeadline;
-        if (deadline && socket && !socket->IsReceiveEnabled() &&
-            (LONG)(::GetTickCount() - deadline) > 0)
-        {
-            g_Log.Log("【CMainFrame::OnTimer】server messages held past their time: resumed");
-            ReleaseHeldMessages();
-        }
+        LiftOverdueHold();
         if (m_nIdleSeconds > 6 && m_nRearmCount > 6 && socket && socket->IsReceiveEnabled())
         {
             m_nRearmCount = 0;
@@ -799,6 +843,13 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             socket->SendKeepAlive();
         else
             KillTimer(FRAME_TIMER_KEEPALIVE);
+        // It runs from the frame's creation (the idle timer only from the table's set-up):
+        // a hold begun before the set-up ends in time too.
+        LiftOverdueHold();
+        break;
+    case FRAME_TIMER_WINDOW:
+        KillTimer(FRAME_TIMER_WINDOW);
+        ApplyWindowCommand();
         break;
     case FRAME_TIMER_TIP:
         KillTimer(FRAME_TIMER_TIP);
@@ -852,29 +903,6 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         KillTimer(FRAME_TIMER_CLOSE);
         PostCloseRequest();
         break;
-    case FRAME_TIMER_TEST_ACTIONS:
-        KillTimer(FRAME_TIMER_TEST_ACTIONS);
-        if (TestActionRequested("shot"))
-        {
-            CString path;
-            BOOL ok = ShowScreenshotSaved(GetMahJongApp()->m_strSnapshotPath, &path);
-            g_Log.Log("test: screenshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
-        }
-        if (TestActionRequested("snapshot"))
-        {
-            CString path;
-            BOOL ok = GetMahJongApp()->SaveSnapshot(&path, 80);
-            g_Log.Log("test: snapshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
-        }
-        if (TestActionRequested("crash"))
-        {
-            g_Log.Log("test: forced crash");
-            volatile int* nowhere = NULL;
-            *nowhere = 1;
-        }
-        if (TestActionRequested("close"))
-            PostMessage(WM_CLOSE, 0, 0);
-        break;
     }
     CFrameWnd::OnTimer(nIDEvent);
 }
@@ -882,8 +910,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 void CMainFrame::StartSeatRefresh()
 {
     // Called on the animation thread: the GUI thread sets the timer.
-    if (m_hWnd)
-        ::PostMessage(m_hWnd, WM_FRAME_SEAT_REFRESH, 0, 0);
+    PostFrameRequest(WM_FRAME_SEAT_REFRESH, 0, 0);
 }
 
 LRESULT CMainFrame::OnSeatRefresh(WPARAM, LPARAM)

@@ -67,6 +67,7 @@ enum
                                // default multiplier (nothing sets it today)
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
+    FRAME_TIMER_WINDOW = 13,   // one-shot: the window command that waited for its turn
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
 };
 
@@ -77,6 +78,10 @@ const UINT WM_FRAME_TURN_ENDING = WM_USER + 1004;  // the local turn indicator n
 const UINT WM_FRAME_DEAL_DONE = WM_USER + 1005;    // the local hand's deal or draw has landed
 const UINT WM_FRAME_SEAT_WIDGET = WM_USER + 1006;  // wParam view, lParam 1 show / 0 hide
 const UINT WM_FRAME_PORTRAIT = WM_USER + 1037;     // wParam chair, lParam MAKELPARAM(width, height)
+// The requests above (and WM_FRAME_SOCKET_CONTROL, WM_FRAME_PLAY_SOUND) are the frame's own:
+// their parameters wait in the frame's request queue and the posted message only wakes the
+// GUI thread to run what is queued. The same number posted by another process finds nothing
+// queued and does nothing.
 const UINT WM_CHAT_RECEIVED = 0x4BC;
 const UINT WM_CHAT_SENT = 0x4BD;
 const int FRAME_BUTTON_COUNT = 16;
@@ -366,14 +371,19 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnClose();
     afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSocketControl(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSendFromThread(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSeatRefresh(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnPlaySoundMsg(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnDealDone(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSeatWidget(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnPortraitRequest(WPARAM wParam, LPARAM lParam);
+    // Any of the frame's own request messages: runs every queued request, in order.
+    afx_msg LRESULT OnFrameRequests(WPARAM wParam, LPARAM lParam);
+    // The queued requests' handlers, run on the GUI thread.
+    LRESULT OnSocketControl(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSeatRefresh(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPlaySoundMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTurnEnding(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDealDone(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSeatWidget(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPortraitRequest(WPARAM wParam, LPARAM lParam);
+    // Queues a request of this process (any thread) and wakes the GUI thread with its message.
+    void PostFrameRequest(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnGuiThread();
     afx_msg LRESULT OnChatSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnChatReceived(WPARAM wParam, LPARAM lParam);
@@ -426,7 +436,47 @@ protected:
     const MessageHeader* volatile m_pHandOver;
     // Copies of messages a worker thread asked to send; sent by the GUI thread in order.
     std::deque<std::string> m_workerSends;
-    CRITICAL_SECTION m_queueLock;
+    // The frame's own requests from any thread of this process (PostFrameRequest).
+    struct FrameRequest
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::deque<FrameRequest> m_requests;
+    CRITICAL_SECTION m_queueLock; // both queues
+    // A hold that has outlived its latest end is lifted (the idle and keep-alive timers).
+    void LiftOverdueHold();
+
+    // ---- window commands: minimise, maximise, restore (buttons and system menu)
+    // A window command is applied at once, unless one was applied a moment ago: then it waits
+    // (timer 13) and the commands that come meanwhile fold into one, the last deciding, a
+    // maximise toggle counted from the state the waiting one leads to. However many another
+    // process posts, the table lays itself out at most a few times a second, and its timers
+    // (keep-alive included) and the server's messages keep their turn.
+public:
+    enum WindowCommand
+    {
+        WINDOW_NONE,
+        WINDOW_MINIMIZE,
+        WINDOW_MAXIMIZE,
+        WINDOW_NORMAL,
+        WINDOW_TOGGLE, // the maximise button: maximise, or restore a maximised table
+        WINDOW_SYSTEM, // a system command (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE), run as is
+    };
+    void RequestWindowCommand(WindowCommand command, UINT systemCommand = 0, LPARAM lParam = 0);
+    // Window commands applied so far (tests read it).
+    int m_nWindowCommandsApplied = 0;
+
+protected:
+    void ApplyWindowCommand();
+    void MaximizeToWorkArea();
+    void RestoreToNormal();
+    WindowCommand m_pendingWindow = WINDOW_NONE;
+    UINT m_nPendingSystemCommand = 0;
+    LPARAM m_pendingSystemParam = 0;
+    DWORD m_dwWindowApplied = 0; // tick count of the last applied command (0: none yet)
+    DWORD m_dwWindowCost = 0;    // how long it took
 
     // ---- player input, seat requests and avatar menu
 public:

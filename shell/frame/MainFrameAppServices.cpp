@@ -81,8 +81,7 @@ void CMainFrame::CloseLoadingWindow()
 
 void CMainFrame::PostPlaySound(int kind, int index)
 {
-    if (m_hWnd)
-        ::PostMessage(m_hWnd, WM_FRAME_PLAY_SOUND, (WPARAM)kind, (LPARAM)index);
+    PostFrameRequest(WM_FRAME_PLAY_SOUND, (WPARAM)kind, (LPARAM)index);
 }
 
 BOOL CMainFrame::DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h)
@@ -101,7 +100,7 @@ BOOL CMainFrame::DrawSeatAvatar(int chair, HDC hdc, int x, int y, int w, int h)
     if (!p.asked && m_hWnd && m_pAvatarHost[chair])
     {
         p.asked = TRUE;
-        ::PostMessage(m_hWnd, WM_FRAME_PORTRAIT, (WPARAM)chair, MAKELPARAM(w, h));
+        PostFrameRequest(WM_FRAME_PORTRAIT, (WPARAM)chair, MAKELPARAM(w, h));
     }
     return FALSE;
 }
@@ -193,7 +192,7 @@ void CMainFrame::PostSeatWidget(int view, BOOL show)
 {
     if (view < 0 || view > 3 || !m_hWnd)
         return;
-    ::PostMessage(m_hWnd, WM_FRAME_SEAT_WIDGET, (WPARAM)view, (LPARAM)(show ? 1 : 0));
+    PostFrameRequest(WM_FRAME_SEAT_WIDGET, (WPARAM)view, (LPARAM)(show ? 1 : 0));
 }
 
 LRESULT CMainFrame::OnSeatWidget(WPARAM wParam, LPARAM lParam)

@@ -2,6 +2,8 @@
 // server link, trustee, score) and the display-change handler.
 #include "shell/frame/MainFrame.h"
 
+#include <algorithm>
+
 #include <string.h>
 
 #include "core/text/Log.h"
@@ -212,10 +214,76 @@ void CMainFrame::ShowHelpPage(int fanIndex)
 
 void CMainFrame::OnMaximizeCommand()
 {
-    // The table is laid out for the size it is going to have before the window takes it: a
-    // change of size class loads the pictures of the other class (seconds on a slow machine),
-    // and a window already at its new size showed the old layout cut off all that time, its
-    // open pop-ups at the old layout's places.
+    RequestWindowCommand(WINDOW_TOGGLE);
+}
+
+namespace
+{
+// The shortest pause between two applied window commands; a slow layout lengthens it to
+// twice its own time, so the table never spends more than half its time on them.
+const DWORD kWindowCommandGapMs = 250;
+} // namespace
+
+void CMainFrame::RequestWindowCommand(WindowCommand command, UINT systemCommand, LPARAM lParam)
+{
+    if (!m_hWnd)
+        return;
+    if (command == WINDOW_TOGGLE)
+    {
+        // Counted from where the waiting command leads, else from the window as it is.
+        BOOL zoomed = IsZoomed();
+        if (m_pendingWindow == WINDOW_MAXIMIZE ||
+            (m_pendingWindow == WINDOW_SYSTEM && m_nPendingSystemCommand == SC_MAXIMIZE))
+            zoomed = TRUE;
+        else if (m_pendingWindow != WINDOW_NONE)
+            zoomed = FALSE;
+        command = zoomed ? WINDOW_NORMAL : WINDOW_MAXIMIZE;
+    }
+    m_pendingWindow = command;
+    m_nPendingSystemCommand = systemCommand;
+    m_pendingSystemParam = lParam;
+    const DWORD gap = std::max(kWindowCommandGapMs, 2 * m_dwWindowCost);
+    const DWORD since = ::GetTickCount() - m_dwWindowApplied;
+    if (m_dwWindowApplied == 0 || since >= gap)
+    {
+        KillTimer(FRAME_TIMER_WINDOW);
+        ApplyWindowCommand();
+    }
+    else
+        SetTimer(FRAME_TIMER_WINDOW, gap - since, NULL);
+}
+
+void CMainFrame::ApplyWindowCommand()
+{
+    const WindowCommand command = m_pendingWindow;
+    m_pendingWindow = WINDOW_NONE;
+    if (command == WINDOW_NONE || !m_hWnd)
+        return;
+    const DWORD start = ::GetTickCount();
+    // A command that comes while this one is applied (a message sent to the frame meanwhile)
+    // waits its turn too.
+    m_dwWindowApplied = start | 1;
+    ++m_nWindowCommandsApplied;
+    switch (command)
+    {
+    case WINDOW_MINIMIZE: ShowWindow(SW_SHOWMINIMIZED); break;
+    case WINDOW_NORMAL: RestoreToNormal(); break;
+    case WINDOW_MAXIMIZE: MaximizeToWorkArea(); break;
+    case WINDOW_SYSTEM:
+        DefWindowProc(WM_SYSCOMMAND, m_nPendingSystemCommand, m_pendingSystemParam);
+        break;
+    default: break;
+    }
+    m_dwWindowApplied = ::GetTickCount() | 1;
+    m_dwWindowCost = m_dwWindowApplied - start;
+}
+
+// The table is laid out for the size it is going to have before the window takes it: a change
+// of size class loads the pictures of the other class (seconds on a slow machine), and a window
+// already at its new size showed the old layout cut off all that time, its open pop-ups at the
+// old layout's places.
+void CMainFrame::RestoreToNormal()
+{
     if (IsZoomed())
     {
         WINDOWPLACEMENT place;
@@ -223,9 +291,12 @@ void CMainFrame::OnMaximizeCommand()
         if (::GetWindowPlacement(m_hWnd, &place) && m_bSetupDone)
             LayOutTableFor(place.rcNormalPosition.right - place.rcNormalPosition.left,
                            place.rcNormalPosition.bottom - place.rcNormalPosition.top);
-        ShowWindow(SW_SHOWNORMAL);
-        return;
     }
+    ShowWindow(SW_SHOWNORMAL);
+}
+
+void CMainFrame::MaximizeToWorkArea()
+{
     HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONULL);
     MONITORINFO info;
     info.cbSize = sizeof(info);
@@ -341,7 +412,7 @@ void CMainFrame::OnSkinButton(UINT nID)
     case 6: OnSoundThemeCommand(); break;
     case 7: OnScreenshotCommand(); break;
     case 8: OnHelpCommand(); break;
-    case 9: ShowWindow(SW_SHOWMINIMIZED); break;
+    case 9: RequestWindowCommand(WINDOW_MINIMIZE); break;
     case 10: OnMaximizeCommand(); break;
     case 11: PostMessage(WM_CLOSE, 0, 0); break;
     case 12: OpenServerLink(); break;

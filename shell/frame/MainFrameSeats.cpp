@@ -250,12 +250,19 @@ void CMainFrame::OpenLinkB()
 
 // ---- window chrome ------------------------------------------------------------------------
 
-BOOL CMainFrame::OnSysCommand(UINT id, LPARAM)
+BOOL CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
 {
+    const UINT command = id & 0xFFF0;
     // No sizing loop from the keyboard either (the command can come without the menu).
-    if ((id & 0xFFF0) == SC_SIZE)
+    if (command == SC_SIZE)
         return TRUE;
-    if ((id & 0xFFF0) != 16)
+    if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE)
+    {
+        // Window commands take their turn with the buttons' (RequestWindowCommand).
+        RequestWindowCommand(WINDOW_SYSTEM, id, lParam);
+        return TRUE;
+    }
+    if (command != 16)
         return FALSE;
     CDlgAbout about(this);
     about.DoModal();

@@ -122,8 +122,7 @@ void CMainFrame::OnAnimEvent(int code, AnimEntry* entry)
         if (entry->frame + 4 > entry->frameCount && entry->extra == 3 && !IsLookOn())
         {
             // The animation thread only posts: the GUI thread flashes and plays.
-            if (m_hWnd)
-                ::PostMessage(m_hWnd, WM_FRAME_TURN_ENDING, 0, 0);
+            PostFrameRequest(WM_FRAME_TURN_ENDING, 0, 0);
         }
         return;
     }
@@ -241,8 +240,7 @@ void CMainFrame::HandLanded()
     m_tableView.SetDirty(LAYER_MIDDLE);
     // The hand can be played with the mouse again (the last hand's result took the
     // handlers away). The handlers belong to the GUI thread: it installs them.
-    if (m_hWnd)
-        ::PostMessage(m_hWnd, WM_FRAME_DEAL_DONE, 0, 0);
+    PostFrameRequest(WM_FRAME_DEAL_DONE, 0, 0);
 }
 
 LRESULT CMainFrame::OnDealDone(WPARAM, LPARAM)

@@ -843,31 +843,26 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 8, 0);
 
     frame->m_bSetupDone = 1;
+    // A window command right after another waits its turn (a fraction of a second): each
+    // step waits for the state it asks for.
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     CRect r;
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsZoomed() != FALSE; }));
     frame->GetWindowRect(&r);
-    EXPECT_TRUE(frame->IsZoomed());
     EXPECT_EQ(r, CRect(work));
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
-    EXPECT_FALSE(frame->IsZoomed());
+    EXPECT_TRUE(PumpUntil([&] { return !frame->IsZoomed(); }));
     // The system menu's maximise (the command it posts) fills the work area too: the frame has
     // no sizing border to hide past the screen's edges, so none of it may end off the screen
     // with a black band left along the other two.
     frame->PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    MSG m;
-    for (int i = 0; i < 200 && !frame->IsZoomed(); ++i)
-        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    EXPECT_TRUE(frame->IsZoomed());
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsZoomed() != FALSE; }));
     frame->GetWindowRect(&r);
     EXPECT_EQ(r, CRect(work));
     frame->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_FALSE(frame->IsZoomed());
+    EXPECT_TRUE(PumpUntil([&] { return !frame->IsZoomed(); }));
     frame->m_bSetupDone = 0;
 }
 

@@ -71,6 +71,8 @@ std::string ChildSettingsKey()
     return g_childProfile.settings;
 }
 
+const char kTestProgram[] = "PEXA_test.exe";
+
 std::string BinFolder()
 {
     char path[MAX_PATH] = "";
@@ -147,7 +149,7 @@ std::string CopyProgramFolder(const char* tag, const std::vector<std::string>& f
             std::string name = fd.cFileName;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
-            if (name == "PEXA.exe" || EndsWith(name, ".dll") || EndsWith(name, ".ini") ||
+            if (name == "PEXA.exe" || name == kTestProgram || EndsWith(name, ".dll") || EndsWith(name, ".ini") ||
                 EndsWith(name, ".thm") || EndsWith(name, ".dat"))
                 CopyFileA((bin + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
         } while (FindNextFileA(h, &fd));
@@ -180,9 +182,10 @@ ChildRun RunProgram(const ChildOptions& o)
     SetEnvironmentVariableA("PEXA_TEST_BOXANSWER", std::to_string(o.boxAnswer).c_str());
     SetEnvironmentVariableA("PEXA_TEST_ACTIONS", o.actions.c_str());
     ChildSettingsKey();
-    SetEnvironmentVariableA("PEXA_TEST_PROFILE", ChildProfile().c_str());
+    SetEnvironmentVariableA("PEXA_TEST_PROFILE",
+                            (o.profile.empty() ? ChildProfile() : o.profile).c_str());
 
-    std::string exe = folder + "\\PEXA.exe";
+    std::string exe = folder + "\\" + (o.program.empty() ? kTestProgram : o.program);
     std::string command = Quote(exe);
     for (const std::string& a : o.args)
         command += " " + Quote(a);

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The program the tests start: the test build of PEXA.exe, which has the test seams (the
+// shipped PEXA.exe has none).
+extern const char kTestProgram[];
+
 std::string BinFolder();
 std::string MakeTempFolder(const char* tag);
 void RemoveFolder(const std::string& folder);
@@ -29,6 +33,8 @@ struct ChildOptions
     std::string folder;            // program folder (default: the build's)
     std::vector<std::string> args; // launch arguments
     std::string actions;           // PEXA_TEST_ACTIONS
+    std::string program;           // the program file (default: kTestProgram)
+    std::string profile;           // PEXA_TEST_PROFILE (default: this test program's own)
     int boxAnswer = IDOK;
     // Only keeps a broken test from hanging: a loaded machine's emulated program can take
     // most of a minute to show its table, so a guard near the program's pace is a guess.

@@ -189,7 +189,7 @@ bool Program::Start(USHORT port, const ProgramOptions& o)
         SetEnvironmentVariableA("PEXA_AUTOPLAY_SHOTS", m_work.c_str());
     }
     SetEnvironmentVariableA("PEXA_TEST_PACE", std::to_string(o.pace).c_str());
-    std::string exe = m_folder + "\\PEXA.exe";
+    std::string exe = m_folder + "\\" + kTestProgram;
     std::string command = TourQuote(exe);
     for (const std::string& a : LaunchArgs(port, "2", o.quiet ? "1" : NULL))
         command += " " + TourQuote(a);

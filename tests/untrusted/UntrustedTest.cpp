@@ -475,7 +475,7 @@ TEST(ResourceDll, ARelativeInstalledFolderTakesNoDllFromTheWorkingFolder)
     RegSetValueExA(key, "Path", 0, REG_SZ, (const BYTE*)".", 2);
     const std::string marker = work + "\\loaded.txt";
     SetEnvironmentVariableA("PEXA_MARKER_FILE", marker.c_str());
-    ChildRun run = RunInWorkFolder(Wide(folder + "\\PEXA.exe"), work);
+    ChildRun run = RunInWorkFolder(Wide(folder + "\\" + kTestProgram), work);
     SetEnvironmentVariableA("PEXA_MARKER_FILE", NULL);
     if (hadPath)
         RegSetValueExA(key, "Path", 0, savedType, (const BYTE*)saved, savedSize);

@@ -1,7 +1,7 @@
 // bench_pace [hands] [seed]
 //
 // Where a player's time goes at the table. Plays that many hands (default 4) of the real
-// PEXA.exe, started as the lobby starts it, in automatic play (mouse input) against the local
+// program's test build (PEXA_test.exe), started as the lobby starts it, in automatic play (mouse input) against the local
 // table server at a real table's pace (a 15-second turn clock, no test pace), with a relay
 // between the two that stamps every message as it passes. The client's log traces each server
 // message it handles and each hold of the server's messages (PEXA_TEST_TRACE); the result
@@ -298,11 +298,11 @@ int main(int argc, char** argv)
     SetEnvironmentVariableA("PEXA_TEST_LOG", log.c_str());
     SetEnvironmentVariableA("PEXA_TEST_TRACE", "1");
     SetEnvironmentVariableA("PEXA_TEST_BOXLOG", (log + ".boxes").c_str());
-    SetEnvironmentVariableA("PEXA_TEST_PROFILE", "bench_pace");
+    SetEnvironmentVariableA("PEXA_TEST_PROFILE", "PEXAbench_pace");
     SetEnvironmentVariableA("PEXA_AUTOPLAY", std::to_string(hands).c_str());
     SetEnvironmentVariableA("PEXA_AUTOPLAY_SHOTS", shots.c_str());
 
-    const std::string exe = folder + "\\PEXA.exe";
+    const std::string exe = folder + "\\PEXA_test.exe";
     std::string line = "\"" + exe + "\" 1 alice ident ticket 77 chan 127.0.0.1 " +
                        std::to_string(relay.port()) + " long chat.host 5000 cid 42 1";
     std::vector<char> text(line.begin(), line.end());

@@ -66,7 +66,8 @@ double RunOnce(int index)
     SetEnvironmentVariableA("PEXA_TEST_BOXLOG", (log + ".boxes").c_str());
     SetEnvironmentVariableA("PEXA_TEST_ACTIONS", "close");
 
-    std::string exe = folder + "\\PEXA.exe";
+    // The test build: the close step is a test seam.
+    std::string exe = folder + "\\PEXA_test.exe";
     std::string command = "\"" + exe + "\" 1 alice ident ticket 77 chan 127.0.0.1 " +
                           std::to_string(server.port()) + " long chat.host 5000 cid 42";
     std::vector<char> line(command.begin(), command.end());

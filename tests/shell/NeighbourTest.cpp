@@ -1,0 +1,393 @@
+// The real program (its test build) against what other processes and a hostile server do to
+// the table while it plays: the frame's own request messages posted from outside, a flood of
+// window commands, and every message the dispatcher routes with bodies that do not fit. After
+// each the table must still be alive: its keep-alives keep coming and it answers the server.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../net/ScriptedServer.h"
+#include "ShellTestSupport.h"
+#include "shell/frame/FrameDispatch.h"
+
+namespace
+{
+
+const char kFrameTitle[] = "霁岭麻将";
+// The liveness the table owes the server after each message: a keep-alive, and the answer to
+// a question, within this time.
+const DWORD kLiveMs = 5000;
+
+std::string Words(const std::vector<int32_t>& words)
+{
+    std::string s;
+    for (int32_t w : words)
+        s += U32((DWORD)w);
+    return s;
+}
+
+// The table's visible frame in the child program.
+HWND FindTable()
+{
+    for (int tries = 0; tries < 300; ++tries)
+    {
+        HWND found = NULL;
+        while ((found = FindWindowExA(NULL, found, NULL, kFrameTitle)) != NULL)
+        {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(found, &pid);
+            if (pid != GetCurrentProcessId() && IsWindowVisible(found))
+                return found;
+        }
+        Sleep(100);
+    }
+    return NULL;
+}
+
+// One message from the client within ms; false when none came (or the client closed: then
+// *closed is set).
+bool ReadOne(ServerConn& c, DWORD ms, WireMsg* m, bool* closed)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(c.socket(), &set);
+    timeval tv = {(long)(ms / 1000), (long)(ms % 1000) * 1000};
+    if (select(0, &set, NULL, NULL, &tv) <= 0)
+        return false;
+    if (!c.ReadMessage(m))
+    {
+        *closed = true;
+        return false;
+    }
+    return true;
+}
+
+// Asks the settings (0x23A, answered with 0x8000023A and nothing else) and waits, for at most
+// `ms`, for the answer and for a keep-alive (0x201) sent after `since`. Empty when both came,
+// else what was missing.
+std::string Liveness(ServerConn& c, DWORD since, DWORD ms)
+{
+    c.Send(0x23A, std::string());
+    bool answered = false, keptAlive = false, closed = false;
+    const DWORD end = GetTickCount() + ms;
+    while (!(answered && keptAlive) && (int)(end - GetTickCount()) > 0)
+    {
+        WireMsg m;
+        if (!ReadOne(c, end - GetTickCount(), &m, &closed))
+        {
+            if (closed)
+                return "the client closed the connection";
+            continue;
+        }
+        if (m.id == 0x8000023A)
+            answered = true;
+        if (m.id == 0x201 && GetTickCount() - since <= ms)
+            keptAlive = true;
+    }
+    if (!answered)
+        return "no answer to the settings query within the time";
+    if (!keptAlive)
+        return "no keep-alive within the time";
+    return std::string();
+}
+
+// The table as a server sets it up after the client's 0x208: four players, the set-up, a
+// rule and the seats.
+void SetUpTable(ServerConn& c)
+{
+    c.Send(0xB001, Words({3, 0, 4, 0x7F, 0, 2, 3, 0}));
+    c.Send(0xB021, Words({16}));
+    c.Send(0xB002, std::string(184, '\0'));
+    c.Send(0xB021, Words({0}));
+    c.Send(0xB005, Words({0, 1, 2, 3, 0, 0x0F0F0F00 | 1 << 3}));
+    c.Send(0xB006, Words({0}));
+}
+
+// Logs in, sets the table up, sees it answer, runs the case's steps, and (when they return
+// true) closes the table with its close button.
+std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> steps)
+{
+    return [steps](ServerConn& c)
+    {
+        c.Expect(0x200);
+        c.Send(0x80000200, LoginReply(4), 1);
+        c.Expect(0x208);
+        SetUpTable(c);
+        c.Send(0x23A, std::string());
+        if (!c.ReadUntil(90000, 0x8000023A))
+            return c.Error("the table did not answer before the case");
+        if (!steps(c))
+            return;
+        HWND frame = FindTable();
+        if (!frame)
+            return c.Error("no table frame at the end");
+        PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!c.ReadUntil(90000, 0x202))
+            return c.Error("no leave after the close button");
+        c.ReadUntil(10000, 0);
+    };
+}
+
+// guardMs only ends a table that stopped listening (it never notices the server going).
+ChildRun RunTable(ScriptedServer& server, DWORD guardMs = 240000)
+{
+    ChildOptions o;
+    o.args = LaunchArgs(server.port(), "1", "1");
+    o.guardMs = guardMs;
+    return RunProgram(o);
+}
+
+std::string Failures(ScriptedServer& server, const ChildRun& run)
+{
+    std::string out;
+    for (const std::string& e : server.errors())
+        out += e + "\n";
+    return out + "--- log ---\n" +
+           (run.log.size() > 8000 ? run.log.substr(run.log.size() - 8000) : run.log);
+}
+
+bool Contains(const std::string& text, const char* what)
+{
+    return text.find(what) != std::string::npos;
+}
+
+} // namespace
+
+// Another process posts the numbers of the frame's own requests (server messages held back,
+// a sound, seat refreshes and widgets, the turn's end, the landed hand, a portrait of any
+// size): none of them holds the table, and it answers the server after each at once, not
+// when some hold's longest time has run out.
+TEST(Neighbour, PostedFrameRequestsNeitherHoldNorStopTheTable)
+{
+    struct Case
+    {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {"server messages held", WM_USER + 1000, 0, 0},
+        {"a sound", WM_USER + 1001, 0x7FFFFFFF, 0x7FFFFFFF},
+        {"the seat refresh", WM_USER + 1003, 0, 0},
+        {"the turn's end", WM_USER + 1004, 0, 0},
+        {"the landed hand", WM_USER + 1005, 0, 0},
+        {"a seat widget", WM_USER + 1006, 9, 1},
+        {"a portrait", WM_USER + 1037, 2, MAKELPARAM(0xFFFF, 0xFFFF)},
+        {"server messages held again", WM_USER + 1000, 0, 0},
+    };
+    ScriptedServer server(TableScript(
+        [&cases](ServerConn& c)
+        {
+            HWND frame = FindTable();
+            if (!frame)
+                return c.Error("no table frame"), false;
+            for (const Case& k : cases)
+            {
+                const DWORD sent = GetTickCount();
+                PostMessageA(frame, k.message, k.wParam, k.lParam);
+                // A table that stopped reading would answer never, or once a hold's longest
+                // time (20 s) ran out: the bound is the table's pace, the log says which.
+                const std::string why = Liveness(c, sent, 90000);
+                if (!why.empty())
+                    return c.Error(std::string(k.name) + ": " + why), false;
+            }
+            return true;
+        }));
+    ChildRun run = RunTable(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+    EXPECT_FALSE(Contains(run.log, "held past their time")) << Failures(server, run);
+    EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
+}
+
+// Another process posts two hundred presses of the maximise button in four seconds: the
+// table folds them, keeps sending its keep-alives all along, and ends as the presses leave
+// it (an even number: restored).
+TEST(Neighbour, AFloodOfWindowCommandsKeepsTheKeepAlivesGoing)
+{
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            HWND frame = FindTable();
+            if (!frame)
+                return c.Error("no table frame"), false;
+            std::atomic<bool> posting{true};
+            std::thread flood(
+                [&]
+                {
+                    for (int i = 0; i < 200; ++i)
+                    {
+                        PostMessageA(frame, WM_COMMAND, MAKEWPARAM(179, BN_CLICKED), 0);
+                        Sleep(20);
+                    }
+                    posting = false;
+                });
+            DWORD last = GetTickCount(), longest = 0;
+            bool closed = false;
+            // The keep-alives while the flood goes on and for a while after it.
+            DWORD quietFrom = 0;
+            while (!closed)
+            {
+                WireMsg m;
+                const bool got = ReadOne(c, 500, &m, &closed);
+                const DWORD now = GetTickCount();
+                if (got && m.id == 0x201)
+                {
+                    longest = std::max(longest, now - last);
+                    last = now;
+                }
+                longest = std::max(longest, now - last);
+                if (!posting && !quietFrom)
+                    quietFrom = now;
+                if (quietFrom && now - quietFrom > 3000)
+                    break;
+            }
+            flood.join();
+            if (closed)
+                return c.Error("the client closed the connection"), false;
+            if (longest > kLiveMs)
+                return c.Error("no keep-alive for " + std::to_string(longest) + " ms"), false;
+            const std::string why = Liveness(c, GetTickCount(), kLiveMs);
+            if (!why.empty())
+                return c.Error("after the flood: " + why), false;
+            if (IsZoomed(frame))
+                return c.Error("two hundred presses left the table maximised"), false;
+            return true;
+        }));
+    ChildRun run = RunTable(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+}
+
+// The dispatcher's hostile bodies again, this time through the socket of the real program:
+// for every routed id a body one byte short, chairs out of range and random bodies. After
+// each message the table sends a keep-alive and answers a question within five seconds.
+// Left out as in the in-process run: the table dialog (modal), the bean shortage (it leaves),
+// a new game and the fan table (a file).
+TEST(Neighbour, EveryRoutedIdWithHostileBodiesLeavesTheTableAlive)
+{
+    int count = 0;
+    const FrameRoute* routes = GetFrameRoutes(&count);
+    struct Message
+    {
+        DWORD id;
+        std::string body;
+        DWORD status;
+    };
+    std::vector<Message> messages;
+    std::mt19937 rng(20261217);
+    for (int i = 0; i < count; ++i)
+    {
+        const FrameRoute& route = routes[i];
+        if (route.id == 0x241 || route.id == 0x23B || route.id == 0xB001 || route.id == 0xB004)
+            continue;
+        const DWORD status = (route.id & 0x80000000u) ? 1 : 0;
+        if (route.minBody > 0)
+            messages.push_back({route.id, std::string(route.minBody - 1, '\0'), status});
+        for (int word : {0, 1})
+            if (route.checks & (word == 0 ? FMC_CHAIR0 : FMC_CHAIR1))
+            {
+                std::string body(std::max<DWORD>(route.minBody, 64), '\0');
+                const int32_t chair = word == 0 ? -1 : 4;
+                memcpy(&body[4 * word], &chair, 4);
+                messages.push_back({route.id, body, status});
+            }
+        // A look-on switch (0xB069) makes the client an onlooker, who sends the server nothing
+        // but seat changes: no question could be answered after it.
+        for (int round = 0; round < (route.id == 0xB069 ? 0 : 2); ++round)
+        {
+            std::string body(route.minBody + rng() % 48, '\0');
+            for (char& b : body)
+                b = (char)(rng() & 0xFF);
+            // Small values in the first words, so that chairs and counts are sometimes valid.
+            for (size_t k = 0; k + 4 <= body.size() && k < 16; k += 4)
+                if (rng() & 1)
+                    body[k] = (char)(rng() % 5), body[k + 1] = body[k + 2] = body[k + 3] = 0;
+            messages.push_back({route.id, body, (DWORD)(rng() % 3)});
+        }
+    }
+    ASSERT_GT(messages.size(), 150u);
+
+    // The table's own pauses at a hundredth: a hold a message names is part of the table's
+    // answer to it, not a stall.
+    SetEnvironmentVariableA("PEXA_TEST_PACE", "1");
+    ScriptedServer server(TableScript(
+        [&messages](ServerConn& c)
+        {
+            for (const Message& m : messages)
+            {
+                const DWORD sent = GetTickCount();
+                c.Send(m.id, m.body, m.status);
+                const std::string why = Liveness(c, sent, kLiveMs);
+                if (!why.empty())
+                {
+                    char id[16];
+                    snprintf(id, sizeof id, "0x%X", (unsigned)m.id);
+                    return c.Error(std::string("after ") + id + " (" +
+                                   std::to_string(m.body.size()) + " bytes): " + why),
+                           false;
+                }
+            }
+            return true;
+        }));
+    ChildRun run = RunTable(server, 900000);
+    SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+    EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
+}
+
+// The shipped program started with every test seam's variable set, the settings profile
+// naming the platform's own key: nothing of them is switched on. It logs where it always
+// does (not into the file named), answers no dialog by itself and writes no box log, takes
+// no automatic turn, does not crash on request, and writes nothing under the platform's key.
+TEST(ShippedProgram, TheTestSeamsEnvironmentSwitchesNothingOn)
+{
+    const char kShareKey[] = "Software\\Hollowmere\\Game\\Share";
+    auto shareValue = [&](const char* name)
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kShareKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        const bool found = RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return found;
+    };
+    ASSERT_FALSE(shareValue("KeyValue1")) << "left by an earlier run";
+    SetEnvironmentVariableA("PEXA_AUTOPLAY", "1");
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            // A moment for the actions' time (300 ms) to pass: the table still answers.
+            Sleep(1500);
+            const std::string why = Liveness(c, GetTickCount(), 90000);
+            if (!why.empty())
+                return c.Error(why), false;
+            return true;
+        }));
+    ChildOptions o;
+    o.args = LaunchArgs(server.port(), "1", "1");
+    o.program = "PEXA.exe";
+    o.actions = "crash,close";
+    o.profile = "Share";
+    ChildRun run = RunProgram(o);
+    SetEnvironmentVariableA("PEXA_AUTOPLAY", NULL);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+    EXPECT_TRUE(run.log.empty()) << "the log went to the file the environment named";
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes;
+    EXPECT_FALSE(shareValue("KeyValue1")) << "settings written under the platform's key";
+    // Nothing but the table's own messages: no automatic discard or ready.
+    for (const WireMsg& m : server.transcript())
+        EXPECT_TRUE(m.id == 0x200 || m.id == 0x208 || m.id == 0x201 || m.id == 0x8000023A ||
+                    m.id == 0x202)
+            << std::hex << m.id;
+}
