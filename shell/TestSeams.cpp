@@ -130,34 +130,6 @@ bool TestProfileName(const std::string& name)
                        [](char c) { return isalnum((unsigned char)c) || c == '_'; });
 }
 
-HWND g_actionFrame = NULL;
-
-void CALLBACK RunTestActions(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(NULL, timer);
-    CMahJongApp* app = GetMahJongApp();
-    if (TestActionRequested("shot") && app)
-    {
-        CString path;
-        BOOL ok = ShowScreenshotSaved(app->m_strSnapshotPath, &path);
-        g_Log.Log("test: screenshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
-    }
-    if (TestActionRequested("snapshot") && app)
-    {
-        CString path;
-        BOOL ok = app->SaveSnapshot(&path, 80);
-        g_Log.Log("test: snapshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
-    }
-    if (TestActionRequested("crash"))
-    {
-        g_Log.Log("test: forced crash");
-        volatile int* nowhere = NULL;
-        *nowhere = 1;
-    }
-    if (TestActionRequested("close") && ::IsWindow(g_actionFrame))
-        ::PostMessageA(g_actionFrame, WM_CLOSE, 0, 0);
-}
-
 } // namespace
 
 void InstallTestSeams()
@@ -243,6 +215,30 @@ void StartTestActions(CMainFrame* frame)
 {
     if (!frame || !frame->m_hWnd || !g_seamsOn || g_actions.size() <= 2)
         return;
-    g_actionFrame = frame->m_hWnd;
-    SetTimer(NULL, 0, 300, RunTestActions);
+    frame->SetTimer(TEST_ACTIONS_TIMER, 300, NULL);
+}
+
+void RunTestActions(CMainFrame* frame)
+{
+    CMahJongApp* app = GetMahJongApp();
+    if (TestActionRequested("shot") && app)
+    {
+        CString path;
+        BOOL ok = ShowScreenshotSaved(app->m_strSnapshotPath, &path);
+        g_Log.Log("test: screenshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
+    }
+    if (TestActionRequested("snapshot") && app)
+    {
+        CString path;
+        BOOL ok = app->SaveSnapshot(&path, 80);
+        g_Log.Log("test: snapshot %s %s", ok ? "written" : "failed", (LPCSTR)path);
+    }
+    if (TestActionRequested("crash"))
+    {
+        g_Log.Log("test: forced crash");
+        volatile int* nowhere = NULL;
+        *nowhere = 1;
+    }
+    if (TestActionRequested("close") && frame && frame->m_hWnd)
+        frame->PostMessage(WM_CLOSE, 0, 0);
 }

@@ -48,8 +48,11 @@ const char* TestSettingsProfile();
 BOOL TestPaceTrace();
 // A pause of that many milliseconds at the test pace (unchanged unless the seam is set).
 int TestPaced(int milliseconds);
-// The frame is shown and connected: the steps of PEXA_TEST_ACTIONS run 300 ms later.
+// The frame is shown and connected: the steps of PEXA_TEST_ACTIONS run 300 ms later, from the
+// frame's timer TEST_ACTIONS_TIMER (RunTestActions), as a window message of the frame.
+const UINT_PTR TEST_ACTIONS_TIMER = 900;
 void StartTestActions(CMainFrame* frame);
+void RunTestActions(CMainFrame* frame);
 
 // ---- test programs only --------------------------------------------------------------------
 // For tests that run the frame in their own process: the game's dialogs are answered as the

@@ -903,6 +903,11 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         KillTimer(FRAME_TIMER_CLOSE);
         PostCloseRequest();
         break;
+    case TEST_ACTIONS_TIMER:
+        // Only a test build starts it (StartTestActions).
+        KillTimer(TEST_ACTIONS_TIMER);
+        RunTestActions(this);
+        break;
     }
     CFrameWnd::OnTimer(nIDEvent);
 }

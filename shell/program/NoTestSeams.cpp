@@ -25,3 +25,7 @@ int TestPaced(int milliseconds)
 void StartTestActions(CMainFrame*)
 {
 }
+
+void RunTestActions(CMainFrame*)
+{
+}

@@ -112,10 +112,13 @@ void SetUpTable(ServerConn& c)
 }
 
 // Logs in, sets the table up, sees it answer, runs the case's steps, and (when they return
-// true) closes the table with its close button.
-std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> steps)
+// true) closes the table with its close button, or with closeButton false leaves: a table fed
+// hostile messages may hold any state (a game whose leaving the server forbids), and the
+// server's going ends it.
+std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> steps,
+                                             bool closeButton = true)
 {
-    return [steps](ServerConn& c)
+    return [steps, closeButton](ServerConn& c)
     {
         c.Expect(0x200);
         c.Send(0x80000200, LoginReply(4), 1);
@@ -124,7 +127,7 @@ std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> st
         c.Send(0x23A, std::string());
         if (!c.ReadUntil(90000, 0x8000023A))
             return c.Error("the table did not answer before the case");
-        if (!steps(c))
+        if (!steps(c) || !closeButton)
             return;
         HWND frame = FindTable();
         if (!frame)
@@ -337,7 +340,8 @@ TEST(Neighbour, EveryRoutedIdWithHostileBodiesLeavesTheTableAlive)
                 }
             }
             return true;
-        }));
+        },
+        false));
     ChildRun run = RunTable(server, 900000);
     SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);
     EXPECT_TRUE(run.exited);
