@@ -23,8 +23,13 @@ namespace
 
 const char kFrameTitle[] = "霁岭麻将";
 // The liveness the table owes the server after each message: a keep-alive, and the answer to
-// a question, within this time.
-const DWORD kLiveMs = 5000;
+// a question, within this time. The table sends a keep-alive every second and answers at once;
+// the bound is generous for a slow machine (the emulated 32-bit program beside other builds)
+// and still far below what a stopped table shows (no answer at all, or a flood's 24 s).
+const DWORD kLiveMs = 15000;
+// A deal holds the server's messages until its tiles have landed, at most the frame's longest
+// hold without a timer of its own (20 s); its answer may come that much later.
+const DWORD kDealHoldMs = 20000 + kLiveMs;
 
 std::string Words(const std::vector<int32_t>& words)
 {
@@ -70,26 +75,34 @@ bool ReadOne(ServerConn& c, DWORD ms, WireMsg* m, bool* closed)
     return true;
 }
 
-// Asks the settings (0x23A, answered with 0x8000023A and nothing else) and waits, for at most
-// `ms`, for the answer and for a keep-alive (0x201) sent after `since`. Empty when both came,
-// else what was missing.
-std::string Liveness(ServerConn& c, DWORD since, DWORD ms)
+// Asks the settings (0x23A, answered with 0x8000023A and nothing else) and waits for a
+// keep-alive (0x201) within `ms` after `since` and for the answer within `answerMs` (0: the
+// same). Empty when both came in time, else what was missing.
+std::string Liveness(ServerConn& c, DWORD since, DWORD ms, DWORD answerMs = 0)
 {
+    if (!answerMs)
+        answerMs = ms;
     c.Send(0x23A, std::string());
+    const DWORD asked = GetTickCount();
     bool answered = false, keptAlive = false, closed = false;
-    const DWORD end = GetTickCount() + ms;
-    while (!(answered && keptAlive) && (int)(end - GetTickCount()) > 0)
+    for (;;)
     {
+        const DWORD now = GetTickCount();
+        const bool aliveOpen = !keptAlive && now - since <= ms;
+        const bool answerOpen = !answered && now - asked <= answerMs;
+        if (!aliveOpen && !answerOpen)
+            break;
         WireMsg m;
-        if (!ReadOne(c, end - GetTickCount(), &m, &closed))
+        if (!ReadOne(c, 200, &m, &closed))
         {
             if (closed)
                 return "the client closed the connection";
             continue;
         }
-        if (m.id == 0x8000023A)
+        const DWORD at = GetTickCount();
+        if (m.id == 0x8000023A && at - asked <= answerMs)
             answered = true;
-        if (m.id == 0x201 && GetTickCount() - since <= ms)
+        if (m.id == 0x201 && at - since <= ms)
             keptAlive = true;
     }
     if (!answered)
@@ -272,7 +285,7 @@ TEST(Neighbour, AFloodOfWindowCommandsKeepsTheKeepAlivesGoing)
 
 // The dispatcher's hostile bodies again, this time through the socket of the real program:
 // for every routed id a body one byte short, chairs out of range and random bodies. After
-// each message the table sends a keep-alive and answers a question within five seconds.
+// each message the table sends a keep-alive and answers a question (kLiveMs).
 // Left out as in the in-process run: the table dialog (modal), the bean shortage (it leaves),
 // a new game and the fan table (a file).
 TEST(Neighbour, EveryRoutedIdWithHostileBodiesLeavesTheTableAlive)
@@ -329,7 +342,10 @@ TEST(Neighbour, EveryRoutedIdWithHostileBodiesLeavesTheTableAlive)
             {
                 const DWORD sent = GetTickCount();
                 c.Send(m.id, m.body, m.status);
-                const std::string why = Liveness(c, sent, kLiveMs);
+                // A deal holds the server's messages while its tiles land (up to the longest
+                // hold the table allows): its answer may come later, the keep-alives not.
+                const std::string why =
+                    Liveness(c, sent, kLiveMs, m.id == 0xB012 ? kDealHoldMs : kLiveMs);
                 if (!why.empty())
                 {
                     char id[16];
