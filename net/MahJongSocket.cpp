@@ -80,9 +80,11 @@ BOOL CMahJongSocket::OnPacket(MessageHeader* msg)
     {
         if (m_WatchedIds[k] == msg->id && m_Handlers[k].fn)
         {
-            DisableReceive();
+            // Paused, not switched off: a hold the handler's owner sets (DisableReceive)
+            // outlasts the handler and ends only with the owner's own EnableReceive.
+            PauseReceive();
             Call(m_Handlers[k], (DWORD_PTR)msg);
-            EnableReceive();
+            ResumeReceive();
             return TRUE;
         }
     }
