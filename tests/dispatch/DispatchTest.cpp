@@ -8,6 +8,7 @@
 
 #include "DispatchFixture.h"
 #include "shell/frame/FrameDispatch.h"
+#include "support/HostileBody.h"
 #include "support/LogCapture.h"
 #include "table/MahjongClient.h"
 
@@ -212,13 +213,7 @@ TEST_F(DispatchFrameTest, EveryIdRefusesBadBodiesAndSendsNothingButTheResync)
             if (route.id == 0x241 || route.id == 0x23B || route.id == 0xB001 || route.id == 0xB004)
                 continue;
             SCOPED_TRACE(testing::Message() << std::hex << route.id << " round " << round);
-            std::string body(route.minBody + rng() % 48, '\0');
-            for (char& b : body)
-                b = (char)(rng() & 0xFF);
-            // Small values in the first words, so that chairs and counts are sometimes valid.
-            for (size_t k = 0; k + 4 <= body.size() && k < 16; k += 4)
-                if (rng() & 1)
-                    body[k] = (char)(rng() % 5), body[k + 1] = body[k + 2] = body[k + 3] = 0;
+            const std::string body = RandomHostileBody(rng, route.minBody);
             frame->m_bResyncAsked = FALSE;
             Dispatch(MsgBytes(route.id, body, rng() % 3));
             RunAnimations();

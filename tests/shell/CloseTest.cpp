@@ -19,7 +19,6 @@
 namespace
 {
 
-const char kFrameTitle[] = "霁岭麻将";
 const char kAskInHand[] = "dialog: message: 游戏正在进行中";
 const char kTimedPrompt[] = "dialog: timed prompt: ";
 const char kLostNotice[] = "dialog: message: 与游戏服务器的连接已断开。";
@@ -32,24 +31,6 @@ std::string Words(std::initializer_list<int32_t> words)
     for (int32_t w : words)
         s += U32((DWORD)w);
     return s;
-}
-
-// The frame of the program under test: a visible top-level window of another process.
-HWND FindTableFrame()
-{
-    for (int tries = 0; tries < 100; ++tries)
-    {
-        HWND found = NULL;
-        while ((found = FindWindowExA(NULL, found, NULL, kFrameTitle)) != NULL)
-        {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(found, &pid);
-            if (pid != GetCurrentProcessId() && IsWindowVisible(found))
-                return found;
-        }
-        Sleep(100);
-    }
-    return NULL;
 }
 
 using Read = ServerConn::Read;
@@ -156,7 +137,7 @@ std::function<void(ServerConn&)> CloseScript(const CloseCase& k)
             SendTable(c, allReady, 2);
             break;
         }
-        HWND frame = FindTableFrame();
+        HWND frame = FindTableFrame(10000);
         if (!frame)
             return c.Error("no table frame on the display");
         if (k.table == Table::InHand || k.table == Table::ServerTerms)

@@ -16,12 +16,12 @@
 
 #include "../net/ScriptedServer.h"
 #include "ShellTestSupport.h"
+#include "support/HostileBody.h"
 #include "shell/frame/FrameDispatch.h"
 
 namespace
 {
 
-const char kFrameTitle[] = "霁岭麻将";
 // The liveness the table owes the server after each message: a keep-alive, and the answer to
 // a question, within this time. The table sends a keep-alive every second and answers at once;
 // the bound is generous for a slow machine (the emulated 32-bit program beside other builds)
@@ -37,24 +37,6 @@ std::string Words(const std::vector<int32_t>& words)
     for (int32_t w : words)
         s += U32((DWORD)w);
     return s;
-}
-
-// The table's visible frame in the child program.
-HWND FindTable()
-{
-    for (int tries = 0; tries < 300; ++tries)
-    {
-        HWND found = NULL;
-        while ((found = FindWindowExA(NULL, found, NULL, kFrameTitle)) != NULL)
-        {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(found, &pid);
-            if (pid != GetCurrentProcessId() && IsWindowVisible(found))
-                return found;
-        }
-        Sleep(100);
-    }
-    return NULL;
 }
 
 // One message from the client within ms; false when none came (or the client closed: then
@@ -142,7 +124,7 @@ std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> st
             return c.Error("the table did not answer before the case");
         if (!steps(c) || !closeButton)
             return;
-        HWND frame = FindTable();
+        HWND frame = FindTableFrame(30000);
         if (!frame)
             return c.Error("no table frame at the end");
         PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -202,7 +184,7 @@ TEST(Neighbour, PostedFrameRequestsNeitherHoldNorStopTheTable)
     ScriptedServer server(TableScript(
         [&cases](ServerConn& c)
         {
-            HWND frame = FindTable();
+            HWND frame = FindTableFrame(30000);
             if (!frame)
                 return c.Error("no table frame"), false;
             for (const Case& k : cases)
@@ -232,7 +214,7 @@ TEST(Neighbour, AFloodOfWindowCommandsKeepsTheKeepAlivesGoing)
     ScriptedServer server(TableScript(
         [](ServerConn& c)
         {
-            HWND frame = FindTable();
+            HWND frame = FindTableFrame(30000);
             if (!frame)
                 return c.Error("no table frame"), false;
             std::atomic<bool> posting{true};
@@ -320,13 +302,7 @@ TEST(Neighbour, EveryRoutedIdWithHostileBodiesLeavesTheTableAlive)
         // but seat changes: no question could be answered after it.
         for (int round = 0; round < (route.id == 0xB069 ? 0 : 2); ++round)
         {
-            std::string body(route.minBody + rng() % 48, '\0');
-            for (char& b : body)
-                b = (char)(rng() & 0xFF);
-            // Small values in the first words, so that chairs and counts are sometimes valid.
-            for (size_t k = 0; k + 4 <= body.size() && k < 16; k += 4)
-                if (rng() & 1)
-                    body[k] = (char)(rng() % 5), body[k + 1] = body[k + 2] = body[k + 3] = 0;
+            const std::string body = RandomHostileBody(rng, route.minBody);
             messages.push_back({route.id, body, (DWORD)(rng() % 3)});
         }
     }

@@ -263,6 +263,26 @@ void RegisterStandInControls()
     CloseHandle(pi.hProcess);
 }
 
+HWND FindTableFrame(DWORD ms)
+{
+    static const char kFrameTitle[] = "霁岭麻将";
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        HWND found = NULL;
+        while ((found = FindWindowExA(NULL, found, NULL, kFrameTitle)) != NULL)
+        {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(found, &pid);
+            if (pid != GetCurrentProcessId() && IsWindowVisible(found))
+                return found;
+        }
+        if (GetTickCount() - start >= ms)
+            return NULL;
+        Sleep(100);
+    }
+}
+
 std::vector<std::string> LaunchArgs(unsigned short port, const char* seat, const char* noStartSound)
 {
     std::vector<std::string> a = {

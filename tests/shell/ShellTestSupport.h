@@ -60,6 +60,10 @@ void RemoveTestProfile(const std::string& profile);
 // program that sets up a table registers them itself, whichever programs ran before it.
 void RegisterStandInControls();
 
+// The table's frame of the program under test (a visible top-level window of another process),
+// waited for up to ms; NULL when none showed.
+HWND FindTableFrame(DWORD ms);
+
 // Launch arguments for a server on 127.0.0.1:port.
 std::vector<std::string> LaunchArgs(unsigned short port, const char* seat = "1",
                                     const char* noStartSound = NULL);
