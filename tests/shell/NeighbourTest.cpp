@@ -256,6 +256,11 @@ TEST(Neighbour, AFloodOfWindowCommandsKeepsTheKeepAlivesGoing)
             const std::string why = Liveness(c, GetTickCount(), kLiveMs);
             if (!why.empty())
                 return c.Error("after the flood: " + why), false;
+            // The last folded command waits out its pause (twice a layout's time: seconds
+            // under emulation) before it is applied.
+            const DWORD settling = GetTickCount();
+            while (IsZoomed(frame) && GetTickCount() - settling < 60000)
+                Sleep(100);
             if (IsZoomed(frame))
                 return c.Error("two hundred presses left the table maximised"), false;
             return true;
