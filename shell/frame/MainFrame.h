@@ -462,7 +462,7 @@ public:
         WINDOW_MAXIMIZE,
         WINDOW_NORMAL,
         WINDOW_TOGGLE, // the maximise button: maximise, or restore a maximised table
-        WINDOW_SYSTEM, // a system command (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE), run as is
+        WINDOW_SYSTEM, // a system command (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE)
     };
     void RequestWindowCommand(WindowCommand command, UINT systemCommand = 0, LPARAM lParam = 0);
     // Window commands applied so far (tests read it).

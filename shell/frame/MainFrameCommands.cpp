@@ -270,8 +270,18 @@ void CMainFrame::ApplyWindowCommand()
     case WINDOW_NORMAL: RestoreToNormal(); break;
     case WINDOW_MAXIMIZE: MaximizeToWorkArea(); break;
     case WINDOW_SYSTEM:
-        DefWindowProc(WM_SYSCOMMAND, m_nPendingSystemCommand, m_pendingSystemParam);
+    {
+        // The system menu's maximise and restore lay the table out first as the buttons' do;
+        // a minimised table comes back as the system brings it.
+        const UINT system = m_nPendingSystemCommand & 0xFFF0;
+        if (system == SC_MAXIMIZE && !IsIconic())
+            MaximizeToWorkArea();
+        else if (system == SC_RESTORE && IsZoomed() && !IsIconic())
+            RestoreToNormal();
+        else
+            DefWindowProc(WM_SYSCOMMAND, m_nPendingSystemCommand, m_pendingSystemParam);
         break;
+    }
     default: break;
     }
     m_dwWindowApplied = ::GetTickCount() | 1;
