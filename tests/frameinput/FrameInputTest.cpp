@@ -1030,13 +1030,14 @@ TEST_F(FrameInputTest, FrameChrome)
     EXPECT_EQ(info.ptMaxSize.x, work.right);
     EXPECT_EQ(info.ptMaxSize.y, work.bottom);
 
-    // A double click on the border does nothing; on the caption it maximises and restores.
+    // A double click on the border does nothing; on the caption it maximises and restores
+    // (a window command right after another waits its turn: each step waits for its state).
     frame->SendMessage(WM_NCLBUTTONDBLCLK, HTBORDER, 0);
     EXPECT_FALSE(frame->IsZoomed());
     frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
-    EXPECT_TRUE(frame->IsZoomed());
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsZoomed() != FALSE; }, 10000));
     frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
-    EXPECT_FALSE(frame->IsZoomed());
+    EXPECT_TRUE(PumpUntil([&] { return !frame->IsZoomed(); }, 10000));
 }
 
 TEST_F(FrameInputTest, CtrlRightDoubleClickAsksForTheTableAgain)
