@@ -14,6 +14,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <new>
 
@@ -287,8 +289,18 @@ private:
     {
         if (m_lines == NULL)
             return;
-        int usersH = cy / 3;
         int inputH = 22;
+        if (cx >= 3 * cy)
+        {
+            // A wide, low pane (the table's, under the hand): the user list beside the lines,
+            // the whole height, so that the four players of a table show at once.
+            int usersW = std::min(cx / 3, 320);
+            MoveWindow(m_users, cx - usersW, 0, usersW, cy, TRUE);
+            MoveWindow(m_lines, 0, 0, cx - usersW, cy - inputH, TRUE);
+            MoveWindow(m_input, 0, cy - inputH, cx - usersW, inputH, TRUE);
+            return;
+        }
+        int usersH = cy / 3;
         MoveWindow(m_users, 0, 0, cx, usersH, TRUE);
         MoveWindow(m_lines, 0, usersH, cx, cy - usersH - inputH, TRUE);
         MoveWindow(m_input, 0, cy - inputH, cx, inputH, TRUE);
