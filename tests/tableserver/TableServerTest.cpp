@@ -1213,6 +1213,12 @@ TEST(TableServer, TheReadyOptionGivesTheStateThatDiscardsEachDraw)
         EXPECT_EQ(wall[13], at->Word(2));
         EXPECT_EQ(option, at->Word(5)) << "the ready state";
         EXPECT_EQ(1, at->Word(6));
+        // The declared hand keeps its wait: it is offered no pong or chow on a discard, only a
+        // win or a kong.
+        for (auto m = at; m != client.received.end(); ++m)
+            if (m->id == TS_REQUEST && m->Word(0) == 0 && !(m->Word(2) & REQ_TURN))
+                EXPECT_NE(0, m->Word(2) & (REQ_WIN | REQ_KONG))
+                    << "offer 0x" << std::hex << m->Word(2) << " after the declaration";
     }
 }
 

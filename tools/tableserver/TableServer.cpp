@@ -1304,8 +1304,10 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             bool chow = c == Next(chair) && ChowCodes(c, discard, &codes);
             if (Remote(c))
             {
+                // A declared hand keeps its wait: it may win or kong, not pong or chow.
+                const bool open = !m_declared[c];
                 remoteOptions = (win ? REQ_WIN : 0) | (held >= 3 ? REQ_KONG : 0) |
-                                (held >= 2 ? REQ_PONG : 0) | (chow ? REQ_CHOW : 0);
+                                (open && held >= 2 ? REQ_PONG : 0) | (open && chow ? REQ_CHOW : 0);
                 continue;
             }
             if (win)
