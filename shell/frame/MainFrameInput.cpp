@@ -817,7 +817,19 @@ void CMainFrame::SetPopupText(const char* text, BOOL withLabel)
     m_bPopupLabel = text ? withLabel : FALSE;
     m_strPopupText = text ? text : "";
     if (m_pOptionPopup && ::IsWindow(m_pOptionPopup->m_hWnd))
+    {
         m_pOptionPopup->Popup(text, withLabel);
+        // Shown without activation it is stacked on the screen under the window above it in
+        // the window list, which the table may have been raised over (Wine's stacking): it is
+        // raised over everything and put back among the ordinary windows, in front of the table,
+        // where the player can see and tick it.
+        if (text && m_pOptionPopup->IsWindowVisible())
+        {
+            const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+            m_pOptionPopup->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, keep);
+            m_pOptionPopup->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, keep);
+        }
+    }
 }
 
 BOOL CMainFrame::CreateOptionPopup()
