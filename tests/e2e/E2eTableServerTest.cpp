@@ -366,9 +366,10 @@ BOOL CALLBACK FindList(HWND w, LPARAM)
 
 // The result window as the player reads it after a win at the local table: the first number
 // column (番数) shows the winner's fans on the winner's row and 0 on every other; and the chat
-// pane's player list holds the four players at the table. The real program plays without
-// automatic play: it declares itself ready as the rule asks, and a one-second turn clock
-// hands every request it lets run out to the server, so the result stays up for its countdown.
+// pane's player list holds the four players at the table, all four in sight at once. The real
+// program plays without automatic play: it declares itself ready as the rule asks, and a
+// one-second turn clock hands every request it lets run out to the server, so the result stays
+// up for its countdown.
 TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
 {
     // Whole hands played by the turn clock: minutes under the 64-bit Wine, many times that
@@ -401,7 +402,8 @@ TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
         });
 
     // Each shown result: once with a winner, its rows are read.
-    int checked = -1, listed = -1;
+    int checked = -1, listed = -1, firstShown = -1, wholeRows = -1;
+    bool listInside = false;
     size_t resultsSeen = 0;
     bool shown = false;
     std::string why;
@@ -485,7 +487,19 @@ TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
                 if (frame)
                     EnumChildWindows(frame, FindList, 0);
                 if (g_chatList)
+                {
                     listed = (int)SendMessageA(g_chatList, LVM_GETITEMCOUNT, 0, 0);
+                    // Every row in sight at once: the list shows its first row and has room
+                    // for four whole rows, and the list itself lies inside the table's window.
+                    firstShown = (int)SendMessageA(g_chatList, LVM_GETTOPINDEX, 0, 0);
+                    wholeRows = (int)SendMessageA(g_chatList, LVM_GETCOUNTPERPAGE, 0, 0);
+                    RECT list, table;
+                    GetWindowRect(g_chatList, &list);
+                    GetClientRect(frame, &table);
+                    MapWindowPoints(frame, NULL, reinterpret_cast<POINT*>(&table), 2);
+                    RECT both;
+                    listInside = IntersectRect(&both, &list, &table) && EqualRect(&both, &list);
+                }
             }
         }
         shown = now;
@@ -498,5 +512,8 @@ TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
                                                                           : 0);
     EXPECT_GE(checked, 0) << "no hand was won; results seen: " << resultsSeen;
     EXPECT_EQ(4, listed) << "the chat pane's player list";
+    EXPECT_EQ(0, firstShown) << "the list shows its first player";
+    EXPECT_GE(wholeRows, 4) << "the list has room for the table's four players at once";
+    EXPECT_TRUE(listInside) << "the list lies inside the table's window";
     EXPECT_EQ(0, server.refusals()) << "see " << opt.transcriptPath;
 }
