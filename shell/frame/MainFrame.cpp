@@ -293,7 +293,7 @@ void CMainFrame::SetButtonFrames()
     for (int i : {1, 2, 3, 0})
         m_buttons[i].SetStateFrames(first, count);
     const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
-    m_buttons[10].SetStateFrames(m_hWnd && IsZoomed() ? upper : four, ones);
+    ShowMaximizeState();
     m_buttons[5].SetStateFrames(GetSettings()->Watchable ? four : upper, ones);
     CMahJongApp* app = GetMahJongApp();
     BOOL automatic = !IsLookOn() && app && m_pGame && app->IsMyPlayerAutoPlay();
@@ -455,6 +455,22 @@ void CMainFrame::ShowWelcomeTip(const char* title, const char* gameName, const c
     m_welcomeTip.ShowText(at, BuildWelcomeTipMarkup(title, gameName, address, linkText));
 }
 
+// The maximise button's picture and tip say what a click does to the window as it is now. The
+// table is laid out for a maximise or restore before the window changes, so the window's own
+// size change sets them again.
+void CMainFrame::ShowMaximizeState()
+{
+    if (!m_buttons[10].m_hWnd)
+        return;
+    const BOOL zoomed = IsZoomed();
+    const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
+    m_buttons[10].SetStateFrames(zoomed ? upper : four, ones);
+    m_buttons[10].Invalidate(FALSE);
+    CString tip;
+    if (tip.LoadString(zoomed ? 13240 : 13241) && GetMahJongApp())
+        GetMahJongApp()->m_toolTip.AddTool(&m_buttons[10], tip);
+}
+
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWnd::OnSize(nType, cx, cy);
@@ -467,9 +483,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         return;
     }
     UnparkPopups();
-    CString tip;
-    if (m_buttons[10].m_hWnd && tip.LoadString(IsZoomed() ? 13240 : 13241) && GetMahJongApp())
-        GetMahJongApp()->m_toolTip.AddTool(&m_buttons[10], tip);
+    ShowMaximizeState();
     // Before the table set-up the table keeps the layout it was created with.
     if (!m_bSetupDone)
         return;

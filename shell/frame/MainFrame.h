@@ -399,6 +399,7 @@ protected:
     void CreateButtons();
     void SetButtonImages();
     void SetButtonFrames();
+    void ShowMaximizeState();
     BOOL CreateTableView();
     BOOL CreateChildren();
     BOOL CreateBalloons();

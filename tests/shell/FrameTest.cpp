@@ -852,8 +852,13 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
     EXPECT_TRUE(PumpUntil([&] { return frame->IsZoomed() != FALSE; }));
     frame->GetWindowRect(&r);
     EXPECT_EQ(r, CRect(work));
+    // The maximise button shows what its next click does (frames 4-7: restore, 0-3: maximise),
+    // though the table was laid out (and the buttons given the other class's pictures) before
+    // the window changed.
+    EXPECT_EQ(frame->m_buttons[10].GetStateFirst(0), 4);
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 10, 0);
     EXPECT_TRUE(PumpUntil([&] { return !frame->IsZoomed(); }));
+    EXPECT_EQ(frame->m_buttons[10].GetStateFirst(0), 0);
     // The system menu's maximise (the command it posts) fills the work area too: the frame has
     // no sizing border to hide past the screen's edges, so none of it may end off the screen
     // with a black band left along the other two.
@@ -861,8 +866,10 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
     EXPECT_TRUE(PumpUntil([&] { return frame->IsZoomed() != FALSE; }));
     frame->GetWindowRect(&r);
     EXPECT_EQ(r, CRect(work));
+    EXPECT_EQ(frame->m_buttons[10].GetStateFirst(0), 4);
     frame->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(PumpUntil([&] { return !frame->IsZoomed(); }));
+    EXPECT_EQ(frame->m_buttons[10].GetStateFirst(0), 0);
     frame->m_bSetupDone = 0;
 }
 
