@@ -5,6 +5,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <vector>
+
 #include "core/text/Log.h"
 #include "shell/MahJongApp.h"
 #include "table/AvartNull.h"
@@ -297,10 +299,17 @@ void CMainFrame::BringPopupsForward()
     // The pop-ups shown over the table stay in front of it: on the screen a maximised or
     // restored table is raised over the windows it owns (Wine's stacking), though the window
     // list keeps them above it.
+    // They keep their order among themselves, the one the player put on top on top: each is
+    // raised in turn from the lowest of the window list up.
     CWnd* popups[] = {m_pResultWnd,     m_pScoreWnd,      m_pHelpWnd,
                       m_pMultipleScore, m_pThemeSoundWnd, m_pSkinStyle};
-    for (CWnd* popup : popups)
-        BringForward(popup);
+    std::vector<CWnd*> topDown;
+    for (HWND w = ::GetTopWindow(NULL); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        for (CWnd* popup : popups)
+            if (popup && popup->m_hWnd == w)
+                topDown.push_back(popup);
+    for (auto it = topDown.rbegin(); it != topDown.rend(); ++it)
+        BringForward(*it);
 }
 
 namespace

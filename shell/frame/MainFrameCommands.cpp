@@ -82,8 +82,13 @@ void CMainFrame::BringForward(CWnd* popup)
         if (r.top + dy < w.top)
             dy = w.top - r.top;
     }
-    popup->SetWindowPos(&CWnd::wndTop, r.left + dx, r.top + dy, 0, 0,
+    // Wine raises a window on the screen only when it becomes the first of the window list:
+    // with a topmost window shown (the welcome tip) a plain move to the top leaves the pop-up
+    // under a table the screen raised over it. Through the topmost band it is first for a
+    // moment, then back on top of the ordinary windows, where Windows itself puts it.
+    popup->SetWindowPos(&CWnd::wndTopMost, r.left + dx, r.top + dy, 0, 0,
                         SWP_NOSIZE | SWP_NOACTIVATE | ((dx || dy) ? 0 : SWP_NOMOVE));
+    popup->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 void CMainFrame::OnReadyCommand()
