@@ -129,6 +129,22 @@ ClientShot ReadClient(HWND frame)
     return c;
 }
 
+// The table once it stands still (two reads of the screen alike), or as it is after a minute.
+ClientShot StillTable(HWND frame, const std::atomic<bool>& ended)
+{
+    ClientShot last;
+    WaitUntil(
+        [&]
+        {
+            ClientShot now = ReadClient(frame);
+            bool same = now.shot.pixels == last.shot.pixels;
+            last = now;
+            return same && !last.shot.Empty();
+        },
+        60000, ended);
+    return last;
+}
+
 bool Felt(COLORREF c)
 {
     return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 20;
@@ -166,44 +182,6 @@ bool ReadyTilePlace(const ClientShot& shot, int width, int top, int bottom, POIN
         }
     }
     return false;
-}
-
-// A message of the server's transcript to or from a chair: direction, id, body words.
-struct Line
-{
-    char dir;
-    unsigned long id;
-    std::vector<int> words;
-};
-std::vector<Line> Messages(const std::string& text)
-{
-    std::vector<Line> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        Line m;
-        unsigned len = 0;
-        if (line.size() < 2 || (line[0] != '<' && line[0] != '>') ||
-            sscanf(line.c_str() + 1, " 0x%lX len %u", &m.id, &len) != 2)
-            continue;
-        m.dir = line[0];
-        const size_t colon = line.find(':');
-        std::vector<unsigned> bytes;
-        if (colon != std::string::npos)
-        {
-            std::istringstream hex(line.substr(colon + 1));
-            std::string b;
-            while (hex >> b && b != "...")
-                bytes.push_back((unsigned)strtoul(b.c_str(), nullptr, 16));
-        }
-        for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-            m.words.push_back(
-                (int)(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24));
-        if (m.dir == '<' || m.id != TS_KEEPALIVE)
-            out.push_back(m);
-    }
-    return out;
 }
 
 } // namespace
@@ -291,16 +269,7 @@ TEST(EndToEnd, TheReadyOptionTickedByThePlayerDiscardsEveryLaterDrawWithoutAClic
     // The table stands still before the click (the deal's tiles have landed).
     RECT client;
     GetClientRect(frame, &client);
-    ClientShot before;
-    WaitUntil(
-        [&]
-        {
-            ClientShot now = ReadClient(frame);
-            bool same = now.shot.pixels == before.shot.pixels;
-            before = now;
-            return same && !before.shot.Empty();
-        },
-        60000, done);
+    StillTable(frame, done);
     ClickCentre(ready);
 
     // The option pop-up opens beside 听.
@@ -373,16 +342,7 @@ TEST(EndToEnd, TheReadyOptionTickedByThePlayerDiscardsEveryLaterDrawWithoutAClic
     EXPECT_EQ(0, changed) << "the label changed as it was painted again";
 
     // The ready tile: one the greyed hand leaves bright, clicked as the player clicks it.
-    ClientShot marked;
-    WaitUntil(
-        [&]
-        {
-            ClientShot now = ReadClient(frame);
-            bool same = now.shot.pixels == marked.shot.pixels;
-            marked = now;
-            return same && !marked.shot.Empty();
-        },
-        30000, done);
+    const ClientShot marked = StillTable(frame, done);
     RECT button;
     GetWindowRect(ready, &button);
     MapWindowPoints(NULL, frame, reinterpret_cast<POINT*>(&button), 2);
@@ -395,7 +355,7 @@ TEST(EndToEnd, TheReadyOptionTickedByThePlayerDiscardsEveryLaterDrawWithoutAClic
     ClickAt(frame, at.x, at.y);
     auto declared = [&]
     {
-        for (const Line& m : Messages(ReadFileText(opt.transcriptPath)))
+        for (const Logged& m : TranscriptMessages(ReadFileText(opt.transcriptPath)))
             if (m.dir == '<' && m.id == TS_READY_HAND)
                 return true;
         return false;
@@ -411,13 +371,13 @@ TEST(EndToEnd, TheReadyOptionTickedByThePlayerDiscardsEveryLaterDrawWithoutAClic
     // The hand is then played to its end with no further input.
     const DWORD start = GetTickCount();
     int afterReady = 0;
-    std::vector<Line> sent;
+    std::vector<Logged> sent;
     while (!done && GetTickCount() - start < 300000)
     {
-        sent = Messages(ReadFileText(opt.transcriptPath));
+        sent = TranscriptMessages(ReadFileText(opt.transcriptPath));
         int draws = 0;
         bool declared = false;
-        for (const Line& m : sent)
+        for (const Logged& m : sent)
         {
             if (m.dir == '<' && m.id == TS_READY_HAND)
                 declared = true;
@@ -432,9 +392,9 @@ TEST(EndToEnd, TheReadyOptionTickedByThePlayerDiscardsEveryLaterDrawWithoutAClic
     stop();
     ASSERT_TRUE(child.exited) << child.log.substr(child.log.size() > 6000 ? child.log.size() - 6000
                                                                           : 0);
-    sent = Messages(ReadFileText(opt.transcriptPath));
+    sent = TranscriptMessages(ReadFileText(opt.transcriptPath));
     // The declaration: the ready tile, and word 3 the option.
-    auto declaration = std::find_if(sent.begin(), sent.end(), [](const Line& m)
+    auto declaration = std::find_if(sent.begin(), sent.end(), [](const Logged& m)
                                     { return m.dir == '<' && m.id == TS_READY_HAND; });
     ASSERT_NE(sent.end(), declaration) << "no ready declaration; see " << opt.transcriptPath;
     ASSERT_GE(declaration->words.size(), 4u);

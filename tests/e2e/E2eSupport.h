@@ -63,6 +63,16 @@ struct Expected
 // entries.
 void ExpectTranscript(const std::vector<Expected>& oracle, const std::vector<WireMsg>& sent);
 
+// A message of the table server's transcript: direction ('>' to the client, '<' from it), id,
+// and the body's words as far as the transcript line shows them.
+struct Logged
+{
+    char dir;
+    unsigned long id;
+    std::vector<int> words;
+};
+std::vector<Logged> TranscriptMessages(const std::string& text);
+
 // The log lines that report a failure or a refused message ("" when none).
 std::string NoErrorLines(const std::string& log);
 std::string Joined(const std::vector<std::string>& lines);

@@ -84,43 +84,6 @@ int CountLines(const std::string& text, const char* what)
     return n;
 }
 
-// A message of the server's transcript: direction ('>' to the client, '<' from it), id, body.
-struct Logged
-{
-    char dir;
-    unsigned long id;
-    std::vector<int> words;
-};
-std::vector<Logged> TranscriptMessages(const std::string& text)
-{
-    std::vector<Logged> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        Logged m;
-        unsigned len = 0;
-        if (line.size() < 2 || (line[0] != '<' && line[0] != '>') ||
-            sscanf(line.c_str() + 1, " 0x%lX len %u", &m.id, &len) != 2)
-            continue;
-        m.dir = line[0];
-        size_t colon = line.find(':');
-        std::vector<unsigned> bytes;
-        if (colon != std::string::npos)
-        {
-            std::istringstream hex(line.substr(colon + 1));
-            std::string b;
-            while (hex >> b && b != "...")
-                bytes.push_back((unsigned)strtoul(b.c_str(), nullptr, 16));
-        }
-        for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-            m.words.push_back(
-                (int)(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24));
-        out.push_back(m);
-    }
-    return out;
-}
-
 const unsigned long kRequest = 0xB014, kPass = 0x8000B014, kTrustee = 0x21B;
 const int kOwnTurnFlag = 0x20, kFlowerFlag = 0x40;
 
