@@ -819,16 +819,10 @@ void CMainFrame::SetPopupText(const char* text, BOOL withLabel)
     if (m_pOptionPopup && ::IsWindow(m_pOptionPopup->m_hWnd))
     {
         m_pOptionPopup->Popup(text, withLabel);
-        // Shown without activation it is stacked on the screen under the window above it in
-        // the window list, which the table may have been raised over (Wine's stacking): it is
-        // raised over everything and put back among the ordinary windows, in front of the table,
-        // where the player can see and tick it.
-        if (text && m_pOptionPopup->IsWindowVisible())
-        {
-            const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-            m_pOptionPopup->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, keep);
-            m_pOptionPopup->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, keep);
-        }
+        // Shown without activation it may stay under the table on the screen (Wine's
+        // stacking): it is brought in front, where the player can see and tick it.
+        if (text)
+            BringForward(m_pOptionPopup);
     }
 }
 
