@@ -212,12 +212,16 @@ void CMainFrame::LayoutChildren()
         const RECT& r = theme->GetChatRect();
         m_chat.MoveWindow(&r);
     }
+    // A moved button draws itself anew at its place: what the screen held where it stood may by
+    // then show a neighbour moved there first (the control buttons beside the chat pane go down
+    // together on a maximise), and a copy of it kept a piece of the music button over the score
+    // button's top.
     for (int i = 0; i < FRAME_BUTTON_COUNT; ++i)
         if (m_buttons[i].m_hWnd)
         {
             const RECT& r = theme->m_rcMainButton[i];
             m_buttons[i].SetWindowPos(NULL, r.left, r.top, 0, 0,
-                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         }
     int used = m_nMeldChoiceCount;
     if (used > 0)
