@@ -14,8 +14,10 @@
 set -u
 src=$1
 tmp=$(mktemp -d)
-xvfb=
+xvfb= wm=
 cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+wm=
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$tmp"
 }
@@ -58,9 +60,28 @@ export WINE=$tmp/wine WINESERVER=$tmp/wineserver WINEPREFIX=$tmp/build/wineprefi
 pexa_wine() { "\$@"; }
 EOF
 
-out=$(env -u PEXA_I386_ROOT DISPLAY="$person" BUILD_DIR="$tmp/build" PEXA_RUN_DIR="$tmp/run" \
-        "$tree/scripts/run" 2>&1)
+run() {
+  env -u PEXA_I386_ROOT DISPLAY="$person" BUILD_DIR="$tmp/build" PEXA_RUN_DIR="$tmp/run$1" \
+      "$tree/scripts/run" 2>&1
+}
+
+# A bare display first: no window manager would maximise, move or stack a managed table there.
+: >"$log.args"
+run 0 >/dev/null
+grep -q "^reg add HKCU.Software.Wine.X11 Driver /v Managed /d N " "$log.args" ||
+  { echo "FAILED: with no window manager on the display the table was managed"; cat "$log.args"; exit 1; }
+: >"$log" && : >"$log.args"
+
+# Then with the desktop's window manager running.
+DISPLAY="$person" openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+  xprop -display "$person" -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+out=$(run 1)
 rc=$?
+kill "$wm" 2>/dev/null
 echo "$out"
 echo "programs started (program, display):"
 cat "$log" 2>/dev/null
