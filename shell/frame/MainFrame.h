@@ -347,6 +347,9 @@ public:
     // The middle of the table when it last moved or was laid out (the score window keeps its
     // place from it).
     POINT m_ptLaidOutCentre;
+    // The pop-ups in the order they were last brought forward, the last on top: the order the
+    // player sees them in (the system reorders a table's owned windows when it raises the table).
+    std::vector<HWND> m_popupsRaised;
     BOOL m_bLaidOut;
     // The layout size the children were last placed for (a size change lays the table out
     // before the window takes the size, the children once it has it).

@@ -5,6 +5,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/text/Log.h"
@@ -304,16 +305,26 @@ void CMainFrame::BringPopupsForward()
     // restored table is raised over the windows it owns (Wine's stacking), though the window
     // list keeps them above it.
     // They keep their order among themselves, the one the player put on top on top: each is
-    // raised in turn from the lowest of the window list up.
+    // raised in turn in the order they were last brought forward (those never brought forward
+    // first, from the lowest of the window list up). Not the window list's order: raising the
+    // table (a restore) puts the windows it owns back above it in an order of the system's
+    // own, and the score window came over the phrase chooser opened after it.
     CWnd* popups[] = {m_pResultWnd,     m_pScoreWnd,      m_pHelpWnd,
                       m_pMultipleScore, m_pThemeSoundWnd, m_pSkinStyle};
-    std::vector<CWnd*> topDown;
+    auto raised = [&](HWND w)
+    { return std::find(m_popupsRaised.begin(), m_popupsRaised.end(), w) != m_popupsRaised.end(); };
+    std::vector<CWnd*> order;
     for (HWND w = ::GetTopWindow(NULL); w; w = ::GetWindow(w, GW_HWNDNEXT))
         for (CWnd* popup : popups)
+            if (popup && popup->m_hWnd == w && !raised(w))
+                order.insert(order.begin(), popup);
+    const std::vector<HWND> before = m_popupsRaised;
+    for (HWND w : before)
+        for (CWnd* popup : popups)
             if (popup && popup->m_hWnd == w)
-                topDown.push_back(popup);
-    for (auto it = topDown.rbegin(); it != topDown.rend(); ++it)
-        BringForward(*it);
+                order.push_back(popup);
+    for (CWnd* popup : order)
+        BringForward(popup);
 }
 
 namespace

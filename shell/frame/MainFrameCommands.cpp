@@ -89,6 +89,12 @@ void CMainFrame::BringForward(CWnd* popup)
     popup->SetWindowPos(&CWnd::wndTopMost, r.left + dx, r.top + dy, 0, 0,
                         SWP_NOSIZE | SWP_NOACTIVATE | ((dx || dy) ? 0 : SWP_NOMOVE));
     popup->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    // Now the top one; windows gone since are forgotten.
+    const HWND top = popup->m_hWnd;
+    m_popupsRaised.erase(std::remove_if(m_popupsRaised.begin(), m_popupsRaised.end(),
+                                        [top](HWND w) { return w == top || !::IsWindow(w); }),
+                         m_popupsRaised.end());
+    m_popupsRaised.push_back(top);
 }
 
 void CMainFrame::OnReadyCommand()
