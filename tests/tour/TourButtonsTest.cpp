@@ -739,37 +739,87 @@ TableServerOptions WaitingTable(unsigned seed)
     return opt;
 }
 
-// A pop-up of the table, the button that opens it, and what it keeps its place from: its
-// button, or the table's middle (0).
+// What a pop-up keeps its place from: the table's middle (a window the player may drag), or
+// the frame's button of that id.
+const int kTableMiddle = 0;
+
+// A pop-up of the table, the button that opens it, and what it keeps its place from.
 struct Popup
 {
     const char* name;
     int button;
     const char* title;
     int anchor;
+    // The same place from its anchor at both sizes, the one it opened at (else each size class
+    // has its own, a point of that class's layout, taken the first time the table has that
+    // size).
+    bool oneplace;
 };
 
+// The pop-ups a button of the table opens over it and leaves open while the table goes on, in
+// the order they are opened: the order in which the table keeps them in front of it.
 const Popup kPopups[] = {
-    {"felt chooser", kSkinButton, "SkinStyle", kSkinButton},
-    {"score window", kScore, "ScoreWnd", 0},
+    {"score window", kScore, "ScoreWnd", kTableMiddle, true},
+    {"phrase chooser", kSoundChooser, "ThemeSoundWnd", kSoundChooser, false},
+    {"felt chooser", kSkinButton, "SkinStyle", kSkinButton, true},
 };
+
+// Of the window's grid points (WindowOnScreen's), those that none of the windows `above`
+// covers: what the screen shows of it in front of the table.
+std::vector<bool> Uncovered(HWND window, const std::vector<HWND>& above)
+{
+    std::vector<bool> free;
+    RECT r;
+    if (!GetWindowRect(window, &r))
+        return free;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    for (int j = 1; j < 8; ++j)
+        for (int i = 1; i < 8; ++i)
+        {
+            const POINT at = {r.left + w * i / 8, r.top + h * j / 8};
+            bool covered = false;
+            for (HWND o : above)
+            {
+                RECT other;
+                covered = covered || (Shown(o) && GetWindowRect(o, &other) && PtInRect(&other, at));
+            }
+            free.push_back(!covered);
+        }
+    return free;
+}
+
+// Of the points free in both, the percentage of (nearly) the same colour; 100 when fewer than
+// a fifth of the points are free in both.
+int SameWhereFree(const std::vector<COLORREF>& a, const std::vector<bool>& freeA,
+                  const std::vector<COLORREF>& b, const std::vector<bool>& freeB)
+{
+    if (a.size() != b.size() || a.size() != freeA.size() || a.size() != freeB.size())
+        return 0;
+    size_t looked = 0, same = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (freeA[i] && freeB[i])
+        {
+            ++looked;
+            same += ColourDistance(a[i], b[i]) < 24 ? 1 : 0;
+        }
+    return looked * 5 < a.size() ? 100 : (int)(same * 100 / looked);
+}
 
 // Where the pop-up stands from its anchor.
 POINT FromAnchor(HWND frame, const Popup& popup, HWND window)
 {
-    RECT anchor, r;
-    if (popup.anchor)
-        GetWindowRect(Button(frame, popup.anchor), &anchor);
-    else
+    RECT r;
+    GetWindowRect(window, &r);
+    if (popup.anchor == kTableMiddle)
     {
         // The middle of the table to the middle of the window.
         RECT f;
         GetWindowRect(frame, &f);
-        GetWindowRect(window, &r);
         return POINT{(r.left + r.right) / 2 - (f.left + f.right) / 2,
                      (r.top + r.bottom) / 2 - (f.top + f.bottom) / 2};
     }
-    GetWindowRect(window, &r);
+    RECT anchor;
+    GetWindowRect(Button(frame, popup.anchor), &anchor);
     return POINT{r.left - anchor.left, r.top - anchor.top};
 }
 
@@ -782,12 +832,14 @@ bool OnTheScreen(HWND window)
 
 } // namespace
 
-// The pop-ups a player opens over the table (the felt chooser and the score window) left open
-// while the table is maximised, restored and minimised through its own buttons and restored as
-// a task bar asks: after each operation each stays in front of the table as it looked when it
-// opened, at its place from its button (the chooser) or from the table's middle (the score
-// window) and never past the table's edge; minimised, the table takes them along, and brings
-// them back. At the end each closes with its button's next click.
+// The pop-ups a player opens over the table (the score window, the phrase and felt choosers)
+// left open while the table is maximised, restored and minimised through its own buttons and
+// restored as a task bar asks: after each operation each stays in front of the table as it
+// looked when it opened (in the same order among them), at its place from its anchor (the
+// choosers' buttons, the table's middle for the score window), the same place each time the
+// table has that size, and never past the table's edge; minimised, the table takes them
+// along, and brings them back. Maximised, the table fills the screen in the large size class.
+// At the end each closes with its button's next click. Also on a 1600 x 1200 screen.
 TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperation)
 {
     LocalTable table(WaitingTable(23));
@@ -800,9 +852,12 @@ TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperatio
     HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
     ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 120000)) << "no hand dealt\n"
                                                                           << p.Log();
-    const std::string screen = std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
-                               std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    const std::string screen = ScreenSize();
     printf("[ tour     ] screen %s\n", screen.c_str());
+    if (!OwnScreen().empty())
+        ASSERT_EQ(OwnScreen(), screen) << "the tour's own screen";
+    const int back[2] = {ControlBackWidth(false), ControlBackWidth(true)};
+    ASSERT_GT(back[1], back[0]);
     const int n = (int)(sizeof(kPopups) / sizeof(kPopups[0]));
     HWND window[n] = {};
     for (int i = 0; i < n; ++i)
@@ -823,10 +878,33 @@ TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperatio
             return ScreenChanged(before, frame) < 2;
         },
         20000));
+    // Each as it shows where the ones above it (in the window list, as they stand once open)
+    // leave it free: they keep that order through every operation.
+    std::vector<std::vector<bool>> freeAtOpen(n);
+    std::vector<HWND> topDown;
+    for (HWND w = GetTopWindow(NULL); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (std::find(window, window + n, w) != window + n)
+            topDown.push_back(w);
+    auto ListOrder = [&]
+    {
+        std::string order;
+        for (HWND w = GetTopWindow(NULL); w; w = GetWindow(w, GW_HWNDNEXT))
+            for (int i = 0; i < n; ++i)
+                if (w == window[i])
+                    order += std::string(" ") + kPopups[i].name;
+        return order;
+    };
+    auto above = [&](int i)
+    {
+        return std::vector<HWND>(topDown.begin(),
+                                 std::find(topDown.begin(), topDown.end(), window[i]));
+    };
     for (int i = 0; i < n; ++i)
+    {
         look[i] = WindowOnScreen(window[i]);
+        freeAtOpen[i] = Uncovered(window[i], above(i));
+    }
     StepShot("popups-" + screen + "-0-open");
-    std::vector<std::pair<bool, std::vector<POINT>>> places; // (maximised, place of each)
     auto placesOf = [&]
     {
         std::vector<POINT> at;
@@ -834,8 +912,13 @@ TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperatio
             at.push_back(FromAnchor(frame, kPopups[i], window[i]));
         return at;
     };
-    places.push_back({false, placesOf()});
-    const std::vector<POINT> opened = places.back().second;
+    // Where each is to stand from its anchor with the table restored [0] and maximised [1], once
+    // known: from the start for those of one place, else the first time the table has that size.
+    const std::vector<POINT> opened = placesOf();
+    std::vector<POINT> places[2] = {opened, opened};
+    std::vector<bool> known[2] = {std::vector<bool>(n), std::vector<bool>(n)};
+    for (int i = 0; i < n; ++i)
+        known[0][i] = known[1][i] = kPopups[i].oneplace;
 
     struct Operation
     {
@@ -890,14 +973,28 @@ TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperatio
             60000))
             << "the table is not drawn whole: the felt shows " << FeltOnScreen(frame) << ", "
             << BlackShare(frame) << "% of it is black";
-        // The places the pop-ups had the last time the table had this size.
-        std::vector<POINT> expected = opened;
-        for (const auto& seen : places)
-            if (seen.first == op.maximised)
-                expected = seen.second;
-        const bool known = std::any_of(places.begin(), places.end(),
-                                       [&](const std::pair<bool, std::vector<POINT>>& s)
-                                       { return s.first == op.maximised; });
+        // Maximised, the table fills the screen's work area and is of the large class: its
+        // control buttons stand apart on that class's back picture; restored, on the small's.
+        RECT work = {}, whole = {};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        GetWindowRect(frame, &whole);
+        if (op.maximised)
+            EXPECT_TRUE(LargeClass(frame) && whole.left <= work.left && whole.top <= work.top &&
+                        whole.right >= work.right && whole.bottom >= work.bottom)
+                << "the maximised table (" << whole.left << "," << whole.top << ")-("
+                << whole.right << "," << whole.bottom << ") does not fill the work area ("
+                << work.left << "," << work.top << ")-(" << work.right << "," << work.bottom
+                << ")";
+        else
+            EXPECT_FALSE(LargeClass(frame));
+        std::string lefts;
+        EXPECT_TRUE(WaitFor(
+            [&] { return ControlButtonsApart(frame, back[op.maximised ? 1 : 0], &lefts); },
+            30000))
+            << "the control buttons stand at x " << lefts << ", not side by side on the "
+            << back[op.maximised ? 1 : 0] << "-pixel back";
+        const int size = op.maximised ? 1 : 0;
+        const std::vector<POINT>& expected = places[size];
         std::string wrong;
         EXPECT_TRUE(WaitFor(
             [&]
@@ -909,17 +1006,22 @@ TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperatio
                 {
                     const Popup& o = kPopups[i];
                     const POINT at = FromAnchor(frame, o, window[i]);
-                    const int same = SameColours(look[i], WindowOnScreen(window[i]));
+                    const int same = SameWhereFree(look[i], freeAtOpen[i], WindowOnScreen(window[i]),
+                                                   Uncovered(window[i], above(i)));
                     RECT r, inside;
                     GetWindowRect(window[i], &r);
-                    const bool placed = at.x == expected[i].x && at.y == expected[i].y;
+                    // The first time at a size a pop-up at a point of the layout takes that
+                    // size's place: it is only to be whole on the table.
+                    const bool placed = !known[size][i] ||
+                                        (at.x == expected[i].x && at.y == expected[i].y);
                     char text[256];
                     if (!Shown(window[i]))
                         snprintf(text, sizeof(text), " %s closed;", o.name);
                     else if (!placed)
                         snprintf(text, sizeof(text),
                                  " %s at (%ld, %ld) from its %s, (%ld, %ld) before;", o.name,
-                                 at.x, at.y, o.anchor ? "button" : "table's middle",
+                                 at.x, at.y,
+                                 o.anchor == kTableMiddle ? "table's middle" : "button",
                                  expected[i].x, expected[i].y);
                     else if (!IntersectRect(&inside, &r, &table) || !EqualRect(&inside, &r))
                         snprintf(text, sizeof(text), " %s (%ld,%ld)-(%ld,%ld) past the table's edge;",
@@ -934,10 +1036,31 @@ TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperatio
                 return wrong.empty();
             },
             20000))
-            << wrong;
+            << wrong << " (the window list from the top:" << ListOrder() << ")";
         StepShot("popups-" + screen + "-" + std::to_string(++step) + "-" + op.step);
-        if (!known)
-            places.push_back({op.maximised, placesOf()});
+        if (std::find(known[size].begin(), known[size].end(), false) != known[size].end())
+        {
+            // Where they stand still at this size.
+            std::vector<POINT> at = placesOf();
+            WaitFor(
+                [&]
+                {
+                    const std::vector<POINT> before = at;
+                    Sleep(200);
+                    at = placesOf();
+                    for (int i = 0; i < n; ++i)
+                        if (at[i].x != before[i].x || at[i].y != before[i].y)
+                            return false;
+                    return true;
+                },
+                20000);
+            for (int i = 0; i < n; ++i)
+                if (!known[size][i])
+                {
+                    places[size][i] = at[i];
+                    known[size][i] = true;
+                }
+        }
         ASSERT_TRUE(p.Answers()) << p.Log();
     }
     // The next click of each button closes its pop-up.
