@@ -310,7 +310,10 @@ TEST(NeighbourProcess, PostedWindowMessagesNeitherCrashNorCloseTheTable)
         // The table answered twice (before and after the message) and did not leave before
         // the server went away.
         std::vector<DWORD> ids = SentIds(server);
-        EXPECT_EQ(2, std::count(ids.begin(), ids.end(), 0x8000023Au));
+        EXPECT_EQ(2, std::count(ids.begin(), ids.end(), 0x8000023Au))
+            << "the program ended with " << run.exitCode << " after " << ids.size()
+            << " messages to the server\n"
+            << Failures(server, run);
         const auto answered = std::find(ids.rbegin(), ids.rend(), 0x8000023Au).base();
         EXPECT_EQ(std::find(ids.begin(), ids.end(), 0x202u) < answered, false)
             << "the table left before its last answer";
