@@ -545,6 +545,26 @@ public:
     void OnNcLButtonDblClk(UINT hitTest, CPoint point);
     void OnNcLButtonDown(UINT hitTest, CPoint point);
     void OnNcPaint();
+    // The caption drag: a press on the caption strip holds the pointer; the table follows it
+    // once it has moved past the drag threshold with the button held, and stops at the release
+    // (or when the frame loses the pointer). A click moves nothing. The window manager is not
+    // asked to move the table: a move it starts for a press already released never ends.
+    void BeginCaptionDrag(POINT screen);
+    // A pointer message while the caption is held: (the pointer on the screen, button still
+    // held). TRUE while the drag goes on.
+    BOOL FollowCaptionDrag(POINT screen, BOOL held);
+    void EndCaptionDrag();
+    BOOL m_bCaptionHeld = FALSE;
+    BOOL m_bCaptionMoved = FALSE;
+    POINT m_ptCaptionPress = {0, 0};
+    POINT m_ptWindowAtPress = {0, 0};
+    // The system menu (the caption's icon, Alt+Space): shown where the icon is, its choice
+    // posted as a system command once the menu has gone. Nothing while one is open.
+    void ShowSystemMenu();
+    BOOL m_bSystemMenuOpen = FALSE;
+    // A modal loop of the frame's own runs: a box that disabled the table (the about box, a
+    // question) or the system menu.
+    BOOL InOwnModalLoop();
     // The border colour for a SkinBack value.
     static COLORREF BorderColour(DWORD skinBack);
 

@@ -198,9 +198,30 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
     const UINT flags = (UINT)wParam;
     switch (message)
     {
-    case WM_MOUSEMOVE: OnMouseMove(flags, point); return FALSE;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        if (m_bCaptionHeld)
+        {
+            // The caption is held: the pointer moves the table, and the table's own mouse
+            // routing sees nothing of it.
+            POINT screen = point;
+            ClientToScreen(&screen);
+            FollowCaptionDrag(screen, message == WM_MOUSEMOVE && (flags & MK_LBUTTON) != 0);
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
+        if (message == WM_MOUSEMOVE)
+            OnMouseMove(flags, point);
+        else
+            RouteMouseEvent(MOUSE_LUP, flags, point.x, point.y);
+        return FALSE;
+    case WM_CAPTURECHANGED:
+        if ((HWND)lParam != m_hWnd)
+            EndCaptionDrag();
+        break;
+    case WM_CANCELMODE: EndCaptionDrag(); break;
     case WM_LBUTTONDOWN: OnLButtonDown(flags, point); return FALSE;
-    case WM_LBUTTONUP: RouteMouseEvent(MOUSE_LUP, flags, point.x, point.y); return FALSE;
     case WM_LBUTTONDBLCLK: RouteMouseEvent(MOUSE_LDBLCLK, flags, point.x, point.y); return FALSE;
     case WM_RBUTTONDOWN: OnRButtonDown(flags, point); return FALSE;
     case WM_RBUTTONUP: OnRButtonUp(flags, point); return FALSE;
@@ -234,7 +255,22 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         if (pResult)
             *pResult = 0;
         return TRUE;
-    case WM_NCLBUTTONDOWN: OnNcLButtonDown((UINT)wParam, point); return FALSE;
+    case WM_NCLBUTTONDOWN:
+        OnNcLButtonDown((UINT)wParam, point);
+        // The caption's icon opens the frame's system menu; a press on the caption starts the
+        // frame's own drag (a maximised table stays where it is). A minimised table's bar
+        // keeps the system's handling.
+        if (wParam == HTSYSMENU || (wParam == HTCAPTION && !IsIconic()))
+        {
+            if (wParam == HTSYSMENU)
+                ShowSystemMenu();
+            else if (!IsZoomed())
+                BeginCaptionDrag(point);
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
+        return FALSE;
     case WM_WINDOWPOSCHANGED:
     {
         // The default handling sends the move and the size; whatever order they came in, the

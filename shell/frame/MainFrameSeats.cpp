@@ -3,8 +3,11 @@
 // double-click, the system menu's about item, the link openers).
 #include "shell/frame/MainFrame.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+#include <algorithm>
 
 #include "core/text/Log.h"
 #include "core/text/OpenUrl.h"
@@ -253,6 +256,13 @@ void CMainFrame::OpenLinkB()
 BOOL CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
 {
     const UINT command = id & 0xFFF0;
+    // While a modal loop of the frame's own runs (the about box, a question, the system menu)
+    // no system command is acted on: each would run inside it (another about box in the about
+    // box, posted by anyone, until the stack ran out). A minimised table brought back is the
+    // one exception: the desktop's task bar asks with a restore, and the box comes back with
+    // the table.
+    if (InOwnModalLoop() && !(command == SC_RESTORE && IsIconic()))
+        return TRUE;
     // No sizing loop from the keyboard either (the command can come without the menu).
     if (command == SC_SIZE)
         return TRUE;
@@ -262,11 +272,72 @@ BOOL CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
         RequestWindowCommand(WINDOW_SYSTEM, id, lParam);
         return TRUE;
     }
+    // The menus of a window without a menu bar: the system menu is the frame's own (the
+    // system's menu-bar tracking finds no caption of its drawing here and runs a menu loop
+    // with nothing on the screen, which takes every click until Escape). Alt+Space opens it;
+    // Alt alone, or with a letter, opens nothing.
+    if (command == SC_MOUSEMENU)
+    {
+        ShowSystemMenu();
+        return TRUE;
+    }
+    if (command == SC_KEYMENU)
+    {
+        if ((lParam & 0xFFFF) == ' ')
+            ShowSystemMenu();
+        return TRUE;
+    }
     if (command != 16)
         return FALSE;
     CDlgAbout about(this);
     about.DoModal();
     return TRUE;
+}
+
+BOOL CMainFrame::InOwnModalLoop()
+{
+    return m_bSystemMenuOpen || (m_hWnd && !IsWindowEnabled());
+}
+
+void CMainFrame::ShowSystemMenu()
+{
+    if (m_bSystemMenuOpen || !m_hWnd || !IsWindowEnabled() || !IsWindowVisible())
+        return;
+    HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (!menu)
+        return;
+    EndCaptionDrag();
+    // The items a window in this state offers, as the system marks them for its own menu.
+    const BOOL iconic = IsIconic(), zoomed = IsZoomed();
+    const struct
+    {
+        UINT command;
+        BOOL enabled;
+    } items[] = {{SC_RESTORE, iconic || zoomed},
+                 {SC_MOVE, !iconic && !zoomed},
+                 {SC_MINIMIZE, !iconic},
+                 {SC_MAXIMIZE, !zoomed},
+                 {SC_CLOSE, TRUE}};
+    for (const auto& item : items)
+        ::EnableMenuItem(menu, item.command,
+                         MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
+    ::SetMenuDefaultItem(menu, SC_CLOSE, FALSE);
+    // Under the caption's icon (a minimised table: at its bar).
+    RECT w;
+    GetWindowRect(&w);
+    CGameTheme* theme = GetTheme();
+    int caption = theme ? theme->GetCaptionHeight() : 24;
+    if (caption <= 0)
+        caption = 24;
+    const int y = iconic ? w.top : w.top + std::min<int>(caption, w.bottom - w.top);
+    m_bSystemMenuOpen = TRUE;
+    const UINT command = (UINT)::TrackPopupMenu(
+        menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, w.left,
+        y, 0, m_hWnd, NULL);
+    m_bSystemMenuOpen = FALSE;
+    // The choice is acted on once the menu's loop has ended, as any system command.
+    if (command && m_hWnd)
+        PostMessage(WM_SYSCOMMAND, command, 0);
 }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
@@ -304,10 +375,56 @@ void CMainFrame::OnNcLButtonDblClk(UINT hitTest, CPoint)
 
 void CMainFrame::OnNcLButtonDown(UINT, CPoint)
 {
-    // The default handling that follows runs the move or size loop: the turn clock may not
-    // tick until it ends.
+    // The move or size that follows may keep the turn clock from ticking until it ends.
     m_bLostPressed = TRUE;
     m_dwNcPressTicks = GetTickCount() | 1;
+}
+
+void CMainFrame::BeginCaptionDrag(POINT screen)
+{
+    RECT w;
+    if (!m_hWnd || !IsWindowEnabled() || !::GetWindowRect(m_hWnd, &w))
+        return;
+    m_bCaptionHeld = TRUE;
+    m_bCaptionMoved = FALSE;
+    m_ptCaptionPress = screen;
+    m_ptWindowAtPress.x = w.left;
+    m_ptWindowAtPress.y = w.top;
+    ::SetCapture(m_hWnd);
+}
+
+BOOL CMainFrame::FollowCaptionDrag(POINT screen, BOOL held)
+{
+    if (!m_bCaptionHeld)
+        return FALSE;
+    const int dx = screen.x - m_ptCaptionPress.x, dy = screen.y - m_ptCaptionPress.y;
+    // A click that wobbles a pixel or two is still a click.
+    if (!m_bCaptionMoved && abs(dx) <= GetSystemMetrics(SM_CXDRAG) &&
+        abs(dy) <= GetSystemMetrics(SM_CYDRAG))
+    {
+        if (!held)
+            EndCaptionDrag();
+        return held;
+    }
+    m_bCaptionMoved = TRUE;
+    // The table's place as the pointer gives it: at its last point when the button has gone.
+    ::SetWindowPos(m_hWnd, NULL, m_ptWindowAtPress.x + dx, m_ptWindowAtPress.y + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!held)
+        EndCaptionDrag();
+    return held;
+}
+
+void CMainFrame::EndCaptionDrag()
+{
+    if (!m_bCaptionHeld)
+        return;
+    m_bCaptionHeld = FALSE;
+    m_bCaptionMoved = FALSE;
+    // The press is used up: nothing was lost to the clock, which went on ticking.
+    m_dwNcPressTicks = 0;
+    if (m_hWnd && ::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
 }
 
 void CMainFrame::MeasureLostSeconds()
