@@ -88,158 +88,215 @@ bool CMahJongObj::ClaimReady(const char* pszWhat) const
     return true;
 }
 
+// Each action below runs in a catch-all: an exception past its checks (a failed allocation,
+// a seat's override) is logged with the action's name, and the action returns what it has, so
+// that the table plays on with the next message.
 CMahJongTile* CMahJongObj::PlayerChangeFlower(const int* pMsg)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 12, "PlayerChangeFlower");
-    if (!p)
-        return NULL;
-    int code = pMsg[4];
-    if (!ValidCode(code))
+    CMahJongTile* t = NULL;
+    try
     {
-        g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) refused", (unsigned)code);
-        return NULL;
+        CMahJongPlayer* p = MessagePlayer(pMsg, 12, "PlayerChangeFlower");
+        if (!p)
+            return NULL;
+        int code = pMsg[4];
+        if (!ValidCode(code))
+        {
+            g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) refused", (unsigned)code);
+            return NULL;
+        }
+        t = TakeHandTile(p, code, TRUE);
+        if (!t)
+        {
+            g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) not in the hand",
+                      (unsigned)code);
+            return NULL;
+        }
+        ClearGangState();
+        p->ChangeFlower(t);
     }
-    CMahJongTile* t = TakeHandTile(p, code, TRUE);
-    if (!t)
+    catch (...)
     {
-        g_Log.Log("【CMahJongObj::PlayerChangeFlower】tile(0x%03X) not in the hand",
-                  (unsigned)code);
-        return NULL;
+        g_Log.Log("[exception] CMahJongObj::PlayerChangeFlower()");
     }
-    ClearGangState();
-    p->ChangeFlower(t);
     return t;
 }
 
 CMahJongTile* CMahJongObj::PlayerBuFeng(const int* pMsg)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 12, "PlayerBuFeng");
-    if (!p)
-        return NULL;
-    int code = pMsg[4];
-    if (!ValidCode(code))
+    CMahJongTile* t = NULL;
+    try
     {
-        g_Log.Log("【CMahJongObj::PlayerBuFeng】tile(0x%03X) refused", (unsigned)code);
-        return NULL;
+        CMahJongPlayer* p = MessagePlayer(pMsg, 12, "PlayerBuFeng");
+        if (!p)
+            return NULL;
+        int code = pMsg[4];
+        if (!ValidCode(code))
+        {
+            g_Log.Log("【CMahJongObj::PlayerBuFeng】tile(0x%03X) refused", (unsigned)code);
+            return NULL;
+        }
+        t = TakeHandTile(p, code, TRUE);
+        if (!t)
+        {
+            g_Log.Log("【CMahJongObj::PlayerBuFeng】tile(0x%03X) not in the hand", (unsigned)code);
+            return NULL;
+        }
+        ClearGangState();
+        p->BuFeng(t);
     }
-    CMahJongTile* t = TakeHandTile(p, code, TRUE);
-    if (!t)
+    catch (...)
     {
-        g_Log.Log("【CMahJongObj::PlayerBuFeng】tile(0x%03X) not in the hand", (unsigned)code);
-        return NULL;
+        g_Log.Log("[exception] CMahJongObj::PlayerBuFeng()");
     }
-    ClearGangState();
-    p->BuFeng(t);
     return t;
 }
 
 CMahJongTile* CMahJongObj::PlayerDrawTile(const int* pMsg)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 20, "PlayerDrawTile");
-    if (!p)
-        return NULL;
-    int kind = pMsg[3], fromHead = pMsg[4], n = pMsg[5], code = pMsg[6];
-    if (code != 0 && !ValidCode(code))
+    CMahJongTile* t = NULL;
+    try
     {
-        g_Log.Log("【CMahJongObj::PlayerDrawTile】tile(0x%03X) refused", (unsigned)code);
-        return NULL;
+        CMahJongPlayer* p = MessagePlayer(pMsg, 20, "PlayerDrawTile");
+        if (!p)
+            return NULL;
+        int kind = pMsg[3], fromHead = pMsg[4], n = pMsg[5], code = pMsg[6];
+        if (code != 0 && !ValidCode(code))
+        {
+            g_Log.Log("【CMahJongObj::PlayerDrawTile】tile(0x%03X) refused", (unsigned)code);
+            return NULL;
+        }
+        if (p->m_nHandCount >= PLAYER_MAX_HAND)
+        {
+            g_Log.Log("【CMahJongObj::PlayerDrawTile】chair %d: hand full", p->m_nChair);
+            return NULL;
+        }
+        int present = CountWallTiles();
+        if (n < 0 || n >= present)
+        {
+            g_Log.Log("【CMahJongObj::PlayerDrawTile】wall index %d, %d tiles present", n,
+                      present);
+            return NULL;
+        }
+        t = TakeWallTile(fromHead, n);
+        if (!t)
+            return NULL;
+        t->SetCode(code);
+        m_nLastDrawKind = kind;
+        p->DrawTile(t, kind);
     }
-    if (p->m_nHandCount >= PLAYER_MAX_HAND)
+    catch (...)
     {
-        g_Log.Log("【CMahJongObj::PlayerDrawTile】chair %d: hand full", p->m_nChair);
-        return NULL;
+        g_Log.Log("[exception] CMahJongObj::PlayerDrawTile()");
     }
-    int present = CountWallTiles();
-    if (n < 0 || n >= present)
-    {
-        g_Log.Log("【CMahJongObj::PlayerDrawTile】wall index %d, %d tiles present", n, present);
-        return NULL;
-    }
-    CMahJongTile* t = TakeWallTile(fromHead, n);
-    if (!t)
-        return NULL;
-    t->SetCode(code);
-    m_nLastDrawKind = kind;
-    p->DrawTile(t, kind);
     return t;
 }
 
 CMahJongTile* CMahJongObj::PlayerDiscardTile(const int* pMsg)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 16, "PlayerDiscardTile");
-    if (!p)
-        return NULL;
-    int chair = pMsg[2], code = pMsg[5];
-    if (!ValidCode(code))
+    CMahJongTile* t = NULL;
+    int nLine = 0;
+    try
     {
-        g_Log.Log("【CMahJongObj::PlayerDiscardTile】tile(0x%03X) refused", (unsigned)code);
-        return NULL;
-    }
-    CMahJongTile* t = TakeHandTile(p, code, TRUE);
-    if (!t)
-    {
-        g_Log.Log("【CMahJongObj::PlayerDiscardTile】tile(0x%03X) not in the hand", (unsigned)code);
-        return NULL;
-    }
-    m_pCurDiscardTile = t;
-    m_nDiscardChair = chair;
-    if (m_nBanker >= 0 && chair == m_nBanker && m_nFirstTurn[chair] && m_nFirstDiscardCount == 0 &&
-        m_FirstDiscards.empty())
-        m_nFirstDiscardTracking = 1;
-    if (m_nFirstDiscardTracking)
-    {
-        m_FirstDiscards.push_back(t);
-        size_t n = m_FirstDiscards.size();
-        if (n % 4 == 0)
+        CMahJongPlayer* p = MessagePlayer(pMsg, 16, "PlayerDiscardTile");
+        if (!p)
+            return NULL;
+        int chair = pMsg[2], code = pMsg[5];
+        if (!ValidCode(code))
         {
-            bool same = true;
-            for (size_t i = n - 3; i < n; ++i)
-                same = same &&
-                       TileSameFace(m_FirstDiscards[i]->m_nCode, m_FirstDiscards[n - 4]->m_nCode);
-            if (same)
-                ++m_nFirstDiscardCount;
-            else
+            g_Log.Log("【CMahJongObj::PlayerDiscardTile】tile(0x%03X) refused", (unsigned)code);
+            return NULL;
+        }
+        nLine = 1;
+        t = TakeHandTile(p, code, TRUE);
+        if (!t)
+        {
+            g_Log.Log("【CMahJongObj::PlayerDiscardTile】tile(0x%03X) not in the hand",
+                      (unsigned)code);
+            return NULL;
+        }
+        nLine = 2;
+        m_pCurDiscardTile = t;
+        m_nDiscardChair = chair;
+        if (m_nBanker >= 0 && chair == m_nBanker && m_nFirstTurn[chair] &&
+            m_nFirstDiscardCount == 0 && m_FirstDiscards.empty())
+            m_nFirstDiscardTracking = 1;
+        if (m_nFirstDiscardTracking)
+        {
+            nLine = 3;
+            m_FirstDiscards.push_back(t);
+            size_t n = m_FirstDiscards.size();
+            if (n % 4 == 0)
             {
-                m_nFirstDiscardTracking = 0;
-                m_nFirstDiscardCount = -1;
+                bool same = true;
+                for (size_t i = n - 3; i < n; ++i)
+                    same = same && TileSameFace(m_FirstDiscards[i]->m_nCode,
+                                                m_FirstDiscards[n - 4]->m_nCode);
+                if (same)
+                    ++m_nFirstDiscardCount;
+                else
+                {
+                    m_nFirstDiscardTracking = 0;
+                    m_nFirstDiscardCount = -1;
+                }
             }
         }
+        nLine = 4;
+        ClearGangState();
+        p->DiscardTile(t, 0);
+        nLine = 5;
+        AddShowTileCount(code, 1);
+        m_nFirstTurn[chair] = 0;
+        m_nOwnTurn[chair] = 0;
     }
-    ClearGangState();
-    p->DiscardTile(t, 0);
-    AddShowTileCount(code, 1);
-    m_nFirstTurn[chair] = 0;
-    m_nOwnTurn[chair] = 0;
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::PlayerDiscardTile() nLine = %d", nLine);
+    }
     return t;
 }
 
 int CMahJongObj::PlayerFangfeng(const int* pMsg, CMahJongTile** ppTiles)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 20, "PlayerFangfeng");
-    if (!p || !ppTiles)
-        return 0;
-    const int* codes = &pMsg[4];
-    for (int i = 0; i < 3; ++i)
-        if (!ValidCode(codes[i]))
+    int kind = 0;
+    int nLine = 0;
+    try
+    {
+        CMahJongPlayer* p = MessagePlayer(pMsg, 20, "PlayerFangfeng");
+        if (!p || !ppTiles)
+            return 0;
+        const int* codes = &pMsg[4];
+        for (int i = 0; i < 3; ++i)
+            if (!ValidCode(codes[i]))
+            {
+                g_Log.Log("【CMahJongObj::PlayerFangfeng】tile(0x%03X) refused",
+                          (unsigned)codes[i]);
+                return 0;
+            }
+        if (!HandHolds(p, codes, 3))
         {
-            g_Log.Log("【CMahJongObj::PlayerFangfeng】tile(0x%03X) refused", (unsigned)codes[i]);
+            g_Log.Log("【CMahJongObj::PlayerFangfeng】chair %d does not hold the set",
+                      p->m_nChair);
             return 0;
         }
-    if (!HandHolds(p, codes, 3))
-    {
-        g_Log.Log("【CMahJongObj::PlayerFangfeng】chair %d does not hold the set", p->m_nChair);
-        return 0;
+        kind = codes[0] >> 8 & 0xF;
+        for (int i = 0; i < 3; ++i)
+        {
+            nLine = 1 + i;
+            CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+            p->RemoveHandTile(t);
+            AddShowTileCount(codes[i], 1);
+            ppTiles[i] = t;
+        }
+        nLine = 4;
+        p->Fangfeng(ppTiles);
+        m_nLastDrawKind = 0;
     }
-    for (int i = 0; i < 3; ++i)
+    catch (...)
     {
-        CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
-        p->RemoveHandTile(t);
-        AddShowTileCount(codes[i], 1);
-        ppTiles[i] = t;
+        g_Log.Log("[exception] CMahJongObj::PlayerFangfeng() nLine = %d", nLine);
     }
-    p->Fangfeng(ppTiles);
-    m_nLastDrawKind = 0;
-    return codes[0] >> 8 & 0xF;
+    return kind;
 }
 
 // A chow or pong message names the claimed discard once and two tiles of the claiming hand;
@@ -285,145 +342,203 @@ bool CMahJongObj::TakeClaimTiles(CMahJongPlayer* p, const int* pMsg, CMahJongTil
 
 CMahJongTile* CMahJongObj::PlayerChiTile(const int* pMsg, CMahJongTile** ppTiles)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerChiTile");
-    if (!p || !ppTiles || !ClaimReady("PlayerChiTile"))
-        return NULL;
-    if (!TakeClaimTiles(p, pMsg, ppTiles, "PlayerChiTile", "chow"))
-        return NULL;
-    for (int i = 0; i < 3; ++i)
-        if (!TileSameTile(pMsg[5 + i], pMsg[4]))
-            AddShowTileCount(pMsg[5 + i], 1);
-    CMahJongTile* c = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
-    p->ChiTile(c, ppTiles, m_nDiscardChair);
-    for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
-        m_nFirstTurn[i] = 0;
-    m_nOwnTurn[p->m_nChair] = 0;
-    m_nLastDrawKind = 0;
-    return c;
+    // The last tile handled: each of the meld's tiles as it is placed, then the claimed one.
+    CMahJongTile* last = NULL;
+    int nLine = 0;
+    try
+    {
+        CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerChiTile");
+        if (!p || !ppTiles || !ClaimReady("PlayerChiTile"))
+            return NULL;
+        for (int i = 0; i < 3; ++i)
+            ppTiles[i] = NULL;
+        nLine = 1;
+        bool taken = TakeClaimTiles(p, pMsg, ppTiles, "PlayerChiTile", "chow");
+        for (int i = 0; i < 3; ++i)
+            if (ppTiles[i])
+                last = ppTiles[i];
+        if (!taken)
+            return NULL;
+        nLine = 2;
+        for (int i = 0; i < 3; ++i)
+            if (!TileSameTile(pMsg[5 + i], pMsg[4]))
+                AddShowTileCount(pMsg[5 + i], 1);
+        nLine = 3;
+        last = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
+        nLine = 4;
+        p->ChiTile(last, ppTiles, m_nDiscardChair);
+        nLine = 5;
+        for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
+            m_nFirstTurn[i] = 0;
+        m_nOwnTurn[p->m_nChair] = 0;
+        m_nLastDrawKind = 0;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::PlayerChiTile() nLine = %d", nLine);
+        // What was placed before the exception, when the meld was not taken whole.
+        if (!last && ppTiles)
+            for (int i = 0; i < 3; ++i)
+                if (ppTiles[i])
+                    last = ppTiles[i];
+    }
+    return last;
 }
 
 CMahJongTile* CMahJongObj::PlayerPengTile(const int* pMsg, CMahJongTile** ppTiles)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerPengTile");
-    if (!p || !ppTiles || !ClaimReady("PlayerPengTile"))
-        return NULL;
-    if (!TakeClaimTiles(p, pMsg, ppTiles, "PlayerPengTile", "pong"))
-        return NULL;
-    CMahJongTile* c = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
-    p->PengTile(c, ppTiles, m_nDiscardChair);
-    AddShowTileCount(pMsg[4], 2);
-    for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
-        m_nFirstTurn[i] = 0;
-    m_nOwnTurn[p->m_nChair] = 0;
-    m_nLastDrawKind = 0;
-    return c;
+    int nLine = 0;
+    try
+    {
+        CMahJongPlayer* p = MessagePlayer(pMsg, 24, "PlayerPengTile");
+        if (!p || !ppTiles || !ClaimReady("PlayerPengTile"))
+            return NULL;
+        nLine = 1;
+        if (!TakeClaimTiles(p, pMsg, ppTiles, "PlayerPengTile", "pong"))
+            return NULL;
+        nLine = 2;
+        CMahJongTile* c = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
+        nLine = 3;
+        p->PengTile(c, ppTiles, m_nDiscardChair);
+        nLine = 4;
+        AddShowTileCount(pMsg[4], 2);
+        for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
+            m_nFirstTurn[i] = 0;
+        m_nOwnTurn[p->m_nChair] = 0;
+        m_nLastDrawKind = 0;
+        return c;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::PlayerPengTile() nLine = %d", nLine);
+    }
+    return NULL;
 }
 
 CMahJongTile* CMahJongObj::PlayerGangTile(const int* pMsg, CMahJongTile** ppTiles, int*)
 {
-    CMahJongPlayer* p = MessagePlayer(pMsg, 32, "PlayerGangTile");
-    if (!p || !ppTiles)
-        return NULL;
-    const int chair = p->m_nChair;
-    const int code = pMsg[4], flags = pMsg[5];
-    const int* codes = &pMsg[6];
-    if (!ValidCode(code))
-    {
-        g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused", (unsigned)code);
-        return NULL;
-    }
     CMahJongTile* result = NULL;
-    if (flags & 2)
+    int nLine = 0;
+    try
     {
-        // adds the tile to the player's pong
-        if (!p->HasPeng(code >> 8 & 0xF, code >> 4 & 0xF) || !HandHolds(p, &code, 1))
+        CMahJongPlayer* p = MessagePlayer(pMsg, 32, "PlayerGangTile");
+        if (!p || !ppTiles)
+            return NULL;
+        const int chair = p->m_nChair;
+        const int code = pMsg[4], flags = pMsg[5];
+        const int* codes = &pMsg[6];
+        if (!ValidCode(code))
         {
-            g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d has no pong for tile(0x%03X)", chair,
-                      (unsigned)code);
+            g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused", (unsigned)code);
             return NULL;
         }
-        CMahJongTile* t = TakeHandTile(p, code, FALSE);
-        p->RemoveHandTile(t);
-        m_nLastKongChair = chair;
-        ++m_nKongsThisHand;
-        m_pLastKongTile = t;
-        ppTiles[0] = t;
-        p->GangTile(t, ppTiles, 1, chair);
-        AddShowTileCount(code, 1);
-    }
-    else if (flags & 1)
-    {
-        for (int i = 0; i < 4; ++i)
-            if (!ValidCode(codes[i]))
+        if (flags & 2)
+        {
+            // adds the tile to the player's pong
+            nLine = 1;
+            if (!p->HasPeng(code >> 8 & 0xF, code >> 4 & 0xF) || !HandHolds(p, &code, 1))
             {
-                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused",
-                          (unsigned)codes[i]);
+                g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d has no pong for tile(0x%03X)",
+                          chair, (unsigned)code);
                 return NULL;
             }
-        if (!HandHolds(p, codes, 4))
-        {
-            g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d does not hold the kong", chair);
-            return NULL;
-        }
-        for (int i = 0; i < 4; ++i)
-        {
-            CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+            CMahJongTile* t = TakeHandTile(p, code, FALSE);
             p->RemoveHandTile(t);
-            ppTiles[i] = t;
+            m_nLastKongChair = chair;
+            ++m_nKongsThisHand;
+            m_pLastKongTile = t;
+            ppTiles[0] = t;
+            nLine = 2;
+            p->GangTile(t, ppTiles, 1, chair);
+            nLine = 3;
+            AddShowTileCount(code, 1);
         }
-        m_nLastKongChair = chair;
-        ++m_nKongsThisHand;
-        m_pLastKongTile = ppTiles[3];
-        p->GangTile(NULL, ppTiles, 4, chair);
-        AddShowTileCount(code, 4);
-    }
-    else
-    {
-        if (!ClaimReady("PlayerGangTile"))
-            return NULL;
-        int fromHand[4], nHand = 0, nClaimed = 0;
-        for (int i = 0; i < 4; ++i)
+        else if (flags & 1)
         {
-            if (!ValidCode(codes[i]))
+            nLine = 4;
+            for (int i = 0; i < 4; ++i)
+                if (!ValidCode(codes[i]))
+                {
+                    g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused",
+                              (unsigned)codes[i]);
+                    return NULL;
+                }
+            if (!HandHolds(p, codes, 4))
             {
-                g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused",
-                          (unsigned)codes[i]);
+                g_Log.Log("【CMahJongObj::PlayerGangTile】chair %d does not hold the kong", chair);
                 return NULL;
             }
-            if (TileSameTile(codes[i], code))
-                ++nClaimed;
-            else
-                fromHand[nHand++] = codes[i];
-        }
-        if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
-        {
-            g_Log.Log("【CMahJongObj::PlayerGangTile】kong of chair %d does not fit its hand",
-                      chair);
-            return NULL;
-        }
-        for (int i = 0; i < 4; ++i)
-        {
-            if (TileSameTile(codes[i], code))
+            for (int i = 0; i < 4; ++i)
             {
-                ppTiles[i] = m_pCurDiscardTile;
-                continue;
+                CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+                p->RemoveHandTile(t);
+                ppTiles[i] = t;
             }
-            CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
-            p->RemoveHandTile(t);
-            ppTiles[i] = t;
+            m_nLastKongChair = chair;
+            ++m_nKongsThisHand;
+            m_pLastKongTile = ppTiles[3];
+            nLine = 5;
+            p->GangTile(NULL, ppTiles, 4, chair);
+            nLine = 6;
+            AddShowTileCount(code, 4);
         }
-        m_nLastKongChair = chair;
-        ++m_nKongsThisHand;
-        result = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
-        m_pLastKongTile = result;
-        p->GangTile(result, ppTiles, 4, m_nDiscardChair);
-        AddShowTileCount(code, 3);
+        else
+        {
+            nLine = 7;
+            if (!ClaimReady("PlayerGangTile"))
+                return NULL;
+            int fromHand[4], nHand = 0, nClaimed = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                if (!ValidCode(codes[i]))
+                {
+                    g_Log.Log("【CMahJongObj::PlayerGangTile】tile(0x%03X) refused",
+                              (unsigned)codes[i]);
+                    return NULL;
+                }
+                if (TileSameTile(codes[i], code))
+                    ++nClaimed;
+                else
+                    fromHand[nHand++] = codes[i];
+            }
+            if (nClaimed != 1 || !HandHolds(p, fromHand, nHand))
+            {
+                g_Log.Log("【CMahJongObj::PlayerGangTile】kong of chair %d does not fit its hand",
+                          chair);
+                return NULL;
+            }
+            for (int i = 0; i < 4; ++i)
+            {
+                if (TileSameTile(codes[i], code))
+                {
+                    ppTiles[i] = m_pCurDiscardTile;
+                    continue;
+                }
+                CMahJongTile* t = TakeHandTile(p, codes[i], FALSE);
+                p->RemoveHandTile(t);
+                ppTiles[i] = t;
+            }
+            m_nLastKongChair = chair;
+            ++m_nKongsThisHand;
+            nLine = 8;
+            result = m_pPlayers[m_nDiscardChair]->PopLastDiscard();
+            m_pLastKongTile = result;
+            nLine = 9;
+            p->GangTile(result, ppTiles, 4, m_nDiscardChair);
+            nLine = 10;
+            AddShowTileCount(code, 3);
+        }
+        nLine = 11;
+        for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
+            m_nFirstTurn[i] = 0;
+        if ((flags & 2) || !(flags & 1)) // a concealed kong keeps the player's own turn
+            m_nOwnTurn[chair] = 0;
+        m_nLastDrawKind = 0;
     }
-    for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
-        m_nFirstTurn[i] = 0;
-    if ((flags & 2) || !(flags & 1)) // a concealed kong keeps the player's own turn
-        m_nOwnTurn[chair] = 0;
-    m_nLastDrawKind = 0;
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::PlayerGangTile() Line = %d", nLine);
+    }
     return result;
 }
 
@@ -640,19 +755,33 @@ void CMahJongObj::ClearGangState()
 
 CMahJongTile* CMahJongObj::FindDiscardTile(int nCode) const
 {
-    for (int i = 0; i < m_Param.nPlayers; ++i)
-        if (m_pPlayers[i])
-            if (CMahJongTile* t = m_pPlayers[i]->FindDiscardTile(nCode))
-                return t;
+    try
+    {
+        for (int i = 0; i < m_Param.nPlayers && i < GAME_MAX_PLAYERS; ++i)
+            if (m_pPlayers[i])
+                if (CMahJongTile* t = m_pPlayers[i]->FindDiscardTile(nCode))
+                    return t;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::FindDiscardTile()");
+    }
     return NULL;
 }
 
 CMahJongTile* CMahJongObj::FindShowTile(int nCode) const
 {
-    for (int i = 0; i < m_Param.nPlayers; ++i)
-        if (m_pPlayers[i])
-            if (CMahJongTile* t = m_pPlayers[i]->FindShowTile(nCode))
-                return t;
+    try
+    {
+        for (int i = 0; i < m_Param.nPlayers && i < GAME_MAX_PLAYERS; ++i)
+            if (m_pPlayers[i])
+                if (CMahJongTile* t = m_pPlayers[i]->FindShowTile(nCode))
+                    return t;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::FindShowTile()");
+    }
     return NULL;
 }
 
@@ -664,6 +793,8 @@ int CMahJongObj::WinMode(int w, int f, int t) const
         return 0;
     }
     int bits = 0;
+    // The kong, banker and kong-replacement bits first: they are what a caught exception
+    // leaves.
     if (m_nLastKongChair == w)
         bits |= WINF_KONG_REPLACEMENT;
     else if (m_nLastKongChair >= 0)
@@ -672,26 +803,34 @@ int CMahJongObj::WinMode(int w, int f, int t) const
         bits |= WINF_DISCARD_AFTER_KONG;
     if (w == m_nBanker || f == m_nBanker)
         bits |= WINF_BANKER;
-    if (IsShowTileFull(t, w == f))
-        bits |= WINF_LAST_OF_FACE;
-    if (m_nWallExhausted || (m_Param.nGameKind == 6 && m_nKind6End))
-        bits |= WINF_LAST_WALL_TILE;
-    const CMahJongPlayer* p = m_pPlayers[w];
-    const bool restricted = m_pJudge && (m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) &&
-                            p->m_nTingWinRestriction;
-    if (w == f)
-        bits |= restricted ? WINF_RESTRICTED_SELF : WINF_SELF_DRAWN;
-    if (m_nFirstTurn[w])
+    try
     {
-        if (w == m_nBanker)
-            bits |= WINF_BANKER_FIRST;
-        else
-            bits |= w == f ? WINF_FIRST_SELF : WINF_FIRST_DISCARD;
+        if (IsShowTileFull(t, w == f))
+            bits |= WINF_LAST_OF_FACE;
+        if (m_nWallExhausted || (m_Param.nGameKind == 6 && m_nKind6End))
+            bits |= WINF_LAST_WALL_TILE;
+        const CMahJongPlayer* p = m_pPlayers[w];
+        const bool restricted = m_pJudge &&
+                                (m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) &&
+                                p->m_nTingWinRestriction;
+        if (w == f)
+            bits |= restricted ? WINF_RESTRICTED_SELF : WINF_SELF_DRAWN;
+        if (m_nFirstTurn[w])
+        {
+            if (w == m_nBanker)
+                bits |= WINF_BANKER_FIRST;
+            else
+                bits |= w == f ? WINF_FIRST_SELF : WINF_FIRST_DISCARD;
+        }
+        if (p->m_nTingState == 2)
+            bits |= WINF_TING2;
+        if (p->m_nTingState == 1 || p->m_nTingState == 2)
+            bits |= WINF_TING;
     }
-    if (p->m_nTingState == 2)
-        bits |= WINF_TING2;
-    if (p->m_nTingState == 1 || p->m_nTingState == 2)
-        bits |= WINF_TING;
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::WinMode()");
+    }
     return bits;
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,9 +70,78 @@ std::vector<int> Msg(int id, std::vector<int> body)
     return m;
 }
 
-struct GameTest : ::testing::Test
+// A seat whose next move fails as an allocation inside the client's own override would: the
+// named operation throws once, after the base has done its part.
+struct FailingSeat : CMahJongPlayer
 {
-    CMahJongObj game;
+    FailingSeat(int chair, int count) : CMahJongPlayer(chair, count) {}
+    std::string failing; // the operation that throws next, empty: none
+    void Fail(const char* op)
+    {
+        if (failing == op)
+        {
+            failing.clear();
+            throw std::bad_alloc();
+        }
+    }
+    void ChangeFlower(CMahJongTile* t) override
+    {
+        CMahJongPlayer::ChangeFlower(t);
+        Fail("flower");
+    }
+    void BuFeng(CMahJongTile* t) override
+    {
+        CMahJongPlayer::BuFeng(t);
+        Fail("bufeng");
+    }
+    int DrawTile(CMahJongTile* t, int kind) override
+    {
+        int r = CMahJongPlayer::DrawTile(t, kind);
+        Fail("draw");
+        return r;
+    }
+    void DiscardTile(CMahJongTile* t, int flag) override
+    {
+        CMahJongPlayer::DiscardTile(t, flag);
+        Fail("discard");
+    }
+    int ChiTile(CMahJongTile* c, CMahJongTile** tiles, int from) override
+    {
+        int r = CMahJongPlayer::ChiTile(c, tiles, from);
+        Fail("chow");
+        return r;
+    }
+    int PengTile(CMahJongTile* c, CMahJongTile** tiles, int from) override
+    {
+        int r = CMahJongPlayer::PengTile(c, tiles, from);
+        Fail("pong");
+        return r;
+    }
+    int GangTile(CMahJongTile* c, CMahJongTile** tiles, int n, int from) override
+    {
+        int r = CMahJongPlayer::GangTile(c, tiles, n, from);
+        Fail("kong");
+        return r;
+    }
+    int Fangfeng(CMahJongTile** tiles) override
+    {
+        int r = CMahJongPlayer::Fangfeng(tiles);
+        Fail("windset");
+        return r;
+    }
+};
+
+struct FailingSeatsGame : CMahJongObj
+{
+    CMahJongPlayer* CreatePlayer(int chair, int count) override
+    {
+        return new FailingSeat(chair, count);
+    }
+};
+
+template <class Game> struct GameFixture : ::testing::Test
+{
+    Game game;
 
     static MahJongInitParam Param(int kind, int tileSet, int players = 4)
     {
@@ -111,6 +181,8 @@ struct GameTest : ::testing::Test
         return game.PlayerDrawTile(Msg(0xB017, {chair, kind, fromHead, 0, code}).data());
     }
 };
+using GameTest = GameFixture<CMahJongObj>;
+using FailingSeatTest = GameFixture<FailingSeatsGame>;
 
 TEST_F(GameTest, TileSetsGiveTheWall)
 {
@@ -665,4 +737,94 @@ TEST_F(GameTest, TwoUpdatesAtOnceDoNotCollide)
         EXPECT_TRUE(FilesBesideFans().empty()) << round;
     }
 }
+}
+
+// A game message whose handling throws past the model's checks (here: a seat's override that
+// fails to allocate) is logged with the action's line and its progress number; the action
+// returns what it has and the hand plays on with the next message.
+TEST_F(FailingSeatTest, AnActionThatThrowsIsLoggedAndTheHandPlaysOn)
+{
+    struct Case
+    {
+        const char* op;    // the seat operation that throws
+        const char* line;  // the log line
+        int result;        // the code of the tile returned (0: none), or the wind set's kind
+    } cases[] = {
+        {"draw", "[exception] CMahJongObj::PlayerDrawTile()", 0x221},
+        {"discard", "[exception] CMahJongObj::PlayerDiscardTile() nLine = 4", 0x221},
+        {"flower", "[exception] CMahJongObj::PlayerChangeFlower()", 0x501},
+        {"bufeng", "[exception] CMahJongObj::PlayerBuFeng()", 0x311},
+        {"windset", "[exception] CMahJongObj::PlayerFangfeng() nLine = 4", 3},
+        {"chow", "[exception] CMahJongObj::PlayerChiTile() nLine = 4", 0x221},
+        {"pong", "[exception] CMahJongObj::PlayerPengTile() nLine = 3", 0},
+        {"kong", "[exception] CMahJongObj::PlayerGangTile() Line = 9", 0x221},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.op);
+        DeleteFileA(kLog);
+        StartHand(18, 5);
+        const int deal[2][13] = {
+            {0x001, 0x011, 0x021, 0x031, 0x041, 0x051, 0x061, 0x071, 0x081, 0x301, 0x311, 0x321,
+             0x501},
+            {0x201, 0x211, 0x231, 0x222, 0x223, 0x224, 0x101, 0x111, 0x121, 0x131, 0x141, 0x151,
+             0x161},
+        };
+        for (int chair = 0; chair < 2; ++chair)
+        {
+            P(chair)->m_nHandKnown = 1;
+            for (int i = 0; i < 13; ++i)
+                ASSERT_TRUE(Draw(chair, deal[chair][i]) != NULL);
+        }
+        FailingSeat* banker = static_cast<FailingSeat*>(P(0));
+        FailingSeat* next = static_cast<FailingSeat*>(P(1));
+        const std::string op = c.op;
+        CMahJongTile* tiles[4] = {NULL, NULL, NULL, NULL};
+        int got = -1;
+        auto code = [](CMahJongTile* t) { return t ? t->GetCode() : 0; };
+        if (op == "flower" || op == "bufeng" || op == "windset")
+        {
+            banker->failing = op;
+            if (op == "flower")
+                got = code(game.PlayerChangeFlower(Msg(0xB015, {0, 0, 0x501}).data()));
+            else if (op == "bufeng")
+                got = code(game.PlayerBuFeng(Msg(0xB0A2, {0, 0, 0x311}).data()));
+            else
+                got = game.PlayerFangfeng(Msg(0xB0A1, {0, 0, 0x301, 0x311, 0x321}).data(), tiles);
+        }
+        else
+        {
+            // The banker draws 3 of dots and discards it; chair 1 may claim it.
+            banker->failing = op == "draw" ? "draw" : "";
+            CMahJongTile* drawn = Draw(0, 0x221);
+            if (op == "draw")
+                got = code(drawn);
+            ASSERT_TRUE(drawn != NULL);
+            banker->failing = op == "discard" ? "discard" : "";
+            CMahJongTile* d = game.PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x221}).data());
+            if (op == "discard")
+                got = code(d);
+            ASSERT_TRUE(d != NULL);
+            const bool claim = op == "chow" || op == "pong" || op == "kong";
+            next->failing = claim ? op : "";
+            if (op == "chow")
+                got = code(
+                    game.PlayerChiTile(Msg(0xB019, {1, 0, 0x221, 0x211, 0x221, 0x231}).data(), tiles));
+            else if (op == "pong")
+                got = code(
+                    game.PlayerPengTile(Msg(0xB01A, {1, 0, 0x221, 0x221, 0x222, 0x223}).data(), tiles));
+            else if (op == "kong")
+                got = code(game.PlayerGangTile(
+                    Msg(0xB01B, {1, 0, 0x221, 0, 0x221, 0x222, 0x223, 0x224}).data(), tiles, NULL));
+        }
+        EXPECT_EQ(c.result, got);
+        EXPECT_TRUE(Logged(c.line)) << ReadFile(kLog);
+        // The hand plays on: the next seat draws and discards, as the next messages say.
+        const int player = op == "chow" || op == "pong" || op == "kong" ? 2 : 1;
+        ASSERT_TRUE(next->failing.empty() && banker->failing.empty());
+        P(player)->m_nHandKnown = 1;
+        ASSERT_TRUE(Draw(player, 0x401) != NULL);
+        EXPECT_TRUE(game.PlayerDiscardTile(Msg(0xB016, {player, 0, 0, 0x401}).data()) != NULL);
+        EXPECT_EQ(player, game.m_nDiscardChair);
+    }
 }
