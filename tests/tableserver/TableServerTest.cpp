@@ -1368,3 +1368,173 @@ TEST(TableServer, AClientThatStopsReadingDoesNotHoldTheServer)
     EXPECT_EQ(1u, client.hands.size());
     EXPECT_NE(std::string::npos, ReadFile(opt.transcriptPath).find("client gone (send failed"));
 }
+
+namespace
+{
+// A whole wall of 144 tiles: the head in the order the deal and the draws take it, the tail
+// in the order the replacements take it (first listed, first drawn), and every other tile
+// between them in a fixed order. Tiles as the judge's tests write them ("123m EEE RR"), and
+// F for the next flower.
+std::vector<int> WholeWall(const char* head, const char* tail)
+{
+    int copies[8][16] = {{0}};
+    int flowers = 0;
+    auto parse = [&](const char* text)
+    {
+        std::vector<int> out;
+        std::string digits;
+        for (const char* p = text; *p; ++p)
+        {
+            int face = -1;
+            char c = *p;
+            if (c >= '1' && c <= '9')
+            {
+                digits += c;
+                continue;
+            }
+            if (c == 'm' || c == 's' || c == 'p')
+            {
+                int kind = c == 'm' ? 0 : c == 's' ? 1 : 2;
+                for (char d : digits)
+                {
+                    int& n = copies[kind][d - '1'];
+                    out.push_back(kind << 8 | (d - '1') << 4 | ++n);
+                }
+                digits.clear();
+                continue;
+            }
+            if (strchr("ESWN", c))
+                face = 3 << 8 | (int)(strchr("ESWN", c) - "ESWN") << 4;
+            else if (strchr("RGB", c))
+                face = 4 << 8 | (int)(strchr("RGB", c) - "RGB") << 4;
+            else if (c == 'F')
+            {
+                out.push_back(0x501 + (flowers++ << 4));
+                continue;
+            }
+            if (face >= 0)
+                out.push_back(face | ++copies[face >> 8][face >> 4 & 15]);
+        }
+        return out;
+    };
+    std::vector<int> front = parse(head), back = parse(tail);
+    std::vector<int> wall = front;
+    std::vector<int> all;
+    for (int kind = 0; kind < 5; ++kind)
+        for (int rank = 0; rank <= (kind < 3 ? 8 : kind == 3 ? 3 : 2); ++rank)
+            for (int copy = 1; copy <= 4; ++copy)
+                all.push_back(kind << 8 | rank << 4 | copy);
+    for (int kind = 5; kind <= 6; ++kind)
+        for (int rank = 0; rank < 4; ++rank)
+            all.push_back(kind << 8 | rank << 4 | 1);
+    for (int c : all)
+        if (std::find(front.begin(), front.end(), c) == front.end() &&
+            std::find(back.begin(), back.end(), c) == back.end())
+            wall.push_back(c);
+    wall.insert(wall.end(), back.rbegin(), back.rend());
+    return wall;
+}
+} // namespace
+
+// Known winning hands played to their win against the server: the fans and the points of the
+// winner's record in the result, as the rules of the table's mode (3) give them. Each case
+// shows fans of the tiles (pongs, honours, one suit, seven pairs, the straight) and fans of how
+// the hand was won (self-drawn, banker, first turn, a kong's replacement, a robbed kong,
+// concealed), with a flower that the mode does not score. Points of mode 3: 4 seven pairs 3,
+// 5 straight 2, 6 kong then win 2, 7 all pongs 2, 8 one suit with honours 2, 10 concealed 2,
+// 12 self-drawn 2, 15 robbing a kong 1, 18 banker's first-turn win 6, 19 non-banker's
+// self-drawn first-turn win 4, 21 banker involved 1, 22 plain win 1 (only when nothing but 10,
+// 21 or 24 is found).
+TEST(TableServer, WinsScoreTheirFansAndPoints)
+{
+    struct Case
+    {
+        const char* what;
+        const char* head; // the deal (banker chair 0 first, 14 tiles; then chairs 1-3), then draws
+        const char* tail;
+        bool wholeWall;   // false: only the head is stacked (the rest shuffled)
+        int clientChair;
+        int winner;
+        int giver; // the winner itself: self-drawn
+        std::vector<int> fans;
+        int points;
+    } cases[] = {
+        // The hand: 444m, a claimed NNN, 123s, 222m and a pair of 3m, self-drawn.
+        {"pongs and a claimed wind pong, self-drawn",
+         "N 1p1p 2p2p 3p3p 4p4p 5p5p 6p6p 7p "            // chair 0 discards N
+         "4m4m4m 1s2s3s 2m2m2m 3m N N W "                 // the client pongs N, discards W
+         "S 5s5s5s 6s6s6s 7s7s 8s8s 9s9s "                // chair 2
+         "G 1m1m 5m5m 6m6m 7m7m 8m8m 9m 9p "              // chair 3
+         "E B R 3m",                                      // draws of chairs 2, 3, 0, 1
+         "", true, 1, 1, 1, {12}, 2},
+        {"the banker's first-turn win: all pongs, one suit with honours",
+         "1m1m1m 5m5m5m EEE RRR 9m9m", "", true, 0, 0, 0, {7, 8, 18}, 10},
+        {"the banker's first discard: concealed, the straight, banker involved",
+         "1m1m 2m2m 3m3m 5p5p 6p6p 7p7p 9p E "            // the client discards E
+         "1s2s3s 4s5s6s 7s8s9s 2p3p4p E",                 // chair 1 wins on it
+         "", true, 0, 1, 0, {5, 10, 21}, 5},
+        {"seven pairs self-drawn on the first draw, with a flower",
+         "N 1p1p 2p2p 3p3p 4p4p 5p5p 6p6p 7p "            // chair 0 discards N
+         "1m1m 9m9m 5s5s 8s8s RR G F 3s "                 // the client lays the flower aside
+         "W 2m3m4m 6m7m8m 2s3s4s 6s7s9s "                 // chair 2
+         "1s1s 4s4s 9s 5m5m 7m 8p8p 9p9p 3p "             // chair 3
+         "G",                                             // the client's first draw
+         "3s", true, 1, 1, 1, {4, 19}, 7},
+        {"a concealed kong's replacement wins: the straight, concealed, banker",
+         "5s5s5s5s 1m2m3m 4m5m6m 7m8m9m 1p", "1p", true, 1, 0, 0, {5, 6, 10, 21}, 7},
+        {"a robbed kong: one suit with honours, concealed, banker involved",
+         "5s5s 1m1m1m 7p7p7p 9p9p9p G B E "               // the client adds 5s to its pong
+         "5s 2m2m2m 4m4m 6m6m6m 8m8m 3p3p "
+         "1s1s1s 2s2s2s 3s3s3s 4s6s N W "                 // chair 2 robs it
+         "7m7m 9m9m 1p1p 4p4p 6p6p 8s8s S "
+         "N 7s N R 5s",
+         "", false, 0, 2, 0, {8, 10, 15, 21}, 6},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TableServerOptions opt;
+        if (k.wholeWall)
+        {
+            opt.stackedWall = WholeWall(k.head, k.tail);
+            ASSERT_EQ(144u, opt.stackedWall.size());
+            std::vector<int> sorted = opt.stackedWall;
+            std::sort(sorted.begin(), sorted.end());
+            ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+            for (int c : sorted)
+                ASSERT_TRUE(TileIsValid(c)) << c;
+        }
+        else
+            opt.stackedWall = judgetest::ParseTiles(k.head, 0);
+        opt.transcriptPath = TranscriptPath("fans");
+        CTableServer server(opt);
+        BotClient client;
+        client.chair = k.clientChair;
+        PlayAgainst(server, client);
+        EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+        EXPECT_EQ(0, server.refusals());
+        ASSERT_EQ(1u, client.hands.size()) << ReadFile(opt.transcriptPath);
+        const HandSeen& seen = client.hands[0];
+        ASSERT_EQ(1, seen.outcomes[k.winner]) << ReadFile(opt.transcriptPath);
+        // The winner's record in the result, as the result window reads it.
+        const TableMsg* result = nullptr;
+        for (const TableMsg& m : client.received)
+            if (m.id == TS_HAND_RESULT)
+                result = &m;
+        ASSERT_TRUE(result != nullptr);
+        WinInfo w;
+        memcpy(&w, &result->body[TS_WIN_RECORD_AT + TS_WIN_RECORD_SIZE * k.winner], sizeof w);
+        std::vector<int> fans;
+        for (int f = 0; f < FAN_COUNT; ++f)
+            if (w.fans[f])
+                fans.push_back(f);
+        EXPECT_EQ(k.fans, fans);
+        EXPECT_EQ(k.points, w.nPoints);
+        EXPECT_EQ(k.points, seen.numbers[k.winner]);
+        // The giver pays the points, or every other chair on a self-drawn win.
+        int payers = k.giver == k.winner ? 3 : 1;
+        EXPECT_EQ(k.points * payers, seen.scores[k.winner]);
+        if (k.giver != k.winner)
+            EXPECT_EQ(-k.points, seen.scores[k.giver]);
+    }
+}

@@ -739,6 +739,7 @@ bool CTableServer::ReplaceFlowers(int chair, HandEnd* end)
         }
         s.hand.erase(std::find(s.hand.begin(), s.hand.end(), code));
         s.flowers.push_back(code);
+        m_lastKongChair = -1;
         SendClient(TS_FLOWER, Words({chair, serial, code}).bytes());
         if (!DrawFor(chair, false, end))
             return false;
@@ -754,6 +755,7 @@ bool CTableServer::DrawFor(int chair, bool fromHead, HandEnd* end)
         return false;
     }
     m_seat[chair].hand.push_back(code);
+    m_lastDrawKong = !fromHead && m_lastKongChair == chair;
     int shown = chair == m_clientChair ? code : 0;
     SendClient(TS_DRAW, Words({chair, fromHead ? 0 : 1, fromHead ? 1 : 0, 0, shown}).bytes());
     if (IsFlower(code))
@@ -865,6 +867,9 @@ bool CTableServer::AddKong(int chair, int serial, int face, HandEnd* end)
     if (!pong || taken.empty())
         return true; // checked by the callers
     int code = taken[0];
+    m_lastKongChair = chair;
+    for (bool& f : m_firstTurn)
+        f = false;
     pong->type = MELD_KONG;
     pong->codes.push_back(code);
     const std::vector<int>& c = pong->codes;
@@ -878,7 +883,7 @@ bool CTableServer::AddKong(int chair, int serial, int face, HandEnd* end)
     for (int i = 1; i < TS_CHAIRS && robber < 0; ++i)
     {
         int r = (chair + i) % TS_CHAIRS;
-        if (JudgeWin(r, code, false, &win, WINF_ROB_KONG) != 0)
+        if (JudgeWin(r, code, chair, &win, WINF_ROB_KONG) != 0)
             continue;
         if (!Remote(r))
         {
@@ -957,14 +962,64 @@ void CTableServer::FillHand(int chair, int code, bool selfDrawn, HandInfo* h, in
             h->flowers[h->nFlowerCount++] = stone(f);
     h->nFlags = (selfDrawn ? WINF_SELF_DRAWN : 0) | flags;
     h->nPrevailingWind = (m_roundWind + 0x30) << 4;
+    h->nSeatWind = ((chair - m_banker + TS_CHAIRS) % TS_CHAIRS + 0x30) << 4;
 }
 
-int CTableServer::JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win, int flags)
+int CTableServer::WinCircumstances(int w, int f, int code) const
+{
+    int bits = 0;
+    if (m_lastKongChair == w)
+        bits |= WINF_KONG_REPLACEMENT;
+    else if (m_lastKongChair >= 0)
+        bits |= WINF_ROB_KONG;
+    if (w != f && m_lastDrawKong)
+        bits |= WINF_DISCARD_AFTER_KONG;
+    if (w == m_banker || f == m_banker)
+        bits |= WINF_BANKER;
+    // The tiles of the face that every player sees: discards and melds.
+    int seen = 0;
+    for (const Seat& s : m_seat)
+    {
+        for (int d : s.discards)
+            seen += Face(d) == Face(code);
+        for (const Meld& m : s.melds)
+            for (int c : m.codes)
+                seen += Face(c) == Face(code);
+    }
+    if (seen > 3 || (w == f && seen >= 3))
+        bits |= WINF_LAST_OF_FACE;
+    if (m_head >= m_tail)
+        bits |= WINF_LAST_WALL_TILE;
+    if (w == f)
+        bits |= WINF_SELF_DRAWN;
+    if (m_firstTurn[w])
+        bits |= w == m_banker ? WINF_BANKER_FIRST : w == f ? WINF_FIRST_SELF : WINF_FIRST_DISCARD;
+    if (m_declared[w])
+    {
+        if (m_tingState[w] == 1 || m_tingState[w] == 2)
+            bits |= WINF_TING;
+        if (m_tingState[w] == 2)
+            bits |= WINF_TING2;
+    }
+    return bits;
+}
+
+int CTableServer::JudgeWin(int chair, int code, int giver, WinInfo* win, int flags)
 {
     HandInfo h;
-    FillHand(chair, code, selfDrawn, &h, flags);
+    FillHand(chair, code, giver == chair, &h);
+    h.nFlags = WinCircumstances(chair, giver, code) | flags;
     memset(win, 0, sizeof(*win));
-    return m_judge->CheckWin(&h, win);
+    int r = m_judge->CheckWin(&h, win);
+    if (r != 0)
+        return r;
+    // The engine arranges the hand and scores the fans of the tiles; the fans of how the hand
+    // was won (self-drawn, banker, first turn, kongs, the last tile) read the win record's
+    // circumstances, which it does not fill: the arrangement is scored again with them.
+    win->nFlags |= h.nFlags;
+    if (m_judge->CheckWinInfo(&h, win) == 2)
+        Log("chair %d: the win's arrangement is not valid for its circumstances", chair);
+    return 0;
 }
 
 std::vector<int> CTableServer::ReadyDiscards(int chair)
@@ -1045,6 +1100,10 @@ CTableServer::HandEnd CTableServer::PlayHand()
         d = false;
     for (int& t : m_tingState)
         t = 0;
+    for (bool& f : m_firstTurn)
+        f = true;
+    m_lastKongChair = -1;
+    m_lastDrawKong = false;
     for (int& k : m_keyTable)
         k = (int)(m_rng() % 10000) * 10000 + (int)(m_rng() % 10000);
     m_keyTable[1] = 8;
@@ -1134,7 +1193,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         // The player's own turn: win, concealed kong or discard.
         int serial = NextSerial();
         WinInfo win;
-        bool canWin = drawn && JudgeWin(chair, drawn, true, &win) == 0;
+        bool canWin = drawn && JudgeWin(chair, drawn, chair, &win) == 0;
         int kongFace = ConcealedKongFace(chair);
         int addFace = AddedKongFace(chair);
         int discard = 0, readyFlag = 0;
@@ -1265,6 +1324,9 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         {
             std::vector<int> tiles = TakeFace(chair, kongFace, 4);
             m_seat[chair].melds.push_back({MELD_CONCEALED_KONG, tiles});
+            m_lastKongChair = chair;
+            for (bool& f : m_firstTurn)
+                f = false;
             SendClient(TS_KONG, Words({chair, serial, tiles[0], TS_KONG_CONCEALED, tiles[0],
                                        tiles[1], tiles[2], tiles[3]})
                                     .bytes());
@@ -1283,6 +1345,8 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         std::vector<int>& h = m_seat[chair].hand;
         h.erase(std::find(h.begin(), h.end(), discard));
         m_seat[chair].discards.push_back(discard);
+        m_lastKongChair = -1;
+        m_firstTurn[chair] = false;
         if (readyFlag)
             SendReadyDiscard(chair, serial, discard, autoDiscard);
         else
@@ -1299,7 +1363,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             int claim = CLAIM_NONE;
             std::vector<int> codes;
             WinInfo w;
-            bool win = JudgeWin(c, discard, false, &w) == 0;
+            bool win = JudgeWin(c, discard, chair, &w) == 0;
             int held = CountFace(c, discard);
             bool chow = c == Next(chair) && ChowCodes(c, discard, &codes);
             if (Remote(c))
@@ -1355,7 +1419,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
                 if (m.id == TS_WIN && (remoteOptions & REQ_WIN))
                 {
                     mine = CLAIM_WIN;
-                    JudgeWin(remote, discard, false, &claimWin);
+                    JudgeWin(remote, discard, chair, &claimWin);
                 }
                 else if (m.id == TS_KONG && (remoteOptions & REQ_KONG))
                     mine = CLAIM_KONG;
@@ -1408,6 +1472,13 @@ CTableServer::HandEnd CTableServer::TurnLoop()
         }
         int ms = NextSerial();
         m_seat[chair].discards.pop_back();
+        if (bestClaim != CLAIM_WIN)
+        {
+            for (bool& f : m_firstTurn)
+                f = false;
+            m_lastDrawKong = false;
+            m_lastKongChair = bestClaim == CLAIM_KONG ? claimer : -1;
+        }
         if (bestClaim == CLAIM_WIN)
         {
             m_seat[claimer].hand.push_back(discard);

@@ -290,8 +290,13 @@ private:
     bool ReplaceFlowers(int chair, HandEnd* end);
     bool DrawFor(int chair, bool fromHead, HandEnd* end);
     HandEnd TurnLoop();
-    // Judges a win for chair with the winning tile (already in the hand when self-drawn).
-    int JudgeWin(int chair, int code, bool selfDrawn, WinInfo* win, int flags = 0);
+    // Judges a win for chair with the winning tile (already in the hand when self-drawn) from
+    // giver's discard (the winner's own chair when self-drawn): the rules engine arranges the
+    // hand, then scores the arrangement with the win's circumstances, as the client's model
+    // works them out (first turn, banker, kongs, the last wall tile, ready states).
+    int JudgeWin(int chair, int code, int giver, WinInfo* win, int flags = 0);
+    // The win circumstances of a win by chair on code from giver (the model's win-mode word).
+    int WinCircumstances(int chair, int giver, int code) const;
     // The rules engine's hand record: stone 0 is code (taken from the hand when selfDrawn).
     void FillHand(int chair, int code, bool selfDrawn, HandInfo* h, int flags = 0) const;
     // Offers flags to the client about code of fromChair (a discard, or a kong's tile to rob)
@@ -356,6 +361,12 @@ private:
     // player asked for every drawn tile to be discarded for it, else 0.
     int m_tingState[TS_CHAIRS] = {0};
     int m_wildCode = 0; // the wild face's indicator this hand, 0 without a wild face
+    // What the win circumstances are made of: each chair's first turn (until its first discard
+    // or any claim or kong), the chair of the latest kong (-1: none since the last discard or
+    // flower), and whether the latest draw was a kong's replacement.
+    bool m_firstTurn[TS_CHAIRS] = {false};
+    int m_lastKongChair = -1;
+    bool m_lastDrawKong = false;
     // Serials of the claim offers withdrawn from the client whose late pass has not come yet
     // (a slow client can answer after the next offer was withdrawn too); the last few.
     std::vector<int> m_withdrawn;
