@@ -6,13 +6,15 @@
 // The line list shows what a person reads: the mark-up of a line ("<s=8,c=#RR#GG#BB,b>" and
 // the like) sets the line's colour and is not shown, line breaks start new lines. A line
 // sent with method 52 goes to the chat server; the host shows it with method 77 as it shows
-// received lines, so it is listed once.
+// received lines, so it is listed once, after the sender's name ("[name]：line", the form of a
+// received line): the user's own name, field 1 of the identity record of method 47.
 //
 // Every dispatch call is logged as "<kind> <id>(<args>)", kind call, get or put; texts are
 // quoted. Methods that return BOOL answer TRUE unless a test scripted another value.
 #include "platform/AxStandIn/StandInControl.h"
 
 #include <commctrl.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -117,7 +119,7 @@ public:
                      ArgLong(p, 1), Quote(ArgText(p, 2)).c_str(), Quote(ArgText(p, 3)).c_str(),
                      Quote(ArgText(p, 4)).c_str(), ArgLong(p, 5), ArgLong(p, 6));
             LogCall(buf);
-            m_me = ArgText(p, 2);
+            m_me = IdentityName(ArgLong(p, 0), ArgLong(p, 1));
             return Bool(r, id);
         case 49:
             snprintf(buf, sizeof(buf), "call 49(%ld, %ld)", ArgLong(p, 0), ArgLong(p, 1));
@@ -132,6 +134,8 @@ public:
             std::string text = ArgText(p, 1);
             snprintf(buf, sizeof(buf), "call 52(%ld, ", ArgLong(p, 0));
             LogCall(buf + Quote(text) + ")");
+            if (ArgLong(p, 0) == 4)
+                m_sent = text;
             return S_OK;
         }
         case 54: LogCall("call 54()"); return S_OK;
@@ -180,6 +184,13 @@ public:
         {
             std::string text = BoundedText(ArgRef(p, 0));
             LogCall("call 77(" + Quote(text) + ")");
+            // The user's own line, back as the chat server sends it to everyone: with its
+            // sender's name.
+            if (!m_sent.empty() && text == m_sent && !m_me.empty())
+            {
+                m_sent.clear();
+                text = "[" + m_me + "]：" + text;
+            }
             AddLine(text);
             return S_OK;
         }
@@ -353,6 +364,42 @@ private:
             at = end + 1;
         }
         return line.substr(at);
+    }
+
+    // The user name of the identity record the host passes to method 47 by its address (a
+    // 32-bit value): total size, field count, the fields' sizes, then the fields, the user name
+    // first. A 64-bit host's address lost its upper half; the record lies on the calling
+    // thread's stack, so that half is the one of this frame's own stack. The record is read
+    // only where it is readable and only when its words agree with the size given.
+    static std::string IdentityName(long address, long size)
+    {
+        if (address == 0 || size < 16 || size > 1024)
+            return std::string();
+        const ULONG_PTR low = static_cast<ULONG_PTR>(static_cast<unsigned long>(address));
+        int here = 0;
+        const ULONG_PTR candidates[2] = {
+            low, (reinterpret_cast<ULONG_PTR>(&here) & ~static_cast<ULONG_PTR>(0xFFFFFFFFu)) | low};
+        for (ULONG_PTR at : candidates)
+        {
+            BYTE record[1024];
+            SIZE_T got = 0;
+            if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(at), record,
+                                   static_cast<SIZE_T>(size), &got) ||
+                got != static_cast<SIZE_T>(size))
+                continue;
+            DWORD total, count, first;
+            memcpy(&total, record, 4);
+            memcpy(&count, record + 4, 4);
+            if (total != static_cast<DWORD>(size) || count < 2 || count > 5)
+                continue;
+            memcpy(&first, record + 8, 4);
+            const DWORD start = 8 + 4 * count;
+            if (first == 0 || first > 64 || start + first > total)
+                continue;
+            const char* name = reinterpret_cast<const char*>(record + start);
+            return std::string(name, strnlen(name, first));
+        }
+        return std::string();
     }
 
     void AddLine(const std::string& text)
@@ -534,7 +581,8 @@ private:
     UINT m_receivedMsg = 0;
     std::string m_host;
     long m_port = 0;
-    std::string m_me;
+    std::string m_me;   // the user's name
+    std::string m_sent; // the user's last line on its way to the chat server
 };
 
 CStandInControl* CreateChat()

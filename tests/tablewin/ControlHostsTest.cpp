@@ -183,6 +183,15 @@ TEST_F(ChatHost, TheListShowsEachLineOnceInItsColourWithoutItsMarkup)
     ASSERT_TRUE(
         chat.Create(NULL, "chat", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 260), &frame, 29741));
     DriveChatLikeTheFrame(chat, frame.m_hWnd);
+    // The user's identity record as the frame makes it: size, two fields of 20 bytes, the
+    // user name and the second identity text.
+    BYTE record[56] = {0};
+    const DWORD words[4] = {56, 2, 20, 20};
+    memcpy(record, words, sizeof words);
+    memcpy(record + 16, "player", 6);
+    memcpy(record + 36, "nick", 4);
+    chat.Method47(static_cast<long>(reinterpret_cast<LONG_PTR>(record)), 56, "room", NULL, NULL,
+                  0, 0);
     HWND list = ::FindWindowExA(chat.m_hWnd, NULL, "LISTBOX", NULL);
     HWND input = ::FindWindowExA(chat.m_hWnd, NULL, "EDIT", NULL);
     ASSERT_NE(nullptr, list);
@@ -198,8 +207,9 @@ TEST_F(ChatHost, TheListShowsEachLineOnceInItsColourWithoutItsMarkup)
     const char* received = "[east]：hi";
     chat.Method77(reinterpret_cast<long*>(const_cast<char*>(received)));
 
-    EXPECT_EQ((std::vector<std::string>{"截图已存储到C:\\users\\me\\shot.bmp", "hello",
-                                        "[east]：hi"}),
+    // The player's own line under the player's name, as another player's line comes.
+    EXPECT_EQ((std::vector<std::string>{"截图已存储到C:\\users\\me\\shot.bmp",
+                                        "[player]：hello", "[east]：hi"}),
               ListLines(list));
     for (const std::string& line : ListLines(list))
         EXPECT_EQ(std::string::npos, line.find_first_of("<>\r\n")) << line;

@@ -455,8 +455,10 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         for (const char* c = "hello table"; *c; ++c)
             PostMessageA(input, WM_CHAR, (WPARAM)(unsigned char)*c, 1);
         PostMessageA(input, WM_CHAR, VK_RETURN, 1);
-        EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "hello table"); }, 60000))
-            << "the sent line is not listed; " << Joined(ChatLines(frame));
+        // Under the player's name, as every chat line: "[name]：words".
+        EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "]：hello table"); }, 60000))
+            << "the sent line is not listed under its sender's name; "
+            << Joined(ChatLines(frame));
         StepShot("buttons-3-chat-sent");
     }
 
