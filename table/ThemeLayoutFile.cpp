@@ -11,6 +11,7 @@
 
 #include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
+#include "core/text/NumberText.h"
 #include "table/ImageDraw.h"
 #include "table/ThemeNames.h"
 
@@ -19,38 +20,28 @@ namespace
 // Numbers outside this range are taken as this bound (a skin file never needs more).
 const long kCoordinateLimit = 100000;
 
-// Reads up to count numbers of a layout value (blanks and commas between them, each read as a
-// decimal with optional sign, stopping at the first other character) into out; numbers that
-// are missing keep their previous content. Returns the number of numbers read, -1 for an
-// empty or absent value.
+// Reads up to count numbers of a layout value (blanks and commas in any mix between them, each
+// read as a decimal with optional sign, stopping at the first other character) into out;
+// numbers that are missing keep their previous content. Returns the number of numbers read, -1
+// for an empty or absent value.
 int ParseNumbers(const char* value, int* out, int count, const char* section, const char* key)
 {
     if (!value || !value[0])
         return -1;
     int n = 0, extra = 0;
     const char* p = value;
-    for (;;)
+    // Separators alone after the last number hold no number.
+    while ((p += strspn(p, " ,"), *p))
     {
-        while (*p == ' ' || *p == '\t' || *p == ',')
-            ++p;
-        if (!*p)
-            break;
-        const char* start = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != ',')
-            ++p;
-        char token[64];
-        size_t len =
-            (size_t)(p - start) < sizeof(token) - 1 ? (size_t)(p - start) : sizeof(token) - 1;
-        memcpy(token, start, len);
-        token[len] = 0;
-        long v = strtol(token, NULL, 10);
+        int v = 0;
+        p = ParseNextNumber(p, &v);
         if (v > kCoordinateLimit || v < -kCoordinateLimit)
         {
-            g_Log.Log("【CGameTheme::LoadLayout】[%s] %s: %ld out of range", section, key, v);
-            v = v > 0 ? kCoordinateLimit : -kCoordinateLimit;
+            g_Log.Log("【CGameTheme::LoadLayout】[%s] %s: %d out of range", section, key, v);
+            v = v > 0 ? (int)kCoordinateLimit : (int)-kCoordinateLimit;
         }
         if (n < count)
-            out[n++] = (int)v;
+            out[n++] = v;
         else
             ++extra;
     }

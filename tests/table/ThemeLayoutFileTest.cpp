@@ -91,6 +91,8 @@ TEST(ThemeLayoutFile, ValueFormsFillWhatTheyHold)
         {" 10 ,, 20,300,   40 ", TRUE, {10, 20, 300, 40}, NULL},
         {"10", TRUE, {10, 0, 1024, 30}, NULL}, // the rest keeps the values read before
         {"-5,+7,12abc,x", TRUE, {-5, 7, 12, 0}, NULL},
+        // only blanks and commas part numbers: "20" after a tab belongs to the first number
+        {"10\t20,300,40", TRUE, {10, 300, 40, 30}, NULL},
         {"1,2,3,4,5,6",
          TRUE,
          {1, 2, 3, 4},
