@@ -158,9 +158,12 @@ void CHMBitmap::CreatePalette(const BITMAPINFO* info)
 
 BOOL CHMBitmap::CreateFromDIB(const BITMAPINFO* info, BOOL)
 {
-    FreeAll();
     if (!info)
         return FALSE;
+    // The picture held so far stays until the new one exists: a failed build keeps it.
+    HPALETTE oldPalette = m_hPalette;
+    const int oldColors = m_nColors;
+    m_hPalette = NULL;
     CreatePalette(info);
     HDC screen = GetDC(NULL);
     HPALETTE old = NULL;
@@ -182,7 +185,16 @@ BOOL CHMBitmap::CreateFromDIB(const BITMAPINFO* info, BOOL)
     }
     ReleaseDC(NULL, screen);
     if (!h)
+    {
+        if (m_hPalette)
+            ::DeleteObject(m_hPalette);
+        m_hPalette = oldPalette;
+        m_nColors = oldColors;
         return FALSE;
+    }
+    if (oldPalette)
+        ::DeleteObject(oldPalette);
+    DeleteObject();
     return Attach(h);
 }
 
@@ -296,10 +308,12 @@ BOOL CHMBitmap::LoadPictureFile(LPCSTR path)
             GlobalFree(g);
         return FALSE;
     }
-    FreeAll();
+    // The picture held so far goes only once the new one is rendered: a picture that does not
+    // load (a truncated file) leaves the old one in place.
     HBITMAP h = RenderPicture(g, size);
     if (!h)
         return FALSE;
+    FreeAll();
     return Attach(h);
 }
 

@@ -155,6 +155,68 @@ TEST(HMBitmap, LoadsBmpFilesAtOffsetsAndJpegThroughThePictureLoader)
     EXPECT_FALSE(p.LoadPictureFile(jpg.c_str()));
 }
 
+// A picture file that does not load, however it is broken, leaves the picture the object held:
+// its size and its pixels, drawn as before.
+TEST(HMBitmap, APictureThatDoesNotLoadKeepsThePictureHeld)
+{
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 24 * 8);
+    BITMAPINFOHEADER* bh = (BITMAPINFOHEADER*)GlobalLock(dib);
+    bh->biSize = 40;
+    bh->biWidth = 8;
+    bh->biHeight = 8;
+    bh->biPlanes = 1;
+    bh->biBitCount = 24;
+    memset(bh + 1, 0xFF, 24 * 8);
+    GlobalUnlock(dib);
+    const std::string jpg = TempPath("pexa_hmbitmap_whole.jpg");
+    ASSERT_EQ(1, WriteDibToJpeg(dib, jpg.c_str(), 95));
+    GlobalFree(dib);
+    Bytes whole;
+    {
+        HANDLE f = CreateFileA(jpg.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0,
+                               NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, f);
+        whole.resize(GetFileSize(f, NULL));
+        DWORD n = 0;
+        ::ReadFile(f, whole.data(), (DWORD)whole.size(), &n, NULL);
+        CloseHandle(f);
+        ASSERT_GT(whole.size(), 100u);
+    }
+    const Bytes gif = MakeGif(4, 4, {0xFF0000, 0x00FF00}, {GifFrame{0, 0, 4, 4, std::vector<uint8_t>(16, 1)}});
+    const Bytes bmp = MakeBmp24(3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0, 0x808080, 0xFFFFFF});
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"a JPEG cut after its first 20 bytes", "pexa_hmbitmap_cut.jpg",
+         Bytes(whole.begin(), whole.begin() + 20)},
+        {"a JPEG cut in its middle", "pexa_hmbitmap_half.jpg",
+         Bytes(whole.begin(), whole.begin() + whole.size() / 2)},
+        {"a GIF cut after its header", "pexa_hmbitmap_cut.gif", Bytes(gif.begin(), gif.begin() + 13)},
+        {"an empty picture file", "pexa_hmbitmap_empty.jpg", Bytes()},
+        {"a BMP cut short", "pexa_hmbitmap_cut.bmp", Bytes(bmp.begin(), bmp.end() - 4)},
+    };
+    for (const Case& c : cases)
+    {
+        CHMBitmap b;
+        ASSERT_TRUE(b.LoadFile(jpg.c_str(), 1, 0, 0));
+        const std::string path = TempPath(c.name);
+        WriteFile(path, c.bytes);
+        EXPECT_FALSE(b.LoadFile(path.c_str(), 1, 0, 0)) << c.what;
+        SIZE s = {0, 0};
+        EXPECT_TRUE(b.GetSize(&s)) << c.what << ": the picture held is gone";
+        EXPECT_EQ(8, s.cx) << c.what;
+        EXPECT_EQ(8, s.cy) << c.what;
+        SurfaceDC t(8, 8, 0x123456);
+        EXPECT_TRUE(b.DrawAt(&t.dc, 0, 0, 0, NULL, NULL, NULL)) << c.what;
+        EXPECT_EQ(0xFFFFFFu, t.s.At(4, 4)) << c.what;
+        DeleteFileA(path.c_str());
+    }
+    DeleteFileA(jpg.c_str());
+}
+
 TEST(GdiHelpers, AlphaBlendAndColourKeyedBlits)
 {
     Surface a(8, 4, 0x000000), b(8, 4, 0xC86432);
