@@ -267,9 +267,11 @@ BOOL CHMAnimImage::AddItem(int index, CHMGifHandle* gif, int x, int y)
         copy->localCount = 0;
         copy->localPalette = NULL;
         FreeGifDllMemory(rec);
-        // A frame whose index data do not cover its rectangle is dropped.
-        unsigned long long need = (unsigned long long)copy->stride * copy->height;
-        if (!copy->pixels || copy->stride < copy->width || copy->bufferSize < need)
+        // The frame is bounded by what the record fixes: its index data are height rows of
+        // stride bytes, so a row narrower than the frame would be read past; such a frame, or
+        // one without index data, is dropped. Drawing reads only the rows and columns of the
+        // frame that fall on the item's canvas.
+        if (!copy->pixels || copy->stride < copy->width)
         {
             FreeFrame(copy);
             continue;

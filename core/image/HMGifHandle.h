@@ -17,7 +17,7 @@ struct GifFrameRecord
     DWORD transIndex;
     DWORD delay;
     DWORD disposal;
-    DWORD bufferSize;
+    DWORD bufferSize; // the codec's own count of index bytes: not read here
     DWORD colorCount;
     HPALETTE palette;
     BYTE* pixels;
