@@ -498,6 +498,49 @@ std::function<void(ServerConn&)> SettingUpServer(const std::string& fanTableBody
 
 } // namespace
 
+// The settings store keeps what the player set between starts: a normal start and close
+// writes every stored value back as it was read, the screenshot folder among them.
+TEST(Startup, ANormalExitWritesTheStoredSettingsBackAsTheyWereRead)
+{
+    const std::string profile = "PEXAsettings" + std::to_string(GetCurrentProcessId());
+    const std::string key = SeedTestProfile(profile);
+    const char folder[] = "C:\\my shots";
+    const DWORD language = 2, themeSound = 0;
+    {
+        HKEY h;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &h),
+                  ERROR_SUCCESS);
+        RegSetValueExA(h, "SnapshotPath", 0, REG_SZ, (const BYTE*)folder, sizeof(folder));
+        RegSetValueExA(h, "Language", 0, REG_DWORD, (const BYTE*)&language, 4);
+        RegSetValueExA(h, "ThemeSound", 0, REG_DWORD, (const BYTE*)&themeSound, 4);
+        RegCloseKey(h);
+    }
+    ScriptedServer server(AcceptingServer());
+    ChildOptions o;
+    o.args = LaunchArgs(server.port());
+    o.actions = "close";
+    o.profile = profile;
+    ChildRun run = RunProgram(o);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
+
+    char text[MAX_PATH] = "";
+    DWORD textSize = sizeof(text) - 1, words[2] = {99, 99}, size = 4, type = 0;
+    HKEY h;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h), ERROR_SUCCESS);
+    RegQueryValueExA(h, "SnapshotPath", NULL, &type, (BYTE*)text, &textSize);
+    RegQueryValueExA(h, "Language", NULL, NULL, (BYTE*)&words[0], &size);
+    size = 4;
+    RegQueryValueExA(h, "ThemeSound", NULL, NULL, (BYTE*)&words[1], &size);
+    RegCloseKey(h);
+    RemoveTestProfile(profile);
+    EXPECT_EQ(type, (DWORD)REG_SZ);
+    EXPECT_STREQ(text, folder);
+    EXPECT_EQ(words[0], language);
+    EXPECT_EQ(words[1], themeSound);
+}
+
 // A fan table message whose bytes do not load leaves fans.dat as it was, and the next start
 // sets the game up with it; a start without a fan table that loads tells the player so.
 TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
