@@ -270,10 +270,14 @@ BOOL GetGameFilePath(LPCSTR game, LPCSTR file, char* out, int size)
     std::string folder = (game == NULL || *game == 0) ? GetProgramFolder() : GameFolder(game);
     if (folder.empty())
         return FALSE;
-    if (file && *file)
-        snprintf(out, size, "%s\\%s", folder.c_str(), file);
-    else
-        lstrcpynA(out, folder.c_str(), size);
+    // A path that does not fit the caller's buffer is no path (never one cut short).
+    const int n = file && *file ? snprintf(out, size, "%s\\%s", folder.c_str(), file)
+                                : snprintf(out, size, "%s", folder.c_str());
+    if (n < 0 || n >= size)
+    {
+        out[0] = 0;
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -316,13 +320,18 @@ int FrameworkReserved3()
 namespace
 {
 
-typedef HICON(__cdecl* GetIconFn)(int index);
+typedef HICON(WINAPI* GetIconFn)(int index);
 
+// The platform's portrait library lives in its shared folder; it is loaded by its full path
+// there, never from the program's folder nor through the search order.
 HICON LoadPortrait(int index)
 {
     if (index < 0)
         return NULL;
-    HMODULE lib = LoadProgramDll("visage.dll");
+    std::string shared = GetSharedFolder();
+    if (shared.empty())
+        return NULL;
+    HMODULE lib = LoadProgramDll("visage.dll", shared.c_str());
     if (lib == NULL)
         return NULL;
     GetIconFn get = FunctionFrom<GetIconFn>(GetProcAddress(lib, "GetIcon"));

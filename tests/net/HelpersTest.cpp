@@ -10,6 +10,7 @@
 #include "net/RegRead.h"
 #include "net/LaunchInfo.h"
 #include "core/text/Log.h"
+#include "core/text/ProgramDll.h"
 
 #include <string>
 #include <thread>
@@ -166,6 +167,12 @@ TEST(Helpers, PathsMacrosAndGameValues)
     ASSERT_TRUE(GetGameFilePath("pexatest", "a.txt", path, sizeof(path)));
     EXPECT_STREQ(path, "F:\\pexa\\a.txt");
     EXPECT_FALSE(GetGameFilePath("nosuchgame", "a.txt", path, sizeof(path)));
+    // A buffer too small for the whole path gets none, never a path cut short.
+    char small[12];
+    EXPECT_FALSE(GetGameFilePath("pexatest", "a.txt", small, sizeof(small)));
+    EXPECT_STREQ(small, "");
+    ASSERT_TRUE(GetGameFilePath("pexatest", "", small, sizeof(small)));
+    EXPECT_STREQ(small, "F:\\pexa");
     ASSERT_TRUE(RegWriteGameString("pexatest", "Greeting", "hi"));
     char value[16];
     DWORD type = 0;
@@ -174,6 +181,78 @@ TEST(Helpers, PathsMacrosAndGameValues)
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\pexatest");
     DeleteFileA((share + "\\LangRsc.ini").c_str());
     RemoveDirectoryA(share.c_str());
+}
+
+// The platform's portrait icons come from visage.dll in its shared folder, by full path: a
+// copy in the program's folder is never taken, and without the shared folder there is none.
+TEST(Helpers, PortraitIconsComeFromTheSharedFolderOnly)
+{
+    const std::string bin = GetProgramFolder();
+    ASSERT_NE(GetFileAttributesA((bin + "\\visage.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::string withLibrary = TempIni("pexa-visage-share"),
+                      without = TempIni("pexa-visage-none");
+    CreateDirectoryA(withLibrary.c_str(), NULL);
+    CreateDirectoryA(without.c_str(), NULL);
+    ASSERT_TRUE(
+        CopyFileA((bin + "\\visage.dll").c_str(), (withLibrary + "\\visage.dll").c_str(), FALSE));
+
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 40);
+    ReleaseDC(NULL, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    // Draws portrait index on a white square; TRUE when drawn, with the pixel it left at (8, 8).
+    auto draw = [dc](int index, COLORREF* at)
+    {
+        PatBlt(dc, 0, 0, 40, 40, WHITENESS);
+        BOOL drawn = DrawPortraitIcon(dc, 4, 4, index);
+        *at = GetPixel(dc, 8, 8);
+        return drawn;
+    };
+    struct Case
+    {
+        const char* name;
+        const std::string* share; // NULL: no shared folder
+        int index;
+        BOOL drawn;
+    } cases[] = {{"from the shared folder", &withLibrary, 0, TRUE},
+                 {"another portrait", &withLibrary, 1, TRUE},
+                 {"a negative index", &withLibrary, -1, FALSE},
+                 {"a shared folder without the library", &without, 0, FALSE},
+                 {"no shared folder", NULL, 0, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RegistryScope reg;
+        if (c.share)
+            reg.String(kRegShareKey, "Path", c.share->c_str());
+        COLORREF at = 0;
+        EXPECT_EQ(draw(c.index, &at), c.drawn);
+        EXPECT_EQ(at != RGB(255, 255, 255), c.drawn != FALSE);
+        HICON icon = GetPortraitIcon(c.index);
+        EXPECT_EQ(icon != NULL, c.drawn != FALSE);
+        if (icon)
+            DestroyIcon(icon);
+    }
+    {
+        // Many draws in a row give the same picture each time (the library's entry point is
+        // called the way it returns).
+        RegistryScope reg;
+        reg.String(kRegShareKey, "Path", withLibrary.c_str());
+        COLORREF first = 0, at = 0;
+        ASSERT_TRUE(draw(2, &first));
+        for (int i = 0; i < 200; ++i)
+        {
+            ASSERT_TRUE(draw(2, &at)) << i;
+            ASSERT_EQ(at, first) << i;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteFileA((withLibrary + "\\visage.dll").c_str());
+    RemoveDirectoryA(withLibrary.c_str());
+    RemoveDirectoryA(without.c_str());
 }
 
 TEST(Helpers, AdvertTextsByIdAndFileNumber)
