@@ -82,11 +82,13 @@ ON_WM_TIMER()
 ON_WM_NCHITTEST()
 ON_COMMAND(ID_RESULT_START, OnStartButton)
 ON_MESSAGE(WM_RESULT_SOCKET_RELAY, OnSocketRelay)
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CResultWnd::CResultWnd(CWnd* owner)
     : m_pOwner(owner), m_hOldBmp(NULL), m_nCountdown(0), m_bTimer(FALSE), m_nAdSize(0),
-      m_bFirstAdShown(FALSE), m_nWinner(-1), m_nTotal(0)
+      m_bFirstAdShown(FALSE), m_nWinner(-1), m_nTotal(0), m_bMeantShown(FALSE),
+      m_bFollowingOwner(FALSE)
 {
     m_surface.cx = m_surface.cy = 0;
     memset(&m_info, 0, sizeof(m_info));
@@ -219,6 +221,22 @@ void CResultWnd::ApplyTheme(CGameTheme* theme)
     Invalidate(FALSE);
 }
 
+void CResultWnd::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    // Its owner is restored, but it was hidden meanwhile: it stays hidden.
+    if (nStatus == SW_PARENTOPENING && bShow && !m_bMeantShown)
+        return;
+    // A show or hide of its own (or the frame's); not the one the system makes while it
+    // takes the window away with its owner or brings it back.
+    if (nStatus == 0 && !m_bFollowingOwner)
+        m_bMeantShown = bShow;
+    const BOOL following = m_bFollowingOwner;
+    if (nStatus == SW_PARENTCLOSING || nStatus == SW_PARENTOPENING)
+        m_bFollowingOwner = TRUE;
+    Default();
+    m_bFollowingOwner = following;
+}
+
 void CResultWnd::OnDestroy()
 {
     KillTimer(1);
@@ -240,9 +258,11 @@ int CResultWnd::ShowResult(const void* message, size_t length)
         return 0;
     if (message == NULL)
     {
-        // Hidden (the player is ready): its countdown must not press start later.
+        // Hidden (the player is ready): its countdown must not press start later. Hidden with
+        // its minimised owner already, it stays hidden when the owner comes back.
         KillTimer(1);
         m_bTimer = FALSE;
+        m_bMeantShown = FALSE;
         ShowWindow(SW_HIDE);
         return 0;
     }

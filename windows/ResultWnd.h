@@ -76,6 +76,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg LRESULT OnSocketRelay(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -107,5 +108,11 @@ private:
     TilePlace m_winTile;
     int m_nWinner;
     long long m_nTotal;
+    // Whether the window is meant to be on the screen: set by every show and hide of its own
+    // (the frame's too), and not by the system hiding it with its minimised owner. A restored
+    // owner brings it back only while it is still meant to show: hidden meanwhile (a hide
+    // finds it already off the screen and changes nothing the system sees), it stays hidden.
+    BOOL m_bMeantShown;
+    BOOL m_bFollowingOwner; // while the system hides or shows it with its owner
     CHMAdCtrl m_adCtrl;
 };
