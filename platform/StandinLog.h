@@ -1,12 +1,22 @@
-// The call log of the platform stand-ins: with the environment variable PEXA_STANDIN_LOG naming
-// a file, every logged call appends one line to it ("<component> <call> ..."). Tests read the
-// file; without the variable nothing is written.
+// The call log of the platform stand-ins, in their test builds only (PEXA_STANDIN_TEST_BUILD,
+// bin/standin_test/): with the environment variable PEXA_STANDIN_LOG naming a file, every
+// logged call appends one line to it ("<component> <call> ..."), and the tests read the file.
+// The stand-ins that ship beside the program are built without it: they read no such variable
+// and write no file.
 #pragma once
 
 #include <windows.h>
 
 #include <stdarg.h>
 #include <stdio.h>
+
+#ifndef PEXA_STANDIN_TEST_BUILD
+
+inline void StandinLog(const char*, const char*, ...)
+{
+}
+
+#else
 
 inline void StandinLog(const char* component, const char* format, ...)
 {
@@ -36,3 +46,5 @@ inline void StandinLog(const char* component, const char* format, ...)
     WriteFile(file, out, (DWORD)len, &written, NULL);
     CloseHandle(file);
 }
+
+#endif

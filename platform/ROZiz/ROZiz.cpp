@@ -1,24 +1,17 @@
 // ROZiz.dll: the platform's compression library. compress / uncompress (destination,
 // address of the destination length, source, source length) return 0 on success and write
-// the produced length; the data is a zlib stream. With the environment variable
-// PEXA_STANDIN_LOG naming a file, every call appends one line to it.
+// the produced length; the data is a zlib stream. Its test build logs every
+// call (platform/StandinLog.h).
 #include <windows.h>
+
+#include "platform/StandinLog.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <zlib.h>
 
 static void CallLog(const char* fn, unsigned long srcLen, int result, unsigned long outLen)
 {
-    char path[MAX_PATH];
-    DWORD n = GetEnvironmentVariableA("PEXA_STANDIN_LOG", path, sizeof(path));
-    if (n == 0 || n >= sizeof(path))
-        return;
-    FILE* f = fopen(path, "a");
-    if (f)
-    {
-        fprintf(f, "ROZiz %s %lu -> %d %lu\n", fn, srcLen, result, outLen);
-        fclose(f);
-    }
+    StandinLog("ROZiz", "%s %lu -> %d %lu", fn, srcLen, result, outLen);
 }
 
 extern "C" int __cdecl RozCompress(unsigned char* dst, unsigned long* dstLen,

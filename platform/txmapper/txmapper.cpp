@@ -5,8 +5,10 @@
 //     gives a destination of at least 4 bytes per source byte plus one. Returns the length.
 //   TranCodePage (text, capacity, from, to): the same in place, within capacity bytes.
 //   TranDatCodePage (source, source length, destination, capacity, from, to): counted data.
-// With the environment variable PEXA_STANDIN_LOG naming a file, every call appends a line.
+// Its test build logs every call (platform/StandinLog.h).
 #include <windows.h>
+
+#include "platform/StandinLog.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -15,16 +17,7 @@
 
 static void CallLog(const char* fn, int from, int to, int result)
 {
-    char path[MAX_PATH];
-    DWORD n = GetEnvironmentVariableA("PEXA_STANDIN_LOG", path, sizeof(path));
-    if (n == 0 || n >= sizeof(path))
-        return;
-    FILE* f = fopen(path, "a");
-    if (f)
-    {
-        fprintf(f, "txmapper %s %d %d -> %d\n", fn, from, to, result);
-        fclose(f);
-    }
+    StandinLog("txmapper", "%s %d %d -> %d", fn, from, to, result);
 }
 
 static std::string Convert(const char* src, int srcLen, int from, int to, int replacement)

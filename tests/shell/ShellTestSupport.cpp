@@ -136,6 +136,11 @@ bool EndsWith(const std::string& s, const char* tail)
 
 } // namespace
 
+void CopyFolderTree(const std::string& from, const std::string& to)
+{
+    CopyTree(from, to);
+}
+
 std::string CopyProgramFolder(const char* tag, const std::vector<std::string>& folders)
 {
     std::string bin = BinFolder();

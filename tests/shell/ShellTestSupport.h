@@ -19,6 +19,8 @@ void RemoveFolder(const std::string& folder);
 // Copies the program, its DLLs, ini and skin files and the listed sub-folders into a new
 // folder; returns the folder.
 std::string CopyProgramFolder(const char* tag, const std::vector<std::string>& folders);
+// Copies a folder with everything below it.
+void CopyFolderTree(const std::string& from, const std::string& to);
 
 struct ChildRun
 {

@@ -290,7 +290,11 @@ TEST(Startup, ThePlatformsSoundEngineFiltersTakesItsCommandsAndIsReleasedAtExit)
     };
     std::string oldVersion, oldPath;
     const bool hadVersion = get("version", &oldVersion), hadPath = get("path", &oldPath);
-    const std::string version = "2.6.0.13", path = BinFolder();
+    // A platform folder with the owner-draw skins and the engine's test build, which keeps the
+    // call log ("<path>\RIVavir\RIVavir.dll", its player beside it).
+    const std::string version = "2.6.0.13", path = MakeTempFolder("platform");
+    CopyFolderTree(BinFolder() + "\\odctrls", path + "\\odctrls");
+    CopyFolderTree(BinFolder() + "\\standin_test\\RIVavir", path + "\\RIVavir");
     set("version", &version);
     set("path", &path);
     std::string standin = MakeTempFolder("standin") + "\\standin.log";
@@ -314,6 +318,7 @@ TEST(Startup, ThePlatformsSoundEngineFiltersTakesItsCommandsAndIsReleasedAtExit)
     SetEnvironmentVariableA("PEXA_STANDIN_LOG", NULL);
     set("version", hadVersion ? &oldVersion : NULL);
     set("path", hadPath ? &oldPath : NULL);
+    RemoveFolder(path);
     ASSERT_TRUE(run.exited);
     EXPECT_TRUE(Contains(run.log, kShownLine)) << run.log;
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <string.h>
 
 #include <set>
@@ -103,6 +106,9 @@ class GameSoundTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The player is the stand-in's test build, which keeps the call log: with the
+        // platform's sound object it is the one in "<shared folder>\RIVavir".
+        frame.soundObject = &soundObject;
         CloseStrayPlayers();
         sound.GetLink().SetLaunchWait(10000);
         sound.GetLink().Reset();
@@ -122,6 +128,8 @@ protected:
     CRecordingFrame frame;
     FrameServicesScope installed{&frame};
     CStandinLogScope log;
+    CShareFolderScope share{StandinTestFolder().c_str()};
+    int soundObject = 0;
     CGameSound sound;
 };
 
@@ -228,7 +236,7 @@ TEST(SoundResolve, TwoNamesPickedBySeededRandom)
 
 TEST_F(GameSoundTest, ScriptedRequestsReachThePlayerWithPathsAndSizes)
 {
-    // No player runs: the first sound starts it from the program's folder.
+    // No player runs: the first sound starts it from the sound engine's folder.
     SoundRequest script[] = {Request(6, 37),  Request(2, 0x123),    Request(4, 1),
                              Request(5, 999), Request(6, 37, 1, 3), Request(5, 1)};
     for (const SoundRequest& r : script)
@@ -368,6 +376,7 @@ TEST(Mp3Library, EntryPointsLoggedAndMissingLibraryIsSilent)
     CStandinLogScope log;
     {
         CHMMusicPlayer player;
+        player.GetMp3Library().SetFolder(StandinTestFolder().c_str());
         player.PlayMp3("a.mp3", 1);
         player.SetMp3Volume(100);
         player.SetMp3VolumeF("a.mp3", 100);
@@ -400,9 +409,7 @@ TEST(Mp3Library, EntryPointsLoggedAndMissingLibraryIsSilent)
 TEST(SoundEngine, CreatedFromTheShareFolderAndReleased)
 {
     CStandinLogScope log;
-    bool existed = false;
-    std::string saved = GetSharePath(&existed);
-    SetSharePath(ProgramFolderForTest().c_str()); // bin\RIVavir\RIVavir.dll
+    CShareFolderScope share(StandinTestFolder().c_str()); // standin_test\RIVavir\RIVavir.dll
     {
         CSoundEngineDll engine;
         IHMSoundObject* object = engine.LoadSoundEngine("PEXA", 0x1000000, NULL);
@@ -418,7 +425,6 @@ TEST(SoundEngine, CreatedFromTheShareFolderAndReleased)
     SetSharePath(NULL);
     CSoundEngineDll engine;
     EXPECT_EQ(engine.LoadSoundEngine("PEXA", 0x1000000, NULL), (IHMSoundObject*)NULL);
-    SetSharePath(existed ? saved.c_str() : NULL);
 }
 
 TEST(WaveData, PcmAcceptedOtherFormatsRejected)
@@ -538,7 +544,7 @@ namespace
 TEST(PortraitIcons, StandInDrawsDistinctPortraitsAndRefusesNegativeIndexes)
 {
     CStandinLogScope log;
-    HMODULE visage = LoadProgramDll("visage.dll");
+    HMODULE visage = LoadProgramDll("visage.dll", StandinTestFolder().c_str());
     ASSERT_TRUE(visage);
     typedef HICON(WINAPI * GetIconFn)(int);
     GetIconFn getIcon = reinterpret_cast<GetIconFn>(GetProcAddress(visage, "GetIcon"));
@@ -567,6 +573,55 @@ TEST(PortraitIcons, StandInDrawsDistinctPortraitsAndRefusesNegativeIndexes)
               (std::vector<std::string>{"visage GetIcon 0 -> icon", "visage GetIcon 1 -> icon",
                                         "visage GetIcon -1 -> none"}));
     FreeLibrary(visage);
+}
+
+// The stand-ins that ship beside the program keep no call log: they read no variable naming a
+// file and write nothing, whatever the environment says; only their test builds log.
+TEST(ShippedStandins, WriteNoCallLogWhateverTheEnvironmentSays)
+{
+    CStandinLogScope log;
+    const std::string bin = ProgramFolderForTest(), test = StandinTestFolder();
+    typedef HICON(WINAPI * GetIconFn)(int);
+    typedef BOOL(WINAPI * InitFn)();
+    struct Call
+    {
+        const std::string folder;
+        bool logs;
+    } calls[] = {{bin, false}, {test, true}};
+    for (const Call& c : calls)
+    {
+        SCOPED_TRACE(c.folder);
+        const size_t before = log.Lines().size();
+        HMODULE visage = LoadProgramDll("visage.dll", c.folder.c_str());
+        HMODULE mp3 = LoadProgramDll("DOREZor.dll", c.folder.c_str());
+        ASSERT_TRUE(visage && mp3);
+        GetIconFn getIcon = reinterpret_cast<GetIconFn>(GetProcAddress(visage, "GetIcon"));
+        InitFn init = reinterpret_cast<InitFn>(GetProcAddress(mp3, "HMMPInit"));
+        ASSERT_TRUE(getIcon && init);
+        HICON icon = getIcon(0);
+        EXPECT_TRUE(icon);
+        DestroyIcon(icon);
+        EXPECT_TRUE(init());
+        FreeLibrary(visage);
+        FreeLibrary(mp3);
+        EXPECT_EQ(log.Lines().size() - before, c.logs ? 2u : 0u);
+    }
+    // No shipped stand-in holds the variable's name at all; every test build does.
+    const char* files[] = {"DOREZor.dll",          "visage.dll",           "HMMusic.exe",
+                           "RIVavir\\RIVavir.dll", "RIVavir\\HMMusic.exe", "ROZiz.dll",
+                           "txmapper.dll"};
+    for (const char* f : files)
+    {
+        for (const Call& c : calls)
+        {
+            std::ifstream in((c.folder + "\\" + f).c_str(), std::ios::binary);
+            ASSERT_TRUE(in.good()) << c.folder << "\\" << f;
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes.find("PEXA_STANDIN_LOG") != std::string::npos, c.logs)
+                << c.folder << "\\" << f;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "sound/SoundTestSupport.h"
 
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -66,6 +69,36 @@ std::vector<std::string> CStandinLogScope::WaitFor(const std::string& component,
 std::string ProgramFolderForTest()
 {
     return GetProgramFolder();
+}
+
+std::string StandinTestFolder()
+{
+    return GetProgramFolder() + "\\standin_test";
+}
+
+CShareFolderScope::CShareFolderScope(const char* folder) : m_root(NULL)
+{
+    static int made = 0;
+    m_name = "Software\\PexaTests\\sound-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(++made);
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, m_name.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                        &m_root, NULL) != ERROR_SUCCESS ||
+        RegOverridePredefKey(HKEY_CURRENT_USER, m_root) != ERROR_SUCCESS)
+    {
+        ADD_FAILURE() << "no private registry for the test";
+        return;
+    }
+    if (folder)
+        SetSharePath(folder);
+}
+
+CShareFolderScope::~CShareFolderScope()
+{
+    RegOverridePredefKey(HKEY_CURRENT_USER, NULL);
+    if (m_root)
+        RegCloseKey(m_root);
+    SHDeleteKeyA(HKEY_CURRENT_USER, m_name.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PexaTests"); // only when no other run's is left
 }
 
 std::string MakeTempFolder(const char* tag)

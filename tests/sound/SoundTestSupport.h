@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-// Points PEXA_STANDIN_LOG at a fresh file for the scope (children inherit it).
+// Points PEXA_STANDIN_LOG at a fresh file for the scope (children inherit it). Only the test
+// builds of the stand-ins (StandinTestFolder) keep the log.
+
 class CStandinLogScope
 {
 public:
@@ -27,6 +29,26 @@ private:
 };
 
 std::string ProgramFolderForTest();
+// The test builds of the stand-ins, in the same folders below it as beside the program:
+// "<program folder>\standin_test".
+std::string StandinTestFolder();
+
+// The platform's shared folder (HKEY_CURRENT_USER "Software\Hollowmere\Game\Share" "path") for
+// a scope, in a registry of this process's own (RegOverridePredefKey): the code under test reads
+// it, while the suite's other programs, which read the prefix's registry at the same time, never
+// see it. NULL: no shared folder. SetSharePath and GetSharePath work on it meanwhile.
+class CShareFolderScope
+{
+public:
+    explicit CShareFolderScope(const char* folder);
+    ~CShareFolderScope();
+    CShareFolderScope(const CShareFolderScope&) = delete;
+    CShareFolderScope& operator=(const CShareFolderScope&) = delete;
+
+private:
+    HKEY m_root;
+    std::string m_name;
+};
 // A fresh empty temp folder (removed by the caller if it likes).
 std::string MakeTempFolder(const char* tag);
 void PumpMessages(DWORD ms);
