@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "afxwin.h"
+#include "core/data/HMFileUtil.h"
 #include "core/text/NumberText.h"
 #include "net/LobbyLink.h"
 #include "net/MessageHeader.h"
@@ -27,10 +28,21 @@ GamePaths& GetGamePaths()
     return p;
 }
 
+std::string GetExecutableFolder()
+{
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
+    // A path that filled the buffer was cut short: no folder rather than a wrong one.
+    if (n == 0 || n >= MAX_PATH)
+        return std::string();
+    path[n] = 0;
+    return StripFileName(path) ? std::string(path) : std::string();
+}
+
 BOOL InitGamePaths(LPCSTR product, BOOL sharedTheme, const HM_ROOM_REC* roomRecord)
 {
     GamePaths& g = GetGamePaths();
-    std::string folder = GetProgramFolder();
+    std::string folder = GetExecutableFolder();
     if (folder.empty())
         return FALSE;
     lstrcpynA(g.programFolder, folder.c_str(), MAX_PATH);

@@ -28,6 +28,10 @@ BOOL InitGamePaths(LPCSTR product, BOOL sharedTheme, const HM_ROOM_REC* roomReco
 // GetProgramFolder and LoadProgramDll: the program's folder and the DLLs beside it.
 #include "core/text/ProgramDll.h"
 
+// The executable's path without its file name (StripFileName): the folder the game's paths and
+// the port-mapping look-up start from; "" when the path cannot be read whole.
+std::string GetExecutableFolder();
+
 CString RegReadString(LPCSTR key, LPCSTR value, LPCSTR def = NULL);
 CString GetLangRscUrl(LPCSTR key);
 CString GetLangRscString(int id);

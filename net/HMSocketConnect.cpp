@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/data/HMFileUtil.h"
 #include "core/text/Log.h"
 #include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
@@ -512,7 +513,7 @@ void CHMSocket::ShutdownSocket()
 
 int GetP80Port(UINT port)
 {
-    std::string folder = GetProgramFolder();
+    std::string folder = GetExecutableFolder();
     std::string lower = folder;
     for (char& c : lower)
         c = (char)tolower((BYTE)c);
@@ -528,13 +529,13 @@ int GetP80Port(UINT port)
         file = (slash == std::string::npos ? folder : folder.substr(0, slash)) +
                "\\Share\\LangRsc.ini";
     }
-    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (folder.empty() || !PathExists(file.c_str()))
     {
         std::string shared = GetSharedFolder();
         if (shared.empty())
             return 0;
         file = shared + "\\LangRsc.ini";
-        if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (!PathExists(file.c_str()))
             return 0;
     }
     char key[16], val[65];
