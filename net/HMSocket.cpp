@@ -436,6 +436,21 @@ DWORD CHMSocket::GetReadableCount()
     return n;
 }
 
+DWORD CHMSocket::GetReceiveFill(DWORD* messageSize) const
+{
+    if (messageSize)
+    {
+        *messageSize = 0;
+        if (m_pRecvBuf && m_nRecvFill >= 8)
+        {
+            const MessageHeader* h = (const MessageHeader*)m_pRecvBuf;
+            const unsigned long long total = (unsigned long long)MsgHeaderSize(h->id) + h->length;
+            *messageSize = total > 0xFFFFFFFFull ? 0xFFFFFFFFu : (DWORD)total;
+        }
+    }
+    return m_nRecvFill;
+}
+
 void CHMSocket::OnReceive(int nErrorCode)
 {
     m_nLastError = nErrorCode;
@@ -678,8 +693,10 @@ MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)
     if (out == NULL)
         return NULL;
     DWORD dstLen = announced;
+    // The body is as long as the expansion says (at most the announced length, the room it
+    // was given).
     int r = g_pfnUncompress((BYTE*)out + hs, &dstLen, (const BYTE*)msg + hs + 4, msg->length - 4);
-    if (r != 0 || dstLen != announced)
+    if (r != 0 || dstLen > announced)
     {
         g_Log.Log(
             "【CHMSocket::DecompressPacket】message 0x%08X: expansion failed (%d, %u of %u bytes)",

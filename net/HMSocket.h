@@ -154,6 +154,9 @@ public:
     // kept back (TRUE) and reported once the waiting messages have been read.
     BOOL DefersClose(int nErrorCode);
     DWORD GetReceiveFill() const { return m_nRecvFill; }
+    // The same, and in messageSize the whole size of the message being assembled once its
+    // header's first 8 bytes are here (0 before).
+    DWORD GetReceiveFill(DWORD* messageSize) const;
     void SetPumpDuringWaits(BOOL on) { m_bPumpDuringWaits = on; }
     int GetWaitsInProgress() const { return m_nWaitsInProgress; }
     BOOL WaitOnly(const MessageHeader* msg, DWORD replyId)

@@ -36,11 +36,15 @@ TEST_F(NetTest, CutsTheStreamBackIntoMessagesHoweverItArrives)
             c.SendRaw(Frame(0xB001, ""));                         // empty body
             c.SendRaw(Frame(0xB002, "ab") + Frame(0xB005, "cd")); // two in one write
             c.SendRaw(Compressed(0xB006, std::string(300, 'z') + "end")); // compressed body
+            // A compressed body announcing more than it holds: as long as its expansion.
+            std::string shorter = Compressed(0xB008, "abcdef");
+            shorter.replace(8, 4, U32(7));
+            c.SendRaw(shorter);
             c.SendRaw(Frame(0xB007, big)); // the largest whole message
             c.WaitSignal(1);
         });
     ASSERT_TRUE(ConnectTo(sock, server));
-    ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 6; }));
+    ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 7; }));
     server.Signal(1);
 
     struct Want
@@ -53,8 +57,9 @@ TEST_F(NetTest, CutsTheStreamBackIntoMessagesHoweverItArrives)
                 {0xB002, 0, "ab"},
                 {0xB005, 0, "cd"},
                 {0xB006, 0, std::string(300, 'z') + "end"},
+                {0xB008, 0, "abcdef"},
                 {0xB007, 0, big}};
-    for (size_t i = 0; i < 6; ++i)
+    for (size_t i = 0; i < 7; ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(frame.messages[i].id, want[i].id);
@@ -122,13 +127,6 @@ TEST_F(NetTest, BadLengthsAndBadCompressedBodiesCloseTheConnection)
         {"length past the limit", U32(0xB001) + U32(limit - 7)},
         {"wrapping length", U32(0x8000B001) + U32(0xFFFFFFF8u) + U32(0)},
         {"compressed body shorter than 4", Frame(0x4000B001, "ab")},
-        {"expands to another length",
-         []
-         {
-             std::string s = Compressed(0xB001, "abcdef");
-             s.replace(8, 4, U32(7)); // announces 7, holds 6
-             return s;
-         }()},
         {"expansion past the limit", Frame(0x4000B001, U32(limit - 7) + std::string(20, 'q'))},
         {"not a compressed stream", Frame(0x4000B001, U32(10) + "garbage")},
     };
@@ -254,6 +252,36 @@ TEST_F(NetTest, DeliveryOffKeepsMessagesInTheSocketUntilSwitchedOn)
     ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 1; }));
     EXPECT_EQ(frame.messages[0].body, "one");
     server.Signal(1);
+}
+
+// What has come of a message so far, and the size it will have, while the rest is on its way.
+TEST_F(NetTest, TheMessageBeingAssembledTellsItsFillAndItsSize)
+{
+    const std::string whole = Frame(0x8000B012, "0123456789", 3);
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.SendRaw(whole.substr(0, 5));
+            c.WaitSignal(1);
+            c.SendRaw(whole.substr(5, 10));
+            c.WaitSignal(2);
+            c.SendRaw(whole.substr(15));
+            c.WaitSignal(3);
+        });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    DWORD size = 99;
+    ASSERT_TRUE(PumpUntil([&] { return sock.GetReceiveFill(&size) == 5; }));
+    EXPECT_EQ(size, 0u); // the header's first 8 bytes are not all here
+    server.Signal(1);
+    ASSERT_TRUE(PumpUntil([&] { return sock.GetReceiveFill(&size) == 15; }));
+    EXPECT_EQ(size, (DWORD)whole.size()); // 12-byte reply header and 10 body bytes
+    EXPECT_TRUE(frame.messages.empty());
+    server.Signal(2);
+    ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 1; }));
+    EXPECT_EQ(sock.GetReceiveFill(&size), 0u);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(frame.messages[0].body, "0123456789");
+    server.Signal(3);
 }
 
 // A reader that holds messages back after each one, as the table does during its
