@@ -207,6 +207,9 @@ bool CPublicJudge::Hand258(const StoneInfo* pStones, int n) const
 int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
 {
     int nLine = 0;
+    // The candidates' combined result so far: what a caught exception returns, with the best
+    // record so far.
+    int result = 2;
     try
     {
         if (!pHand || !pWin)
@@ -236,7 +239,7 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
         const int n = count - h;
         const StonesRelation& rel = m_Relation;
 
-        int result = 2, best = 2;
+        int best = 2;
         WinInfo work;
         auto fresh = [&]()
         {
@@ -327,7 +330,7 @@ int CPublicJudge::CheckWin(HandInfo* pHand, WinInfo* pWin)
     catch (...)
     {
         g_Log.Log("[exception] CPublicJudge::CheckWin() Line = %d", nLine);
-        return 2;
+        return result;
     }
 }
 

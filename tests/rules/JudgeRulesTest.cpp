@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <new>
+
 #include "JudgeFixture.h"
 #include "rules/PublicJudge.h"
 
@@ -270,6 +272,36 @@ TEST_F(JudgeTest, SevenPairsQuadsAndWildStones)
     for (const StoneInfo& s : win.stones)
         nines += s.nKind == 2 && s.nRank == 8;
     EXPECT_EQ(2, nines);
+}
+
+// A judge whose fan enumeration throws from its second call on (an allocation failure inside
+// an override).
+struct ThrowingJudge : CPublicJudge
+{
+    int calls = 0;
+    int EnumerateFans(WinInfo* w) override
+    {
+        if (++calls >= 2)
+            throw std::bad_alloc();
+        return CPublicJudge::EnumerateFans(w);
+    }
+};
+
+// An exception in the middle of a win check is logged and the check returns what it reached:
+// in mode 5 the all 2-5-8 hand is scored first and wins; scoring the same stones as seven
+// pairs then throws.
+TEST(JudgeFailure, AnExceptionInAWinCheckReturnsTheResultReached)
+{
+    ThrowingJudge judge;
+    judge.Init();
+    judge.SetJudgeMode(5, 0);
+    HandInfo h = Hand("2m2m 5m5m 8m8m 2p2p 5p5p 8p8p 2s2s");
+    WinInfo w;
+    memset(&w, 0, sizeof w);
+    EXPECT_EQ(0, judge.CheckWin(&h, &w));
+    EXPECT_EQ(2, judge.calls);
+    EXPECT_EQ(WIN_ALL_258, w.nKind);
+    EXPECT_EQ(1, w.fans[25]);
 }
 
 TEST_F(JudgeTest, RuleFlag200NeedsATwoFiveOrEight)
