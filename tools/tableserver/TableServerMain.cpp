@@ -1,6 +1,6 @@
 // tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher] [--wild]
 //             [--multiplier] [--reconnect-ms MS] [--turn-seconds S] [--transcript FILE]
-//             [--port-file FILE]
+//             [--port-file FILE] [--stack CODES]
 // --auto plays the client's chair too (no client; one hand unless --hands says more);
 // --wild turns a tile from the wall's tail each hand whose face is wild;
 // --auto-ready has the rule ask the client to declare itself ready without a click;
@@ -9,14 +9,42 @@
 // (default 30000, 0: the game ends with the connection);
 // --turn-seconds gives the client a turn clock of that many seconds with each claim offer and
 // own turn (the client passes, or asks the server to play the turn, when it runs out): 15 by
-// default, as at a real table; 0 turns the clock off.
+// default, as at a real table; 0 turns the clock off;
+// --stack puts these tiles (tile codes in hexadecimal, separated by commas, each tile once) on
+// top of the first hand's wall, in the order the deal takes them: the banker's 14 first, then
+// 13 for each chair after it, then the draws (a fixed table to look at, as the tests set one).
 // Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
 // port into the port file when one is named.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
+#include "rules/TileCode.h"
 #include "tools/tableserver/TableServer.h"
+
+// The tile codes of --stack: false when one is no tile, is given twice, or the list holds more
+// tiles than a wall.
+static bool ParseStack(const char* text, std::vector<int>* out)
+{
+    const char* p = text;
+    while (*p)
+    {
+        char* end = nullptr;
+        long code = strtol(p, &end, 16);
+        if (end == p || code <= 0 || code > 0xFFF || !TileIsValid((int)code) ||
+            std::find(out->begin(), out->end(), (int)code) != out->end() || out->size() >= 144)
+            return false;
+        out->push_back((int)code);
+        p = end;
+        if (*p == ',')
+            ++p;
+        else if (*p)
+            return false;
+    }
+    return !out->empty();
+}
 
 int main(int argc, char** argv)
 {
@@ -50,12 +78,14 @@ int main(int argc, char** argv)
             opt.transcriptPath = argv[++i];
         else if (v && !strcmp(a, "--port-file"))
             portFile = argv[++i];
+        else if (v && !strcmp(a, "--stack") && ParseStack(argv[++i], &opt.stackedWall))
+            ;
         else
         {
             fprintf(stderr,
                     "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready]"
                     " [--cipher] [--wild] [--multiplier] [--reconnect-ms MS] [--turn-seconds S]"
-                    " [--transcript FILE] [--port-file FILE]\n");
+                    " [--transcript FILE] [--port-file FILE] [--stack CODES]\n");
             return 2;
         }
     }
