@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/image/HMMemBitmap.h"
 #include "support/LogCapture.h"
 #include "support/RecordingFrame.h"
 #include "windows/skin/CoolButton.h"
@@ -162,8 +163,8 @@ TEST(CoolButton, StripsFromResourcesAndTheAlternateStrip)
     ::GetModuleFileNameA(NULL, path, MAX_PATH);
     std::string folder(path);
     folder = folder.substr(0, folder.find_last_of("\\/") + 1);
-    HMODULE res = ::LoadLibraryExA((folder + "PEXA_Res.dll").c_str(), NULL,
-                                   LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE res =
+        ::LoadLibraryExA((folder + "PEXA_Res.dll").c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, res);
     HBITMAP probe = (HBITMAP)::LoadImageA(res, MAKEINTRESOURCEA(29673), IMAGE_BITMAP, 0, 0, 0);
     ASSERT_NE(nullptr, probe);
@@ -174,8 +175,8 @@ TEST(CoolButton, StripsFromResourcesAndTheAlternateStrip)
     ASSERT_TRUE(host.CreateHost(700, 540, 300, 80));
 
     CCoolButton fromModule;
-    ASSERT_TRUE(fromModule.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
-                                  CRect(10, 10, 20, 20), &host, 4301));
+    ASSERT_TRUE(fromModule.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 20, 20),
+                                  &host, 4301));
     EXPECT_TRUE(fromModule.SetSkinModule(&host, 4301, res, MAKEINTRESOURCEA(29673), 0, 0, FALSE));
     EXPECT_EQ(fromModule.GetFrameWidth(), (int)bm.bmWidth / 4);
     RECT r;
@@ -187,8 +188,8 @@ TEST(CoolButton, StripsFromResourcesAndTheAlternateStrip)
     CCoolButton fromResource, missing;
     ASSERT_TRUE(fromResource.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                                     CRect(100, 10, 110, 20), &host, 4302));
-    EXPECT_TRUE(fromResource.SetSkinResource(&host, 4302, MAKEINTRESOURCEA(29673), FALSE, 0, 0,
-                                             FALSE));
+    EXPECT_TRUE(
+        fromResource.SetSkinResource(&host, 4302, MAKEINTRESOURCEA(29673), FALSE, 0, 0, FALSE));
     EXPECT_EQ(fromResource.GetFrameWidth(), (int)bm.bmWidth / 4);
     ASSERT_TRUE(missing.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(200, 10, 210, 20),
                                &host, 4303));
@@ -317,10 +318,10 @@ size_t DrawingsUntil(CCountingSkinButton& button, size_t n)
 
 } // namespace
 
-// The animation clock draws only what moves: a button of one frame a state, a hidden one
-// and a disabled one are not drawn again on every tick; the normal state of two frames
-// blinks between them while shown.
-TEST(SkinButton, OnlyAShownAnimationIsDrawnAgain)
+// The button's clock draws it again on every tick, whatever its state shows: a button of one
+// frame a state, a disabled one (its fourth frame) and the normal state of two frames, which
+// blinks between them. A hidden button has nothing to draw.
+TEST(SkinButton, TheClockDrawsTheButtonAgainOnEveryTick)
 {
     CCommandHost host;
     ASSERT_TRUE(host.CreateHost(700, 640, 300, 100));
@@ -332,7 +333,18 @@ TEST(SkinButton, OnlyAShownAnimationIsDrawnAgain)
                               &host, 4201));
     ASSERT_EQ(button.SetBitmap(strip, 4, 0, 30, NULL, NULL, 0), 1);
     DrawingsWithin(button, 100);
-    EXPECT_EQ(DrawingsWithin(button, 400), 0u) << "one frame a state: nothing to animate";
+    button.drawn.clear();
+    EXPECT_GE(DrawingsUntil(button, 4), 4u) << "one frame a state: drawn again on the ticks";
+    for (COLORREF c : button.drawn)
+        EXPECT_TRUE(Near(colours[0], c));
+
+    button.EnableWindow(FALSE);
+    DrawingsWithin(button, 100);
+    button.drawn.clear();
+    EXPECT_GE(DrawingsUntil(button, 4), 4u) << "disabled";
+    for (COLORREF c : button.drawn)
+        EXPECT_TRUE(Near(colours[3], c));
+    button.EnableWindow(TRUE);
 
     const int blink[4] = {0, 2, 2, 3}, counts[4] = {2, 1, 1, 1};
     button.SetStateFrames(blink, counts);
@@ -352,13 +364,67 @@ TEST(SkinButton, OnlyAShownAnimationIsDrawnAgain)
     button.ShowWindow(SW_SHOW);
     EXPECT_GE(DrawingsUntil(button, 4), 4u) << "shown again";
 
-    button.EnableWindow(FALSE);
-    DrawingsWithin(button, 100);
-    EXPECT_EQ(DrawingsWithin(button, 400), 0u) << "disabled: one frame";
-
     button.DestroyWindow();
     ::DeleteObject(strip);
     host.DestroyWindow();
+}
+
+namespace
+{
+struct SystemCase
+{
+    const char* name;
+    DWORD platform, major, minor;
+    bool win9x;
+};
+const SystemCase* g_system = NULL;
+BOOL AnswerSystem(OSVERSIONINFOA* version)
+{
+    version->dwPlatformId = g_system->platform;
+    version->dwMajorVersion = g_system->major;
+    version->dwMinorVersion = g_system->minor;
+    return TRUE;
+}
+} // namespace
+
+// On Windows 95 and 98 a strip is drawn through a 16-bit memory bitmap keyed on magenta (its
+// colours keep 5 and 6 bits), on every other system with the system's transparent blit; the
+// system's answer is given through the buttons' version seam. Either way the magenta corners
+// leave the window under the button showing.
+TEST(SkinButton, OnWindows9xTheStripGoesThroughAMemoryBitmap)
+{
+    const SystemCase systems[] = {
+        {"Windows 95", VER_PLATFORM_WIN32_WINDOWS, 4, 0, true},
+        {"Windows 98", VER_PLATFORM_WIN32_WINDOWS, 4, 10, true},
+        {"Windows Me", VER_PLATFORM_WIN32_WINDOWS, 4, 90, false},
+        {"Windows XP", VER_PLATFORM_WIN32_NT, 5, 1, false},
+    };
+    const COLORREF odd = RGB(201, 3, 5); // loses its low bits in 16 bits a pixel
+    const COLORREF in16 = Rgb565ToColorRef(ColorRefTo565(odd));
+    ASSERT_NE(odd, in16);
+    HBITMAP strip = MakeStrip(4, 50, 30, {odd});
+    for (const SystemCase& system : systems)
+    {
+        SCOPED_TRACE(system.name);
+        g_system = &system;
+        SetSkinButtonVersionSource(AnswerSystem);
+        EXPECT_EQ(SkinButtonsDrawLikeWin9x() != FALSE, system.win9x);
+        CCommandHost host;
+        ASSERT_TRUE(host.CreateHost(700, 640, 300, 100));
+        CSkinButton button;
+        ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 20, 20),
+                                  &host, 4202));
+        ASSERT_EQ(button.SetBitmap(strip, 4, -1, 0, NULL, NULL, 0), 1); // rectangular
+        Redraw(button.m_hWnd);
+        EXPECT_EQ(Probe(button.m_hWnd, 25, 15), system.win9x ? in16 : odd);
+        EXPECT_TRUE(Near(RGB(255, 255, 255), Probe(button.m_hWnd, 1, 1)))
+            << "the magenta corner leaves the host's white";
+        button.DestroyWindow();
+        host.DestroyWindow();
+    }
+    SetSkinButtonVersionSource(NULL);
+    EXPECT_FALSE(SkinButtonsDrawLikeWin9x()) << "this machine's own answer";
+    ::DeleteObject(strip);
 }
 
 TEST(DrawButton, EachReleaseFlipsTheCheckAndPaintsItsPicture)

@@ -16,7 +16,40 @@ namespace
 {
 const COLORREF kKey = RGB(255, 0, 255);
 const UINT_PTR kAnimTimer = 1;
+SkinButtonVersionSource g_versionSource = NULL;
+int g_win9x = -1; // -1 until the version is read
+
+BOOL SystemVersion(OSVERSIONINFOA* version)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return ::GetVersionExA(version);
+#pragma GCC diagnostic pop
+}
 } // namespace
+
+void SetSkinButtonVersionSource(SkinButtonVersionSource source)
+{
+    g_versionSource = source;
+    g_win9x = -1;
+}
+
+BOOL SkinButtonsDrawLikeWin9x()
+{
+    if (g_win9x < 0)
+    {
+        OSVERSIONINFOA version;
+        memset(&version, 0, sizeof(version));
+        version.dwOSVersionInfoSize = sizeof(version);
+        BOOL read = g_versionSource ? g_versionSource(&version) : SystemVersion(&version);
+        g_win9x = read && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
+                          version.dwMajorVersion == 4 &&
+                          (version.dwMinorVersion == 0 || version.dwMinorVersion == 10)
+                      ? 1
+                      : 0;
+    }
+    return g_win9x == 1;
+}
 
 IMPLEMENT_DYNAMIC(CSkinButton, CButton)
 
@@ -30,13 +63,12 @@ ON_WM_MOUSELEAVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_KILLFOCUS()
-ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 CSkinButton::CSkinButton()
-    : m_nTimerPeriod(0), m_nPeriod(0), m_nCounter(0), m_hStrip(NULL), m_nFrames(0), m_nFrameW(0),
-      m_nFrameH(0), m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE), m_hFont(NULL), m_crText(0),
-      m_pImage(NULL), m_bClassImage(FALSE), m_hMemDC(NULL)
+    : m_nTimerPeriod(0), m_nCounter(0), m_hStrip(NULL), m_nFrames(0), m_nFrameW(0), m_nFrameH(0),
+      m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE), m_hFont(NULL), m_crText(0), m_pImage(NULL),
+      m_bClassImage(FALSE), m_hMemDC(NULL), m_pMemStrip(NULL)
 {
     memset(m_first, 0, sizeof(m_first));
     memset(m_count, 0, sizeof(m_count));
@@ -48,6 +80,13 @@ CSkinButton::~CSkinButton()
 {
     if (m_hMemDC)
         ::DeleteDC(m_hMemDC);
+    DropMemStrip();
+}
+
+void CSkinButton::DropMemStrip()
+{
+    delete m_pMemStrip;
+    m_pMemStrip = NULL;
 }
 
 int CSkinButton::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -125,6 +164,7 @@ int CSkinButton::SetBitmap(HBITMAP strip, int frames, int regionFrame, int perio
     if (!m_hWnd)
         return 0;
     m_pImage = NULL;
+    DropMemStrip();
     m_hStrip = strip;
     m_nFrames = frames;
     m_nCounter = 0;
@@ -152,8 +192,7 @@ int CSkinButton::SetBitmap(HBITMAP strip, int frames, int regionFrame, int perio
         m_count[i] = frames == 4 ? 1 : 0;
     }
     Resize(regionFrame);
-    m_nPeriod = periodMs > 0 ? periodMs : 0;
-    UpdateTimer();
+    RestartTimer(periodMs);
     if (text && *text)
     {
         lstrcpynA(m_szText, text, sizeof(m_szText));
@@ -195,6 +234,7 @@ int CSkinButton::SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, in
                                 int periodMs)
 {
     m_hStrip = NULL;
+    DropMemStrip();
     m_pImage = image;
     m_bClassImage = classImage;
     m_nFrames = frames;
@@ -221,8 +261,7 @@ int CSkinButton::SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, in
         m_count[i] = frames == 4 ? 1 : 0;
     }
     Resize(-1);
-    m_nPeriod = periodMs > 0 ? periodMs : 0;
-    UpdateTimer();
+    RestartTimer(periodMs);
     RepaintNow();
     return 1;
 }
@@ -248,7 +287,6 @@ void CSkinButton::SetStateFrames(const int first[4], const int count[4])
         m_first[i] = first[i];
         m_count[i] = count[i];
     }
-    UpdateTimer();
 }
 
 void CSkinButton::SetStateFrame(int state, int first, int count)
@@ -259,7 +297,6 @@ void CSkinButton::SetStateFrame(int state, int first, int count)
         return;
     m_first[state] = first;
     m_count[state] = count;
-    UpdateTimer();
 }
 
 void CSkinButton::ExcludeFromClip(CDC* dc)
@@ -292,34 +329,46 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis)
     int x = dis->rcItem.left, y = dis->rcItem.top;
     if (m_hStrip)
     {
-        HDC mem = m_hMemDC ? m_hMemDC : ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(mem, m_hStrip);
-        ::TransparentBlt(dc, x, y, m_nFrameW, m_nFrameH, mem, frame * m_nFrameW, 0, m_nFrameW,
-                         m_nFrameH, kKey);
-        ::SelectObject(mem, old);
-        if (mem != m_hMemDC)
-            ::DeleteDC(mem);
+        DrawStripFrame(dc, frame, x, y);
     }
     else
     {
-        // The table under the button first, then the picture with its alpha.
+        // The table under the button first, then the picture with its alpha, put together
+        // off the screen so that the clock's drawings do not flicker.
         RECT r;
         ::GetWindowRect(m_hWnd, &r);
         HWND parent = ::GetParent(m_hWnd);
         if (parent)
             ::MapWindowPoints(NULL, parent, (POINT*)&r, 2);
         IFrameServices* services = GetFrameServices();
-        if (services && parent && parent == services->GetMainWindow())
-            services->CopyTableBackground(dc, r);
+        const int w = dis->rcItem.right - dis->rcItem.left,
+                  h = dis->rcItem.bottom - dis->rcItem.top;
+        HDC target = dc;
+        HDC off = NULL;
+        HBITMAP offBitmap = NULL;
+        HGDIOBJ offOld = NULL;
+        if (services && parent && parent == services->GetMainWindow() && w > 0 && h > 0)
+        {
+            off = ::CreateCompatibleDC(dc);
+            offBitmap = off ? ::CreateCompatibleBitmap(dc, w, h) : NULL;
+            if (offBitmap)
+            {
+                offOld = ::SelectObject(off, offBitmap);
+                target = off;
+                x -= dis->rcItem.left;
+                y -= dis->rcItem.top;
+            }
+            services->CopyTableBackground(target, r);
+        }
         GpGraphics* g = NULL;
         if (m_bClassImage)
         {
-            Graphics graphics(dc);
+            Graphics graphics(target);
             graphics.SetPageUnit(UnitPixel);
             graphics.DrawImage(static_cast<Image*>(m_pImage), Rect(x, y, m_nFrameW, m_nFrameH),
                                frame * m_nFrameW, 0, m_nFrameW, m_nFrameH, UnitPixel);
         }
-        else if (GdipCreateFromHDC(dc, &g) == Ok)
+        else if (GdipCreateFromHDC(target, &g) == Ok)
         {
             GdipSetPageUnit(g, UnitPixel);
             GdipDrawImageRectRectI(g, (GpImage*)m_pImage, x, y, m_nFrameW, m_nFrameH,
@@ -327,6 +376,15 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis)
                                    NULL, NULL);
             GdipDeleteGraphics(g);
         }
+        if (target != dc)
+        {
+            ::BitBlt(dc, dis->rcItem.left, dis->rcItem.top, w, h, off, 0, 0, SRCCOPY);
+            ::SelectObject(off, offOld);
+        }
+        if (offBitmap)
+            ::DeleteObject(offBitmap);
+        if (off)
+            ::DeleteDC(off);
     }
     if (m_szText[0] && m_hFont)
     {
@@ -341,6 +399,36 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis)
     }
 }
 
+void CSkinButton::DrawStripFrame(HDC dc, int frame, int x, int y)
+{
+    if (SkinButtonsDrawLikeWin9x())
+    {
+        // The system's transparent blit is not there to be trusted: the strip goes through a
+        // memory bitmap that leaves its magenta pixels out itself.
+        if (!m_pMemStrip)
+        {
+            m_pMemStrip = new CHMMemBitmap();
+            if (!m_pMemStrip->CreateFromBitmap(m_hStrip))
+            {
+                g_Log.Log("【CSkinButton::DrawItem】the strip cannot be copied: not drawn");
+                DropMemStrip();
+                return;
+            }
+            m_pMemStrip->SetTransparentColor(kKey);
+        }
+        RECT source = {frame * m_nFrameW, 0, (frame + 1) * m_nFrameW, m_nFrameH};
+        m_pMemStrip->DrawTransparent(dc, &source, x, y);
+        return;
+    }
+    HDC mem = m_hMemDC ? m_hMemDC : ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(mem, m_hStrip);
+    ::TransparentBlt(dc, x, y, m_nFrameW, m_nFrameH, mem, frame * m_nFrameW, 0, m_nFrameW,
+                     m_nFrameH, kKey);
+    ::SelectObject(mem, old);
+    if (mem != m_hMemDC)
+        ::DeleteDC(mem);
+}
+
 BOOL CSkinButton::OnEraseBkgnd(CDC*)
 {
     return TRUE;
@@ -350,48 +438,23 @@ void CSkinButton::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kAnimTimer)
     {
-        // Only a state of several frames moves, and only where it can be seen: a still
-        // picture is not drawn again on every tick (a table holds dozens of these buttons,
-        // most of them hidden or showing one frame).
-        if (m_count[CurrentState()] > 1 && ::IsWindowVisible(m_hWnd) &&
-            !::IsIconic(::GetAncestor(m_hWnd, GA_ROOT)))
-        {
-            ++m_nCounter;
-            RepaintNow();
-        }
-        return;
+        // Every tick moves the state's frames on and draws the button again (a state of one
+        // frame is drawn again as it stands).
+        ++m_nCounter;
+        RepaintNow();
     }
     CButton::OnTimer(nIDEvent);
 }
 
-void CSkinButton::UpdateTimer()
+void CSkinButton::RestartTimer(int periodMs)
 {
-    bool animates = false;
-    for (int i = 0; i < 4; ++i)
-        animates = animates || m_count[i] > 1;
-    // The clock runs only for a button that is shown and has a state of several frames.
-    UINT period = m_hWnd && m_nPeriod > 0 && animates && (GetStyle() & WS_VISIBLE) ? m_nPeriod : 0;
-    if (period == m_nTimerPeriod)
-        return;
     if (m_nTimerPeriod)
+    {
         ::KillTimer(m_hWnd, kAnimTimer);
-    m_nTimerPeriod = period && ::SetTimer(m_hWnd, kAnimTimer, period, NULL) ? period : 0;
-}
-
-void CSkinButton::OnWindowPosChanged(WINDOWPOS* pos)
-{
-    CButton::OnWindowPosChanged(pos);
-    if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
-        UpdateTimer();
-}
-
-int CSkinButton::CurrentState() const
-{
-    if (!::IsWindowEnabled(m_hWnd))
-        return 3;
-    if (::SendMessage(m_hWnd, BM_GETSTATE, 0, 0) & BST_PUSHED)
-        return 2;
-    return m_bHover ? 1 : 0;
+        m_nTimerPeriod = 0;
+    }
+    if (periodMs > 0 && ::SetTimer(m_hWnd, kAnimTimer, (UINT)periodMs, NULL))
+        m_nTimerPeriod = (UINT)periodMs;
 }
 
 void CSkinButton::TrackLeave()

@@ -2,11 +2,13 @@
 // strip of frames (one per state, or several per state for an animation) cut out by the
 // magenta colour key, so that buttons of any shape sit on the table picture. The owner
 // creates it as an owner-drawn push button with an id and gives it its strip (not owned);
-// the button takes the frame size, optionally shapes its window to a frame, animates a state
-// of several frames on a timer while shown, tracks hover itself (capturing the mouse while it
-// is over the button) and reports clicks as an ordinary button does. A GDI+ picture (not
-// owned) may stand in for the strip; it is then drawn over the table view's back buffer
-// (through the frame services).
+// the button takes the frame size, optionally shapes its window to a frame, draws itself again
+// on every tick of its clock (stepping a state of several frames), tracks hover itself
+// (capturing the mouse while it is over the button) and reports clicks as an ordinary button
+// does. A GDI+ picture (not owned) may stand in for the strip; it is then drawn over the table
+// view's back buffer (through the frame services). On Windows 95 and 98 a strip is drawn
+// through a 16-bit memory bitmap keyed on magenta, elsewhere with the system's transparent
+// blit.
 // GUI thread only.
 #pragma once
 
@@ -16,6 +18,16 @@ namespace Gdiplus
 {
 class Image;
 }
+
+class CHMMemBitmap;
+
+// The system's version as the buttons read it, once, to choose how a strip is drawn. A test
+// may answer in the system's place (NULL: the system answers); setting it forgets the answer
+// kept so far.
+typedef BOOL (*SkinButtonVersionSource)(OSVERSIONINFOA* version);
+void SetSkinButtonVersionSource(SkinButtonVersionSource source);
+// Whether strips are drawn the Windows 95/98 way (the answer kept).
+BOOL SkinButtonsDrawLikeWin9x();
 
 class CSkinButton : public CButton
 {
@@ -56,21 +68,20 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
-    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
     void PreSubclassWindow() override;
 
     void EndHover();
     void Resize(int regionFrame);
     void TrackLeave();
     void RepaintNow();
-    // The state DrawItem draws: 0 normal, 1 hover, 2 pressed, 3 disabled.
-    int CurrentState() const;
-    // Starts or stops the animation clock for what the button now shows.
-    void UpdateTimer();
+    // Kills the running clock and starts one with that period (none for 0 or less).
+    void RestartTimer(int periodMs);
+    // Frame `frame` of the strip at (x, y), magenta left out.
+    void DrawStripFrame(HDC dc, int frame, int x, int y);
+    void DropMemStrip();
     int SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, int frames, int periodMs);
 
-    UINT m_nTimerPeriod; // of the running animation clock; 0 when none runs
-    UINT m_nPeriod;
+    UINT m_nTimerPeriod; // of the running clock; 0 when none runs
     int m_nCounter;
     HBITMAP m_hStrip;
     int m_nFrames;
@@ -88,6 +99,9 @@ protected:
     void* m_pImage;
     BOOL m_bClassImage; // m_pImage is a Gdiplus::Image*, not a GpImage*
     HDC m_hMemDC;
+    // The strip as a 16-bit memory bitmap with magenta as its key (Windows 95/98 drawing),
+    // made at the first drawing after the strip was given.
+    CHMMemBitmap* m_pMemStrip;
 
     DECLARE_MESSAGE_MAP()
 };
