@@ -139,7 +139,8 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpTemplate, CWnd* pParentWnd, HIN
         ::CreateDialogIndirectParam(hInst, lpTemplate, pParentWnd->GetSafeHwnd(), AfxDlgProc, 0);
     bool bAttached = st->m_pDlgInit != this;
     st->m_pDlgInit = pPrevInit;
-    if (hWnd == NULL)
+    // A dialog that destroyed itself while it initialised (a failed creation) is gone too.
+    if (hWnd == NULL || !::IsWindow(hWnd))
     {
         // Failed after the object was attached: its WM_NCDESTROY has run PostNcDestroy.
         if (!bAttached)

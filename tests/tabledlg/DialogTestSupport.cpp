@@ -27,7 +27,8 @@ DialogObserverScope::~DialogObserverScope()
     g_onShown = nullptr;
 }
 
-CDialogFixture::CDialogFixture() : m_res(NULL), m_previous(AfxGetResourceHandle())
+CDialogFixture::CDialogFixture(const std::string& folder)
+    : theme(folder), m_res(NULL), m_previous(AfxGetResourceHandle())
 {
     m_res = LoadLibraryExA((ProgramFolderForTest() + "\\PEXA_Res.dll").c_str(), NULL,
                            LOAD_LIBRARY_AS_DATAFILE);

@@ -14,7 +14,8 @@
 class CDialogFixture
 {
 public:
-    CDialogFixture();
+    // folder: where the theme is loaded from ("" the program's folder).
+    explicit CDialogFixture(const std::string& folder = "");
     ~CDialogFixture();
     CThemeFixture theme;
     bool Ready() const { return theme.Loaded() && m_res != NULL; }

@@ -11,6 +11,7 @@
 #include "rules/MahJongPlayer.h"
 #include "table/TableGame.h"
 #include "windows/dialogs/ExchangeDlg.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 #include "sound/SoundTestSupport.h"
 #include "windows/skin/DlgSkin.h"
 
@@ -81,7 +82,8 @@ TEST(Exchange, AmountChecks)
         {0, 0, 5, 100, ExchangeCheck::BELOW_MINIMUM, 0, 1},
         {4, 5, 5, 100, ExchangeCheck::BELOW_MINIMUM, 0, 5},
         {505, 5, 5, 100, ExchangeCheck::ABOVE_MAXIMUM, 0, 500},
-        {7, 1, 0, 100, ExchangeCheck::SEND, 7, 0}, // a rate under 100: unit 1, no division by 0
+        {7, 0, 0, 100, ExchangeCheck::ABOVE_MAXIMUM, 0, 0}, // a rate under 100: maximum 0
+        {5000000000LL, 1, 2, 0x7FFFFFFF, ExchangeCheck::ABOVE_MAXIMUM, 0, 4294967294LL},
         {9999999, 1, 1000, 0x7FFFFFFF, ExchangeCheck::ROUNDED, 9999000, 9999000},
     };
     for (const Case& c : cases)
@@ -134,6 +136,60 @@ TEST(Exchange, RecordRequestIsRoundedAndSentWithBit31)
               (std::vector<BYTE>{0x3C, 0x02, 0, 0, 4, 0, 0, 0, 20, 0, 0, 0x80}));
 }
 
+// What the plain dialog does with a typed amount, as the player sees it: the notice in the
+// game's message box with the whole number, and the request only for an amount the rate and
+// the balance allow. A rate under 100 exchanges nothing (its unit, rate / 100, is 0).
+TEST(Exchange, TypedAmountsAgainstRateAndBalance)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    struct Case
+    {
+        int rate, balance;
+        const char* typed;
+        const char* notice; // NULL: none
+        DWORD sent;         // 0: nothing sent
+    } cases[] = {
+        {50, 100, "7", "兑换数量不能超过 0。", 0},
+        {99, 1000, "1", "兑换数量不能超过 0。", 0},
+        {100, 100, "7", NULL, 7},
+        {200, 0x7FFFFFFF, "5000000000", "兑换数量不能超过 4294967294。", 0},
+        {500, 4, "25", "兑换数量不能超过 20。", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        BalanceGame game;
+        ASSERT_TRUE(game.Start(c.balance));
+        fixture.theme.frame.tableGame = &game;
+        fixture.theme.frame.Clear();
+        auto onShown = [&](HWND dialog, UINT)
+        {
+            ::SetDlgItemTextA(dialog, IDC_EXCHANGE_AMOUNT, c.typed);
+            PostClick(dialog, EXCHANGE_OK);
+            PostClick(dialog, EXCHANGE_CLOSE);
+        };
+        {
+            DialogObserverScope scope(onShown);
+            CDlgExchange dlg;
+            EXPECT_EQ(dlg.DoModalWithRate(c.rate), IDCANCEL);
+        }
+        fixture.theme.frame.tableGame = NULL;
+        std::vector<std::string> expected;
+        if (c.notice)
+            expected.push_back(c.notice);
+        EXPECT_EQ(FrameNotices(fixture.theme.frame), expected);
+        if (c.sent)
+        {
+            ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
+            EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message,
+                      (std::vector<BYTE>{0x3C, 0x02, 0, 0, 4, 0, 0, 0, (BYTE)c.sent, 0, 0, 0}));
+        }
+        else
+            EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
+    }
+}
+
 TEST(Exchange, RatesThatOpenNothing)
 {
     CDialogFixture fixture;
@@ -172,8 +228,75 @@ TEST(Exchange, PictureDrawn)
     EXPECT_TRUE(NearColour(ScreenAt(h, 150, 10), expected));
     for (UINT id : {EXCHANGE_OK, EXCHANGE_CANCEL})
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, id))) << id;
+    // The dialog paints its picture round its buttons: painted again on its own, it leaves
+    // each button showing its own frame (the button draws itself only at its next tick).
+    struct Button
+    {
+        UINT id;
+        HBITMAP strip;
+    } buttons[] = {{EXCHANGE_OK, fixture.theme.theme.m_sExchangeBmpInfo.hbmpBtn[0]},
+                   {EXCHANGE_CANCEL, fixture.theme.theme.m_sExchangeBmpInfo.hbmpBtn[1]}};
+    for (const Button& b : buttons)
+    {
+        HWND button = ::GetDlgItem(h, b.id);
+        RECT r;
+        ::GetWindowRect(button, &r);
+        POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        POINT inStrip = {centre.x - r.left, centre.y - r.top};
+        POINT inDialog = centre;
+        ::ScreenToClient(h, &inDialog);
+        HDC strip = CreateCompatibleDC(NULL);
+        HGDIOBJ was = SelectObject(strip, b.strip);
+        COLORREF face = GetPixel(strip, inStrip.x, inStrip.y);
+        SelectObject(strip, was);
+        DeleteDC(strip);
+        COLORREF picture = GetPixel(dlg.GetImageDC(), inDialog.x, inDialog.y);
+        ASSERT_FALSE(NearColour(face, picture)) << "the test needs a button unlike the picture";
+        ::RedrawWindow(h, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+        EXPECT_TRUE(NearColour(ScreenPixel(centre.x, centre.y), face))
+            << "button " << b.id << " painted over by the dialog's picture";
+    }
     Shot(h, "exchange");
     dlg.DestroyWindow();
+}
+
+// A picture dialog whose picture cannot be copied is not created: the exchange dialog, the
+// about box and the table-information box (whose plain template has no button 189 to
+// acknowledge with) show nothing, send nothing and give -1.
+TEST(PictureDialogs, APictureThatCannotBeCopiedEndsTheCreation)
+{
+    CDialogFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    CGameTheme& theme = fixture.theme.theme;
+    // A picture handle that no longer names a bitmap, as a felt whose file would not decode.
+    HBITMAP gone = CreateCompatibleBitmap(GetDC(NULL), 8, 8);
+    DeleteObject(gone);
+    HBITMAP saved[3] = {theme.m_sExchangeBmpInfo.hbmpWnd, theme.m_sAboutDlgBmpInfo.hbmpWnd,
+                        theme.m_sMessageDlgBmpInfo.hbmpWnd[0]};
+    theme.m_sExchangeBmpInfo.hbmpWnd = gone;
+    theme.m_sAboutDlgBmpInfo.hbmpWnd = gone;
+    theme.m_sMessageDlgBmpInfo.hbmpWnd[0] = gone;
+    int shown = 0;
+    auto onShown = [&](HWND dialog, UINT)
+    {
+        ++shown;
+        ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    {
+        DialogObserverScope scope(onShown);
+        CDlgExchange exchange;
+        EXPECT_EQ(exchange.DoModalWithRate(500), -1);
+        CDlgAbout about;
+        EXPECT_EQ(about.DoModal(), -1);
+        std::vector<BYTE> body(24, 0);
+        CDlgTableInfo info;
+        EXPECT_EQ(info.ShowModal(body.data(), (DWORD)body.size()), -1);
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
+    theme.m_sExchangeBmpInfo.hbmpWnd = saved[0];
+    theme.m_sAboutDlgBmpInfo.hbmpWnd = saved[1];
+    theme.m_sMessageDlgBmpInfo.hbmpWnd[0] = saved[2];
 }
 
 TEST(SkinExchange, RoundsSendsAndClosesAndAnEmptyAmountDisablesOk)

@@ -3,6 +3,7 @@
 // gives the ready reply; the tile-setting dialog's three messages with their exact bytes.
 #include "tabledlg/DialogTestSupport.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -48,6 +49,39 @@ std::vector<BYTE> Words(std::initializer_list<DWORD> words)
     for (DWORD w : words)
         memcpy(&bytes[4 * i++], &w, 4);
     return bytes;
+}
+
+// A 24-bit picture file of w x h whose pixels colour(x, y) gives.
+bool WriteBmp(const std::string& path, int w, int h, COLORREF (*colour)(int x, int y, int w, int h))
+{
+    const int row = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + row * h;
+    std::vector<BYTE> bits(row * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            COLORREF c = colour(x, h - 1 - y, w, h);
+            BYTE* p = &bits[y * row + x * 3];
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(&file, sizeof(file), 1, f) == 1 && fwrite(&info, sizeof(info), 1, f) == 1 &&
+              fwrite(bits.data(), bits.size(), 1, f) == 1;
+    fclose(f);
+    return ok;
 }
 
 class MainWindow : public CWnd
@@ -221,6 +255,60 @@ TEST(OptionPopup, HidesShowsLabelsAndLocksWhileReady)
     fixture.theme.frame.mainWindow = NULL;
 }
 
+// Each pop-up shows the picture of the felt on the table at that moment: after the player
+// picks another felt the pop-up has the new felt's picture and shape, where it stood.
+TEST(OptionPopup, APopUpAfterAFeltChangeShowsTheNewFeltsPicture)
+{
+    const std::string folder = CopyThemeToTemp("optionfelt");
+    // The second felt's pop-up: larger than the first's and blue, its corners magenta.
+    const int w = 240, h = 100;
+    ASSERT_TRUE(WriteBmp(folder + "\\default1\\LOptionPopup.bmp", w, h,
+                         [](int x, int y, int w, int h) -> COLORREF
+                         {
+                             bool corner = (x < 8 || x >= w - 8) && (y < 8 || y >= h - 8);
+                             return corner ? RGB(255, 0, 255) : RGB(30, 60, 200);
+                         }));
+    CDialogFixture fixture(folder);
+    ASSERT_TRUE(fixture.Ready());
+    MainWindow main;
+    ASSERT_TRUE(main.Make());
+    main.ShowWindow(SW_SHOW);
+    ChairGame game;
+    fixture.theme.frame.mainWindow = main.m_hWnd;
+    fixture.theme.frame.tableGame = &game;
+    CDlgOptionPopup popup(&main);
+    ASSERT_TRUE(popup.Create(IDD_OPTION_POPUP, &main));
+    popup.Popup("ready", FALSE);
+    const SIZE first = BitmapSize(fixture.theme.theme.m_hOptionPopup);
+    ASSERT_NE(first.cx, w);
+    RECT before;
+    popup.GetWindowRect(&before);
+    EXPECT_EQ(before.right - before.left, first.cx);
+    popup.Popup(NULL, FALSE);
+
+    // The player picks the second felt: the theme loads its pictures.
+    fixture.theme.frame.settings.SkinBack = 1;
+    ASSERT_TRUE(fixture.theme.theme.SetTheme("default1"));
+    popup.Popup("ready", FALSE);
+    Pump(50);
+    RECT at;
+    popup.GetWindowRect(&at);
+    EXPECT_EQ(at.left, before.left);
+    EXPECT_EQ(at.top, before.top);
+    EXPECT_EQ(at.right - at.left, w);
+    EXPECT_EQ(at.bottom - at.top, h);
+    EXPECT_TRUE(NearColour(ScreenAt(popup.GetSafeHwnd(), w - 20, h - 12), RGB(30, 60, 200)));
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, ::GetWindowRgn(popup.GetSafeHwnd(), shape));
+    EXPECT_FALSE(::PtInRegion(shape, w - 2, h - 2)) << "the new picture's corner is cut";
+    EXPECT_TRUE(::PtInRegion(shape, w - 20, h / 2));
+    ::DeleteObject(shape);
+    Shot(popup.GetSafeHwnd(), "option_popup_second_felt");
+    popup.DestroyWindow();
+    fixture.theme.frame.tableGame = NULL;
+    fixture.theme.frame.mainWindow = NULL;
+}
+
 namespace
 {
 // Puts a picked code into slot i of the current mode, as a click and a pick do.
@@ -379,6 +467,28 @@ TEST(OptionPopup, TheReadyLabelStaysCleanWhenPaintedAgain)
     RECT all = {0, 0, later.width, later.height};
     EXPECT_GT(screenlook::TextContrast(later, all), 2.0);
     Shot(popup.GetSafeHwnd(), "option_popup_label");
+
+    // Ready: the label of the locked box reads the same way, in the scheme's colour, with no
+    // white of a grey dialog's embossed text.
+    game.ready = 1;
+    popup.Popup("ready", TRUE);
+    ASSERT_FALSE(::IsWindowEnabled(label));
+    screenlook::Shot locked = screenlook::TakeShot(label);
+    ASSERT_FALSE(locked.Empty());
+    const COLORREF ink = SkinSchemeTextColour(0);
+    int white = 0, inked = 0;
+    // The label's text, right of the box.
+    for (int y = 0; y < locked.height; ++y)
+        for (int x = 17; x < locked.width; ++x)
+        {
+            white += NearColour(locked.At(x, y), RGB(255, 255, 255), 24);
+            inked += NearColour(locked.At(x, y), ink, 24);
+        }
+    EXPECT_EQ(0, white) << "white pixels in the locked label";
+    EXPECT_GT(inked, 20) << "the label in the scheme's colour";
+    RECT text = {17, 0, locked.width, locked.height};
+    EXPECT_GT(screenlook::TextContrast(locked, text), 2.0);
+    Shot(popup.GetSafeHwnd(), "option_popup_locked");
     popup.DestroyWindow();
     fixture.theme.frame.tableGame = NULL;
     fixture.theme.frame.mainWindow = NULL;

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "core/text/Log.h"
 #include "net/MessageHeader.h"
 #include "res/resource.h"
@@ -18,14 +20,19 @@ namespace
 {
 char g_notice[512];
 
-// A resource string with one number, bounded.
+// A resource string with one number, bounded. The number goes in whole, as wide as it is (a
+// maximum of unit x balance passes the range of an int): its "%d" is written as "%lld".
 CString Format(UINT id, long long value)
 {
     CString format;
     if (!format.LoadString(id))
         return CString();
+    std::string wide = (const char*)format;
+    size_t at = wide.find("%d");
+    if (at != std::string::npos)
+        wide.replace(at, 2, "%lld");
     char text[256];
-    snprintf(text, sizeof(text), (const char*)format, (int)value);
+    snprintf(text, sizeof(text), wide.c_str(), value);
     return CString(text);
 }
 } // namespace
@@ -42,8 +49,6 @@ const char* GetExchangeNotice()
 
 ExchangeCheck CheckExchange(long long amount, int minimum, int unit, int balance)
 {
-    if (unit < 1)
-        unit = 1;
     ExchangeCheck r = {ExchangeCheck::SEND, 0, 0};
     if (amount <= 0 || amount < minimum)
     {
@@ -58,7 +63,8 @@ ExchangeCheck CheckExchange(long long amount, int minimum, int unit, int balance
         r.shown = maximum;
         return r;
     }
-    if (amount % unit)
+    // A unit of 0 (a rate under 100) has a maximum of 0: nothing gets this far.
+    if (unit > 0 && amount % unit)
     {
         amount -= amount % unit;
         r.outcome = ExchangeCheck::ROUNDED;
@@ -178,6 +184,7 @@ BOOL CExchangeForm::Exchange(CWnd* dialog)
 
 CDlgExchange::CDlgExchange(CWnd* parent) : CPictureDialog(IDD_EXCHANGE, parent)
 {
+    m_bExcludeButtons = TRUE;
 }
 
 INT_PTR CDlgExchange::DoModalWithRecord(const DWORD* record)
@@ -193,15 +200,15 @@ INT_PTR CDlgExchange::DoModalWithRate(int rate)
 BOOL CDlgExchange::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // Its buttons are the picture's: without the picture nothing could be exchanged.
     CGameTheme* theme = FrameTheme();
-    if (theme && MakePicture(theme->m_sExchangeBmpInfo.hbmpWnd, 20, FALSE))
-    {
-        AddButton(EXCHANGE_OK, theme->m_sExchangeBmpInfo.hbmpBtn[0], 52, 89);
-        AddButton(EXCHANGE_CANCEL, theme->m_sExchangeBmpInfo.hbmpBtn[1], 200, 89);
-        AddButton(EXCHANGE_CLOSE, theme->m_sExchangeBmpInfo.hbmpBtn[2], 303, 6);
-    }
+    if (!theme || MakePicture(theme->m_sExchangeBmpInfo.hbmpWnd, 20, FALSE) <= 0)
+        return FailCreation();
+    AddButton(EXCHANGE_OK, theme->m_sExchangeBmpInfo.hbmpBtn[0], 52, 89);
+    AddButton(EXCHANGE_CANCEL, theme->m_sExchangeBmpInfo.hbmpBtn[1], 200, 89);
+    AddButton(EXCHANGE_CLOSE, theme->m_sExchangeBmpInfo.hbmpBtn[2], 303, 6);
     m_form.Init(this, m_link);
-    if (m_bSkinned && m_link.m_hWnd)
+    if (m_link.m_hWnd)
     {
         static const COLORREF kLink[4] = {0xBD4BFF, 0xFFB348, 0x00DF93, 0xBCDDE9};
         int scheme = FrameSkinBack();

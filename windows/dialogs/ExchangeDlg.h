@@ -34,7 +34,8 @@ struct ExchangeCheck
     DWORD amount;    // what is sent (ROUNDED, SEND)
     long long shown; // the number of the notice
 };
-// unit: rate / 100, at least 1 (a rate under 100 would otherwise divide by zero).
+// unit: rate / 100; the largest amount is unit x balance, so a rate under 100 (unit 0) lets
+// nothing through.
 ExchangeCheck CheckExchange(long long amount, int minimum, int unit, int balance);
 
 // What both exchange dialogs share: the amount, rate, minimum and record, the labels they
@@ -45,7 +46,7 @@ public:
     CExchangeForm() : m_nAmount(0), m_nRate(0), m_nMinimum(0), m_pRecord(NULL) {}
     void SetRate(int rate);
     void SetMinimum(int value);
-    int GetUnit() const { return m_nRate / 100 > 0 ? m_nRate / 100 : 1; }
+    int GetUnit() const { return m_nRate / 100; }
     // record: word 2 minimum, word 3 rate; FALSE (nothing kept) for a rate below 1.
     BOOL TakeRecord(const DWORD* record);
     // FALSE for a rate below 1.

@@ -52,8 +52,8 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CPictureDialog::CPictureDialog(UINT templateId, CWnd* parent)
-    : CDialog(templateId, parent), m_bSchemeText(TRUE), m_nTemplate(templateId), m_bSkinned(FALSE),
-      m_nButtons(0), m_hBackBrush(NULL)
+    : CDialog(templateId, parent), m_bSchemeText(TRUE), m_bExcludeButtons(FALSE),
+      m_nTemplate(templateId), m_bSkinned(FALSE), m_nButtons(0), m_hBackBrush(NULL)
 {
     for (CSkinButton*& b : m_pButtons)
         b = NULL;
@@ -69,27 +69,33 @@ CPictureDialog::~CPictureDialog()
         DeleteObject(m_hBackBrush);
 }
 
-BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
+int CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan, BOOL keepPlace)
 {
     CGameTheme* theme = FrameTheme();
-    if (!theme || !picture)
-        return FALSE;
+    SIZE size = picture ? BitmapSize(picture) : SIZE{0, 0};
+    if (!theme || size.cx <= 0 || size.cy <= 0)
+    {
+        g_Log.Log("【CPictureDialog::MakePicture】no picture for dialog %u", m_nTemplate);
+        return 0;
+    }
     if (m_hBackBrush)
     {
         DeleteObject(m_hBackBrush); // made again from the new picture
         m_hBackBrush = NULL;
     }
-    SIZE size = BitmapSize(picture);
-    if (size.cx <= 0 || size.cy <= 0 || !m_image.Make(size.cx, size.cy))
+    if (!m_image.Make(size.cx, size.cy))
     {
-        g_Log.Log("【CPictureDialog::MakePicture】no memory image for dialog %u", m_nTemplate);
-        return FALSE;
+        g_Log.Log("【CPictureDialog::MakePicture】no memory image of %d x %d for dialog %u",
+                  (int)size.cx, (int)size.cy, m_nTemplate);
+        m_bSkinned = FALSE;
+        return -1;
     }
     // The picture is the whole window: no frame of the template's (a modal frame's edge would
     // push the picture in by its width, out from under the window's shape).
     ModifyStyle(WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME, 0);
     ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
-    SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | (keepPlace ? SWP_NOMOVE : 0));
     {
         CAnimTableLock hold(FrameAnimTable());
         theme->BltBitmap(m_image.dc, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
@@ -99,7 +105,18 @@ BOOL CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan)
     if (borderScan)
         ::SetWindowRgn(m_hWnd, CornerScanRegion(m_image.dc, size.cx, size.cy), TRUE);
     m_bSkinned = TRUE;
-    return TRUE;
+    return 1;
+}
+
+BOOL CPictureDialog::FailCreation()
+{
+    g_Log.Log("【CPictureDialog::OnInitDialog】dialog %u not created: no picture to show",
+              m_nTemplate);
+    if (m_bModal)
+        EndDialog(-1);
+    else
+        DestroyWindow();
+    return FALSE;
 }
 
 CSkinButton* CPictureDialog::AddButton(UINT id, HBITMAP strip, int x, int y)
@@ -132,6 +149,14 @@ void CPictureDialog::OnPaint()
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     RECT r;
     ::GetClientRect(m_hWnd, &r);
+    if (m_bExcludeButtons)
+    {
+        // The buttons keep their own drawing: the picture goes round them.
+        CDC* wrap = CDC::FromHandle(dc);
+        for (int i = 0; i < m_nButtons; ++i)
+            if (m_pButtons[i] && m_pButtons[i]->GetSafeHwnd())
+                m_pButtons[i]->ExcludeFromClip(wrap);
+    }
     if (m_image.dc)
         BitBlt(dc, 0, 0, r.right, r.bottom, m_image.dc, 0, 0, SRCCOPY);
     else

@@ -30,18 +30,25 @@ public:
     HDC GetImageDC() const { return m_image.dc; }
 
 protected:
-    // Sizes the window to the picture, copies it into the memory image (under the animation
-    // table's lock: the theme's shared memory context is also used by the animation thread)
-    // and cuts the region. borderScan: the region only loses the magenta pixels near the four
-    // corners (within 20 pixels of two edges), otherwise the theme's region routine with that
-    // corner size. FALSE when the picture or the memory image cannot be had.
-    BOOL MakePicture(HBITMAP picture, int corner, BOOL borderScan);
+    // Sizes the window to the picture (at (0, 0), or where it stands with keepPlace), copies it
+    // into the memory image (under the animation table's lock: the theme's shared memory
+    // context is also used by the animation thread) and cuts the region. borderScan: the region
+    // only loses the magenta pixels near the four corners (within 20 pixels of two edges),
+    // otherwise the theme's region routine with that corner size. 1 when made; 0 without a
+    // picture (nothing changed); -1 when the memory image cannot be made (logged; the old one
+    // is gone).
+    int MakePicture(HBITMAP picture, int corner, BOOL borderScan, BOOL keepPlace = FALSE);
+    // Ends a creation that failed: a modal run returns -1, a modeless Create FALSE. For the end
+    // of OnInitDialog.
+    BOOL FailCreation();
     // A visible owner-drawn picture button with a 4-frame strip at (x, y).
     CSkinButton* AddButton(UINT id, HBITMAP strip, int x, int y);
     // Reports the dialog to the observer (end of OnInitDialog).
     void NotifyObserver();
     // Whether static texts take the skin scheme's colour (FALSE: white).
     BOOL m_bSchemeText;
+    // Whether painting leaves the visible picture buttons alone (they draw themselves).
+    BOOL m_bExcludeButtons;
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);

@@ -57,9 +57,11 @@ INT_PTR CDlgTableInfo::ShowModal(const BYTE* body, DWORD length)
 BOOL CDlgTableInfo::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // Without its picture the box would have no button 189 to acknowledge with.
     CGameTheme* theme = FrameTheme();
-    if (theme && MakePicture(theme->m_sMessageDlgBmpInfo.hbmpWnd[0], 20, TRUE))
-        AddButton(TABLEINFO_OK, theme->m_sMessageDlgBmpInfo.hbmpBtn[2], 248, 80);
+    if (!theme || MakePicture(theme->m_sMessageDlgBmpInfo.hbmpWnd[0], 20, TRUE) <= 0)
+        return FailCreation();
+    AddButton(TABLEINFO_OK, theme->m_sMessageDlgBmpInfo.hbmpBtn[2], 248, 80);
     IFrameServices* services = GetFrameServices();
     ITableGame* game = services ? services->GetTableGame() : NULL;
     // The %d formats take ints: the values are passed as such.
@@ -185,26 +187,10 @@ BOOL CDlgAbout::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CGameTheme* theme = FrameTheme();
-    if (theme && MakePicture(theme->m_sAboutDlgBmpInfo.hbmpWnd, 20, TRUE))
-    {
-        AddButton(ABOUT_OK, theme->m_sAboutDlgBmpInfo.hbmpBtn[0], 295, 73);
-        AddButton(ABOUT_CLOSE, theme->m_sAboutDlgBmpInfo.hbmpBtn[1], 353, 6);
-    }
-    else
-    {
-        // No theme picture: a plain dark card of the template's size carries the lines.
-        RECT r;
-        GetClientRect(&r);
-        if (m_image.Make(std::max<int>(r.right, 300), std::max<int>(r.bottom, 130)))
-        {
-            SetWindowPos(NULL, 0, 0, m_image.size.cx, m_image.size.cy,
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-            RECT all = {0, 0, m_image.size.cx, m_image.size.cy};
-            HBRUSH back = CreateSolidBrush(RGB(48, 40, 32));
-            FillRect(m_image.dc, &all, back);
-            DeleteObject(back);
-        }
-    }
+    if (!theme || MakePicture(theme->m_sAboutDlgBmpInfo.hbmpWnd, 20, TRUE) <= 0)
+        return FailCreation();
+    AddButton(ABOUT_OK, theme->m_sAboutDlgBmpInfo.hbmpBtn[0], 295, 73);
+    AddButton(ABOUT_CLOSE, theme->m_sAboutDlgBmpInfo.hbmpBtn[1], 353, 6);
     char text[128];
     m_lines[0] = kPlatformName;
     DWORD ms = 0, ls = 0;
@@ -255,6 +241,47 @@ BOOL CDlgAbout::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- option pop-up ------------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(COptionCheckBox, CButton)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void COptionCheckBox::OnPaint()
+{
+    if (IsWindowEnabled())
+    {
+        Default();
+        return;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT r;
+    ::GetClientRect(m_hWnd, &r);
+    // The dialog gives the background (the picture behind the box) and the text colour.
+    HWND parent = ::GetParent(m_hWnd);
+    HBRUSH back =
+        parent ? (HBRUSH)::SendMessageA(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)m_hWnd)
+               : NULL;
+    if (back && back != (HBRUSH)::GetStockObject(HOLLOW_BRUSH))
+        ::FillRect(dc, &r, back);
+    const int box = 13;
+    RECT mark = {0, (r.bottom - box) / 2, box, (r.bottom - box) / 2 + box};
+    UINT state = DFCS_BUTTONCHECK | DFCS_INACTIVE;
+    if (::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        state |= DFCS_CHECKED;
+    ::DrawFrameControl(dc, &mark, DFC_BUTTON, state);
+    char text[128] = "";
+    ::GetWindowTextA(m_hWnd, text, sizeof(text));
+    HGDIOBJ oldFont = NULL;
+    if (HFONT font = (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0))
+        oldFont = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    RECT label = {box + 4, 0, r.right, r.bottom};
+    ::DrawTextA(dc, text, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont)
+        ::SelectObject(dc, oldFont);
+    ::EndPaint(m_hWnd, &ps);
+}
+
 CDlgOptionPopup::CDlgOptionPopup(CWnd* parent) : CPictureDialog(IDD_OPTION_POPUP, parent)
 {
 }
@@ -262,10 +289,13 @@ CDlgOptionPopup::CDlgOptionPopup(CWnd* parent) : CPictureDialog(IDD_OPTION_POPUP
 BOOL CDlgOptionPopup::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // The theme's picture, cut to its rounded shape; without one the plain dialog stays.
+    // The theme's picture, cut to its rounded shape (a theme without one leaves the plain
+    // dialog, whose check boxes work as they are).
     CGameTheme* theme = FrameTheme();
-    if (theme && theme->m_hOptionPopup)
-        MakePicture(theme->m_hOptionPopup, 20, FALSE);
+    if (theme && MakePicture(theme->m_hOptionPopup, 20, FALSE) < 0)
+        return FailCreation();
+    m_boxes[0].SubclassDlgItem(IDC_OPTION_AUTO, this);
+    m_boxes[1].SubclassDlgItem(IDC_OPTION_READY, this);
     NotifyObserver();
     return TRUE;
 }
@@ -307,8 +337,12 @@ void CDlgOptionPopup::Popup(LPCSTR text, BOOL withLabel)
     if (CWnd* item = GetDlgItem(IDC_OPTION_READY))
         item->EnableWindow(!ready);
     ShowWindow(SW_SHOWNA);
-    Invalidate(TRUE);
-    UpdateWindow();
+    // The picture of the felt on the table now: a felt change since the last pop-up brings
+    // another picture and shape.
+    if (theme)
+        MakePicture(theme->m_hOptionPopup, 20, FALSE, TRUE);
+    ::RedrawWindow(m_hWnd, NULL, NULL,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CDlgOptionPopup::GetOptions(DWORD* record)

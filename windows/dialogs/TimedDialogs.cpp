@@ -25,15 +25,19 @@ CDlgTimedBase::CDlgTimedBase(UINT templateId, int seconds, CWnd* parent)
 {
 }
 
-void CDlgTimedBase::Start(HBITMAP back, int corner)
+BOOL CDlgTimedBase::Start(HBITMAP back, int corner)
 {
-    MakePicture(back, corner, FALSE);
+    // Without the theme's picture the template's plain look stays; a picture whose memory
+    // copy cannot be made ends the dialog.
+    if (MakePicture(back, corner, FALSE) < 0)
+        return FALSE;
     char text[16];
     snprintf(text, sizeof(text), "%d", m_nRemaining);
     SetDlgItemText(IDC_TIMED_SECONDS, text);
     Invalidate();
     CenterWindow();
     SetTimer(1, 1000, NULL);
+    return TRUE;
 }
 
 void CDlgTimedBase::Tick()
@@ -97,7 +101,8 @@ BOOL CDlgTimedPrompt::OnInitDialog()
     HBITMAP back = theme ? theme->m_sExitDlgBmpInfo.hbmpWnd : NULL;
     if (theme && back)
     {
-        Start(back, 63);
+        if (!Start(back, 63))
+            return FailCreation();
         AddButton(TIMED_OK, theme->m_sExitDlgBmpInfo.hbmpBtn[0], 33, 105);
         AddButton(TIMED_CANCEL, theme->m_sExitDlgBmpInfo.hbmpBtn[1], 198, 105);
         AddButton(TIMED_CLOSE, theme->m_sExchangeBmpInfo.hbmpBtn[2], 303, 6);
@@ -106,8 +111,8 @@ BOOL CDlgTimedPrompt::OnInitDialog()
             theme->SetWindowRgnFromBitmap(m_hWnd, back, 20, RGB(255, 0, 255));
         }
     }
-    else
-        Start(NULL, 0);
+    else if (!Start(NULL, 0))
+        return FailCreation();
     NotifyObserver();
     return TRUE;
 }
@@ -122,7 +127,8 @@ BOOL CDlgTimedNotice::OnInitDialog()
     CDialog::OnInitDialog();
     CGameTheme* theme = FrameTheme();
     HBITMAP back = theme ? theme->m_sMessageDlgBmpInfo.hbmpWnd[0] : NULL;
-    Start(back, 20);
+    if (!Start(back, 20))
+        return FailCreation();
     if (theme && back)
         AddButton(TIMED_CLOSE, theme->m_sMessageDlgBmpInfo.hbmpBtn[2], 126, 106);
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

@@ -20,7 +20,8 @@ public:
 protected:
     CDlgTimedBase(UINT templateId, int seconds, CWnd* parent);
     // The background and buttons of the theme; the region's corner size.
-    void Start(HBITMAP back, int corner);
+    // FALSE when the picture's memory copy cannot be made.
+    BOOL Start(HBITMAP back, int corner);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
