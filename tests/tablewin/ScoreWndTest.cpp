@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include "StandIns.h"
 #include "WindowFixture.h"
 #include "support/LogCapture.h"
@@ -18,6 +20,13 @@ using namespace tablewin;
 
 namespace
 {
+
+bool NearColour(COLORREF a, COLORREF b, int tolerance)
+{
+    return abs((int)GetRValue(a) - (int)GetRValue(b)) <= tolerance &&
+           abs((int)GetGValue(a) - (int)GetGValue(b)) <= tolerance &&
+           abs((int)GetBValue(a) - (int)GetBValue(b)) <= tolerance;
+}
 
 class ScoreWindow : public ::testing::Test
 {
@@ -241,6 +250,45 @@ TEST_F(ScoreWindowOnScreen, EveryHandOfTheGameIsListedAndTheEarlierOnesScrolledT
     ClickArrow(false);
     EXPECT_EQ(1, score->GetFirstVisible());
     SaveWindowShot(score, "score-all-hands");
+}
+
+// The OK button (确定) stands centred near the window's bottom edge, inside the panel's rim:
+// under and beside it the rim shows whole, as the panel's picture draws it, on every felt.
+TEST_F(ScoreWindowOnScreen, TheOkButtonStandsInsideThePanelsRim)
+{
+    for (int felt = 0; felt < 4; ++felt)
+    {
+        SCOPED_TRACE(felt);
+        ASSERT_TRUE(UseTestThemeFolder(felt));
+        score->ApplyTheme(TestTheme());
+        score->Show();
+        screenlook::Shot shot = Look();
+        HBITMAP panel = TestTheme()->m_hScoreWnd;
+        ASSERT_NE(nullptr, panel);
+        HWND ok = ::GetDlgItem(score->m_hWnd, ID_SCORE_OK);
+        ASSERT_NE(nullptr, ok);
+        RECT b, w;
+        ::GetWindowRect(ok, &b);
+        ::GetWindowRect(score->m_hWnd, &w);
+        const int left = b.left - w.left, right = b.right - w.left;
+        HDC dc = ::CreateCompatibleDC(NULL);
+        HGDIOBJ old = ::SelectObject(dc, panel);
+        // The rim: the bottom rows of the panel, 1 to 5 pixels in from its edge.
+        int covered = 0;
+        for (int y = shot.height - 6; y < shot.height - 1; ++y)
+            for (int x = left; x < right; ++x)
+                if (::GetPixel(dc, x, y) != RGB(255, 0, 255) &&
+                    !NearColour(shot.At(x, y), ::GetPixel(dc, x, y), 12))
+                    ++covered;
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        EXPECT_EQ(0, covered) << "pixels of the rim covered by the button";
+        SaveWindowShot(score, felt == 0 ? "score-ok-button" : "score-ok-button-felt");
+        ClickOk();
+        ASSERT_FALSE(score->IsWindowVisible()) << "the button still closes the window";
+    }
+    ASSERT_TRUE(UseTestThemeFolder(0));
+    score->ApplyTheme(TestTheme());
 }
 
 TEST_F(ScoreWindowOnScreen, TheTilesShownAreThoseOfThePickedRowInView)

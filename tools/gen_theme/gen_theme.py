@@ -85,6 +85,14 @@ def save_png(img, path):
     img.save(path, "PNG")
 
 
+def clear_band_below(strip, band):
+    """The strip with a clear band of that height under every frame (the frames keep their
+    width; the window shape leaves the band out)."""
+    out = Image.new("RGBA", (strip.width, strip.height + band), (0, 0, 0, 0))
+    out.paste(strip, (0, 0))
+    return out
+
+
 def on_magenta(img):
     """RGBA picture over magenta with a hard edge (window shapes and colour-keyed copies)."""
     out = Image.new("RGB", img.size, MAGENTA)
@@ -707,7 +715,10 @@ def make_theme(out, idx):
     # One picture for every skinned scroll bar, whose thickness is 17 (the score window's bar;
     # the phrase chooser's bar in the layout file below is as thick).
     save_bmp(scrollbar_picture(17), os.path.join(out, "LScrollbar.bmp"))
-    Bm("OKBtn.bmp", button_frames(80, 30, "确定", 4))
+    # The score window's OK button stands centred 2 pixels above the window's bottom edge:
+    # its frames carry a clear band below the button, so that the button sits inside the
+    # panel's rim instead of over it.
+    Bm("OKBtn.bmp", clear_band_below(button_frames(80, 30, "确定", 4), 10))
     Bm("ThemeSoundWnd.bmp", rounded_panel(220, 260, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题"))
     for i in range(2):
         Bm("ThemeSoundLine%02d.bmp" % (i + 1), Image.new("RGBA", (200, 2), (214, 168, 80, 255) if i == 0 else (120, 90, 40, 255)), magenta=False)
@@ -1131,8 +1142,8 @@ nColWidth=91
 cnMaxRow=6
 cnMaxCol=5
 rcScrollBar=495,60,512,173
-rcOkBtn=230,268,310,298
-ptDefault=120,222
+rcOkBtn=230,258,310,298
+ptDefault=120,214
 
 [lHelpWnd]
 ptWnd=202,140
