@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/data/HMFileUtil.h"
 #include "core/text/Log.h"
 #include "net/FrameworkHelpers.h"
 #include "windows/PlatformShare.h"
@@ -212,8 +213,7 @@ AdRequest* BuildAdRequest(const void* record, size_t size, const char* name, con
         }
         char file[MAX_PATH * 2];
         snprintf(file, sizeof(file), "%s\\Advert\\%u\\%s", folder, req->id, page.c_str());
-        DWORD attr = GetFileAttributesA(file);
-        if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY))
+        if (!PathExists(file) || DirectoryExists(file))
         {
             t = missing(i);
             continue;
@@ -350,8 +350,7 @@ int CHMAdCtrl::Navigate(const char* address, BOOL show)
         if (page.size() > 259)
             page.resize(259);
         page += ".htm";
-        DWORD attr = GetFileAttributesA(page.c_str());
-        if (attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY))
+        if (FileExists(page.c_str()))
             Method9(0, page.c_str(), NULL, NULL, 0, 0);
     }
     return 0;

@@ -18,15 +18,13 @@ void MakeAbsolutePath(char* path);
 BOOL SetCurrentFolder(const char* path);
 
 // --- existence and size -----------------------------------------------------------------------
-BOOL PathExists(const char* path);
-BOOL FileExists(const char* path);
+// PathExists, FileExists and StripFileName (a path text cut in place) live with the program
+// folder's reader, which cuts the program's path with StripFileName.
+#include "core/text/PathTests.h"
 BOOL DirectoryExists(const char* path);
 UINT32 GetFileSizeByName(const char* path);
 
 // --- path texts (in place) --------------------------------------------------------------------
-// Cuts the path at its last "\" or ":" (the separator goes). A path without either is left
-// unchanged and gives 0.
-BOOL StripFileName(char* path);
 // Keeps only what follows the last "\" or ":" (a bare name stays as it is).
 BOOL StripPath(char* path);
 // Cuts at the last "\"; 0 when the path is empty or has none.

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/text/MbChar.h"
+#include "core/text/PathTests.h"
 
 namespace
 {
@@ -43,13 +44,8 @@ std::string GetProgramFolder()
     if (n == 0 || n >= MAX_PATH)
         return std::string();
     path[n] = 0;
-    char* cut = NULL;
-    for (char* p = path; *p; p = MbNext(p))
-        if (*p == '\\')
-            cut = p;
-    if (cut == NULL)
+    if (!StripFileName(path))
         return std::string();
-    *cut = 0;
     if (!IsAbsoluteFolder(path))
         return std::string();
     return path;
