@@ -1,7 +1,7 @@
 #include "core/data/HMIniFile.h"
 #include "core/data/HMFileUtil.h"
-#include "core/text/HMPathScan.h"
 #include "core/text/Log.h"
+#include "core/text/TextScan.h"
 #include "core/data/Rc6Cipher.h"
 
 #include <new>
@@ -35,16 +35,6 @@ BOOL KeyCipher(CRc6Cipher& cipher, const std::string& passPhrase)
     if (!PassPhraseUsable(passPhrase.c_str()))
         return FALSE;
     return cipher.SetKey(passPhrase.data(), (UINT)passPhrase.size() * 8);
-}
-
-// Trims blanks (the space character only) from both ends of [begin, end).
-std::string Trimmed(const char* begin, const char* end)
-{
-    while (begin < end && *begin == ' ')
-        ++begin;
-    while (end > begin && end[-1] == ' ')
-        --end;
-    return std::string(begin, end);
 }
 
 bool IsNameless(const char* section)
@@ -340,33 +330,33 @@ CHMIniFile::Key* CHMIniFile::AddKey(Section* section, const std::string& name)
 
 void CHMIniFile::ParseLine(char* line, Section*& current)
 {
-    char* p = line;
-    while (*p == ' ')
-        ++p;
+    char* p = SkipChar(line, ' ');
     if (!*p || *p == ';')
         return;
 
     if (*p == '[')
     {
-        const char* close = HMFindFirstOf(p + 1, "]");
-        if (!close)
+        // The name runs to the first "]"; a header without one is no header.
+        char* name = TextInBrackets(p, '[', ']');
+        if (!name)
             return;
-        std::string name = Trimmed(p + 1, close);
-        if (name.empty())
+        name = TrimRightChar(SkipChar(name, ' '), ' ');
+        if (!*name)
             return;
-        Section* s = FindSection(name.c_str());
+        Section* s = FindSection(name);
         if (!s)
-            s = AddSection(name.c_str());
+            s = AddSection(name);
         current = s;
         return;
     }
 
-    char* eq = strchr(p, '=');
-    if (!eq || eq == p)
+    // The value follows the first "=" and ends at the first ";" after it.
+    char* valueStart = TextBetween(p, '=', ';');
+    if (!valueStart || valueStart == p + 1)
         return;
-    std::string key = Trimmed(p, eq);
-    char* valueEnd = strchr(eq + 1, ';');
-    std::string value = Trimmed(eq + 1, valueEnd ? valueEnd : eq + 1 + strlen(eq + 1));
+    valueStart[-1] = 0;
+    std::string key = TrimRightChar(p, ' ');
+    std::string value = TrimRightChar(SkipChar(valueStart, ' '), ' ');
     if (key.empty() || value.empty())
         return;
 
