@@ -4,28 +4,21 @@
 
 #include "afx/AfxDataExchange.h"
 #include "core/image/DibHelpers.h"
-#include "core/image/ImageDecode.h"
+#include "core/image/GifDecoder.h"
 #include "core/text/Log.h"
 #include "windows/skin/DrawButton.h"
 
 namespace
 {
 const COLORREF kPopupMagenta = RGB(255, 0, 255);
-// The largest picture a frame resource may hold.
-const DWORD kMaxPictureBytes = 4u * 1024 * 1024;
 
+// A frame picture: a bitmap resource, or a GIF or BMP picture held as a resource of another type.
 HBITMAP LoadPiece(HINSTANCE module, UINT id, LPCSTR type)
 {
     if (type == RT_BITMAP)
         return (HBITMAP)LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
                                    LR_CREATEDIBSECTION);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
-    DWORD size = found ? SizeofResource(module, found) : 0;
-    HGLOBAL data = found ? LoadResource(module, found) : NULL;
-    const void* bytes = data ? LockResource(data) : NULL;
-    if (!bytes || size == 0 || size > kMaxPictureBytes)
-        return NULL;
-    return DecodeImageToBitmap(bytes, size);
+    return LoadGifResOrFile(module, MAKEINTRESOURCEA(id), type, 0);
 }
 } // namespace
 
