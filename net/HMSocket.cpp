@@ -779,18 +779,6 @@ BOOL CHMSocket::DefersClose(int nErrorCode)
     return TRUE;
 }
 
-BOOL CHMSocket::PeekNextMessageId(DWORD* id)
-{
-    if (!id || m_hSocket == INVALID_SOCKET || m_bTunnelling || m_bRecvTransform ||
-        m_nRecvFill != 0 || GetReadableCount() < 4)
-        return FALSE;
-    DWORD next = 0;
-    if (::recv(m_hSocket, (char*)&next, 4, MSG_PEEK) != 4)
-        return FALSE;
-    *id = next;
-    return TRUE;
-}
-
 void CHMSocket::EnableReceive()
 {
     if (m_bReceiveEnabled)

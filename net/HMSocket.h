@@ -117,10 +117,6 @@ public:
     void PauseReceive();
     void ResumeReceive();
     BOOL IsReceiveEnabled() const { return m_bReceiveEnabled; }
-    // The id of the next message when its header has already arrived and none is being read:
-    // FALSE when nothing is there yet, or the stream is tunnelled or transformed (its bytes
-    // are then not the messages as they are).
-    BOOL PeekNextMessageId(DWORD* id);
 
     void SetCallbacks(HMTextBoxFn textBox, HMIdBoxFn idBox);
     void SetProgressCallback(HMProgressFn fn) { m_pfnProgress = fn; }

@@ -161,7 +161,8 @@ void CMainFrame::OnMultipleScoreReply(MessageHeader* message)
 
 void CMainFrame::OnSeatAnim(MessageHeader* message)
 {
-    ShowSeatAnim(BodyDword(message, 0), 1, 2);
+    // What the server sends next waits for the animation.
+    DelayMessages(ShowSeatAnim(BodyDword(message, 0), 1, 2));
 }
 
 void CMainFrame::OnScoreAnims(MessageHeader* message)

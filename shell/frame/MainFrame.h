@@ -295,10 +295,8 @@ public:
     // Set to 1 once the table set-up (message 0xB021, sub-code 16) has run.
     int m_bSetupDone;
     CTableView m_tableView;
-    // The score items of a hand's end: up to four a chair, every chair's in flight at once;
-    // each launch takes the next sprite in turn.
-    CFlyingSprite m_flyingSprites[16];
-    int m_nNextSprite = 0;
+    // The score items of a hand's end: up to four a chair, item i on sprite i.
+    CFlyingSprite m_flyingSprites[4];
     CHMDesCipher m_desCipher;
     CVODuvaRa m_chat; // the chat control's host, control id FRAME_CHAT_ID
     HACCEL m_hAccel;  // accelerator table 116

@@ -36,7 +36,6 @@ enum
 };
 
 const int kSeatAnimStepMs = 200;
-const DWORD kScoreAnimsMessage = 0xB011;
 
 // A loser's cartoon: the player whose discard another won on.
 const int kLoserCartoon = 8;
@@ -340,27 +339,11 @@ int CMainFrame::ShowScoreAnims(const int* message)
     default: start = {(area.left + area.right) / 2, area.top}; break;
     }
     const int signFirst[4] = {-1, 1, 1, -1}, signSecond[4] = {1, -1, -1, 1};
-    const int sprites = (int)(sizeof(m_flyingSprites) / sizeof(m_flyingSprites[0]));
+    // Item i flies on sprite i; the server's next messages wait for the last one's flight.
     int length = 0;
     for (int i = 0; i < count; ++i)
-    {
-        CFlyingSprite& sprite = m_flyingSprites[m_nNextSprite];
-        m_nNextSprite = (m_nNextSprite + 1) % sprites;
-        length = sprite.Launch(start.x, start.y, first[i] * signFirst[i], second[i] * signSecond[i],
-                               body[3 + i], flag);
-    }
-    // The server sends the score items of a hand's end one chair at a time. When the next
-    // chair's are here already they take off now beside these, and the last chair's hold
-    // covers the flights: every chair's score flies at once instead of each waiting for the
-    // one before to land.
-    DWORD next = 0;
-    CMahJongSocket* socket = GetSocket();
-    if (socket && socket->PeekNextMessageId(&next) && next == kScoreAnimsMessage)
-    {
-        if (TestPaceTrace())
-            g_Log.Log("pace: the next chair's score items fly along");
-        return length;
-    }
+        length = m_flyingSprites[i].Launch(start.x, start.y, first[i] * signFirst[i],
+                                           second[i] * signSecond[i], body[3 + i], flag);
     DelayMessages(length);
     return length;
 }

@@ -534,9 +534,9 @@ TEST_F(DispatchFrameTest, TimerFivePlaysTheQueuedScoreCartoonsThenSendsTheMultip
         SCOPED_TRACE(stage);
         frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
         frame->KillTimer(FRAME_TIMER_SCORES); // the test ticks it
-        // Each launch takes the next sprite: a stage's two items the two after the last's.
-        EXPECT_EQ(10 + stage, frame->m_flyingSprites[2 * stage].GetFace());
-        EXPECT_EQ(20 + stage, frame->m_flyingSprites[2 * stage + 1].GetFace());
+        // Item i of each stage flies on sprite i.
+        EXPECT_EQ(10 + stage, frame->m_flyingSprites[0].GetFace());
+        EXPECT_EQ(20 + stage, frame->m_flyingSprites[1].GetFace());
         EXPECT_TRUE(TakeSentIds().empty());
     }
     EXPECT_TRUE(frame->m_queuedScoreAnims.empty());

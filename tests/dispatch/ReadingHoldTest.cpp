@@ -42,32 +42,55 @@ TEST_F(DispatchFrameTest, AHoldWhoseReleaseNeverComesIsLiftedAndATimedOneKeepsIt
         << "the table listens again";
 }
 
-// The server sends the score items of a hand's end one chair at a time, all at once: every
-// chair's score takes off as it comes, beside the others', and the messages after them wait
-// for the flights once, not for one chair's flight after another.
-TEST_F(DispatchFrameTest, EveryChairsScoreFliesAtOnceAndWhatFollowsWaitsForTheFlightsOnce)
+// The server sends the score items of a hand's end one chair at a time. Each chair's items
+// fly from its discard area, item i on sprite i, and what the server sends after them waits
+// for that flight: a following 0xB011 with no items, one with five (which starts nothing)
+// and one too short to read (dropped) neither end the hold early nor add one of their own.
+TEST_F(DispatchFrameTest, EachChairsScoreFlightHoldsTheMessagesAfterItForItsLength)
 {
     SetUpTable(0);
     CMahJongSocket& socket = *frame->GetSocket();
     socket.EnableReceive();
+    const CartoonTiming dice = frame->GetTheme()->GetCartoonTiming(CARTOON_DICE);
+    const DWORD flight = (DWORD)(dice.nInterval * dice.nLoop);
+    ASSERT_GT(flight, 1000u) << "the theme's die flies for " << flight << " ms";
     const int before = frame->m_nDispatched;
-    std::vector<Wire> scores;
-    for (int chair = 0; chair < 4; ++chair)
-        scores.push_back(Msg(0xB011, {chair, 0, 1, chair == 0 ? 24 : -8}));
-    scores.push_back(Msg(0xB00B, {0})); // the winner's seat animation, after the scores
-    SendFromServer(scores);
-    ASSERT_TRUE(PumpUntil([&] { return frame->m_nDispatched >= before + 4; }, 60000))
-        << "the four chairs' scores were read";
-    // Four flights in the air at once, one from each chair's discard area.
-    int flying = 0;
-    for (const CFlyingSprite& sprite : frame->m_flyingSprites)
-        if (sprite.GetAnimId() && frame->m_tableView.Find(sprite.GetAnimId()))
-            ++flying;
-    EXPECT_EQ(4, flying) << "every chair's score flies beside the others'";
-    // What follows waits for them: held now, read once the hold of the last flight ends.
-    EXPECT_EQ(before + 4, frame->m_nDispatched);
-    EXPECT_FALSE(socket.IsReceiveEnabled());
-    frame->SendMessage(WM_TIMER, FRAME_TIMER_RELEASE, 0);
-    EXPECT_TRUE(PumpUntil([&] { return frame->m_nDispatched >= before + 5; }, 60000))
-        << "the seat animation after the scores";
+    const int refusedBefore = frame->m_nRefused;
+    std::vector<Wire> messages;
+    messages.push_back(Msg(0xB011, {0, 0, 2, 24, 8}));          // chair 0: two items
+    messages.push_back(Msg(0xB011, {1, 0, 0}));                 // no items
+    messages.push_back(Msg(0xB011, {1, 0, 5, 1, 2, 3, 4, 5}));  // five: starts nothing
+    messages.push_back(Msg(0xB011, {2, 0, 3, -8}));             // too short: dropped
+    messages.push_back(Msg(0xB011, {3, 0x08000000, 1, -16}));   // chair 3: one item, long
+    messages.push_back(Msg(0xB00B, {0}));                       // the winner's seat animation
+    SendFromServer(messages);
+
+    // When each message was handed to the frame.
+    std::vector<DWORD> at;
+    const DWORD start = ::GetTickCount();
+    while ((int)at.size() < (int)messages.size() && ::GetTickCount() - start < 60000)
+    {
+        PumpUntil([&] { return frame->m_nDispatched > before + (int)at.size(); }, 60000);
+        while ((int)at.size() < frame->m_nDispatched - before)
+            at.push_back(::GetTickCount());
+        if ((int)at.size() == 1)
+        {
+            // Chair 0's two items in the air, on the first two sprites, the rest held.
+            EXPECT_EQ(24, frame->m_flyingSprites[0].GetFace());
+            EXPECT_EQ(8, frame->m_flyingSprites[1].GetFace());
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE(frame->m_tableView.Find(frame->m_flyingSprites[i].GetAnimId()))
+                    << "item " << i << " flies";
+            EXPECT_FALSE(socket.IsReceiveEnabled()) << "the flight holds what follows";
+        }
+    }
+    ASSERT_EQ(messages.size(), at.size()) << "every message was read in the end";
+    EXPECT_EQ(refusedBefore + 1, frame->m_nRefused) << "the short one was dropped";
+    // The hold of chair 0's flight lasts its length (a timer may come a tick early under
+    // Wine: 50 ms of slack), whatever came after it; the empty, the five-item and the dropped
+    // message hold nothing, and chair 3's flight holds the seat animation in turn.
+    EXPECT_GE(at[1] - at[0] + 50, flight) << "chair 0's flight held for " << at[1] - at[0];
+    EXPECT_LT(at[3] - at[1], flight / 2) << "a message with no flight held the table";
+    EXPECT_GE(at[5] - at[4] + 50, flight) << "chair 3's flight held for " << at[5] - at[4];
+    EXPECT_EQ(-16, frame->m_flyingSprites[0].GetFace());
 }
