@@ -10,7 +10,6 @@
 #include "table/ImageDraw.h"
 #include "table/TableView.h"
 #include "table/WidgetSupport.h"
-#include "windows/WindowDrawing.h"
 #include "windows/skin/SkinButton.h"
 #include "windows/skin/SkinComboBox.h"
 
@@ -142,10 +141,9 @@ void CDlgSoundTheme::Skin()
     if (m_pCombo->SubclassDlgItem(IDC_SOUND_THEME_COMBO, this))
     {
         m_pCombo->SetSkinBitmap(m_pComboBitmap, 0, 20, 20);
-        // The picked voice on the scheme's selection colour: the magenta of the pictures is
-        // their transparent colour, never a colour to show.
-        m_pCombo->SetSelColors(SkinSchemeSelectionColour(skin), RGB(255, 216, 0));
-        m_pCombo->SetNormalColors(skin == 0 ? RGB(43, 11, 44) : RGB(40, 56, 81), RGB(255, 216, 0));
+        // The voices' list: gold on magenta, the picked one and the others alike.
+        m_pCombo->SetSelColors(RGB(255, 0, 255), RGB(255, 216, 0));
+        m_pCombo->SetNormalColors(RGB(255, 0, 255), RGB(255, 216, 0));
     }
 }
 
