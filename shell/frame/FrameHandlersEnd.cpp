@@ -175,13 +175,18 @@ void CMainFrame::OnSeatEffect(MessageHeader* message)
     const int chair = BodyDword(message, 0);
     const int effect = BodyDword(message, 8);
     const int view = GetPlayerView(chair);
+    // The phrase's text at the seat's effect point (beside the seat's portrait, clear of every
+    // hand) for three seconds.
     CGameTheme* theme = GetTheme();
-    POINT pt = theme ? theme->GetCartoonPoint(view, 4) : POINT{0, 0};
-    AnimEntry e =
-        FrameAnim(pt.x, pt.y, 60, 500, 6, ANIM_END_REMOVE, kSeatEffectKind, effect, 0, this);
-    if (DWORD id = AddAnim(&e))
-        StartAnim(id);
-    m_nSeatEffectView = view;
+    if (theme && view >= 0 && view <= 3)
+    {
+        const POINT pt = theme->m_sThemeSound.m_ptTip[view];
+        AnimEntry e =
+            FrameAnim(pt.x, pt.y, 60, 500, 6, ANIM_END_REMOVE, kSeatEffectKind, effect, 0, this);
+        if (DWORD id = AddAnim(&e))
+            StartAnim(id);
+        m_nSeatEffectView = view;
+    }
     if (GetSettings()->ThemeSound)
         PlaySound(1, effect, BodyDword(message, 6), BodyDword(message, 7), 0);
 }

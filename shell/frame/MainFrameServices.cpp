@@ -1,6 +1,10 @@
 // The frame's animation call-backs, its seat and score animations and its sounds.
 #include "shell/frame/MainFrame.h"
 
+#include <map>
+#include <mutex>
+#include <string>
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -15,6 +19,7 @@
 #include "table/ImageDraw.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "table/PhraseBook.h"
 #include "core/text/HMRandom.h"
 #include "core/text/IniProfile.h"
 
@@ -72,15 +77,22 @@ void DrawPictureFrame(HDC hdc, Gdiplus::Bitmap* picture, int index, int frame, i
     DrawImagePart(&g, picture, x, y, (frame % cells) * cell, 0, cell, (int)picture->GetHeight());
 }
 
-// The caption of the user's sound theme: its file's theme name, else a numbered name.
-CString GetSoundThemeText(int theme)
+// The caption of a seat effect: the phrase's own text, as the phrase chooser lists it (key
+// "Text" of its section in sound theme 0); "" for an effect that is no phrase of ours. The
+// animation thread draws it on every pass of the effect: each phrase's file is read once.
+CString GetSoundThemeText(int effect)
 {
-    char name[64] = "";
-    GetIniString("Theme", "Name", "", name, sizeof(name), SoundThemeFile(theme).c_str());
-    CString text(name);
-    if (text.IsEmpty())
-        text.Format("音效主题 %d", theme);
-    return text;
+    static std::mutex lock;
+    static std::map<int, std::string> known;
+    std::lock_guard<std::mutex> hold(lock);
+    auto found = known.find(effect);
+    if (found == known.end())
+    {
+        CPhraseBook book;
+        book.Load(SoundThemeFile(0));
+        found = known.emplace(effect, book.GetText(effect)).first;
+    }
+    return CString(found->second.c_str());
 }
 
 } // namespace
@@ -194,13 +206,14 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
     }
     case KIND_SOUND_CAPTION:
     {
+        // The phrase a player picked, in a box at the seat's effect point.
+        CString text = GetSoundThemeText(entry->extra);
         HBITMAP back = theme->m_hThemeSoundTip[0];
         BITMAP bm;
-        if (!back || !GetObject(back, sizeof(bm), &bm))
+        if (text.IsEmpty() || !back || !GetObject(back, sizeof(bm), &bm))
             break;
         theme->TransparentBltBitmap(hdc, entry->x, entry->y, bm.bmWidth, bm.bmHeight, back, 0, 0,
                                     RGB(255, 0, 255));
-        CString text = GetSoundThemeText((int)GetSettings()->ThemeSound);
         COLORREF colour;
         switch (GetSettings()->SkinBack)
         {
@@ -209,12 +222,19 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
         case 2: colour = 0xA8DABB; break;
         default: colour = 0xBCDDE9; break;
         }
-        RECT box = {entry->x + 6, entry->y + 4, entry->x + bm.bmWidth - 6,
-                    entry->y + bm.bmHeight - 4};
+        RECT box = {entry->x + 8, entry->y + 3, entry->x + bm.bmWidth - 8,
+                    entry->y + bm.bmHeight - 3};
         int oldMode = SetBkMode(hdc, TRANSPARENT);
         COLORREF oldColour = SetTextColor(hdc, colour);
         HGDIOBJ oldFont = theme->m_hFont ? SelectObject(hdc, theme->m_hFont) : NULL;
-        DrawTextA(hdc, text, text.GetLength(), &box, DT_WORDBREAK | DT_NOPREFIX);
+        // Wrapped to the box, its lines centred in it.
+        RECT need = box;
+        DrawTextA(hdc, text, text.GetLength(), &need,
+                  DT_WORDBREAK | DT_NOPREFIX | DT_CENTER | DT_CALCRECT);
+        const int spare = (box.bottom - box.top) - (need.bottom - need.top);
+        if (spare > 0)
+            box.top += spare / 2;
+        DrawTextA(hdc, text, text.GetLength(), &box, DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
         if (oldFont)
             SelectObject(hdc, oldFont);
         SetTextColor(hdc, oldColour);

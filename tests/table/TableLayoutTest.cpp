@@ -592,3 +592,59 @@ TEST(TableLayout, EveryMaximiseAndRestoreLaysTheTableOutAsItOpensAtThatSize)
                 << large.w << "x" << large.h;
     }
 }
+
+// At every size a table takes (restored, maximised on the usual screens, the two layout
+// classes with either image class): the phrase chooser, where it opens (the layout's point,
+// 130 pixels further left on a small table), covers no tile of the player's hand or melds (a
+// tile raised under the pointer included), nor the control buttons above the hand, nor its own
+// button, and stays inside the table; and a seat's effect (a picked phrase in the caption
+// picture at the seat's effect point) covers no tile of any seat's hand or melds.
+TEST(TableLayout, ThePhraseChooserAndTheSeatEffectsCoverNoHand)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    const FrameSize sizes[] = {{1024, 743}, {1024, 768}, {1280, 800}, {1366, 768},
+                               {1240, 960}, {1280, 1024}, {1600, 1200}};
+    for (const FrameSize& s : sizes)
+    {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        CGameTheme t;
+        ASSERT_TRUE(t.LoadTheme(NULL, s.w, s.h));
+        BITMAP wnd = {}, tip = {};
+        ASSERT_TRUE(GetObject(t.m_hThemeSoundWnd, sizeof(wnd), &wnd));
+        ASSERT_TRUE(GetObject(t.m_hThemeSoundTip[0], sizeof(tip), &tip));
+        const bool small = !(s.w >= 1240 && s.h >= 971) && (s.w < 1400 || s.h < 847);
+        POINT at = t.m_sThemeSound.m_ptWnd;
+        if (small)
+            at.x -= 130;
+        const RECT chooser = {at.x, at.y, at.x + wnd.bmWidth, at.y + wnd.bmHeight};
+        EXPECT_TRUE(Inside(chooser, RECT{0, 0, s.w, s.h})) << "chooser " << Text(chooser);
+        // Seat 3's hand row first (a tile of it rises under the pointer), then its melds.
+        std::vector<RECT> local = SeatTiles(t, 3);
+        local[0].top -= 12;
+        std::vector<std::pair<std::string, RECT>> mine;
+        for (const RECT& r : local)
+            mine.push_back({"hand or meld", r});
+        for (int k : {1, 2, 3, 13})
+            mine.push_back({"main button " + std::to_string(k), t.m_rcMainButton[k]});
+        for (const auto& m : mine)
+            EXPECT_FALSE(Overlap(chooser, m.second))
+                << "the chooser " << Text(chooser) << " covers the " << m.first << " "
+                << Text(m.second);
+
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            const POINT p = t.m_sThemeSound.m_ptTip[seat];
+            const RECT effect = {p.x, p.y, p.x + tip.bmWidth, p.y + tip.bmHeight};
+            EXPECT_TRUE(Inside(effect, t.m_rcPlayArea))
+                << "seat " << seat << "'s effect " << Text(effect);
+            for (int other = 0; other < 4; ++other)
+                for (const RECT& r : other == 3 ? local : SeatTiles(t, other))
+                {
+                    EXPECT_FALSE(Overlap(effect, r))
+                        << "seat " << seat << "'s effect " << Text(effect) << " covers seat "
+                        << other << "'s tiles " << Text(r);
+                }
+        }
+    }
+}

@@ -726,10 +726,12 @@ def make_theme(out, idx):
     for i in range(2):
         Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, *DARK_PANEL, 8))
     # The switch is an eight-frame strip (four looks off, four on); the page buttons two-frame
-    # strips (normal, selected), the seventh (the history page) small, at the top left.
+    # strips (normal, selected), each labelled with the page it shows: the five phrase groups
+    # of the sound theme (tools/gen_sound: greetings, hurry, praise, bad luck, farewell), all
+    # phrases, and the seventh (the history page) small, at the top left.
     Bm("ChatSwitch.bmp", button_frames(24, 20, "聊", 8))
-    for i in range(6):
-        Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, "播放停止上页下页确定取消"[i * 2:i * 2 + 2], 2))
+    for i, label in enumerate(PHRASE_PAGES):
+        Bm("ThemeSoundBtn%d.bmp" % (i + 1), button_frames(60, 24, label, 2))
     Bm("ThemeSoundBtn7.bmp", button_frames(44, 20, "历史", 2))
     for i in range(4):
         Bm("HelpWnd%d.bmp" % i, rounded_panel(620, 460, *DARK_PANEL, 16, "帮助"))
@@ -1031,6 +1033,9 @@ def make_cartoons(out):
             save_png(end, os.path.join(out, "Lendcartoon%d.png" % n))
 
 
+# The phrase chooser's page buttons 1-6 (commands 140-145): the groups 1-5, then all phrases.
+PHRASE_PAGES = ("问候", "催促", "夸奖", "懊恼", "告别", "全部")
+
 # ---- layout and settings files ---------------------------------------------------------------
 
 DEFAULT_THM = """; Table layout: rectangles are left, top, right, bottom; points are x, y (frame pixels).
@@ -1115,21 +1120,26 @@ ptWinTile=470,108
 rcWinMode=24,104,540,144
 
 [lThemeSoundWnd]
-ptWnd=700,400
-ptTip0=30,242
-ptTip1=484,84
-ptTip2=790,242
-ptTip3=484,513
+; The phrase chooser (220 x 260, 130 pixels further left on a small table) opens over the right
+; of the table above the control buttons, clear of the player's hand at every size. A seat's
+; effect (ThemeSoundTip, 160 x 40) stands inside the table beside its portrait: right of the
+; left seat's hand and melds, under the top portrait, left of the right seat's hand, and above
+; the local portrait clear of the melds; every point follows its portrait's place.
+ptWnd=920,230
+ptTip0=194,310
+ptTip1=488,112
+ptTip2=682,310
+ptTip3=488,458
 rcInnerWnd=8,36,200,196
 rcTipWnd=0,0,160,40
 rcSelect=10,40,198,62
 rcScrollBar=203,36,220,196
-ptBtn0=10,228
-ptBtn1=80,228
-ptBtn2=150,228
-ptBtn3=10,200
-ptBtn4=80,200
-ptBtn5=150,200
+ptBtn0=10,200
+ptBtn1=80,200
+ptBtn2=150,200
+ptBtn3=10,228
+ptBtn4=80,228
+ptBtn5=150,228
 ptBtn6=10,8
 
 [lScoreWnd]
