@@ -204,6 +204,8 @@ void CThemeSoundWnd::ShowBelowButton()
         m_nPage = 0;
         SelectPage(PHRASE_PAGE_HISTORY);
     }
+    else
+        DrawList(); // no line under the pointer any more (the last pick's is still drawn)
     Place();
     SetWindowPos(NULL, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -329,6 +331,8 @@ void CThemeSoundWnd::OnPaint()
     for (CSkinButton* b : m_pPages)
         if (b && b->GetSafeHwnd())
             b->ExcludeFromClip(CDC::FromHandle(dc));
+    if (m_pSwitch && m_pSwitch->GetSafeHwnd())
+        m_pSwitch->ExcludeFromClip(CDC::FromHandle(dc));
     if (m_pScroll && m_pScroll->GetSafeHwnd())
     {
         CRect r;

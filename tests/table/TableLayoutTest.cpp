@@ -598,7 +598,8 @@ TEST(TableLayout, EveryMaximiseAndRestoreLaysTheTableOutAsItOpensAtThatSize)
 // 130 pixels further left on a small table), covers no tile of the player's hand or melds (a
 // tile raised under the pointer included), nor the control buttons above the hand, nor its own
 // button, and stays inside the table; and a seat's effect (a picked phrase in the caption
-// picture at the seat's effect point) covers no tile of any seat's hand or melds.
+// picture at the seat's effect point) covers no tile of any seat's hand or melds, nor a
+// portrait or a wind badge.
 TEST(TableLayout, ThePhraseChooserAndTheSeatEffectsCoverNoHand)
 {
     ThemeWorkDir dir;
@@ -645,6 +646,12 @@ TEST(TableLayout, ThePhraseChooserAndTheSeatEffectsCoverNoHand)
                         << "seat " << seat << "'s effect " << Text(effect) << " covers seat "
                         << other << "'s tiles " << Text(r);
                 }
+            // Nor a portrait or a wind badge.
+            for (int other = 0; other < 4; ++other)
+                for (const RECT& r : {t.m_rcAvatar[other], t.m_rcFlowerArea[other]})
+                    EXPECT_FALSE(Overlap(effect, r))
+                        << "seat " << seat << "'s effect " << Text(effect) << " covers seat "
+                        << other << "'s portrait or wind " << Text(r);
         }
     }
 }

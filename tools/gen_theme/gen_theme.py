@@ -722,7 +722,10 @@ def make_theme(out, idx):
     Bm("ThemeSoundWnd.bmp", rounded_panel(220, 260, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题"))
     for i in range(2):
         Bm("ThemeSoundLine%02d.bmp" % (i + 1), Image.new("RGBA", (200, 2), (214, 168, 80, 255) if i == 0 else (120, 90, 40, 255)), magenta=False)
-    Bm("ThemeSoundSelect.bmp", Image.new("RGBA", (200, 22), (214, 168, 80, 255)), magenta=False)
+    # The line under the pointer: dark red in a gold rim, on which every felt's list text reads.
+    sel = Image.new("RGBA", (200, 22), (120, 40, 28, 255))
+    ImageDraw.Draw(sel).rectangle((0, 0, 199, 21), outline=(214, 168, 80, 255))
+    Bm("ThemeSoundSelect.bmp", sel, magenta=False)
     for i in range(2):
         Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, *DARK_PANEL, 8))
     # The switch is an eight-frame strip (four looks off, four on); the page buttons two-frame
@@ -1129,7 +1132,7 @@ ptWnd=920,230
 ptTip0=194,310
 ptTip1=488,112
 ptTip2=682,310
-ptTip3=488,458
+ptTip3=492,441
 rcInnerWnd=8,36,200,196
 rcTipWnd=0,0,160,40
 rcSelect=10,40,198,62
