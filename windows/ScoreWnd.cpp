@@ -274,20 +274,14 @@ void CScoreWnd::UpdateScroll()
         m_scroll.ShowWindow(SW_HIDE);
 }
 
-BOOL CScoreWnd::IsRowInView(int index) const
-{
-    return index >= m_nFirst && index < m_nFirst + MaxVisible() &&
-           index < static_cast<int>(m_rows.size());
-}
-
 void CScoreWnd::Show()
 {
     if (m_hWnd == NULL || m_pOwner == NULL || !m_pOwner->IsWindowVisible() || IsWindowVisible())
         return;
     m_tiles.clear();
     // Opened again, the table shows every hand when they fit, else the last ones with the
-    // scroll bar to the earlier; nothing is picked yet, so no hand's tiles show.
-    m_nSelected = -1;
+    // scroll bar to the earlier (the last hand alone would leave the earlier ones out of
+    // reach while the bar is hidden); the picked hand stays picked.
     m_nFirst = std::max(0, static_cast<int>(m_rows.size()) - MaxVisible());
     UpdateScroll();
     Render();
@@ -398,8 +392,9 @@ void CScoreWnd::Render()
     }
     // The selected row's winning hand, or the placeholder.
     m_tiles.clear();
-    // Only the hand of the row picked in view: tiles under another row would belong to none.
-    if (IsRowInView(m_nSelected) && m_rows[m_nSelected].win.nPoints != 0)
+    // The picked row's hand, whether or not its row is scrolled into view.
+    if (m_nSelected >= 0 && m_nSelected < static_cast<int>(m_rows.size()) &&
+        m_rows[m_nSelected].win.nPoints != 0)
     {
         WinInfo win = m_rows[m_nSelected].win;
         if (win.nKind != 0 && win.nKind != 8)

@@ -79,8 +79,6 @@ protected:
 private:
     void AddRow(const char* label, const int scores[4], const WinInfo* win);
     void UpdateScroll();
-    // Whether row `index` is one of the rows the table shows now.
-    BOOL IsRowInView(int index) const;
     void Render();
     int UserCount() const;
 
@@ -90,7 +88,8 @@ private:
     CSkinScrollBar m_scroll;
     CDC m_memDC;
     CBitmap m_bmp;
-    HGDIOBJ m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
+    HGDIOBJ
+        m_hOldBmp; // the memory DC's first bitmap (a handle: SelectObject's wrapper is a temporary)
     std::vector<ScoreRow> m_rows;
     int m_nFirst;
     int m_nSelected;

@@ -291,7 +291,9 @@ TEST_F(ScoreWindowOnScreen, TheOkButtonStandsInsideThePanelsRim)
     score->ApplyTheme(TestTheme());
 }
 
-TEST_F(ScoreWindowOnScreen, TheTilesShownAreThoseOfThePickedRowInView)
+// The picked row's hand stays shown: while its row is scrolled out of view and back, and
+// when the window is closed and opened again a hand later.
+TEST_F(ScoreWindowOnScreen, ThePickedRowsHandStaysShownWhileScrolledAndReopened)
 {
     const int m = score->MaxVisible();
     const int s[4] = {6, -2, -2, -2};
@@ -301,20 +303,26 @@ TEST_F(ScoreWindowOnScreen, TheTilesShownAreThoseOfThePickedRowInView)
     score->Show();
     ClickRow(0);
     EXPECT_EQ(0, score->GetSelected());
-    EXPECT_FALSE(score->GetTiles().empty());
+    const std::vector<TilePlace> picked = score->GetTiles();
+    EXPECT_FALSE(picked.empty());
     EXPECT_GT(BarPixels(Look()), 0);
 
-    // Closed, a hand later opened again: no hand is picked, and none's tiles show.
+    // Closed, a hand later opened again: the first hand is still picked, its tiles shown.
     ClickOk();
     WinInfo none = {};
     score->AddRound(2, s, &none);
     score->Show();
     screenlook::Shot shot = Look();
-    EXPECT_EQ(-1, score->GetSelected());
-    EXPECT_TRUE(score->GetTiles().empty());
-    EXPECT_EQ(0, BarPixels(shot));
+    EXPECT_EQ(0, score->GetSelected());
+    EXPECT_EQ(picked.size(), score->GetTiles().size());
+    EXPECT_GT(BarPixels(shot), 0);
 
-    // The picked row scrolled out of view takes its tiles with it; back in view, they return.
+    // A row without points shows no tiles.
+    ClickRow(2);
+    EXPECT_EQ(2, score->GetSelected());
+    EXPECT_TRUE(score->GetTiles().empty());
+
+    // The picked row scrolled out of view keeps its hand shown; its bar goes with the row.
     for (int hand = 3; hand < m + 2; ++hand)
         score->AddRound(hand, s, &none);
     ClickOk();
@@ -328,7 +336,7 @@ TEST_F(ScoreWindowOnScreen, TheTilesShownAreThoseOfThePickedRowInView)
     ClickArrow(false);
     ClickArrow(false);
     EXPECT_EQ(2, score->GetFirstVisible());
-    EXPECT_TRUE(score->GetTiles().empty());
+    EXPECT_FALSE(score->GetTiles().empty());
     EXPECT_EQ(0, BarPixels(Look()));
     ClickArrow(true);
     EXPECT_FALSE(score->GetTiles().empty());
