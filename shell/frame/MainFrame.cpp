@@ -390,6 +390,11 @@ void CMainFrame::Invalidate(DWORD layers)
 void CMainFrame::OnPaint()
 {
     CPaintDC dc(this);
+    if (IsIconic())
+    {
+        PaintMinimisedBar(dc.m_hDC);
+        return;
+    }
     ExcludeChildWindows(&dc);
     m_tableView.Present(dc.m_hDC, 0, 0, 0, 0);
 }

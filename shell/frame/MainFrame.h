@@ -563,6 +563,9 @@ public:
     // A modal loop of the frame's own runs: a box that disabled the table (the about box, a
     // question) or the system menu.
     BOOL InOwnModalLoop();
+    // A minimised table shown as a bar (on a desktop without a window manager): the caption's
+    // icon and the table's name on the caption's colours, cut with an ellipsis when too long.
+    void PaintMinimisedBar(HDC dc);
     // The border colour for a SkinBack value.
     static COLORREF BorderColour(DWORD skinBack);
 

@@ -278,7 +278,11 @@ BOOL CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
     // Alt alone, or with a letter, opens nothing.
     if (command == SC_MOUSEMENU)
     {
-        ShowSystemMenu();
+        // A minimised table's bar opens it only from its icon (its press comes here no more):
+        // the system's click on the rest of the bar asks for it too, and a double-click there
+        // brings the table back.
+        if (!IsIconic())
+            ShowSystemMenu();
         return TRUE;
     }
     if (command == SC_KEYMENU)
@@ -322,18 +326,20 @@ void CMainFrame::ShowSystemMenu()
         ::EnableMenuItem(menu, item.command,
                          MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
     ::SetMenuDefaultItem(menu, SC_CLOSE, FALSE);
-    // Under the caption's icon (a minimised table: at its bar).
     RECT w;
     GetWindowRect(&w);
     CGameTheme* theme = GetTheme();
     int caption = theme ? theme->GetCaptionHeight() : 24;
     if (caption <= 0)
         caption = 24;
+    // Under the caption's icon; over a minimised table's bar, which stands at the screen's foot.
     const int y = iconic ? w.top : w.top + std::min<int>(caption, w.bottom - w.top);
     m_bSystemMenuOpen = TRUE;
     const UINT command = (UINT)::TrackPopupMenu(
-        menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, w.left,
-        y, 0, m_hWnd, NULL);
+        menu,
+        TPM_LEFTALIGN | (iconic ? TPM_BOTTOMALIGN : TPM_TOPALIGN) | TPM_LEFTBUTTON | TPM_RETURNCMD |
+            TPM_NONOTIFY,
+        w.left, y, 0, m_hWnd, NULL);
     m_bSystemMenuOpen = FALSE;
     // The choice is acted on once the menu's loop has ended, as any system command.
     if (command && m_hWnd)
@@ -433,6 +439,46 @@ void CMainFrame::MeasureLostSeconds()
     // clock could not count.
     if (m_dwNcPressTicks)
         m_nLostSeconds = (int)((GetTickCount() - m_dwNcPressTicks) / 1000);
+}
+
+void CMainFrame::PaintMinimisedBar(HDC dc)
+{
+    RECT r;
+    ::GetClientRect(m_hWnd, &r);
+    const int w = r.right, h = r.bottom;
+    if (!dc || w <= 0 || h <= 0)
+        return;
+    HDC mem = ::CreateCompatibleDC(dc);
+    HBITMAP picture = mem ? ::CreateCompatibleBitmap(dc, w, h) : NULL;
+    if (!picture)
+    {
+        if (mem)
+            ::DeleteDC(mem);
+        return;
+    }
+    HGDIOBJ oldPicture = ::SelectObject(mem, picture);
+    // The caption's left end with its icon; then, behind the name, the caption's plain colours:
+    // a column of the strip between the icon and the title line, drawn across (the title line
+    // itself is too long for the bar).
+    m_tableView.Present(mem, 0, 0, 0, 0);
+    const int icon = std::min(w, 30), plain = std::min(w - 1, 90);
+    if (w > icon)
+        ::StretchBlt(mem, icon, 0, w - icon, h, mem, plain, 0, 1, h, SRCCOPY);
+    char name[128] = "";
+    ::GetWindowTextA(m_hWnd, name, sizeof(name));
+    CGameTheme* theme = GetTheme();
+    HGDIOBJ oldFont = theme && theme->m_hFont ? ::SelectObject(mem, theme->m_hFont) : NULL;
+    ::SetBkMode(mem, TRANSPARENT);
+    ::SetTextColor(mem, RGB(236, 226, 200));
+    RECT text = {icon + 4, 0, w - 4, h};
+    ::DrawTextA(mem, name, -1, &text,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+    if (oldFont)
+        ::SelectObject(mem, oldFont);
+    ::SelectObject(mem, oldPicture);
+    ::DeleteObject(picture);
+    ::DeleteDC(mem);
 }
 
 COLORREF CMainFrame::BorderColour(DWORD skinBack)
