@@ -864,10 +864,13 @@ def seat_panel(w, h):
 
 
 def inactive_title():
+    """The title line of a table that is not the active window: laid over the caption strip's
+    title part (from x 110, above its gold line), the caption's own gradient greyed and the
+    game's name in a muted light colour, so that the caption still reads as one."""
     img = Image.new("RGBA", (520, 30), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rectangle((110, 0, 519, 24), fill=(60, 50, 50, 255))
-    d.line((110, 24, 519, 24), fill=(120, 100, 90, 255))
+    vgrad(d, (110, 0, 519, 24), (92, 70, 66), (58, 44, 42))
+    d.text((116, 5), "霁岭麻将", font=font(13), fill=(206, 194, 186, 255))
     return img
 
 
