@@ -270,6 +270,97 @@ TEST(Neighbour, AFloodOfWindowCommandsKeepsTheKeepAlivesGoing)
     EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
 }
 
+// The visible dialogs (#32770) of the frame's process that the frame owns.
+static std::vector<HWND> OwnedDialogs(HWND frame)
+{
+    struct Search
+    {
+        HWND frame;
+        DWORD pid;
+        std::vector<HWND> found;
+    } search = {frame, 0, {}};
+    GetWindowThreadProcessId(frame, &search.pid);
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL
+        {
+            Search* s = reinterpret_cast<Search*>(l);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            char cls[16] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (pid == s->pid && IsWindowVisible(w) && strcmp(cls, "#32770") == 0 &&
+                GetWindow(w, GW_OWNER) == s->frame)
+                s->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Another process posts the system menu's About command three hundred times at once, then a
+// thousand times in four seconds: one About box opens, and while it is open no system command
+// is acted on (another About, a maximise, the close). The table answers the server within
+// five seconds of the posts' end all the while; the box's own button closes it, and the close
+// command then works again.
+TEST(Neighbour, PostedAboutCommandsOpenOneBoxAndNothingRunsInsideIt)
+{
+    const DWORD kAnswerMs = 5000;
+    ScriptedServer server(TableScript(
+        [&](ServerConn& c)
+        {
+            HWND frame = FindTableFrame(30000);
+            if (!frame)
+                return c.Error("no table frame"), false;
+            const std::vector<HWND> before = OwnedDialogs(frame);
+            for (int i = 0; i < 300; ++i)
+                PostMessageA(frame, WM_SYSCOMMAND, 16, 0);
+            for (int i = 0; i < 1000; ++i)
+            {
+                PostMessageA(frame, WM_SYSCOMMAND, 16, 0);
+                if (i % 25 == 24)
+                    Sleep(100);
+            }
+            std::string why = Liveness(c, GetTickCount(), kAnswerMs);
+            if (!why.empty())
+                return c.Error("after the posts: " + why), false;
+            std::vector<HWND> boxes;
+            for (HWND w : OwnedDialogs(frame))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    boxes.push_back(w);
+            if (boxes.size() != 1)
+                return c.Error(std::to_string(boxes.size()) + " About boxes open"), false;
+            HWND about = boxes.front();
+            // Inside it nothing is acted on: a close would ask and leave (the boxes are
+            // answered OK), a maximise would maximise.
+            for (UINT command : {(UINT)SC_MAXIMIZE, (UINT)SC_CLOSE, 16u, (UINT)SC_MINIMIZE})
+                PostMessageA(frame, WM_SYSCOMMAND, command, 0);
+            why = Liveness(c, GetTickCount(), kAnswerMs);
+            if (!why.empty())
+                return c.Error("system commands inside the About box: " + why), false;
+            if (IsZoomed(frame) || IsIconic(frame))
+                return c.Error("a window command was acted on inside the About box"), false;
+            if (OwnedDialogs(frame).size() != before.size() + 1)
+                return c.Error("another box opened inside the About box"), false;
+            // Closed by its own button, as a player closes it.
+            PostMessageA(about, WM_COMMAND, MAKEWPARAM(204, BN_CLICKED),
+                         (LPARAM)GetDlgItem(about, 204));
+            const DWORD closing = GetTickCount();
+            while ((IsWindowVisible(about) || !IsWindowEnabled(frame)) &&
+                   GetTickCount() - closing < 30000)
+                Sleep(100);
+            if (IsWindowVisible(about) || !IsWindowEnabled(frame))
+                return c.Error("the About box did not close by its button"), false;
+            why = Liveness(c, GetTickCount(), kAnswerMs);
+            if (!why.empty())
+                return c.Error("after the About box: " + why), false;
+            return true;
+        }));
+    ChildRun run = RunTable(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+    EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
+}
+
 // The dispatcher's hostile bodies again, this time through the socket of the real program:
 // for every routed id a body one byte short, chairs out of range and random bodies. After
 // each message the table sends a keep-alive and answers a question (kLiveMs).

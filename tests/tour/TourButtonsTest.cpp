@@ -462,36 +462,39 @@ TEST(TourButtons, EveryButtonMenuAndChooserOfTheTableOnEachFeltAndSize)
         StepShot("buttons-3-chat-sent");
     }
 
-    // The system menu, opened from the caption's icon spot and left with Escape; then opened
-    // again and its last item, the About box, chosen from the keyboard; the About box closed by
-    // its own button.
+    // Quick clicks on the caption leave the table where it is. The system menu, opened by a
+    // click on the caption's icon and left with Escape, then by Alt+Space and left with Escape;
+    // then opened from the icon again and its last item, the About box, chosen from the
+    // keyboard; the About box closed by its own button.
     {
-        RECT fr;
-        GetWindowRect(frame, &fr);
-        const LPARAM at = MAKELPARAM(fr.left + 8, fr.top + 8);
-        for (int round = 0; round < 2; ++round)
+        if (HaveXTools())
+            EXPECT_EQ("", QuickCaptionClicks(frame, "buttons-4"));
+        for (int round = 0; round < 3; ++round)
         {
             std::vector<HWND> before = p.WindowsOf("#32770");
-            PostMessageA(frame, WM_NCLBUTTONDOWN, HTSYSMENU, at);
-            PostMessageA(frame, WM_NCLBUTTONUP, HTSYSMENU, at);
+            if (round == 1)
+            {
+                if (HaveXTools())
+                    Xdo("key alt+space");
+                else
+                    PostMessageA(frame, WM_SYSCHAR, ' ', 1 << 29);
+            }
+            else
+                ClickCaptionIcon(frame);
             HWND menu = NULL;
             ASSERT_TRUE(
                 WaitFor([&] { return (menu = p.FindWindowOf(NULL, "#32768")) != NULL; }, 60000))
-                << "no system menu";
+                << "no system menu " << (round == 1 ? "from Alt+Space" : "from the icon");
+            Sleep(300);
             StepShot("buttons-4-system-menu-" + std::to_string(round));
             EXPECT_EQ("", WindowLooksWhole(menu));
-            if (round == 0)
+            if (round < 2)
             {
-                PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 0);
-                PostMessageA(frame, WM_KEYUP, VK_ESCAPE, 0);
+                PressKeys(frame, {{VK_ESCAPE, "Escape"}});
                 EXPECT_TRUE(WaitFor([&] { return !Shown(menu); }, 60000)) << "the menu stayed";
                 continue;
             }
-            for (WPARAM key : {(WPARAM)VK_UP, (WPARAM)VK_RETURN})
-            {
-                PostMessageA(frame, WM_KEYDOWN, key, 0);
-                PostMessageA(frame, WM_KEYUP, key, 0);
-            }
+            PressKeys(frame, {{VK_UP, "Up"}, {VK_RETURN, "Return"}});
             HWND about = NULL;
             ASSERT_TRUE(WaitFor([&] { return (about = NewDialog(p, before)) != NULL; }, 60000))
                 << "no About box from the system menu";

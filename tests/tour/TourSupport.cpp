@@ -695,6 +695,116 @@ bool Xdo(const std::string& args)
     return StartUnix("/usr/bin/xdotool", args);
 }
 
+std::string XOutput(const std::string& command, DWORD ms)
+{
+    static int serial = 0;
+    const std::string file = "/tmp/pexa-tour-x-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++serial);
+    std::string windowsPath = "Z:" + file;
+    for (char& c : windowsPath)
+        if (c == '/')
+            c = '\\';
+    // Written under another name and renamed once whole.
+    if (!StartUnix("/bin/sh", "-c \"" + command + " >" + file + ".part 2>&1; mv " + file +
+                                  ".part " + file + "\""))
+        return std::string();
+    std::string out;
+    WaitFor([&] { return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, ms);
+    out = ReadFileText(windowsPath);
+    DeleteFileA(windowsPath.c_str());
+    return out;
+}
+
+bool ManageProgramWindows()
+{
+    if (OwnScreen().empty())
+        return false;
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, NULL, 0, KEY_SET_VALUE,
+                        NULL, &key, NULL) != ERROR_SUCCESS)
+        return false;
+    const bool set =
+        RegSetValueExA(key, "Managed", 0, REG_SZ, (const BYTE*)"Y", 2) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+}
+
+void PressKeys(HWND frame, const std::vector<std::pair<WPARAM, const char*>>& keys)
+{
+    for (const auto& k : keys)
+    {
+        if (HaveXTools())
+            Xdo(std::string("key ") + k.second);
+        else
+        {
+            PostMessageA(frame, WM_KEYDOWN, k.first, 0);
+            PostMessageA(frame, WM_KEYUP, k.first, 0);
+        }
+        Sleep(400);
+    }
+}
+
+void ClickCaptionIcon(HWND frame)
+{
+    RECT fr;
+    GetWindowRect(frame, &fr);
+    const int x = fr.left + 8, y = fr.top + 8;
+    if (HaveXTools())
+    {
+        char args[96];
+        snprintf(args, sizeof(args), "mousemove %d %d sleep 0.3 click 1", x, y);
+        Xdo(args);
+    }
+    else
+    {
+        PostMessageA(frame, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(x, y));
+        PostMessageA(frame, WM_NCLBUTTONUP, HTSYSMENU, MAKELPARAM(x, y));
+    }
+}
+
+std::string QuickCaptionClicks(HWND frame, const std::string& tag)
+{
+    std::string moved;
+    for (int held : {0, 50, 100, 150})
+    {
+        RECT before;
+        GetWindowRect(frame, &before);
+        const int x = before.left + 300, y = before.top + 8;
+        char args[160];
+        if (held == 0)
+            snprintf(args, sizeof(args), "mousemove %d %d sleep 0.3 click 1", x, y);
+        else
+            snprintf(args, sizeof(args),
+                     "mousemove %d %d sleep 0.3 mousedown 1 sleep 0.%03d mouseup 1", x, y, held);
+        Xdo(args);
+        Sleep(1500);
+        // The pointer goes on, as a person's hand does after a click.
+        snprintf(args, sizeof(args), "mousemove %d %d sleep 0.3 mousemove %d %d", x + 150, y + 120,
+                 x + 300, y + 240);
+        Xdo(args);
+        Sleep(1500);
+        RECT after;
+        GetWindowRect(frame, &after);
+        if (after.left == before.left && after.top == before.top)
+            continue;
+        char what[160];
+        snprintf(what, sizeof(what),
+                 "a click held %d ms moved the table from (%ld, %ld) to (%ld, %ld); ", held,
+                 before.left, before.top, after.left, after.top);
+        moved += what;
+        Shot(tag + "-caption-click-moved-the-table");
+        // A move the window manager started ends at the next click; the table goes back for
+        // the steps after this one.
+        Xdo("click 1");
+        Sleep(1000);
+        SetWindowPos(frame, NULL, before.left, before.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Sleep(1000);
+    }
+    Shot(tag + "-caption-clicked");
+    return moved;
+}
+
 bool StartWindowManager()
 {
     return StartUnix("/usr/bin/openbox", "--replace");

@@ -149,6 +149,22 @@ bool Xdo(const std::string& args);
 // A window manager on the test's own X display (openbox); stopped by StopWindowManager.
 bool StartWindowManager();
 void StopWindowManager();
+// What a shell command of the X display's own prints (xprop, xdotool), "" when it printed
+// nothing within ms.
+std::string XOutput(const std::string& command, DWORD ms = 20000);
+// The programs started from here on are managed by the display's window manager, as on a
+// person's desktop (the suites keep windows unmanaged). Only for a test with a Wine session of
+// its own (PEXA_OWN_SCREEN): the setting belongs to the session. False when it cannot be set.
+bool ManageProgramWindows();
+// Keys as a person presses them (xdotool key names, e.g. "Escape"): on the X display where its
+// tool is, else posted to the frame, whose menu loop reads them too.
+void PressKeys(HWND frame, const std::vector<std::pair<WPARAM, const char*>>& keys);
+// A click on the caption's icon as a person makes it (posted where no X input tool is).
+void ClickCaptionIcon(HWND frame);
+// Quick clicks on the caption strip as a person's mouse makes them (at once, and held 50, 100
+// and 150 ms), the pointer moving on after each: "" when the table stayed where it was after
+// every one, else what moved it. A screenshot named from `tag` after them.
+std::string QuickCaptionClicks(HWND frame, const std::string& tag);
 // A window manager for as long as the object lives.
 struct WindowManagerScope
 {

@@ -10,12 +10,15 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../shell/ShellTestSupport.h"
 #include "TourSupport.h"
+#include "windows/ScoreWnd.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 
 using namespace tour;
 
@@ -23,7 +26,8 @@ namespace
 {
 
 // Frame buttons (command ids).
-const int kSkinButton = 173, kMinimize = 178, kMaximize = 179, kClose = 180;
+const int kReady = 169, kSkinButton = 173, kMinimize = 178, kMaximize = 179, kClose = 180,
+          kScore = 184;
 const char kAskInHand[] = "dialog: message: 游戏正在进行中";
 
 int CountOf(const std::string& text, const char* what)
@@ -84,7 +88,181 @@ bool DragCaption(HWND frame, int dx, int dy)
     printf("[ tour     ] dragged by (%d, %d) from (%ld, %ld): at (%ld, %ld)%s\n", dx, dy, r.left,
            r.top, after.left, after.top, there ? "" : ", not where it was taken");
     fflush(stdout);
+    // The move ended with the release: the pointer goes on, the table stays.
+    snprintf(args, sizeof(args), "mousemove %d %d sleep 0.3 mousemove %d %d", px + 90, py + 70,
+             px + 180, py + 140);
+    Xdo(args);
+    Sleep(1500);
+    RECT later;
+    GetWindowRect(frame, &later);
+    EXPECT_TRUE(later.left == after.left && later.top == after.top)
+        << "the table followed the pointer after the release: from (" << after.left << ", "
+        << after.top << ") to (" << later.left << ", " << later.top << ")";
     return there;
+}
+
+// The pixels of the screen over a part of the frame's client area, every other pixel.
+std::vector<COLORREF> ScreenPixels(HWND frame, const RECT& area)
+{
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(NULL);
+    for (int y = area.top; y < area.bottom; y += 2)
+        for (int x = area.left; x < area.right; x += 2)
+        {
+            POINT p = {x, y};
+            ClientToScreen(frame, &p);
+            pixels.push_back(GetPixel(screen, p.x, p.y));
+        }
+    ReleaseDC(NULL, screen);
+    return pixels;
+}
+
+// The caption's title line as the eye reads it: not one flat colour (some pixels stand apart
+// from the commonest one) and with light text on it. "" when so, else what is wrong.
+std::string TitleLineLooksDrawn(HWND frame)
+{
+    const RECT title = {113, 3, 400, 21};
+    const std::vector<COLORREF> px = ScreenPixels(frame, title);
+    std::map<COLORREF, int> counts;
+    for (COLORREF c : px)
+        ++counts[c];
+    COLORREF common = 0;
+    int most = 0;
+    for (const auto& c : counts)
+        if (c.second > most)
+            most = c.second, common = c.first;
+    int apart = 0, light = 0;
+    for (COLORREF c : px)
+    {
+        apart += ColourDistance(c, common) > 60 ? 1 : 0;
+        light += GetRValue(c) + GetGValue(c) + GetBValue(c) > 360 ? 1 : 0;
+    }
+    char why[160] = "";
+    if (apart * 100 < (int)px.size() * 3 || light == 0)
+        snprintf(why, sizeof why,
+                 "the title line is a flat bar: %d of %d pixels apart from %06lX, %d light", apart,
+                 (int)px.size(), (unsigned long)common, light);
+    return why;
+}
+
+// The bar of a minimised table (a desktop without a window manager) as the eye reads it: the
+// table's name in light text, whole, ending before the bar's right end (a title cut by the
+// bar runs into it). "" when so.
+std::string MinimisedBarReads(HWND frame)
+{
+    RECT bar;
+    GetWindowRect(frame, &bar);
+    HDC screen = GetDC(NULL);
+    int light = 0, atEnd = 0;
+    for (int y = bar.top + 4; y < bar.bottom - 4; ++y)
+        for (int x = bar.left + 30; x < bar.right - 4; ++x)
+        {
+            const COLORREF c = GetPixel(screen, x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) <= 450)
+                continue;
+            ++light;
+            if (x >= bar.right - 16)
+                ++atEnd;
+        }
+    ReleaseDC(NULL, screen);
+    char why[128] = "";
+    if (light < 20 || atEnd > 0)
+        snprintf(why, sizeof why, "the bar's title: %d light pixels, %d at its right end", light,
+                 atEnd);
+    return why;
+}
+
+// The window manager has windows among its own (the table is the one top-level window of the
+// test's display a window manager would take).
+bool Managed()
+{
+    return XOutput("xprop -root _NET_CLIENT_LIST").find("window id") != std::string::npos;
+}
+
+// The system menu open on the screen (a visible menu window of the program), NULL when none.
+HWND SystemMenuShown(Program& p)
+{
+    return p.FindWindowOf(NULL, "#32768");
+}
+
+// The caption as a person meets it: quick clicks on the caption strip (at once, and held 50,
+// 100 and 150 ms) leave the table where it is; a click on the icon opens the system menu under
+// it, Escape closes it, and a click on a button of the table then works; the menu's last item
+// is the About box. `tag` names the screenshots.
+void CaptionAndSystemMenu(Program& p, const std::string& tag)
+{
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame);
+    if (HaveXTools())
+        EXPECT_EQ("", QuickCaptionClicks(frame, tag));
+
+    RECT fr;
+    GetWindowRect(frame, &fr);
+    ClickCaptionIcon(frame);
+    HWND menu = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (menu = SystemMenuShown(p)) != NULL; }, 30000))
+        << tag << ": a click on the icon opened no system menu";
+    Sleep(500);
+    Shot(tag + "-system-menu");
+    RECT m;
+    GetWindowRect(menu, &m);
+    // Under the icon: at the caption's left, below the caption strip.
+    EXPECT_LE(abs(m.left - fr.left), 30) << tag << ": the menu at " << m.left << ", " << m.top;
+    EXPECT_TRUE(m.top >= fr.top + 10 && m.top <= fr.top + 60)
+        << tag << ": the menu at " << m.left << ", " << m.top;
+    EXPECT_EQ("", WindowLooksWhole(menu)) << tag;
+    PressKeys(frame, {{VK_ESCAPE, "Escape"}});
+    EXPECT_TRUE(WaitFor([&] { return SystemMenuShown(p) == NULL; }, 30000))
+        << tag << ": Escape left the menu open";
+
+    // The table takes a click again: the score button opens its window.
+    if (HaveXTools())
+    {
+        RECT b;
+        GetWindowRect(GetDlgItem(frame, kScore), &b);
+        char args[96];
+        snprintf(args, sizeof(args), "mousemove %d %d sleep 0.3 click 1", (b.left + b.right) / 2,
+                 (b.top + b.bottom) / 2);
+        Xdo(args);
+        HWND score = NULL;
+        EXPECT_TRUE(WaitFor([&] { return (score = p.FindWindowOf("ScoreWnd")) != NULL; }, 30000))
+            << tag << ": after the system menu a click on the score button opened nothing";
+        if (score)
+        {
+            Shot(tag + "-score-after-menu");
+            ClickChild(score, ID_SCORE_OK);
+            EXPECT_TRUE(WaitFor([&] { return p.FindWindowOf("ScoreWnd") == NULL; }, 30000));
+        }
+    }
+
+    // The menu's last item, the About box, chosen from the keyboard; closed by its button.
+    std::vector<HWND> before = p.WindowsOf("#32770");
+    ClickCaptionIcon(frame);
+    ASSERT_TRUE(WaitFor([&] { return SystemMenuShown(p) != NULL; }, 30000))
+        << tag << ": the icon opened no menu the second time";
+    Sleep(500);
+    PressKeys(frame, {{VK_UP, "Up"}, {VK_RETURN, "Return"}});
+    HWND about = NULL;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            for (HWND w : p.WindowsOf("#32770"))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    about = w;
+            return about != NULL;
+        },
+        30000))
+        << tag << ": no About box from the system menu";
+    if (about)
+    {
+        Sleep(500);
+        Shot(tag + "-about");
+        EXPECT_EQ("", WindowLooksWhole(about)) << tag;
+        ClickChild(about, ABOUT_OK);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 30000));
+    }
+    EXPECT_FALSE(SystemMenuShown(p)) << tag;
+    EXPECT_FALSE(IsZoomed(frame)) << tag;
 }
 
 struct Step
@@ -166,6 +344,8 @@ void WindowOperations(Program& p, const char* tag, bool minimisedBar)
         EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
         Sleep(1500);
         Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
+        if (minimisedBar && IsIconic(frame))
+            EXPECT_EQ("", MinimisedBarReads(frame)) << tag << ": " << s.name;
         ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
                                  << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
                                                                          : 0);
@@ -345,12 +525,15 @@ INSTANTIATE_TEST_SUITE_P(Tour, FeltTour,
 
 TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
 {
-    // Players have a window manager: the frame's maximise, restore and minimise then go
-    // through it, the caption drag is its move, and a restore from minimised is its
-    // activation (as a task bar asks for).
+    // Players have a window manager, which manages the table as one of the desktop's windows:
+    // the frame's maximise, restore and minimise then go through it, and a restore from
+    // minimised is its activation (as a task bar asks for).
     if (!HaveXTools())
         GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
                         "none): the 64-bit suite plays this";
+    ASSERT_TRUE(ManageProgramWindows())
+        << "the window manager may manage the program only in a Wine session of the test's own "
+           "(PEXA_OWN_SCREEN)";
     WindowManagerScope manager;
     ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
     Sleep(2000);
@@ -366,6 +549,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     ASSERT_TRUE(p.Frame()) << p.Log();
     ASSERT_TRUE(WaitForDiscard(p, 0)) << p.Log();
     Shot("wm-0-start");
+    ASSERT_TRUE(Managed()) << "the window manager does not manage the table";
     WindowOperations(p, "wm", false);
     const int last = table.handsPlayed() + 1;
     table.EndAfterHands(last);
@@ -373,4 +557,92 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     EXPECT_TRUE(p.WaitExit(600000, &code)) << p.Log();
     EXPECT_EQ(0u, code);
     EXPECT_EQ(last, table.handsPlayed());
+}
+
+// The caption and its icon under the window manager, on a table waiting for the player's ready
+// (nothing else clicks it meanwhile): a click on the caption, however quick, does nothing; a
+// drag moves the table and ends with the release; the icon opens the system menu under it,
+// Escape closes it, its last item is the About box; while another window is active the caption
+// stays drawn; and the table then takes a click on its ready button and deals.
+TEST(Tour, TheCaptionAndItsIconUnderAWindowManager)
+{
+    if (!HaveXTools())
+        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
+                        "none): the 64-bit suite plays this";
+    ASSERT_TRUE(ManageProgramWindows())
+        << "the window manager may manage the program only in a Wine session of the test's own "
+           "(PEXA_OWN_SCREEN)";
+    WindowManagerScope manager;
+    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
+    Sleep(2000);
+    TableServerOptions opt;
+    opt.seed = 7;
+    opt.hands = 0;
+    opt.turnSeconds = 1; // once dealt, the turn clock plays the hand
+    opt.clientTimeoutMs = 600000;
+    LocalTable table(opt);
+    ASSERT_TRUE(table.Start());
+    ProgramOptions o;
+    o.autoPlay = false; // every click is the test's
+    o.answer = IDOK;    // the close question at the end
+    o.pace = 100;
+    o.quiet = false; // the ready button is offered
+    Program p;
+    ASSERT_TRUE(p.Start(table.port(), o));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    HWND ready = GetDlgItem(frame, kReady);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(ready) || !p.Running(); }, 120000))
+        << "no ready button\n"
+        << p.Log();
+    Sleep(1000);
+    ASSERT_TRUE(Managed()) << "the window manager does not manage the table";
+    Shot("wmcaption-0-start");
+    CaptionAndSystemMenu(p, "wmcaption");
+
+    // Another window active (a click on the desktop): the caption stays drawn, its title
+    // readable; a click on the caption makes the table active again and leaves it in place.
+    RECT fr;
+    GetWindowRect(frame, &fr);
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    char args[96];
+    snprintf(args, sizeof(args), "mousemove %d %d sleep 0.3 click 1",
+             fr.left > sw - fr.right ? 5 : sw - 5, fr.top > sh - fr.bottom ? 5 : sh - 5);
+    Xdo(args);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() != frame; }, 30000))
+        << "a click on the desktop left the table active";
+    Sleep(1500);
+    Shot("wmcaption-inactive");
+    EXPECT_EQ("", TitleLineLooksDrawn(frame)) << "inactive";
+    snprintf(args, sizeof(args), "mousemove %ld %ld sleep 0.3 click 1", fr.left + 300, fr.top + 8);
+    Xdo(args);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }, 30000))
+        << "a click on the caption did not make the table active";
+    Sleep(1500);
+    Shot("wmcaption-active-again");
+    EXPECT_EQ("", TitleLineLooksDrawn(frame)) << "active";
+    RECT now;
+    GetWindowRect(frame, &now);
+    EXPECT_TRUE(now.left == fr.left && now.top == fr.top) << "the click moved the table";
+
+    // A drag moves the table and ends with the release, there and back.
+    EXPECT_TRUE(DragCaption(frame, -80, 50));
+    Shot("wmcaption-dragged");
+    EXPECT_TRUE(DragCaption(frame, 80, -50));
+
+    // The table takes a person's click: ready, and a hand is dealt.
+    RECT b;
+    GetWindowRect(ready, &b);
+    snprintf(args, sizeof(args), "mousemove %ld %ld sleep 0.3 click 1", (b.left + b.right) / 2,
+             (b.top + b.bottom) / 2);
+    Xdo(args);
+    HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(clock) != FALSE; }, 120000))
+        << "the ready button's click dealt no hand";
+    Shot("wmcaption-dealt");
+    ASSERT_TRUE(p.Answers()) << p.Log();
+    ASSERT_TRUE(ClickChild(frame, kClose));
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitExit(120000, &code)) << p.Boxes();
+    EXPECT_EQ(0u, code);
 }
