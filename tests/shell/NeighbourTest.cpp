@@ -304,7 +304,9 @@ static std::vector<HWND> OwnedDialogs(HWND frame)
 // command then works again.
 TEST(Neighbour, PostedAboutCommandsOpenOneBoxAndNothingRunsInsideIt)
 {
-    const DWORD kAnswerMs = 5000;
+    // Five seconds; the emulated 32-bit program (some five times slower) gets the liveness
+    // bound of the other cases.
+    const DWORD kAnswerMs = sizeof(void*) == 8 ? 5000 : kLiveMs;
     ScriptedServer server(TableScript(
         [&](ServerConn& c)
         {

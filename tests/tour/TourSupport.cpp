@@ -765,7 +765,7 @@ void ClickCaptionIcon(HWND frame)
 std::string QuickCaptionClicks(HWND frame, const std::string& tag)
 {
     std::string moved;
-    for (int held : {0, 50, 100, 150})
+    for (int held : {0, 0, 0, 50, 100, 150})
     {
         RECT before;
         GetWindowRect(frame, &before);

@@ -161,9 +161,9 @@ bool ManageProgramWindows();
 void PressKeys(HWND frame, const std::vector<std::pair<WPARAM, const char*>>& keys);
 // A click on the caption's icon as a person makes it (posted where no X input tool is).
 void ClickCaptionIcon(HWND frame);
-// Quick clicks on the caption strip as a person's mouse makes them (at once, and held 50, 100
-// and 150 ms), the pointer moving on after each: "" when the table stayed where it was after
-// every one, else what moved it. A screenshot named from `tag` after them.
+// Quick clicks on the caption strip as a person's mouse makes them (three at once, and held 50,
+// 100 and 150 ms), the pointer moving on after each: "" when the table stayed where it was
+// after every one, else what moved it. A screenshot named from `tag` after them.
 std::string QuickCaptionClicks(HWND frame, const std::string& tag);
 // A window manager for as long as the object lives.
 struct WindowManagerScope
