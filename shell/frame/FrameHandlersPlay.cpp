@@ -250,10 +250,12 @@ void CMainFrame::OnPlayerAction(MessageHeader* message)
 
 // ---- claims --------------------------------------------------------------------------------
 
-// Every seat's claim plays its cartoon at that seat, the player's own included: the player
-// sees the own pong, chow or kong taken as the others see it.
+// Another seat's claim plays its cartoon at that seat; the player's own claim, made by the
+// player's own click, plays none (an onlooker sees every seat's).
 void CMainFrame::ShowClaimCartoon(int chair, int kind, int)
 {
+    if (chair == FrameMyChair() && !IsLookOn())
+        return;
     POINT pt = {0, 0};
     uint32_t interval = 0, frames = 0;
     if (kind >= 1 && kind <= 3)

@@ -1,7 +1,8 @@
 // The player's own claim, as the player makes it and sees it: the real program against a
 // scripted server offers a pong on another player's discard, automatic play clicks the pong's
-// widget where the table shows it, and once the server has granted the pong the claim's cartoon
-// is on the screen at the player's own seat, as every other seat's claim is.
+// widget where the table shows it, and once the server has granted the pong no claim cartoon
+// plays at the player's own seat (the player made the claim; the cartoons tell the others'
+// claims). The table is looked at for longer than a cartoon plays.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,7 +61,7 @@ HWND TableFrame()
 
 } // namespace
 
-TEST(EndToEnd, TheOwnPongPlaysItsCartoonAtThePlayersOwnSeat)
+TEST(EndToEnd, TheOwnPongPlaysNoCartoonAtThePlayersOwnSeat)
 {
     PurpleSeen before, most;
     ScriptedServer server(
@@ -95,34 +96,34 @@ TEST(EndToEnd, TheOwnPongPlaysItsCartoonAtThePlayersOwnSeat)
                 return c.Error("no table frame on the screen");
             before = LookForPurple(frame);
             c.Send(0xB01A, Words({0, 4, kThird, kThird, 0x001, 0x002}));
-            // The cartoon plays for three seconds from when the client handles the pong: the
-            // screen is looked at until it shows, or long after it would have ended.
+            // A cartoon plays for three seconds from when the client handles the pong: the
+            // screen is looked at until the client has answered the next request (the pong is
+            // handled by then), and for four seconds more.
+            c.Send(0xB014, Words({0, 5, 0x20}));
             const DWORD start = GetTickCount();
-            while (GetTickCount() - start < 30000)
+            DWORD answered = 0;
+            while (GetTickCount() - start < 60000 &&
+                   (!answered || GetTickCount() - answered < 4000))
             {
                 PurpleSeen now = LookForPurple(frame);
-                if (now.lower > most.lower)
+                if (now.lower > most.lower || !most.shot.width)
                     most = now;
-                if (most.lower >= 300 && now.lower < most.lower / 2)
-                    break; // shown, and going
-                Sleep(50);
+                if (!answered && c.ReadUntil(50, 0xB016))
+                    answered = GetTickCount();
+                else if (answered)
+                    Sleep(50);
             }
-            c.Send(0xB014, Words({0, 5, 0x20}));
-            d = NextFromClient(c);
-            if (d.id != 0xB016)
+            if (!answered)
                 return c.Error("no discard after the pong");
-            c.Send(0xB016, d.body);
             // The table then goes away: the client closes with the connection.
         });
     E2eRun run = RunClient(server.port(), "1", 0, 240000, IDCANCEL);
     ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_TRUE(server.errors().empty()) << Joined(server.errors()) << LogTail(run);
     EXPECT_LT(before.lower, 50) << "no cartoon before the server grants the pong";
-    EXPECT_GE(most.lower, 300) << "the pong's cartoon at the player's seat";
-    EXPECT_LT(most.upper, most.lower / 4) << "the cartoon is at the player's own seat, not "
-                                             "another's";
+    EXPECT_LT(most.lower, 50) << "no cartoon at the player's seat for the player's own pong";
     EXPECT_EQ(NoErrorLines(run.child.log), "");
-    // The table as the player saw it with the cartoon, for a person to look at.
+    // The table as the player saw it after the own pong, for a person to look at.
     const std::string screens = BinFolder() + "\\screens";
     CreateDirectoryA(screens.c_str(), NULL);
     screenlook::SaveShot(most.shot, screens + "\\e2e-own-pong.bmp");
