@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "StandIns.h"
@@ -139,6 +140,52 @@ TEST_F(ChatHost, ResultsComeFromTheControl)
     EXPECT_EQ("call 77(\"[east]: hello\")", lines[lines.size() - 3]);
     EXPECT_EQ("call 52(4, \"my line\")", lines[lines.size() - 2]);
     EXPECT_EQ("call 75(\"system line\")", lines.back());
+}
+
+// The table makes its chat control again when its skin changes: the user list keeps every row,
+// each column's text included, and the control knows each user again (its name entry).
+TEST_F(ChatHost, TheUserListKeepsEveryRowWhenTheControlIsMadeAgain)
+{
+    CVODuvaRa chat;
+    ASSERT_TRUE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 200, 150), &parent, 29741));
+    const char* names[4] = {"player", "bot1", "bot2", "bot3"};
+    for (int i = 0; i < 4; ++i)
+        chat.Method64(names[i], 100 + i);
+    HWND list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+    auto cell = [](HWND l, int row, int column)
+    {
+        char text[64] = "";
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        ::SendMessageA(l, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        return std::string(text);
+    };
+    // What the platform's server says of a user: nick and state.
+    LVITEMA nick = {};
+    nick.iSubItem = 1;
+    nick.pszText = const_cast<char*>("东风");
+    ::SendMessageA(list, LVM_SETITEMTEXTA, 2, reinterpret_cast<LPARAM>(&nick));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(chat.DestroyWindow());
+        Chat().Clear();
+        ASSERT_TRUE(
+            chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 200, 150), &parent, 29741));
+        list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+        ASSERT_EQ(4, (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(names[i], cell(list, i, 0));
+            EXPECT_EQ(std::to_string(100 + i), cell(list, i, 3));
+        }
+        EXPECT_EQ("东风", cell(list, 2, 1));
+        const Lines ids = Chat().Ids();
+        EXPECT_EQ(4, std::count(ids.begin(), ids.end(), std::string("call 64")));
+    }
+    chat.DestroyWindow();
 }
 
 // The frame's side of a line the player sends: the chat control's "sent" notification goes
