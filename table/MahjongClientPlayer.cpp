@@ -326,6 +326,16 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
 
 int CMahjongClientPlayer::ArrangeHand(int animate, int sortAll)
 {
+    return PlaceHand(animate, sortAll, TRUE);
+}
+
+void CMahjongClientPlayer::PlaceHandTiles()
+{
+    PlaceHand(0, 0, FALSE);
+}
+
+int CMahjongClientPlayer::PlaceHand(int animate, int sortAll, BOOL sort)
+{
     // Views and places are read as the animation thread leaves them, never halfway.
     CAnimTableLock table(FrameAnimTable());
     CMahJongTile* hand[PLAYER_MAX_HAND];
@@ -334,7 +344,7 @@ int CMahjongClientPlayer::ArrangeHand(int animate, int sortAll)
     {
         HandLock hold(m_Lock);
         count = m_nHandCount;
-        if (m_nHandKnown && count > 0)
+        if (sort && m_nHandKnown && count > 0)
         {
             int n = sortAll ? count : count - 1;
             std::stable_sort(m_pHand, m_pHand + n,
@@ -474,7 +484,10 @@ void CMahjongClientPlayer::LayoutDiscardsAndMelds()
 void CMahjongClientPlayer::LayoutSeat()
 {
     LayoutDiscards();
-    ArrangeHand(0, 1); // outside the hand lock: it stops animations under the table lock
+    // A new layout (a felt, a tile set, a window size) changes where the hand lies, never its
+    // order: the tile just drawn stays apart at slot 0 until it is discarded or the game sorts
+    // the hand. Outside the hand lock: it stops animations under the table lock.
+    PlaceHandTiles();
     LayoutMelds();
 }
 

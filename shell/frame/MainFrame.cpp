@@ -339,6 +339,13 @@ void CMainFrame::ReskinAll(CGameTheme* theme)
         m_pClock->SetSkin(theme);
     if (m_pGame)
         m_pGame->LayoutTiles();
+    {
+        // The ready hint's tiles take the size of their view in the new pictures.
+        CAnimTableLock hold(&m_tableView);
+        for (auto& sprite : m_pHintTile)
+            if (sprite)
+                sprite->SetView(19);
+    }
     for (CAvartNull* seat : m_pAvartNull)
         if (seat && ::IsWindow(seat->m_hWnd))
             seat->SetSkin();

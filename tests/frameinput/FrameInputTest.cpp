@@ -707,6 +707,56 @@ TEST_F(FrameInputTest, ReadyDeclarationPicksADiscardWithItsHints)
     EXPECT_FALSE(frame->m_buttons[3].IsWindowVisible());
 }
 
+// A window operation changes no tile and no place of the hand: the tile just drawn (2
+// characters, which a sort would take into the row) stays apart at slot 0 through a maximise
+// into the large size class and back; the ready hint shows its tiles at the size of the
+// layout the table has now.
+TEST_F(FrameInputTest, AWindowOperationKeepsTheDrawnTileApartAndSizesTheReadyHint)
+{
+    const std::vector<int> drawnLast = {0x001, 0x021, 0x111, 0x121, 0x131, 0x241, 0x242,
+                                        0x261, 0x271, 0x301, 0x302, 0x303, 0x401, 0x011};
+    ASSERT_NO_FATAL_FAILURE(OpenGame(drawnLast));
+    game->m_nRuleBlock[34] = 0x02; // ready hints on
+    CMahjongClientPlayer* me = game->LocalPlayer();
+    CMahjongClientTile* drawn = HandTile(0x011);
+    ASSERT_TRUE(drawn);
+    auto order = [&]
+    {
+        std::vector<int> codes;
+        for (int i = 0; i < me->m_nHandCount; ++i)
+            codes.push_back(me->m_pHand[i]->GetCode());
+        return codes;
+    };
+    const std::vector<int> before = order();
+    Request(REQ_OWN_TURN | REQ_READY, 11);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(FRAME_BUTTON_FIRST_ID + 3, BN_CLICKED),
+                       (LPARAM)frame->m_buttons[3].m_hWnd);
+    ASSERT_TRUE(frame->m_bReadyMode);
+    ASSERT_TRUE(frame->m_pHintTile[0] && frame->m_pHintTile[1]);
+    CGameTheme& theme = theTestApp.m_theme;
+    frame->m_bSetupDone = TRUE;
+    const POINT sizes[] = {{1280, 1000}, {1024, 743}};
+    for (const POINT& size : sizes)
+    {
+        SCOPED_TRACE(size.x);
+        frame->MoveWindow(0, 0, size.x, size.y);
+        Settle();
+        SettleAnimations();
+        ASSERT_EQ(frame->IsMainWndSmall() != FALSE, size.x == 1024);
+        EXPECT_EQ(order(), before);
+        int x = 0, y = 0;
+        ASSERT_TRUE(me->GetHandSlotPos(0, &x, &y, me->GetView()));
+        EXPECT_EQ(drawn->m_nX, x);
+        EXPECT_EQ(drawn->m_nY, y);
+        for (auto& sprite : frame->m_pHintTile)
+        {
+            EXPECT_EQ(sprite->m_nWidth, theme.m_sTileSize[19].cx);
+            EXPECT_EQ(sprite->m_nHeight, theme.m_sTileSize[19].cy);
+        }
+    }
+    frame->m_bSetupDone = FALSE;
+}
+
 // The ready declaration by mouse under each rule word a server sends: a click on the ready
 // button, the pointer over the tile whose discard leaves the hand ready (it rises, the rest of
 // the hand is greyed), a click on it. The waits' hint panel shows only with the hint bit.
