@@ -54,6 +54,8 @@ const int kCartoonFrames[10] = {22, 28, 28, 22, 28, 20, 20, 20, 36, 36};
 const int kAnchorCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
 // Room between a portrait and the hand row beside it.
 const int kPortraitGap = 8;
+// Room between a seat's wind badge and the tiles beside it (the melds, a kong's fourth tile).
+const int kBadgeGap = 4;
 
 // Keeps a w x h picture at p inside the box.
 void ClampInto(POINT* p, int w, int h, const RECT& box)
@@ -190,8 +192,14 @@ void CGameTheme::CalcLayout(int width, int height)
         Y[n] = (Bi - T - cartoon[n].h) / 2 + T;
     }
     auto hc = [&](int n) { return cartoon[n].h; };
-    // Effects stay on the table: below the caption bar that the top edge pane carries.
-    const RECT frame = Rect(0, T, W, H);
+    // Effects stay on the table: inside the borders of the background (the caption bar along
+    // the top edge pane, the frame's wood at the sides and the bottom). Any cartoon may be drawn
+    // at a seat's points (a claim's own picture at its kind's point), so the largest frame is
+    // kept inside.
+    const RECT frame = Rect(L, T, R, B);
+    int widest = 0, tallest = 0;
+    for (int n = 0; n < 10; ++n)
+        widest = std::max(widest, fw[n]), tallest = std::max(tallest, cartoon[n].h);
 
     for (int s = 0; s < 4; ++s)
     {
@@ -271,7 +279,8 @@ void CGameTheme::CalcLayout(int width, int height)
             wall = RectWH(L + t[0].cx + M, wt, t[12].cx, 18 * (t[12].cy - t[12].edge));
             int fr = wall.left - (wall.left - tr.w - hand.x - t[0].cx) / 2;
             flower = Rect(fr - tr.w, hand.y, fr, hand.y + tr.h);
-            m_ptMeld[0].x = flower.left - t[4].cx;
+            // The melds' column ends a gap short of the wind badge beside it.
+            m_ptMeld[0].x = flower.left - t[4].cx - kBadgeGap;
             m_ptMeld[0].y = hand.y - 45;
             m_rcDiscard[0] =
                 Rect(wall.right + 1, wall.top - 4, wall.right + 1 + 3 * t[16].cx, wall.bottom - 4);
@@ -287,7 +296,8 @@ void CGameTheme::CalcLayout(int width, int height)
             hand.y = T + K;
             wall = RectWH((R - L - 18 * t[13].cx) / 2, hand.y + t[1].cy + tr.h + t[13].edge - 4,
                           18 * t[13].cx, t[13].cy);
-            flower = RectWH(wall.right, hand.y + t[1].cy, tr.w, tr.h);
+            // Clear of the wall's end and of the melds above it by a gap.
+            flower = RectWH(wall.right + kBadgeGap, hand.y + t[1].cy + kBadgeGap, tr.w, tr.h);
             m_ptMeld[1] = hand;
             m_rcDiscard[1] =
                 Rect(wall.left, wall.bottom + 1, wall.right, wall.bottom + 3 * t[17].cy);
@@ -326,9 +336,10 @@ void CGameTheme::CalcLayout(int width, int height)
             int wb = m_rcMainButton[1].top - 7;
             wall = Rect((R - L - 18 * t[15].cx) / 2, wb - t[15].cy,
                         (R - L - 18 * t[15].cx) / 2 + 18 * t[15].cx, wb);
-            // The wind panel stands above the row by a lying tile's edge: the fourth tile of
-            // a kong in the first meld rises that far above the hand row's top.
-            flower = Rect(hand.x, hand.y - t[7].edge - tr.h, hand.x + tr.w, hand.y - t[7].edge);
+            // The wind panel stands above the row by a lying tile's edge and a gap: the
+            // fourth tile of a kong in the first meld rises that far above the hand row's top.
+            const int badgeBottom = hand.y - t[7].edge - kBadgeGap;
+            flower = Rect(hand.x, badgeBottom - tr.h, hand.x + tr.w, badgeBottom);
             m_ptMeld[3].x = hand.x - 30;
             m_ptMeld[3].y = hand.y;
             m_rcDiscard[3] = Rect(wall.left, wall.bottom - 3 * (t[19].cy + 2), wall.right,
@@ -428,9 +439,10 @@ void CGameTheme::CalcLayout(int width, int height)
             }
             c[k].x = x;
             c[k].y = y;
-            // Several anchors lie outside the frame for any picture size (the top seat's fixed
-            // -19 and -26, the left seat's first point): the effect is kept on screen.
-            ClampInto(&c[k], fw[n], hc(n), frame);
+            // Several anchors lie outside the table for any picture size (the top seat's fixed
+            // -19 and -26, the left seat's first point at the portrait's right less 102 pixels,
+            // over the frame's left border beside a narrow portrait): the effect is kept on it.
+            ClampInto(&c[k], widest, tallest, frame);
         }
         // The names' strip stays on the table: beside a side portrait it would reach past the
         // frame's edge, so it is moved in (keeping its width where the seat's hand and melds
@@ -450,20 +462,6 @@ void CGameTheme::CalcLayout(int width, int height)
         }
         ClampInto(&strip, m_rcPlayArea);
     }
-
-    // No seat's cartoon hides a portrait or a name: the anchors the formulas put on one (the
-    // side seats' effects start at the frame's edge, where the side portraits stand) move
-    // beside it. Any cartoon may be drawn at a seat's effect points, so the largest frame is
-    // kept off.
-    int widest = 0, tallest = 0;
-    for (int n = 0; n < 10; ++n)
-        widest = std::max(widest, fw[n]), tallest = std::max(tallest, cartoon[n].h);
-    RECT places[8];
-    for (int s = 0; s < 4; ++s)
-        places[s] = m_rcAvatar[s], places[4 + s] = m_rcSeatStrip[s];
-    for (int s = 0; s < 4; ++s)
-        for (int k = 1; k <= 10; ++k)
-            MoveOffPlaces(&m_ptCartoon[s][k], widest, tallest, places, 8, frame);
 
     // 9. The side discard areas stay between the top and bottom walls. The left area's top
     // follows the top wall, which is placed after the left seat.
@@ -509,6 +507,38 @@ void CGameTheme::CalcLayout(int width, int height)
     int cy = m_rcTableCentre.top + (m_rcTableCentre.bottom - m_rcTableCentre.top - tb.h) / 2;
     m_rcTimerBack = RectWH(cx, cy, tw, tb.h);
     m_rcTimerDigits = Rect(cx + 55, cy + 55, cx + 80, cy + 83);
+
+    // The claim cartoons of a kong (point 3, the table's middle for every seat) would lie
+    // under the turn clock, a window over the middle of the table that hides them: each seat's
+    // goes beside the clock on that seat's side.
+    for (int s = 0; s < 4; ++s)
+    {
+        POINT& p = m_ptCartoon[s][3];
+        const RECT at = {p.x, p.y, p.x + widest, p.y + tallest};
+        if (!Overlaps(at, m_rcTimerBack))
+            continue;
+        if (s == 0)
+            p.x = m_rcTimerBack.left - 2 - widest;
+        else if (s == 1)
+            p.y = m_rcTimerBack.top - 2 - tallest;
+        else if (s == 2)
+            p.x = m_rcTimerBack.right + 2;
+        else
+            p.y = m_rcTimerBack.bottom + 2;
+        ClampInto(&p, widest, tallest, frame);
+    }
+
+    // No seat's cartoon hides a portrait or a name: the anchors the formulas put on one (the
+    // side seats' effects start at the frame's edge, where the side portraits stand) move
+    // beside it. Any cartoon may be drawn at a seat's effect points, so the largest frame is
+    // kept off. The turn clock too: it hides what lies under it.
+    RECT places[9];
+    for (int s = 0; s < 4; ++s)
+        places[s] = m_rcAvatar[s], places[4 + s] = m_rcSeatStrip[s];
+    places[8] = m_rcTimerBack;
+    for (int s = 0; s < 4; ++s)
+        for (int k = 1; k <= 10; ++k)
+            MoveOffPlaces(&m_ptCartoon[s][k], widest, tallest, places, 9, frame);
 
     // 12. Round-wind panel.
     Size rw = Of(m_hRoundWindBack);

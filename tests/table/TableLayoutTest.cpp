@@ -381,23 +381,23 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
         ASSERT_TRUE(t.LoadTheme(NULL, s.w, s.h));
         const RECT whole = {0, 0, s.w, s.h};
 
-        // Cartoon anchors with their strips' frame sizes, and the seat's other anchors.
-        static const int kCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
+        // Cartoon anchors with any cartoon drawn there (a claim draws its kind's own picture
+        // at its kind's point), and the seat's other anchors.
         for (int seat = 0; seat < 4; ++seat)
         {
             for (int k = 1; k <= 10; ++k)
-            {
-                const int n = kCartoon[k];
-                ASSERT_NE(t.m_pCartoon[n], nullptr) << n;
-                const int w = (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n);
-                const int h = (int)t.m_pCartoon[n]->GetHeight();
-                const POINT p = t.m_ptCartoon[seat][k];
-                // On the table, clear of the caption bar along the top edge.
-                const RECT table = {0, t.m_rcPlayArea.top, s.w, s.h};
-                EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x + w, p.y + h}, table))
-                    << "seat " << seat << " cartoon point " << k << " at " << P(p) << " (" << w
-                    << "x" << h << ")";
-            }
+                for (int n = 0; n < 10; ++n)
+                {
+                    ASSERT_NE(t.m_pCartoon[n], nullptr) << n;
+                    const int w = (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n);
+                    const int h = (int)t.m_pCartoon[n]->GetHeight();
+                    const POINT p = t.m_ptCartoon[seat][k];
+                    // On the table: inside the background's borders, clear of the caption bar
+                    // along the top edge and of the wood along the sides.
+                    EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x + w, p.y + h}, t.m_rcPlayArea))
+                        << "seat " << seat << " cartoon " << n << " at point " << k << " at "
+                        << P(p) << " (" << w << "x" << h << ")";
+                }
             const POINT points[] = {t.m_ptShowTail[seat][0], t.m_ptShowTail[seat][1],
                                     t.m_sThemeSound.m_ptTip[seat]};
             for (const POINT& p : points)
@@ -437,9 +437,11 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
                 const RECT& f = t.m_rcFlowerArea[seat];
                 Gdiplus::Bitmap* pic = t.m_pTrend[wind];
                 ASSERT_NE(pic, nullptr);
-                RECT r = {f.left, f.top, f.left + (int)pic->GetWidth(),
-                          f.top + (int)pic->GetHeight()};
-                panels.push_back({who + " wind " + std::to_string(wind), r});
+                // A wind badge stands clear of the tiles by a gap: none touches it, the fourth
+                // tile of a kong neither.
+                RECT r = {f.left - 2, f.top - 2, f.left + (int)pic->GetWidth() + 2,
+                          f.top + (int)pic->GetHeight() + 2};
+                panels.push_back({who + " wind " + std::to_string(wind) + " and its gap", r});
             }
         }
         // The empty seat's picture stands at the portrait's corner: it fits the portrait's
@@ -470,6 +472,11 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
                                 << "cartoon " << n << " at seat " << seat << " point " << k
                                 << " " << Text(r) << " over seat " << other << "'s "
                                 << Text(place);
+                    // The turn clock is a window over the table's middle: what lies under it
+                    // is never seen (a kong's cartoon was).
+                    EXPECT_FALSE(Overlap(r, t.m_rcTimerBack))
+                        << "cartoon " << n << " at seat " << seat << " point " << k << " "
+                        << Text(r) << " under the clock " << Text(t.m_rcTimerBack);
                 }
         for (const auto& p : panels)
         {
