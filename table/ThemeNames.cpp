@@ -45,8 +45,11 @@ void ReadThemeChoice(const char* key, char* name, int size)
     if (!name || size <= 0)
         return;
     lstrcpynA(name, "default0", size);
+    // The choice is read where the themes it names are: the working folder is whoever
+    // started the program's, and a choice read there named folders the theme never found.
+    char path[MAX_PATH];
     CHMIniFile file;
-    if (!file.LoadFile(THEME_CHOICE_FILE))
+    if (!FormatThemeFile(path, sizeof(path), THEME_CHOICE_FILE) || !file.LoadFile(path))
         return;
     char value[64] = "";
     file.GetString("theme", key, "default0", value, sizeof(value));

@@ -7,12 +7,12 @@
 
 struct MachineInfo;
 
-// The theme choice file in the working directory.
-#define THEME_CHOICE_FILE ".\\PEXA.ini"
+// The theme choice file: in the theme base folder (below), beside the theme folders it names.
+#define THEME_CHOICE_FILE "PEXA.ini"
 
-// Reads [theme] key of ".\PEXA.ini" into name (size bytes, terminator included); "default0"
-// when the file, the key or a usable value is missing. A value that is not a bare folder name
-// is logged and refused.
+// Reads [theme] key of PEXA.ini in the theme base folder into name (size bytes, terminator
+// included); "default0" when the file, the key or a usable value is missing. A value that is
+// not a bare folder name is logged and refused.
 void ReadThemeChoice(const char* key, char* name, int size);
 
 // A theme or tile-set name must name a folder inside the theme base folder: not empty, no

@@ -158,13 +158,15 @@ TEST(ThemeLoad, FilesComeFromTheBaseFolderNotTheWorkingFolder)
     ThemeWorkDir dir;
     ThemeFrame frame;
     MessageBoxRecorder boxes;
-    // A working folder of its own, with a dice picture planted in it.
+    // A working folder of its own, with a dice picture and a theme choice planted in it.
     ThemeWorkDir planted({"PEXA.ini"});
     ASSERT_TRUE(CreateDirectoryA(planted.Path("Share").c_str(), NULL));
     ASSERT_TRUE(planted.Write("Share\\Dice.bmp", dir.Read("default0\\LFlower.bmp")));
+    ASSERT_TRUE(planted.Write("PEXA.ini", "[theme]\r\ntheme0=elsewhere\r\n"));
     SetThemeBaseFolder(dir.Path().c_str());
     CGameTheme theme;
     ASSERT_TRUE(theme.LoadTheme(NULL, 1024, 743));
+    EXPECT_STREQ(theme.m_szThemeName, "default0");
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
     BITMAP dice, genuine;
     ASSERT_TRUE(GetObject(theme.m_hDice, sizeof dice, &dice));
