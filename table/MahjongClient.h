@@ -125,7 +125,11 @@ public:
     // and for a second winner on the same discard (the tile has gone to the first).
     CMahJongTile* TakeWinningTile(int giver, int code);
     void OnHandsShown(const int* b);
+    // Three handlers of one word (the message) that do nothing with it: offered for messages
+    // the table takes and does not play.
     void IgnoreMessage(const int*) {}
+    void IgnoreMessage2(const int*) {}
+    void IgnoreMessage3(const int*) {}
     // Moves every wall by the offsets and lays out every seat again.
     void MoveWallsBy(double dx, double dy);
     // Game kind 6: the marked wall tiles shown face up where they lie in the wall.

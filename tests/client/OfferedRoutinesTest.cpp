@@ -64,6 +64,37 @@ TEST(OfferedRoutines, HandAndWallsMoveByRoundedOffsets)
     EXPECT_EQ(slots, places());
 }
 
+// The three handlers that take a message and do nothing with it leave the table as it was.
+TEST(OfferedRoutines, TheEmptyHandlersLeaveTheTableAsItWas)
+{
+    ClientTable t;
+    Dealt(t);
+    CMahJongClient* game = t.game;
+    auto state = [game]()
+    {
+        std::vector<int> s = {(int)game->m_dwRequestSerial, (int)game->m_dwRequestFlags,
+                              game->GetIndicatorView(), game->m_nClientState};
+        for (int c = 0; c < 4; ++c)
+        {
+            CMahjongClientPlayer* p = game->Seat(c);
+            s.push_back(p->m_nHandCount);
+            for (int i = 0; i < p->m_nHandCount; ++i)
+                s.push_back(p->m_pHand[i]->GetCode());
+        }
+        return s;
+    };
+    const std::vector<int> before = state();
+    // A request for the local chair, which OnRequest would play.
+    const std::vector<int> m = {0xB014, 12, 0, 9, 0x20, 0, 0, 0};
+    for (void (CMahJongClient::*handler)(const int*) :
+         {&CMahJongClient::IgnoreMessage, &CMahJongClient::IgnoreMessage2,
+          &CMahJongClient::IgnoreMessage3})
+    {
+        (game->*handler)(m.data());
+        EXPECT_EQ(before, state());
+    }
+}
+
 TEST(OfferedRoutines, HandTextNamesTheTiles)
 {
     ClientTable t;
