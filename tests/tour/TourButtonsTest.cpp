@@ -8,6 +8,7 @@
 // output), and at the end the program still answers and still plays a hand.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -17,6 +18,8 @@
 
 #include "../shell/ShellTestSupport.h"
 #include "TourSupport.h"
+
+#include <commctrl.h>
 #include "support/TestFiles.h"
 #include "windows/DlgMessage.h"
 #include "windows/DlgSoundTheme.h"
@@ -1076,6 +1079,396 @@ TEST(TourButtons, ThePopUpsOverTheTableKeepTheirPlacesThroughEveryWindowOperatio
             << kPopups[i].name << " stayed open after its button's click";
     }
     StepShot("popups-" + screen + "-end");
+    EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
+    if (!p.Running())
+        table.Join();
+}
+
+namespace
+{
+
+// The frame's client area as the screen shows it.
+struct Picture
+{
+    int w = 0, h = 0;
+    std::vector<COLORREF> px;
+    COLORREF at(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < w && y < h ? px[(size_t)y * w + x] : RGB(0, 0, 0);
+    }
+};
+
+Picture Capture(HWND frame)
+{
+    Picture pic;
+    RECT r;
+    if (!GetClientRect(frame, &r) || r.right <= 0 || r.bottom <= 0)
+        return pic;
+    POINT origin = {0, 0};
+    ClientToScreen(frame, &origin);
+    pic.w = r.right;
+    pic.h = r.bottom;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = pic.w;
+    bi.bmiHeader.biHeight = -pic.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, pic.w, pic.h, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    pic.px.resize((size_t)pic.w * pic.h);
+    const DWORD* p = static_cast<const DWORD*>(bits);
+    for (size_t i = 0; p && i < pic.px.size(); ++i)
+        pic.px[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(NULL, screen);
+    return pic;
+}
+
+// A tile's face: light ivory (the tile's front, as the generated tile bodies draw it), not the
+// peach of a portrait or the pink of the felt's blossoms.
+bool Light(COLORREF c)
+{
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    return r > 200 && g > 195 && b > 165 && r - g < 20 && g - b < 40;
+}
+
+// The local hand as the screen shows it, in the row above the chat pane: each tile's
+// rectangle from left to right, and whether the last one stands apart from the row by a gap
+// of felt (the tile just drawn). Each tile's look: its colours at a grid of points over its
+// face, at the same places of the face whatever the tiles' size.
+struct HandRow
+{
+    std::vector<RECT> tiles;
+    std::vector<std::vector<COLORREF>> looks;
+    bool drawnApart = false;
+};
+
+HandRow ReadHand(HWND frame, const Picture& pic)
+{
+    HandRow hand;
+    RECT chat;
+    HWND pane = GetDlgItem(frame, kChat);
+    if (!pane || !GetWindowRect(pane, &chat))
+        return hand;
+    MapWindowPoints(NULL, frame, reinterpret_cast<POINT*>(&chat), 2);
+    // The row of the most light pixels in the band above the chat pane lies across the hand's
+    // faces; the face band is the rows around it that are about as light.
+    auto lightIn = [&](int y)
+    {
+        int n = 0;
+        for (int x = 0; x < pic.w; ++x)
+            n += Light(pic.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    int best = -1, most = 0;
+    for (int y = chat.top - 4; y > chat.top - 220 && y > 0; --y)
+        if (lightIn(y) > most)
+            most = lightIn(y), best = y;
+    if (best < 0 || most < 100)
+        return hand;
+    int top = best, bottom = best;
+    while (top > 0 && lightIn(top - 1) * 10 >= most * 6)
+        --top;
+    while (bottom + 1 < chat.top && lightIn(bottom + 1) * 10 >= most * 6)
+        ++bottom;
+    // Across the face band's middle: runs of tile (anything light or dark that is not the
+    // felt between tiles). A tile's side edges are darker than its face but lighter than the
+    // felt's gap: the gap is a run of several pixels where no row of the band is light.
+    const int mid = (top + bottom) / 2;
+    std::vector<bool> column(pic.w, false);
+    for (int x = 0; x < pic.w; ++x)
+        for (int y = top; y <= bottom && !column[x]; ++y)
+            column[x] = Light(pic.at(x, y));
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < pic.w;)
+    {
+        if (!column[x])
+        {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end + 1 < pic.w && (column[end + 1] || (end + 2 < pic.w && column[end + 2])))
+            ++end;
+        if (end - x >= 12)
+            runs.push_back({x, end});
+        x = end + 1;
+    }
+    (void)mid;
+    if (runs.empty())
+        return hand;
+    // The last run is one tile when the drawn tile stands apart: its width is the tile's.
+    const int w = runs.back().second - runs.back().first + 1;
+    for (const auto& run : runs)
+    {
+        const int len = run.second - run.first + 1;
+        const int n = std::max(1, (len + w / 2) / w);
+        for (int k = 0; k < n; ++k)
+        {
+            RECT t = {run.first + k * len / n, top, run.first + (k + 1) * len / n, bottom + 1};
+            hand.tiles.push_back(t);
+        }
+    }
+    hand.drawnApart = runs.size() >= 2 && (runs.back().first - runs[runs.size() - 2].second) >= 4 &&
+                      (runs.back().first - runs[runs.size() - 2].second) <= 12;
+    // Each tile's look: the average colour of each block of a 5 x 8 grid over its face, so
+    // that a tile drawn at another size looks as it did.
+    for (const RECT& t : hand.tiles)
+    {
+        std::vector<COLORREF> look;
+        const int tw = t.right - t.left, th = t.bottom - t.top;
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 5; ++i)
+            {
+                long r = 0, g = 0, b = 0, n = 0;
+                for (int y = t.top + th * j / 8; y < t.top + th * (j + 1) / 8; ++y)
+                    for (int x = t.left + 2 + (tw - 4) * i / 5; x < t.left + 2 + (tw - 4) * (i + 1) / 5;
+                         ++x, ++n)
+                    {
+                        const COLORREF c = pic.at(x, y);
+                        r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+                    }
+                look.push_back(n ? RGB(r / n, g / n, b / n) : RGB(0, 0, 0));
+            }
+        hand.looks.push_back(look);
+    }
+    return hand;
+}
+
+int LookDistance(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    if (a.size() != b.size())
+        return INT_MAX;
+    int d = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        d += ColourDistance(a[i], b[i]);
+    return d;
+}
+
+// Of the tiles of `before`, the one `look` is most like.
+int MostLike(const HandRow& before, const std::vector<COLORREF>& look)
+{
+    int best = -1, distance = INT_MAX;
+    for (size_t i = 0; i < before.looks.size(); ++i)
+        if (LookDistance(before.looks[i], look) < distance)
+            distance = LookDistance(before.looks[i], look), best = (int)i;
+    return best;
+}
+
+// What is wrong with the hand the screen shows now against the one it showed before: the
+// drawn tile not apart, another tile in its place, the row in another order ("" when none).
+// The same size class compares tile by tile; across classes each tile is to look most like
+// the one it was.
+std::string HandChanged(const HandRow& before, const HandRow& now)
+{
+    if (!now.drawnApart)
+        return "no tile stands apart at the right of the hand";
+    if (now.tiles.size() != before.tiles.size())
+        return "the hand shows " + std::to_string(now.tiles.size()) + " tiles, not " +
+               std::to_string(before.tiles.size());
+    // A tile is where it was when it looks like the tile that stood there before, at least
+    // nearly as much as like any other (two tiles of one face look alike).
+    std::string wrong;
+    for (size_t i = 0; i < now.looks.size(); ++i)
+    {
+        const int like = MostLike(before, now.looks[i]);
+        const int best = like < 0 ? INT_MAX : LookDistance(before.looks[like], now.looks[i]);
+        if (like < 0 || LookDistance(before.looks[i], now.looks[i]) > best + best / 10 + 40)
+            wrong += " tile " + std::to_string(i) + " looks like tile " + std::to_string(like) +
+                     " did;";
+    }
+    if (!wrong.empty() && wrong.find(" tile " + std::to_string(now.looks.size() - 1) + " ") !=
+                              std::string::npos)
+        wrong = " the tile set apart is not the one drawn;" + wrong;
+    return wrong;
+}
+
+// The user list of the chat pane: its rows (the stand-in's list answers its count to another
+// program).
+int PlayersListed(HWND frame)
+{
+    HWND list = Descendant(GetDlgItem(frame, kChat), "SysListView32");
+    return list ? (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : -1;
+}
+
+// A click at a point of the frame, as a person makes it.
+void ClickAt(HWND frame, int x, int y)
+{
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageA(frame, WM_MOUSEMOVE, 0, at);
+    PostMessageA(frame, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(frame, WM_LBUTTONUP, 0, at);
+}
+
+const int kPass = 170;
+
+} // namespace
+
+// What a player meets after a felt change, a tile-set change and a window operation in a hand:
+// the chat pane lists every player still, and the tile just drawn stays apart at the right of
+// the hand with every tile where it was (the felt changed through the chooser by clicks, the
+// table maximised into the large size class and restored). In the first hand and in a later
+// one. The player discards each drawn tile by a click and passes each offer.
+TEST(TourButtons, AFeltChangeAndAMaximiseKeepThePlayersListAndTheDrawnTileApart)
+{
+    TableServerOptions opt = WaitingTable(31);
+    LocalTable table(opt);
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ASSERT_TRUE(p.Start(table.port(), PlayerAtTheTable()));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    Player player(p, table);
+    HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+    const std::string screen = ScreenSize();
+    printf("[ tour     ] screen %s\n", screen.c_str());
+    int felt = 0;
+    for (int hand = 1; hand <= 2; ++hand)
+    {
+        SCOPED_TRACE("hand " + std::to_string(hand));
+        ASSERT_TRUE(player.WaitPlaying([&] { return Shown(clock); }, 180000))
+            << "no hand dealt\n" << p.Log();
+        // The player's turn with the tile just drawn apart, the hand standing still; offers
+        // passed meanwhile.
+        HandRow before;
+        ASSERT_TRUE(player.WaitPlaying(
+            [&]
+            {
+                if (ClickChild(frame, kPass))
+                    return false;
+                const HandRow first = ReadHand(frame, Capture(frame));
+                Sleep(500);
+                before = ReadHand(frame, Capture(frame));
+                return before.drawnApart && !Shown(Button(frame, kPass)) &&
+                       before.tiles.size() == first.tiles.size() &&
+                       HandChanged(first, before).empty();
+            },
+            300000))
+            << "the player's turn did not come\n" << p.Log();
+        StepShot("reskin-hand" + std::to_string(hand) + "-turn");
+        EXPECT_TRUE(WaitFor([&] { return PlayersListed(frame) == 4; }, 30000))
+            << "the chat pane lists " << PlayersListed(frame) << " players";
+        const int listed = PlayersListed(frame);
+
+        std::string wrong;
+        // The hand the screen shows is the one it showed before, tile by tile (the table at
+        // the same size).
+        auto SameHand = [&](const HandRow& reference)
+        {
+            return WaitFor(
+                [&]
+                {
+                    return (wrong = HandChanged(reference, ReadHand(frame, Capture(frame))))
+                        .empty();
+                },
+                20000);
+        };
+        // Another felt (and its tiles) through the chooser, then the tiles alone.
+        auto ChangeFelt = [&]
+        {
+            felt = (felt + 1) % 4;
+            ASSERT_TRUE(WaitFor([&] { return ClickChild(frame, kSkinButton); }, 60000));
+            HWND chooser = NULL;
+            ASSERT_TRUE(
+                WaitFor([&] { return (chooser = p.FindWindowOf("SkinStyle")) != NULL; }, 60000));
+            ASSERT_TRUE(PickStyleInChooser(p, chooser, felt));
+            EXPECT_TRUE(WaitFor([&] { return TableDrawnWith(frame, felt); }, 60000))
+                << "felt " << felt << " not drawn";
+            EXPECT_TRUE(SameHand(before)) << "after the felt change:" << wrong;
+            EXPECT_EQ(listed, PlayersListed(frame)) << "after the felt change";
+            StepShot("reskin-hand" + std::to_string(hand) + "-felt" + std::to_string(felt));
+            ClickChild(chooser, SKINSTYLE_TAB_TILE);
+            const int tiles = (felt + 2) % 4;
+            ASSERT_TRUE(
+                WaitFor([&] { return ClickChild(chooser, SKINSTYLE_TILE_FIRST + tiles); }, 60000));
+            EXPECT_TRUE(WaitFor(
+                [&] { return !IsWindowEnabled(GetDlgItem(chooser, SKINSTYLE_TILE_FIRST + tiles)); },
+                60000));
+            EXPECT_TRUE(SameHand(before)) << "after the tile-set change:" << wrong;
+            EXPECT_EQ(listed, PlayersListed(frame)) << "after the tile-set change";
+            StepShot("reskin-hand" + std::to_string(hand) + "-tiles" + std::to_string(tiles));
+            ASSERT_TRUE(ClickChild(frame, kSkinButton)); // closes the chooser
+            EXPECT_TRUE(WaitFor([&] { return !Shown(chooser); }, 30000));
+            before = ReadHand(frame, Capture(frame)); // on the new tiles
+        };
+        // Maximised (the large size class on a screen large enough): the drawn tile still
+        // apart; restored: every tile where it was.
+        auto MaximiseAndRestore = [&]
+        {
+            for (bool maximised : {true, false})
+            {
+                SCOPED_TRACE(maximised ? "maximised" : "restored");
+                ASSERT_TRUE(ClickChild(frame, kMaximize));
+                EXPECT_TRUE(WaitFor(
+                    [&]
+                    {
+                        if ((IsZoomed(frame) != 0) != maximised || !TableDrawnWith(frame, felt) ||
+                            BlackShare(frame) >= 2)
+                            return false;
+                        const HandRow now = ReadHand(frame, Capture(frame));
+                        return now.drawnApart && now.tiles.size() == before.tiles.size();
+                    },
+                    60000))
+                    << "the tile just drawn does not stand apart";
+                if (!maximised)
+                    EXPECT_TRUE(SameHand(before)) << "after a maximise and a restore:" << wrong;
+                EXPECT_EQ(listed, PlayersListed(frame));
+                StepShot("reskin-hand" + std::to_string(hand) + "-" +
+                         (maximised ? "maximised" : "restored"));
+            }
+        };
+        // The first hand changes the felt first, a later one maximises first: a window
+        // operation alone then shows what it does to the hand.
+        if (hand == 1)
+        {
+            ChangeFelt();
+            MaximiseAndRestore();
+        }
+        else
+        {
+            MaximiseAndRestore();
+            ChangeFelt();
+        }
+        // The drawn tile discarded by a click; the hand then plays on to its end, each offer
+        // passed and each drawn tile discarded.
+        const HandRow now = ReadHand(frame, Capture(frame));
+        ASSERT_FALSE(now.tiles.empty());
+        const RECT& drawn = now.tiles.back();
+        ClickAt(frame, (drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2);
+        const int hands = table.handsPlayed();
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                if (!p.Running() || table.handsPlayed() > hands)
+                    return true;
+                if (ClickChild(frame, kPass))
+                    return false;
+                const HandRow row = ReadHand(frame, Capture(frame));
+                if (row.drawnApart && !row.tiles.empty())
+                {
+                    Sleep(300);
+                    const HandRow still = ReadHand(frame, Capture(frame));
+                    if (still.drawnApart && HandChanged(row, still).empty())
+                    {
+                        const RECT& t = still.tiles.back();
+                        ClickAt(frame, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
+                        Sleep(1000);
+                    }
+                }
+                return false;
+            },
+            600000))
+            << "the hand did not end\n" << p.Log();
+        ASSERT_TRUE(p.Running()) << p.Log();
+    }
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
     if (!p.Running())
         table.Join();
