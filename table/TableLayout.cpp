@@ -55,7 +55,7 @@ const int kAnchorCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
 // Room between a portrait and the hand row beside it.
 const int kPortraitGap = 8;
 // Room between a seat's wind badge and the tiles beside it (the melds, a kong's fourth tile).
-const int kBadgeGap = 2;
+const int kBadgeGap = 1;
 
 // Keeps a w x h picture at p inside the box.
 void ClampInto(POINT* p, int w, int h, const RECT& box)

@@ -439,8 +439,8 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
                 ASSERT_NE(pic, nullptr);
                 // A wind badge stands clear of the tiles by a gap: none touches it, the fourth
                 // tile of a kong neither.
-                RECT r = {f.left - 2, f.top - 2, f.left + (int)pic->GetWidth() + 2,
-                          f.top + (int)pic->GetHeight() + 2};
+                RECT r = {f.left - 1, f.top - 1, f.left + (int)pic->GetWidth() + 1,
+                          f.top + (int)pic->GetHeight() + 1};
                 panels.push_back({who + " wind " + std::to_string(wind) + " and its gap", r});
             }
         }
