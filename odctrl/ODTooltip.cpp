@@ -11,7 +11,6 @@
 #include "ODWndHelpers.h"
 #include "core/text/Log.h"
 #include "core/image/HMMemImageList.h"
-#include "core/text/OpenUrl.h"
 #include "parts/ODDrawBuffer.h"
 
 namespace
@@ -52,8 +51,6 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_KILLFOCUS()
 ON_WM_ERASEBKGND()
-ON_WM_LBUTTONDOWN()
-ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CODTooltip::CODTooltip()
@@ -63,7 +60,6 @@ CODTooltip::CODTooltip()
       m_hShadow(NULL), m_szIcon{0, 0}, m_szText{0, 0}, m_pImageList(NULL),
       m_bActive(TRUE), m_ptHelp{0, 0}
 {
-    m_nMaxTipWidth = -1;
     ODRegisterWindowClass(kTooltipClassName, CS_SAVEBITS, "CODTooltip::CODTooltip", 0);
     memset(&m_lf, 0, sizeof(m_lf));
     m_lf.lfHeight = -12;
@@ -121,14 +117,6 @@ BOOL CODTooltip::PreTranslateMessage(MSG* pMsg)
 
 LRESULT CODTooltip::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == TTM_SETMAXTIPWIDTH)
-    {
-        int old = m_nMaxTipWidth;
-        m_nMaxTipWidth = static_cast<int>(lParam);
-        return old;
-    }
-    if (message == TTM_GETMAXTIPWIDTH)
-        return m_nMaxTipWidth;
     if (ODIsThemeMsg(message, lParam))
     {
         for (int i = 16; i < ODTT_COLORS; ++i)
@@ -697,10 +685,7 @@ void CODTooltip::RelayEvent(MSG* msg)
     case WM_NCMBUTTONDOWN:
     case WM_NCMBUTTONDBLCLK:
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (msg->hwnd != m_hWnd)
-            Pop();
-        break;
+    case WM_SYSKEYDOWN: Pop(); break;
     default: break;
     }
 }
@@ -814,8 +799,6 @@ void CODTooltip::DisplayTip(POINT pt)
     ::ReleaseDC(NULL, screen);
     RECT bounds;
     ::GetClientRect(m_hWnd, &bounds);
-    if (bounds.right < 300)
-        bounds.right = ::GetSystemMetrics(SM_CXSCREEN) / 2;
     DrawMarkup(&m_szText, CDC::FromHandle(mem), bounds.left, bounds.top, bounds.right,
                bounds.bottom, m_tip.text, TRUE);
     ::DeleteDC(mem);
@@ -1071,30 +1054,4 @@ void CODTooltip::OnKillFocus(CWnd*)
 BOOL CODTooltip::OnEraseBkgnd(CDC*)
 {
     return FALSE;
-}
-
-void CODTooltip::OnLButtonDown(UINT, CPoint point)
-{
-    // A link of the tip opens through the link gate only.
-    for (const ODMarkupRun& run : m_runs)
-        if (!run.href.IsEmpty() && ::PtInRect(&run.rect, point))
-        {
-            OpenUrl(run.href, m_hWnd);
-            break;
-        }
-    Pop();
-}
-
-BOOL CODTooltip::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
-{
-    POINT pt;
-    ::GetCursorPos(&pt);
-    ::ScreenToClient(m_hWnd, &pt);
-    for (const ODMarkupRun& run : m_runs)
-        if (!run.href.IsEmpty() && ::PtInRect(&run.rect, pt))
-        {
-            ::SetCursor(::LoadCursor(NULL, IDC_HAND));
-            return TRUE;
-        }
-    return CWnd::OnSetCursor(pWnd, nHitTest, message);
 }

@@ -45,8 +45,8 @@ struct ODTooltipDisplayInfo
     ODTooltipInfo* info;
 };
 
-// One piece of laid-out mark-up, as the drawing pass produced it (kept for hit-testing links
-// and for the tests).
+// One piece of laid-out mark-up, as the last drawing pass placed it (in the drawing context's
+// coordinates).
 struct ODMarkupRun
 {
     enum Kind
@@ -57,7 +57,6 @@ struct ODMarkupRun
     };
     int kind;
     CString text;
-    CString href; // the link this run belongs to, empty when none
     RECT rect;
     int line;
     int weight;
@@ -226,8 +225,6 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     DECLARE_MESSAGE_MAP()
 
     void StartTool(int index, BOOL delayed);
@@ -251,7 +248,6 @@ protected:
     int m_nPending;
     int m_nShown;
     LOGFONT m_lf;
-    int m_nMaxTipWidth; // TTM_SETMAXTIPWIDTH (-1 none): longer lines wrap at this width
     COLORREF m_colors[ODTT_COLORS];
     BOOL m_bOwnColor[ODTT_COLORS];
     int m_sizes[ODTT_SIZES];

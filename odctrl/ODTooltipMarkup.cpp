@@ -214,13 +214,11 @@ struct Pass
     BOOL measure;
     RECT b;
     int x, top, line, lineHeight, align, base, avg, maxWidth;
-    int startX; // where the current line began
     BOOL atStart;
     CUIntArray* widths;
     CUIntArray* heights;
     std::vector<int> percent;
     std::vector<ODMarkupRun>* runs;
-    CString href;
 
     int Recorded(int index) const
     {
@@ -246,7 +244,6 @@ struct Pass
             x = b.left + (b.right - b.left - RecordedWidth()) / 2;
         else
             x = b.right - RecordedWidth();
-        startX = x;
     }
     void Break(int n)
     {
@@ -295,7 +292,6 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     p.measure = measure;
     p.b = RECT{left, top, right, bottom};
     p.x = left;
-    p.startX = left;
     p.top = top;
     p.line = 0;
     p.base = tm.tmHeight;
@@ -325,7 +321,6 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         ODMarkupRun run;
         run.kind = kind;
         run.text = CString(t, n);
-        run.href = p.href;
         run.rect = r;
         run.line = p.line;
         run.weight = lf.lfWeight;
@@ -336,10 +331,6 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         run.bkColor = opaque ? dc->GetBkColor() : CLR_INVALID;
         m_runs.push_back(run);
     };
-    // With a maximum tip width a run that would pass it is broken where a line may break: after
-    // a blank, or before and after a double-byte character; a word longer than a whole line is
-    // cut where it reaches the width. Both passes break at the same places.
-    const int wrap = m_nMaxTipWidth > 0 ? m_nMaxTipWidth : 0;
     // Measures or draws n characters at the pen, which moves past them.
     auto putText = [&](const char* t, int n)
     {
@@ -362,51 +353,6 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     };
     auto textRun = [&](const char* t, int n)
     {
-        while (wrap > 0 && n > 0 && p.line < ODMARKUP_MAX_LINES)
-        {
-            p.StartLine();
-            int room = p.startX + wrap - p.x;
-            SIZE whole = {0, 0};
-            ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, n, &whole);
-            if (whole.cx <= room)
-                break;
-            int fit = 0, lastBreak = 0;
-            for (int i = 0; i < n;)
-            {
-                int step = (::IsDBCSLeadByte(static_cast<BYTE>(t[i])) && i + 1 < n) ? 2 : 1;
-                SIZE part = {0, 0};
-                ::GetTextExtentPoint32A(dc->GetSafeHdc(), t, i + step, &part);
-                if (part.cx > room)
-                {
-                    if (step == 2 || (i > 0 && static_cast<BYTE>(t[i - 1]) >= 0x80))
-                        lastBreak = i; // before a double-byte character
-                    break;
-                }
-                i += step;
-                fit = i;
-                if (step == 2 || t[i - 1] == ' ')
-                    lastBreak = i;
-            }
-            BOOL lineStart = p.x <= p.startX;
-            int cut = lastBreak > 0 ? lastBreak : (lineStart ? fit : 0);
-            if (cut == 0 && lineStart)
-                cut = (::IsDBCSLeadByte(static_cast<BYTE>(t[0])) && n > 1) ? 2 : 1;
-            if (cut > 0)
-            {
-                int shown = cut;
-                while (shown > 0 && t[shown - 1] == ' ')
-                    --shown;
-                putText(t, shown);
-            }
-            p.Break(1);
-            t += cut;
-            n -= cut;
-            while (n > 0 && *t == ' ')
-            {
-                ++t;
-                --n;
-            }
-        }
         if (n <= 0)
             return;
         p.StartLine();
@@ -526,7 +472,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             ok && (!lstrcmpiA(n, "cti") || !lstrcmpiA(n, "cbi") || !lstrcmpiA(n, "ilst"));
         BOOL isCount = ok && (!lstrcmpiA(n, "br") || !lstrcmpiA(n, "t"));
         BOOL isFont = ok && (!lstrcmpiA(n, "b") || !lstrcmpiA(n, "i") || !lstrcmpiA(n, "u") ||
-                             !lstrcmpiA(n, "s") || !lstrcmpiA(n, "a"));
+                             !lstrcmpiA(n, "s"));
         if (ok && tag.hasValue)
         {
             if (isColor)
@@ -564,24 +510,8 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
                 lf.lfItalic = closing ? 0 : 1;
             else if (!lstrcmpiA(n, "u"))
                 lf.lfUnderline = closing ? 0 : 1;
-            else if (!lstrcmpiA(n, "s"))
+            else
                 lf.lfStrikeOut = closing ? 0 : 1;
-            else // a link: underlined, in the link colour, opened only through the link gate
-            {
-                if (closing)
-                {
-                    p.href.Empty();
-                    lf.lfUnderline = 0;
-                    dc->SetTextColor(m_colors[16]);
-                }
-                else
-                {
-                    p.href = tag.value;
-                    lf.lfUnderline = 1;
-                    dc->SetTextColor(m_colors[20]);
-                    colored = TRUE;
-                }
-            }
             remakeFont();
         }
         else if (!lstrcmpiA(n, "br"))

@@ -1,5 +1,5 @@
-// The tooltip mark-up: a table of inputs and the runs they produce (fonts, colours, links,
-// line breaks, rules), the measuring rules, bad mark-up shown as text, and 10,000 mutated
+// The tooltip mark-up: a table of inputs and the runs they produce (fonts, colours, line
+// breaks, rules), the measuring rules, bad mark-up shown as text, and 10,000 mutated
 // strings that never crash or hang.
 #include <gtest/gtest.h>
 
@@ -36,16 +36,15 @@ struct Layout
     }
 };
 
-// A compact description of a run: "text|line|weight|i u s|colour|background|href".
+// A compact description of a run: "text|line|weight|i u s|colour|background".
 std::string Describe(const ODMarkupRun& r)
 {
     char buf[512];
-    snprintf(buf, sizeof(buf), "%s|%d|%d|%d%d%d|%06lx|%06lx|%s",
+    snprintf(buf, sizeof(buf), "%s|%d|%d|%d%d%d|%06lx|%06lx",
              r.kind == ODMarkupRun::Rule ? "<hr>" : static_cast<const char*>(r.text), r.line,
              static_cast<int>(r.weight), r.italic ? 1 : 0, r.underline ? 1 : 0, r.strike ? 1 : 0,
              r.color == CLR_INVALID ? 0xFFFFFFul : static_cast<unsigned long>(r.color),
-             r.bkColor == CLR_INVALID ? 0xFFFFFFul : static_cast<unsigned long>(r.bkColor),
-             static_cast<const char*>(r.href));
+             r.bkColor == CLR_INVALID ? 0xFFFFFFul : static_cast<unsigned long>(r.bkColor));
     return buf;
 }
 } // namespace
@@ -58,36 +57,35 @@ TEST(ODMarkupTest, InputsAndTheRunsTheyProduce)
         const char* input;
         std::vector<std::string> runs;
     } cases[] = {
-        {"abc", {"abc|0|400|000|ffffff|ffffff|"}},
+        {"abc", {"abc|0|400|000|ffffff|ffffff"}},
         {"a<b>b</b>c",
-         {"a|0|400|000|ffffff|ffffff|", "b|0|800|000|ffffff|ffffff|",
-          "c|0|400|000|ffffff|ffffff|"}},
+         {"a|0|400|000|ffffff|ffffff", "b|0|800|000|ffffff|ffffff",
+          "c|0|400|000|ffffff|ffffff"}},
         // Bold inside bold stays at twice the base weight; one closing tag restores it.
-        {"<b><b>x</b>y", {"x|0|800|000|ffffff|ffffff|", "y|0|400|000|ffffff|ffffff|"}},
+        {"<b><b>x</b>y", {"x|0|800|000|ffffff|ffffff", "y|0|400|000|ffffff|ffffff"}},
         {"<i>i</i><u>u</u><s>s</s>",
-         {"i|0|400|100|ffffff|ffffff|", "u|0|400|010|ffffff|ffffff|",
-          "s|0|400|001|ffffff|ffffff|"}},
-        {"<ct=0x0000ff>red</ct>", {"red|0|400|000|0000ff|ffffff|"}},
-        {"<cti=11>red", {"red|0|400|000|0000ff|ffffff|"}},
-        {"<cti=99>x", {"x|0|400|000|ffffff|ffffff|"}}, // index of 25 or more: unchanged
-        {"<cb=0xff0000>bk</cb>t", {"bk|0|400|000|ffffff|ff0000|", "t|0|400|000|ffffff|ffffff|"}},
-        {"a<br>b", {"a|0|400|000|ffffff|ffffff|", "b|1|400|000|ffffff|ffffff|"}},
+         {"i|0|400|100|ffffff|ffffff", "u|0|400|010|ffffff|ffffff",
+          "s|0|400|001|ffffff|ffffff"}},
+        {"<ct=0x0000ff>red</ct>", {"red|0|400|000|0000ff|ffffff"}},
+        {"<cti=11>red", {"red|0|400|000|0000ff|ffffff"}},
+        {"<cti=99>x", {"x|0|400|000|ffffff|ffffff"}}, // index of 25 or more: unchanged
+        {"<cb=0xff0000>bk</cb>t", {"bk|0|400|000|ffffff|ff0000", "t|0|400|000|ffffff|ffffff"}},
+        {"a<br>b", {"a|0|400|000|ffffff|ffffff", "b|1|400|000|ffffff|ffffff"}},
         {"a\r\nb\tc",
-         {"a|0|400|000|ffffff|ffffff|", "b|1|400|000|ffffff|ffffff|",
-          "c|1|400|000|ffffff|ffffff|"}},
-        {"x<<y", {"x<y|0|400|000|ffffff|ffffff|"}},
-        {"end<", {"end<|0|400|000|ffffff|ffffff|"}},
-        // A link is underlined in colour entry 20 (set by the fixture); closing it returns to
-        // the text colour, entry 16.
+         {"a|0|400|000|ffffff|ffffff", "b|1|400|000|ffffff|ffffff",
+          "c|1|400|000|ffffff|ffffff"}},
+        {"x<<y", {"x<y|0|400|000|ffffff|ffffff"}},
+        {"end<", {"end<|0|400|000|ffffff|ffffff"}},
+        // The language has no link tag: "a" is a name like any other unknown one.
         {"<a=http://example.com/p>link</a> x",
-         {"link|0|400|010|ee0000|ffffff|http://example.com/p", " x|0|400|000|000000|ffffff|"}},
-        {"<hr=30>", {"<hr>|0|400|000|ffffff|ffffff|"}},
-        {"<unknown>z", {"z|0|400|000|ffffff|ffffff|"}},
+         {"link|0|400|000|ffffff|ffffff", " x|0|400|000|ffffff|ffffff"}},
+        {"<hr=30>", {"<hr>|0|400|000|ffffff|ffffff"}},
+        {"<unknown>z", {"z|0|400|000|ffffff|ffffff"}},
         // Bad mark-up shows as text: no ">", a colour out of range, a name too long.
-        {"<b x", {"<b x|0|400|000|ffffff|ffffff|"}},
-        {"<ct=0x1000000>q", {"<ct=0x1000000>q|0|400|000|ffffff|ffffff|"}},
-        {"<abcdefghijklmnopq>r", {"<abcdefghijklmnopq>r|0|400|000|ffffff|ffffff|"}},
-        {"<br=65>s", {"<br=65>s|0|400|000|ffffff|ffffff|"}},
+        {"<b x", {"<b x|0|400|000|ffffff|ffffff"}},
+        {"<ct=0x1000000>q", {"<ct=0x1000000>q|0|400|000|ffffff|ffffff"}},
+        {"<abcdefghijklmnopq>r", {"<abcdefghijklmnopq>r|0|400|000|ffffff|ffffff"}},
+        {"<br=65>s", {"<br=65>s|0|400|000|ffffff|ffffff"}},
     };
     for (const Case& c : cases)
     {
@@ -152,10 +150,9 @@ TEST(ODMarkupTest, MeasuringRules)
     EXPECT_EQ(s.cy, 0);
 }
 
-// With a maximum tip width, a long line wraps where a line may break: after a blank, between
-// double-byte characters, and inside a word only when the word is wider than a whole line.
-// Every line stays within the width and no text is lost; centred lines break as measured.
-TEST(ODMarkupTest, LongLinesWrapAtTheMaximumTipWidth)
+// A tip is as wide as its widest line: the maximum width the owning controls send the window
+// (TTM_SETMAXTIPWIDTH) breaks no line, and a line break comes only from the text.
+TEST(ODMarkupTest, LongLinesKeepToOneLineWhateverTheMaximumWidth)
 {
     InitSkin(0);
     CHostWnd host;
@@ -163,71 +160,21 @@ TEST(ODMarkupTest, LongLinesWrapAtTheMaximumTipWidth)
     Layout l;
     ASSERT_TRUE(l.tip.Create(&host, FALSE));
     l.tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 100);
-    EXPECT_EQ(l.tip.SendMessage(TTM_GETMAXTIPWIDTH), 100);
     const int base = l.BaseHeight();
-    struct Case
+    for (const char* text : {"alpha beta gamma delta epsilon zeta",
+                             "自绘控件类库的提示窗口在最大宽度处换行显示长文本",
+                             "<al_c>centred text that is long enough to wrap twice over"})
     {
-        const char* text;
-        const char* joined; // the text of the runs put together with "|" between lines
-    } cases[] = {
-        {"alpha beta gamma delta epsilon zeta", nullptr},
-        {"自绘控件类库的提示窗口在最大宽度处换行显示长文本", nullptr},
-        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", nullptr},
-        {"<al_c>centred text that is long enough to wrap twice over", nullptr},
-        {"ab<b>bold words</b> and plain words after them", nullptr},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        SIZE s = l.Run(c.text);
-        EXPECT_LE(s.cx, 100);
-        EXPECT_GE(s.cy, 2 * base);
-        const CUIntArray& widths = l.tip.GetLineWidths();
-        ASSERT_GE(widths.GetSize(), 2);
-        int lines = 0;
-        std::string text;
-        for (const ODMarkupRun& r : l.Runs())
-        {
-            EXPECT_LE(static_cast<int>(widths[r.line]), 100);
-            if (r.line > lines)
-                lines = r.line;
-            text += static_cast<const char*>(r.text);
-        }
-        EXPECT_EQ(lines + 1, widths.GetSize());
-        std::string plain;
-        bool inTag = false;
-        for (const char* p = c.text; *p; ++p)
-        {
-            if (*p == '<')
-                inTag = true;
-            else if (*p == '>')
-                inTag = false;
-            else if (!inTag && *p != ' ')
-                plain += *p;
-        }
-        std::string shown;
-        for (char ch : text)
-            if (ch != ' ')
-                shown += ch;
-        EXPECT_EQ(shown, plain);
+        SCOPED_TRACE(text);
+        SIZE s = l.Run(text);
+        EXPECT_GT(s.cx, 100);
+        EXPECT_EQ(s.cy, base);
+        EXPECT_EQ(l.tip.GetLineWidths().GetSize(), 1);
+        ASSERT_EQ(l.Runs().size(), 1u);
+        EXPECT_EQ(l.Runs()[0].line, 0);
     }
-    // Words move whole to the next line: no line of the first case ends inside a word.
-    l.Run("alpha beta gamma delta epsilon zeta");
-    for (const ODMarkupRun& r : l.Runs())
-    {
-        std::string t = static_cast<const char*>(r.text);
-        EXPECT_NE(t.back(), ' ');
-        EXPECT_NE(std::string("alpha beta gamma delta epsilon zeta").find(t), std::string::npos);
-        EXPECT_TRUE(t.rfind("alpha", 0) == 0 || t.rfind("beta", 0) == 0 ||
-                    t.rfind("gamma", 0) == 0 || t.rfind("delta", 0) == 0 ||
-                    t.rfind("epsilon", 0) == 0 || t.rfind("zeta", 0) == 0)
-            << t;
-    }
-    // Without a maximum width the line does not break.
-    l.tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, -1);
-    SIZE s = l.Run("alpha beta gamma delta epsilon zeta");
-    EXPECT_GT(s.cx, 100);
-    EXPECT_EQ(s.cy, base);
+    l.tip.DestroyWindow();
+    host.DestroyWindow();
 }
 
 TEST(ODMarkupTest, MutatedMarkupNeverCrashesOrHangs)

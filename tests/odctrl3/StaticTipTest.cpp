@@ -395,8 +395,6 @@ TEST(ODTooltipTest, ReplacingAToolFreesOnlyThePicturesItDrops)
     ::GetObjectA(font.GetSafeHandle(), sizeof(made), &made);
     EXPECT_EQ(lf.lfHeight, made.lfHeight);
     EXPECT_STREQ(lf.lfFaceName, made.lfFaceName);
-    EXPECT_EQ(-1, tip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 300));
-    EXPECT_EQ(300, tip.SendMessage(TTM_GETMAXTIPWIDTH));
     tip.DestroyWindow();
     host.DestroyWindow();
 }

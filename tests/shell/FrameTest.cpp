@@ -15,6 +15,7 @@
 #include "../net/ScriptedServer.h"
 #include "ShellTestSupport.h"
 #include "core/image/DibHelpers.h"
+#include "core/text/OpenUrl.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MessageHeader.h"
 #include "net/LaunchInfo.h"
@@ -995,6 +996,67 @@ TEST_F(FrameWindowTest, WelcomeTipPointsAtHelpAndTheBoxTurnsItOff)
     EXPECT_TRUE(tip.IsTipShown());
     tip.SendMessage(WM_TIMER, WELCOME_TIP_TIMER_HIDE, 0);
     EXPECT_FALSE(tip.IsTipShown());
+
+    // The rules link shows underlined in the link colour; a click on it opens the rules page
+    // through the link gate and puts the tip away.
+    static std::vector<std::string> opened;
+    opened.clear();
+    UrlOpener previous = SetUrlOpener([](HWND, const char* url) -> BOOL {
+        opened.push_back(url);
+        return TRUE;
+    });
+    frame->ShowWelcomeTip("温馨提示", "霁岭麻将", "http://game.pexa.example/mahjong/rules.htm",
+                          "霁岭麻将游戏规则");
+    PumpUntil([] { return false; }, 200);
+    EXPECT_STREQ(tip.GetLinkAddress(), "http://game.pexa.example/mahjong/rules.htm");
+    const RECT link = tip.GetLinkRect();
+    ASSERT_FALSE(::IsRectEmpty(&link));
+    const screenlook::Shot shot = screenlook::TakeShot(tip.m_hWnd);
+    int inLink = 0;
+    for (int y = link.top; y < link.bottom && y < shot.height; ++y)
+        for (int x = link.left; x < link.right && x < shot.width; ++x)
+            inLink += shot.At(x, y) == tip.GetColor(20) ? 1 : 0;
+    EXPECT_GT(inLink, 10);
+    // A click beside the link opens nothing.
+    const POINT on = {(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    tip.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.x, link.bottom + 12));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(opened.empty());
+    frame->ShowWelcomeTip("温馨提示", "霁岭麻将", "http://game.pexa.example/mahjong/rules.htm",
+                          "霁岭麻将游戏规则");
+    PumpUntil([] { return false; }, 200);
+    tip.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.x, on.y));
+    tip.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(on.x, on.y));
+    EXPECT_TRUE(PumpUntil([] { return !opened.empty(); }, 1000));
+    EXPECT_EQ(opened, std::vector<std::string>{"http://game.pexa.example/mahjong/rules.htm"});
+    EXPECT_FALSE(tip.IsTipShown());
+    SetUrlOpener(previous);
+
+    // A click on the box, through the program's message loop as the mouse gives it, turns the
+    // tip off without putting it away at once.
+    settings->ShowHelpTip = 1;
+    frame->ShowWelcomeTip("t", "g", "http://game.pexa.example/", "l");
+    PumpUntil([] { return false; }, 100);
+    const HWND boxWnd = tip.GetCheckBox().m_hWnd;
+    ::PostMessage(boxWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessage(boxWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 300;)
+    {
+        MSG msg;
+        if (!::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            ::Sleep(1);
+            continue;
+        }
+        if (!AfxPreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    EXPECT_EQ(settings->ShowHelpTip, 0u);
+    EXPECT_TRUE(tip.IsTipShown());
+    tip.SendMessage(WM_TIMER, WELCOME_TIP_TIMER_HIDE, 0);
     settings->ShowHelpTip = saved;
 }
 
@@ -1215,6 +1277,33 @@ TEST(WelcomeTip, MarkupInItsOrder)
         "  欢迎您进入“G”游戏，了解游戏规则请点击："
         "<br=2><span class=cpp-comment>  <a href=\"http://a/\">L</a><br=2>\t下次不再显示此提示"
         "</span>");
+}
+
+// The kit's mark-up in the owner-draw tip's language: centred title in bold, a coloured rule
+// across the tip, the link underlined in the link colour (its address kept for the click),
+// spans and unknown tags dropped, a "<" that opens no tag kept as text.
+TEST(WelcomeTip, KitMarkupTurnsIntoTheTipsOwn)
+{
+    struct Case
+    {
+        const char* kit;
+        const char* tip;
+        const char* link;
+    } cases[] = {
+        {"<center><h2>T</h2><br><hr color=blue></center><br=2>",
+         "<al_c><b>T</b><br><ct=0xff0000><hr=100%><ct><al><br=2>", ""},
+        {"<span class=cpp-comment>  <a href=\"http://a/b c\">L</a><br=2>\tx</span>",
+         "  <u><cti=20>L</u><ct><br=2>\tx", "http://a/b c"},
+        {"<a href='http://q/>'>1</a><a href=http://r/>2</a>", "<u><cti=20>1</u><ct><u><cti=20>2</u><ct>",
+         "http://q/>"},
+        {"<hr color=#102030><hr color=nocolour><font size=3>a<b", "<ct=0x302010><hr=100%><ct><hr=100%>a<<b", ""},
+    };
+    for (const Case& c : cases)
+    {
+        CString link = "stale";
+        EXPECT_EQ(std::string(TranslateKitMarkup(c.kit, &link)), c.tip) << c.kit;
+        EXPECT_EQ(std::string(link), c.link) << c.kit;
+    }
 }
 
 TEST(AppSettingsLoad, TheMessageDialogsAddressesComeFromTheDataIni)
