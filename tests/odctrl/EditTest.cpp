@@ -380,9 +380,9 @@ TEST(ODEditTest, TooltipIsTheLibraryTipShownOnHover)
     edit.DestroyWindow();
 }
 
-// The edit's tip has a maximum width of 300: a long text shows on several lines no wider
-// than that, plus the tip's margins.
-TEST(ODEditTest, LongTipWrapsAtItsMaximumWidth)
+// The edit's tip shows its whole text when the mouse rests on the edit: the maximum width the
+// edit sends its tip breaks no line, so a long text shows on one line.
+TEST(ODEditTest, LongTipShowsOnOneLine)
 {
     InitSkin(0);
     Fixture f;
@@ -391,20 +391,16 @@ TEST(ODEditTest, LongTipWrapsAtItsMaximumWidth)
                       "但不能包含空格或者标点符号。");
     CODTooltip& tip = f.edit.GetTooltip();
     ASSERT_NE(tip.GetSafeHwnd(), nullptr);
-    EXPECT_EQ(tip.SendMessage(TTM_GETMAXTIPWIDTH), 300);
     tip.SetDelayTime(TTDT_INITIAL, 10);
     PostMouse(&f.edit, WM_MOUSEMOVE, 40, 12);
     ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }, 60000));
     RECT wr;
     tip.GetWindowRect(&wr);
-    // Body: text + 2 x margin x, the window 2 wider; a shadow adds its offset.
-    int frame = 2 * tip.GetSize(2) + 2 + tip.GetSize(4);
-    EXPECT_LE(wr.right - wr.left, 300 + frame);
-    EXPECT_GT(wr.right - wr.left, 200);
+    EXPECT_GT(wr.right - wr.left, 300);
     const CUIntArray& heights = tip.GetLineHeights();
-    ASSERT_GE(heights.GetSize(), 3);
-    int oneLine = static_cast<int>(heights[0]);
-    EXPECT_GE(wr.bottom - wr.top, 3 * oneLine);
+    ASSERT_EQ(heights.GetSize(), 1);
+    EXPECT_LT(wr.bottom - wr.top, 2 * static_cast<int>(heights[0]) + 2 * tip.GetSize(3) +
+                                      tip.GetSize(7) + tip.GetSize(5) + 2);
     f.edit.DestroyWindow();
 }
 
