@@ -271,29 +271,31 @@ TEST(Neighbour, AFloodOfWindowCommandsKeepsTheKeepAlivesGoing)
 }
 
 // The visible dialogs (#32770) of the frame's process that the frame owns.
+struct OwnedDialogSearch
+{
+    HWND frame;
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+static BOOL CALLBACK CollectOwnedDialog(HWND w, LPARAM l)
+{
+    OwnedDialogSearch* s = reinterpret_cast<OwnedDialogSearch*>(l);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == s->pid && IsWindowVisible(w) && strcmp(cls, "#32770") == 0 &&
+        GetWindow(w, GW_OWNER) == s->frame)
+        s->found.push_back(w);
+    return TRUE;
+}
+
 static std::vector<HWND> OwnedDialogs(HWND frame)
 {
-    struct Search
-    {
-        HWND frame;
-        DWORD pid;
-        std::vector<HWND> found;
-    } search = {frame, 0, {}};
+    OwnedDialogSearch search = {frame, 0, {}};
     GetWindowThreadProcessId(frame, &search.pid);
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL
-        {
-            Search* s = reinterpret_cast<Search*>(l);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            char cls[16] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            if (pid == s->pid && IsWindowVisible(w) && strcmp(cls, "#32770") == 0 &&
-                GetWindow(w, GW_OWNER) == s->frame)
-                s->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumWindows(CollectOwnedDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
