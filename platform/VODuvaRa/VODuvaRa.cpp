@@ -371,6 +371,25 @@ private:
     // first. A 64-bit host's address lost its upper half; the record lies on the calling
     // thread's stack, so that half is the one of this frame's own stack. The record is read
     // only where it is readable and only when its words agree with the size given.
+    // Copies n bytes at an address of this process when every byte of them lies in committed,
+    // readable memory.
+    static bool ReadOwnMemory(ULONG_PTR at, BYTE* out, SIZE_T n)
+    {
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                               PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        for (ULONG_PTR p = at; p < at + n;)
+        {
+            MEMORY_BASIC_INFORMATION mbi;
+            if (at + n < at || !VirtualQuery(reinterpret_cast<LPCVOID>(p), &mbi, sizeof mbi) ||
+                mbi.State != MEM_COMMIT || !(mbi.Protect & readable) ||
+                (mbi.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+                return false;
+            p = reinterpret_cast<ULONG_PTR>(mbi.BaseAddress) + mbi.RegionSize;
+        }
+        memcpy(out, reinterpret_cast<const void*>(at), n);
+        return true;
+    }
+
     static std::string IdentityName(long address, long size)
     {
         if (address == 0 || size < 16 || size > 1024)
@@ -382,10 +401,7 @@ private:
         for (ULONG_PTR at : candidates)
         {
             BYTE record[1024];
-            SIZE_T got = 0;
-            if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(at), record,
-                                   static_cast<SIZE_T>(size), &got) ||
-                got != static_cast<SIZE_T>(size))
+            if (!ReadOwnMemory(at, record, static_cast<SIZE_T>(size)))
                 continue;
             DWORD total, count, first;
             memcpy(&total, record, 4);
