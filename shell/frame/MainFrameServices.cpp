@@ -173,10 +173,8 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
     }
     case KIND_CARTOON:
     {
-        // Each pass draws the cartoon's frame from a fresh copy of its picture.
         int index = CartoonIndex(entry);
         DrawPictureFrame(hdc, theme->GetCartoon(index), index, step, entry->x, entry->y);
-        theme->ReloadCartoon(index);
         break;
     }
     case KIND_CARTOON_PAIR:
