@@ -720,7 +720,14 @@ TEST(TourButtons, TheCloseButtonOverAHandsResultAsksAtOnce)
     EXPECT_TRUE(WaitFor([&] { return FeltShownThrough(result, asked) < 15; }, 20000))
         << "the result window went behind the table: " << FeltShownThrough(result, asked)
         << "% of it shows the felt";
-    EXPECT_NE(std::string::npos, p.Boxes().find(std::string("dialog: message: ") + kAskInHand))
+    // The program logs a box once it shows, from its own timer: on a slow machine the line may
+    // come a moment after the box is seen.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return p.Boxes().find(std::string("dialog: message: ") + kAskInHand) !=
+                   std::string::npos;
+        },
+        20000))
         << p.Boxes();
     EXPECT_TRUE(ClickChild(question, ID_MESSAGE_CANCEL));
     EXPECT_TRUE(WaitFor([&] { return !Shown(question); }, 60000));
