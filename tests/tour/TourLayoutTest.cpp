@@ -228,11 +228,10 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
     ASSERT_TRUE(WaitFor([&] { return ClickChild(frame, kReady); }, 90000)) << p.Log();
     ASSERT_TRUE(WaitFor([&] { return CountSent(transcript, "0x0000B014", 0x20) > 0; }, 180000))
         << "no own turn came";
-    // The drawn tile has landed once the hand stands still.
+    // The drawn tile has landed, or the hand is laid out again after a maximise, once the hand
+    // stands still.
+    auto handStandsStill = [&](const RECT& hand)
     {
-        CGameTheme t;
-        ASSERT_TRUE(LayOut(frame, &t));
-        const RECT hand = HandOnScreen(frame, t);
         std::vector<COLORREF> last;
         WaitFor(
             [&]
@@ -244,6 +243,11 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
                 return still;
             },
             20000);
+    };
+    {
+        CGameTheme t;
+        ASSERT_TRUE(LayOut(frame, &t));
+        handStandsStill(HandOnScreen(frame, t));
     }
 
     struct Pick
@@ -262,11 +266,12 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
         {
             ASSERT_TRUE(ClickChild(frame, kMaximize));
             ASSERT_TRUE(WaitFor([&] { return IsZoomed(frame) != 0; }, 60000));
-            Sleep(3000); // laid out again, the hand back in its row
         }
         CGameTheme t;
         ASSERT_TRUE(LayOut(frame, &t));
         const RECT hand = HandOnScreen(frame, t);
+        if (pick.maximised)
+            handStandsStill(hand); // laid out again, the hand back in its row
         const std::vector<COLORREF> handBefore = Grab(hand);
         const POINT tip = t.m_sThemeSound.m_ptTip[3];
         BITMAP tb = {};
