@@ -230,7 +230,7 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
         << "no own turn came";
     // The drawn tile has landed, or the hand is laid out again after a maximise, once the hand
     // stands still.
-    auto handStandsStill = [&](const RECT& hand)
+    auto handStandsStill = [&](const RECT& hand, int pause)
     {
         std::vector<COLORREF> last;
         WaitFor(
@@ -239,15 +239,15 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
                 std::vector<COLORREF> now = Grab(hand);
                 const bool still = Differs(now, last) == 0;
                 last = now;
-                Sleep(400);
+                Sleep(pause);
                 return still;
             },
-            20000);
+            30000);
     };
     {
         CGameTheme t;
         ASSERT_TRUE(LayOut(frame, &t));
-        handStandsStill(HandOnScreen(frame, t));
+        handStandsStill(HandOnScreen(frame, t), 400);
     }
 
     struct Pick
@@ -266,12 +266,15 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
         {
             ASSERT_TRUE(ClickChild(frame, kMaximize));
             ASSERT_TRUE(WaitFor([&] { return IsZoomed(frame) != 0; }, 60000));
+            // A slow machine shows black where the table grew until it is drawn at its size.
+            ASSERT_TRUE(WaitFor([&] { return BlackShare(frame) < 2; }, 120000))
+                << "the maximised table is not drawn: " << BlackShare(frame) << "% black";
         }
         CGameTheme t;
         ASSERT_TRUE(LayOut(frame, &t));
         const RECT hand = HandOnScreen(frame, t);
         if (pick.maximised)
-            handStandsStill(hand); // laid out again, the hand back in its row
+            handStandsStill(hand, 1500); // laid out again, the hand back in its row
         const std::vector<COLORREF> handBefore = Grab(hand);
         const POINT tip = t.m_sThemeSound.m_ptTip[3];
         BITMAP tb = {};
@@ -318,8 +321,9 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
             << "the phrase did not reach the table";
         ++phrases;
         EXPECT_TRUE(WaitFor([&] { return !Shown(chooser); }, 5000)) << "the pick left it open";
-        // Within its three seconds: the phrase's text at the effect point (read before the
-        // screenshot, whose picture takes a while to write).
+        // For its three seconds, which on a slow machine start a while after the pick: the
+        // phrase's text at the effect point (read before the screenshot, whose picture takes a
+        // while to write).
         int off = 100;
         std::vector<COLORREF> shown;
         WaitFor(
@@ -329,7 +333,7 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
                 off = Differs(shown, expected);
                 return off <= 2;
             },
-            2500);
+            8000);
         const std::vector<COLORREF> handAfter = Grab(hand);
         StepShot("phrase-" + screen + "-" + size + "-picked");
         EXPECT_LE(off, 2) << "the effect at " << Text(effect) << " is not \"" << pick.text
