@@ -16,8 +16,6 @@ CODResMgr g_ODResMgr;
 
 namespace
 {
-char g_szConfigPath[MAX_PATH];
-
 void TrimBlanks(char* text)
 {
     char* p = text;
@@ -75,7 +73,6 @@ BOOL CODResMgr::Init(const char* path, int mode)
         return FALSE;
     Free();
     m_nMode = mode;
-    lstrcpynA(g_szConfigPath, path, MAX_PATH);
     if (mode)
     {
         if (!m_ini.LoadFile(path))
@@ -260,11 +257,9 @@ void CODResMgr::LoadImageSpec(const char* spec, CODImage* image)
     int kind = atoi(f[0]);
     if (kind == 1)
     {
+        // An animation file: the path as the skin writes it (opening it is all that is done).
         TrimBlanks(f[1]);
-        char path[MAX_PATH + 512];
-        ResolveResFile(g_szConfigPath, f[1], path, sizeof(path));
-        if (path[0])
-            image->LoadGif(path);
+        image->LoadGif(f[1]);
         return;
     }
     if (kind != 0)

@@ -142,6 +142,21 @@ TEST(ODResMgrTest, ImageSpecsLoadStripsFromTheModule)
         EXPECT_EQ(s.cx, c.frameWidth) << c.spec;
         EXPECT_EQ(s.cy, c.frameHeight) << c.spec;
     }
+
+    // An animation is read from the file the skin names, wherever it lies: two 1 x 1 frames.
+    std::string frame("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+    std::string gif = std::string("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF", 19) +
+                      frame + frame + ";";
+    std::string folder = TempSkinFolder();
+    WriteFile(folder + "anim.gif", gif);
+    CODImage anim;
+    ODLoadImage(("1, " + folder + "anim.gif ").c_str(), &anim);
+    EXPECT_EQ(anim.GetKind(), 2);
+    EXPECT_EQ(anim.GetFrameCount(), 2);
+    EXPECT_EQ(anim.GetFrameSize().cx, 1);
+    CODImage missing;
+    ODLoadImage(("1," + folder + "absent.gif").c_str(), &missing);
+    EXPECT_TRUE(missing.IsEmpty());
     ODCtrlUninit();
 }
 
