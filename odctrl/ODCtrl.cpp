@@ -18,21 +18,6 @@ char g_szPath[MAX_PATH];
 int g_nMode = 1;
 CODThemeWnd g_ThemeWnd;
 
-LPARAM MakeThemeKey()
-{
-    LARGE_INTEGER qpc;
-    QueryPerformanceCounter(&qpc);
-    ULONGLONG v = static_cast<ULONGLONG>(qpc.QuadPart);
-    v ^= static_cast<ULONGLONG>(GetCurrentProcessId()) << 17;
-    v ^= static_cast<ULONGLONG>(GetTickCount()) << 29;
-    v ^= reinterpret_cast<UINT_PTR>(&qpc);
-    v *= 0x9E3779B97F4A7C15ULL;
-    v ^= v >> 31;
-    LPARAM key = static_cast<LPARAM>(v);
-    return key == 0 ? 0x5A17 : key;
-}
-const LPARAM g_themeKey = MakeThemeKey();
-
 BOOL IsOwnProcessWindow(HWND hWnd)
 {
     DWORD pid = 0;
@@ -42,13 +27,10 @@ BOOL IsOwnProcessWindow(HWND hWnd)
 
 void Deliver(HWND hWnd, const ODBroadcastInfo* info)
 {
-    LPARAM lParam = info->lParam;
-    if (info->message == ChangeThemeMsg)
-        lParam = g_themeKey;
     if (info->send)
-        ::SendMessage(hWnd, info->message, info->wParam, lParam);
+        ::SendMessage(hWnd, info->message, info->wParam, info->lParam);
     else
-        ::PostMessage(hWnd, info->message, info->wParam, lParam);
+        ::PostMessage(hWnd, info->message, info->wParam, info->lParam);
 }
 
 struct PropBroadcast
@@ -75,19 +57,15 @@ void ODMarkWindow(HWND hWnd, const char* classProp, UINT_PTR value)
         ::SetPropA(hWnd, classProp, reinterpret_cast<HANDLE>(value));
 }
 
-LPARAM ODThemeMsgKey()
-{
-    return g_themeKey;
-}
-
 BOOL ODIsThemeMsg(UINT message, LPARAM lParam)
 {
-    return message == ChangeThemeMsg && lParam == g_themeKey;
+    (void)lParam;
+    return message == ChangeThemeMsg;
 }
 
 LRESULT ODSendThemeMsg(HWND hWnd)
 {
-    return ::SendMessage(hWnd, ChangeThemeMsg, 0, g_themeKey);
+    return ::SendMessage(hWnd, ChangeThemeMsg, 0, 0);
 }
 
 BOOL ODIsInitialised()

@@ -3,9 +3,9 @@
 // ODCtrlInit reads a skin (ini document plus image store, see ODResMgr.h) and runs the static
 // LoadTheme of every control class (ODThemeLoaders.cpp lists them); ODCtrlUninit releases it.
 // Each control copies its class statics in an ApplyTheme step at creation and when
-// ChangeThemeMsg reaches its DefWindowProc. The message is honoured only with this process's
-// key in lParam (ODThemeMsgKey), so a theme message posted by another process changes
-// nothing; the broadcast procedures deliver only to windows of this process.
+// ChangeThemeMsg reaches its DefWindowProc (whatever its wParam and lParam: the message brings
+// no data, the skin is read again from its own file); the broadcast procedures deliver only to
+// windows of this process.
 #pragma once
 #include <windows.h>
 
@@ -55,11 +55,9 @@ BOOL ODLoadAllThemes();
 BOOL ODIsInitialised();
 const char* ODGetConfigPath();
 
-// The lParam that makes ChangeThemeMsg count (random per process).
-LPARAM ODThemeMsgKey();
-// TRUE for ChangeThemeMsg carrying this process's key.
+// TRUE for ChangeThemeMsg.
 BOOL ODIsThemeMsg(UINT message, LPARAM lParam);
-// Sends ChangeThemeMsg with the key to one window.
+// Sends ChangeThemeMsg to one window.
 LRESULT ODSendThemeMsg(HWND hWnd);
 
 // Splits text at sep into up to count buffers (each must hold the whole text); returns the

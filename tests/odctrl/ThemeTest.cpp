@@ -1,6 +1,6 @@
 // Skin switching: every class's statics and live windows follow the skin, nothing leaks over
-// many switches, a broken skin falls back with log lines, and a theme message without this
-// process's key changes nothing.
+// many switches, a broken skin falls back with log lines, and the theme message alone, sent
+// to a control or broadcast, reloads it.
 #include <gtest/gtest.h>
 
 #include "OdTestSupport.h"
@@ -148,21 +148,22 @@ TEST(ODThemeTest, BrokenSkinKeepsEarlierValuesAndSaysSo)
     Pump();
 }
 
-TEST(ODThemeTest, ThemeMessageWithoutThisProcessKeyIsIgnored)
+TEST(ODThemeTest, ThemeMessageSentToAControlReloadsItsClass)
 {
     InitSkin(0);
     ContainerFixture f;
     f.Create();
     ODCtrlUninit();
     ASSERT_TRUE(ODCtrlInit(SkinPath(1).c_str(), 1));
-    // As another process would send it: the message id alone.
+    // The registered message alone, whatever its parameters, as any sender sends it.
     f.container.SendMessage(ChangeThemeMsg, 0, 0);
     f.edit.SendMessage(ChangeThemeMsg, 0, 12345);
-    EXPECT_EQ(f.container.GetVertBarWidth(), 15);
-    EXPECT_EQ(f.edit.GetBorderWidth(), 1);
-    ODSendThemeMsg(f.container.GetSafeHwnd());
-    ODSendThemeMsg(f.edit.GetSafeHwnd());
     EXPECT_EQ(f.container.GetVertBarWidth(), 17);
     EXPECT_EQ(f.edit.GetBorderWidth(), 2);
+    // Broadcast over this process's top-level windows, as a caller re-skins without releasing.
     InitSkin(0);
+    ODBroadcastInfo info = {ChangeThemeMsg, 0, 0, TRUE};
+    ::EnumWindows(ODBroadcastProc, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(f.container.GetVertBarWidth(), 15);
+    EXPECT_EQ(f.edit.GetBorderWidth(), 1);
 }
