@@ -463,8 +463,8 @@ BOOL CODComboList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         break;
     case ODLVN_CLICK:
     case ODLVN_DBLCLK:
-        if (nm->row >= 0)
-            Activate();
+        // Below the rows too: the list closes with the choice it shows.
+        Activate();
         break;
     case ODLVN_ITEMCHANGED:
         // Only the row that became selected names the new choice (the old row's change to

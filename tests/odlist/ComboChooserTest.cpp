@@ -174,6 +174,24 @@ TEST_F(ComboList, ItemOperationsWorkOnTheListRows)
     EXPECT_EQ(-1, combo.DeleteString(5));
     EXPECT_EQ(0, combo.SetCurSel(0));
     EXPECT_STREQ("新", Field());
+
+    // A click below the rows closes the list with the choice it shows.
+    host.codes.clear();
+    Open();
+    CODListCtrl* list = combo.GetListCtrl();
+    RECT last, lc;
+    ASSERT_TRUE(list->GetCellRect(4, 0, &last, 0));
+    list->GetClientRect(&lc);
+    ASSERT_LT(last.bottom, lc.bottom - 8);
+    PostMouse(list, WM_LBUTTONDOWN, 20, lc.bottom - 4, MK_LBUTTON);
+    PostMouse(list, WM_LBUTTONUP, 20, lc.bottom - 4);
+    Pump();
+    EXPECT_FALSE(combo.GetDroppedState());
+    EXPECT_FALSE(combo.GetDropList()->IsWindowVisible());
+    EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}), host.codes);
+    EXPECT_STREQ("新", Field());
+    EXPECT_EQ(0, combo.GetCurSel());
+
     EXPECT_EQ(0, combo.ResetContent());
     EXPECT_EQ(0, combo.GetCount());
     EXPECT_EQ(-1, combo.GetCurSel());
