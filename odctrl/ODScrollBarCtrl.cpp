@@ -685,11 +685,16 @@ void CODScrollBarCtrl::DrawClassicPart(ODScrollBarPart* p)
             int diam = 2 * ((GetSystemMetrics(SM_CXVSCROLL) - 10) / 2);
             if (diam > 0)
             {
+                // A knob: its upper-left half lit, its lower-right half in shadow.
+                int l = cx - diam / 2, t = cy - diam / 2, rr = cx + diam / 2, b = cy + diam / 2;
                 CBrush brush(m_crThumb);
                 CBrush* ob = dc->SelectObject(&brush);
                 CPen pen(PS_SOLID, 1, hi);
                 CPen* op = dc->SelectObject(&pen);
-                dc->Ellipse(cx - diam / 2, cy - diam / 2, cx + diam / 2, cy + diam / 2);
+                dc->Ellipse(l, t, rr, b);
+                CPen dark(PS_SOLID, 1, sh);
+                dc->SelectObject(&dark);
+                ::Arc(dc->GetSafeHdc(), l, t, rr, b, l, b, rr, t);
                 dc->SelectObject(op);
                 dc->SelectObject(ob);
             }

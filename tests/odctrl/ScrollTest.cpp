@@ -78,6 +78,46 @@ TEST(ODScrollBarTest, RangePageAndThumbFollowTheStandardBar)
     EXPECT_EQ(bar.GetTrackPos(), 0);
 }
 
+TEST(ODScrollBarTest, ClassicKnobGripIsLitAboveAndShadedBelow)
+{
+    ODCtrlUninit();
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    CODScrollBarCtrl bar;
+    RECT r = {10, 10, 27, 210};
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, r, &host, 7));
+    bar.SetArrowSize(17);
+    bar.SetGripStyle(2);
+    bar.SetThumbColor(RGB(200, 40, 40));
+    bar.SetPage(10, FALSE);
+    bar.SetRange(0, 100, TRUE);
+    bar.SetThumbSizeMode(1, 40);
+    bar.SetPos(45, TRUE);
+    host.UpdateWindow();
+    Pump();
+    RECT thumb;
+    bar.GetThumbRect(&thumb, FALSE);
+    int cx = (thumb.left + thumb.right) / 2, cy = (thumb.top + thumb.bottom) / 2;
+    int half = (::GetSystemMetrics(SM_CXVSCROLL) - 10) / 2;
+    ASSERT_GT(half, 0);
+    COLORREF lit = ::GetSysColor(COLOR_BTNHIGHLIGHT), shade = ::GetSysColor(COLOR_BTNSHADOW);
+    int litAbove = 0, shadeAbove = 0, litBelow = 0, shadeBelow = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+        for (int x = cx - half; x <= cx + half; ++x)
+        {
+            COLORREF c = ScreenPixel(&bar, x, y);
+            bool above = x < cx && y < cy, below = x > cx && y > cy;
+            litAbove += above && c == lit;
+            shadeAbove += above && c == shade;
+            litBelow += below && c == lit;
+            shadeBelow += below && c == shade;
+        }
+    EXPECT_GT(litAbove, 0);
+    EXPECT_EQ(shadeAbove, 0);
+    EXPECT_GT(shadeBelow, 0);
+    EXPECT_EQ(litBelow, 0);
+}
+
 TEST(ODScrollBarTest, FixedSliderSizeFromTheSkin)
 {
     InitSkin(1); // FixedSliderSize=40
