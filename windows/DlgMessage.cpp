@@ -123,7 +123,7 @@ ON_COMMAND(ID_MESSAGE_CANCEL, OnCancelCommand)
 END_MESSAGE_MAP()
 
 CDlgMessage::CDlgMessage(CWnd* parent)
-    : CDialog(IDD_MESSAGE, parent), m_hOldBmp(NULL), m_nGrowth(0), m_a(0), m_b(0), m_c(0), m_d(0),
+    : CDialog(IDD_MESSAGE, parent), m_hOldBmp(NULL), m_a(0), m_b(0), m_c(0), m_d(0),
       m_bMultiLine(FALSE), m_nSpacing(10), m_bLink(FALSE), m_bLong(FALSE)
 {
     SetRectEmpty(&m_rcText);
@@ -262,8 +262,6 @@ std::vector<std::string> CDlgMessage::WrapLines(HDC dc, const std::string& text,
 
 HBITMAP CDlgMessage::Background() const
 {
-    if (m_grownBg.GetSafeHandle())
-        return static_cast<HBITMAP>(m_grownBg.GetSafeHandle());
     CGameTheme* theme = FrameTheme();
     return theme ? theme->m_sMessageDlgBmpInfo.hbmpWnd[m_a == 1 ? 1 : 0] : NULL;
 }
@@ -277,9 +275,11 @@ int CDlgMessage::TextLeft() const
     return m_bLink ? 58 : 194;
 }
 
-// The text's area: the look's place and width, kept inside the panel's frame; a text that
-// needs more lines than fit above the buttons makes the panel taller (up to the work area).
-void CDlgMessage::PlaceText(SIZE panel, int buttonsTop)
+// The text's area: the look's place and width, kept inside the panel's frame (the look's
+// areas end as far right as 454 pixels, our panels are 320 wide: the rest of each line would
+// be lost past the window's edge), 60 pixels high under the title; what does not fit there
+// is cut with " ..." by the wrapped drawing.
+void CDlgMessage::PlaceText(SIZE panel)
 {
     int left = TextLeft(), right = left + m_rcText.right;
     const int limit = panel.cx - kFrameMargin;
@@ -298,47 +298,10 @@ void CDlgMessage::PlaceText(SIZE panel, int buttonsTop)
         }
         right = std::max<int>(right, left);
     }
-    SetRect(&m_rcArea, left, kTextTop, right, std::min<int>(kTextTop + m_rcText.bottom, buttonsTop - 2));
-    m_nGrowth = 0;
+    SetRect(&m_rcArea, left, kTextTop, right, kTextTop + m_rcText.bottom);
     CClientDC dc(this);
     CFont* old = dc.SelectObject(&m_textFont);
-    const int width = right - left;
-    m_bMultiLine = CountLines(dc.GetSafeHdc(), m_text, width) >= 2;
-    SIZE line = {0, 0};
-    if (m_bMultiLine && ::GetTextExtentPoint32A(dc.GetSafeHdc(), "a", 1, &line))
-    {
-        const int lines = static_cast<int>(WrapLines(dc.GetSafeHdc(), m_text, width).size());
-        const int needed = kTextTop + (lines - 1) * (line.cy + m_nSpacing) + line.cy;
-        RECT work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-        const int most = std::max(0, static_cast<int>(work.bottom - work.top - panel.cy) - 20);
-        m_nGrowth = std::min(std::max(0, needed - static_cast<int>(m_rcArea.bottom)), most);
-        m_rcArea.bottom += m_nGrowth;
-    }
-    dc.SelectObject(old);
-}
-
-// The background drawn out by m_nGrowth: its rows above `cut` in place, the rest moved down,
-// the gap filled with the row at `cut` (the panel's sides run straight down there).
-void CDlgMessage::GrowBackground(HBITMAP bg, SIZE panel, int cut)
-{
-    cut = std::max(20, std::min<int>(cut, panel.cy - 20));
-    CClientDC screen(NULL);
-    CDC dc;
-    if (!bg || cut <= 0 || !dc.CreateCompatibleDC(&screen) ||
-        !m_grownBg.CreateCompatibleBitmap(&screen, panel.cx, panel.cy + m_nGrowth))
-    {
-        g_Log.Log("【CDlgMessage::PlaceText】the panel could not grow; the text is cut");
-        m_rcArea.bottom -= m_nGrowth;
-        m_nGrowth = 0;
-        return;
-    }
-    HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_grownBg.GetSafeHandle()));
-    HDC d = dc.GetSafeHdc();
-    CGameTheme* theme = FrameTheme();
-    DrawThemeBitmap(theme, d, bg, 0, 0, panel.cx, cut, 0, 0);
-    DrawThemeBitmap(theme, d, bg, 0, cut + m_nGrowth, panel.cx, panel.cy - cut, 0, cut);
-    ::StretchBlt(d, 0, cut, panel.cx, m_nGrowth, d, 0, cut + m_nGrowth, panel.cx, 1, SRCCOPY);
+    m_bMultiLine = CountLines(dc.GetSafeHdc(), m_text, right - left) >= 2;
     dc.SelectObject(old);
 }
 
@@ -356,15 +319,9 @@ BOOL CDlgMessage::OnInitDialog()
     if (m_bLink || m_bLong)
         SetRect(&m_rcLink, 76, 88, 325, 100);
     const bool trustee = m_b == 64 && m_c == 0 && m_d == 1;
-    const int buttonsTop = m_a == 1 ? 106 : trustee ? 107 : 105;
     HBITMAP bg = Background();
     SIZE size = bg ? BitmapSize(bg) : SIZE{340, 140};
-    PlaceText(size, buttonsTop);
-    if (m_nGrowth > 0)
-    {
-        GrowBackground(bg, size, buttonsTop - 8);
-        size.cy += m_nGrowth;
-    }
+    PlaceText(size);
     // The background picture is the whole window: no frame around it, so that the shape (in
     // window coordinates) fits the picture (in client coordinates) and no corner shows its key.
     ModifyStyle(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME, 0);
@@ -385,7 +342,6 @@ BOOL CDlgMessage::OnInitDialog()
     const HBITMAP* strips = theme ? theme->m_sMessageDlgBmpInfo.hbmpBtn : NULL;
     auto make = [&](CSkinButton& b, UINT id, int strip, int x, int y)
     {
-        y += m_nGrowth; // under a text the panel grew for
         b.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(x, y, x + 70, y + 24), this, id);
         if (strips && strips[strip])
             b.SetBitmap(strips[strip], 4, 0, 250, NULL, NULL, 0);
@@ -432,6 +388,7 @@ void CDlgMessage::Render()
     COLORREF colour = SkinSchemeTextColour(FrameSkinBack());
     if (!m_bMultiLine)
     {
+        m_drawn.assign(1, m_text);
         ::SetTextColor(dc, colour);
         ::DrawTextA(dc, m_text.c_str(), static_cast<int>(m_text.size()), &area,
                     DT_WORDBREAK | DT_NOPREFIX);
@@ -453,6 +410,7 @@ void CDlgMessage::DrawWrapped(HDC dc, const std::string& source, RECT area, int 
     COLORREF linkColour = skin == 0 ? 0x29B3F8 : 0xF8CF29;
     const int width = area.right - area.left;
     std::vector<std::string> lines = WrapLines(dc, source, width);
+    m_drawn.clear();
     int y = area.top;
     for (size_t i = 0; i < lines.size(); ++i)
     {
@@ -472,6 +430,7 @@ void CDlgMessage::DrawWrapped(HDC dc, const std::string& source, RECT area, int 
                 keep = CutAt(text, 0, keep - 1);
             text = text.substr(0, keep) + " ...";
         }
+        m_drawn.push_back(text);
         bool isLink = text.compare(0, 7, "http://") == 0;
         ::SetTextColor(dc, isLink ? linkColour : textColour);
         ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line,

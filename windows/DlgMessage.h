@@ -52,7 +52,8 @@ public:
     const RECT& LinkRect() const { return m_rcLink; }
     int TextLeft() const; // the x offset of the text area as the look gives it
     const RECT& TextArea() const { return m_rcArea; } // where the text is drawn, inside the panel
-    int Growth() const { return m_nGrowth; }          // pixels the panel grew for a long text
+    // The lines the wrapped drawing drew last, the cut one ending in " ...".
+    const std::vector<std::string>& DrawnLines() const { return m_drawn; }
     CSkinButton& OkButton() { return m_btnOk; }
     CSkinButton& CancelButton() { return m_btnCancel; }
 
@@ -77,8 +78,7 @@ private:
     void Render();
     void DrawWrapped(HDC dc, const std::string& text, RECT area, int spacing);
     HBITMAP Background() const;
-    void PlaceText(SIZE panel, int buttonsTop);
-    void GrowBackground(HBITMAP bg, SIZE panel, int cut);
+    void PlaceText(SIZE panel);
 
     CDC m_memDC;
     CBitmap m_bmp;
@@ -89,9 +89,8 @@ private:
     CFont m_font14;
     CFont m_textFont;
     RECT m_rcText;
-    RECT m_rcArea;    // the text's area in the panel (client coordinates)
-    int m_nGrowth;    // extra height for a text longer than the panel holds
-    CBitmap m_grownBg; // the background with its middle drawn out by m_nGrowth, when it grew
+    RECT m_rcArea; // the text's area in the panel (client coordinates)
+    std::vector<std::string> m_drawn;
     RECT m_rcLink;
     std::string m_text;
     int m_a, m_b, m_c, m_d;

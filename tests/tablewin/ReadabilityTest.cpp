@@ -213,30 +213,34 @@ int GlyphPixels(const std::string& text, COLORREF ink, COLORREF panel)
 }
 
 // The question the close button asks in a hand, as the program asks it (a question: OK and
-// cancel, its icon at the left), and a longer server notice: every glyph of the text shows,
-// inside the panel's frame and clear of its buttons, and the box is whole on the screen.
-// Closed by cancel / OK.
-TEST_P(Readability, MessageDialogKeepsItsWholeTextInsideItsFrame)
+// cancel, its icon at the left), and a longer server notice. The panel keeps its picture's
+// size; the question shows whole, the notice its first three lines, the third ending in
+// " ...". Every glyph drawn shows inside the panel's frame, clear of its buttons, and the box
+// is whole on the screen. Closed by cancel / OK.
+TEST_P(Readability, MessageDialogShowsItsTextInsideItsFrame)
 {
     struct Case
     {
         const char* text;
         int a;
         UINT closeId;
+        bool cut;
     };
     const Case cases[] = {
         {"游戏正在进行中，如果您现在退出，其他游戏者将无法继续进行游戏。您一定要退出本游戏吗？", 1,
-         ID_MESSAGE_CANCEL},
+         ID_MESSAGE_CANCEL, false},
         {"由于您长时间没有操作，系统已经为您自动托管。托管期间系统会替您出牌，您可以随时点击确定"
          "按钮取消托管，继续亲自进行游戏。如果连续多局托管，您将被请离本桌，所得积分也会相应减少。",
-         0, ID_MESSAGE_OK},
+         0, ID_MESSAGE_OK, true},
     };
+    CGameTheme* theme = TestTheme();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         CDlgMessage dlg(&owner);
         dlg.SetMessage(c.text, c.a, 0, 0, 0);
         const COLORREF ink = SkinSchemeTextColour(skin);
+        const SIZE panel = BitmapSize(theme->m_sMessageDlgBmpInfo.hbmpWnd[c.a == 1 ? 1 : 0]);
         INT_PTR result = RunModal(
             dlg, owner.m_hWnd, c.closeId,
             [&](HWND w)
@@ -246,6 +250,24 @@ TEST_P(Readability, MessageDialogKeepsItsWholeTextInsideItsFrame)
                                                     skin));
                 EXPECT_TRUE(screenlook::InsideWorkArea(w));
                 EXPECT_EQ(0, screenlook::CountColour(shot, kMagenta));
+                EXPECT_EQ(panel.cx, shot.width);
+                EXPECT_EQ(panel.cy, shot.height) << "the panel is its picture's size";
+                // What was drawn: the whole text, or three lines cut with " ...".
+                std::string all = dlg.Text(), drawn;
+                all.erase(std::remove_if(all.begin(), all.end(),
+                                         [](char ch) { return ch == '\r' || ch == '\n'; }),
+                          all.end());
+                const std::vector<std::string>& lines = dlg.DrawnLines();
+                for (const std::string& line : lines)
+                    drawn += line;
+                if (c.cut)
+                {
+                    ASSERT_EQ(3u, lines.size());
+                    EXPECT_EQ(" ...", lines.back().substr(lines.back().size() - 4));
+                    EXPECT_EQ(0u, all.find(drawn.substr(0, drawn.size() - 4)));
+                }
+                else
+                    EXPECT_EQ(all, drawn);
                 // The text's place: under the title (y 40), above the buttons.
                 RECT wr;
                 ::GetWindowRect(w, &wr);
@@ -257,12 +279,9 @@ TEST_P(Readability, MessageDialogKeepsItsWholeTextInsideItsFrame)
                         ::GetWindowRect(b, &r);
                         buttonsTop = std::min<int>(buttonsTop, r.top - wr.top);
                     }
-                // Every glyph shows there, inside the frame (12 pixels in from each side):
-                // nothing is cut by the window's edge, lies on the frame or under a button.
-                std::string shown = dlg.Text();
-                shown.erase(std::remove_if(shown.begin(), shown.end(),
-                                           [](char ch) { return ch == '\r' || ch == '\n'; }),
-                            shown.end());
+                // Every glyph drawn shows there, inside the frame (12 pixels in from each
+                // side): nothing is cut by the window's edge, lies on the frame or under a
+                // button.
                 const RECT place = {c.a == 1 ? 64 : 12, 40, shot.width - 12, buttonsTop};
                 std::vector<COLORREF> behind;
                 for (int y = place.top; y < place.bottom; ++y)
@@ -272,7 +291,7 @@ TEST_P(Readability, MessageDialogKeepsItsWholeTextInsideItsFrame)
                 { return GetRValue(p) * 3 + GetGValue(p) * 6 + GetBValue(p); };
                 std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end(),
                                  [&](COLORREF l, COLORREF r) { return luma(l) < luma(r); });
-                const int expected = GlyphPixels(shown, ink, behind[behind.size() / 2]);
+                const int expected = GlyphPixels(drawn, ink, behind[behind.size() / 2]);
                 const int seen = InkPixels(shot, ink, place);
                 EXPECT_NEAR(expected, seen, expected / 12) << "text cut or missing";
                 const RECT bands[] = {{0, 40, 12, buttonsTop},
