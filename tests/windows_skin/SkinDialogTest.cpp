@@ -279,6 +279,47 @@ TEST(SkinDialog, BrokenSkinsFailOrFallBackWithALogLine)
     }
 }
 
+// A sheet of 30 x 30 (corners of 10): the window is the four corners cut from the sheet (its
+// top-left pixel is the key) and the two bands between them, 8 pixels in from the left and
+// top and 16 from the right and bottom.
+TEST(SkinDialog, FrameRegionIsTheSheetsCornersAndTheTwoBands)
+{
+    GeneratedCopy skin;
+    std::string sheet = MakeBmp(30, 30, RGB(90, 60, 30));
+    const size_t topRow = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 92 * 29;
+    sheet[topRow] = sheet[topRow + 2] = (char)0xFF; // (0, 0) magenta
+    sheet[topRow + 1] = 0;
+    skin.WritePicture("sheet30.bmp", sheet);
+    skin.Set("HMDLG_Test", "backgrdbmp", "sheet30.bmp");
+    CTestSkinDlg dlg;
+    ASSERT_TRUE(dlg.Open());
+    const int w = dlg.Width(), h = dlg.Height();
+    ASSERT_GT(w, 60);
+    ASSERT_GT(h, 60);
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(dlg.m_hWnd, rgn), ERROR);
+    const struct
+    {
+        int x, y;
+        bool in;
+    } points[] = {
+        {0, 0, false},          // the key pixel of the top-left corner
+        {1, 0, true},           // the rest of that corner
+        {w - 1, 0, true},       // top-right corner
+        {0, h - 1, true},       // bottom-left corner
+        {w - 1, h - 1, true},   // bottom-right corner
+        {w / 2, 0, true},       // upper band
+        {0, h / 2, true},       // left band
+        {w - 17, 3, true},      // the upper band's right end
+        {w - 12, 3, false},     // between it and the top-right corner
+        {3, h - 17, true},      // the left band's lower end
+        {3, h - 12, false},     // between it and the bottom-left corner
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(p.in, ::PtInRegion(rgn, p.x, p.y) != FALSE) << p.x << ", " << p.y;
+    ::DeleteObject(rgn);
+}
+
 TEST(SkinDialog, WithoutSkinNameItIsAPlainDialog)
 {
     CTestSkinDlg dlg(NULL);
@@ -295,27 +336,21 @@ TEST(SkinDialog, WithoutSkinNameItIsAPlainDialog)
     ::DeleteObject(rgn);
 }
 
-TEST(SkinDialog, HideAndShowRequestsOnlyFromOurOwnThread)
+// Another program hides the dialog and shows it again (a second thread stands for it: the
+// request comes as a send from outside the dialog's thread); a hidden dialog stays hidden.
+TEST(SkinDialog, HideAndShowRequestsOfAnotherProgram)
 {
     CTestSkinDlg dlg;
     ASSERT_TRUE(dlg.Open());
     CHostWnd host;
     ASSERT_TRUE(host.CreateHost(10, 900, 40, 40));
-    auto send = [&](HWND sender, ULONG_PTR data)
+    auto send = [&](ULONG_PTR data)
     {
-        COPYDATASTRUCT cds = {data, 0, NULL};
-        return ::SendMessageA(dlg.m_hWnd, WM_COPYDATA, (WPARAM)sender, (LPARAM)&cds);
-    };
-    EXPECT_EQ(send(host.m_hWnd, 0x12345600), FALSE); // not a hide/show request
-    // Another program names one of our windows as the sender: the handle is its own choice,
-    // so the request is refused however good the handle looks. A second thread stands for it.
-    {
-        LogCapture log;
         LRESULT answer = -1;
         std::atomic<bool> done(false);
         std::thread other([&]
         {
-            COPYDATASTRUCT cds = {0xEBEBEB00, 0, NULL};
+            COPYDATASTRUCT cds = {data, 0, NULL};
             DWORD_PTR r = 0;
             ::SendMessageTimeoutA(dlg.m_hWnd, WM_COPYDATA, (WPARAM)host.m_hWnd, (LPARAM)&cds,
                                   SMTO_NORMAL, 5000, &r);
@@ -328,18 +363,20 @@ TEST(SkinDialog, HideAndShowRequestsOnlyFromOurOwnThread)
             ::Sleep(1);
         }
         other.join();
-        EXPECT_EQ(answer, FALSE);
-        EXPECT_TRUE(log.Contains("another thread or process"));
-        EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
-    }
-    EXPECT_EQ(send(host.m_hWnd, 0xEBEBEB00), TRUE);
+        return answer;
+    };
+    EXPECT_EQ(send(0x12345600), FALSE); // not a hide/show request
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+    EXPECT_EQ(send(0xEBEBEB00), TRUE);
     EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
-    EXPECT_EQ(send(NULL, 0xEBEBEB01), TRUE);
+    EXPECT_EQ(send(0xEBEBEB07), TRUE); // another low byte: nothing
+    EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+    EXPECT_EQ(send(0xEBEBEB01), TRUE);
     EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
     // Hidden before the hide request: the show request leaves it hidden.
     ::ShowWindow(dlg.m_hWnd, SW_HIDE);
-    send(host.m_hWnd, 0xEBEBEB00);
-    send(host.m_hWnd, 0xEBEBEB01);
+    send(0xEBEBEB00);
+    send(0xEBEBEB01);
     EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
     host.DestroyWindow();
 }

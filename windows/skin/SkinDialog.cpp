@@ -279,14 +279,12 @@ HRGN CSkinDialog::CreateFrameRgn()
     corner(2 * cx, 0, w - cx, 0);
     corner(0, 2 * cy, 0, h - cy);
     corner(2 * cx, 2 * cy, w - cx, h - cy);
-    // The two bands between the corners; with corners narrower than the bands' insets the
-    // insets shrink to the corner size, so no notch opens between a band and a corner.
-    int inL = cx < 8 ? cx : 8, inR = cx < 16 ? cx : 16;
-    int inT = cy < 8 ? cy : 8, inB = cy < 16 ? cy : 16;
-    HRGN band = ::CreateRectRgn(inL, 0, w - inR, h);
+    // The two bands between the corners, 8 pixels in from the left and top, 16 from the
+    // right and bottom.
+    HRGN band = ::CreateRectRgn(8, 0, w - 16, h);
     ::CombineRgn(result, result, band, RGN_OR);
     ::DeleteObject(band);
-    band = ::CreateRectRgn(0, inT, w, h - inB);
+    band = ::CreateRectRgn(0, 8, w, h - 16);
     ::CombineRgn(result, result, band, RGN_OR);
     ::DeleteObject(band);
     return result;
@@ -567,17 +565,9 @@ BOOL CSkinDialog::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 {
     if (!pCopyDataStruct || (pCopyDataStruct->dwData & 0xFFFFFF00u) != SKIN_COPYDATA_MARK)
         return FALSE;
-    // The sender window in wParam is whatever the sender chose to put there, so it proves
-    // nothing. What another program cannot fake is whether the message was sent by another
-    // thread: a request from this thread is a direct call, one from any other thread (of this
-    // process or another) is an inter-thread send. Only the former is taken.
+    // Other programs may ask (nothing of ours does): the request only hides or shows this
+    // dialog again, which any program of the desktop can do to any window.
     (void)pWnd;
-    if (::InSendMessageEx(NULL) & ISMEX_SEND)
-    {
-        g_Log.Log("【CSkinDialog::OnCopyData】hide/show request from another thread or process "
-                  "refused");
-        return FALSE;
-    }
     switch (pCopyDataStruct->dwData & 0xFF)
     {
     case 0:
