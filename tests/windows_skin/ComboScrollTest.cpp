@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "windows/skin/SkinComboBox.h"
 #include "windows/skin/SkinScrollBar.h"
 #include "support/LogCapture.h"
@@ -217,6 +219,14 @@ TEST(SkinComboBox, ItemsDrawInTheirColoursAndItemMinusOneDrawsNothing)
     dis.itemState = 0;
     combo.DrawItem(&dis);
     EXPECT_EQ(::GetPixel(mem, 98, 2), RGB(0, 0, 80));
+    // An item far longer than the row still shows its start (cut with an ellipsis).
+    dis.itemID = (UINT)combo.AddString(std::string(600, 'W').c_str());
+    combo.DrawItem(&dis);
+    int ink = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x)
+            ink += Near(RGB(255, 216, 0), ::GetPixel(mem, x, y), 40) ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the long item's text is missing";
     ::SelectObject(mem, old);
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
@@ -234,4 +244,51 @@ TEST(SkinScrollBar, APictureOfTheWrongSizeGivesAPlainBarAndALogLine)
     EXPECT_TRUE(Near(RGB(0xC0, 0xC0, 0xC0), f.At(100))); // the plain track
     f.host.bar.SetPicture(NULL);
     ::DeleteObject(small);
+}
+
+// The thumb is put together from its cell: a vertical thumb of 25 rows shows the cell's upper
+// half, 4-row slices of the lower half's start (the last moved up onto the lower cap) and the
+// lower half; a horizontal one of 84 columns the cell's first 16 columns, 8-column slices
+// taken 5 columns in, and the cell's right half at its end. Each row (vertical cell) or
+// column (horizontal cell) of the thumb cells has a colour of its own.
+TEST(SkinScrollBar, TheThumbIsItsCellsCapsAndSlices)
+{
+    Fixture f;
+    auto shade = [](int i) { return RGB(30 + i * 12, 90, 220 - i * 12); };
+    HBITMAP picture = MakePicture();
+    for (int i = 0; i < S; ++i)
+    {
+        FillIn(picture, RECT{2 * S, i, 3 * S, i + 1}, shade(i));     // vertical thumb: rows
+        FillIn(picture, RECT{6 * S + i, 0, 6 * S + i + 1, S}, shade(i)); // horizontal: columns
+    }
+    f.host.bar.SetPicture(picture);
+    f.host.bar.SetPos(0, TRUE);
+    ASSERT_EQ(25, f.host.bar.GetThumbLength());
+    // Thumb rows S .. S + 24: cell rows 0-7, 8-11, 8-11, then 8-11 moved up to end at row
+    // S + 17, then 8-15.
+    const struct
+    {
+        int at, row;
+    } rows[] = {{0, 0}, {7, 7}, {8, 8}, {12, 8}, {13, 8}, {16, 11}, {17, 8}, {24, 15}};
+    for (const auto& r : rows)
+        EXPECT_TRUE(Near(shade(r.row), f.At(S + r.at))) << "thumb row " << r.at;
+
+    CSkinScrollBar across(FALSE);
+    across.SetPicture(picture);
+    ASSERT_EQ(across.Create(&f.host, CRect(10, 176, 210, 176 + S), 4602), 1);
+    across.SetScrollSize(10, 20);
+    across.SetPos(0, TRUE);
+    ASSERT_EQ(84, across.GetThumbLength());
+    // Thumb columns S .. S + 83: cell columns 0-15, slices of 5-12 from S + 16 on, and the
+    // cell's columns 8-15 over the last eight.
+    const struct
+    {
+        int at, column;
+    } columns[] = {{0, 0}, {8, 8}, {15, 15}, {16, 5}, {23, 12}, {24, 5}, {74, 7}, {76, 8}, {83, 15}};
+    for (const auto& c : columns)
+        EXPECT_TRUE(Near(shade(c.column), Probe(across.m_hWnd, S + c.at, 8)))
+            << "thumb column " << c.at;
+    across.DestroyWindow();
+    f.host.bar.SetPicture(NULL);
+    ::DeleteObject(picture);
 }

@@ -65,6 +65,9 @@ TEST(HyperLinkScan, PiecesLinesAndLinks)
         {"<A href=\"http://cut", ""},
         {"<A href=\"www.a.cn\">vis", "L[vis->www.a.cn]"},
         {"中文http://z.cn中", "中|文|L[http://z.cn->http://z.cn]|中"},
+        // Links begin "www." or "http://" only.
+        {"https://s.cn", "h|t|t|p|s|:|/|/|s|.|c|n"},
+        {"<a href=\"https://s.cn\">v</a>", "<|a| |h|r|e|f|=|\"|h|t|t|p|s|:|/|/|s|.|c|n|\"|>|v"},
     };
     for (const Case& k : cases)
     {

@@ -20,8 +20,7 @@ bool StartsNoCase(const char* text, int at, int length, const char* prefix)
 
 bool IsAddressStart(const char* text, int at, int length)
 {
-    return StartsNoCase(text, at, length, "www.") || StartsNoCase(text, at, length, "http://") ||
-           StartsNoCase(text, at, length, "https://");
+    return StartsNoCase(text, at, length, "www.") || StartsNoCase(text, at, length, "http://");
 }
 
 bool EndsAddress(unsigned char c)

@@ -1,5 +1,7 @@
 #include "windows/skin/SkinComboBox.h"
 
+#include <string>
+
 #include "windows/skin/ThemePictures.h"
 
 namespace
@@ -127,10 +129,15 @@ void CSkinComboBox::DrawItem(LPDRAWITEMSTRUCT dis)
         ::InvalidateRect(m_hWnd, NULL, FALSE);
         return;
     }
-    char text[512] = " ";
+    // The item's text with one blank in front, however long (it ends in an ellipsis).
     int len = (int)::SendMessageA(m_hWnd, CB_GETLBTEXTLEN, dis->itemID, 0);
-    if (len > 0 && len < (int)sizeof(text) - 1)
-        ::SendMessageA(m_hWnd, CB_GETLBTEXT, dis->itemID, (LPARAM)(text + 1));
+    std::string text(" ");
+    if (len > 0)
+    {
+        text.resize(len + 2);
+        int got = (int)::SendMessageA(m_hWnd, CB_GETLBTEXT, dis->itemID, (LPARAM)&text[1]);
+        text.resize(got > 0 && got <= len ? got + 1 : 1);
+    }
     bool selected = (dis->itemState & ODS_SELECTED) != 0;
     COLORREF back = selected ? m_crSelBack : m_crBack;
     COLORREF fore = selected ? m_crSelText : m_crText;
@@ -140,7 +147,8 @@ void CSkinComboBox::DrawItem(LPDRAWITEMSTRUCT dis)
     int mode = ::SetBkMode(dis->hDC, TRANSPARENT);
     COLORREF old = ::SetTextColor(dis->hDC, fore);
     RECT r = dis->rcItem;
-    ::DrawTextA(dis->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    ::DrawTextA(dis->hDC, text.c_str(), (int)text.size(), &r,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     ::SetTextColor(dis->hDC, old);
     ::SetBkMode(dis->hDC, mode);
     if (selected && (dis->itemState & ODS_FOCUS))

@@ -321,30 +321,34 @@ void CSkinScrollBar::Redraw()
         int half = s / 2 > 0 ? s / 2 : 1;
         if (m_bVertical)
         {
+            // The cell's upper half at the top, its lower half at the end, and 4-row slices
+            // of the lower half's start between them, the last moved up onto the lower cap.
             int capT = half < len ? half : len;
             put(top, capT, col0 + 2, row, 0);
             int capB = half < len - capT ? half : len - capT;
+            int from = half + 4 <= s ? half : 0;
             for (int a = top + capT; a < end - capB; a += 4)
             {
-                int l = end - capB - a < 4 ? end - capB - a : 4;
-                put(a, l, col0 + 2, row, half);
+                int at = a + 4 > end - capB ? end - capB - 4 : a;
+                if (at < top)
+                    at = top;
+                put(at, end - capB - at < 4 ? end - capB - at : 4, col0 + 2, row, from);
             }
             if (capB > 0)
                 put(end - capB, capB, col0 + 2, row, s - capB);
         }
         else
         {
-            int capL = half < len ? half : len;
+            // The cell's first s columns at the left, slices s/2 wide taken 5 columns into
+            // the cell after them, and the last slice, from the cell's right half, moved left
+            // to end at the thumb's end.
+            int capL = s < len ? s : len;
             put(top, capL, col0 + 2, row, 0);
-            int capR = half < len - capL ? half : len - capL;
-            int sliceFrom = 5 + half <= s ? 5 : 0;
+            int capR = half < len ? half : len;
+            int from = 5 + half <= s ? 5 : 0;
             for (int a = top + capL; a < end - capR; a += half)
-            {
-                int l = end - capR - a < half ? end - capR - a : half;
-                put(a, l, col0 + 2, row, sliceFrom);
-            }
-            if (capR > 0)
-                put(end - capR, capR, col0 + 2, row, s - capR);
+                put(a, half, col0 + 2, row, from);
+            put(end - capR, capR, col0 + 2, row, s - capR);
         }
     }
     ::SelectObject(m_hSkinDC, old);
