@@ -35,9 +35,6 @@ ON_MESSAGE(WM_CUT, OnCut)
 ON_MESSAGE(WM_COPY, OnCopy)
 ON_MESSAGE(WM_PASTE, OnPaste)
 ON_MESSAGE(WM_CLEAR, OnClear)
-ON_MESSAGE(WM_UNDO, OnUndoMsg)
-ON_MESSAGE(EM_UNDO, OnUndoMsg)
-ON_MESSAGE(EM_CANUNDO, OnCanUndoMsg)
 END_MESSAGE_MAP()
 
 namespace
@@ -74,8 +71,7 @@ CODEdit::CODEdit()
       m_nBkMode(s_nBkMode), m_bOwnBkMode(FALSE), m_bOwnPwdChar(FALSE), m_dwEditStyle(0),
       m_bFocus(FALSE), m_nCaret(0), m_bCaretPhase(FALSE), m_bCaretShown(FALSE), m_nPwdSpacing(1),
       m_bNotify(TRUE), m_nLimit(-1), m_nSelStart(-1), m_nSelAnchor(-1), m_nSelLength(0),
-      m_bDragging(FALSE), m_nScroll(0), m_nDragAnchor(0), m_nBorderState(1), m_nUndoCaret(0),
-      m_bCanUndo(FALSE), m_bTypingRun(FALSE)
+      m_bDragging(FALSE), m_nScroll(0), m_nDragAnchor(0), m_nBorderState(1)
 {
     ODRegisterEditClass();
     for (int i = 0; i < ColorCount; ++i)
@@ -665,35 +661,17 @@ void CODEdit::OnDestroy()
     CWnd::OnDestroy();
 }
 
-HMENU CODEdit::BuildContextMenu()
-{
-    HMENU menu = ::CreatePopupMenu();
-    if (menu == NULL)
-        return NULL;
-    CString sel;
-    BOOL hasSel = GetSelText(sel) > 0;
-    BOOL ro = IsReadOnly(), pwd = IsPassword();
-    UINT off = MF_GRAYED;
-    ::AppendMenuA(menu, MF_STRING | ((!hasSel || ro || pwd) ? off : 0), CmdCut,
-                  m_szTexts[TextMenuCut]);
-    ::AppendMenuA(menu, MF_STRING | ((!hasSel || pwd) ? off : 0), CmdCopy, m_szTexts[TextMenuCopy]);
-    ::AppendMenuA(menu,
-                  MF_STRING | ((ro || pwd || !::IsClipboardFormatAvailable(CF_TEXT)) ? off : 0),
-                  CmdPaste, m_szTexts[TextMenuPaste]);
-    ::AppendMenuA(menu, MF_STRING | ((!hasSel || ro) ? off : 0), CmdClear,
-                  m_szTexts[TextMenuClear]);
-    ::AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
-    ::AppendMenuA(menu, MF_STRING | (m_strText.IsEmpty() ? off : 0), CmdSelAll,
-                  m_szTexts[TextMenuSelAll]);
-    return menu;
-}
-
-void CODEdit::TrackMenu(HMENU menu, POINT pt)
+void CODEdit::ShowContextMenu(POINT pt)
 {
     // Creating the window again empties it.
     if (!m_menu.Create(this, 1, FALSE))
         return;
-    m_menu.BuildFromMenu(menu, 0);
+    m_menu.AddItem(m_szTexts[TextMenuCut], CmdCut, "", FALSE, 0);
+    m_menu.AddItem(m_szTexts[TextMenuCopy], CmdCopy, "", FALSE, 0);
+    m_menu.AddItem(m_szTexts[TextMenuPaste], CmdPaste, "", FALSE, 0);
+    m_menu.AddItem(m_szTexts[TextMenuClear], CmdClear, "", FALSE, 0);
+    m_menu.AddItem("", 0, "", FALSE, 0);
+    m_menu.AddItem(m_szTexts[TextMenuSelAll], CmdSelAll, "", FALSE, 0);
     m_menu.ShowAt(0, pt.x, pt.y, this);
 }
 
@@ -707,11 +685,7 @@ void CODEdit::OnContextMenu(CWnd*, CPoint pos)
         pt.x = r.left + 4;
         pt.y = r.bottom;
     }
-    HMENU menu = BuildContextMenu();
-    if (menu == NULL)
-        return;
-    TrackMenu(menu, pt);
-    ::DestroyMenu(menu);
+    ShowContextMenu(pt);
 }
 
 BOOL CODEdit::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -725,14 +699,9 @@ BOOL CODEdit::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!IsReadOnly())
         {
             CString before = m_strText;
-            int caret = m_nCaret;
             DeleteSel();
-            if (before != m_strText)
-            {
-                SaveUndo(before, caret);
-                if (m_bNotify)
-                    NotifyChange();
-            }
+            if (before != m_strText && m_bNotify)
+                NotifyChange();
         }
         break;
     case CmdSelAll: SelectAll(); break;

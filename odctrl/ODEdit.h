@@ -83,9 +83,6 @@ public:
     virtual void DrawBackground(CDC* dc, const RECT* rect);
     virtual void DrawPasswordImages(CDC* dc, const RECT* rect);
     virtual void DrawPlainText(CDC* dc, const RECT* rect);
-    // Shows the context menu in the edit's skinned menu window (the chosen command comes back
-    // to OnCommand); tests replace it.
-    virtual void TrackMenu(HMENU menu, POINT screenPt);
     CODMenuWnd& GetMenuWnd() { return m_menu; }
     CODTooltip& GetTooltip() { return m_tooltip; }
     // Whether a modifier key is down while a key is handled (the asynchronous key state).
@@ -104,10 +101,6 @@ public:
     void Paste();
     void InsertText(const CString& text, int pos);
     void SetReadOnly(BOOL readOnly);
-    // One level of undo (Ctrl+Z, WM_UNDO, EM_UNDO); a run of typing undoes as one step. A
-    // second undo restores what the first one took back. Password edits keep no undo text.
-    BOOL CanUndo() const { return m_bCanUndo; }
-    BOOL Undo();
     BOOL SetNotify(BOOL notify);
     BOOL GetNotify() const { return m_bNotify; }
     void SetLimitText(int limit) { m_nLimit = limit; }
@@ -134,8 +127,10 @@ public:
     COLORREF SetColor(COLORREF color, int index);
     int GetBorderWidth() const { return m_nBorderWidth; }
     void KillTimers();
-    // The menu the context-menu key or right click shows (the caller destroys it).
-    HMENU BuildContextMenu();
+    // The context menu (cut, copy, paste, delete, a separator, select all) filled into the
+    // edit's skinned menu window and shown at screenPt; the chosen command comes back to
+    // OnCommand.
+    void ShowContextMenu(POINT screenPt);
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -158,9 +153,6 @@ protected:
     // Replaces the whole text; a password edit wipes what the old text occupied.
     void ReplaceText(const CString& text);
     static void Wipe(CString& s);
-    void SaveUndo(const CString& text, int caret);
-    LRESULT OnUndoMsg(WPARAM wParam, LPARAM lParam);
-    LRESULT OnCanUndoMsg(WPARAM wParam, LPARAM lParam);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnPaint();
@@ -228,10 +220,6 @@ protected:
     int m_nBorderState;
     CODImage m_bkImage;
     CODImage m_pwdImage;
-    CString m_strUndo;
-    int m_nUndoCaret;
-    BOOL m_bCanUndo;
-    BOOL m_bTypingRun;
 
     static BOOL s_bPairFlag;
     static BOOL s_bRejectFlag;

@@ -116,47 +116,6 @@ void CODEdit::ReplaceText(const CString& text)
     m_strText = text;
 }
 
-void CODEdit::SaveUndo(const CString& text, int caret)
-{
-    m_bTypingRun = FALSE;
-    if (IsPassword())
-        return;
-    m_strUndo = text;
-    m_nUndoCaret = caret;
-    m_bCanUndo = TRUE;
-}
-
-BOOL CODEdit::Undo()
-{
-    if (!m_bCanUndo || IsReadOnly())
-        return FALSE;
-    CString current = m_strText;
-    int caret = m_nCaret;
-    ClearSelection();
-    ReplaceText(m_strUndo);
-    m_nCaret = m_nUndoCaret <= m_strText.GetLength() ? m_nUndoCaret : m_strText.GetLength();
-    m_strUndo = current;
-    m_nUndoCaret = caret;
-    m_bTypingRun = FALSE;
-    ScrollCaretLeft();
-    ScrollCaretRight();
-    if (m_hWnd)
-        Invalidate(FALSE);
-    if (m_bNotify)
-        NotifyChange();
-    return TRUE;
-}
-
-LRESULT CODEdit::OnUndoMsg(WPARAM, LPARAM)
-{
-    return Undo();
-}
-
-LRESULT CODEdit::OnCanUndoMsg(WPARAM, LPARAM)
-{
-    return m_bCanUndo;
-}
-
 void CODEdit::ClearSelection()
 {
     m_nSelStart = -1;
@@ -169,9 +128,6 @@ void CODEdit::SetText(const char* text)
     if (m_hWnd == NULL)
         return;
     ClearSelection();
-    m_bCanUndo = FALSE;
-    m_bTypingRun = FALSE;
-    m_strUndo.Empty();
     CString clean;
     for (const char* p = text ? text : ""; *p; ++p)
         if (*p != '\r' && *p != '\n')
@@ -268,10 +224,7 @@ void CODEdit::Cut()
     if (IsReadOnly() || IsPassword() || GetSelText(sel) <= 0)
         return;
     ODSetClipboardText(sel);
-    CString before = m_strText;
-    int caret = m_nCaret;
     DeleteSel();
-    SaveUndo(before, caret);
     if (m_bNotify)
         NotifyChange();
 }
@@ -300,7 +253,6 @@ void CODEdit::Paste()
     if (clip.IsEmpty() || IsPassword() || IsReadOnly())
         return;
     CString before = m_strText;
-    int caretBefore = m_nCaret;
     if (m_nSelStart >= 0 && m_nSelLength != 0)
         DeleteSel();
     if (m_nLimit < 0)
@@ -331,12 +283,8 @@ void CODEdit::Paste()
     ScrollCaretRight();
     if (m_hWnd)
         Invalidate(FALSE);
-    if (m_strText != before)
-    {
-        SaveUndo(before, caretBefore);
-        if (m_bNotify)
-            NotifyChange();
-    }
+    if (m_strText != before && m_bNotify)
+        NotifyChange();
 }
 
 void CODEdit::SetReadOnly(BOOL readOnly)
@@ -441,11 +389,6 @@ void CODEdit::OnChar(UINT nChar, UINT, UINT)
         ignore = TRUE;
     if (!ignore)
     {
-        if (!m_bTypingRun)
-        {
-            SaveUndo(m_strText, m_nCaret);
-            m_bTypingRun = TRUE;
-        }
         if (m_nSelStart >= 0 && m_nSelLength != 0)
             DeleteSel();
         InsertText(CString(static_cast<char>(c)), m_nCaret);
@@ -468,10 +411,7 @@ void CODEdit::OnKeyDown(UINT nChar, UINT, UINT)
     BOOL shift = IsKeyDown(VK_SHIFT);
     BOOL ctrl = IsKeyDown(VK_CONTROL);
     CString before = m_strText;
-    int caretBefore = m_nCaret;
     int len = m_strText.GetLength();
-    if (nChar != VK_SHIFT && nChar != VK_CONTROL && !(ctrl && nChar == 'Z'))
-        m_bTypingRun = FALSE;
     auto hasSel = [this]() { return m_nSelStart >= 0 && m_nSelLength != 0; };
     auto updateStart = [this]()
     { m_nSelStart = m_nSelAnchor + (m_nSelLength < 0 ? m_nSelLength : 0); };
@@ -603,13 +543,6 @@ void CODEdit::OnKeyDown(UINT nChar, UINT, UINT)
         if (ctrl)
             SelectAll();
         break;
-    case 'Z':
-        if (ctrl)
-        {
-            Undo();
-            before = m_strText; // reported by Undo itself
-        }
-        break;
     case 'C':
         if (ctrl)
             Copy();
@@ -627,15 +560,8 @@ void CODEdit::OnKeyDown(UINT nChar, UINT, UINT)
     if (m_nSelStart >= 0 && m_nSelLength == 0)
         m_nSelStart = -1;
     Invalidate(FALSE);
-    if (m_strText != before)
-    {
-        // Cut and paste saved their own undo step.
-        if (!(nChar == VK_DELETE && shift) && !(nChar == VK_INSERT && shift) && nChar != 'V' &&
-            nChar != 'X')
-            SaveUndo(before, caretBefore);
-        if (m_bNotify)
-            NotifyChange();
-    }
+    if (m_strText != before && m_bNotify)
+        NotifyChange();
     if (IsPassword())
         Wipe(before);
     Default();
@@ -662,7 +588,6 @@ int CODEdit::CharFromX(int x)
 void CODEdit::OnLButtonDown(UINT, CPoint point)
 {
     int oldCaret = m_nCaret, oldStart = m_nSelStart, oldLen = m_nSelLength;
-    m_bTypingRun = FALSE;
     ClearSelection();
     SetFocus();
     SetCapture();

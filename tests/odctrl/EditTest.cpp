@@ -15,7 +15,7 @@ using namespace odtest;
 
 namespace
 {
-// Records the context menu instead of showing it.
+// Answers the modifier keys the test holds down.
 class CMenuEdit : public CODEdit
 {
 public:
@@ -23,20 +23,6 @@ public:
     BOOL IsKeyDown(int vk) const override
     {
         return (vk == VK_SHIFT && shift) || (vk == VK_CONTROL && ctrl);
-    }
-    std::vector<std::string> items;
-    std::vector<bool> grayed;
-    void TrackMenu(HMENU menu, POINT) override
-    {
-        items.clear();
-        grayed.clear();
-        for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
-        {
-            char text[64] = "";
-            ::GetMenuStringA(menu, i, text, sizeof(text), MF_BYPOSITION);
-            items.push_back(text);
-            grayed.push_back((::GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0);
-        }
     }
 };
 
@@ -140,7 +126,7 @@ TEST(ODEditTest, ShiftSelectionTracksItsAnchor)
     EXPECT_EQ(f.Text(), "hXlo");
 }
 
-TEST(ODEditTest, ClipboardAndUndo)
+TEST(ODEditTest, ClipboardKeysAndReadOnly)
 {
     InitSkin(0);
     Fixture f;
@@ -154,19 +140,12 @@ TEST(ODEditTest, ClipboardAndUndo)
     f.Key(VK_END);
     f.Key('V', false, true);
     EXPECT_EQ(f.Text(), "copy mecopy");
+    // The edit keeps no earlier text: Ctrl+Z and the undo messages change nothing.
     f.Key('Z', false, true);
-    EXPECT_EQ(f.Text(), "copy me");
-    f.Key('Z', false, true); // undo of the undo
+    f.edit.SendMessage(EM_UNDO);
+    f.edit.SendMessage(WM_UNDO);
     EXPECT_EQ(f.Text(), "copy mecopy");
-
-    // A run of typing is one undo step.
-    f.edit.SetText("x");
-    EXPECT_FALSE(f.edit.CanUndo());
-    f.Key(VK_END);
-    f.Type("yz");
-    EXPECT_EQ(f.Text(), "xyz");
-    EXPECT_TRUE(f.edit.SendMessage(EM_UNDO));
-    EXPECT_EQ(f.Text(), "x");
+    EXPECT_EQ(f.edit.SendMessage(EM_CANUNDO), 0);
 
     // Read-only: Ctrl+C copies, Ctrl+Insert does not, Ctrl+X and typing change nothing.
     ODSetClipboardText("before");
@@ -205,7 +184,6 @@ TEST(ODEditTest, PasswordEditNeverHandsOutItsText)
     ODGetClipboardText(clip);
     EXPECT_STREQ(clip, "outside");
     EXPECT_EQ(f.Text(), "pw12");
-    EXPECT_FALSE(f.edit.CanUndo());
 }
 
 TEST(ODEditTest, PasswordWithoutACharacterShowsStars)
@@ -304,6 +282,31 @@ TEST(ODEditTest, CaretAndSelectionShowOnTheScreen)
     EXPECT_FALSE(f.edit.IsCaretVisible());
 }
 
+namespace
+{
+// Clicks item index of the open menu window as a person does: onto it, then the button.
+void ClickMenuItem(CODMenuWnd& menu, int index)
+{
+    RECT item;
+    ASSERT_TRUE(menu.GetItemRect(index, 0, &item));
+    int x = (item.left + item.right) / 2, y = (item.top + item.bottom) / 2;
+    PostMouse(&menu, WM_MOUSEMOVE, x, y);
+    PumpFor(30);
+    PostMouse(&menu, WM_LBUTTONUP, x, y);
+    PumpFor(30);
+}
+
+// A right click on the edit: the system turns its release into the context-menu request.
+void RightClick(CODEdit& edit)
+{
+    PostMouse(&edit, WM_RBUTTONDOWN, 40, 10, MK_RBUTTON);
+    PostMouse(&edit, WM_RBUTTONUP, 40, 10);
+    PumpFor(30);
+}
+} // namespace
+
+// The menu holds the skin's five commands and a separator, every one of them offered: in a
+// read-only edit cut and delete are offered too and change nothing when chosen.
 TEST(ODEditTest, ContextMenuOffersTheSkinTextsAndRespectsReadOnly)
 {
     InitSkin(0);
@@ -311,17 +314,32 @@ TEST(ODEditTest, ContextMenuOffersTheSkinTextsAndRespectsReadOnly)
     f.Create(ES_READONLY);
     f.edit.SetText("keep");
     f.edit.SelectAll();
-    f.edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.edit.GetSafeHwnd()),
-                       MAKELPARAM(50, 50));
-    ASSERT_EQ(f.edit.items.size(), 6u);
-    EXPECT_EQ(f.edit.items[0], "剪切(&T)");
-    EXPECT_EQ(f.edit.items[5], "全选(&A)");
-    EXPECT_TRUE(f.edit.grayed[0]);  // cut
-    EXPECT_FALSE(f.edit.grayed[1]); // copy
-    EXPECT_TRUE(f.edit.grayed[3]);  // delete
-    f.edit.SendMessage(WM_COMMAND, CODEdit::CmdCut, 0);
-    f.edit.SendMessage(WM_COMMAND, CODEdit::CmdClear, 0);
-    EXPECT_EQ(f.Text(), "keep");
+    RightClick(f.edit);
+    CODMenuWnd& menu = f.edit.GetMenuWnd();
+    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
+    ASSERT_EQ(menu.GetItemCount(), 6);
+    const char* const texts[6] = {"剪切(&T)", "复制(&C)", "粘贴(&P)", "删除(&D)", nullptr,
+                                  "全选(&A)"};
+    for (int i = 0; i < 6; ++i)
+    {
+        if (texts[i] == nullptr)
+        {
+            EXPECT_EQ(menu.GetItem(i), nullptr) << "separator";
+            continue;
+        }
+        ASSERT_NE(menu.GetItem(i), nullptr) << i;
+        EXPECT_STREQ(menu.GetItem(i)->GetText(), texts[i]);
+        EXPECT_TRUE(menu.GetItem(i)->IsEnabled()) << texts[i];
+    }
+    const int readOnlyChoices[2] = {0, 3}; // cut, delete
+    for (int choice : readOnlyChoices)
+    {
+        if (!menu.GetSafeHwnd())
+            RightClick(f.edit);
+        ClickMenuItem(menu, choice);
+        EXPECT_EQ(menu.GetSafeHwnd(), nullptr) << "the choice closes the menu";
+        EXPECT_EQ(f.Text(), "keep") << texts[choice];
+    }
     f.edit.SetReadOnly(FALSE);
     f.edit.SelectAll();
     f.edit.SendMessage(WM_COMMAND, CODEdit::CmdClear, 0);
@@ -422,38 +440,16 @@ TEST(ODEditTest, ContextMenuIsTheSkinnedMenuAndItsCommandReachesTheEdit)
     CODMenuWnd& menu = edit.GetMenuWnd();
     ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
     ASSERT_EQ(menu.GetItemCount(), 6);
-    ASSERT_NE(menu.GetItem(0), nullptr);
-    EXPECT_STREQ(menu.GetItem(0)->GetText(), "剪切(&T)");
-    EXPECT_TRUE(menu.GetItem(0)->IsEnabled());
-    EXPECT_EQ(menu.GetItem(4), nullptr); // the separator
     RECT wr;
     menu.GetWindowRect(&wr);
     EXPECT_EQ(wr.left, at.x);
     EXPECT_EQ(wr.top, at.y);
     // A click on "delete" clears the selection and closes the menu.
-    RECT item;
-    ASSERT_TRUE(menu.GetItemRect(3, 0, &item));
-    int x = (item.left + item.right) / 2, y = (item.top + item.bottom) / 2;
-    PostMouse(&menu, WM_MOUSEMOVE, x, y);
-    PumpFor(30);
-    PostMouse(&menu, WM_LBUTTONUP, x, y);
-    PumpFor(30);
+    ClickMenuItem(menu, 3);
     EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
     char text[16] = "?";
     edit.GetWindowText(text, sizeof(text));
     EXPECT_STREQ(text, "");
 
-    // Read-only: the menu shows cut and delete disabled.
-    edit.SetText("keep");
-    edit.SetReadOnly(TRUE);
-    edit.SelectAll();
-    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()),
-                     MAKELPARAM(at.x, at.y));
-    PumpFor(30);
-    ASSERT_EQ(menu.GetItemCount(), 6);
-    EXPECT_FALSE(menu.GetItem(0)->IsEnabled());
-    EXPECT_TRUE(menu.GetItem(1)->IsEnabled());
-    EXPECT_FALSE(menu.GetItem(3)->IsEnabled());
-    menu.DestroyWindow();
     edit.DestroyWindow();
 }
