@@ -582,8 +582,19 @@ void CODListBox::SetFont(CFont* font, BOOL redraw)
     if (::GetObjectA(font->GetSafeHandle(), sizeof(lf), &lf) == 0)
         return;
     m_lf = lf;
-    if (redraw)
-        SetItemHeight(0, abs(lf.lfHeight));
+    if (!redraw)
+        return;
+    int height = abs(lf.lfHeight);
+    if (m_hWnd && (GetStyle() & LBS_OWNERDRAWVARIABLE))
+    {
+        // The rows keep the heights they were measured at; only the fixed height follows.
+        m_nFixedHeight = height;
+        m_szLine.cy = height > 0 ? height : 1;
+        UpdateSizes();
+        Invalidate(FALSE);
+    }
+    else
+        SetItemHeight(0, height);
 }
 
 void CODListBox::SetImageList(CImageList* list)

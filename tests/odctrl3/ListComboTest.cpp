@@ -37,6 +37,13 @@ struct ListHost
         return out;
     }
 };
+
+// Rows of a variable-height list, each measured 24 pixels high.
+class CTallRows : public CODListBox
+{
+public:
+    void MeasureItem(MEASUREITEMSTRUCT* mis) override { mis->itemHeight = 24; }
+};
 } // namespace
 
 TEST(ODListBoxTest, ItemsAndHitTesting)
@@ -84,6 +91,20 @@ TEST(ODListBoxTest, ItemsAndHitTesting)
     early.GetText(1, t);
     EXPECT_STREQ(t, "one");
     early.DestroyWindow();
+    // A new font leaves the rows of a variable-height list at their measured heights.
+    CTallRows tall;
+    RECT tr = {100, 0, 200, 100};
+    ASSERT_TRUE(tall.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE, tr, &h.host, 9));
+    tall.AddString("x", 0);
+    tall.AddString("y", 0);
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0,
+                                "SimSun"));
+    tall.SetFont(&font, TRUE);
+    EXPECT_EQ(tall.GetItemHeight(0), 24);
+    ASSERT_TRUE(tall.GetItemRect(1, &r));
+    EXPECT_EQ(r.top, 24);
+    tall.DestroyWindow();
 }
 
 TEST(ODListBoxTest, SelectionStylesClicksKeysAndMouseMoves)
