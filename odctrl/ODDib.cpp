@@ -185,18 +185,20 @@ void CODTooltip::BuildEffectImage(RECT rect, UINT32 effect, BYTE granularity, in
                 px(i, j) = static_cast<BYTE>(((t * t * t / 128 / 128) * (64 - g) * 2) / 128 + 128 +
                                              Noise(g));
             }
+        // The sides: none on a tip narrower than 6 (m = 0), whose rows still get the second
+        // noise.
         int m = w / 6 < 16 ? w / 6 : 16;
         int hh = (h * h) / 4;
-        if (m > 0 && hh > 0)
+        if (hh > 0)
             for (int i = 0; i < h; ++i)
             {
                 int d = m * (i - h / 2) * (i - h / 2) / hh - m + w / 2;
                 for (int j = 0; j < w; ++j)
                 {
                     int dx = j - w / 2;
-                    if (dx > d)
+                    if (m > 0 && dx > d)
                         px(i, j) = static_cast<BYTE>(128 * (w - j) / m + g);
-                    if (d + dx < 0)
+                    if (m > 0 && d + dx < 0)
                         px(i, j) = static_cast<BYTE>(255 - g - 128 * j / m);
                     px(i, j) = static_cast<BYTE>(px(i, j) + Noise(g));
                 }

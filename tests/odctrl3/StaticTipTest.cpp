@@ -300,6 +300,32 @@ TEST(ODTooltipTest, EveryBackgroundEffectPaintsTheTip)
             EXPECT_NE(seen[a], seen[b]) << a << " " << b;
 }
 
+// The hard bump on a tip narrower than 6 pixels has no sides to shade (m = 0), but every row
+// still gets its second noise on top of the first: pixels stray up to twice the granularity
+// from the noiseless bump.
+TEST(ODTooltipTest, HardBumpOnANarrowTipKeepsItsSecondNoise)
+{
+    CODTooltip tip;
+    const int w = 5, h = 20, g = 10;
+    srand(7);
+    tip.BuildEffectImage(RECT{0, 0, w, h}, 14, static_cast<BYTE>(g), 5, RGB(0, 0, 0));
+    CODDib& dib = tip.GetEffectImage();
+    ASSERT_EQ(dib.GetWidth(), w);
+    int widest = 0;
+    for (int i = 0; i < h; ++i) // i counts rows from the bottom, as the effect does
+    {
+        int t = 255 * i / h - 127;
+        int bump = ((t * t * t / 128 / 128) * (64 - g) * 2) / 128 + 128;
+        for (int j = 0; j < w; ++j)
+        {
+            int d = abs(static_cast<int>(dib.GetPixelIndex(j, h - 1 - i)) - bump);
+            widest = d > widest ? d : widest;
+            EXPECT_LE(d, 2 * g) << "row " << i << " column " << j;
+        }
+    }
+    EXPECT_GT(widest, g);
+}
+
 TEST(ODTooltipTest, TipsOnAPictureCopyOrRepeatIt)
 {
     Gallery3 g;
