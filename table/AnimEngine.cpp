@@ -255,7 +255,14 @@ bool CAnimEngine::RunPass()
         RECT rect;
         GetRect(&rect);
         if (m_hWnd)
-            InvalidateRect(m_hWnd, &rect, FALSE); // the window paints from the front buffer
+        {
+            // The window paints the new front buffer now, not once its queue runs dry: a
+            // stream of posted messages (a burst from the server) would hold the paint back.
+            // No lock is held here, and every wait of the GUI thread for this thread handles
+            // sent messages.
+            InvalidateRect(m_hWnd, &rect, FALSE);
+            UpdateWindow(m_hWnd);
+        }
         return true;
     }
     catch (...)

@@ -6,12 +6,13 @@
 //
 // Threads: the GUI thread creates, resizes, invalidates and destroys. The animation thread
 // (one per engine, period 31 ms) ticks the animation table, gathers what must be redrawn,
-// renders under the table lock and invalidates the window. It never sends a message to a
-// window, shows a window, sets a timer or plays a sound: it only invalidates and posts.
+// renders under the table lock, then invalidates the window and has it paint at once
+// (UpdateWindow: the one message it sends, with no lock held). It never shows a window, sets a
+// timer or plays a sound: otherwise it only invalidates and posts.
 // StopAnimThread signals the stop event and joins the thread while the calling thread keeps
-// handling sent messages; the thread is never terminated. Never call it while holding the
-// table lock on another thread than the animation thread (it would wait for a pass that
-// waits for the lock).
+// handling sent messages (the paint the thread may be waiting for); the thread is never
+// terminated. Never call it while holding the table lock on another thread than the
+// animation thread (it would wait for a pass that waits for the lock).
 //
 // Layers: a dirty flag names the lowest layer to redraw (LAYER_ALL, LAYER_MIDDLE,
 // LAYER_ANIMATION; everything above is redrawn too). Invalidate merges requests from any

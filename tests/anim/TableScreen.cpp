@@ -242,6 +242,76 @@ TEST(TableScreen, InactiveOverlayComesAndGoes)
     EXPECT_FALSE(Near(kOverlay, shot.At(30, 8), 30));
 }
 
+// A window that presents the table view at each paint, as the frame's paint handler does, and
+// counts its paints.
+struct PresentingWindow
+{
+    static CTableView* s_view;
+    static LONG s_paints;
+    HWND hwnd = NULL;
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_PAINT)
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (s_view)
+            s_view->Present(dc, 0, 0, 0, 0);
+        EndPaint(hwnd, &ps);
+        ++s_paints;
+        return 0;
+    }
+    PresentingWindow(CTableView* view, int w, int h)
+    {
+        s_view = view;
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof wc);
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "PexaPresentingProbe";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, "",
+                               WS_POPUP | WS_VISIBLE, 0, 0, w, h, NULL, NULL, wc.hInstance, NULL);
+        TableWindow::Pump();
+    }
+    ~PresentingWindow()
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+        s_view = nullptr;
+    }
+};
+CTableView* PresentingWindow::s_view = nullptr;
+LONG PresentingWindow::s_paints = 0;
+
+TEST(TableScreen, FramesReachTheScreenWhileMessagesStreamIn)
+{
+    // A burst of the server's messages keeps the GUI thread's queue full of posted messages;
+    // the frames the animation thread renders meanwhile must still be painted, not wait for
+    // the queue to run dry.
+    Harness h;
+    DressTable(h);
+    PresentingWindow win(&h.view, h.width, h.height);
+    ASSERT_TRUE(win.hwnd != NULL);
+    h.CreateSurface(win.hwnd);
+    TableWindow::Pump();
+    PresentingWindow::s_paints = 0;
+    ASSERT_TRUE(h.view.StartAnimThread(static_cast<CAnimTable*>(&h.view), 0));
+    h.view.Invalidate(LAYER_ALL);
+    const DWORD start = GetTickCount();
+    while (PresentingWindow::s_paints == 0 && GetTickCount() - start < 4000)
+    {
+        PostMessageA(win.hwnd, WM_APP + 7, 0, 0);
+        MSG msg;
+        if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    EXPECT_GT(PresentingWindow::s_paints, 0) << "no frame was painted in 4 s of posted messages";
+    h.view.StopAnimThread();
+    TableWindow::Pump();
+}
+
 const RECT& area0(Harness& h)
 {
     return h.theme.m_rcPlayArea;
