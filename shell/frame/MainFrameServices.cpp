@@ -1,6 +1,8 @@
 // The frame's animation call-backs, its seat and score animations and its sounds.
 #include "shell/frame/MainFrame.h"
 
+#include <stdio.h>
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,7 +21,6 @@
 #include "table/ImageDraw.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
-#include "table/PhraseBook.h"
 #include "core/text/HMRandom.h"
 #include "core/text/IniProfile.h"
 
@@ -88,9 +89,10 @@ CString GetSoundThemeText(int effect)
     auto found = known.find(effect);
     if (found == known.end())
     {
-        CPhraseBook book;
-        book.Load(SoundThemeFile(0));
-        found = known.emplace(effect, book.GetText(effect)).first;
+        char section[32], text[256] = "";
+        snprintf(section, sizeof(section), "01-%d", effect);
+        GetIniString(section, "Text", "", text, sizeof(text), SoundThemeFile(0).c_str());
+        found = known.emplace(effect, text).first;
     }
     return CString(found->second.c_str());
 }
