@@ -175,8 +175,12 @@ void CMainFrame::OnAnimDraw(HDC hdc, AnimEntry* entry)
     }
     case KIND_CARTOON:
     {
+        // A claim's cartoon: its frame from the cached picture, which is then read again, so
+        // that each pass starts from a fresh copy of the file. Only the claim's slot is
+        // renewed; a win's own picture is the pair entry's and stays as it is.
         int index = CartoonIndex(entry);
         DrawPictureFrame(hdc, theme->GetCartoon(index), index, step, entry->x, entry->y);
+        theme->ReloadCartoon(index);
         break;
     }
     case KIND_CARTOON_PAIR:

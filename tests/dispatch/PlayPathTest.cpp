@@ -329,21 +329,61 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
     EXPECT_NE(claims[1], claims[2]);
     EXPECT_NE(claims[0], claims[2]);
 
-    // What one cartoon looks like at a point, for the win's comparison: the claim's picture,
-    // or the win's own (drawn through the cartoon's slot, put back after).
+    // Each pass of a claim's cartoon draws from a fresh copy of its picture: a mark left on
+    // the picture held now shows in this pass only, and the cartoon is whole again in the
+    // next one (and in the one after: the fresh copy is no worse than the first).
+    {
+        const int kind = 2, w = cell(kind);
+        Gdiplus::Bitmap* held = theme->GetCartoon(kind);
+        ASSERT_NE(nullptr, held);
+        {
+            Gdiplus::Graphics g(held);
+            Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+            g.FillRectangle(&black, 0, 0, w, (INT)held->GetHeight());
+        }
+        probe.kind = 42;
+        probe.extra = kind;
+        probe.x = probe.y = 10;
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            SCOPED_TRACE(pass);
+            Canvas c(client.Width(), client.Height());
+            frame->OnAnimDraw(c.dc(), &probe);
+            if (pass == 0)
+                EXPECT_EQ(c.Pixels(10, 10, 1, 1)[0], RGB(0, 0, 0)) << "the held picture";
+            else
+                EXPECT_EQ(claims[kind - 1], c.Pixels(10, 10, 80, 80))
+                    << "the cartoon is drawn whole from its file again";
+        }
+    }
+
+    // What one cartoon looks like at a point, for the win's comparison: a claim's picture as
+    // a claim's entry draws it, or the first frame of a win's own picture, drawn here.
     auto alone = [&](int index, POINT at, bool win = false)
     {
         Canvas c(client.Width(), client.Height());
-        AnimEntry one = probe;
-        one.kind = 42;
-        one.extra = index;
-        one.x = at.x;
-        one.y = at.y;
-        Gdiplus::Bitmap* claim = theme->GetCartoon(index);
         if (win)
-            theme->m_pCartoon[index] = theme->GetWinCartoon(index);
-        frame->OnAnimDraw(c.dc(), &one);
-        theme->m_pCartoon[index] = claim;
+        {
+            Gdiplus::Bitmap* picture = theme->GetWinCartoon(index);
+            EXPECT_NE(nullptr, picture);
+            if (picture)
+            {
+                const int w = (int)picture->GetWidth() / CartoonFrameCount(index);
+                const int h = (int)picture->GetHeight();
+                Gdiplus::Graphics g(c.dc());
+                g.DrawImage(picture, Gdiplus::Rect(at.x, at.y, w, h), 0, 0, w, h,
+                            Gdiplus::UnitPixel);
+            }
+        }
+        else
+        {
+            AnimEntry one = probe;
+            one.kind = 42;
+            one.extra = index;
+            one.x = at.x;
+            one.y = at.y;
+            frame->OnAnimDraw(c.dc(), &one);
+        }
         return c.Pixels(at.x, at.y, cell(index), cell(index));
     };
 
