@@ -22,22 +22,15 @@ typedef BOOL(WINAPI* MiniDumpWriteDumpFn)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
                                           PMINIDUMP_USER_STREAM_INFORMATION,
                                           PMINIDUMP_CALLBACK_INFORMATION);
 
-bool IsAbsoluteFolder(const CString& path)
-{
-    if (path.GetLength() < 3 || path.GetLength() >= MAX_PATH - 40)
-        return false;
-    if (path.FindOneOf("\"<>|?*\r\n") >= 0)
-        return false;
-    bool drive = isalpha((unsigned char)path[0]) && path[1] == ':' && path[2] == '\\';
-    bool unc = path[0] == '\\' && path[1] == '\\';
-    if (!drive && !unc)
-        return false;
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// The program's installation folder, where crash dumps go; and the data folder, taken when
+// that one takes no file (a normal user may not write it, or the program lives elsewhere):
+// the data folder always takes the log. Read when the filter is installed, so that a crash
+// asks the shell nothing.
+const char kInstallFolder[] = "C:\\Program Files\\Hollowmere\\Game\\PEXA";
+char g_dataFolder[MAX_PATH] = "";
 
 // "explorer.exe" of the Windows folder by its full path, the dump selected; the path is our
-// own (folder setting and a name made of digits), quoted as one argument.
+// own (a fixed folder or the data folder, and a name made of digits), quoted as one argument.
 void ShowDumpInExplorer(const CString& path)
 {
     char windows[MAX_PATH] = "";
@@ -141,22 +134,12 @@ bool PrepareDumpThread()
 
 } // namespace
 
-CString GetCrashDumpFolder()
+CString CrashDumpPath(const char* folder, const SYSTEMTIME& t)
 {
-    CString data = GetDataDir();
-    char value[MAX_PATH] = "";
-    if (!data.IsEmpty())
-    {
-        CString ini = data + "\\PEXA.ini";
-        GetPrivateProfileStringA("Setting", "CrashDumpPath", "", value, MAX_PATH, ini);
-    }
-    CString folder(value);
-    folder.TrimRight("\\");
-    if (!folder.IsEmpty() && IsAbsoluteFolder(folder))
-        return folder;
-    if (!folder.IsEmpty())
-        g_Log.Log("【CrashFilter】crash-dump folder not usable, the data folder is taken");
-    return data;
+    CString path(folder);
+    if (!path.IsEmpty() && path.Right(1) != "\\")
+        path += "\\";
+    return path + CrashDumpFileName(t);
 }
 
 CString CrashDumpFileName(const SYSTEMTIME& t)
@@ -182,6 +165,9 @@ void StopCrashDumpThread()
 
 void InstallCrashFilter()
 {
+    CString data = GetDataDir();
+    if (data.GetLength() < MAX_PATH - 40)
+        lstrcpynA(g_dataFolder, data, MAX_PATH);
     if (!g_dump.write && !PrepareDumpThread())
         g_Log.Log("【CrashFilter】no dump writer: crashes are reported without a dump");
     g_previousFilter = SetUnhandledExceptionFilter(CrashFilter);
@@ -194,21 +180,26 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
         return EXCEPTION_EXECUTE_HANDLER;
 
     LONG result = EXCEPTION_CONTINUE_SEARCH;
-    CString folder = GetCrashDumpFolder();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    CString path = folder;
-    if (!path.IsEmpty() && path.Right(1) != "\\")
-        path += "\\";
-    path += CrashDumpFileName(now);
+    CString path = CrashDumpPath(kInstallFolder, now);
     g_Log.Log("【CrashFilter】%s", (LPCSTR)path);
 
     bool written = false, late = false;
     DWORD error = 0;
-    if (g_dump.write && !folder.IsEmpty())
+    if (g_dump.write)
     {
         HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
+        if (file == INVALID_HANDLE_VALUE && g_dataFolder[0])
+        {
+            error = GetLastError();
+            path = CrashDumpPath(g_dataFolder, now);
+            g_Log.Log("【CrashFilter】the installation folder takes no file (error %lu): %s",
+                      (unsigned long)error, (LPCSTR)path);
+            file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+        }
         if (file != INVALID_HANDLE_VALUE)
         {
             g_dump.file = file;
@@ -241,9 +232,7 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
     }
     if (!written)
         g_Log.Log("【CrashFilter】no dump written (%s, error %lu)",
-                  !g_dump.write      ? "no dump writer"
-                  : folder.IsEmpty() ? "no folder"
-                                     : "writing failed",
+                  !g_dump.write ? "no dump writer" : "writing failed",
                   (unsigned long)error);
     else
     {

@@ -6,9 +6,9 @@
 
 #include "afx.h"
 
-// The folder crash dumps go to: the "CrashDumpPath" entry of section "Setting" of the data
-// folder's PEXA.ini when it names an existing absolute folder, else the data folder.
-CString GetCrashDumpFolder();
+// A crash dump's path in a folder for a local time. Dumps go to the installation folder
+// "C:\Program Files\Hollowmere\Game\PEXA", or to the data folder when that takes no file.
+CString CrashDumpPath(const char* folder, const SYSTEMTIME& t);
 // The dump's file name for a local time: "ZEVO_Crash_YYYYMMDDhhmmss.dmp".
 CString CrashDumpFileName(const SYSTEMTIME& t);
 

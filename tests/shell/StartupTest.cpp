@@ -14,6 +14,7 @@
 #include "support/TestFiles.h"
 #include "net/LaunchInfo.h"
 #include "shell/ResDll.h"
+#include "table/GameTheme.h"
 
 namespace
 {
@@ -358,33 +359,68 @@ TEST(Startup, ThePlatformsSoundEngineFiltersTakesItsCommandsAndIsReleasedAtExit)
     EXPECT_EQ("RIVavir Release -> 0", lines.back()) << all;
 }
 
-TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheConfiguredFolder)
+// The dumps of a folder, by name.
+static std::vector<std::string> CrashDumpsIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\ZEVO_Crash_*.dmp").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+TEST(CrashAndScreenshot, ForcedCrashWritesAMinidumpIntoTheInstallationOrTheDataFolder)
 {
 #ifndef _WIN64
     // The forced crash is a trap instruction; the 32-bit Wine run under user-mode emulation
     // reports it as unhandled without calling the program's crash filter.
     GTEST_SKIP() << "the forced crash is checked in the 64-bit build";
 #endif
-    std::string dumps = MakeTempFolder("dumps");
-    SetDataIniValue("CrashDumpPath", dumps.c_str());
-    ScriptedServer server(AcceptingServer());
-    ChildOptions o;
-    o.args = LaunchArgs(server.port());
-    o.actions = "crash";
-    o.boxAnswer = IDCANCEL;
-    ChildRun run = RunProgram(o);
-    SetDataIniValue("CrashDumpPath", NULL);
-    ASSERT_TRUE(run.exited) << run.log;
-    EXPECT_TRUE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
+    // The dump goes to the installation folder; a machine where that folder is missing (or
+    // not the user's to write) keeps the dump in the data folder, where the log is.
+    const std::string root = "C:\\Program Files\\Hollowmere";
+    const std::string install = root + "\\Game\\PEXA";
+    const std::string data = (LPCSTR)GetDataDir();
+    for (bool installed : {true, false})
+    {
+        SCOPED_TRACE(installed ? "installation folder present" : "no installation folder");
+        RemoveFolder(root);
+        if (installed)
+        {
+            ASSERT_TRUE(CreateDirectoryA(root.c_str(), NULL));
+            ASSERT_TRUE(CreateDirectoryA((root + "\\Game").c_str(), NULL));
+            ASSERT_TRUE(CreateDirectoryA(install.c_str(), NULL));
+        }
+        for (const std::string& old : CrashDumpsIn(data))
+            DeleteFileA((data + "\\" + old).c_str());
 
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dumps + "\\ZEVO_Crash_*.dmp").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << run.log;
-    FindClose(h);
-    std::string dump = ReadFileText(dumps + "\\" + fd.cFileName);
-    ASSERT_GE(dump.size(), 4u);
-    EXPECT_EQ(dump.substr(0, 4), "MDMP");
-    RemoveFolder(dumps);
+        ScriptedServer server(AcceptingServer());
+        ChildOptions o;
+        o.args = LaunchArgs(server.port());
+        o.actions = "crash";
+        o.boxAnswer = IDCANCEL;
+        ChildRun run = RunProgram(o);
+        ASSERT_TRUE(run.exited) << run.log;
+
+        const std::string folder = installed ? install : data;
+        const std::vector<std::string> dumps = CrashDumpsIn(folder);
+        ASSERT_EQ(1u, dumps.size()) << folder << "\n" << run.log;
+        EXPECT_TRUE(CrashDumpsIn(installed ? data : install).empty());
+        const std::string path = folder + "\\" + dumps[0];
+        std::string dump = ReadFileText(path);
+        ASSERT_GE(dump.size(), 4u);
+        EXPECT_EQ(dump.substr(0, 4), "MDMP");
+        // The box names the file written.
+        EXPECT_TRUE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
+        EXPECT_TRUE(Contains(run.boxes, path.c_str())) << run.boxes;
+        DeleteFileA(path.c_str());
+    }
+    RemoveFolder(root);
 }
 
 TEST(CrashAndScreenshot, ScreenshotCommandAndSnapshotWriteAJpegThatDecodes)
