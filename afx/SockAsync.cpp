@@ -9,8 +9,10 @@
 // The sink window takes posted messages from anyone: a notice is a claim about the socket,
 // and what it claims is checked against the socket itself before an object acts on it. A
 // close counts only when the socket shows it (a pending error, or the end of the stream in
-// front of what is left to read); an error carried by a read notice only when the socket has
-// one; a connect notice only when it agrees with whether the socket is connected.
+// front of what is left to read); with bytes still in front the object is told so
+// (OnCloseBehindData) and looks for the end itself once it has read them. An error carried by
+// a read notice counts only when the socket has one; a connect notice only when it agrees
+// with whether the socket is connected.
 #include "afxsock.h"
 
 #include <map>
@@ -252,9 +254,9 @@ void CAsyncSocket::DispatchNotify(UINT nMessage, SOCKET hSocket, long lEvent, in
         {
         case CLOSE_SEEN: p->OnClose(error); break;
         case CLOSE_UNKNOWN:
-            // Bytes the object does not read now (delivery off) stand in front: it looks at
-            // the socket again once it has read them, and the notice's own code means nothing.
-            p->OnClose(0);
+            // Bytes the object does not read now (delivery off, or more keep coming) stand in
+            // front: the notice's own word and code mean nothing until they are read.
+            p->OnCloseBehindData();
             break;
         case CLOSE_NOT_SEEN:
             TRACE("socket %u: a close notice (%d) for a connection that is still open\n",
@@ -450,6 +452,10 @@ void CAsyncSocket::OnConnect(int)
 }
 void CAsyncSocket::OnClose(int)
 {
+}
+void CAsyncSocket::OnCloseBehindData()
+{
+    OnClose(0);
 }
 
 CSocket::CSocket() : m_nSendTimeout(30000)

@@ -71,6 +71,11 @@ public:
     virtual void OnAccept(int nErrorCode);
     virtual void OnConnect(int nErrorCode);
     virtual void OnClose(int nErrorCode);
+    // A close notice for a socket that still has bytes to read in front of whatever follows
+    // them: whether the stream ended there only the socket can show once they are read. The
+    // default reports the close (OnClose(0)); an object that reads on to the end of the stream
+    // and looks at the socket itself there overrides it.
+    virtual void OnCloseBehindData();
 
     // The dispatcher of the notification window (not for general use): nMessage is the
     // message the notification came with, which tells the current registration of the

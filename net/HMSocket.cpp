@@ -98,7 +98,7 @@ CHMSocket::CHMSocket()
       m_pfnTextBox(NULL), m_pfnIdBox(NULL), m_pfnProgress(NULL), m_bShowErrors(TRUE),
       m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(0),
       m_pCancelFlag(NULL), m_bCancelled(FALSE), m_bReceiveEnabled(TRUE), m_bDataPending(FALSE),
-      m_nPauseCount(0), m_nYieldTimer(0), m_nBatchCount(0), m_dwBatchStart(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
+      m_nPauseCount(0), m_nYieldTimer(0), m_dwYieldStart(0), m_nBatchCount(0), m_dwBatchStart(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
       m_bSendTransform(FALSE), m_bRecvTransform(FALSE), m_dwSendState(0), m_dwRecvState(0),
       m_pSendCode(NULL), m_pRecvCode(NULL), m_bPumpDuringWaits(TRUE), m_bTunnelling(FALSE),
       m_nWaitsInProgress(0), m_bFixedAddressTaken(FALSE), m_bProgressDialog(TRUE),
@@ -635,6 +635,7 @@ void CHMSocket::YieldToTimers()
     // timer's message comes only when no posted message waits, after the thread's paints,
     // and after the timers that fell due before it.
     m_bDataPending = TRUE;
+    m_dwYieldStart = GetTickCount();
     m_nYieldTimer = ::SetTimer(NULL, 0, USER_TIMER_MINIMUM, ResumeAfterYield);
     if (!m_nYieldTimer)
     {
@@ -664,6 +665,48 @@ void CALLBACK CHMSocket::ResumeAfterYield(HWND, UINT, UINT_PTR id, DWORD)
     socket->m_nYieldTimer = 0;
     socket->m_nBatchCount = 0;
     socket->ReArm();
+}
+
+void CHMSocket::ReadWhileStarved()
+{
+    if (m_hSocket == INVALID_SOCKET || m_bClosing)
+        return;
+    if (m_nYieldTimer)
+    {
+        // The pause's timer waits behind posted messages: the pause has had its time.
+        if (GetTickCount() - m_dwYieldStart < kYieldLateMs)
+            return;
+        CancelYield();
+        m_nBatchCount = 0;
+        ReArm();
+        return;
+    }
+    if (m_bTunnelling)
+        return;
+    // What the read notices would have read by now; the batch's own pause ends the loop.
+    for (DWORD n = 0; n < kReadBatchMessages; ++n)
+    {
+        if (m_hSocket == INVALID_SOCKET || !m_bReceiveEnabled || m_nPauseCount > 0 ||
+            m_nYieldTimer || GetReadableCount() == 0)
+            break;
+        OnReceive(0);
+    }
+}
+
+void CHMSocket::OnCloseBehindData()
+{
+    if (m_hSocket == INVALID_SOCKET || m_bClosing || m_bTunnelling)
+        return;
+    if (!m_bReceiveEnabled || m_nPauseCount > 0 || m_nYieldTimer)
+    {
+        // Read, and the end looked for, once delivery is on again (ReArm).
+        m_bDataPending = TRUE;
+        return;
+    }
+    if (GetReadableCount() == 0)
+        CheckPeerClosed();
+    else
+        AsyncSelect(kAllEvents); // a read notice for what waits
 }
 
 MessageHeader* CHMSocket::DecompressPacket(const MessageHeader* msg)

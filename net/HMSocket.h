@@ -145,10 +145,21 @@ public:
     DWORD GetReadableCount();
     static const DWORD kReadBatchMessages = 16;
     static const DWORD kReadBatchMillis = 40;
+    // How long past its start a pause between batches counts as held back (ReadWhileStarved).
+    static const DWORD kYieldLateMs = 100;
     BOOL IsPausedBetweenBatches() const { return m_nYieldTimer != 0; }
     // A graceful close noticed while delivery is off and messages still wait: the close is
     // kept back (TRUE) and reported once the waiting messages have been read.
     BOOL DefersClose(int nErrorCode);
+    // A close notice while bytes still wait in front of whatever follows them (a notice is
+    // anyone's to post): nothing is closed on its word. The bytes are read, now or once
+    // delivery is on again, and the read path then asks the socket itself whether the stream
+    // ended (CheckPeerClosed).
+    void OnCloseBehindData() override;
+    // For an owner whose thread's posted messages may be flooded, where the socket's notices
+    // and the timer of its pause between batches wait behind them: ends a pause that is past
+    // its time and reads what waits, a batch at most, as the notices would. GUI thread.
+    void ReadWhileStarved();
     DWORD GetReceiveFill() const { return m_nRecvFill; }
     // The same, and in messageSize the whole size of the message being assembled once its
     // header's first 8 bytes are here (0 before).
@@ -294,6 +305,7 @@ protected:
     BOOL m_bDataPending;
     DWORD m_nPauseCount;
     UINT_PTR m_nYieldTimer; // the batch pause's timer; 0 while reading
+    DWORD m_dwYieldStart;   // when the pause began
     DWORD m_nBatchCount;    // messages handled since the last pause or empty buffer
     DWORD m_dwBatchStart;
     WaitSlot m_Slots[10];

@@ -347,6 +347,59 @@ TEST_F(NetTest, ACloseWhileMessagesAreHeldBackComesAfterThem)
     EXPECT_EQ(BoxRecorder::boxes.back().id, 29900u); // the connection was closed
 }
 
+// Anyone can post a close notice to the socket's window. While bytes of the server wait in
+// front of whatever follows them, with reading on, the notice's word (a graceful close or a
+// reset) closes nothing: what waits is read, and the connection stays until the server ends it.
+TEST_F(NetTest, APostedCloseWhileBytesWaitClosesNothing)
+{
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Send(0xB010, "one");
+            c.WaitSignal(1);
+            c.Send(0xB011, "two");
+            c.WaitSignal(2);
+        });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    ASSERT_TRUE(sock.IsReceiveEnabled());
+    HWND sink = FindWindowExA(HWND_MESSAGE, NULL, "PexaSocketSink", NULL);
+    ASSERT_TRUE(sink != NULL);
+    // The socket's own notices for the bytes are kept back, so the forged ones come first.
+    std::vector<MSG> held;
+    const DWORD start = GetTickCount();
+    while (sock.GetReadableCount() < 11 && GetTickCount() - start < 10000)
+        Sleep(1);
+    ASSERT_GE(sock.GetReadableCount(), 11u);
+    UINT number = 0;
+    MSG m;
+    while (PeekMessageA(&m, sink, 0, 0, PM_REMOVE))
+    {
+        if ((SOCKET)m.wParam == sock.m_hSocket)
+            number = m.message;
+        held.push_back(m);
+    }
+    ASSERT_NE(number, 0u) << "no read notice for the bytes";
+    for (int code : {0, (int)WSAECONNRESET})
+    {
+        PostMessageA(sink, number, (WPARAM)sock.m_hSocket, WSAMAKESELECTREPLY(FD_CLOSE, code));
+        ASSERT_TRUE(PeekMessageA(&m, sink, 0, 0, PM_REMOVE));
+        DispatchMessageA(&m);
+        EXPECT_TRUE(sock.IsOpen()) << "closed by a posted close, code " << code;
+        while (PeekMessageA(&m, sink, 0, 0, PM_REMOVE)) // what the socket asked for since
+            held.push_back(m);
+    }
+    for (const MSG& h : held)
+        PostMessageA(h.hwnd, h.message, h.wParam, h.lParam);
+    ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 1; }));
+    EXPECT_EQ(frame.messages[0].body, "one");
+    server.Signal(1);
+    ASSERT_TRUE(PumpUntil([&] { return frame.messages.size() == 2; }));
+    EXPECT_EQ(frame.messages[1].body, "two");
+    EXPECT_TRUE(sock.IsOpen());
+    EXPECT_TRUE(BoxRecorder::boxes.empty());
+    server.Signal(2);
+}
+
 // A reader whose every message costs a little work, as the table's handlers do.
 struct BusyReader
 {
