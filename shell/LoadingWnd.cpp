@@ -4,43 +4,7 @@
 #include <gdiplus.h>
 
 #include "core/text/Log.h"
-
-namespace
-{
-
-Gdiplus::Bitmap* LoadPngResource(UINT id)
-{
-    HMODULE module = AfxGetResourceHandle();
-    HRSRC res = FindResourceA(module, MAKEINTRESOURCEA(id), "PNG");
-    if (!res)
-        return NULL;
-    DWORD size = SizeofResource(module, res);
-    HGLOBAL data = LoadResource(module, res);
-    const void* bytes = data ? LockResource(data) : NULL;
-    if (!bytes || size == 0)
-        return NULL;
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!copy)
-        return NULL;
-    memcpy(GlobalLock(copy), bytes, size);
-    GlobalUnlock(copy);
-    IStream* stream = NULL;
-    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream)))
-    {
-        GlobalFree(copy);
-        return NULL;
-    }
-    Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(stream);
-    stream->Release();
-    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok)
-    {
-        delete bitmap;
-        bitmap = NULL;
-    }
-    return bitmap;
-}
-
-} // namespace
+#include "shell/ShellCallbacks.h"
 
 BEGIN_MESSAGE_MAP(CLoadingWnd, CWnd)
 ON_WM_DESTROY()
@@ -48,10 +12,32 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CLoadingWnd::CLoadingWnd(int kind)
-    : m_nStep(0), m_pBackground(NULL), m_pMarker(NULL), m_bDone(FALSE), m_hThread(NULL)
+    : m_nStep(0), m_pBackground(NULL), m_pMarker(NULL), m_bDone(FALSE), m_hThread(NULL),
+      m_hDrawDC(NULL), m_hUser32(NULL), m_pfnUpdateLayeredWindow(NULL), m_nStepsDrawn(0)
 {
     InitializeCriticalSection(&m_lock);
-    m_pBackground = LoadPngResource(BackgroundResource(kind));
+    m_blend.BlendOp = AC_SRC_OVER;
+    m_blend.BlendFlags = 0;
+    m_blend.SourceConstantAlpha = 255;
+    m_blend.AlphaFormat = AC_SRC_ALPHA;
+    LoadPngResource(BackgroundResource(kind), "PNG", &m_pBackground);
+    // The system's own user32, by its full path in the system folder.
+    char path[MAX_PATH] = "";
+    const UINT n = ::GetSystemDirectoryA(path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH - 12)
+    {
+        lstrcatA(path, "\\User32.DLL");
+        m_hUser32 = ::LoadLibraryA(path);
+    }
+    FARPROC proc = m_hUser32 ? ::GetProcAddress(m_hUser32, "UpdateLayeredWindow") : NULL;
+    if (proc)
+        m_pfnUpdateLayeredWindow =
+            reinterpret_cast<UpdateLayeredWindowFn>(reinterpret_cast<void (*)()>(proc));
+    if (!m_hUser32 || !m_pfnUpdateLayeredWindow)
+    {
+        AfxMessageBox("Load user32.dll error!");
+        ::ExitProcess(0);
+    }
 }
 
 CLoadingWnd::~CLoadingWnd()
@@ -60,14 +46,27 @@ CLoadingWnd::~CLoadingWnd()
         DestroyWindow();
     delete m_pBackground;
     delete m_pMarker;
+    if (m_hUser32)
+        ::FreeLibrary(m_hUser32);
     DeleteCriticalSection(&m_lock);
+}
+
+SIZE CLoadingWnd::GetBackgroundSize() const
+{
+    SIZE size = {0, 0};
+    if (m_pBackground)
+    {
+        size.cx = (LONG)m_pBackground->GetWidth();
+        size.cy = (LONG)m_pBackground->GetHeight();
+    }
+    return size;
 }
 
 BOOL CLoadingWnd::Create()
 {
     m_bDone = FALSE;
     if (!m_pMarker)
-        m_pMarker = LoadPngResource(145);
+        LoadPngResource(145, "PNG", &m_pMarker);
     WNDCLASSA wc;
     memset(&wc, 0, sizeof(wc));
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -78,10 +77,14 @@ BOOL CLoadingWnd::Create()
     WNDCLASSA existing;
     if (!GetClassInfoA(wc.hInstance, wc.lpszClassName, &existing))
         AfxRegisterClass(&wc);
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED, "LOADING_WND", "", WS_POPUP,
+    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "LOADING_WND", "", WS_POPUP,
                   CRect(0, 0, 250, 90), NULL, 0))
         return TRUE; // start-up goes on without it
     CenterWindow(CWnd::GetDesktopWindow());
+    const LONG exStyle = ::GetWindowLongA(m_hWnd, GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED))
+        ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    // A layered window shows what it was last given: the first step before it is shown.
     DrawStep(0);
     ShowWindow(SW_SHOWNOACTIVATE);
     m_hThread = ::CreateThread(NULL, 0, ThreadProc, this, 0, NULL);
@@ -94,15 +97,12 @@ DWORD WINAPI CLoadingWnd::ThreadProc(void* param)
     for (;;)
     {
         EnterCriticalSection(&self->m_lock);
-        BOOL done = self->m_bDone;
-        if (!done)
-        {
-            self->m_nStep = NextStep(self->m_nStep);
-            self->DrawStep(self->m_nStep);
-        }
+        const BOOL done = self->m_bDone;
         LeaveCriticalSection(&self->m_lock);
         if (done)
             break;
+        self->m_nStep = NextStep(self->m_nStep);
+        self->DrawStep(self->m_nStep);
         Sleep(20);
     }
     return 0;
@@ -117,6 +117,7 @@ void CLoadingWnd::DrawStep(int step)
     int h = m_pBackground ? (int)m_pBackground->GetHeight() : 90;
     HDC screen = ::GetDC(NULL);
     HDC mem = CreateCompatibleDC(screen);
+    // A 32-bit picture whatever the screen's depth: the window's alpha is in it.
     BITMAPINFO bi;
     memset(&bi, 0, sizeof(bi));
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -129,6 +130,7 @@ void CLoadingWnd::DrawStep(int step)
     if (mem && bitmap)
     {
         HGDIOBJ old = SelectObject(mem, bitmap);
+        m_hDrawDC = mem;
         {
             Gdiplus::Graphics g(mem);
             if (m_pBackground)
@@ -141,9 +143,10 @@ void CLoadingWnd::DrawStep(int step)
         ::GetWindowRect(hwnd, &r);
         POINT dst = {r.left, r.top}, src = {0, 0};
         SIZE size = {w, h};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        UpdateLayeredWindow(hwnd, screen, &dst, &size, mem, &src, 0, &blend, ULW_ALPHA);
+        m_pfnUpdateLayeredWindow(hwnd, screen, &dst, &size, mem, &src, 0, &m_blend, ULW_ALPHA);
+        m_hDrawDC = NULL;
         SelectObject(mem, old);
+        InterlockedIncrement(&m_nStepsDrawn);
     }
     if (bitmap)
         DeleteObject(bitmap);
@@ -159,7 +162,14 @@ void CLoadingWnd::OnDestroy()
     LeaveCriticalSection(&m_lock);
     if (m_hThread)
     {
-        WaitForSingleObject(m_hThread, INFINITE);
+        // Without a time-out; a message the drawing sends this thread meanwhile is taken, so
+        // the wait never holds up the step it waits for.
+        while (::MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, QS_SENDMESSAGE) ==
+               WAIT_OBJECT_0 + 1)
+        {
+            MSG msg;
+            ::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
         CloseHandle(m_hThread);
         m_hThread = NULL;
     }

@@ -333,6 +333,8 @@ BOOL CMahJongApp::InitInstance()
 
     m_socket.EnableReceive();
     m_socket.SendClientReady();
+    // From here the table is the server's: its keep-alive goes on whatever floods the queue.
+    frame->StartPulse();
     frame->CenterWindow(CWnd::GetDesktopWindow());
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();

@@ -1,6 +1,9 @@
 #include "shell/ShellCallbacks.h"
 
 #include "afxwin.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
 #include "core/text/Log.h"
 #include "net/FrameworkHelpers.h"
 #include "res/resource.h"
@@ -101,6 +104,48 @@ SIZE GetBitmapExtent(HBITMAP bitmap)
         size.cy = bm.bmHeight;
     }
     return size;
+}
+
+BOOL LoadPngResource(UINT id, LPCSTR type, Gdiplus::Bitmap** image)
+{
+    if (!image)
+        return FALSE;
+    *image = NULL;
+    HMODULE module = AfxGetResourceHandle();
+    HRSRC res = ::FindResourceA(module, MAKEINTRESOURCEA(id), type);
+    if (!res)
+        return FALSE;
+    const DWORD size = ::SizeofResource(module, res);
+    HGLOBAL data = ::LoadResource(module, res);
+    const void* bytes = data ? ::LockResource(data) : NULL;
+    if (!bytes || size == 0)
+        return FALSE;
+    HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!copy)
+        return FALSE;
+    void* target = ::GlobalLock(copy);
+    if (!target)
+    {
+        ::GlobalFree(copy);
+        return FALSE;
+    }
+    memcpy(target, bytes, size);
+    ::GlobalUnlock(copy);
+    IStream* stream = NULL;
+    if (FAILED(::CreateStreamOnHGlobal(copy, TRUE, &stream)))
+    {
+        ::GlobalFree(copy);
+        return FALSE;
+    }
+    Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(stream);
+    stream->Release();
+    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok)
+    {
+        delete bitmap;
+        bitmap = NULL;
+    }
+    *image = bitmap;
+    return bitmap != NULL;
 }
 
 int SplitCommaList(char* text, char** items, int n)
@@ -213,7 +258,11 @@ int OnSocketError(UINT stringId, UINT type, int help)
     int state = frame ? frame->m_nState : 0;
     if (!g_bErrorBoxes || state == 10)
         return 1;
+    // Any player away marks the game as ended by a player in trustee (3), all four by
+    // everyone (2).
     int away = AwayPlayers();
+    if (away > 0 && frame)
+        frame->m_nState = state = 3;
     if (away >= 4)
     {
         if (frame)

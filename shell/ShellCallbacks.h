@@ -7,6 +7,11 @@
 
 #include <string>
 
+namespace Gdiplus
+{
+class Bitmap;
+}
+
 // Shows the text in the game's message dialog over the frame; a = 1 asks a question (OK /
 // Cancel); b, c are a server text's type and help value, d = 1 marks a trustee notice (whose
 // OK ends or starts trustee play). A text with "麻将豆失败" after its first character is shown
@@ -21,6 +26,10 @@ void SetErrorBoxes(BOOL on);
 BOOL ErrorBoxesOn();
 // A bitmap's width and height (0, 0 when it is none).
 SIZE GetBitmapExtent(HBITMAP bitmap);
+// Loads a picture resource of the current resource module (type "PNG" for the loading
+// window's pictures) with GDI+: found, copied into movable global memory, read through a
+// stream on it. FALSE, and *image NULL, when the resource is missing or does not decode.
+BOOL LoadPngResource(UINT id, LPCSTR type, Gdiplus::Bitmap** image);
 // Splits a writable text in place at its commas into at most n items: blanks before an item
 // are skipped, blanks at its end are cut (never its first character); each entry of items
 // points into the text. Returns the number of items (0 for a NULL text or array, or n < 1).

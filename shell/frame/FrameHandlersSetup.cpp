@@ -84,8 +84,13 @@ void CMainFrame::SetButtonTip(UINT command, UINT stringId)
 
 void CMainFrame::RunCommand(UINT command)
 {
-    if (m_hWnd)
-        SendMessage(WM_COMMAND, command, 0);
+    if (!m_hWnd)
+        return;
+    // The table's own command: not folded with the player's (OnSkinButton).
+    const BOOL own = m_bOwnCommand;
+    m_bOwnCommand = TRUE;
+    SendMessage(WM_COMMAND, command, 0);
+    m_bOwnCommand = own;
 }
 
 BOOL CMainFrame::SetDiscardKey(const MessageHeader* message, DWORD at)

@@ -122,6 +122,7 @@ CMainFrame::CMainFrame()
         balloon = NULL;
     InitializeCriticalSection(&m_handOverLock);
     InitializeCriticalSection(&m_queueLock);
+    InitializeCriticalSection(&m_timerLock);
     SetFrameServices(this);
 }
 
@@ -150,6 +151,7 @@ CMainFrame::~CMainFrame()
         SetFrameServices(NULL);
     DeleteCriticalSection(&m_handOverLock);
     DeleteCriticalSection(&m_queueLock);
+    DeleteCriticalSection(&m_timerLock);
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -364,6 +366,7 @@ void CMainFrame::ReskinAll(CGameTheme* theme)
 
 void CMainFrame::OnDestroy()
 {
+    StopPulse();
     KillTimer(FRAME_TIMER_IDLE);
     KillTimer(FRAME_TIMER_KEEPALIVE);
     if (CMahJongSocket* socket = GetSocket())
@@ -714,6 +717,14 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
 
 void CMainFrame::DelayMessages(int milliseconds)
 {
+    // Whoever asks (a win's display time, a flight, the server's own hold), the table never
+    // stops listening longer than this.
+    if (milliseconds > FRAME_LONGEST_HOLD_MS)
+    {
+        g_Log.Log("【CMainFrame::DelayMessages】a hold of %d ms cut to %d ms", milliseconds,
+                  FRAME_LONGEST_HOLD_MS);
+        milliseconds = FRAME_LONGEST_HOLD_MS;
+    }
     milliseconds = TestPaced(milliseconds);
     if (milliseconds <= 0 || !m_hWnd)
         return;
@@ -834,6 +845,14 @@ void CMainFrame::ReleaseHeldMessages()
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
+    // The window procedure has checked that the frame armed the timer and that it is due
+    // (OnWndMsg, TakeTimerTick).
+    RunTimer(nIDEvent);
+    CFrameWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::RunTimer(UINT_PTR nIDEvent)
+{
     CMahJongSocket* socket = GetSocket();
     switch (nIDEvent)
     {
@@ -876,6 +895,10 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     case FRAME_TIMER_WINDOW:
         KillTimer(FRAME_TIMER_WINDOW);
         ApplyWindowCommand();
+        break;
+    case FRAME_TIMER_COMMAND:
+        KillTimer(FRAME_TIMER_COMMAND);
+        RunWaitingCommands();
         break;
     case FRAME_TIMER_TIP:
         KillTimer(FRAME_TIMER_TIP);
@@ -935,7 +958,6 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         RunTestActions(this);
         break;
     }
-    CFrameWnd::OnTimer(nIDEvent);
 }
 
 void CMainFrame::StartSeatRefresh()
@@ -997,10 +1019,16 @@ LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM)
         SetTimer(FRAME_TIMER_CLOSE, FRAME_CLOSE_RETRY_MS, NULL);
         return 1;
     }
-    if (m_dwCloseStart == 0)
-        m_dwCloseStart = GetTickCount();
-    if (!ChatAllowsClose() && GetTickCount() - m_dwCloseStart < FRAME_CLOSE_GIVE_UP_MS)
+    if (!ChatAllowsClose())
     {
+        // The chat control holds the close back: it is tried again until the control lets the
+        // table go. By a timer, not a request posted again at once: that would keep the queue
+        // full, and the table's paints and timers would not come meanwhile.
+        if (m_dwCloseStart == 0)
+        {
+            m_dwCloseStart = GetTickCount() | 1;
+            g_Log.Log("【CMainFrame::OnCloseRequest】the chat control holds the close back");
+        }
         SetTimer(FRAME_TIMER_CLOSE, FRAME_CLOSE_RETRY_MS, NULL);
         return 1;
     }
@@ -1090,6 +1118,8 @@ void CMainFrame::OnScreenshotCommand()
 
 BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
 {
+    // Between two messages of a loop: where the late timers' work may run (FrameTimers.cpp).
+    RunPulseIfDue();
     // The chat notifications carry pointers: a posted one is never ours.
     if (pMsg && (pMsg->message == WM_CHAT_RECEIVED || pMsg->message == WM_CHAT_SENT))
     {

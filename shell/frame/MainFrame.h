@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ enum
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
     FRAME_TIMER_WINDOW = 13,   // one-shot: the window command that waited for its turn
+    FRAME_TIMER_COMMAND = 14,  // one-shot: the folded toggle commands that waited for their turn
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
 };
 
@@ -89,10 +91,10 @@ const int FRAME_MELD_CHOICES = 7;
 const int FRAME_BALLOONS = 5; // one per seat and the general one (index 4)
 const UINT FRAME_CHAT_ID = 29741;
 const UINT FRAME_BUTTON_FIRST_ID = 169;
-// How long the deferred close waits for the chat control before it closes anyway, and the
-// period of its tries.
-const DWORD FRAME_CLOSE_GIVE_UP_MS = 5000;
+// The period of the deferred close's tries while the chat control holds it back.
 const UINT FRAME_CLOSE_RETRY_MS = 100;
+// The longest hold of the server's messages that anything may ask for (a longer one is cut).
+const int FRAME_LONGEST_HOLD_MS = 60000;
 
 // Sends a message the way the frame does: in look-on mode only the seat-change request
 // 0x1AB leaves. A send that fails is logged and lost, never retried after a pause: the
@@ -450,6 +452,50 @@ protected:
     // A hold that has outlived its latest end is lifted (the idle and keep-alive timers).
     void LiftOverdueHold();
 
+public:
+    // ---- the frame's own timers and its pulse (FrameTimers.cpp)
+    // A timer message is any process's to post: it acts only when the frame armed that timer
+    // and the timer's time has come. Every timer of the frame's window is set and killed
+    // through these two (they hide CWnd's), which keep the record the check reads.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = NULL);
+    BOOL KillTimer(UINT_PTR id);
+    // TRUE, and the tick counted, when the timer is armed and a tick of it is due that it has
+    // not had yet.
+    BOOL TakeTimerTick(UINT_PTR id);
+    BOOL IsTimerArmed(UINT_PTR id);
+    // What each timer does when its time comes (OnTimer and the pulse).
+    void RunTimer(UINT_PTR id);
+    // The keep-alive, the idle check and the release of held messages run on window timers,
+    // whose messages come only when no posted message waits: another process posting without
+    // end would hold them back. A thread of the frame watches them and, when one is late,
+    // raises the frame's pulse; the program's message loops run it between two messages they
+    // take (RunPulseIfDue, from PreTranslateHook), where the timers' and the socket's own
+    // messages would have run: the late timers, the frame's queued requests and the socket's
+    // reading that waits behind the posted notices. Never inside the handling of a message:
+    // a server message is handled whole before the next is read.
+    void RunPulseIfDue();
+    void RunPulse();
+    void StartPulse();
+    void StopPulse();
+    // The driven timer most late by more than lateMs at now (0: none).
+    UINT_PTR LateTimer(DWORD now, DWORD lateMs);
+    static DWORD WINAPI PulseThread(void* param);
+    struct ArmedTimer
+    {
+        DWORD period;     // ms
+        DWORD armedAt;    // tick count when set
+        DWORD ticksTaken; // periods already acted on
+    };
+    std::map<UINT_PTR, ArmedTimer> m_armedTimers;
+    CRITICAL_SECTION m_timerLock; // the record (the pulse thread reads it)
+    HANDLE m_hPulseThread = NULL;
+    HANDLE m_hPulseStop = NULL;
+    std::atomic<LONG> m_nPulsePending{0};
+    // Timer ticks the pulse ran and timer messages refused (tests read them).
+    int m_nPulsedTicks = 0;
+    int m_nRefusedTicks = 0;
+    DWORD m_dwRefusedLogged = 0; // when a refused tick was last logged
+
     // ---- window commands: minimise, maximise, restore (buttons and system menu)
     // A window command is applied at once, unless one was applied a moment ago: then it waits
     // (timer 13) and the commands that come meanwhile fold into one, the last deciding, a
@@ -469,6 +515,27 @@ public:
     void RequestWindowCommand(WindowCommand command, UINT systemCommand = 0, LPARAM lParam = 0);
     // Window commands applied so far (tests read it).
     int m_nWindowCommandsApplied = 0;
+
+    // ---- the skin buttons' commands, folded as the window commands are (MainFrameCommands.cpp)
+    // A command that comes again within a moment of its last run (kCommandGapMs), with no
+    // server message handled between, asks for nothing new and is dropped; a toggle of a
+    // window is counted instead (an even number cancels out) and applied once its turn comes
+    // (timer 14). A command whose run has not ended (its dialog is open) is not run again
+    // inside itself. The table's own commands (RunCommand) are never folded.
+    void RequestSkinCommand(int index);
+    void RunSkinCommand(int index);
+    void RunWaitingCommands();
+    struct CommandFold
+    {
+        BOOL ran = FALSE;        // it has run
+        DWORD lastEnd = 0;       // tick count when its last run ended
+        int lastDispatched = -1; // m_nDispatched then
+        BOOL running = FALSE;
+        BOOL waiting = FALSE;    // a toggle waits for its turn
+    };
+    CommandFold m_commandFold[FRAME_BUTTON_COUNT];
+    BOOL m_bOwnCommand = FALSE; // RunCommand's command is being handled
+    int m_nCommandsFolded = 0;  // commands dropped or cancelled out so far (tests read it)
 
 protected:
     void ApplyWindowCommand();

@@ -8,6 +8,7 @@
 
 #include "core/text/Log.h"
 #include "core/text/OpenUrl.h"
+#include "core/text/Tick.h"
 #include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
 #include "net/LaunchInfo.h"
@@ -186,11 +187,13 @@ void CMainFrame::OnSkinChooserCommand()
 
 void CMainFrame::OnSoundThemeCommand()
 {
+    if (!m_bSetupDone)
+        return;
     int themes[32];
     char names[32][32];
     int count = 0;
     CDlgSoundTheme::ListSoundThemes(themes, names, &count);
-    if (count <= 0 || !m_bSetupDone)
+    if (count <= 0)
         return;
     AppSettings copy = *GetSettings();
     CDlgSoundTheme dialog(&copy, this);
@@ -254,7 +257,8 @@ void CMainFrame::RequestWindowCommand(WindowCommand command, UINT systemCommand,
     m_nPendingSystemCommand = systemCommand;
     m_pendingSystemParam = lParam;
     const DWORD gap = std::max(kWindowCommandGapMs, 2 * m_dwWindowCost);
-    const DWORD since = ::GetTickCount() - m_dwWindowApplied;
+    // The time it was applied, without the bit that marks it as set.
+    const DWORD since = ::GetTickCount() - (m_dwWindowApplied & ~1u);
     if (m_dwWindowApplied == 0 || since >= gap)
     {
         KillTimer(FRAME_TIMER_WINDOW);
@@ -420,9 +424,105 @@ LRESULT CMainFrame::OnDisplayChange(WPARAM, LPARAM)
     return 1;
 }
 
+namespace
+{
+
+// How long after a command's run the same command counts as asked again.
+const DWORD kCommandGapMs = 250;
+
+// The commands that show or hide a window of the table each time: the skin chooser, help, the
+// sound-theme chooser, the score window.
+bool IsWindowToggle(int index)
+{
+    return index == 4 || index == 8 || index == 13 || index == 15;
+}
+
+} // namespace
+
 void CMainFrame::OnSkinButton(UINT nID)
 {
-    int index = (int)nID - (int)FRAME_BUTTON_FIRST_ID;
+    const int index = (int)nID - (int)FRAME_BUTTON_FIRST_ID;
+    if (index < 0 || index >= FRAME_BUTTON_COUNT)
+        return;
+    // The table's own command (RunCommand) is never folded; what comes while it runs (a dialog
+    // of its own pumps messages) is not the table's.
+    const BOOL own = m_bOwnCommand;
+    m_bOwnCommand = FALSE;
+    if (own)
+        RunSkinCommand(index);
+    else
+        RequestSkinCommand(index);
+}
+
+void CMainFrame::RequestSkinCommand(int index)
+{
+    // Minimise and maximise have their own fold (RequestWindowCommand).
+    if (index == 9 || index == 10)
+    {
+        RunSkinCommand(index);
+        return;
+    }
+    CommandFold& fold = m_commandFold[index];
+    if (fold.running)
+    {
+        // Its dialog is still open: the player has what the command gives.
+        ++m_nCommandsFolded;
+        return;
+    }
+    const DWORD now = HMGetTickCount();
+    const DWORD since = now - fold.lastEnd;
+    const bool soon = fold.ran && since < kCommandGapMs;
+    if (IsWindowToggle(index))
+    {
+        if (!soon && !fold.waiting)
+        {
+            RunSkinCommand(index);
+            return;
+        }
+        // Counted: two toggles in a moment leave the window as it was.
+        fold.waiting = !fold.waiting;
+        ++m_nCommandsFolded;
+        if (fold.waiting && !IsTimerArmed(FRAME_TIMER_COMMAND))
+            SetTimer(FRAME_TIMER_COMMAND, soon ? kCommandGapMs - since : 1, NULL);
+        return;
+    }
+    if (soon && fold.lastDispatched == m_nDispatched)
+    {
+        // The same command again, with nothing new from the server: it asks for nothing new.
+        ++m_nCommandsFolded;
+        return;
+    }
+    RunSkinCommand(index);
+}
+
+void CMainFrame::RunWaitingCommands()
+{
+    const DWORD now = HMGetTickCount();
+    DWORD next = 0;
+    for (int index = 0; index < FRAME_BUTTON_COUNT; ++index)
+    {
+        CommandFold& fold = m_commandFold[index];
+        if (!fold.waiting)
+            continue;
+        const DWORD since = now - fold.lastEnd;
+        if (fold.running || (fold.ran && since < kCommandGapMs))
+        {
+            const DWORD wait = fold.running ? kCommandGapMs : kCommandGapMs - since;
+            next = next ? std::min(next, wait) : wait;
+            continue;
+        }
+        fold.waiting = FALSE;
+        RunSkinCommand(index);
+    }
+    if (next)
+        SetTimer(FRAME_TIMER_COMMAND, next, NULL);
+}
+
+void CMainFrame::RunSkinCommand(int index)
+{
+    CommandFold& fold = m_commandFold[index];
+    const BOOL wasRunning = fold.running;
+    fold.running = TRUE;
     switch (index)
     {
     case 0: OnReadyCommand(); break;
@@ -442,4 +542,8 @@ void CMainFrame::OnSkinButton(UINT nID)
     case 15: OnScoreCommand(); break;
     default: break;
     }
+    fold.running = wasRunning;
+    fold.lastEnd = HMGetTickCount();
+    fold.ran = TRUE;
+    fold.lastDispatched = m_nDispatched;
 }

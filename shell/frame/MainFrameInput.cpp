@@ -227,6 +227,14 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
     case WM_RBUTTONUP: OnRButtonUp(flags, point); return FALSE;
     case WM_RBUTTONDBLCLK: OnRButtonDblClk(flags, point); return FALSE;
     case WM_TIMER:
+        // Only a timer the frame armed, once its time has come: the number is any process's to
+        // post (FrameTimers.cpp).
+        if (!TakeTimerTick(wParam))
+        {
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
         if (wParam != kHoverTimer)
             break;
         KillTimer(kHoverTimer);

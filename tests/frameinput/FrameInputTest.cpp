@@ -13,6 +13,7 @@
 #include "../shell/ShellTestSupport.h"
 #include "FixtureTheme.h"
 #include "afxwin.h"
+#include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
@@ -58,6 +59,14 @@ DWORD g_ticks = 100000;
 DWORD TestTicks()
 {
     return g_ticks;
+}
+
+// The frame's timers act only once their time has come: on this clock, the system's moved on
+// by what a test adds.
+DWORD g_timerOffset = 0;
+DWORD TimerTicks()
+{
+    return ::GetTickCount() + g_timerOffset;
 }
 
 // The frame with the game object the tests hand it.
@@ -129,6 +138,7 @@ protected:
                 }
             }));
         ASSERT_TRUE(theTestApp.m_theme.LoadTheme(NULL, 1024, 743));
+        SetTickSource(TimerTicks);
         frame = new InputFrame;
         theTestApp.m_pMainWnd = frame;
         ASSERT_TRUE(frame->Create(
@@ -157,6 +167,7 @@ protected:
         }
         if (frame && ::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
+        SetTickSource(NULL); // the frame's pulse thread has ended with it
         game = NULL;
         theTestApp.m_socket.Close();
         server.reset();
@@ -447,6 +458,7 @@ TEST_F(FrameInputTest, HoverRaisesTheTileAndQuickMovesWaitForTheTimer)
     frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(TileCentre(b).x, TileCentre(b).y));
     EXPECT_EQ(frame->m_pHighlightTile, a);
     EXPECT_EQ(frame->m_pHoverTile, b);
+    g_timerOffset += 10; // the hover timer's time runs out
     frame->SendMessage(WM_TIMER, 5005, 0);
     EXPECT_EQ(frame->m_pHighlightTile, b);
     g_ticks += 100;

@@ -16,9 +16,11 @@
 #include "ShellTestSupport.h"
 #include "core/image/DibHelpers.h"
 #include "core/text/OpenUrl.h"
+#include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MessageHeader.h"
 #include "net/LaunchInfo.h"
+#include "shell/LoadingWnd.h"
 #include "shell/MahJongApp.h"
 #include "shell/ResDll.h"
 #include "shell/TestSeams.h"
@@ -94,6 +96,18 @@ MessageHeader Msg(DWORD id)
 {
     MessageHeader m = {id, 0, 0};
     return m;
+}
+
+// The frame's timers act only once their time has come: the tests let it run out on this
+// clock, the system's moved on by what a test adds.
+DWORD g_tickOffset = 0;
+DWORD OffsetTicks()
+{
+    return ::GetTickCount() + g_tickOffset;
+}
+void LetTimePass(DWORD ms)
+{
+    g_tickOffset += ms;
 }
 
 } // namespace
@@ -173,6 +187,7 @@ protected:
     }
     void Open(int width, int height)
     {
+        SetTickSource(OffsetTicks);
         ASSERT_TRUE(theTestApp.m_theme.LoadTheme(NULL, width, height));
         frame = new CMainFrame;
         theTestApp.m_pMainWnd = frame;
@@ -206,11 +221,43 @@ protected:
         theTestApp.m_pMainWnd = NULL;
         if (frame && ::IsWindow(frame->m_hWnd))
             frame->DestroyWindow(); // the frame deletes itself
+        SetTickSource(NULL); // the frame's pulse thread has ended with it
         theTestApp.m_socket.Close();
         theTestApp.m_theme.FreeAll();
     }
     CMainFrame* frame = nullptr;
 };
+
+// The loading window of each kind: its background picture from the resource DLL, shown and
+// redrawn step after step by its own thread; destroyed, it returns only once that thread
+// has ended.
+TEST_F(FrameWindowTest, LoadingWindowAnimatesUntilItIsDestroyed)
+{
+    EXPECT_EQ(124, CLoadingWnd::MarkerX(50));
+    EXPECT_EQ(238, CLoadingWnd::MarkerX(100));
+    EXPECT_EQ(0, CLoadingWnd::NextStep(100));
+    EXPECT_EQ(144u, CLoadingWnd::BackgroundResource(5));
+    EXPECT_EQ(148u, CLoadingWnd::BackgroundResource(3));
+    EXPECT_EQ(147u, CLoadingWnd::BackgroundResource(4));
+    for (int kind : {5, 3, 4})
+    {
+        SCOPED_TRACE(kind);
+        CLoadingWnd loading(kind);
+        EXPECT_GT(loading.GetBackgroundSize().cx, 0);
+        ASSERT_TRUE(loading.Create());
+        ASSERT_TRUE(::IsWindow(loading.m_hWnd));
+        EXPECT_TRUE(loading.IsWindowVisible());
+        EXPECT_TRUE(::GetWindowLongA(loading.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+        EXPECT_TRUE(loading.IsThreadRunning());
+        const LONG first = loading.GetStepsDrawn();
+        EXPECT_TRUE(PumpUntil([&] { return loading.GetStepsDrawn() >= first + 5; }, 5000));
+        loading.DestroyWindow();
+        EXPECT_FALSE(loading.IsThreadRunning());
+        const LONG last = loading.GetStepsDrawn();
+        PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(last, loading.GetStepsDrawn()); // nothing drawn after the end
+    }
+}
 
 TEST_F(FrameWindowTest, HeldMessageWaitsForTheReleaseTimer)
 {
@@ -231,7 +278,11 @@ TEST_F(FrameWindowTest, HeldMessageWaitsForTheReleaseTimer)
     server.Signal(1);
     // Held: the message arrives but is not handed over (a bounded pump, nothing timed).
     EXPECT_FALSE(PumpUntil([&] { return frame->m_nDispatched > 0; }, 1500));
-    // The release timer fires: what waited is delivered.
+    // The release timer's tick before its time does nothing; once the time has come, what
+    // waited is delivered.
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_RELEASE, 0);
+    EXPECT_FALSE(socket.IsReceiveEnabled());
+    LetTimePass(60000);
     frame->SendMessage(WM_TIMER, FRAME_TIMER_RELEASE, 0);
     EXPECT_TRUE(socket.IsReceiveEnabled());
     EXPECT_TRUE(PumpUntil([&] { return frame->m_nDispatched == 1; }));
@@ -241,6 +292,76 @@ TEST_F(FrameWindowTest, HeldMessageWaitsForTheReleaseTimer)
     frame->DelayMessages(-5);
     EXPECT_TRUE(socket.IsReceiveEnabled());
     socket.Close(); // the server sees the client go
+}
+
+// While the keep-alive is late (a flood of posted messages holds its timer back), the frame's
+// pulse runs what the timers and the socket's notices would have run, but only between two
+// messages of a message loop: inside the handling of a message, where the GUI thread takes
+// only sent messages (a window or a control being made), the server's next message is not
+// read, so it is never handled before the one in hand is done.
+TEST_F(FrameWindowTest, LateTimersNeverReadTheNextServerMessageInsideAHandler)
+{
+    ScriptedServer server(
+        [](ServerConn& c)
+        {
+            c.WaitSignal(1);
+            c.Send(0xB021, U32(1));
+            c.WaitClosed();
+        });
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CMahJongSocket& socket = theTestApp.m_socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.port(), FALSE));
+    socket.EnableReceive();
+    frame->StartPulse();
+    LetTimePass(5000); // the keep-alive is seconds late
+    server.Signal(1);
+    // As inside a handler: sent messages are taken, nothing posted, for a second.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1000)
+    {
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_SENDMESSAGE);
+        MSG msg;
+        ::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    EXPECT_EQ(0, frame->m_nDispatched);
+    EXPECT_EQ(0, frame->m_nPulsedTicks);
+    // The program's own loop, a message at a time: the pulse runs before the next message
+    // it takes, and the server's message is read.
+    for (int i = 0; i < 200 && frame->m_nDispatched == 0; ++i)
+    {
+        frame->PostMessage(WM_NULL, 0, 0);
+        theTestApp.PumpMessage();
+    }
+    EXPECT_GT(frame->m_nPulsedTicks, 0);
+    EXPECT_EQ(1, frame->m_nDispatched);
+    socket.Close(); // the server sees the client go
+}
+
+// The chat control may hold the table's close back (a line still on its way): the table
+// stays open for as long as it does, well past five seconds, and closes as soon as the
+// control lets it go.
+TEST_F(FrameWindowTest, AChatControlThatHoldsTheCloseBackKeepsTheTableOpen)
+{
+    RegisterStandInControls();
+    AfxOleInitThread();
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    ASSERT_TRUE(frame->m_chat.Create(NULL, "chat", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150),
+                                     frame, FRAME_CHAT_ID));
+    typedef void (*SetResultFn)(long, long);
+    HMODULE standIn = GetModuleHandleA("VODuvaRa.dll");
+    SetResultFn setResult =
+        standIn ? reinterpret_cast<SetResultFn>(GetProcAddress(standIn, "StandInSetResult")) : NULL;
+    ASSERT_TRUE(setResult != NULL);
+    setResult(56, 0); // the control holds the close back
+    const HWND window = frame->m_hWnd;
+    theTestApp.m_pMainWnd = NULL;
+    frame->PostCloseRequest();
+    PumpUntil([&] { return !::IsWindow(window); }, 7000);
+    EXPECT_TRUE(::IsWindow(window)) << "closed while the chat control held it back";
+    setResult(56, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }, 5000));
+    if (!::IsWindow(window))
+        frame = nullptr; // the frame deleted itself
 }
 
 namespace
@@ -749,8 +870,12 @@ TEST_F(FrameWindowTest, CommandsSendTheirRequestBodies)
     AppSettings* settings = frame->GetSettings();
     const DWORD savedWatchable = settings->Watchable;
     settings->Watchable = 1;
+    // A press each, a moment apart (a press again at once is folded into the last).
     auto command = [&](int index)
-    { frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + index, 0); };
+    {
+        LetTimePass(1000);
+        frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + index, 0);
+    };
 
     // Before the game object: ready goes with empty game words; pass and trustee send nothing.
     command(0);
@@ -831,13 +956,27 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
         ASSERT_NE(frame->m_pAvatarWnd->GetButton(i), nullptr) << i;
         EXPECT_EQ(1, toolsOn(frame->m_pAvatarWnd->GetButton(i)->m_hWnd)) << i;
     }
-    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
-    EXPECT_TRUE(frame->m_pScoreWnd->IsWindowVisible());
-    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 15, 0);
-    EXPECT_FALSE(frame->m_pScoreWnd->IsWindowVisible());
-    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 13, 0);
+    auto press = [&](int index) { frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + index, 0); };
+    auto scoreShown = [&] { return frame->m_pScoreWnd->IsWindowVisible() != FALSE; };
+    press(15);
+    EXPECT_TRUE(scoreShown());
+    // Pressed again at once: counted, and applied once its turn comes (a quarter second).
+    press(15);
+    EXPECT_TRUE(scoreShown());
+    EXPECT_TRUE(PumpUntil([&] { return !scoreShown(); }, 5000));
+    // Three presses in a moment: shown, the other two cancel out.
+    LetTimePass(1000);
+    for (int i = 0; i < 3; ++i)
+        press(15);
+    PumpUntil([] { return false; }, 600);
+    EXPECT_TRUE(scoreShown());
+    LetTimePass(1000);
+    press(15);
+    EXPECT_FALSE(scoreShown());
+    press(13);
     EXPECT_TRUE(frame->m_pThemeSoundWnd->IsWindowVisible());
-    frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 13, 0);
+    LetTimePass(1000);
+    press(13);
     EXPECT_FALSE(frame->m_pThemeSoundWnd->IsWindowVisible());
     // Windows not made yet: nothing happens.
     frame->SendMessage(WM_COMMAND, FRAME_BUTTON_FIRST_ID + 4, 0);
@@ -957,6 +1096,7 @@ TEST_F(FrameWindowTest, ScoreItemsFlyAndHoldMessagesBackForTheirFlight)
     EXPECT_NE(frame->m_flyingSprites[0].GetAnimId(), 0u);
     EXPECT_NE(frame->m_flyingSprites[1].GetAnimId(), 0u);
     EXPECT_EQ(frame->m_flyingSprites[2].GetAnimId(), 0u);
+    LetTimePass((DWORD)length);
     frame->SendMessage(WM_TIMER, FRAME_TIMER_RELEASE, 0);
     EXPECT_TRUE(socket.IsReceiveEnabled());
 }
@@ -984,6 +1124,8 @@ TEST_F(FrameWindowTest, WelcomeTipPointsAtHelpAndTheBoxTurnsItOff)
     EXPECT_EQ(0, screenlook::CountColour(box, RGB(255, 0, 255)));
     EXPECT_GT(box.width * box.height,
               screenlook::CountColour(box, box.At(box.width / 2, box.height / 2)));
+    frame->SetTimer(FRAME_TIMER_TIP, 10000, NULL); // as start-up sets it
+    LetTimePass(10000);
     frame->SendMessage(WM_TIMER, FRAME_TIMER_TIP, 0);
     EXPECT_FALSE(tip.IsTipShown());
     EXPECT_EQ(settings->ShowHelpTip, 1u);

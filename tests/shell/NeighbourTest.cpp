@@ -365,6 +365,222 @@ TEST(Neighbour, PostedAboutCommandsOpenOneBoxAndNothingRunsInsideIt)
     EXPECT_FALSE(Contains(run.boxes, "程序遇到故障")) << run.boxes;
 }
 
+namespace
+{
+
+// While another process floods the table's queue, the longest the table may go without a
+// keep-alive (the table sends one a second; the server drops a client that is silent for
+// longer than this), and how soon after the flood it must be heard again and answer.
+const DWORD kFloodGapMs = 5000;
+const DWORD kAfterFloodMs = 5000;
+
+// Posts count messages to the window, spread evenly over ms.
+void PostSpread(HWND window, UINT message, WPARAM wParam, int count, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < count; ++i)
+    {
+        PostMessageA(window, message, wParam, 0);
+        const DWORD due = (DWORD)((unsigned long long)ms * (i + 1) / count);
+        while (GetTickCount() - start < due)
+            Sleep(1);
+    }
+}
+
+// Reads what the client sends while `flood` runs on a thread of its own (another process's
+// posts): the longest time between keep-alives until the flood ends, the ids sent besides
+// them, and when the flood ended.
+struct FloodWatch
+{
+    DWORD longestGap = 0;
+    bool closed = false;
+    std::vector<DWORD> sent;
+    DWORD ended = 0;
+};
+
+FloodWatch WatchFlood(ServerConn& c, const std::function<void()>& flood)
+{
+    FloodWatch w;
+    std::atomic<bool> going{true};
+    std::thread poster(
+        [&]
+        {
+            flood();
+            going = false;
+        });
+    DWORD last = GetTickCount();
+    while (!w.closed && going)
+    {
+        WireMsg m;
+        const bool got = ReadOne(c, 200, &m, &w.closed);
+        const DWORD now = GetTickCount();
+        if (got && m.id == 0x201)
+        {
+            w.longestGap = std::max(w.longestGap, now - last);
+            last = now;
+        }
+        else if (got)
+            w.sent.push_back(m.id);
+        w.longestGap = std::max(w.longestGap, now - last);
+    }
+    poster.join();
+    w.ended = GetTickCount();
+    return w;
+}
+
+struct WindowCount
+{
+    DWORD pid;
+    const char* cls;
+    int count;
+};
+
+BOOL CALLBACK CountWindow(HWND h, LPARAM p)
+{
+    WindowCount* w = reinterpret_cast<WindowCount*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char name[64] = "";
+    GetClassNameA(h, name, sizeof(name));
+    if (pid == w->pid && IsWindowVisible(h) && lstrcmpA(name, w->cls) == 0)
+        ++w->count;
+    return TRUE;
+}
+
+// The visible top-level windows of that class of the process that owns the window.
+int CountWindowsOf(HWND ofProcess, const char* cls)
+{
+    WindowCount w = {0, cls, 0};
+    GetWindowThreadProcessId(ofProcess, &w.pid);
+    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&w));
+    return w.count;
+}
+
+} // namespace
+
+// Another process posts the timer messages of the table's own timers, each ten times, in the
+// middle of the table: the deferred close's retry (12), the release of held messages (1),
+// the trustee request (4), the queued scores and default multiplier (5), the result's hiding
+// (10) and the others. None acts: the table stays, sends the server nothing of its own, keeps
+// a hold the server asked for to its end, and still leaves with its leave message when the
+// player closes it.
+TEST(Neighbour, PostedTimerMessagesActOnlyOnTimersTheTableSet)
+{
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            HWND frame = FindTableFrame(30000);
+            if (!frame)
+                return c.Error("no table frame"), false;
+            for (int round = 0; round < 10; ++round)
+                for (UINT_PTR id : {12, 4, 5, 10, 3, 150, 13, 14, 11, 5005, 2, 6, 1})
+                    PostMessageA(frame, WM_TIMER, id, 0);
+            std::string why = Liveness(c, GetTickCount(), kLiveMs);
+            if (!why.empty())
+                return c.Error("after the posted timers: " + why), false;
+            // A hold of 8 s the server asks for, and the release timer's number posted all
+            // through it: the question asked at once is answered only when the hold ends.
+            c.Send(0xB021, Words({13, 8000}));
+            const DWORD held = GetTickCount();
+            std::atomic<bool> posting{true};
+            std::thread poster(
+                [&]
+                {
+                    while (GetTickCount() - held < 6000)
+                    {
+                        PostMessageA(frame, WM_TIMER, 1, 0);
+                        Sleep(200);
+                    }
+                    posting = false;
+                });
+            c.Send(0x23A, std::string());
+            const bool answered = c.ReadUntil(60000, 0x8000023A);
+            const DWORD after = GetTickCount() - held;
+            poster.join();
+            if (!answered)
+                return c.Error("no answer after the hold"), false;
+            if (after < 6500)
+                return c.Error("the hold ended after " + std::to_string(after) + " ms"), false;
+            return true;
+        }));
+    ChildRun run = RunTable(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+    // Nothing of the table's own between the answers: no trustee request, multiplier or pass.
+    for (const WireMsg& m : server.transcript())
+        EXPECT_TRUE(m.id == 0x200 || m.id == 0x208 || m.id == 0x201 || m.id == 0x8000023A ||
+                    m.id == 0x202)
+            << std::hex << m.id;
+    EXPECT_TRUE(Contains(run.log, "is not set or not due")) << Failures(server, run);
+}
+
+// Another process floods the table's queue with posted messages: 300 presses of the sound
+// settings button (command 175) in 7 s, then 40,000 WM_NULL in 12 s. The table keeps sending
+// its keep-alives all along, answers the server within moments of each flood's end, and shows
+// one sound settings dialog, not one inside another.
+TEST(Neighbour, FloodsOfPostedMessagesStarveNeitherTheKeepAliveNorTheAnswers)
+{
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            HWND frame = FindTableFrame(30000);
+            if (!frame)
+                return c.Error("no table frame"), false;
+            struct Flood
+            {
+                const char* name;
+                UINT message;
+                WPARAM wParam;
+                int count;
+                DWORD ms;
+            } floods[] = {
+                {"300 sound settings commands", WM_COMMAND, MAKEWPARAM(175, BN_CLICKED), 300, 7000},
+                {"40,000 WM_NULL", WM_NULL, 0, 40000, 12000},
+            };
+            for (const Flood& f : floods)
+            {
+                FloodWatch w = WatchFlood(
+                    c, [&] { PostSpread(frame, f.message, f.wParam, f.count, f.ms); });
+                if (w.closed)
+                    return c.Error(std::string(f.name) + ": the client closed the connection"),
+                           false;
+                if (w.longestGap > kFloodGapMs)
+                    return c.Error(std::string(f.name) + ": no keep-alive for " +
+                                   std::to_string(w.longestGap) + " ms"),
+                           false;
+                const std::string why = Liveness(c, w.ended, kAfterFloodMs);
+                if (!why.empty())
+                    return c.Error(std::string(f.name) + ", after the flood: " + why), false;
+            }
+            // Once the table has taken everything posted (a last press of the score button
+            // shows the score window), one dialog is open: closed by its own cancel.
+            PostMessageA(frame, WM_COMMAND, MAKEWPARAM(184, BN_CLICKED), 0);
+            const DWORD marked = GetTickCount();
+            HWND score = NULL;
+            while (GetTickCount() - marked < 180000 &&
+                   !((score = FindWindowA(NULL, "ScoreWnd")) != NULL && IsWindowVisible(score)))
+                Sleep(100);
+            if (!score || !IsWindowVisible(score))
+                return c.Error("the posted messages were not all taken in three minutes"), false;
+            const int dialogs = CountWindowsOf(frame, "#32770");
+            if (dialogs != 1)
+                return c.Error(std::to_string(dialogs) + " sound settings dialogs open"), false;
+            HWND dialog = NULL;
+            while ((dialog = FindWindowExA(NULL, dialog, "#32770", NULL)) != NULL)
+            {
+                DWORD a = 0, b = 0;
+                GetWindowThreadProcessId(dialog, &a);
+                GetWindowThreadProcessId(frame, &b);
+                if (a == b && IsWindowVisible(dialog))
+                    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+            return true;
+        }));
+    ChildRun run = RunTable(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+}
+
 // The dispatcher's hostile bodies again, this time through the socket of the real program:
 // for every routed id a body one byte short, chairs out of range and random bodies. After
 // each message the table sends a keep-alive and answers a question (kLiveMs).

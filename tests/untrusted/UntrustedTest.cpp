@@ -238,17 +238,35 @@ TEST(HostileServer, WallCountsThatWrapAreRefusedAndTheTableStillAnswers)
     }
 }
 
-// A hold of every server message that the server names (0xB021 sub-code 13) ends within the
-// longest hold the table allows, whatever the number.
+// A hold of every later server message that the server names ends within the longest hold
+// the table allows, whatever the number: its own hold (0xB021 sub-code 13) and a refused
+// win's display time (reply 0x8000B01C, status 0: the claimed hand shown for that time).
 TEST(HostileServer, AHoldTheServerNamesEndsInBoundedTime)
 {
     // The table's pauses at a tenth: the longest hold (a minute) is six seconds here.
     SetEnvironmentVariableA("PEXA_TEST_PACE", "10");
+    struct Case
+    {
+        const char* name;
+        DWORD id;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"the server's hold of 0x7F000000 ms", 0xB021, Words({13, 0x7F000000})},
+        // Winner and giver chair 1, no tile, no flags, no hand tiles, the display time.
+        {"a win shown for 0x7FFFFFFF ms", 0x8000B01C, Words({1, 1, 0, 0, 0, 0x7FFFFFFF})},
+        {"a win shown for 0x7F000000 ms", 0x8000B01C, Words({1, 1, 0, 0, 0, 0x7F000000})},
+    };
     ScriptedServer server(TableScript(
-        [](ServerConn& c)
+        [&cases](ServerConn& c)
         {
-            c.Send(0xB021, Words({13, 0x7F000000}));
-            return StillAnswers(c, 30000) || Fail(c, "messages still held after 30 s");
+            for (const Case& k : cases)
+            {
+                c.Send(k.id, k.body);
+                if (!StillAnswers(c, 30000))
+                    return Fail(c, std::string(k.name) + ": messages still held after 30 s");
+            }
+            return true;
         }));
     ChildRun run = RunAgainst(server);
     SetEnvironmentVariableA("PEXA_TEST_PACE", NULL);
