@@ -361,11 +361,18 @@ TEST_F(DispatchFrameTest, TimerFiveAndTheOtherEndOfHandRoutine)
     TakeSent();
     ASSERT_NE(nullptr, frame->m_pMultipleScore);
     frame->m_pMultipleScore->ShowChoice(2, 10);
-    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    // The timer acts only when the frame set it and its time has come: set, then ticked.
+    auto tick = [&]
+    {
+        frame->SetTimer(FRAME_TIMER_SCORES, 1, NULL);
+        ::Sleep(20);
+        frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    };
+    tick();
     EXPECT_TRUE(TakeSentIds().empty()) << "the window offers the choice";
     frame->m_pMultipleScore->OnChoice(1); // hides it; nothing pending, nothing sent
     TakeSent();
-    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    tick();
     std::vector<WireMsg> sent = TakeSent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0xB00Au, sent[0].id);
@@ -529,10 +536,17 @@ TEST_F(DispatchFrameTest, TimerFivePlaysTheQueuedScoreCartoonsThenSendsTheMultip
     for (int k = 0; k < 4; ++k)
         frame->QueueScoreAnims(Msg(0xB011, {k, 0, 2, 10 + k, 20 + k}).header());
     EXPECT_EQ(3u, frame->m_queuedScoreAnims.size()) << "at most three wait";
+    // The timer acts only when the frame set it and its time has come: set, then ticked.
+    auto tick = [&]
+    {
+        frame->SetTimer(FRAME_TIMER_SCORES, 1, NULL);
+        ::Sleep(20);
+        frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    };
     for (int stage = 0; stage < 3; ++stage)
     {
         SCOPED_TRACE(stage);
-        frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+        tick();
         frame->KillTimer(FRAME_TIMER_SCORES); // the test ticks it
         // Item i of each stage flies on sprite i.
         EXPECT_EQ(10 + stage, frame->m_flyingSprites[0].GetFace());
@@ -540,6 +554,6 @@ TEST_F(DispatchFrameTest, TimerFivePlaysTheQueuedScoreCartoonsThenSendsTheMultip
         EXPECT_TRUE(TakeSentIds().empty());
     }
     EXPECT_TRUE(frame->m_queuedScoreAnims.empty());
-    frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
+    tick();
     EXPECT_EQ(std::vector<DWORD>{0xB00A}, TakeSentIds());
 }
