@@ -43,12 +43,8 @@ const COLORREF kLinkText = RGB(20, 70, 180);
 const char kNoEngine[] = "帮助页面无法显示：本机没有可用的浏览器组件。";
 const char kNotLoaded[] = "帮助页面没有在这里载入：本机的浏览器组件无法显示它。";
 const char kOpenElsewhere[] = "在浏览器中打开帮助页面";
-
-BOOL ShellOpenPage(HWND owner, const char* path)
-{
-    HINSTANCE done = ::ShellExecuteA(owner, "open", path, NULL, NULL, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(done) > 32;
-}
+const char kPageNotOpened[] =
+    "帮助页面没有在浏览器中打开：本机没有可以打开它的浏览器。\n请在别处的浏览器中打开这个文件：\n%s";
 
 std::string WideToAnsi(const wchar_t* w)
 {
@@ -144,6 +140,7 @@ ON_WM_TIMER()
 ON_WM_CTLCOLOR()
 ON_WM_SETCURSOR()
 ON_STN_CLICKED(ID_HELP_OPEN_ELSEWHERE, OnOpenElsewhere)
+ON_REGISTERED_MESSAGE(UrlOpenFailedMessage(), OnUrlOpenFailed)
 END_MESSAGE_MAP()
 
 CHelpWnd::CHelpWnd(CWnd* owner, int gameKind) : m_pOwner(owner), m_hOldBmp(NULL), m_bLoading(FALSE)
@@ -326,16 +323,35 @@ BOOL CHelpWnd::IsNoticeShown() const
     return m_noBrowser.GetSafeHwnd() && (m_noBrowser.GetStyle() & WS_VISIBLE);
 }
 
-void CHelpWnd::ShowNotice(const char* text)
+void CHelpWnd::ShowNotice(const char* text, BOOL withLink)
 {
     if (m_noBrowser.GetSafeHwnd() == NULL)
         return;
     m_noBrowser.SetWindowText(text);
+    // As tall as its lines (an address is one long word), ending above the link's place.
+    RECT r;
+    m_noBrowser.GetWindowRect(&r);
+    ScreenToClient(&r);
+    RECT need = {0, 0, r.right - r.left, 0};
+    {
+        CClientDC measure(this);
+        HGDIOBJ old = ::SelectObject(measure.GetSafeHdc(),
+                                     reinterpret_cast<HGDIOBJ>(m_noBrowser.SendMessage(WM_GETFONT)));
+        ::DrawTextA(measure.GetSafeHdc(), text, -1, &need,
+                    DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL);
+        if (old)
+            ::SelectObject(measure.GetSafeHdc(), old);
+    }
+    const int bottom = (m_rcBrowser.top + m_rcBrowser.bottom) / 2 - 8;
+    const int height = std::max<int>(36, need.bottom - need.top + 4);
+    const int top = std::max<int>(m_rcBrowser.top + 4, bottom - height);
+    m_noBrowser.SetWindowPos(NULL, r.left, top, r.right - r.left, bottom - top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_browser.GetSafeHwnd())
         m_browser.ShowWindow(SW_HIDE);
     m_noBrowser.ShowWindow(SW_SHOW);
     if (m_openElsewhere.GetSafeHwnd())
-        m_openElsewhere.ShowWindow(SW_SHOW);
+        m_openElsewhere.ShowWindow(withLink ? SW_SHOW : SW_HIDE);
     Render();
     Invalidate(FALSE);
 }
@@ -401,9 +417,29 @@ void CHelpWnd::OnOpenElsewhere()
         g_Log.Log("【CHelpWnd::OnOpenElsewhere】not a page of the help folder: not opened");
         return;
     }
-    HWND owner = fs ? fs->GetMainWindow() : NULL;
-    if (!(g_opener ? g_opener(owner, path.c_str()) : ShellOpenPage(owner, path.c_str())))
+    // This window owns the open: a browser that cannot be found is answered here.
+    if (!(g_opener ? g_opener(m_hWnd, path.c_str()) : ShellOpenWatched(m_hWnd, path.c_str())))
+    {
         g_Log.Log("【CHelpWnd::OnOpenElsewhere】the help page could not be opened in a browser");
+        if (g_opener)
+            OnUrlOpenFailed(0, reinterpret_cast<LPARAM>(path.c_str()));
+    }
+}
+
+LRESULT CHelpWnd::OnUrlOpenFailed(WPARAM, LPARAM lParam)
+{
+    const char* address = reinterpret_cast<const char*>(lParam);
+    if (address == NULL || m_noBrowser.GetSafeHwnd() == NULL)
+        return 0;
+    char text[URL_MAX_LENGTH + 256];
+    if (IsOwnHelpPage(address))
+        snprintf(text, sizeof(text), kPageNotOpened, address);
+    else
+        FormatUrlFailure(address, text, sizeof(text));
+    g_Log.Log("【CHelpWnd::OnUrlOpenFailed】no browser opened %s: the notice says so", address);
+    // No browser opens anything here: the notice's own link would fail the same way.
+    ShowNotice(text, FALSE);
+    return 1;
 }
 
 void CHelpWnd::OnDestroy()

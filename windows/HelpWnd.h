@@ -8,7 +8,9 @@
 // browser's place a notice that says so and a link that opens the page in the player's own
 // browser; a page that completes later takes its place back. Every navigation goes through a
 // seam (tests record it), and so does opening the page elsewhere; pages that lead to outside
-// addresses are not followed in the window but opened through OpenUrl. GUI thread only.
+// addresses are not followed in the window but opened through OpenUrl. When no browser can
+// open the footer's link or the page elsewhere, the notice says so in the browser's place,
+// with the address to type elsewhere. GUI thread only.
 #pragma once
 
 #include "afxwin.h"
@@ -72,11 +74,14 @@ protected:
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnOpenElsewhere();
+    // The link gate found no browser for one of this window's links.
+    afx_msg LRESULT OnUrlOpenFailed(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The notice (with its text) in the browser's place, or the browser again.
-    void ShowNotice(const char* text);
+    // The notice (with its text) in the browser's place, or the browser again; withLink: the
+    // link that opens the page elsewhere shows under it.
+    void ShowNotice(const char* text, BOOL withLink = TRUE);
     void HideNotice();
     // Makes the notice and its link (hidden) over the browser's rectangle.
     void CreateNotice(const RECT& browser);

@@ -8,6 +8,16 @@
 // is bounded. Anything else is logged and refused. An accepted link is opened with
 // the shell's "open" verb and the address as the file, never through a command line.
 // Tests replace the opener so that nothing is really opened.
+//
+// An open the shell refuses at once, or whose launcher (the program the shell started for the
+// address) ends within URL_LAUNCH_WAIT_MS with a non-zero exit code, found no browser: the
+// player is told so. The gate sends UrlOpenFailedMessage() to the owner window, then up its
+// parents and owners; the first window that answers non-zero has told the player itself (near
+// what was clicked), and with no such window the gate shows a message box with the address,
+// owned by the owner's top window. A launcher that exits with 0, or that still runs after the
+// wait, opened the page (a browser that keeps running, or one that handed the page to a
+// running one). The launcher is watched by a timer of the calling thread, never waited for:
+// call the gate from a thread that runs a message loop (the GUI thread).
 #pragma once
 
 #include <windows.h>
@@ -24,8 +34,24 @@ BOOL NormalizeUrl(const char* url, char* buffer, size_t size);
 // failed. owner may be NULL.
 BOOL OpenUrl(const char* url, HWND owner = NULL);
 
-// Opens an already checked address; returns TRUE on success.
+// Opens an already checked address; returns TRUE on success. FALSE is answered as a failed
+// open (see above).
 typedef BOOL (*UrlOpener)(HWND owner, const char* url);
+
+// How long a launcher has to fail before its open counts as done, in milliseconds.
+const DWORD URL_LAUNCH_WAIT_MS = 10000;
+
+// Opens an already checked target (a web address, or a local page by its path) with the
+// shell's "open" and watches its launcher; a failure is answered as above, with target as
+// the address shown. FALSE when the shell refused at once.
+BOOL ShellOpenWatched(HWND owner, const char* target);
+
+// The registered message of a failed open: wParam 0, lParam the address (const char*, valid
+// during the call). Answer non-zero when the window told the player itself.
+UINT UrlOpenFailedMessage();
+
+// The text the gate's own answer shows for a failed open of address.
+void FormatUrlFailure(const char* address, char* buffer, size_t size);
 
 // Replaces the opener; NULL restores the shell opener. Returns the previous opener (NULL
 // when it was the shell's).

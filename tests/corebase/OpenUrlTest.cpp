@@ -1,5 +1,6 @@
 #include "core/text/OpenUrl.h"
 
+#include "afx/AfxMsgBox.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -115,13 +116,66 @@ TEST(OpenUrl, NormalizeRespectsTheBuffer)
     EXPECT_STREQ(small, "");
 }
 
-TEST(OpenUrl, AFailingOpenerIsReported)
+void PumpFor(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < ms)
+    {
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Sleep(10);
+    }
+}
+
+// A window that tells the player itself: it answers the gate's message.
+std::vector<std::string> s_toldByWindow;
+LRESULT CALLBACK TellingWindow(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == UrlOpenFailedMessage())
+    {
+        s_toldByWindow.push_back(reinterpret_cast<const char*>(lp));
+        return 1;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+// An open that fails is answered once, after the click that asked for it: by the owner when
+// it tells the player itself, else by the gate's message box with the address; an open that
+// works is not answered.
+TEST(OpenUrl, AFailedOpenIsAnsweredOnce)
 {
     OpenerGuard guard;
+    std::vector<std::string> boxes;
+    AFX_MSGBOX_HOOK previousBox = AfxSetMessageBoxHook(
+        [&](HWND, LPCTSTR text, LPCTSTR, UINT)
+        {
+            boxes.push_back(text);
+            return IDOK;
+        });
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = TellingWindow;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "OpenUrlTestTelling";
+    RegisterClassA(&wc);
+    HWND telling = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                                 wc.hInstance, NULL);
+    ASSERT_NE(nullptr, telling);
+    s_toldByWindow.clear();
+
+    EXPECT_TRUE(OpenUrl("http://example.com/works", telling));
     s_openerResult = FALSE;
-    EXPECT_FALSE(OpenUrl("http://example.com/"));
+    EXPECT_FALSE(OpenUrl("http://example.com/told", telling));
+    EXPECT_FALSE(OpenUrl("www.example.com/boxed"));
+    EXPECT_TRUE(s_toldByWindow.empty() && boxes.empty()) << "answered inside the click";
+    PumpFor(400);
     s_openerResult = TRUE;
-    EXPECT_EQ(s_opened.size(), 1u);
+    EXPECT_EQ((std::vector<std::string>{"http://example.com/told"}), s_toldByWindow);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("http://www.example.com/boxed")) << boxes[0];
+    EXPECT_EQ(s_opened.size(), 3u);
+    DestroyWindow(telling);
+    AfxSetMessageBoxHook(previousBox);
 }
 
 } // namespace

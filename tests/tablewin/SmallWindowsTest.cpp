@@ -19,6 +19,8 @@
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
 #include "windows/HelpWnd.h"
+#include "windows/skin/HyperLinkStatic.h"
+#include "core/text/OpenUrl.h"
 #include "res/resource.h"
 
 using namespace tablewin;
@@ -529,6 +531,142 @@ TEST_F(Windows, AHelpPageThatDoesNotLoadGivesWayToTheNoticeAndItsLink)
     EXPECT_EQ((std::vector<std::string>{std::string(dir) + "\\help\\index.html"}),
               OpenedElsewhere());
     SetHelpPageOpener(previous);
+}
+
+BOOL OpenedByABrowser(HWND, const char* url)
+{
+    OpenedElsewhere().push_back(url);
+    return TRUE;
+}
+
+// Wine's browser helper tries the programs its setting lists; with none there, it ends with a
+// non-zero code, as on a machine without any browser (whatever this machine has installed).
+struct NoBrowserOnTheMachine
+{
+    NoBrowserOnTheMachine()
+    {
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, NULL, 0,
+                          KEY_READ | KEY_WRITE, NULL, &key, NULL);
+        DWORD type = 0;
+        had = key && ::RegQueryValueExA(key, "Browsers", NULL, &type,
+                                        reinterpret_cast<BYTE*>(saved), &size) == ERROR_SUCCESS &&
+              type == REG_SZ;
+        const char none[] = "pexa-no-such-browser";
+        if (key)
+            ::RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(none),
+                             sizeof(none));
+    }
+    ~NoBrowserOnTheMachine()
+    {
+        if (!key)
+            return;
+        if (had)
+            ::RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(saved),
+                             static_cast<DWORD>(strnlen(saved, sizeof(saved) - 1) + 1));
+        else
+            ::RegDeleteValueA(key, "Browsers");
+        ::RegCloseKey(key);
+    }
+    HKEY key = NULL;
+    char saved[512] = "";
+    DWORD size = sizeof(saved) - 1;
+    bool had = false;
+};
+
+// A click on the footer's link as a person gives it: the pointer onto the link's words, then
+// the press and the release.
+void ClickFooterLink(CHelpWnd& help)
+{
+    Pump();
+    help.UpdateWindow();
+    CHyperLinkStatic* link = static_cast<CHyperLinkStatic*>(help.GetDlgItem(0xFFFF));
+    ASSERT_NE(nullptr, link);
+    link->UpdateWindow();
+    ASSERT_GE(link->GetLinkCount(), 1);
+    const RECT r = link->GetLink(0)->rect;
+    POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    POINT screen = at;
+    link->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SendMessageA(link->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    ASSERT_TRUE(link->IsOverLink());
+    ::PostMessageA(link->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::PostMessageA(link->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    Pump();
+}
+
+std::string NoticeText(CHelpWnd& help)
+{
+    char text[URL_MAX_LENGTH + 256] = "";
+    help.NoticeWindow().GetWindowText(text, sizeof(text));
+    return text;
+}
+
+// The footer's link with no browser on the machine: the real shell's open under Wine, whose
+// launcher finds no browser; the notice in the browser's place says so with the address, and
+// reads on the screen. A link a browser opens leaves the window as it was.
+TEST_F(Windows, TheHelpLinkSaysSoWhenNoBrowserOpensIt)
+{
+    const CLSID missing = {0x0badc0de, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    CHelpWnd::SetBrowserClass(&missing);
+    HelpNavigateHook previousHook = SetHelpNavigateHook(RecordNavigation);
+    const char address[] = "http://help.invalid/rules";
+    {
+        CHelpWnd help(&owner, 3);
+        help.SetLinkText(address);
+        ASSERT_TRUE(help.CreateWnd());
+        help.ShowPage(-1);
+        help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const std::string before = NoticeText(help);
+        const UrlOpener previous = SetUrlOpener(OpenedByABrowser);
+        OpenedElsewhere().clear();
+        ClickFooterLink(help);
+        EXPECT_EQ((std::vector<std::string>{address}), OpenedElsewhere());
+        const DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < 500)
+            Pump();
+        EXPECT_EQ(before, NoticeText(help)) << "a link that opened gave a notice";
+        SetUrlOpener(previous);
+    }
+    {
+        NoBrowserOnTheMachine none;
+        LogCapture log;
+        CHelpWnd help(&owner, 3);
+        help.SetLinkText(address);
+        ASSERT_TRUE(help.CreateWnd());
+        help.ShowPage(-1);
+        help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ClickFooterLink(help);
+        const DWORD start = ::GetTickCount();
+        while (NoticeText(help).find(address) == std::string::npos &&
+               ::GetTickCount() - start < URL_LAUNCH_WAIT_MS + 30000)
+        {
+            Pump();
+            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+        }
+        const std::string text = NoticeText(help);
+        ASSERT_NE(std::string::npos, text.find(address)) << "no answer after "
+                                                        << ::GetTickCount() - start << " ms";
+        EXPECT_NE(std::string::npos, text.find("浏览器")) << text;
+        EXPECT_TRUE(log.Contains("【OpenUrl】no browser opened: http://help.invalid/rules"));
+        EXPECT_TRUE(help.IsNoticeShown());
+        Pump();
+        help.UpdateWindow();
+        const screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
+        screenlook::SaveShot(shot, BinDir() + "\\screens\\help-link-no-browser.bmp");
+        RECT r;
+        help.NoticeWindow().GetWindowRect(&r);
+        help.ScreenToClient(&r);
+        EXPECT_GE(screenlook::TextContrast(shot, r), 4.5);
+        // The whole address shows: the notice is inside the window and tall enough for it.
+        RECT client;
+        help.GetClientRect(&client);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, client.bottom);
+        EXPECT_FALSE(help.NoticeLink().IsWindowVisible());
+    }
+    SetHelpNavigateHook(previousHook);
+    CHelpWnd::SetBrowserClass(NULL);
 }
 
 // The help window's footer as a player reads it: the label, then the link beside it, neither
