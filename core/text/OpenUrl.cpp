@@ -84,8 +84,7 @@ void CALLBACK PollLaunchers(HWND, UINT, UINT_PTR, DWORD)
             {
                 done = true;
                 failed = ::GetExitCodeProcess(w.process, &code) && code != 0;
-                if (failed)
-                    g_Log.Log("【OpenUrl】the launcher ended with %lu", (unsigned long)code);
+                g_Log.Log("【OpenUrl】the launcher ended with %lu", (unsigned long)code);
             }
             else if (::GetTickCount() - w.started >= URL_LAUNCH_WAIT_MS)
             {

@@ -541,9 +541,10 @@ BOOL OpenedByABrowser(HWND, const char* url)
 
 // Wine's browser helper tries the programs its setting lists; with none there, it ends with a
 // non-zero code, as on a machine without any browser (whatever this machine has installed).
+// Given a program that starts ("true"), it ends with 0, as when a browser took the page.
 struct NoBrowserOnTheMachine
 {
-    NoBrowserOnTheMachine()
+    explicit NoBrowserOnTheMachine(const char* none = "pexa-no-such-browser")
     {
         ::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, NULL, 0,
                           KEY_READ | KEY_WRITE, NULL, &key, NULL);
@@ -551,10 +552,9 @@ struct NoBrowserOnTheMachine
         had = key && ::RegQueryValueExA(key, "Browsers", NULL, &type,
                                         reinterpret_cast<BYTE*>(saved), &size) == ERROR_SUCCESS &&
               type == REG_SZ;
-        const char none[] = "pexa-no-such-browser";
         if (key)
             ::RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(none),
-                             sizeof(none));
+                             static_cast<DWORD>(strlen(none) + 1));
     }
     ~NoBrowserOnTheMachine()
     {
@@ -627,6 +627,20 @@ TEST_F(Windows, TheHelpLinkSaysSoWhenNoBrowserOpensIt)
             Pump();
         EXPECT_EQ(before, NoticeText(help)) << "a link that opened gave a notice";
         SetUrlOpener(previous);
+        // The real shell, whose launcher hands the page on and ends with 0.
+        NoBrowserOnTheMachine starts("true");
+        LogCapture log;
+        ClickFooterLink(help);
+        const DWORD launched = ::GetTickCount();
+        while (!log.Contains("【OpenUrl】the launcher ended") &&
+               ::GetTickCount() - launched < URL_LAUNCH_WAIT_MS + 30000)
+        {
+            Pump();
+            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+        }
+        EXPECT_TRUE(log.Contains("【OpenUrl】the launcher ended with 0"));
+        Pump();
+        EXPECT_EQ(before, NoticeText(help)) << "a launcher that ended with 0 gave a notice";
     }
     {
         NoBrowserOnTheMachine none;
