@@ -909,11 +909,7 @@ private:
                            msg == LVM_GETTOPINDEX || msg == LVM_GETCOUNTPERPAGE ||
                            msg == LVM_GETCOLUMNWIDTH || msg == HDM_GETITEMCOUNT;
         const bool controlMessage = (msg >= 0x1000 && msg < 0x1400) || msg == WM_NOTIFY;
-        // While a count is answered, the messages the list sends its header come from the
-        // list itself (the thread still counts as handling another thread's message).
-        static int answering = 0;
-        const bool foreign = InSendMessageEx(NULL) != ISMEX_NOSEND && answering == 0;
-        if (controlMessage && !count && foreign)
+        if (controlMessage && !count && InSendMessageEx(NULL) != ISMEX_NOSEND)
         {
             LogCall("refused a control message sent by another thread");
             return 0;
@@ -923,13 +919,8 @@ private:
             SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
             RemovePropA(h, kGuardProp);
         }
-        if (count && foreign)
-            ++answering;
-        const LRESULT result = prev ? CallWindowProcA(prev, h, msg, wParam, lParam)
-                                    : DefWindowProcA(h, msg, wParam, lParam);
-        if (count && foreign)
-            --answering;
-        return result;
+        return prev ? CallWindowProcA(prev, h, msg, wParam, lParam)
+                    : DefWindowProcA(h, msg, wParam, lParam);
     }
 
     static LRESULT CALLBACK InputProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
