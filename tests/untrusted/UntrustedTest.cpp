@@ -111,8 +111,11 @@ std::function<void(ServerConn&)> TableScript(std::function<bool(ServerConn&)> st
         HWND frame = FindChildWindow(kFrameTitle);
         if (!frame)
             return c.Error("no table frame at the end");
+        // The close is posted behind whatever a case posted: the table answers the server
+        // while it works through a flood, so under emulation its queue may still hold tens of
+        // thousands of posted messages here.
         PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (!c.ReadUntil(90000, 0x202))
+        if (!c.ReadUntil(300000, 0x202))
             return c.Error("no leave after the close button");
         c.ReadUntil(10000, 0); // until the client closes its side
     };
