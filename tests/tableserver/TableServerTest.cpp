@@ -61,6 +61,7 @@ public:
     int reconnectChair = -1; // logs in again at another chair
     bool turnClock = true;   // the server's requests carry the turn clock's seconds
     DWORD quietMs = 20000;   // the server's silence after which the client gives up
+    DWORD keepAliveMs = 0;   // sends a keep-alive after that much silence, as the frame does (0: never)
     std::string ticket;      // the lobby's login text its logins carry
     // Called between dropping the connection and logging in again.
     std::function<void()> beforeReconnect;
@@ -209,6 +210,20 @@ public:
         ++reconnects;
     }
 
+    // The server's next message; keep-alives go out while it is silent, if asked for.
+    int Next(TableMsg* m)
+    {
+        for (DWORD quiet = 0;;)
+        {
+            const DWORD wait = keepAliveMs ? std::min(keepAliveMs, quietMs - quiet) : quietMs;
+            const int r = link.Receive(m, wait);
+            quiet += wait;
+            if (r != 0 || !keepAliveMs || quiet >= quietMs)
+                return r;
+            Send(TS_KEEPALIVE, {});
+        }
+    }
+
     // Plays until the wanted hands are over (then leaves) or the server goes quiet.
     void Play(USHORT port, const char* name = "tester")
     {
@@ -218,7 +233,7 @@ public:
         int turns = 0, claimOffers = 0;
         CHMDesCipher des;
         TableMsg m;
-        while (link.Receive(&m, quietMs) == 1)
+        while (Next(&m) == 1)
         {
             ids.push_back(m.id);
             received.push_back(m);
@@ -619,6 +634,26 @@ TEST(TableServer, UnansweredClaimOffersAreWithdrawn)
     EXPECT_TRUE(client.errors.empty()) << client.errors.front();
     EXPECT_GT(client.withdrawals, 0);
     EXPECT_EQ(0, server.refusals()); // the late pass of a withdrawn offer is no fault
+}
+
+// A client that sends its keep-alive more often than an offer lasts still has the offer
+// withdrawn when it leaves it unanswered: the keep-alives do not make the wait start again.
+TEST(TableServer, KeepAlivesDoNotHoldAnUnansweredOfferOpen)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.claimTimeoutMs = 600;
+    opt.transcriptPath = TranscriptPath("keepalive");
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.ignoreClaims = true;
+    client.keepAliveMs = 200;
+    client.quietMs = 30000;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_GT(client.withdrawals, 0);
+    EXPECT_EQ(1u, client.hands.size()) << "the hand did not end";
 }
 
 TEST(TableServer, AutomaticTableEndsHandsByWinsAndByTheExhaustedWall)

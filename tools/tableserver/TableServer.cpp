@@ -171,9 +171,14 @@ bool CTableServer::NextClientMsg(TableMsg* m)
 
 int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
 {
+    // One deadline for the whole wait: the messages taken here and not returned (keep-alives,
+    // phrases, late passes) do not start it again, or a client that sends its keep-alive more
+    // often than the wait is long would hold an offer open for ever.
+    DWORD start = GetTickCount();
     for (;;)
     {
-        int r = m_clientGone ? -1 : m_link.Receive(m, ms);
+        const DWORD spent = GetTickCount() - start;
+        int r = m_clientGone ? -1 : m_link.Receive(m, spent < ms ? ms - spent : 0);
         if (r == 0)
             return 0;
         if (r < 0)
@@ -181,7 +186,10 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
             Log("client gone");
             m_clientGone = true;
             if (Reconnect())
+            {
+                start = GetTickCount(); // the client back: its wait starts again
                 continue;
+            }
             return -1;
         }
         LogMsg('<', m->id, m->body, m->status);
