@@ -265,7 +265,9 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
         if (pick.maximised)
         {
             ASSERT_TRUE(ClickChild(frame, kMaximize));
-            ASSERT_TRUE(WaitFor([&] { return IsZoomed(frame) != 0; }, 60000));
+            // The window is marked maximised before it has its new size; the layout read
+            // below must be the one of the maximised table.
+            ASSERT_TRUE(WaitFor([&] { return IsZoomed(frame) != 0 && LargeClass(frame); }, 60000));
             // A slow machine shows black where the table grew until it is drawn at its size.
             ASSERT_TRUE(WaitFor([&] { return BlackShare(frame) < 2; }, 120000))
                 << "the maximised table is not drawn: " << BlackShare(frame) << "% black";
