@@ -242,7 +242,9 @@ BOOL ShellOpenWatched(HWND owner, const char* target)
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof(info));
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // A failure is told to the player by the window that asked (its notice or our box): the
+    // shell puts up no box of its own first.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.hwnd = LiveOwner(owner);
     info.lpVerb = "open";
     info.lpFile = target;

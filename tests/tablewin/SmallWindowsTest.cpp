@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
+#include <thread>
 
 #include <objidl.h>
 #include <gdiplus.h>
@@ -467,6 +469,79 @@ BOOL RecordOpenedElsewhere(HWND, const char* path)
     return TRUE;
 }
 
+std::string NoticeText(CHelpWnd& help);
+
+// Watches, from a thread of its own, for message boxes of this program that the system puts up
+// by itself (a dialog-class window that was not there when the watch began), answers each one
+// so that the program goes on, and reports their texts.
+class SystemBoxWatch
+{
+public:
+    SystemBoxWatch()
+    {
+        m_seen = Boxes();
+        m_thread = std::thread(
+            [this]
+            {
+                while (!m_stop)
+                {
+                    for (HWND box : Boxes())
+                    {
+                        if (std::find(m_seen.begin(), m_seen.end(), box) != m_seen.end())
+                            continue;
+                        m_seen.push_back(box);
+                        char title[128] = "", text[512] = "";
+                        ::GetWindowTextA(box, title, sizeof(title));
+                        ::EnumChildWindows(box, AddText, reinterpret_cast<LPARAM>(text));
+                        m_texts.push_back(std::string(title) + ": " + text);
+                        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    }
+                    ::Sleep(50);
+                }
+            });
+    }
+    ~SystemBoxWatch() { Stop(); }
+    std::vector<std::string> Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_texts;
+    }
+
+private:
+    static std::vector<HWND> Boxes()
+    {
+        std::vector<HWND> found;
+        ::EnumWindows(AddBox, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static BOOL CALLBACK AddBox(HWND w, LPARAM out)
+    {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        char cls[16] = "";
+        ::GetClassNameA(w, cls, sizeof(cls));
+        if (pid == ::GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && ::IsWindowVisible(w))
+            reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+        return TRUE;
+    }
+    // The box's texts (its title, its buttons' and its lines'), one after another.
+    static BOOL CALLBACK AddText(HWND child, LPARAM out)
+    {
+        char line[256] = "";
+        ::GetWindowTextA(child, line, sizeof(line));
+        char* text = reinterpret_cast<char*>(out);
+        const size_t used = strlen(text);
+        snprintf(text + used, 512 - used, "%s ", line);
+        return TRUE;
+    }
+    std::vector<HWND> m_seen;
+    std::vector<std::string> m_texts;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // The help command on a machine whose browser control never finishes a page (this Wine has no
 // engine behind it): after a few seconds the notice and its link stand where the blank white
 // page was, readable, and a click on the link opens the page in the player's own browser.
@@ -528,9 +603,29 @@ TEST_F(Windows, AHelpPageThatDoesNotLoadGivesWayToTheNoticeAndItsLink)
     Pump();
     char dir[MAX_PATH];
     GetModuleDir(dir);
-    EXPECT_EQ((std::vector<std::string>{std::string(dir) + "\\help\\index.html"}),
-              OpenedElsewhere());
+    const std::string file = std::string(dir) + "\\help\\index.html";
+    EXPECT_EQ((std::vector<std::string>{file}), OpenedElsewhere());
     SetHelpPageOpener(previous);
+    // The same click with the real shell on this machine, which has no program for the page:
+    // the notice says so with the page's file, and no box of the system's own comes up over
+    // the table before it (a player would get the failure twice, the first unskinned).
+    std::vector<std::string> boxes;
+    {
+        SystemBoxWatch watch;
+        ::PostMessageA(link, WM_MOUSEMOVE, 0, at);
+        ::PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(link, WM_LBUTTONUP, 0, at);
+        const DWORD clicked = ::GetTickCount();
+        while (NoticeText(help).find(file) == std::string::npos &&
+               ::GetTickCount() - clicked < URL_LAUNCH_WAIT_MS + 30000)
+        {
+            Pump();
+            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+        }
+        boxes = watch.Stop();
+    }
+    EXPECT_NE(std::string::npos, NoticeText(help).find(file)) << NoticeText(help);
+    EXPECT_TRUE(boxes.empty()) << "the system's own box came up: " << boxes.front();
 }
 
 BOOL OpenedByABrowser(HWND, const char* url)
