@@ -170,11 +170,11 @@ void CCtrlTimer::Draw(HDC)
         SIZE size = BitmapSize(theme->m_hTimer[3]);
         int fw = size.cx / 13, fh = size.cy;
         int frameIndex = (m_nCounter >= 0 && m_nCounter < 13) ? m_nCounter : 0;
-        // The sandglass strip keys its background out with magenta: copied transparently,
-        // so the clock's face shows around it.
+        // Each frame of the strip carries the face behind it: copied as it is, through the
+        // theme's memory DC (which the animation thread draws through too).
         CAnimTableLock hold(view);
-        theme->TransparentBltBitmap(m_image.dc, (cw - fw) / 2 + 1, (ch - fh) / 2 + 1, fw, fh,
-                                    theme->m_hTimer[3], frameIndex * fw, 0, RGB(255, 0, 255));
+        theme->BltBitmap(m_image.dc, (cw - fw) / 2 + 1, (ch - fh) / 2 + 1, fw, fh,
+                         theme->m_hTimer[3], frameIndex * fw, 0, SRCCOPY);
     }
 }
 

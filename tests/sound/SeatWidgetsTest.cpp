@@ -117,6 +117,65 @@ TEST_F(ClockTest, OtherViewsLookOnAndLargeValues)
     EXPECT_TRUE(clock.IsWindowVisible());
 }
 
+// On every felt, each sandglass frame lies on the clock's face with no seam and no key colour,
+// and the sand runs: at the middle of each edge of the frame's square, the pixels just inside
+// and just outside are the face's, and the frames differ.
+TEST_F(ClockTest, TheSandglassSitsOnTheFaceOnEveryFelt)
+{
+    auto alike = [](COLORREF a, COLORREF b)
+    {
+        return abs(GetRValue(a) - GetRValue(b)) <= 12 && abs(GetGValue(a) - GetGValue(b)) <= 12 &&
+               abs(GetBValue(a) - GetBValue(b)) <= 12;
+    };
+    for (int felt = 0; felt < 4; ++felt)
+    {
+        const std::string name = "default" + std::to_string(felt);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fixture.theme.SetTheme(name.c_str()));
+        clock.SetSkin(&fixture.theme);
+        clock.Start(CLOCK_MODE_SANDGLASS, 0);
+        const int cw = clock.GetImageSize().cx, ch = clock.GetImageSize().cy;
+        const SIZE strip = BitmapSize(fixture.theme.m_hTimer[3]);
+        const int fw = strip.cx / 13, fh = strip.cy;
+        ASSERT_GT(fw, 2);
+        const int x0 = (cw - fw) / 2 + 1, y0 = (ch - fh) / 2 + 1;
+        const int cx = x0 + fw / 2, cy = y0 + fh / 2;
+        const struct
+        {
+            int inX, inY, outX, outY;
+        } edges[] = {{x0, cy, x0 - 1, cy},
+                     {x0 + fw - 1, cy, x0 + fw, cy},
+                     {cx, y0, cx, y0 - 1},
+                     {cx, y0 + fh - 1, cx, y0 + fh}};
+        HDC image = clock.GetMemDC();
+        std::vector<std::vector<COLORREF>> middles;
+        for (int f = 0; f < 13; ++f)
+        {
+            for (const auto& e : edges)
+                EXPECT_TRUE(alike(GetPixel(image, e.inX, e.inY), GetPixel(image, e.outX, e.outY)))
+                    << "frame " << f << " at " << e.inX << "," << e.inY;
+            int keyed = 0;
+            for (int y = y0; y < y0 + fh; ++y)
+                for (int x = x0; x < x0 + fw; ++x)
+                    keyed += GetPixel(image, x, y) == RGB(255, 0, 255) ? 1 : 0;
+            EXPECT_EQ(keyed, 0) << "frame " << f;
+            std::vector<COLORREF> middle;
+            for (int y = y0; y < y0 + fh; ++y)
+                middle.push_back(GetPixel(image, cx, y));
+            middles.push_back(middle);
+            if (f == 6)
+            {
+                PumpMessages(50);
+                RECT area = {20, 20, 20 + cw, 20 + ch};
+                SaveScreenPng(area, ("clock_sandglass_" + name).c_str());
+            }
+            Tick(CLOCK_TIMER_SANDGLASS);
+        }
+        EXPECT_EQ(clock.GetCounter(), 0);
+        EXPECT_NE(middles[0], middles[6]);
+    }
+}
+
 TEST_F(ClockTest, LostSecondsAreClampedBeforeATick)
 {
     struct Case

@@ -585,7 +585,8 @@ def make_theme(out, idx):
             # A compass-like dial: golden rim, dark face, the four winds' ticks, and a
             # bright wedge pointing at the seat whose turn it is (cell 4: the sandglass).
             dd.ellipse((10 * SS, 10 * SS, W - 10 * SS, W - 10 * SS), fill=(214, 168, 80, 255))
-            dd.ellipse((14 * SS, 14 * SS, W - 14 * SS, W - 14 * SS), fill=(36, 28, 20, 235))
+            # The face is opaque: the sandglass frames are composed over it and copied plainly.
+            dd.ellipse((14 * SS, 14 * SS, W - 14 * SS, W - 14 * SS), fill=(36, 28, 20, 255))
             dd.ellipse((30 * SS, 30 * SS, W - 30 * SS, W - 30 * SS), outline=(120, 96, 56, 255), width=SS * 2)
             for tick in range(4):  # (not k: the size factor is used after this loop)
                 a = math.radians(90 * tick)
@@ -629,7 +630,11 @@ def make_theme(out, idx):
             P("mainbutton%d.png" % n, strip)
         for n in range(4, 16):
             Bm("mainbutton%d.bmp" % n, main_button_bitmap(n, big))
-        Bm("timer3.bmp", sandglass(int(60 * k)))
+        # The sandglass frames are copied plainly onto the clock's cell 4, centred one pixel
+        # right and down: each frame carries that part of the cell's face behind it.
+        sg = int(60 * k)
+        at = (cw - sg) // 2 + 1
+        Bm("timer3.bmp", sandglass(sg, tb.crop((4 * cw + at, at, 4 * cw + at + sg, at + sg))), magenta=False)
         for i in range(2):
             Bm("showgroup%d.bmp" % i, button_frames(int(110 * k), int(44 * k), None, 4, base=(230, 210, 150) if i == 0 else (200, 160, 80)))
         rw, rh = (620, 520) if big else (560, 470)
@@ -874,9 +879,13 @@ def inactive_title():
     return img
 
 
-def sandglass(size):
+def sandglass(size, face):
+    """13 frames of the turning sandglass, each drawn over `face` (the clock face behind the
+    frame, opaque: the strip is copied as it is)."""
+    assert face.size == (size, size) and face.split()[3].getextrema()[0] == 255
     strip = Image.new("RGBA", (size * 13, size), (0, 0, 0, 0))
     for f in range(13):
+        strip.paste(face, (f * size, 0))
         img, d = ss_canvas(size, size)
         S = size * SS
         t = f / 12
