@@ -2,6 +2,10 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
+
+#include "core/text/Log.h"
+#include "core/text/Tick.h"
 #include "table/FrameServices.h"
 #include "net/LaunchInfo.h"
 #include "table/GameTheme.h"
@@ -23,6 +27,16 @@ int ShownValue(int counter)
 {
     return counter > 99 ? 99 : counter;
 }
+
+// A tick may show a little before its time on the tick count (the timer and the count step at
+// their own pace): so much early still counts, as for the frame's own timers.
+DWORD Tolerance(DWORD period)
+{
+    return std::min<DWORD>(period / 4, 16);
+}
+
+// How often a refused timer message is logged at most.
+const DWORD kRefusedLogMs = 5000;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CCtrlTimer, CMemImageWnd)
@@ -79,6 +93,63 @@ void CCtrlTimer::OnDestroy()
     CWnd::OnDestroy();
 }
 
+CCtrlTimer::ArmedTimer* CCtrlTimer::Record(UINT_PTR id)
+{
+    if (id == CLOCK_TIMER_COUNTDOWN)
+        return &m_countdownTimer;
+    if (id == CLOCK_TIMER_SANDGLASS)
+        return &m_sandglassTimer;
+    return NULL;
+}
+
+UINT_PTR CCtrlTimer::SetTimer(UINT_PTR id, UINT elapse)
+{
+    ArmedTimer* timer = Record(id);
+    if (!m_hWnd || !timer)
+        return 0;
+    const UINT_PTR set = ::SetTimer(m_hWnd, id, elapse, NULL);
+    if (set)
+    {
+        timer->armed = true;
+        timer->period = std::max<DWORD>(std::min<DWORD>(elapse, USER_TIMER_MAXIMUM),
+                                        USER_TIMER_MINIMUM);
+        timer->armedAt = HMGetTickCount();
+        timer->ticksTaken = 0;
+    }
+    return set;
+}
+
+BOOL CCtrlTimer::KillTimer(UINT_PTR id)
+{
+    if (ArmedTimer* timer = Record(id))
+        timer->armed = false;
+    return m_hWnd ? ::KillTimer(m_hWnd, id) : FALSE;
+}
+
+BOOL CCtrlTimer::TakeTimerTick(UINT_PTR id)
+{
+    const DWORD now = HMGetTickCount();
+    ArmedTimer* timer = Record(id);
+    if (timer && timer->armed)
+    {
+        const unsigned long long elapsed = (DWORD)(now - timer->armedAt);
+        const unsigned long long tick = (elapsed + Tolerance(timer->period)) / timer->period;
+        if (tick > timer->ticksTaken)
+        {
+            timer->ticksTaken = (DWORD)std::min<unsigned long long>(tick, 0xFFFFFFFFull);
+            return TRUE;
+        }
+    }
+    ++m_nRefusedTicks;
+    if (m_dwRefusedLogged == 0 || now - m_dwRefusedLogged >= kRefusedLogMs)
+    {
+        m_dwRefusedLogged = now | 1;
+        g_Log.Log("【CCtrlTimer::OnTimer】timer %u is not set or not due: nothing done (%d so far)",
+                  (unsigned)id, m_nRefusedTicks);
+    }
+    return FALSE;
+}
+
 void CCtrlTimer::Start(int mode, int seconds)
 {
     if (!m_hWnd)
@@ -89,12 +160,12 @@ void CCtrlTimer::Start(int mode, int seconds)
     m_nCounter = seconds;
     ShowWindow(SW_SHOW);
     if (mode >= 0 && mode < CLOCK_MODE_SANDGLASS)
-        SetTimer(CLOCK_TIMER_COUNTDOWN, 1000, NULL);
+        SetTimer(CLOCK_TIMER_COUNTDOWN, 1000);
     else
     {
         m_nMode = CLOCK_MODE_SANDGLASS;
         m_nCounter = 0;
-        SetTimer(CLOCK_TIMER_SANDGLASS, 250, NULL);
+        SetTimer(CLOCK_TIMER_SANDGLASS, 250);
     }
     Redraw();
 }
@@ -180,6 +251,11 @@ void CCtrlTimer::Draw(HDC)
 
 void CCtrlTimer::OnTimer(UINT_PTR id)
 {
+    // Only a tick of the clock's own timers, once its time has come: a timer message posted
+    // by anyone else would count the player's time down (and ask the server to play for him)
+    // or turn the sandglass.
+    if (!TakeTimerTick(id))
+        return;
     IFrameServices* frame = GetFrameServices();
     int lost = 0;
     BOOL pressed = FALSE;
@@ -199,7 +275,7 @@ void CCtrlTimer::OnTimer(UINT_PTR id)
             m_nCounter = 0;
             m_nMode = CLOCK_MODE_SANDGLASS;
             Redraw();
-            SetTimer(CLOCK_TIMER_SANDGLASS, 250, NULL);
+            SetTimer(CLOCK_TIMER_SANDGLASS, 250);
             return;
         }
         m_nCounter -= 1;

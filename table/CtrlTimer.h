@@ -2,7 +2,8 @@
 // it is (modes 0-3: that player's view; timer 100, one tick a second), warns the local player
 // in the last seconds, asks the server to play for the local player when his time runs out,
 // and otherwise shows a turning sandglass (mode 4, timer 110, 13 frames of 250 ms).
-// The clock reads time only through its WM_TIMER messages. GUI thread only.
+// The clock reads time only through its WM_TIMER messages, and acts only on a tick of a timer
+// it set itself whose time has come: the message is any process's to post. GUI thread only.
 #pragma once
 
 #include "table/WidgetSupport.h"
@@ -40,8 +41,29 @@ protected:
     afx_msg LRESULT OnNcHitTest(CPoint point);
     DECLARE_MESSAGE_MAP()
 
+    // The clock's two timers are set and killed only through these (they hide CWnd's), which
+    // keep the record that every timer message is checked against.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
+    BOOL KillTimer(UINT_PTR id);
+
 private:
     void Redraw();
+    // TRUE, and the tick counted, when the timer is set and a tick of it is due that it has
+    // not had yet; anything else is refused (and logged now and then).
+    BOOL TakeTimerTick(UINT_PTR id);
+
+    struct ArmedTimer
+    {
+        bool armed = false;
+        DWORD period = 0;     // ms
+        DWORD armedAt = 0;    // tick count when set
+        DWORD ticksTaken = 0; // periods already acted on
+    };
+    ArmedTimer* Record(UINT_PTR id);
+    ArmedTimer m_countdownTimer;
+    ArmedTimer m_sandglassTimer;
+    int m_nRefusedTicks = 0;
+    DWORD m_dwRefusedLogged = 0; // when a refused tick was last logged
 
     int m_nMode;
     int m_nCounter;

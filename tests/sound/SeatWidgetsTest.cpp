@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/HMRandom.h"
+#include "core/text/Tick.h"
 #include "net/LaunchInfo.h"
 #include "sound/SoundTestSupport.h"
 #include "sound/TableThemeFixture.h"
@@ -12,6 +13,13 @@
 
 namespace
 {
+
+// The clock acts only on ticks whose time has come: the tests move this clock on.
+DWORD g_clockNow = 500000;
+DWORD ClockNow()
+{
+    return g_clockNow;
+}
 
 class ClockTest : public ::testing::Test
 {
@@ -27,14 +35,24 @@ protected:
                                    WS_CHILD | WS_VISIBLE, 20, 20, cw, ch, host, NULL));
         savedSeat = g_LaunchInfo.seat;
         g_LaunchInfo.seat = 3; // chair 3, shown at view 3
+        savedTicks = SetTickSource(ClockNow);
     }
     void TearDown() override
     {
+        SetTickSource(savedTicks);
         g_LaunchInfo.seat = savedSeat;
         clock.DestroyWindow();
         DestroyWindow(host);
     }
-    void Tick(UINT_PTR id) { clock.SendMessage(WM_TIMER, id, 0); }
+    // The timer's period passes, then its tick comes (the clock's own timer, which comes on
+    // the system's time, finds no tick due on this clock).
+    void Tick(UINT_PTR id)
+    {
+        g_clockNow += id == CLOCK_TIMER_COUNTDOWN ? 1000 : 250;
+        clock.SendMessage(WM_TIMER, id, 0);
+    }
+    // A timer message that comes with no time passed.
+    void Early(UINT_PTR id) { clock.SendMessage(WM_TIMER, id, 0); }
     std::pair<int, int> Digits()
     {
         int tens, units;
@@ -47,14 +65,12 @@ protected:
     HWND host = NULL;
     CCtrlTimer clock;
     DWORD savedSeat = 0;
+    HMTickSource savedTicks = NULL;
 };
 
 TEST_F(ClockTest, LocalCountdownWarnsThenAsksForAutomaticPlay)
 {
     clock.Start(3, 15);
-    // The ticks come from the test: the clock's own second, had it come in the pump below (a
-    // loaded machine can take that long to get there), would count once more than they do.
-    clock.KillTimer(CLOCK_TIMER_COUNTDOWN);
     EXPECT_EQ(Digits(), std::make_pair(1, 5));
     PumpMessages(50);
     RECT area = {20, 20, 20 + clock.GetImageSize().cx, 20 + clock.GetImageSize().cy};
@@ -86,6 +102,7 @@ TEST_F(ClockTest, LocalCountdownWarnsThenAsksForAutomaticPlay)
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 1}));
     PumpMessages(50);
     SaveScreenPng(area, "clock_sandglass");
+
 }
 
 TEST_F(ClockTest, OtherViewsLookOnAndLargeValues)
@@ -174,6 +191,47 @@ TEST_F(ClockTest, TheSandglassSitsOnTheFaceOnEveryFelt)
         EXPECT_EQ(clock.GetCounter(), 0);
         EXPECT_NE(middles[0], middles[6]);
     }
+}
+
+// A timer message is anyone's to send: one of a timer the clock has not set, or that comes
+// before its time, moves neither the countdown nor the sandglass, and asks nothing of the
+// server; the clock's own ticks still count afterwards.
+TEST_F(ClockTest, OnlyItsOwnDueTicksMoveTheClock)
+{
+    clock.Start(3, 1);
+    for (UINT_PTR id : {CLOCK_TIMER_COUNTDOWN, CLOCK_TIMER_SANDGLASS, (UINT_PTR)7})
+        for (int i = 0; i < 5; ++i)
+            Early(id);
+    EXPECT_EQ(clock.GetCounter(), 1);
+    EXPECT_EQ(clock.GetMode(), 3);
+    EXPECT_EQ(Warnings(), 0);
+    Tick(CLOCK_TIMER_COUNTDOWN);
+    EXPECT_EQ(clock.GetCounter(), 0);
+    Early(CLOCK_TIMER_COUNTDOWN); // the same second again
+    EXPECT_EQ(fixture.frame.Count("SendTrusteeRequest"), 0);
+    EXPECT_EQ(clock.GetMode(), 3);
+    Tick(CLOCK_TIMER_COUNTDOWN);
+    EXPECT_EQ(fixture.frame.Count("SendTrusteeRequest"), 1);
+    EXPECT_EQ(clock.GetMode(), CLOCK_MODE_SANDGLASS);
+
+    // The sandglass: the countdown's timer is gone, and a frame is had once per period.
+    g_clockNow += 5000;
+    Early(CLOCK_TIMER_COUNTDOWN);
+    EXPECT_EQ(clock.GetMode(), CLOCK_MODE_SANDGLASS);
+    EXPECT_EQ(fixture.frame.Count("SendTrusteeRequest"), 1);
+    Early(CLOCK_TIMER_SANDGLASS); // 20 periods late: one frame
+    Early(CLOCK_TIMER_SANDGLASS);
+    EXPECT_EQ(clock.GetCounter(), 1);
+    Tick(CLOCK_TIMER_SANDGLASS);
+    EXPECT_EQ(clock.GetCounter(), 2);
+
+    // Stopped: no timer is set, whatever time passes.
+    clock.Stop();
+    g_clockNow += 60000;
+    Early(CLOCK_TIMER_SANDGLASS);
+    Early(CLOCK_TIMER_COUNTDOWN);
+    EXPECT_EQ(clock.GetCounter(), 2);
+    EXPECT_EQ(clock.GetMode(), CLOCK_MODE_SANDGLASS);
 }
 
 TEST_F(ClockTest, LostSecondsAreClampedBeforeATick)

@@ -14,6 +14,7 @@
 
 #include "../net/ScriptedServer.h"
 #include "../shell/ShellTestSupport.h"
+#include "support/ScreenLook.h"
 #include "support/TestFiles.h"
 
 namespace
@@ -584,4 +585,75 @@ TEST(NeighbourProcess, PostedSocketNoticesNeitherCloseNorStallTheTable)
     ChildRun run = RunAgainst(server);
     EXPECT_TRUE(run.exited);
     EXPECT_TRUE(server.errors().empty()) << Failures(server, run); // answered, then left
+}
+
+// Another process posts the turn clock's own timer messages during the player's turn: the
+// countdown's (100) more times than the turn has seconds, then the sandglass's (110). Neither
+// moves the clock: it shows what it showed, and the server is not asked to play for the
+// player. The clock still counts a turn down by its own timer: a turn of two seconds runs
+// out, and then the server is asked, once.
+TEST(NeighbourProcess, PostedClockTimersMoveNeitherTheCountdownNorTheSandglass)
+{
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            HWND frame = FindChildWindow(kFrameTitle);
+            if (!frame)
+                return Fail(c, "no table frame");
+            // Four players, every one ready, and the hand on (table mode 2); then the player's
+            // own turn (chair 0: seat 1 of the launch record) of 200 s, whose clock shows 99
+            // for 101 s.
+            std::string users = U32(4);
+            for (int chair = 0; chair < 4; ++chair)
+            {
+                std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
+                users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
+            }
+            c.Send(0xB066, users);
+            c.Send(0xB021, Words({16}));
+            std::string rule(184, '\0');
+            for (int chair = 0; chair < 4; ++chair)
+                rule[(41 + chair) * 4] = 1;
+            c.Send(0xB002, rule);
+            c.Send(0xB021, Words({2}));
+            c.Send(0xB014, Words({0, 1, 0x20, 200}));
+            if (!StillAnswers(c))
+                return Fail(c, "no answer after the turn");
+            HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
+            if (!clock || !IsWindowVisible(clock))
+                return Fail(c, "no turn clock on the table");
+            c.ReadFor(1000); // the clock has painted
+            const screenlook::Shot before = screenlook::ReadShot(clock);
+            if (before.Empty())
+                return Fail(c, "no picture of the clock");
+            for (int i = 0; i < 210; ++i)
+                PostMessageA(clock, WM_TIMER, 100, 0);
+            for (int i = 0; i < 20; ++i)
+                PostMessageA(clock, WM_TIMER, 110, 0);
+            if (!StillAnswers(c))
+                return Fail(c, "no answer after the posted timers");
+            // The table answers the server while posted messages wait (its pulse), so the
+            // picture is watched for a while: a clock that took the posts turns away from 99.
+            for (int look = 0; look < 20; ++look)
+            {
+                c.ReadFor(200);
+                if (screenlook::ReadShot(clock).pixels != before.pixels)
+                    return Fail(c, "the clock's picture changed under the posted timers");
+            }
+            // A turn of 2 s, which the clock's own timer runs out: not before its three ticks.
+            c.Send(0xB014, Words({0, 2, 0x20, 2}));
+            const DWORD sent = GetTickCount();
+            if (!c.ReadUntil(60000, 0x21B))
+                return Fail(c, "the clock did not run out by itself");
+            if (GetTickCount() - sent < 2000)
+                return Fail(c, "the server was asked to play before the turn ran out");
+            return true;
+        }));
+    RegisterStandInControls(); // the players' avatars
+    ChildRun run = RunAgainst(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+    std::vector<DWORD> ids = SentIds(server);
+    EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 0x21Bu)) << Failures(server, run);
+    EXPECT_TRUE(Contains(run.log, "CCtrlTimer::OnTimer")) << Failures(server, run);
 }
