@@ -636,13 +636,15 @@ TEST(TableServer, UnansweredClaimOffersAreWithdrawn)
     EXPECT_EQ(0, server.refusals()); // the late pass of a withdrawn offer is no fault
 }
 
-// A client that sends its keep-alive more often than an offer lasts still has the offer
-// withdrawn when it leaves it unanswered: the keep-alives do not make the wait start again.
-TEST(TableServer, KeepAlivesDoNotHoldAnUnansweredOfferOpen)
+// Keep-alives tell the server the client is there, and nothing more: a client that only sends
+// them while it thinks is not dropped as silent, but a claim offer it leaves unanswered is
+// still withdrawn when its time is up (the keep-alives do not make that wait start again).
+TEST(TableServer, KeepAlivesKeepTheClientButDoNotHoldAnOfferOpen)
 {
     TableServerOptions opt;
     opt.seed = 5;
     opt.claimTimeoutMs = 600;
+    opt.clientTimeoutMs = 1500;
     opt.transcriptPath = TranscriptPath("keepalive");
     CTableServer server(opt);
     BotClient client;
@@ -650,8 +652,19 @@ TEST(TableServer, KeepAlivesDoNotHoldAnUnansweredOfferOpen)
     client.ignoreClaims = true;
     client.keepAliveMs = 200;
     client.quietMs = 30000;
+    // Thinks over its first turn for twice the server's silence limit, sending keep-alives.
+    client.misbehave = [](BotClient& c, int)
+    {
+        for (int i = 0; i < 15; ++i)
+        {
+            Sleep(200);
+            c.Send(TS_KEEPALIVE, {});
+        }
+    };
     EXPECT_EQ(1, PlayAgainst(server, client));
     EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    EXPECT_EQ(std::string::npos, ReadFile(opt.transcriptPath).find("client silent"))
+        << "the thinking client was dropped";
     EXPECT_GT(client.withdrawals, 0);
     EXPECT_EQ(1u, client.hands.size()) << "the hand did not end";
 }

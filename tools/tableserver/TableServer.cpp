@@ -169,11 +169,13 @@ bool CTableServer::NextClientMsg(TableMsg* m)
     return r == 1;
 }
 
-int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
+int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms, bool answerWindow)
 {
-    // One deadline for the whole wait: the messages taken here and not returned (keep-alives,
-    // phrases, late passes) do not start it again, or a client that sends its keep-alive more
-    // often than the wait is long would hold an offer open for ever.
+    // A wait for silence starts again with every message the client sends (keep-alives and
+    // phrases too: the client is there). A window for an answer (a claim offer, the multiplier
+    // choice) has one deadline: the messages taken here and not returned do not start it
+    // again, or a client that sends its keep-alive more often than the window is long would
+    // hold an offer open for ever.
     DWORD start = GetTickCount();
     for (;;)
     {
@@ -193,6 +195,8 @@ int CTableServer::NextClientMsgWithin(TableMsg* m, DWORD ms)
             return -1;
         }
         LogMsg('<', m->id, m->body, m->status);
+        if (!answerWindow)
+            start = GetTickCount();
         if (m->id == TS_KEEPALIVE)
             continue;
         if (m->id == TS_WATCH)
@@ -529,7 +533,8 @@ bool CTableServer::WaitReady()
         {
             // Once ready, the client has the offer's time (and a little more) to choose.
             int got = NextClientMsgWithin(&m, ready ? (TS_MULTIPLE_SECONDS + 5) * 1000
-                                                    : m_opt.clientTimeoutMs);
+                                                    : m_opt.clientTimeoutMs,
+                                          ready);
             if (got < 0)
                 return false;
             if (got == 0)
@@ -648,7 +653,7 @@ int CTableServer::NextAnswer(TableMsg* m, bool afterRefusal)
         return NextClientMsg(m) ? 1 : -1;
     // After a refusal the client may still send the right answer; when it stays silent it is
     // waiting for a table it no longer has.
-    return NextClientMsgWithin(m, m_opt.recoverMs);
+    return NextClientMsgWithin(m, m_opt.recoverMs, true);
 }
 
 bool CTableServer::RecoverClient(int* tries)
@@ -834,7 +839,7 @@ int CTableServer::OfferToClient(int flags, int fromChair, int code, bool kong, T
     int got;
     for (;;)
     {
-        got = NextClientMsgWithin(m, m_opt.claimTimeoutMs);
+        got = NextClientMsgWithin(m, m_opt.claimTimeoutMs, true);
         if (got < 0)
             break;
         if (got == 0)

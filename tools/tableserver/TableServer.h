@@ -250,7 +250,7 @@ private:
     // Next client message that is not a keep-alive; false when the client is gone.
     bool NextClientMsg(TableMsg* m);
     // The same with a time limit: 1 a message, 0 none in time, -1 the client is gone.
-    int NextClientMsgWithin(TableMsg* m, DWORD ms);
+    int NextClientMsgWithin(TableMsg* m, DWORD ms, bool answerWindow = false);
 
     // An answer to request serial of chair: an id that fits, its body size, chair and serial.
     // What does not fit is refused with a log line.
