@@ -9,14 +9,28 @@
 // received lines, so it is listed once, after the sender's name ("[name]：line", the form of a
 // received line): the user's own name, field 1 of the identity record of method 47.
 //
+// The chat server's host and port (properties 18 and 19) and method 35 connect the control
+// to a chat service, on a thread of its own: what the service says of each user (nickname and
+// state, platform/VODuvaRa/ChatWire.h) fills the user list's 昵称 and 状态 columns of the row of
+// that name, at once or when the row is made. A service that cannot be reached leaves the list
+// as it is; the call log then gets one line ("note chat service: ...").
+//
 // Every dispatch call is logged as "<kind> <id>(<args>)", kind call, get or put; texts are
 // quoted. Methods that return BOOL answer TRUE unless a test scripted another value.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "platform/AxStandIn/StandInControl.h"
+#include "platform/VODuvaRa/ChatWire.h"
 
 #include <commctrl.h>
 #include <string.h>
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include <cstdio>
 #include <new>
@@ -53,10 +67,223 @@ std::string BoundedText(const void* p)
     return std::string(c, n);
 }
 
+// The control's window hears of new entries through this message.
+const UINT kChatNotice = WM_APP + 0x51;
+// How long a connection to the chat service may take.
+const DWORD kConnectMs = 10000;
+
+// Entries by user name, the newest kChatEntriesMax: a newer entry of a name takes the place of
+// the older one; a new name beyond the bound pushes the oldest name out.
+class CChatEntries
+{
+public:
+    void Put(const ChatUserEntry& e)
+    {
+        const std::string key = ChatNameKey(e.name);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end())
+        {
+            it->second = e;
+            return;
+        }
+        if (m_order.size() >= kChatEntriesMax)
+        {
+            m_entries.erase(m_order.front());
+            m_order.pop_front();
+        }
+        m_order.push_back(key);
+        m_entries[key] = e;
+    }
+    const ChatUserEntry* Find(const std::string& name) const
+    {
+        auto it = m_entries.find(ChatNameKey(name));
+        return it != m_entries.end() ? &it->second : NULL;
+    }
+    bool Empty() const { return m_order.empty(); }
+    // In the order they came.
+    template <class F> void Each(F f) const
+    {
+        for (const std::string& key : m_order)
+            f(m_entries.at(key));
+    }
+
+private:
+    std::map<std::string, ChatUserEntry> m_entries;
+    std::deque<std::string> m_order;
+};
+
+// One connection to the chat service, shared by the control (GUI thread) and its worker
+// thread. The worker gathers the entries it reads and tells the control's window once; the
+// control takes them all when it hears.
+struct ChatLink
+{
+    std::mutex lock;
+    HWND window = NULL; // the control's window (NULL: none now)
+    bool stop = false;  // the control let the connection go
+    bool told = false;  // a notice is on its way to the window
+    CChatEntries fresh; // entries the control has not taken yet
+    std::string host;
+    unsigned short port = 0;
+};
+
+void Publish(ChatLink& link, const ChatUserEntry& e)
+{
+    std::lock_guard<std::mutex> hold(link.lock);
+    if (link.stop)
+        return;
+    link.fresh.Put(e);
+    if (!link.told && link.window != NULL)
+        link.told = PostMessageA(link.window, kChatNotice, 0, 0) != FALSE;
+}
+
+bool Stopped(ChatLink& link)
+{
+    std::lock_guard<std::mutex> hold(link.lock);
+    return link.stop;
+}
+
+// Waits up to ms for the socket to become readable (read) or connected (!read), in short
+// steps that look at the stop flag: 1 ready, 0 not yet, -1 failed or stopped.
+int WaitSocket(ChatLink& link, SOCKET s, bool read, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        if (Stopped(link))
+            return -1;
+        fd_set ready, failed;
+        FD_ZERO(&ready);
+        FD_ZERO(&failed);
+        FD_SET(s, &ready);
+        FD_SET(s, &failed);
+        timeval step = {0, 200 * 1000};
+        int n = select(0, read ? &ready : NULL, read ? NULL : &ready, &failed, &step);
+        if (n < 0 || FD_ISSET(s, &failed))
+            return -1;
+        if (n > 0)
+            return 1;
+        if (GetTickCount() - start >= ms)
+            return 0;
+    }
+}
+
+// Connects to host:port; INVALID_SOCKET when the service cannot be reached.
+SOCKET ConnectService(ChatLink& link)
+{
+    addrinfo hints;
+    memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    char port[8];
+    snprintf(port, sizeof(port), "%u", static_cast<unsigned>(link.port));
+    addrinfo* found = NULL;
+    if (getaddrinfo(link.host.c_str(), port, &hints, &found) != 0 || found == NULL)
+        return INVALID_SOCKET;
+    SOCKET s = INVALID_SOCKET;
+    for (addrinfo* a = found; a != NULL && s == INVALID_SOCKET && !Stopped(link); a = a->ai_next)
+    {
+        s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (s == INVALID_SOCKET)
+            continue;
+        u_long on = 1;
+        ioctlsocket(s, FIONBIO, &on);
+        bool connected = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
+        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK)
+        {
+            int error = 0, size = sizeof(error);
+            connected = WaitSocket(link, s, false, kConnectMs) == 1 &&
+                        getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
+                                   &size) == 0 &&
+                        error == 0;
+        }
+        if (!connected)
+        {
+            closesocket(s);
+            s = INVALID_SOCKET;
+        }
+    }
+    freeaddrinfo(found);
+    return s;
+}
+
+// Reads the service's lines until it closes or the control lets go. A line longer than the
+// bound is dropped whole, up to its end; a line that is no entry is dropped.
+void ReadService(ChatLink& link, SOCKET s)
+{
+    std::string line;
+    bool skipping = false; // inside a line too long to keep
+    char buf[512];
+    for (;;)
+    {
+        if (WaitSocket(link, s, true, INFINITE) != 1)
+            return;
+        const int n = recv(s, buf, sizeof(buf), 0);
+        if (n == 0 || (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK))
+            return;
+        for (int i = 0; i < n; ++i)
+        {
+            if (buf[i] == '\n')
+            {
+                ChatUserEntry e;
+                if (!skipping && ParseChatUser(line, &e))
+                    Publish(link, e);
+                line.clear();
+                skipping = false;
+            }
+            else if (skipping)
+                continue;
+            else if (line.size() + 1 >= kChatLineMax)
+            {
+                line.clear();
+                skipping = true;
+            }
+            else
+                line += buf[i];
+        }
+    }
+}
+
+DWORD WINAPI ChatWorker(LPVOID param)
+{
+    HMODULE self = NULL;
+    {
+        std::unique_ptr<std::shared_ptr<ChatLink>> held(
+            static_cast<std::shared_ptr<ChatLink>*>(param));
+        std::shared_ptr<ChatLink> link = *held;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&ChatWorker), &self);
+        WSADATA wsa;
+        if (WSAStartup(MAKEWORD(2, 2), &wsa) == 0)
+        {
+            SOCKET s = ConnectService(*link);
+            if (s != INVALID_SOCKET)
+            {
+                ReadService(*link, s);
+                closesocket(s);
+            }
+            else if (!Stopped(*link))
+            {
+                char line[128];
+                snprintf(line, sizeof(line), "note chat service: no connection to %.60s:%u",
+                         link->host.c_str(), static_cast<unsigned>(link->port));
+                LogCall(line);
+            }
+            WSACleanup();
+        }
+    }
+    // The reference StartLink took for this thread.
+    if (self != NULL)
+        FreeLibraryAndExitThread(self, 0);
+    return 0;
+}
+
 class CChatControl : public CStandInControl
 {
 public:
     CChatControl() : CStandInControl(CLSID_ChatControl, DIID_ChatEvents, "PexaStandInChat") {}
+    ~CChatControl() override { StopLink(); }
 
     HRESULT OnInvoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) override
     {
@@ -70,7 +297,8 @@ public:
                 LogCall("put 18(" + Quote(m_host) + ")");
                 return S_OK;
             case 19:
-                m_port = ArgLong(p, 0);
+                // A port travels as a short: ports above 32767 arrive negative.
+                m_port = ArgLong(p, 0) & 0xFFFF;
                 snprintf(buf, sizeof(buf), "put 19(%ld)", m_port);
                 LogCall(buf);
                 return S_OK;
@@ -104,6 +332,7 @@ public:
         {
         case 35: // connect to the chat server
             LogCall("call 35()");
+            StartLink();
             return Bool(r, id);
         case 41: LogCall("call 41()"); return S_OK;
         case 44:
@@ -247,12 +476,21 @@ public:
         RECT rc;
         GetClientRect(hWnd, &rc);
         Layout(rc.right, rc.bottom);
+        if (m_link)
+        {
+            // Entries that came while the control had no window are told to this one.
+            std::lock_guard<std::mutex> hold(m_link->lock);
+            m_link->window = hWnd;
+            if (!m_link->fresh.Empty() && !m_link->told)
+                m_link->told = PostMessageA(hWnd, kChatNotice, 0, 0) != FALSE;
+        }
     }
 
     LRESULT OnWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override
     {
         switch (msg)
         {
+        case kChatNotice: TakeEntries(); return 0;
         case WM_SIZE: Layout(LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_NOTIFY:
         {
@@ -286,6 +524,91 @@ public:
     }
 
 private:
+    // Connects to the chat service at the host and port set, letting an earlier connection go.
+    // Nothing without a host or a port.
+    void StartLink()
+    {
+        StopLink();
+        if (m_host.empty() || m_port <= 0)
+            return;
+        std::shared_ptr<ChatLink> link = std::make_shared<ChatLink>();
+        link->host = m_host.substr(0, 255);
+        link->port = static_cast<unsigned short>(m_port);
+        link->window = Window();
+        // The thread keeps this module loaded until it ends (FreeLibraryAndExitThread).
+        HMODULE self = NULL;
+        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                reinterpret_cast<LPCSTR>(&ChatWorker), &self))
+            return;
+        std::shared_ptr<ChatLink>* param = new (std::nothrow) std::shared_ptr<ChatLink>(link);
+        HANDLE thread =
+            param ? CreateThread(NULL, 0, ChatWorker, param, 0, NULL) : static_cast<HANDLE>(NULL);
+        if (thread == NULL)
+        {
+            delete param;
+            FreeLibrary(self);
+            return;
+        }
+        CloseHandle(thread);
+        m_link = link;
+    }
+
+    void StopLink()
+    {
+        if (!m_link)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(m_link->lock);
+            m_link->stop = true;
+            m_link->window = NULL;
+        }
+        m_link.reset();
+    }
+
+    // The entries the worker gathered: each fills its row now, or waits for its row.
+    void TakeEntries()
+    {
+        if (!m_link)
+            return;
+        CChatEntries taken;
+        {
+            std::lock_guard<std::mutex> hold(m_link->lock);
+            std::swap(taken, m_link->fresh);
+            m_link->told = false;
+        }
+        taken.Each(
+            [this](const ChatUserEntry& e)
+            {
+                m_known.Put(e);
+                long row = FindUser(e.name);
+                if (row >= 0)
+                    ShowEntry(row, e);
+            });
+    }
+
+    // Columns 1 and 2 of a row: the user's nickname and state.
+    void ShowEntry(long row, const ChatUserEntry& e)
+    {
+        const std::string* texts[2] = {&e.nick, &e.state};
+        for (int column = 1; column <= 2; ++column)
+        {
+            char now[64] = "";
+            LVITEMA get;
+            memset(&get, 0, sizeof(get));
+            get.iSubItem = column;
+            get.pszText = now;
+            get.cchTextMax = sizeof(now);
+            SendMessageA(m_users, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&get));
+            if (*texts[column - 1] == now)
+                continue;
+            LVITEMA set;
+            memset(&set, 0, sizeof(set));
+            set.iSubItem = column;
+            set.pszText = const_cast<char*>(texts[column - 1]->c_str());
+            SendMessageA(m_users, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&set));
+        }
+    }
+
     HRESULT Bool(VARIANT* r, DISPID id)
     {
         if (r)
@@ -309,12 +632,36 @@ private:
             MoveWindow(m_users, cx - usersW, 0, usersW, cy, TRUE);
             MoveWindow(m_lines, 0, 0, cx - usersW, cy - inputH, TRUE);
             MoveWindow(m_input, 0, cy - inputH, cx - usersW, inputH, TRUE);
+            SizeColumns();
             return;
         }
         int usersH = cy / 3;
         MoveWindow(m_users, 0, 0, cx, usersH, TRUE);
         MoveWindow(m_lines, 0, usersH, cx, cy - usersH - inputH, TRUE);
         MoveWindow(m_input, 0, cy - inputH, cx, inputH, TRUE);
+        SizeColumns();
+    }
+
+    // The user list's columns across its width: the state and the number as wide as their
+    // texts need, the name and the nickname sharing the rest.
+    void SizeColumns()
+    {
+        RECT rc;
+        GetClientRect(m_users, &rc);
+        HDC dc = GetDC(m_users);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(m_users, WM_GETFONT, 0, 0)));
+        SIZE state = {0, 0}, number = {0, 0};
+        GetTextExtentPoint32A(dc, "游戏中", static_cast<int>(strlen("游戏中")), &state);
+        GetTextExtentPoint32A(dc, "00000", 5, &number);
+        SelectObject(dc, old);
+        ReleaseDC(m_users, dc);
+        const int pad = 16;
+        const int stateW = state.cx + pad, numberW = number.cx + pad;
+        const int rest = std::max(static_cast<int>(rc.right) - stateW - numberW, 100);
+        const int widths[4] = {rest * 11 / 20, rest - rest * 11 / 20, stateW, numberW};
+        for (int i = 0; i < 4; ++i)
+            SendMessageA(m_users, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(widths[i], 0));
     }
 
     static int LineHeight(HFONT font)
@@ -497,6 +844,9 @@ private:
                 SendMessageA(m_users, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it)));
             if (row < 0)
                 return -1;
+            // What the chat service said of this user before the row was made.
+            if (const ChatUserEntry* known = m_known.Find(name))
+                ShowEntry(row, *known);
         }
         char num[16];
         snprintf(num, sizeof(num), "%ld", number);
@@ -554,10 +904,10 @@ private:
     static LRESULT CALLBACK GuardProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         WNDPROC prev = reinterpret_cast<WNDPROC>(GetPropA(h, kGuardProp));
-        // The counts carry no pointer: another program may read them (a test does).
+        // The counts and widths carry no pointer: another program may read them (a test does).
         const bool count = msg == LVM_GETITEMCOUNT || msg == LVM_GETSELECTEDCOUNT ||
                            msg == LVM_GETTOPINDEX || msg == LVM_GETCOUNTPERPAGE ||
-                           msg == HDM_GETITEMCOUNT;
+                           msg == LVM_GETCOLUMNWIDTH || msg == HDM_GETITEMCOUNT;
         const bool controlMessage = (msg >= 0x1000 && msg < 0x1400) || msg == WM_NOTIFY;
         if (controlMessage && !count && InSendMessageEx(NULL) != ISMEX_NOSEND)
         {
@@ -599,6 +949,8 @@ private:
     long m_port = 0;
     std::string m_me;   // the user's name
     std::string m_sent; // the user's last line on its way to the chat server
+    std::shared_ptr<ChatLink> m_link; // the connection to the chat service (none: empty)
+    CChatEntries m_known;             // what the chat service said of each user
 };
 
 CStandInControl* CreateChat()

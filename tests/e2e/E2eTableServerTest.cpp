@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "E2eSupport.h"
+#include "support/ListLook.h"
 #include "support/ScreenLook.h"
 #include "support/TestFiles.h"
 #include "tools/tableserver/TableServer.h"
@@ -329,7 +330,9 @@ BOOL CALLBACK FindList(HWND w, LPARAM)
 
 // The result window as the player reads it after a win at the local table: the first number
 // column (番数) shows the winner's fans on the winner's row and 0 on every other; and the chat
-// pane's player list holds the four players at the table, all four in sight at once. The real
+// pane's player list holds the four players at the table, all four in sight at once, each with
+// the nickname and state the table's chat service tells (the launch record names it as the
+// chat server), as the screen shows them. The real
 // program plays without automatic play: it declares itself ready as the rule asks, and a
 // one-second turn clock hands every request it lets run out to the server, so the result stays
 // up for its countdown.
@@ -354,6 +357,8 @@ TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
     RegisterStandInControls();
     ChildOptions o;
     o.args = LaunchArgs(server.port(), "2", "1");
+    o.args[9] = "127.0.0.1";
+    o.args[10] = std::to_string(server.chatPort());
     o.guardMs = 900000;
     std::atomic<bool> done{false};
     ChildRun child;
@@ -370,6 +375,14 @@ TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
     size_t resultsSeen = 0;
     bool shown = false;
     std::string why;
+    // The player list as it reads on the screen: the name, the nickname and the state of each
+    // player at the table ("" once it reads so).
+    const std::vector<std::vector<std::string>> players = {{"alice", "alice", "游戏中"},
+                                                           {"bot0", "清风", "游戏中"},
+                                                           {"bot2", "松涛", "游戏中"},
+                                                           {"bot3", "竹影", "游戏中"}};
+    std::string listReads = "no player list found";
+    DWORD listReadAt = 0;
     auto finish = [&]
     {
         server.EndAfterHands(1);
@@ -378,6 +391,16 @@ TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
     };
     while (!done && checked < 0)
     {
+        if (!listReads.empty() && GetTickCount() - listReadAt >= 1000)
+        {
+            listReadAt = GetTickCount();
+            HWND table = FindWindowA(NULL, "霁岭麻将");
+            g_chatList = NULL;
+            if (table)
+                EnumChildWindows(table, FindList, 0);
+            if (g_chatList)
+                listReads = screenlook::ListReadsRows(g_chatList, players);
+        }
         HWND result = FindWindowA(NULL, "ResultWnd");
         bool now = result && IsWindowVisible(result);
         if (now && !shown)
@@ -475,6 +498,7 @@ TEST(EndToEnd, TheResultWindowShowsTheFansOnTheWinnersRow)
                                                                           : 0);
     EXPECT_GE(checked, 0) << "no hand was won; results seen: " << resultsSeen;
     EXPECT_EQ(4, listed) << "the chat pane's player list";
+    EXPECT_EQ("", listReads) << "the chat pane's player list as it reads";
     EXPECT_EQ(0, firstShown) << "the list shows its first player";
     EXPECT_GE(wholeRows, 4) << "the list has room for the table's four players at once";
     EXPECT_TRUE(listInside) << "the list lies inside the table's window";

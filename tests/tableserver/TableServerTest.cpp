@@ -1295,6 +1295,80 @@ TEST(TableServer, TheRoomsUserListNamesThePlayersAtTheTable)
     EXPECT_EQ(std::vector<std::string>({"bot0", "tester", "bot2", "bot3"}), names);
 }
 
+// The table's chat service, as the chat control reads it: on its own port, a line per user at
+// the table (name, nickname, state), all of them again whenever one changes: the automatic
+// players with their nicknames from the start, the player once logged in (its nickname its
+// user record's second name, its own name), away while its connection is broken and back
+// after its login again, away once it has left.
+TEST(TableServer, TheChatServiceTellsEachUsersNicknameAndState)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    ASSERT_NE(0, server.chatPort());
+    ASSERT_NE(server.port(), server.chatPort());
+    SOCKET chat = ConnectLoopback(server.chatPort());
+    ASSERT_NE(INVALID_SOCKET, chat);
+    // Everything the service sent so far, read within ms.
+    std::string got;
+    auto read = [&](DWORD ms)
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms)
+        {
+            fd_set rd;
+            FD_ZERO(&rd);
+            FD_SET(chat, &rd);
+            timeval tv = {0, 50 * 1000};
+            if (select(0, &rd, NULL, NULL, &tv) <= 0)
+                continue;
+            char buf[512];
+            int n = recv(chat, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            got.append(buf, (size_t)n);
+        }
+        return got;
+    };
+    auto lines = [](const std::string& text)
+    {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line))
+            out.push_back(line);
+        return out;
+    };
+    EXPECT_EQ(std::vector<std::string>({"USER\tbot1\t明月\t游戏中", "USER\tbot2\t松涛\t游戏中",
+                                        "USER\tbot3\t竹影\t游戏中"}),
+              lines(read(1000)));
+    got.clear();
+
+    int hands = 0;
+    std::thread t([&] { hands = server.Run(); });
+    BotClient client;
+    client.chair = 1;
+    client.dropAt = 2;
+    client.dropOn = "turn";
+    client.beforeReconnect = [&] { Sleep(500); };
+    client.Play(server.port());
+    t.join();
+    EXPECT_EQ(1, hands);
+    EXPECT_EQ(1, server.reconnects());
+    const std::vector<std::string> playing = {
+        "USER\tbot0\t清风\t游戏中", "USER\ttester\ttester\t游戏中", "USER\tbot2\t松涛\t游戏中",
+        "USER\tbot3\t竹影\t游戏中"};
+    std::vector<std::string> away = playing;
+    away[1] = "USER\ttester\ttester\t离开";
+    std::vector<std::string> expected;
+    const std::vector<std::string>* batches[] = {&playing, &away, &playing, &away};
+    for (const std::vector<std::string>* batch : batches)
+        expected.insert(expected.end(), batch->begin(), batch->end());
+    EXPECT_EQ(expected, lines(read(1500)));
+    closesocket(chat);
+}
+
 // A connection that never says anything does not keep the player out: the player who comes
 // after it logs in at once and plays, and the silent one is closed.
 TEST(TableServer, ASilentFirstConnectionDoesNotKeepThePlayerOut)

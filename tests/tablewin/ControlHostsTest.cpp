@@ -1,11 +1,14 @@
 // The hosts of the platform's chat, avatar and advertising controls, against the stand-ins:
 // the calls each operation makes, the version gates read from the shared folder, the
 // avatar's painting into a given DC, and every host's creation failure.
+#include <winsock2.h>
+
 #include "afxwin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "StandIns.h"
@@ -186,6 +189,227 @@ TEST_F(ChatHost, TheUserListKeepsEveryRowWhenTheControlIsMadeAgain)
         EXPECT_EQ(4, std::count(ids.begin(), ids.end(), std::string("call 64")));
     }
     chat.DestroyWindow();
+}
+
+// ---- the chat service ---------------------------------------------------------------------
+
+// A chat service on 127.0.0.1: the first connection gets the script's bytes, then stays open
+// until the service goes.
+class FakeChatService
+{
+public:
+    explicit FakeChatService(const std::string& script) : m_script(script)
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof(a);
+        if (bind(m_listen, (sockaddr*)&a, sizeof(a)) != 0 || listen(m_listen, 4) != 0 ||
+            getsockname(m_listen, (sockaddr*)&a, &size) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread(
+            [this]
+            {
+                SOCKET s = accept(m_listen, NULL, NULL);
+                if (s == INVALID_SOCKET)
+                    return;
+                m_connected = true;
+                send(s, m_script.data(), (int)m_script.size(), 0);
+                while (!m_stop)
+                    Sleep(20);
+                closesocket(s);
+            });
+    }
+    ~FakeChatService()
+    {
+        m_stop = true;
+        closesocket(m_listen); // ends an accept still waiting
+        if (m_thread.joinable())
+            m_thread.join();
+        WSACleanup();
+    }
+    unsigned short Port() const { return m_port; }
+    bool Connected() const { return m_connected; }
+
+private:
+    std::string m_script;
+    SOCKET m_listen = INVALID_SOCKET;
+    unsigned short m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false}, m_connected{false};
+};
+
+// A port on 127.0.0.1 where nothing listens.
+unsigned short ClosedPort()
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof(a);
+    bind(s, (sockaddr*)&a, sizeof(a));
+    getsockname(s, (sockaddr*)&a, &size);
+    closesocket(s);
+    WSACleanup();
+    return ntohs(a.sin_port);
+}
+
+// Runs the thread's messages until the condition holds or the time is up.
+template <class F> bool PumpUntil(F done, DWORD ms = 20000)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done())
+    {
+        if (::GetTickCount() - start > ms)
+            return false;
+        Pump();
+        ::Sleep(10);
+    }
+    return true;
+}
+
+std::string Cell(HWND list, int row, int column)
+{
+    char text[128] = "";
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    ::SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+// Every row of the user list, its columns joined by '|'.
+std::vector<std::string> Rows(HWND list)
+{
+    std::vector<std::string> out;
+    const int n = (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int row = 0; row < n; ++row)
+        out.push_back(Cell(list, row, 0) + "|" + Cell(list, row, 1) + "|" + Cell(list, row, 2) +
+                      "|" + Cell(list, row, 3));
+    return out;
+}
+
+class ChatService : public ChatHost
+{
+protected:
+    // The control with the table's four players listed, connected to the chat service at port.
+    void Connect(unsigned short port)
+    {
+        ASSERT_TRUE(
+            chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 400, 150), &parent, 29741));
+        const char* names[4] = {"player", "bot1", "bot2", "bot3"};
+        for (int i = 0; i < 4; ++i)
+            chat.Method64(names[i], 1000 + i);
+        chat.SetProperty18("127.0.0.1");
+        chat.SetProperty19((short)port);
+        EXPECT_TRUE(chat.Method35());
+        list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+        ASSERT_TRUE(::IsWindow(list));
+    }
+    void TearDown() override
+    {
+        if (chat.m_hWnd)
+            chat.DestroyWindow();
+        ChatHost::TearDown();
+    }
+    CVODuvaRa chat;
+    HWND list = NULL;
+};
+
+// What the chat service says of each user fills the 昵称 and 状态 columns of the user's row: at
+// once for a listed user (the name matched without regard to case), when the row is made for a
+// user not listed yet; a later word of the service takes the place of the earlier. The columns
+// stay through the control's making again (the table's re-skin).
+TEST_F(ChatService, FillsTheNicknameAndStateOfEachUsersRow)
+{
+    FakeChatService service("USER\tplayer\tplayer\t游戏中\n"
+                            "USER\tBOT1\t清风\t游戏中\r\n"
+                            "USER\tlate\t迟到\t旁观\n"
+                            "USER\tbot3\t竹影\t游戏中\n"
+                            "USER\tbot3\t竹影\t离开\n");
+    ASSERT_NE(0, service.Port());
+    Connect(service.Port());
+    const std::vector<std::string> filled = {"player|player|游戏中|1000", "bot1|清风|游戏中|1001",
+                                             "bot2|||1002", "bot3|竹影|离开|1003"};
+    EXPECT_TRUE(PumpUntil([&] { return Rows(list) == filled; })) << ::testing::PrintToString(Rows(list));
+    EXPECT_EQ(4, chat.Method64("late", 7));
+    EXPECT_EQ("late|迟到|旁观|7", Rows(list).back());
+    chat.Method66("bot1", 2001);
+    EXPECT_EQ("bot1|清风|游戏中|2001", Rows(list)[1]);
+
+    ASSERT_TRUE(chat.DestroyWindow());
+    ASSERT_TRUE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 400, 150), &parent, 29741));
+    list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+    const std::vector<std::string> kept = {"player|player|游戏中|1000", "bot1|清风|游戏中|2001",
+                                           "bot2|||1002", "bot3|竹影|离开|1003",
+                                           "late|迟到|旁观|7"};
+    EXPECT_EQ(kept, Rows(list));
+    for (const std::string& note : Chat().Notes())
+        EXPECT_EQ(std::string::npos, note.find(":" + std::to_string(service.Port()))) << note;
+}
+
+// Whatever else the service sends changes nothing: lines too long (a whole one, and one of
+// kilobytes), too few or too many fields, another kind of line, fields beyond their bounds or
+// not GBK, an empty name, and hundreds of users nobody lists. Only the newest entries of
+// unlisted users wait for their rows. The last line, a whole entry, still counts.
+TEST_F(ChatService, WhatDoesNotFitChangesNothing)
+{
+    std::string script;
+    script += "USER\tbot1\t" + std::string(200, 'A') + "\t游戏中\n";
+    script += std::string(5000, 'X') + "USER\tbot1\tlong\tline\n";
+    script += "USER\tbot1\t清风\n";
+    script += "USER\tbot1\ta\tb\tc\n";
+    script += "NICK\tbot1\ta\tb\n";
+    script += "USER\t" + std::string(20, 'n') + "\ta\tb\n";
+    script += "USER\tbot1\ta\t" + std::string(16, 's') + "\n";
+    script += "USER\tbot1\t\xC7\tb\n";           // a lead byte without its trail
+    script += "USER\tbot1\ta\x01" "b\tc\n";      // a control character
+    script += "USER\t\tnobody\t游戏中\n";          // no name
+    script += std::string("USER\tbot1\ta\0b\tc\n", 16); // a zero byte
+    for (int i = 0; i < 300; ++i)
+        script += "USER\tghost" + std::to_string(i) + "\tg\t离开\n";
+    script += "USER\tbot2\t明月\t游戏中"; // no end: the connection ends it
+    script += "\n";
+    FakeChatService service(script);
+    Connect(service.Port());
+    EXPECT_TRUE(PumpUntil([&] { return Cell(list, 2, 1) == "明月"; }))
+        << ::testing::PrintToString(Rows(list));
+    const std::vector<std::string> rows = {"player|||1000", "bot1|||1001", "bot2|明月|游戏中|1002",
+                                           "bot3|||1003"};
+    EXPECT_EQ(rows, Rows(list));
+    // Of the unlisted users, the newest wait for their rows; the oldest were let go.
+    chat.Method64("ghost0", 1);
+    chat.Method64("ghost299", 2);
+    EXPECT_EQ("ghost0|||1", Rows(list)[4]);
+    EXPECT_EQ("ghost299|g|离开|2", Rows(list)[5]);
+}
+
+// A service that cannot be reached leaves the list as it is, with one note in the call log;
+// Method35 answers at once either way.
+TEST_F(ChatService, AServiceThatCannotBeReachedLeavesTheListAsItIs)
+{
+    const unsigned short port = ClosedPort();
+    Connect(port);
+    const std::string note =
+        "note chat service: no connection to 127.0.0.1:" + std::to_string(port);
+    auto notes = [&]
+    {
+        const std::vector<std::string> all = Chat().Notes();
+        return (int)std::count(all.begin(), all.end(), note);
+    };
+    EXPECT_TRUE(PumpUntil([&] { return notes() > 0; })) << ::testing::PrintToString(Chat().Notes());
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(1, notes());
+    const std::vector<std::string> rows = {"player|||1000", "bot1|||1001", "bot2|||1002",
+                                           "bot3|||1003"};
+    EXPECT_EQ(rows, Rows(list));
 }
 
 // The frame's side of a line the player sends: the chat control's "sent" notification goes

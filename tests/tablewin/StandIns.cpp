@@ -41,7 +41,33 @@ StandIn::StandIn(const char* fileName) : m_module(NULL), m_registered(false)
     m_registered = reg != NULL && SUCCEEDED(reg());
 }
 
+namespace
+{
+bool IsNote(const std::string& line)
+{
+    return line.compare(0, 5, "note ") == 0;
+}
+} // namespace
+
 std::vector<std::string> StandIn::Lines() const
+{
+    std::vector<std::string> out;
+    for (const std::string& line : AllLines())
+        if (!IsNote(line))
+            out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> StandIn::Notes() const
+{
+    std::vector<std::string> out;
+    for (const std::string& line : AllLines())
+        if (IsNote(line))
+            out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> StandIn::AllLines() const
 {
     std::vector<std::string> out;
     typedef int (*LogFn)(char*, int);

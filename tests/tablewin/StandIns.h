@@ -23,15 +23,18 @@ class StandIn
 public:
     explicit StandIn(const char* fileName);
     bool Registered() const { return m_registered; }
-    // Log lines since the last Clear, in order.
+    // Log lines since the last Clear, in order, without the notes.
     std::vector<std::string> Lines() const;
     // Lines of the calls only, each cut to "<kind> <id>" ("call 54", "put 18").
     std::vector<std::string> Ids() const;
+    // The notes a control's own threads wrote ("note ..."), at their own times.
+    std::vector<std::string> Notes() const;
     void Clear();
     void SetResult(long dispid, long value);
     HMODULE Module() const { return m_module; }
 
 private:
+    std::vector<std::string> AllLines() const;
     HMODULE m_module;
     bool m_registered;
 };

@@ -20,6 +20,7 @@
 #include "TourSupport.h"
 
 #include <commctrl.h>
+#include "support/ListLook.h"
 #include "support/TestFiles.h"
 #include "windows/DlgMessage.h"
 #include "windows/DlgSoundTheme.h"
@@ -1306,6 +1307,19 @@ int PlayersListed(HWND frame)
     return list ? (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : -1;
 }
 
+// What the user list reads on the screen ("" when it reads each player's name, nickname and
+// state as the table's chat service tells them).
+std::string PlayersRead(HWND frame)
+{
+    static const std::vector<std::vector<std::string>> players = {
+        {"alice", "alice", "游戏中"},
+        {"bot0", "清风", "游戏中"},
+        {"bot2", "松涛", "游戏中"},
+        {"bot3", "竹影", "游戏中"}};
+    HWND list = Descendant(GetDlgItem(frame, kChat), "SysListView32");
+    return list ? screenlook::ListReadsRows(list, players) : "no player list";
+}
+
 // A click at a point of the frame, as a person makes it.
 void ClickAt(HWND frame, int x, int y)
 {
@@ -1330,12 +1344,16 @@ TEST(TourButtons, AFeltChangeAndAMaximiseKeepThePlayersListAndTheDrawnTileApart)
     LocalTable table(opt);
     ASSERT_TRUE(table.Start());
     Program p;
-    ASSERT_TRUE(p.Start(table.port(), PlayerAtTheTable()));
+    ProgramOptions o = PlayerAtTheTable();
+    o.chatPort = table.chatPort(); // the table's chat service, as a lobby names its chat server
+    ASSERT_TRUE(p.Start(table.port(), o));
     HWND frame = p.Frame();
     ASSERT_TRUE(frame) << p.Log();
     Player player(p, table);
     HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
     const std::string screen = ScreenSize();
+    std::string read;
+    auto ReadsPlayers = [&] { return WaitFor([&] { return (read = PlayersRead(frame)).empty(); }, 30000); };
     printf("[ tour     ] screen %s\n", screen.c_str());
     int felt = 0;
     for (int hand = 1; hand <= 2; ++hand)
@@ -1364,6 +1382,7 @@ TEST(TourButtons, AFeltChangeAndAMaximiseKeepThePlayersListAndTheDrawnTileApart)
         EXPECT_TRUE(WaitFor([&] { return PlayersListed(frame) == 4; }, 30000))
             << "the chat pane lists " << PlayersListed(frame) << " players";
         const int listed = PlayersListed(frame);
+        EXPECT_TRUE(ReadsPlayers()) << "the player list:" << read;
 
         std::string wrong;
         // The hand the screen shows is the one it showed before, tile by tile (the table at
@@ -1391,6 +1410,7 @@ TEST(TourButtons, AFeltChangeAndAMaximiseKeepThePlayersListAndTheDrawnTileApart)
                 << "felt " << felt << " not drawn";
             EXPECT_TRUE(SameHand(before)) << "after the felt change:" << wrong;
             EXPECT_EQ(listed, PlayersListed(frame)) << "after the felt change";
+            EXPECT_TRUE(ReadsPlayers()) << "after the felt change:" << read;
             StepShot("reskin-hand" + std::to_string(hand) + "-felt" + std::to_string(felt));
             ClickChild(chooser, SKINSTYLE_TAB_TILE);
             const int tiles = (felt + 2) % 4;
@@ -1401,6 +1421,7 @@ TEST(TourButtons, AFeltChangeAndAMaximiseKeepThePlayersListAndTheDrawnTileApart)
                 60000));
             EXPECT_TRUE(SameHand(before)) << "after the tile-set change:" << wrong;
             EXPECT_EQ(listed, PlayersListed(frame)) << "after the tile-set change";
+            EXPECT_TRUE(ReadsPlayers()) << "after the tile-set change:" << read;
             StepShot("reskin-hand" + std::to_string(hand) + "-tiles" + std::to_string(tiles));
             ASSERT_TRUE(ClickChild(frame, kSkinButton)); // closes the chooser
             EXPECT_TRUE(WaitFor([&] { return !Shown(chooser); }, 30000));
@@ -1428,6 +1449,7 @@ TEST(TourButtons, AFeltChangeAndAMaximiseKeepThePlayersListAndTheDrawnTileApart)
                 if (!maximised)
                     EXPECT_TRUE(SameHand(before)) << "after a maximise and a restore:" << wrong;
                 EXPECT_EQ(listed, PlayersListed(frame));
+                EXPECT_TRUE(ReadsPlayers()) << read;
                 StepShot("reskin-hand" + std::to_string(hand) + "-" +
                          (maximised ? "maximised" : "restored"));
             }

@@ -25,6 +25,7 @@ public:
     ~LocalTable();
     bool Start();
     USHORT port() const { return m_server.port(); }
+    USHORT chatPort() const { return m_server.chatPort(); }
     int handsPlayed() const { return m_server.handsPlayed(); }
     void EndAfterHands(int hands) { m_server.EndAfterHands(hands); }
     int refusals() const { return m_server.refusals(); }
@@ -47,6 +48,9 @@ struct ProgramOptions
     // The launch record's no-opening-sound flag; the lobby sets it for a player who rejoins,
     // and the table then offers no ready button (automatic play readies without it).
     bool quiet = true;
+    // The chat server's port of the launch record, on 127.0.0.1 (0: the record names a chat
+    // server that is not there).
+    USHORT chatPort = 0;
 };
 
 class Program

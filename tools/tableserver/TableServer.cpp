@@ -32,6 +32,12 @@ const size_t kMaxWaitingConnections = 8;
 const DWORD kMaxLoginBody = 4096;
 // A player's balance as the table shows it: the user records' word 12 and the user list.
 const int kBalance = 1000;
+// The chat service: the automatic players' nicknames by chair, the states it tells, and the
+// connections it serves at one time (the oldest goes when another comes).
+const char* const kBotNick[TS_CHAIRS] = {"清风", "明月", "松涛", "竹影"};
+const char kStatePlaying[] = "游戏中";
+const char kStateAway[] = "离开";
+const size_t kMaxChatConnections = 8;
 
 // A client's text for a log line: printable characters only, at most its field's width.
 std::string Printable(const char* text, size_t width)
@@ -81,6 +87,11 @@ CTableServer::CTableServer(const TableServerOptions& options)
 
 CTableServer::~CTableServer()
 {
+    m_chatStop = true;
+    if (m_chatThread.joinable())
+        m_chatThread.join();
+    if (m_chatListen != INVALID_SOCKET)
+        closesocket(m_chatListen);
     m_link.Close();
     if (m_listen != INVALID_SOCKET)
         closesocket(m_listen);
@@ -262,7 +273,112 @@ bool CTableServer::Listen()
     if (m_opt.autoClient)
         return true;
     m_listen = ListenLoopback(m_opt.port, &m_port);
-    return m_listen != INVALID_SOCKET;
+    if (m_listen == INVALID_SOCKET)
+        return false;
+    if (m_chatListen == INVALID_SOCKET)
+    {
+        m_chatListen = ListenLoopback(0, &m_chatPort);
+        if (m_chatListen == INVALID_SOCKET)
+            return false;
+        PublishChatUsers();
+        m_chatThread = std::thread([this] { ServeChat(); });
+    }
+    return true;
+}
+
+void CTableServer::PublishChatUsers()
+{
+    std::vector<ChatUserEntry> users;
+    for (int c = 0; c < TS_CHAIRS; ++c)
+    {
+        ChatUserEntry e;
+        e.name = SeatName(c);
+        if (e.name.empty())
+            continue; // the client's chair before its login
+        // The client's nickname is the second name of its user record, which is its name.
+        e.nick = Remote(c) ? e.name : kBotNick[c];
+        e.state = Remote(c) && m_clientGone ? kStateAway : kStatePlaying;
+        users.push_back(e);
+    }
+    std::lock_guard<std::mutex> hold(m_chatLock);
+    if (users.size() == m_chatUsers.size() &&
+        std::equal(users.begin(), users.end(), m_chatUsers.begin(),
+                   [](const ChatUserEntry& a, const ChatUserEntry& b)
+                   { return a.name == b.name && a.nick == b.nick && a.state == b.state; }))
+        return;
+    m_chatUsers = users;
+    ++m_chatVersion;
+}
+
+// The chat service's thread: accepts connections, sends each the entries whenever they changed
+// since it last got them, and reads (and drops) whatever a connection sends. A connection that
+// does not take its lines at once is closed.
+void CTableServer::ServeChat()
+{
+    struct Connection
+    {
+        SOCKET s;
+        unsigned version; // of the entries it got last (0: none yet)
+    };
+    std::vector<Connection> open;
+    auto drop = [&](size_t i)
+    {
+        closesocket(open[i].s);
+        open.erase(open.begin() + i);
+    };
+    while (!m_chatStop)
+    {
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(m_chatListen, &rd);
+        for (const Connection& c : open)
+            FD_SET(c.s, &rd);
+        timeval tv = {0, 100 * 1000};
+        if (select(0, &rd, NULL, NULL, &tv) > 0)
+        {
+            if (FD_ISSET(m_chatListen, &rd))
+            {
+                SOCKET s = accept(m_chatListen, NULL, NULL);
+                if (s != INVALID_SOCKET)
+                {
+                    if (open.size() >= kMaxChatConnections)
+                        drop(0);
+                    u_long on = 1;
+                    ioctlsocket(s, FIONBIO, &on);
+                    open.push_back({s, 0});
+                }
+            }
+            for (size_t i = open.size(); i-- > 0;)
+            {
+                if (!FD_ISSET(open[i].s, &rd))
+                    continue;
+                char buf[512];
+                int n = recv(open[i].s, buf, sizeof(buf), 0);
+                if (n == 0 || (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK))
+                    drop(i);
+            }
+        }
+        std::string lines;
+        unsigned version;
+        {
+            std::lock_guard<std::mutex> hold(m_chatLock);
+            version = m_chatVersion;
+            for (const ChatUserEntry& e : m_chatUsers)
+                lines += FormatChatUser(e);
+        }
+        for (size_t i = open.size(); i-- > 0;)
+        {
+            if (open[i].version == version)
+                continue;
+            int sent = send(open[i].s, lines.data(), (int)lines.size(), 0);
+            if (sent != (int)lines.size())
+                drop(i);
+            else
+                open[i].version = version;
+        }
+    }
+    for (size_t i = open.size(); i-- > 0;)
+        drop(i);
 }
 
 int CTableServer::Run()
@@ -312,6 +428,8 @@ int CTableServer::Run()
     Log("hands %d, totals %d %d %d %d", m_handsPlayed.load(), m_total[0], m_total[1], m_total[2],
         m_total[3]);
     m_link.Close();
+    m_clientGone = true;
+    PublishChatUsers();
     return m_handsPlayed;
 }
 
@@ -455,6 +573,7 @@ bool CTableServer::TakeLogin(const TableMsg& m)
     m_clientTicket = ticket;
     m_loggedIn = true;
     m_clientChair = seat;
+    PublishChatUsers();
     Log("login of \"%s\" at chair %d", Printable(m_clientName, sizeof(m_clientName)).c_str(),
         m_clientChair);
     TableBody b;
@@ -1663,6 +1782,7 @@ bool CTableServer::Reconnect()
     if (m_opt.autoClient || m_left || m_restoring || m_listen == INVALID_SOCKET)
         return false;
     m_link.Close();
+    PublishChatUsers(); // the client is away meanwhile
     Log("waiting up to %lu ms for the client to log in again", (unsigned long)m_opt.reconnectMs);
     DWORD start = GetTickCount();
     for (;;)

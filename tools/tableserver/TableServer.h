@@ -7,6 +7,10 @@
 // its connection may log in again within a time limit: it gets the table's whole state and
 // the request it owed an answer to. Every message in and out, and every refused client
 // request, goes to the transcript.
+//
+// Beside the game, on a port of its own, it is the table's chat service: every connection gets
+// a line per user at the table (name, nickname, state: platform/VODuvaRa/ChatWire.h), and all
+// of them again whenever one changes. The chat control's stand-in fills its user list from it.
 #pragma once
 
 #include <winsock2.h>
@@ -16,10 +20,13 @@
 #include <stdio.h>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/VODuvaRa/ChatWire.h"
 #include "tools/tableserver/TableWire.h"
 
 // The turn clock of a real table, in seconds.
@@ -190,9 +197,12 @@ public:
     explicit CTableServer(const TableServerOptions& options);
     ~CTableServer();
 
-    // Opens the listening socket; false when the port cannot be bound.
+    // Opens the listening socket and the chat service's (which then serves on a thread of its
+    // own until the server goes); false when a port cannot be bound.
     bool Listen();
     USHORT port() const { return m_port; }
+    // The chat service's port (0: none, as with an automatic client).
+    USHORT chatPort() const { return m_chatPort; }
     // Accepts the client (unless automatic) and plays until the hands are played or the
     // client leaves. Returns the number of hands finished.
     int Run();
@@ -278,6 +288,10 @@ private:
     bool WaitClientReady();
     // The room's user list 0x80000233, as the platform's server sends it to the table.
     void SendUserList();
+    // The chat service's entries as the table stands now (each user's nickname and state),
+    // for every connection of the service.
+    void PublishChatUsers();
+    void ServeChat();
     bool TableSetUp(bool readyAtOnce);
     bool WaitReady();
     // After a broken connection: waits for the client to log in again and restores its table.
@@ -390,4 +404,13 @@ private:
     int m_robbedKongs = 0;
     int m_exponent[TS_CHAIRS] = {0};  // multiplier exponents of the coming hand
     bool m_multiplierPending = false; // the client's answer to the offer is still awaited
+
+    // The chat service.
+    SOCKET m_chatListen = INVALID_SOCKET;
+    USHORT m_chatPort = 0;
+    std::thread m_chatThread;
+    std::atomic<bool> m_chatStop{false};
+    std::mutex m_chatLock;                  // guards the two below
+    std::vector<ChatUserEntry> m_chatUsers; // what every connection gets
+    unsigned m_chatVersion = 1;             // changes with every change of the entries
 };

@@ -1,6 +1,6 @@
 // tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready] [--cipher] [--wild]
 //             [--multiplier] [--reconnect-ms MS] [--turn-seconds S] [--transcript FILE]
-//             [--port-file FILE] [--stack CODES]
+//             [--port-file FILE] [--chat-port-file FILE] [--stack CODES]
 // --auto plays the client's chair too (no client; one hand unless --hands says more);
 // --wild turns a tile from the wall's tail each hand whose face is wild;
 // --auto-ready has the rule ask the client to declare itself ready without a click;
@@ -13,8 +13,10 @@
 // --stack puts these tiles (tile codes in hexadecimal, separated by commas, each tile once) on
 // top of the first hand's wall, in the order the deal takes them: the banker's 14 first, then
 // 13 for each chair after it, then the draws (a fixed table to look at, as the tests set one).
-// Prints "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and writes the
-// port into the port file when one is named.
+// Prints "tableserver chat service on 127.0.0.1:PORT" (the port the launch record names as the
+// chat server's) and "tableserver listening on 127.0.0.1:PORT" once it accepts the client, and
+// writes the ports into the chat port file and the port file (in that order) when they are
+// named.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
 {
     TableServerOptions opt;
     const char* portFile = nullptr;
+    const char* chatPortFile = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         const char* a = argv[i];
@@ -78,6 +81,8 @@ int main(int argc, char** argv)
             opt.transcriptPath = argv[++i];
         else if (v && !strcmp(a, "--port-file"))
             portFile = argv[++i];
+        else if (v && !strcmp(a, "--chat-port-file"))
+            chatPortFile = argv[++i];
         else if (v && !strcmp(a, "--stack") && ParseStack(argv[++i], &opt.stackedWall))
             ;
         else
@@ -85,7 +90,8 @@ int main(int argc, char** argv)
             fprintf(stderr,
                     "usage: tableserver [--seed N] [--port P] [--hands N] [--auto] [--auto-ready]"
                     " [--cipher] [--wild] [--multiplier] [--reconnect-ms MS] [--turn-seconds S]"
-                    " [--transcript FILE] [--port-file FILE] [--stack CODES]\n");
+                    " [--transcript FILE] [--port-file FILE] [--chat-port-file FILE]"
+                    " [--stack CODES]\n");
             return 2;
         }
     }
@@ -101,15 +107,18 @@ int main(int argc, char** argv)
     }
     if (!opt.autoClient)
     {
-        if (portFile)
+        auto writePort = [](const char* path, USHORT port)
         {
-            FILE* f = fopen(portFile, "w");
+            FILE* f = path ? fopen(path, "w") : nullptr;
             if (f)
             {
-                fprintf(f, "%u\n", (unsigned)server.port());
+                fprintf(f, "%u\n", (unsigned)port);
                 fclose(f);
             }
-        }
+        };
+        writePort(chatPortFile, server.chatPort());
+        writePort(portFile, server.port());
+        printf("tableserver chat service on 127.0.0.1:%u\n", (unsigned)server.chatPort());
         printf("tableserver listening on 127.0.0.1:%u\n", (unsigned)server.port());
         fflush(stdout);
     }
