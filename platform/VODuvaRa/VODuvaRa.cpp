@@ -909,7 +909,11 @@ private:
                            msg == LVM_GETTOPINDEX || msg == LVM_GETCOUNTPERPAGE ||
                            msg == LVM_GETCOLUMNWIDTH || msg == HDM_GETITEMCOUNT;
         const bool controlMessage = (msg >= 0x1000 && msg < 0x1400) || msg == WM_NOTIFY;
-        if (controlMessage && !count && InSendMessageEx(NULL) != ISMEX_NOSEND)
+        // While a count is answered, the messages the list sends its header come from the
+        // list itself (the thread still counts as handling another thread's message).
+        static int answering = 0;
+        const bool foreign = InSendMessageEx(NULL) != ISMEX_NOSEND && answering == 0;
+        if (controlMessage && !count && foreign)
         {
             LogCall("refused a control message sent by another thread");
             return 0;
@@ -919,8 +923,13 @@ private:
             SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
             RemovePropA(h, kGuardProp);
         }
-        return prev ? CallWindowProcA(prev, h, msg, wParam, lParam)
-                    : DefWindowProcA(h, msg, wParam, lParam);
+        if (count && foreign)
+            ++answering;
+        const LRESULT result = prev ? CallWindowProcA(prev, h, msg, wParam, lParam)
+                                    : DefWindowProcA(h, msg, wParam, lParam);
+        if (count && foreign)
+            --answering;
+        return result;
     }
 
     static LRESULT CALLBACK InputProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -165,8 +165,23 @@ std::string ListReadsRows(HWND list, const std::vector<std::vector<std::string>>
     const int columns = (int)rows[0].size();
     const std::vector<std::vector<Ink>> cells = ReadListCells(list, columns);
     if (cells.size() != rows.size())
+    {
+        // What was read, for the one who looks into it: the list's place, its columns and
+        // the picture.
+        RECT r;
+        ::GetWindowRect(list, &r);
+        std::string widths;
+        for (int c = 0; c < columns; ++c)
+            widths += " " + std::to_string((int)::SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+        char temp[MAX_PATH] = "";
+        ::GetTempPathA(sizeof(temp), temp);
+        const std::string path = std::string(temp) + "list-read.bmp";
+        SaveShot(ReadShot(list), path);
         return "the list shows " + std::to_string(cells.size()) + " rows, not " +
-               std::to_string(rows.size());
+               std::to_string(rows.size()) + " (list at " + std::to_string(r.left) + "," +
+               std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+               std::to_string(r.bottom - r.top) + ", columns" + widths + "; " + path + ")";
+    }
     std::string wrong;
     std::vector<bool> used(cells.size(), false);
     for (const std::vector<std::string>& row : rows)
