@@ -909,13 +909,19 @@ private:
                            msg == LVM_GETTOPINDEX || msg == LVM_GETCOUNTPERPAGE ||
                            msg == LVM_GETCOLUMNWIDTH || msg == HDM_GETITEMCOUNT;
         const bool controlMessage = (msg >= 0x1000 && msg < 0x1400) || msg == WM_NOTIFY;
-        // While a count is answered, the messages the list sends its header come from the
-        // list itself (the thread still counts as handling another thread's message).
+        // While the list or its header handles a message of another thread that was let
+        // through (a count, or a message of the system's such as the WM_PAINT another thread's
+        // UpdateWindow sends), the messages they send each other are their own: the thread
+        // still counts as handling another thread's message. A list that paints asks its
+        // header for each column; refused, it drew every column's place with the names.
         static int answering = 0;
         const bool foreign = InSendMessageEx(NULL) != ISMEX_NOSEND && answering == 0;
         if (controlMessage && !count && foreign)
         {
-            LogCall("refused a control message sent by another thread");
+            char line[80];
+            snprintf(line, sizeof(line), "refused a control message sent by another thread: 0x%X",
+                     msg);
+            LogCall(line);
             return 0;
         }
         if (msg == WM_NCDESTROY)
@@ -923,11 +929,11 @@ private:
             SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
             RemovePropA(h, kGuardProp);
         }
-        if (count && foreign)
+        if (foreign)
             ++answering;
         const LRESULT result = prev ? CallWindowProcA(prev, h, msg, wParam, lParam)
                                     : DefWindowProcA(h, msg, wParam, lParam);
-        if (count && foreign)
+        if (foreign)
             --answering;
         return result;
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "StandIns.h"
+#include "support/ListLook.h"
 #include "support/LogCapture.h"
 #include "support/ScreenLook.h"
 #include "windows/HMAdCtrl.h"
@@ -410,6 +411,64 @@ TEST_F(ChatService, AServiceThatCannotBeReachedLeavesTheListAsItIs)
     const std::vector<std::string> rows = {"player|||1000", "bot1|||1001", "bot2|||1002",
                                            "bot3|||1003"};
     EXPECT_EQ(rows, Rows(list));
+}
+
+// The table's animation thread has the table's window paint each frame at once
+// (UpdateWindow): a list waiting for its paint (just moved, or resized with the table) then
+// paints for that thread. On the screen it shows every column of every row as it does when it
+// paints for its own thread.
+TEST_F(ChatService, AListPaintedForAnotherThreadShowsEveryColumn)
+{
+    FakeChatService service("USER\tplayer\tplayer\t游戏中\n"
+                            "USER\tbot1\t清风\t游戏中\n"
+                            "USER\tbot2\t明月\t离开\n"
+                            "USER\tbot3\t竹影\t游戏中\n");
+    Connect(service.Port());
+    // The table's pane: wide and low, the user list at its right.
+    parent.SetWindowPos(&CWnd::wndTopMost, 60, 60, 800, 100, SWP_SHOWWINDOW);
+    chat.SetWindowPos(NULL, 0, 0, 800, 100, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(list, 3, 2) == "游戏中"; }))
+        << ::testing::PrintToString(Rows(list));
+    const std::vector<std::vector<std::string>> rows = {{"player", "player", "游戏中", "1000"},
+                                                        {"bot1", "清风", "游戏中", "1001"},
+                                                        {"bot2", "明月", "离开", "1002"},
+                                                        {"bot3", "竹影", "游戏中", "1003"}};
+    for (bool ownThread : {true, false})
+    {
+        SCOPED_TRACE(ownThread ? "painted for its own thread" : "painted for another thread");
+        ::InvalidateRect(list, NULL, TRUE);
+        std::atomic<bool> painted{false};
+        std::thread painter;
+        if (ownThread)
+        {
+            parent.UpdateWindow();
+            painted = true;
+        }
+        else
+        {
+            painter = std::thread(
+                [&]
+                {
+                    ::UpdateWindow(parent.m_hWnd);
+                    painted = true;
+                });
+            // This thread busy, as the table's is with a message of its own: it takes only
+            // the messages another thread sends.
+            const DWORD start = ::GetTickCount();
+            while (!painted && ::GetTickCount() - start < 20000)
+            {
+                MSG msg;
+                ::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+                ::Sleep(1);
+            }
+            painter.join();
+        }
+        EXPECT_TRUE(painted.load());
+        PumpUntil([] { return false; }, 300); // the window's picture reaches the screen
+        RECT waiting;
+        EXPECT_FALSE(::GetUpdateRect(list, &waiting, FALSE)) << "the list painted again";
+        EXPECT_EQ("", screenlook::ListReadsRows(list, rows));
+    }
 }
 
 // The frame's side of a line the player sends: the chat control's "sent" notification goes
