@@ -259,9 +259,14 @@ bool CAnimEngine::RunPass()
             // The window paints the new front buffer now, not once its queue runs dry: a
             // stream of posted messages (a burst from the server) would hold the paint back.
             // No lock is held here, and every wait of the GUI thread for this thread handles
-            // sent messages.
+            // sent messages. Only the window itself paints here: its child windows (the chat
+            // pane's lists, the buttons) paint from the GUI thread's own queue. Painted for
+            // this thread they run as for another thread's message (InSendMessage), and what
+            // they send each other while they paint (a list asks its header for each column)
+            // is then refused as another thread's: the chat pane's user list lost every column
+            // but the names.
             InvalidateRect(m_hWnd, &rect, FALSE);
-            UpdateWindow(m_hWnd);
+            RedrawWindow(m_hWnd, NULL, NULL, RDW_UPDATENOW | RDW_NOCHILDREN);
         }
         return true;
     }

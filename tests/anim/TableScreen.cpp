@@ -285,6 +285,46 @@ struct PresentingWindow
 CTableView* PresentingWindow::s_view = nullptr;
 LONG PresentingWindow::s_paints = 0;
 
+// A child window of the table's window (as the chat pane and the buttons are the frame's) that
+// counts its paints, and those it was given as another thread's message: a control painted so
+// takes what it sends itself meanwhile for another thread's (InSendMessage).
+struct ChildProbe
+{
+    static LONG s_paints, s_foreign;
+    HWND hwnd = NULL;
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_PAINT)
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        if (InSendMessageEx(NULL) != ISMEX_NOSEND)
+            ++s_foreign;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        ++s_paints;
+        return 0;
+    }
+    explicit ChildProbe(HWND parent)
+    {
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof wc);
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "PexaChildPaintProbe";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100,
+                               parent, NULL, wc.hInstance, NULL);
+    }
+    ~ChildProbe()
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+    }
+};
+LONG ChildProbe::s_paints = 0;
+LONG ChildProbe::s_foreign = 0;
+
 TEST(TableScreen, FramesReachTheScreenWhileMessagesStreamIn)
 {
     // A burst of the server's messages keeps the GUI thread's queue full of posted messages;
@@ -292,16 +332,24 @@ TEST(TableScreen, FramesReachTheScreenWhileMessagesStreamIn)
     // the queue to run dry.
     Harness h;
     DressTable(h);
+    // Its child windows paint from the window's own thread, once the queue lets them: painted
+    // for the animation thread, the chat pane's user list showed the names alone.
     PresentingWindow win(&h.view, h.width, h.height);
     ASSERT_TRUE(win.hwnd != NULL);
+    ChildProbe child(win.hwnd);
+    ASSERT_TRUE(child.hwnd != NULL);
     h.CreateSurface(win.hwnd);
     TableWindow::Pump();
     PresentingWindow::s_paints = 0;
+    ChildProbe::s_paints = ChildProbe::s_foreign = 0;
     ASSERT_TRUE(h.view.StartAnimThread(static_cast<CAnimTable*>(&h.view), 0));
     h.view.Invalidate(LAYER_ALL);
     const DWORD start = GetTickCount();
-    while (PresentingWindow::s_paints == 0 && GetTickCount() - start < 4000)
+    while ((PresentingWindow::s_paints < 3 && GetTickCount() - start < 4000) ||
+           GetTickCount() - start < 500)
     {
+        InvalidateRect(child.hwnd, NULL, FALSE); // moved, or drawn over: it waits for a paint
+        h.view.Invalidate(LAYER_ALL);
         PostMessageA(win.hwnd, WM_APP + 7, 0, 0);
         MSG msg;
         if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
@@ -310,6 +358,10 @@ TEST(TableScreen, FramesReachTheScreenWhileMessagesStreamIn)
     EXPECT_GT(PresentingWindow::s_paints, 0) << "no frame was painted in 4 s of posted messages";
     h.view.StopAnimThread();
     TableWindow::Pump();
+    EXPECT_GT(ChildProbe::s_paints, 0) << "the child window never painted";
+    EXPECT_EQ(0, ChildProbe::s_foreign)
+        << "the child window painted for the animation thread " << ChildProbe::s_foreign
+        << " times";
 }
 
 const RECT& area0(Harness& h)

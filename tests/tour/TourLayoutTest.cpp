@@ -5,6 +5,8 @@
 // screen and on a 1600 x 1200 one of the tour's own; maximising changes the size class on both.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -197,6 +199,95 @@ int CountSent(const std::string& transcript, const char* id, unsigned flagWord2 
     return n;
 }
 
+BOOL CALLBACK FindListView(HWND w, LPARAM param)
+{
+    char name[32] = "";
+    GetClassNameA(w, name, sizeof(name));
+    if (lstrcmpiA(name, "SysListView32") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = w;
+    return FALSE;
+}
+
+// The chat pane's user list (the chat control's list view, the frame's child 29741 holds it).
+HWND UserList(HWND frame)
+{
+    HWND found = NULL;
+    EnumChildWindows(GetDlgItem(frame, 29741), FindListView, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// What the screen shows of the user list under its heading 编号 (the last one): "" when each
+// of `rows` lines of text below the header shows text there, as under the heading, else what
+// is wrong. Read from the pixels, as a person reads it: the texts are dark on the light list.
+std::string NumbersShown(HWND list, int rows)
+{
+    HWND header = FindWindowExA(list, NULL, "SysHeader32", NULL);
+    RECT client = {}, head = {};
+    if (!header || !GetClientRect(list, &client) || !GetWindowRect(header, &head))
+        return "no user list with a header";
+    POINT origin = {0, 0};
+    ClientToScreen(list, &origin);
+    const RECT all = {origin.x, head.top, origin.x + client.right, origin.y + client.bottom};
+    const int w = all.right - all.left, h = all.bottom - all.top, headH = head.bottom - head.top;
+    const std::vector<COLORREF> px = Grab(all);
+    if (w <= 0 || headH <= 0 || h <= headH || px.size() != (size_t)w * h)
+        return "the user list is not on the screen";
+    auto dark = [&](int x, int y)
+    {
+        const COLORREF c = px[(size_t)y * w + x];
+        return GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c) < 900; // below 90 of 255
+    };
+    // The header's headings: runs of columns holding text, apart by more than a gap.
+    std::vector<std::pair<int, int>> headings;
+    for (int x = 0; x < w; ++x)
+    {
+        bool any = false;
+        for (int y = 2; y < headH - 2 && !any; ++y)
+            any = dark(x, y);
+        if (!any)
+            continue;
+        if (!headings.empty() && x - headings.back().second <= 8)
+            headings.back().second = x;
+        else
+            headings.push_back({x, x});
+    }
+    if (headings.size() < 2)
+        return "the header shows " + std::to_string(headings.size()) + " headings";
+    const int from = headings.back().first - 6, to = std::min(w, headings.back().first + 40);
+    // The rows: lines of text below the header.
+    int lines = 0;
+    std::string wrong;
+    for (int y = headH; y < h;)
+    {
+        auto lineAt = [&](int yy)
+        {
+            for (int x = 0; x < w; ++x)
+                if (dark(x, yy))
+                    return true;
+            return false;
+        };
+        if (!lineAt(y))
+        {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < h && lineAt(y))
+            ++y;
+        ++lines;
+        bool number = false;
+        for (int yy = top; yy < y && !number; ++yy)
+            for (int x = std::max(0, from); x < to && !number; ++x)
+                number = dark(x, yy);
+        if (!number)
+            wrong += " row " + std::to_string(lines) + " shows nothing under the last heading;";
+    }
+    if (lines != rows)
+        wrong += " " + std::to_string(lines) + " rows of text, not " + std::to_string(rows) + ";";
+    return wrong;
+}
+
 } // namespace
 
 // The phrase chooser as a player uses it in the own turn, at the table's usual size and
@@ -346,6 +437,46 @@ TEST(TourLayout, ThePhraseChooserInTheOwnTurnCoversNoTileAndAPickedPhraseShowsIt
         EXPECT_FALSE(IntersectRect(&overlap, &effect, &hand))
             << "the effect " << Text(effect) << " lies over the hand " << Text(hand);
         Sleep(3500); // the effect ends
+    }
+
+    // A phrase picked, and the table restored or maximised while its effect shows: the chat
+    // pane's user list, moved and drawn again meanwhile, still shows each player's number
+    // under 编号 beside the name. (The table draws its animations from a thread of its own;
+    // a list drawn for that thread showed the names alone.) Several times: where the list is
+    // drawn from depends on the moment.
+    HWND list = UserList(frame);
+    ASSERT_TRUE(list);
+    const int players = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    ASSERT_EQ(4, players);
+    EXPECT_EQ("", NumbersShown(list, players)) << "after the maximise above";
+    for (int round = 0; round < 4; ++round)
+    {
+        const bool large = round % 2 != 0;
+        const std::string step = std::string(large ? "maximised" : "restored") + "-at-once-" +
+                                 std::to_string(round);
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(ClickChild(frame, kSoundChooser));
+        HWND chooser = NULL;
+        ASSERT_TRUE(
+            WaitFor([&] { return Shown(chooser = p.FindWindowOf("ThemeSoundWnd")); }, 60000));
+        CGameTheme t;
+        ASSERT_TRUE(LayOut(frame, &t));
+        const RECT& inner = t.m_sThemeSound.m_rcInnerWnd;
+        const LPARAM at = MAKELPARAM(inner.left + 60, inner.top + 8);
+        PostMessageA(chooser, WM_MOUSEMOVE, 0, at);
+        PostMessageA(chooser, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageA(chooser, WM_LBUTTONUP, 0, at);
+        ASSERT_TRUE(WaitFor([&] { return CountSent(transcript, "0x0000B020") > phrases; }, 20000))
+            << "the phrase did not reach the table";
+        ++phrases;
+        ASSERT_TRUE(ClickChild(frame, kMaximize));
+        ASSERT_TRUE(WaitFor(
+            [&] { return (IsZoomed(frame) != 0) == large && LargeClass(frame) == large; },
+            60000));
+        std::string wrong;
+        WaitFor([&] { return (wrong = NumbersShown(list, players)).empty(); }, 15000);
+        EXPECT_EQ("", wrong) << "the user list after the table was " << step << ": "
+                             << StepShot("phrase-" + screen + "-" + step);
     }
     ASSERT_TRUE(p.Answers()) << p.Log();
 }
