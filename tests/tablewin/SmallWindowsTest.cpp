@@ -555,6 +555,8 @@ TEST_F(Windows, AHelpPageThatDoesNotLoadGivesWayToTheNoticeAndItsLink)
     OpenedElsewhere().clear();
     LogCapture log;
     wf.frame.gameKind = 3;
+    // The page's wait starts when it is asked for: the clock is read before that.
+    const DWORD start = ::GetTickCount();
     help.ShowPage(-1);
     help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT page;
@@ -568,7 +570,6 @@ TEST_F(Windows, AHelpPageThatDoesNotLoadGivesWayToTheNoticeAndItsLink)
         const int all = (page.right - page.left) * (page.bottom - page.top);
         return all > 0 ? 100 * screenlook::CountColour(shot, RGB(255, 255, 255), &page) / all : 100;
     };
-    const DWORD start = ::GetTickCount();
     while (!help.IsNoticeShown() && ::GetTickCount() - start < HELP_LOAD_WAIT_MS + 60000)
     {
         Pump();
