@@ -28,11 +28,13 @@ int ShownValue(int counter)
     return counter > 99 ? 99 : counter;
 }
 
-// A tick may show a little before its time on the tick count (the timer and the count step at
-// their own pace): so much early still counts, as for the frame's own timers.
+// A tick may show before its time on the tick count (the timer and the count step at their own
+// pace, and a loaded machine updates the count late): up to half a period early still counts.
+// A real tick refused would cost the player a second of his turn; a forged one taken early
+// takes the tick that is due next, and the real one is then refused.
 DWORD Tolerance(DWORD period)
 {
-    return std::min<DWORD>(period / 4, 16);
+    return period / 2;
 }
 
 // How often a refused timer message is logged at most.
@@ -133,10 +135,12 @@ BOOL CCtrlTimer::TakeTimerTick(UINT_PTR id)
     if (timer && timer->armed)
     {
         const unsigned long long elapsed = (DWORD)(now - timer->armedAt);
-        const unsigned long long tick = (elapsed + Tolerance(timer->period)) / timer->period;
-        if (tick > timer->ticksTaken)
+        const unsigned long long due = (elapsed + Tolerance(timer->period)) / timer->period;
+        // One tick at a time: a tick that came late (the thread was busy, the messages were
+        // merged) is still had at the next one, so the clock never runs ahead of the time.
+        if (due > timer->ticksTaken)
         {
-            timer->ticksTaken = (DWORD)std::min<unsigned long long>(tick, 0xFFFFFFFFull);
+            ++timer->ticksTaken;
             return TRUE;
         }
     }

@@ -48,8 +48,8 @@ protected:
 
 private:
     void Redraw();
-    // TRUE, and the tick counted, when the timer is set and a tick of it is due that it has
-    // not had yet; anything else is refused (and logged now and then).
+    // TRUE, and the tick counted, when the timer is set and it has had fewer ticks than its time
+    // allows; anything else is refused (and logged now and then).
     BOOL TakeTimerTick(UINT_PTR id);
 
     struct ArmedTimer

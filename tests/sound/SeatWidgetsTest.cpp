@@ -198,6 +198,13 @@ TEST_F(ClockTest, TheSandglassSitsOnTheFaceOnEveryFelt)
 // server; the clock's own ticks still count afterwards.
 TEST_F(ClockTest, OnlyItsOwnDueTicksMoveTheClock)
 {
+    // The clock's own tick, which the tick count shows a little early (a loaded machine
+    // updates the count late), still counts: the player loses no second of his turn.
+    clock.Start(3, 15);
+    g_clockNow += 900;
+    Early(CLOCK_TIMER_COUNTDOWN);
+    EXPECT_EQ(clock.GetCounter(), 14);
+
     clock.Start(3, 1);
     for (UINT_PTR id : {CLOCK_TIMER_COUNTDOWN, CLOCK_TIMER_SANDGLASS, (UINT_PTR)7})
         for (int i = 0; i < 5; ++i)
@@ -214,23 +221,24 @@ TEST_F(ClockTest, OnlyItsOwnDueTicksMoveTheClock)
     EXPECT_EQ(fixture.frame.Count("SendTrusteeRequest"), 1);
     EXPECT_EQ(clock.GetMode(), CLOCK_MODE_SANDGLASS);
 
-    // The sandglass: the countdown's timer is gone, and a frame is had once per period.
-    g_clockNow += 5000;
+    // The sandglass: the countdown's timer is gone, and no more frames are had than periods
+    // have passed (a late tick is still had).
+    g_clockNow += 5000; // 20 periods
     Early(CLOCK_TIMER_COUNTDOWN);
     EXPECT_EQ(clock.GetMode(), CLOCK_MODE_SANDGLASS);
     EXPECT_EQ(fixture.frame.Count("SendTrusteeRequest"), 1);
-    Early(CLOCK_TIMER_SANDGLASS); // 20 periods late: one frame
-    Early(CLOCK_TIMER_SANDGLASS);
-    EXPECT_EQ(clock.GetCounter(), 1);
+    for (int i = 0; i < 30; ++i)
+        Early(CLOCK_TIMER_SANDGLASS);
+    EXPECT_EQ(clock.GetCounter(), 20 % 13);
     Tick(CLOCK_TIMER_SANDGLASS);
-    EXPECT_EQ(clock.GetCounter(), 2);
+    EXPECT_EQ(clock.GetCounter(), 21 % 13);
 
     // Stopped: no timer is set, whatever time passes.
     clock.Stop();
     g_clockNow += 60000;
     Early(CLOCK_TIMER_SANDGLASS);
     Early(CLOCK_TIMER_COUNTDOWN);
-    EXPECT_EQ(clock.GetCounter(), 2);
+    EXPECT_EQ(clock.GetCounter(), 21 % 13);
     EXPECT_EQ(clock.GetMode(), CLOCK_MODE_SANDGLASS);
 }
 
