@@ -576,7 +576,10 @@ TEST(Neighbour, FloodsOfPostedMessagesStarveNeitherTheKeepAliveNorTheAnswers)
             }
             return true;
         }));
-    ChildRun run = RunTable(server);
+    // The two floods and the three-minute wait for the first one's dialog take most of the
+    // usual guard on an emulated, loaded machine (256 s measured): the guard only ends a table
+    // that stopped listening, so it is set well past the case's own waits.
+    ChildRun run = RunTable(server, 600000);
     EXPECT_TRUE(run.exited);
     EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
 }
