@@ -174,6 +174,13 @@ void CMainFrame::OnSeatEffect(MessageHeader* message)
 {
     const int chair = BodyDword(message, 0);
     const int effect = BodyDword(message, 8);
+    // Only the phrases of the sound theme: any other id would draw nothing and ask for a
+    // sound the theme has not.
+    if (!IsSoundThemePhrase(effect))
+    {
+        RefuseServerMessage(message, "seat effect of no phrase", FALSE);
+        return;
+    }
     const int view = GetPlayerView(chair);
     // The phrase's text at the seat's effect point (beside the seat's portrait, clear of every
     // hand) for three seconds.

@@ -260,15 +260,17 @@ void CMainFrame::OnDeal(MessageHeader* message)
 
 void CMainFrame::OnGameState(MessageHeader* message)
 {
-    if (m_pGame->m_nLastRuleWord && !SetDiscardKey(message, kStateKeyAt))
-    {
-        g_Log.Log("【CMainFrame::OnGameState】no usable key table: the table is not restored");
-        return;
-    }
+    // A state the table refuses changes nothing, its key table included: the discards that
+    // follow are still read with the key in use.
     if (!m_pGame->CheckGameState(MsgWords(message)))
     {
         // Nothing of the table changes; the server is asked for it again, once.
         RefuseServerMessage(message, "state message refused", TRUE);
+        return;
+    }
+    if (m_pGame->m_nLastRuleWord && !SetDiscardKey(message, kStateKeyAt))
+    {
+        g_Log.Log("【CMainFrame::OnGameState】no usable key table: the table is not restored");
         return;
     }
     ClearResync();

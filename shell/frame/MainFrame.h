@@ -54,6 +54,9 @@ BOOL SoundIsVoice(int kind, int index);
 // Splits a received chat line: the speaker between the first "[" and the next "<" (or "]"),
 // the words after the full-width colon (or the name's "]"). FALSE when there is no speaker.
 BOOL ParseChatLine(const char* line, std::string* speaker, std::string* message);
+// Whether a seat effect's id is a phrase of sound theme 0 (its phrases are read once, by
+// the first call, on the GUI thread).
+BOOL IsSoundThemePhrase(int effect);
 
 // Frame timers.
 enum
@@ -618,6 +621,8 @@ public:
     // A pointer message while the caption is held: (the pointer on the screen, button still
     // held). TRUE while the drag goes on.
     BOOL FollowCaptionDrag(POINT screen, BOOL held);
+    // Whether the primary mouse button is down now (not as a message says).
+    static BOOL PrimaryButtonDown();
     void EndCaptionDrag();
     BOOL m_bCaptionHeld = FALSE;
     BOOL m_bCaptionMoved = FALSE;
@@ -663,9 +668,12 @@ public:
     // The win and pass buttons shown when ready mode began (shown again when it ends).
     BOOL m_bReadyHidWin = FALSE;
     BOOL m_bReadyHidPass = FALSE;
-    // The time (milliseconds) of the last press on the window's frame: the seconds until the
-    // move or size change it starts ends are lost to the turn clock.
+    // The time (milliseconds) a move or size loop of the system began, 0 outside one: the
+    // seconds until it ends or sizes the window may be lost to the turn clock (the clock takes
+    // no more than its own ticks are behind).
     DWORD m_dwNcPressTicks = 0;
+    // Set while the system's move or size loop runs for a command of ours.
+    BOOL m_bSystemSizeMove = FALSE;
     void MeasureLostSeconds();
     // Steps of the repaint burst after a table state (timer 3).
     int m_nRepaintSteps = 0;

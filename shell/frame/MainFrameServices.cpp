@@ -21,6 +21,7 @@
 #include "table/ImageDraw.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
+#include "table/PhraseBook.h"
 #include "core/text/HMRandom.h"
 #include "core/text/IniProfile.h"
 
@@ -78,26 +79,60 @@ void DrawPictureFrame(HDC hdc, Gdiplus::Bitmap* picture, int index, int frame, i
     DrawImagePart(&g, picture, x, y, (frame % cells) * cell, 0, cell, (int)picture->GetHeight());
 }
 
-// The caption of a seat effect: the phrase's own text, as the phrase chooser lists it (key
-// "Text" of its section in sound theme 0); "" for an effect that is no phrase of ours. The
-// animation thread draws it on every pass of the effect: each phrase's file is read once.
+// The phrases of sound theme 0 with their texts (key "Text" of each phrase's section), read
+// once, on the GUI thread, by the first seat effect: the ids a seat effect may carry are
+// these, and the animation thread finds a caption's text here without reading a file under
+// the animation lock.
+struct PhraseTexts
+{
+    std::mutex lock;
+    bool loaded = false;
+    std::map<int, std::string> texts;
+};
+
+PhraseTexts& Phrases()
+{
+    static PhraseTexts phrases;
+    return phrases;
+}
+
+void LoadPhraseTexts()
+{
+    PhraseTexts& p = Phrases();
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (p.loaded)
+            return;
+    }
+    CPhraseBook book;
+    book.Load(SoundThemeFile(0));
+    std::map<int, std::string> texts;
+    for (const PhraseRecord& r : book.GetPhrases())
+        texts[r.id] = book.GetText(r.id);
+    std::lock_guard<std::mutex> hold(p.lock);
+    p.texts.swap(texts);
+    p.loaded = true;
+}
+
+// The caption of a seat effect: the phrase's own text, as the phrase chooser lists it; "" for
+// an effect that is no phrase of ours.
 CString GetSoundThemeText(int effect)
 {
-    static std::mutex lock;
-    static std::map<int, std::string> known;
-    std::lock_guard<std::mutex> hold(lock);
-    auto found = known.find(effect);
-    if (found == known.end())
-    {
-        char section[32], text[256] = "";
-        snprintf(section, sizeof(section), "01-%d", effect);
-        GetIniString(section, "Text", "", text, sizeof(text), SoundThemeFile(0).c_str());
-        found = known.emplace(effect, text).first;
-    }
-    return CString(found->second.c_str());
+    PhraseTexts& p = Phrases();
+    std::lock_guard<std::mutex> hold(p.lock);
+    auto found = p.texts.find(effect);
+    return CString(found == p.texts.end() ? "" : found->second.c_str());
 }
 
 } // namespace
+
+BOOL IsSoundThemePhrase(int effect)
+{
+    LoadPhraseTexts();
+    PhraseTexts& p = Phrases();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.texts.count(effect) != 0;
+}
 
 // ---- animations -------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
+#include "table/PhraseBook.h"
 #include "windows/HMAvatarHost.h"
 #include "windows/ResultWnd.h"
 #include "windows/ScoreWnd.h"
@@ -307,6 +308,57 @@ TEST_F(DispatchFrameTest, AFailedKeyTableLeavesNoKeyAndDropsTheHandsDiscards)
     Dispatch(MsgBytes(0xB01D, state));
     EXPECT_TRUE(frame->m_bDesKeyValid);
     EXPECT_FALSE(frame->m_bResyncAsked);
+}
+
+// A state message the table refuses (a hand of 99 tiles) changes nothing, its key table
+// included: the next enciphered discard is still read with the hand's key.
+TEST_F(DispatchFrameTest, ARefusedStateKeepsTheKeyInUse)
+{
+    SetUpTable(1);
+    StartHand(kDeal);
+    CMahJongClient* game = frame->GetMahJongObj();
+    ASSERT_TRUE(frame->m_bDesKeyValid);
+    TakeSent();
+    std::string state(2368, '\0');
+    const int32_t hand = 99;
+    memcpy(&state[160], &hand, 4); // chair 0's hand count
+    std::vector<int32_t> other = KeyTable();
+    for (int32_t& k : other)
+        k ^= 0x5A5A5A5A;
+    memcpy(&state[2260], other.data(), 108);
+    Dispatch(MsgBytes(0xB01D, state));
+    EXPECT_EQ(std::vector<DWORD>{0xB090}, TakeSentIds()) << "refused, the table asked again";
+    Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
+    Dispatch(EncipheredDiscard(1, 5, 0, 0x311));
+    ASSERT_EQ(1, game->Seat(1)->GetDiscardCount());
+    EXPECT_EQ(0x311, game->Seat(1)->GetDiscard(0)->GetCode());
+}
+
+// Seat effects: a phrase of the sound theme shows its caption at the seat and is heard; a
+// thousand ids the theme has not (each one new) add no entry and ask for no sound.
+TEST_F(DispatchFrameTest, SeatEffectsTakeOnlyTheSoundThemesPhrases)
+{
+    SetUpTable(0);
+    RunAnimations();
+    const DWORD themeSound = GetMahJongApp()->GetSettings()->ThemeSound;
+    GetMahJongApp()->GetSettings()->ThemeSound = 1;
+    auto effect = [](int id) { return Msg(0xB020, {1, 0, 0, 0, 0, 0, 1, 0, id}); };
+    sounds.clear();
+    const int entries = frame->m_tableView.GetCount();
+    for (int id = 0; id < 1000; ++id)
+        Dispatch(effect(id < 500 ? 20001 + id : -id));
+    EXPECT_EQ(entries, frame->m_tableView.GetCount());
+    EXPECT_TRUE(sounds.empty());
+    ASSERT_TRUE(IsSoundThemePhrase(PHRASE_FIRST_ID)) << "the generated theme has its phrases";
+    Dispatch(effect(PHRASE_FIRST_ID));
+    EXPECT_EQ(entries + 1, frame->m_tableView.GetCount());
+    EXPECT_TRUE(Asked(sounds, 1, PHRASE_FIRST_ID, 1));
+    bool caption = false;
+    for (int i = 0; i < frame->m_tableView.GetCount(); ++i)
+        if (AnimEntry* e = frame->m_tableView.GetAt(i))
+            caption = caption || (e->kind == 61 && e->extra == PHRASE_FIRST_ID);
+    EXPECT_TRUE(caption);
+    GetMahJongApp()->GetSettings()->ThemeSound = themeSound;
 }
 
 TEST_F(DispatchFrameTest, ScoringMessagesMultipliersExtensionsAndTheOneOffYield)
