@@ -162,6 +162,9 @@ void CCtrlTimer::Start(int mode, int seconds)
     KillTimer(CLOCK_TIMER_SANDGLASS);
     m_nMode = mode;
     m_nCounter = seconds;
+    // A new count owes nothing to a move or size before it.
+    if (IFrameServices* frame = GetFrameServices())
+        frame->TakeLostSeconds(NULL, NULL);
     ShowWindow(SW_SHOW);
     if (mode >= 0 && mode < CLOCK_MODE_SANDGLASS)
         SetTimer(CLOCK_TIMER_COUNTDOWN, 1000);
@@ -268,6 +271,14 @@ void CCtrlTimer::OnTimer(UINT_PTR id)
     lost = ClampLostSeconds(lost);
     if (id == CLOCK_TIMER_COUNTDOWN)
     {
+        // The frame's lost seconds are time the clock could not count: never more than the
+        // whole seconds its own ticks are behind, which are then counted.
+        const DWORD counted =
+            m_countdownTimer.armedAt + m_countdownTimer.ticksTaken * m_countdownTimer.period;
+        const int32_t late = (int32_t)(HMGetTickCount() - counted); // a tick may come early
+        const int behind = late > 0 ? late / 1000 : 0;
+        lost = std::min(lost, behind);
+        m_countdownTimer.ticksTaken += (DWORD)lost * 1000 / m_countdownTimer.period;
         m_nCounter -= lost;
         if (m_nCounter <= 0)
         {

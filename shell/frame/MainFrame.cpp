@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/text/Log.h"
+#include "core/text/Tick.h"
 #include "net/FrameworkHelpers.h"
 #include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
@@ -400,11 +401,6 @@ void CMainFrame::Invalidate(DWORD layers)
 void CMainFrame::OnPaint()
 {
     CPaintDC dc(this);
-    if (IsIconic())
-    {
-        PaintMinimisedBar(dc.m_hDC);
-        return;
-    }
     ExcludeChildWindows(&dc);
     m_tableView.Present(dc.m_hDC, 0, 0, 0, 0);
 }
@@ -489,15 +485,8 @@ void CMainFrame::ShowMaximizeState()
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWnd::OnSize(nType, cx, cy);
-    // The table's pop-ups (the choosers, the result, score, help and multiplier windows) go
-    // with it when it is minimised and come back with it, as the system does for owned
-    // windows; where the system does not (Wine), they stayed on the desktop.
     if (nType == SIZE_MINIMIZED)
-    {
-        ParkPopups();
         return;
-    }
-    UnparkPopups();
     ShowMaximizeState();
     // Before the table set-up the table keeps the layout it was created with.
     if (!m_bSetupDone)
@@ -1273,7 +1262,7 @@ void CMainFrame::TakeLostSeconds(int* seconds, BOOL* pressed)
     // A move or size still under way counts on from here: what the clock took is not lost
     // twice.
     if (m_dwNcPressTicks)
-        m_dwNcPressTicks = GetTickCount() | 1;
+        m_dwNcPressTicks = HMGetTickCount() | 1;
 }
 
 void CMainFrame::ShowButton(int index, BOOL show)

@@ -282,12 +282,6 @@ public:
     // Each shown pop-up of the table (the choosers, the result, score, help and multiplier
     // windows).
     void BringPopupsForward();
-    // Minimised, the table takes the pop-ups shown over it out of sight; restored, it puts
-    // back those it took, each where it stood beside the table. They are moved off the screen,
-    // never hidden: what the table does to one meanwhile (a result window hidden by a seat
-    // change) stands, and one hidden meanwhile is not shown again.
-    void ParkPopups();
-    void UnparkPopups();
     // The score window keeps its place from the table's middle when the table moves or
     // changes its size.
     void KeepScoreWindowOnTheTable();
@@ -340,13 +334,6 @@ public:
     CString m_strLinkA; // opened by the win/fail window's commands
     CString m_strLinkB;
     BOOL m_bResultHiddenForScore; // command 184 hid the result window
-    // The pop-ups a minimise took off the screen, each with its place from the table's corner.
-    struct ParkedPopup
-    {
-        HWND hWnd;
-        POINT offset;
-    };
-    std::vector<ParkedPopup> m_parkedPopups;
     // The middle of the table when it last moved or was laid out (the score window keeps its
     // place from it).
     POINT m_ptLaidOutCentre;
@@ -513,9 +500,8 @@ public:
         WINDOW_MAXIMIZE,
         WINDOW_NORMAL,
         WINDOW_TOGGLE, // the maximise button: maximise, or restore a maximised table
-        WINDOW_SYSTEM, // a system command (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE)
     };
-    void RequestWindowCommand(WindowCommand command, UINT systemCommand = 0, LPARAM lParam = 0);
+    void RequestWindowCommand(WindowCommand command);
     // Window commands applied so far (tests read it).
     int m_nWindowCommandsApplied = 0;
 
@@ -545,8 +531,6 @@ protected:
     void MaximizeToWorkArea();
     void RestoreToNormal();
     WindowCommand m_pendingWindow = WINDOW_NONE;
-    UINT m_nPendingSystemCommand = 0;
-    LPARAM m_pendingSystemParam = 0;
     DWORD m_dwWindowApplied = 0; // tick count of the last applied command (0: none yet)
     DWORD m_dwWindowCost = 0;    // how long it took
 
@@ -635,9 +619,6 @@ public:
     // A modal loop of the frame's own runs: a box that disabled the table (the about box, a
     // question) or the system menu.
     BOOL InOwnModalLoop();
-    // A minimised table shown as a bar (on a desktop without a window manager): the caption's
-    // icon and the table's name on the caption's colours, cut with an ellipsis when too long.
-    void PaintMinimisedBar(HDC dc);
     // The border colour for a SkinBack value.
     static COLORREF BorderColour(DWORD skinBack);
 

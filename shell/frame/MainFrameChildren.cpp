@@ -327,76 +327,6 @@ void CMainFrame::BringPopupsForward()
         BringForward(popup);
 }
 
-namespace
-{
-
-// Where a minimised table keeps its pop-ups: off every screen (the system's own place for
-// minimised windows), where no display shows them.
-const int kParkedAt = -32000;
-
-struct OwnedPopups
-{
-    HWND owner;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectOwnedPopup(HWND w, LPARAM param)
-{
-    OwnedPopups* all = reinterpret_cast<OwnedPopups*>(param);
-    if (::GetWindow(w, GW_OWNER) == all->owner && ::IsWindowVisible(w))
-        all->found.push_back(w);
-    return TRUE;
-}
-
-} // namespace
-
-void CMainFrame::ParkPopups()
-{
-    if (!m_hWnd)
-        return;
-    // The table's corner before it went to its bar.
-    WINDOWPLACEMENT place;
-    place.length = sizeof(place);
-    CRect frame;
-    if (::GetWindowPlacement(m_hWnd, &place) && (place.flags & WPF_RESTORETOMAXIMIZED))
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &frame, 0);
-    else
-        frame = place.rcNormalPosition;
-    OwnedPopups all = {m_hWnd, {}};
-    ::EnumThreadWindows(::GetCurrentThreadId(), CollectOwnedPopup, reinterpret_cast<LPARAM>(&all));
-    for (HWND w : all.found)
-    {
-        BOOL known = FALSE;
-        for (const ParkedPopup& p : m_parkedPopups)
-            known = known || p.hWnd == w;
-        CRect r;
-        if (known || !::GetWindowRect(w, &r) || r.left == kParkedAt)
-            continue;
-        m_parkedPopups.push_back({w, {r.left - frame.left, r.top - frame.top}});
-        ::SetWindowPos(w, NULL, kParkedAt, kParkedAt, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-}
-
-void CMainFrame::UnparkPopups()
-{
-    if (!m_hWnd || m_parkedPopups.empty())
-        return;
-    CRect frame;
-    GetWindowRect(&frame);
-    std::vector<ParkedPopup> parked;
-    parked.swap(m_parkedPopups);
-    for (const ParkedPopup& p : parked)
-    {
-        // Hidden meanwhile, it stays hidden; placed anew meanwhile, it stays where it was put.
-        CRect r;
-        if (!::IsWindow(p.hWnd) || !::GetWindowRect(p.hWnd, &r) || r.left != kParkedAt)
-            continue;
-        ::SetWindowPos(p.hWnd, NULL, frame.left + p.offset.x, frame.top + p.offset.y, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-}
-
 void CMainFrame::ExcludeChildWindows(CDC* dc)
 {
     if (!dc)
@@ -490,6 +420,45 @@ void DropUndrawableSystemMenuPictures(HMENU menu)
     }
 }
 
+// The system menu holds the system's window commands and, added below, the game's about item:
+// an item the system under the program adds of its own (an about box of its own, on the
+// same key as ours) is taken out, with the separators that would stand alone.
+void KeepStandardSystemItems(HMENU menu)
+{
+    const UINT standard[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
+    for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i)
+    {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+        if (!::GetMenuItemInfoA(menu, (UINT)i, TRUE, &info) || (info.fType & MFT_SEPARATOR))
+            continue;
+        if (!info.hSubMenu &&
+            std::find(std::begin(standard), std::end(standard), info.wID & 0xFFF0) !=
+                std::end(standard))
+            continue;
+        ::DeleteMenu(menu, (UINT)i, MF_BYPOSITION);
+    }
+    // No separator first, last or after another.
+    BOOL lastWasSeparator = TRUE;
+    for (int i = 0; i < ::GetMenuItemCount(menu);)
+    {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE;
+        const BOOL separator =
+            ::GetMenuItemInfoA(menu, (UINT)i, TRUE, &info) && (info.fType & MFT_SEPARATOR);
+        const BOOL last = i == ::GetMenuItemCount(menu) - 1;
+        if (separator && (lastWasSeparator || last))
+        {
+            ::DeleteMenu(menu, (UINT)i, MF_BYPOSITION);
+            continue;
+        }
+        lastWasSeparator = separator;
+        ++i;
+    }
+}
+
 } // namespace
 
 BOOL CMainFrame::AddSystemMenuItem()
@@ -501,10 +470,7 @@ BOOL CMainFrame::AddSystemMenuItem()
     if (!menu)
         return FALSE;
     DropUndrawableSystemMenuPictures(menu);
-    // The table has two sizes, its own and the maximised one, never one in between: the menu
-    // offers no sizing (sized from the keyboard the table grew past its layout and its caption
-    // buttons overlapped).
-    ::DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+    KeepStandardSystemItems(menu);
     ::AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
     return ::AppendMenuA(menu, MF_STRING, 16, text);
 }

@@ -238,7 +238,7 @@ namespace
 const DWORD kWindowCommandGapMs = 250;
 } // namespace
 
-void CMainFrame::RequestWindowCommand(WindowCommand command, UINT systemCommand, LPARAM lParam)
+void CMainFrame::RequestWindowCommand(WindowCommand command)
 {
     if (!m_hWnd)
         return;
@@ -246,16 +246,13 @@ void CMainFrame::RequestWindowCommand(WindowCommand command, UINT systemCommand,
     {
         // Counted from where the waiting command leads, else from the window as it is.
         BOOL zoomed = IsZoomed();
-        if (m_pendingWindow == WINDOW_MAXIMIZE ||
-            (m_pendingWindow == WINDOW_SYSTEM && m_nPendingSystemCommand == SC_MAXIMIZE))
+        if (m_pendingWindow == WINDOW_MAXIMIZE)
             zoomed = TRUE;
         else if (m_pendingWindow != WINDOW_NONE)
             zoomed = FALSE;
         command = zoomed ? WINDOW_NORMAL : WINDOW_MAXIMIZE;
     }
     m_pendingWindow = command;
-    m_nPendingSystemCommand = systemCommand;
-    m_pendingSystemParam = lParam;
     const DWORD gap = std::max(kWindowCommandGapMs, 2 * m_dwWindowCost);
     // The time it was applied, without the bit that marks it as set.
     const DWORD since = ::GetTickCount() - (m_dwWindowApplied & ~1u);
@@ -284,19 +281,6 @@ void CMainFrame::ApplyWindowCommand()
     case WINDOW_MINIMIZE: ShowWindow(SW_SHOWMINIMIZED); break;
     case WINDOW_NORMAL: RestoreToNormal(); break;
     case WINDOW_MAXIMIZE: MaximizeToWorkArea(); break;
-    case WINDOW_SYSTEM:
-    {
-        // The system menu's maximise and restore lay the table out first as the buttons' do;
-        // a minimised table comes back as the system brings it.
-        const UINT system = m_nPendingSystemCommand & 0xFFF0;
-        if (system == SC_MAXIMIZE && !IsIconic())
-            MaximizeToWorkArea();
-        else if (system == SC_RESTORE && IsZoomed() && !IsIconic())
-            RestoreToNormal();
-        else
-            DefWindowProc(WM_SYSCOMMAND, m_nPendingSystemCommand, m_pendingSystemParam);
-        break;
-    }
     default: break;
     }
     m_dwWindowApplied = ::GetTickCount() | 1;

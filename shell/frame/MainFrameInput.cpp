@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/text/Log.h"
+#include "core/text/Tick.h"
 #include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
 #include "shell/MahJongApp.h"
@@ -206,7 +207,11 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             // routing sees nothing of it.
             POINT screen = point;
             ClientToScreen(&screen);
-            FollowCaptionDrag(screen, message == WM_MOUSEMOVE && (flags & MK_LBUTTON) != 0);
+            // A move with no button really held ends the drag where the table stands.
+            if (message == WM_MOUSEMOVE && (!(flags & MK_LBUTTON) || !PrimaryButtonDown()))
+                EndCaptionDrag();
+            else
+                FollowCaptionDrag(screen, message == WM_MOUSEMOVE);
             if (pResult)
                 *pResult = 0;
             return TRUE;
@@ -270,7 +275,10 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         // keeps the system's handling.
         if (wParam == HTSYSMENU || (wParam == HTCAPTION && !IsIconic()))
         {
-            if (wParam == HTSYSMENU)
+            // The menu's loop never runs inside another thread's SendMessage (OnSysCommand).
+            if (wParam == HTSYSMENU && InSendMessage())
+                PostMessage(WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+            else if (wParam == HTSYSMENU)
                 ShowSystemMenu();
             else if (!IsZoomed())
                 BeginCaptionDrag(point);
@@ -289,9 +297,14 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             *pResult = result;
         return TRUE;
     }
+    case WM_ENTERSIZEMOVE:
+        // The system's move or size loop begins: timed only when it runs for a move or size
+        // command of ours (a posted message begins nothing).
+        if (m_bSystemSizeMove)
+            m_dwNcPressTicks = HMGetTickCount() | 1;
+        return FALSE;
     case WM_EXITSIZEMOVE:
-        // A move changes no size: its time is measured when the move ends, and the press is
-        // used up.
+        // A move changes no size: its time is measured when the loop ends.
         MeasureLostSeconds();
         m_dwNcPressTicks = 0;
         return FALSE;

@@ -11,6 +11,7 @@
 
 #include "core/text/Log.h"
 #include "core/text/OpenUrl.h"
+#include "core/text/Tick.h"
 #include "net/MessageHeader.h"
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
@@ -107,7 +108,7 @@ void CMainFrame::OnKickPlayer(int chair)
         return;
     CMahJongClient* game = GetMahJongObj();
     CMahjongClientPlayer* p = SeatPlayer(game, chair, GetUserCount());
-    if (p && chair != game->LocalChair() && p->m_szName[0])
+    if (p && chair != game->LocalChair())
         SendKickRequest(p->m_szName);
     HideMenu(m_pAvatarWnd);
 }
@@ -182,7 +183,7 @@ void CMainFrame::OnControlEvent(CWnd*, UINT nID, DISPID dispid, DISPPARAMS* pPar
 
 BOOL CMainFrame::SendKickRequest(const char* name)
 {
-    if (!name || !name[0])
+    if (!name)
         return FALSE;
     KickRequest m;
     memset(&m, 0, sizeof m);
@@ -263,13 +264,15 @@ BOOL CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
     // the table.
     if (InOwnModalLoop() && !(command == SC_RESTORE && IsIconic()))
         return TRUE;
-    // No sizing loop from the keyboard either (the command can come without the menu).
-    if (command == SC_SIZE)
-        return TRUE;
-    if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE)
+    // A command that runs a modal loop (the about box, the system menu, a move or size), sent
+    // from another thread or program, would run it inside that SendMessage: everything handled
+    // meanwhile (server messages too) would count as that thread's. The command comes back
+    // posted, and the sender has its answer at once.
+    if ((command == 16 || command == SC_MOUSEMENU || command == SC_KEYMENU || command == SC_MOVE ||
+         command == SC_SIZE) &&
+        InSendMessage())
     {
-        // Window commands take their turn with the buttons' (RequestWindowCommand).
-        RequestWindowCommand(WINDOW_SYSTEM, id, lParam);
+        PostMessage(WM_SYSCOMMAND, id, lParam);
         return TRUE;
     }
     // The menus of a window without a menu bar: the system menu is the frame's own (the
@@ -289,6 +292,14 @@ BOOL CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
     {
         if ((lParam & 0xFFFF) == ' ')
             ShowSystemMenu();
+        return TRUE;
+    }
+    if (command == SC_MOVE || command == SC_SIZE)
+    {
+        // The system's loop: the time it takes may be lost to the turn clock.
+        m_bSystemSizeMove = TRUE;
+        CFrameWnd::OnSysCommand(id, lParam);
+        m_bSystemSizeMove = FALSE;
         return TRUE;
     }
     if (command != 16)
@@ -319,6 +330,7 @@ void CMainFrame::ShowSystemMenu()
         BOOL enabled;
     } items[] = {{SC_RESTORE, iconic || zoomed},
                  {SC_MOVE, !iconic && !zoomed},
+                 {SC_SIZE, !iconic && !zoomed},
                  {SC_MINIMIZE, !iconic},
                  {SC_MAXIMIZE, !zoomed},
                  {SC_CLOSE, TRUE}};
@@ -381,9 +393,10 @@ void CMainFrame::OnNcLButtonDblClk(UINT hitTest, CPoint)
 
 void CMainFrame::OnNcLButtonDown(UINT, CPoint)
 {
-    // The move or size that follows may keep the turn clock from ticking until it ends.
+    // The move or size that may follow is timed only once the system's loop really runs
+    // (WM_ENTERSIZEMOVE during a move or size command): a press message alone, posted by
+    // anyone, times nothing.
     m_bLostPressed = TRUE;
-    m_dwNcPressTicks = GetTickCount() | 1;
 }
 
 void CMainFrame::BeginCaptionDrag(POINT screen)
@@ -391,12 +404,22 @@ void CMainFrame::BeginCaptionDrag(POINT screen)
     RECT w;
     if (!m_hWnd || !IsWindowEnabled() || !::GetWindowRect(m_hWnd, &w))
         return;
+    // Only a button really held drags: a press message alone (posted by anyone) would have
+    // the next pointer move carry the table with no button down.
+    if (!PrimaryButtonDown())
+        return;
     m_bCaptionHeld = TRUE;
     m_bCaptionMoved = FALSE;
     m_ptCaptionPress = screen;
     m_ptWindowAtPress.x = w.left;
     m_ptWindowAtPress.y = w.top;
     ::SetCapture(m_hWnd);
+}
+
+BOOL CMainFrame::PrimaryButtonDown()
+{
+    return (::GetAsyncKeyState(::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) &
+            0x8000) != 0;
 }
 
 BOOL CMainFrame::FollowCaptionDrag(POINT screen, BOOL held)
@@ -427,58 +450,16 @@ void CMainFrame::EndCaptionDrag()
         return;
     m_bCaptionHeld = FALSE;
     m_bCaptionMoved = FALSE;
-    // The press is used up: nothing was lost to the clock, which went on ticking.
-    m_dwNcPressTicks = 0;
     if (m_hWnd && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
 }
 
 void CMainFrame::MeasureLostSeconds()
 {
-    // Whole seconds since the press, or since the clock last took its count: the time the
-    // clock could not count.
+    // Whole seconds since the system's move or size loop began, or since the clock last took
+    // its count.
     if (m_dwNcPressTicks)
-        m_nLostSeconds = (int)((GetTickCount() - m_dwNcPressTicks) / 1000);
-}
-
-void CMainFrame::PaintMinimisedBar(HDC dc)
-{
-    RECT r;
-    ::GetClientRect(m_hWnd, &r);
-    const int w = r.right, h = r.bottom;
-    if (!dc || w <= 0 || h <= 0)
-        return;
-    HDC mem = ::CreateCompatibleDC(dc);
-    HBITMAP picture = mem ? ::CreateCompatibleBitmap(dc, w, h) : NULL;
-    if (!picture)
-    {
-        if (mem)
-            ::DeleteDC(mem);
-        return;
-    }
-    HGDIOBJ oldPicture = ::SelectObject(mem, picture);
-    // The caption's left end with its icon; then, behind the name, the caption's plain colours:
-    // a column of the strip between the icon and the title line, drawn across (the title line
-    // itself is too long for the bar).
-    m_tableView.Present(mem, 0, 0, 0, 0);
-    const int icon = std::min(w, 30), plain = std::min(w - 1, 90);
-    if (w > icon)
-        ::StretchBlt(mem, icon, 0, w - icon, h, mem, plain, 0, 1, h, SRCCOPY);
-    char name[128] = "";
-    ::GetWindowTextA(m_hWnd, name, sizeof(name));
-    CGameTheme* theme = GetTheme();
-    HGDIOBJ oldFont = theme && theme->m_hFont ? ::SelectObject(mem, theme->m_hFont) : NULL;
-    ::SetBkMode(mem, TRANSPARENT);
-    ::SetTextColor(mem, RGB(236, 226, 200));
-    RECT text = {icon + 4, 0, w - 4, h};
-    ::DrawTextA(mem, name, -1, &text,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    ::BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-    if (oldFont)
-        ::SelectObject(mem, oldFont);
-    ::SelectObject(mem, oldPicture);
-    ::DeleteObject(picture);
-    ::DeleteDC(mem);
+        m_nLostSeconds = (int)((HMGetTickCount() - m_dwNcPressTicks) / 1000);
 }
 
 COLORREF CMainFrame::BorderColour(DWORD skinBack)

@@ -999,6 +999,23 @@ TEST_F(FrameInputTest, AvatarMenuOverASeatAndItsSeatRequests)
         EXPECT_FALSE(menu->IsWindowVisible());
         strcpy(p->m_szName, keep.c_str());
     }
+
+    // A kick names whom the seat shows, an empty name too (only no name at all sends
+    // nothing), from the menu and from the chat control's event.
+    frame->m_nTableMode = 0;
+    CMahjongClientPlayer* nameless = game->Seat(rightChair);
+    const std::string keep = nameless->m_szName;
+    nameless->m_szName[0] = 0;
+    const size_t before = SentIds().size();
+    menu->ShowFor(rightChair);
+    menu->SendMessage(WM_COMMAND, MAKEWPARAM(AVATAR_KICK, BN_CLICKED),
+                      (LPARAM)menu->GetButton(0)->m_hWnd);
+    frame->OnChatKickEvent("");
+    WaitSent(before + 2);
+    EXPECT_EQ(SentIds().size(), before + 2);
+    EXPECT_EQ(Last().id, 0x111u);
+    EXPECT_EQ(Last().body, std::string(20, '\0') + U32(8));
+    strcpy(nameless->m_szName, keep.c_str());
 }
 
 TEST_F(FrameInputTest, SeatClicksAreThrottled)

@@ -1013,6 +1013,51 @@ TEST_F(FrameWindowTest, WindowCommandsToggleTheirWindowsAndMaximizeFillsTheWorkA
     frame->m_bSetupDone = 0;
 }
 
+// The system menu's window commands are the system's, each applied as it comes (a restore
+// and a maximise in one moment: both), and the menu holds the system's window commands and
+// the game's about item, nothing else.
+TEST_F(FrameWindowTest, SystemMenuHoldsTheWindowCommandsAndTheAboutItemEachAppliedAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    frame->m_bSetupDone = 1;
+    struct Step
+    {
+        UINT command;
+        bool zoomed, iconic;
+    } steps[] = {{SC_MAXIMIZE, true, false},
+                 {SC_RESTORE, false, false},
+                 {SC_MAXIMIZE, true, false},
+                 {SC_MINIMIZE, false, true},
+                 {SC_RESTORE, true, false},
+                 {SC_RESTORE, false, false}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.command);
+        frame->SendMessage(WM_SYSCOMMAND, step.command, 0);
+        EXPECT_EQ(step.zoomed, frame->IsZoomed() != FALSE);
+        EXPECT_EQ(step.iconic, frame->IsIconic() != FALSE);
+    }
+    frame->m_bSetupDone = 0;
+
+    HMENU menu = ::GetSystemMenu(frame->m_hWnd, FALSE);
+    ASSERT_NE(nullptr, menu);
+    const UINT allowed[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE, 16};
+    std::vector<UINT> ids;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    {
+        const UINT id = ::GetMenuItemID(menu, i);
+        char text[128] = "";
+        ::GetMenuStringA(menu, i, text, sizeof(text), MF_BYPOSITION);
+        if (id == 0)
+            continue; // a separator
+        EXPECT_NE(std::end(allowed), std::find(std::begin(allowed), std::end(allowed), id))
+            << "item " << i << " (" << id << "): " << text;
+        ids.push_back(id);
+    }
+    EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 16u));
+    EXPECT_EQ(1, std::count(ids.begin(), ids.end(), (UINT)SC_SIZE)) << "the frame is sizable";
+}
+
 TEST_F(FrameWindowTest, ChatLinesOfPlayersShowInTheirBalloons)
 {
     ASSERT_NO_FATAL_FAILURE(Open(1024, 743));

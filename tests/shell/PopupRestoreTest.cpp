@@ -73,11 +73,10 @@ bool Answered(ServerConn& c)
 
 using namespace popuprestore;
 
-// The hand's result over the table; the table minimised as the task bar asks (the system takes
-// its pop-ups off the screen with it); the server grants a seat change meanwhile, which hides
-// the result (the new seat has no result to read). Restored as the task bar asks, the table
-// comes back without the result window, whose countdown had stopped. A result that is still
-// meant to show comes back with the table.
+// The hand's result over the table; the table minimised as the task bar asks; the server
+// grants a seat change meanwhile, which hides the result (the new seat has no result to
+// read). Restored as the task bar asks, the table comes back without the result window, whose
+// countdown had stopped. A result that is still meant to show comes back with the table.
 TEST(PopupRestore, ARestoredTableShowsAgainOnlyThePopUpsStillMeantToShow)
 {
     ScriptedServer server(
@@ -117,8 +116,6 @@ TEST(PopupRestore, ARestoredTableShowsAgainOnlyThePopUpsStillMeantToShow)
                 return c.Error("the result window did not show");
             if (!minimise())
                 return c.Error("the table was not minimised");
-            if (OnTheScreen(result))
-                c.Error("the result window stayed on the screen with the table minimised");
             // My seat change granted: chair 0, playing, the chat channel's name.
             c.Send(0x800001AB, Words(std::vector<int32_t>(2 + 16, 0)), 1);
             if (!Answered(c))

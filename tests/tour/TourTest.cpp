@@ -145,33 +145,6 @@ std::string TitleLineLooksDrawn(HWND frame)
     return why;
 }
 
-// The bar of a minimised table (a desktop without a window manager) as the eye reads it: the
-// table's name in light text, whole, ending before the bar's right end (a title cut by the
-// bar runs into it). "" when so.
-std::string MinimisedBarReads(HWND frame)
-{
-    RECT bar;
-    GetWindowRect(frame, &bar);
-    HDC screen = GetDC(NULL);
-    int light = 0, atEnd = 0;
-    for (int y = bar.top + 4; y < bar.bottom - 4; ++y)
-        for (int x = bar.left + 30; x < bar.right - 4; ++x)
-        {
-            const COLORREF c = GetPixel(screen, x, y);
-            if (GetRValue(c) + GetGValue(c) + GetBValue(c) <= 450)
-                continue;
-            ++light;
-            if (x >= bar.right - 16)
-                ++atEnd;
-        }
-    ReleaseDC(NULL, screen);
-    char why[128] = "";
-    if (light < 20 || atEnd > 0)
-        snprintf(why, sizeof why, "the bar's title: %d light pixels, %d at its right end", light,
-                 atEnd);
-    return why;
-}
-
 // The window manager has windows among its own (the table is the one top-level window of the
 // test's display a window manager would take).
 bool Managed()
@@ -344,8 +317,6 @@ void WindowOperations(Program& p, const char* tag, bool minimisedBar)
         EXPECT_TRUE(WaitFor(s.done, 60000)) << tag << ": " << s.name;
         Sleep(1500);
         Shot(std::string(tag) + "-" + std::to_string(n) + "-" + s.name);
-        if (minimisedBar && IsIconic(frame))
-            EXPECT_EQ("", MinimisedBarReads(frame)) << tag << ": " << s.name;
         ASSERT_TRUE(p.Answers()) << tag << ": the program ended after \"" << s.name << "\"\n"
                                  << p.Log().substr(p.Log().size() > 4000 ? p.Log().size() - 4000
                                                                          : 0);

@@ -657,3 +657,124 @@ TEST(NeighbourProcess, PostedClockTimersMoveNeitherTheCountdownNorTheSandglass)
     EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 0x21Bu)) << Failures(server, run);
     EXPECT_TRUE(Contains(run.log, "CCtrlTimer::OnTimer")) << Failures(server, run);
 }
+
+namespace
+{
+// A window of the program under test of that class, shown, or NULL.
+HWND ShownWindowOfClass(const char* cls)
+{
+    HWND found = NULL;
+    while ((found = FindWindowExA(NULL, found, cls, NULL)) != NULL)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(found, &pid);
+        if (pid != GetCurrentProcessId() && IsWindowVisible(found))
+            return found;
+    }
+    return NULL;
+}
+
+// Waits (reading the server meanwhile) until the condition holds.
+bool ReadUntilShown(ServerConn& c, const std::function<bool()>& done, DWORD ms = 60000)
+{
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;)
+    {
+        if (done())
+            return true;
+        c.ReadFor(100);
+    }
+    return done();
+}
+} // namespace
+
+// Another program sends the table the system's commands and presses, or posts them with
+// nothing behind them:
+// - the about command and a press on the caption's icon, sent: the sender has its answer at
+//   once (the box and the menu do not run inside its SendMessage), and the box and the menu
+//   show all the same;
+// - a press on the caption, posted, then a pointer move with no button held: the table stays
+//   where it is;
+// - a press on the caption and, seconds later, the end of a move, both posted before the
+//   player's turn: the turn's clock keeps all its seconds.
+TEST(NeighbourProcess, SentCommandsAnswerAtOnceAndPostedPressesMoveNeitherTableNorClock)
+{
+    ScriptedServer server(TableScript(
+        [](ServerConn& c)
+        {
+            HWND frame = FindChildWindow(kFrameTitle);
+            if (!frame)
+                return Fail(c, "no table frame");
+            RECT at;
+            GetWindowRect(frame, &at);
+
+            // The about command, sent.
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutA(frame, WM_SYSCOMMAND, 16, 0, SMTO_NORMAL, 20000, &result))
+                return Fail(c, "the sent about command ran its box inside the send");
+            HWND about = NULL;
+            if (!ReadUntilShown(c, [&] { return (about = ShownWindowOfClass("#32770")) != NULL; }))
+                return Fail(c, "no about box from the sent command");
+            PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageA(about, WM_KEYUP, VK_ESCAPE, 0);
+            if (!ReadUntilShown(c, [&] { return !IsWindow(about) || !IsWindowVisible(about); }))
+                return Fail(c, "the about box did not close");
+            // A press on the caption's icon, sent.
+            const LPARAM icon = MAKELPARAM(at.left + 8, at.top + 8);
+            if (!SendMessageTimeoutA(frame, WM_NCLBUTTONDOWN, HTSYSMENU, icon, SMTO_NORMAL, 20000,
+                                     &result))
+                return Fail(c, "the sent press on the icon ran the menu inside the send");
+            HWND menu = NULL;
+            if (!ReadUntilShown(c, [&] { return (menu = ShownWindowOfClass("#32768")) != NULL; }))
+                return Fail(c, "no system menu from the sent press");
+            PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageA(frame, WM_KEYUP, VK_ESCAPE, 0);
+            if (!ReadUntilShown(c, [&] { return !IsWindowVisible(menu); }))
+                return Fail(c, "the system menu did not close");
+            if (!StillAnswers(c))
+                return Fail(c, "no answer after the sent commands");
+
+            // A posted press on the caption, then a pointer move with no button held.
+            PostMessageA(frame, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.left + 300, at.top + 8));
+            PostMessageA(frame, WM_MOUSEMOVE, 0, MAKELPARAM(700, 500));
+            if (!StillAnswers(c))
+                return Fail(c, "no answer after the posted press");
+            RECT now;
+            GetWindowRect(frame, &now);
+            if (now.left != at.left || now.top != at.top)
+                return Fail(c, "a posted press and a move with no button held dragged the table");
+
+            // Four players, every one ready, the hand on; a posted press, six seconds, a posted
+            // end of a move; then the player's own turn of 8 s.
+            std::string users = U32(4);
+            for (int chair = 0; chair < 4; ++chair)
+            {
+                std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
+                users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
+            }
+            c.Send(0xB066, users);
+            std::string rule(184, '\0');
+            for (int chair = 0; chair < 4; ++chair)
+                rule[(41 + chair) * 4] = 1;
+            c.Send(0xB002, rule);
+            c.Send(0xB021, Words({2}));
+            PostMessageA(frame, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.left + 300, at.top + 8));
+            if (!StillAnswers(c))
+                return Fail(c, "no answer before the turn");
+            c.ReadFor(6000);
+            PostMessageA(frame, WM_EXITSIZEMOVE, 0, 0);
+            if (!StillAnswers(c))
+                return Fail(c, "no answer after the posted end of a move");
+            c.Send(0xB014, Words({0, 1, 0x20, 8}));
+            const DWORD sent = GetTickCount();
+            if (!c.ReadUntil(90000, 0x21B))
+                return Fail(c, "the clock did not run out by itself");
+            if (GetTickCount() - sent < 7500)
+                return Fail(c, "the posted press and end of a move took seconds off the turn (" +
+                                   std::to_string(GetTickCount() - sent) + " ms)");
+            return true;
+        }));
+    RegisterStandInControls(); // the players' avatars
+    ChildRun run = RunAgainst(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+}
