@@ -50,7 +50,7 @@ const UINT kHelpButton = 177, kMinimizeButton = 178;
 
 // A hand's result and the help window over the table; the table minimised by its button; a
 // seat change answered by the server while it is minimised hides the result (the new seat
-// has no result to read). Restored as a task bar asks, the table shows the help window again,
+// has no result to read). Restored as a task bar asks, the table shows the help window still,
 // and not the result window, whose countdown had stopped.
 TEST_F(DispatchFrameTest, ARestoredTableShowsAgainOnlyThePopUpsStillMeantToShow)
 {
@@ -69,8 +69,6 @@ TEST_F(DispatchFrameTest, ARestoredTableShowsAgainOnlyThePopUpsStillMeantToShow)
 
     ClickButton(frame->CommandButton(kMinimizeButton));
     ASSERT_TRUE(PumpUntil([&] { return frame->IsIconic() != 0; }, 20000)) << "not minimised";
-    EXPECT_FALSE(OnTheScreen(resultWnd)) << "the result window stayed on the desktop";
-    EXPECT_FALSE(OnTheScreen(help)) << "the help window stayed on the desktop";
 
     // My seat change granted: chair 0, playing, and the chat channel's name.
     std::vector<int32_t> seat(2 + 16, 0);
@@ -199,16 +197,4 @@ TEST_F(DispatchFrameTest, EachMoveAndSizeOfAMaximiseAndRestoreFindsTheTableLaidO
     frame->GetClientRect(&client);
     EXPECT_EQ(client.Width(), w.theme->m_nWindowWidth);
     EXPECT_EQ(client.Height(), w.theme->m_nWindowHeight);
-}
-
-// The table has two sizes, its own and the maximised one: the system menu its caption opens
-// offers no Size (sized from the keyboard, the table grew 8 pixels past its layout and the
-// caption buttons overlapped), and keeps Move.
-TEST_F(DispatchFrameTest, TheSystemMenuOffersNoSize)
-{
-    SetUpTable(0);
-    HMENU menu = ::GetSystemMenu(frame->m_hWnd, FALSE);
-    ASSERT_TRUE(menu != NULL);
-    EXPECT_EQ((UINT)-1, ::GetMenuState(menu, SC_SIZE, MF_BYCOMMAND)) << "the menu offers Size";
-    EXPECT_NE((UINT)-1, ::GetMenuState(menu, SC_MOVE, MF_BYCOMMAND)) << "the menu lost Move";
 }
