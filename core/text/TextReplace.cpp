@@ -1,6 +1,5 @@
 #include "core/text/TextReplace.h"
 
-#include "core/text/Log.h"
 #include "core/text/MbChar.h"
 
 #include <string.h>
@@ -89,11 +88,7 @@ BOOL Replace(char* buffer, size_t size, const char* word, const char* replacemen
     if (replaced == 0)
         return FALSE;
     if (result.size() + 1 > size)
-    {
-        g_Log.Log("【TextReplace】result of %d bytes does not fit the buffer of %d bytes",
-                  (int)result.size(), (int)size);
         return FALSE;
-    }
     memcpy(buffer, result.c_str(), result.size() + 1);
     return TRUE;
 }
@@ -117,7 +112,17 @@ BOOL StrReplaceNoCase(char* buffer, size_t size, const char* word, const char* r
 
 BOOL ReplaceAllNoCase(char* buffer, size_t size, const char* word, const char* replacement)
 {
-    return Replace(buffer, size, word, replacement, true, true);
+    if (!StrReplaceNoCase(buffer, size, word, replacement))
+        return FALSE;
+    // A replacement that holds the word would leave it behind after every pass, so the repeat
+    // could never end: its one pass is the whole answer.
+    if (Find(replacement, word, true))
+        return TRUE;
+    // Otherwise the repeat stops when nothing is left, or when a pass's result would not fit.
+    while (StrReplaceNoCase(buffer, size, word, replacement))
+    {
+    }
+    return TRUE;
 }
 
 BOOL ReplaceFirst(char* buffer, size_t size, const char* word, const char* replacement)

@@ -3,8 +3,9 @@
 // Searches match only at character starts and compare double-byte characters whole; case is
 // folded for ASCII letters only. The replace functions work in place in a buffer of `size`
 // bytes and make one pass from left to right, each search resuming after the text just
-// inserted, so a replacement that contains the word is not replaced again. When the result
-// would not fit in the buffer nothing is changed and they return FALSE.
+// inserted, so a replacement that contains the word is not replaced again (ReplaceAllNoCase
+// repeats its pass). When the result would not fit in the buffer nothing is changed and they
+// return FALSE.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +19,9 @@ char* FindNoCase(const char* text, const char* word);
 // Every case-insensitive occurrence; FALSE when replacement is NULL, word is empty or absent,
 // or the result does not fit.
 BOOL StrReplaceNoCase(char* buffer, size_t size, const char* word, const char* replacement);
-// As StrReplaceNoCase (one pass: occurrences created by a replacement stay).
+// StrReplaceNoCase repeated until the word no longer occurs ("aabb", "ab", "" gives ""); TRUE
+// when anything was replaced. A replacement that holds the word gets one pass, since repeating
+// it could never end; a pass whose result would not fit ends the repeat.
 BOOL ReplaceAllNoCase(char* buffer, size_t size, const char* word, const char* replacement);
 // The first case-sensitive occurrence.
 BOOL ReplaceFirst(char* buffer, size_t size, const char* word, const char* replacement);

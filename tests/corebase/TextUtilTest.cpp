@@ -237,7 +237,15 @@ TEST(TextUtil, SearchAndReplace)
     };
     const Case cases[] = {
         {NO_CASE, "AB-ab", 32, "ab", "xaby", TRUE, "xaby-xaby"},
-        {ALL_NO_CASE, "AB-ab", 32, "ab", "xaby", TRUE, "xaby-xaby"}, // one pass, no loop
+        // the no-case replace-all repeats until the word is gone; one pass when the
+        // replacement holds the word (repeating would never end)
+        {NO_CASE, "aabb", 32, "ab", "", TRUE, "ab"},
+        {ALL_NO_CASE, "aabb", 32, "ab", "", TRUE, ""},
+        {ALL_NO_CASE, "aAbB-x", 32, "ab", "", TRUE, "-x"},
+        {ALL_NO_CASE, "aabbc", 32, "AB", "a", TRUE, "aac"}, // "aabbc" > "aabc" > "aac"
+        {ALL_NO_CASE, "AB-ab", 32, "ab", "xaby", TRUE, "xaby-xaby"},
+        {ALL_NO_CASE, "ab", 32, "ab", "AB", TRUE, "AB"},
+        {ALL_NO_CASE, "aab", 5, "ab", "bbb", TRUE, "abbb"}, // a second pass would not fit
         {ALL_NO_CASE, "aaa", 32, "A", "aa", TRUE, "aaaaaa"},
         {ALL_NO_CASE_UPPER, "%path%\\x", 32, "%PATH%", "C:\\g", TRUE, "C:\\g\\x"},
         {ALL_NO_CASE, "abab", 7, "ab", "abc", TRUE, "abcabc"}, // exactly fits
