@@ -767,7 +767,7 @@ GifRawFrame* CGifDecoder::GetNextRawFrameData()
         return NULL;
     if (ReadFrame(h) != 1)
         return NULL;
-    GifRawFrame* f = (GifRawFrame*)malloc(sizeof(GifRawFrame));
+    GifRawFrame* f = new (std::nothrow) GifRawFrame;
     if (!f)
     {
         h->FreeFramePalette();

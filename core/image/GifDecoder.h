@@ -4,8 +4,9 @@
 #include <windows.h>
 
 // The raw frame record handed out by CGifDecoder::GetNextRawFrameData (14 fields: 56 bytes in
-// the 32-bit program, where handles and pointers are 32 bits). The record and its pixel buffer
-// are allocated with malloc; the palette is a GDI object.
+// the 32-bit program, where handles and pointers are 32 bits). The record is allocated with new
+// (its taker deletes it), its pixel buffer with malloc (freed with free); the palette is a GDI
+// object.
 struct GifRawFrame
 {
     DWORD size; // sizeof(GifRawFrame)

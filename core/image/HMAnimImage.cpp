@@ -1,6 +1,7 @@
 // CHMAnimImage: items built from the GIF codec's raw frames, frame timing and composition.
 #include "core/image/HMAnimImage.h"
 #include "core/image/DibHelpers.h"
+#include "core/image/GifDecoder.h"
 #include "core/image/ImageDecode.h"
 #include "core/text/Tick.h"
 
@@ -31,8 +32,7 @@ void FreeFrame(GifFrameRecord* f)
     if (!f)
         return;
     delete[] f->localPalette;
-    if (f->pixels)
-        FreeGifDllMemory(f->pixels);
+    free(f->pixels);
     if (f->palette)
         DeleteObject(f->palette);
     delete f;
@@ -256,17 +256,16 @@ BOOL CHMAnimImage::AddItem(int index, CHMGifHandle* gif, int x, int y)
         GifFrameRecord* copy = new (std::nothrow) GifFrameRecord;
         if (!copy)
         {
-            if (rec->pixels)
-                FreeGifDllMemory(rec->pixels);
+            free(rec->pixels);
             if (rec->palette)
                 DeleteObject(rec->palette);
-            FreeGifDllMemory(rec);
+            delete reinterpret_cast<GifRawFrame*>(rec);
             break;
         }
         memcpy(copy, rec, kDllRecordBytes);
         copy->localCount = 0;
         copy->localPalette = NULL;
-        FreeGifDllMemory(rec);
+        delete reinterpret_cast<GifRawFrame*>(rec);
         // The frame is bounded by what the record fixes: its index data are height rows of
         // stride bytes, so a row narrower than the frame would be read past; such a frame, or
         // one without index data, is dropped. Drawing reads only the rows and columns of the

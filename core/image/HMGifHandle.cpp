@@ -4,7 +4,6 @@
 #include "core/image/GifDecoder.h"
 
 #include <cstddef>
-#include <cstdlib>
 
 // The codec hands over the decoder's raw record; the program's record extends it.
 static_assert(offsetof(GifFrameRecord, localCount) == sizeof(GifRawFrame),
@@ -25,11 +24,8 @@ typedef int(WINAPI* PFN_GetNextImage)(void*, int*, int*, int*, int*, HBITMAP*, i
                                       HPALETTE*, int*, int*);
 typedef HBITMAP(WINAPI* PFN_CreateCurrentBmp)(void*);
 typedef void(WINAPI* PFN_Handle)(void*);
-typedef void(WINAPI* PFN_Free)(void*);
 
-// The ten GIF exports are required; the memory release and the TGA ones are looked up only.
-// Without "FreeGifMemory" the DLL hands over memory of the C runtime's heap, which the program
-// shares with it: frame records and index data are then released with free.
+// The ten GIF exports are required; the TGA ones are looked up only.
 const char* const kNames[] = {"GetNextRawFrameData",
                               "GetGlobalColorIndexData",
                               "GetGlobalColorIndexTotal",
@@ -47,7 +43,6 @@ const char* const kTgaNames[] = {
     "GetTgaGetImageData", "GetTgaGetImagePalData", "GetTgaGetImageAlphaData"};
 
 FARPROC g_procs[kRequired];
-FARPROC g_free; // "FreeGifMemory", when the DLL has it
 FARPROC g_tga[11];
 volatile HMODULE g_module;
 volatile LONG g_failed;
@@ -106,7 +101,6 @@ BOOL LoadGifTgaDll()
             for (int i = 0; i < kRequired; ++i)
                 if (!(g_procs[i] = GetProcAddress(h, kNames[i])))
                     all = false;
-            g_free = GetProcAddress(h, "FreeGifMemory");
             for (int i = 0; i < 11; ++i)
                 g_tga[i] = GetProcAddress(h, kTgaNames[i]);
             if (!all)
@@ -123,16 +117,6 @@ BOOL LoadGifTgaDll()
     }
     LeaveCriticalSection(&g_lock);
     return ok;
-}
-
-void FreeGifDllMemory(void* p)
-{
-    if (!p || !LoadGifTgaDll())
-        return;
-    if (g_free)
-        ((PFN_Free)g_free)(p);
-    else
-        free(p);
 }
 
 CHMGifHandle::CHMGifHandle() : m_hGif(NULL)

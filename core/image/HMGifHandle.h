@@ -26,11 +26,10 @@ struct GifFrameRecord
     WORD* localPalette;
 };
 
+// The codec DLL allocates a frame record with the runtime allocator it shares with the program
+// (the taker deletes the record once copied) and its index data with malloc (freed with free);
+// the local palette is a GDI object that the taker deletes.
 BOOL LoadGifTgaDll();
-// Frees memory that the codec DLL allocated (frame records and their index data): through the
-// DLL's "FreeGifMemory" when it exports one, else with free (the DLL allocates from the C
-// runtime's heap, which it shares with the program).
-void FreeGifDllMemory(void* p);
 
 class CHMGifHandle
 {

@@ -1,6 +1,6 @@
 // The codec DLL's GIF side (the TGA side is TgaExports.cpp): each open image is one
-// CGifDecoder. Frame records and their index data are allocated here with malloc and released
-// through FreeGifMemory, so one runtime allocates and frees them.
+// CGifDecoder. A frame record is allocated with new and its index data with malloc, from the C
+// runtime's heap that the program shares: the program deletes the record and frees the data.
 #include <windows.h>
 
 #include <cstdlib>
@@ -106,11 +106,6 @@ extern "C"
     void WINAPI CloseGifHandle(void* h)
     {
         delete (CGifDecoder*)h;
-    }
-
-    void WINAPI FreeGifMemory(void* p)
-    {
-        free(p);
     }
 
 } // extern "C"

@@ -2,10 +2,13 @@
 // The 64-bit build runs the export check too; the record layout is the 32-bit one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "AbiExports.h"
+#include "core/image/GifDecoder.h"
 #include "core/image/HMGifHandle.h"
 #include "images/ImageFixtures.h"
 
@@ -74,6 +77,29 @@ TEST(DllBoundary, StandInsExportTheirPlainNamesOnly)
     }
 }
 
+// The GIF/TGA codec offers the ten GIF and eleven TGA exports the program looks up and nothing
+// else: frame records and index data come from the C runtime heap that both sides share, so the
+// program releases them itself, with no release export of the codec's.
+TEST(DllBoundary, GifCodecExportsWhatTheProgramLooksUp)
+{
+    static const char* const kNames[] = {
+        "GetNextRawFrameData", "GetGlobalColorIndexData", "GetGlobalColorIndexTotal",
+        "GetNextImage",        "GetImageSize",            "CloseGifHandle",
+        "LoadGifFromMem",      "LoadGifFile",             "Reset",
+        "CreateCurrentBmp",    "LoadTGAFile",             "LoadTgaFromMem",
+        "CreateBitmapFromTGA", "CloseTGAHandle",          "GetTgaWidth",
+        "GetTgaHeight",        "GetTgaPalNum",            "GetTgaPixelDepth",
+        "GetTgaGetImageData",  "GetTgaGetImagePalData",   "GetTgaGetImageAlphaData"};
+    HMODULE m = LoadBeside("DEDAREZE.dll");
+    ASSERT_NE(nullptr, m);
+    std::vector<std::string> exported = ExportNames(m);
+    std::vector<std::string> expected(std::begin(kNames), std::end(kNames));
+    std::sort(exported.begin(), exported.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, exported);
+    FreeLibrary(m);
+}
+
 // The GIF codec hands the program a 56-byte frame record of fourteen 32-bit fields: the
 // program reads it at these offsets, whatever compiler built either side.
 TEST(DllBoundary, GifFrameRecordHasThe32BitLayout)
@@ -85,7 +111,6 @@ TEST(DllBoundary, GifFrameRecordHasThe32BitLayout)
     auto load = (PFN_LoadGifFromMem)GetProcAddress(m, "LoadGifFromMem");
     auto next = (PFN_GetNextRawFrameData)GetProcAddress(m, "GetNextRawFrameData");
     auto close = (PFN_Handle)GetProcAddress(m, "CloseGifHandle");
-    auto release = (PFN_Handle)GetProcAddress(m, "FreeGifMemory");
     ASSERT_TRUE(load && next && close);
 
     fx::GifFrame f;
@@ -129,11 +154,8 @@ TEST(DllBoundary, GifFrameRecordHasThe32BitLayout)
     EXPECT_EQ(pixels, r->pixels);
 
     DeleteObject(palette);
-    if (release)
-    {
-        release((void*)pixels);
-        release(rec);
-    }
+    free((void*)pixels);
+    delete (GifRawFrame*)rec;
     close(h);
     FreeLibrary(m);
 }

@@ -32,7 +32,7 @@ struct Decoded
             if (raw->palette)
                 DeleteObject(raw->palette);
             free(raw->pixels);
-            free(raw);
+            delete raw;
         }
     }
 };

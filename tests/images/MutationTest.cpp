@@ -137,7 +137,7 @@ void DecodeAll(const Bytes& b)
                 if (f->palette)
                     DeleteObject(f->palette);
                 free(f->pixels);
-                free(f);
+                delete f;
             }
         }
         CHMAnimImage anim;
