@@ -322,6 +322,16 @@ LRESULT CALLBACK LobbyProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         }
         return TRUE;
     }
+    if (m == 0x48E) // the lobby notice
+    {
+        s_lobbyGot.push_back("notify=" + std::to_string(wp));
+        return 0;
+    }
+    if (m == WM_APP + 1) // a marker behind what was posted: the posts before it were handled
+    {
+        SetEvent((HANDLE)lp);
+        return 0;
+    }
     return DefWindowProcA(w, m, wp, lp);
 }
 
@@ -400,24 +410,58 @@ TEST(Helpers, AHungLobbyIsGivenUpAtTheDeadline)
     CloseHandle(map);
 }
 
-TEST(Helpers, OnlyPlatformProcessesCountAsLobbyWindows)
+// The lobby's window is named by a handle in a shared-memory block that any program of the user
+// can create, and the switch window by a title any program can take: records and notices go to
+// it only when its process runs from the platform's folder (the parent of the shared folder).
+TEST(Helpers, OnlyPlatformProcessesAreToldAsTheLobby)
 {
-    HWND own = CreateWindowExA(0, "STATIC", "switch window", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
-                               NULL, NULL);
-    ASSERT_NE(own, (HWND)NULL);
     std::string folder = GetProgramFolder();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = LobbyProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "PexaTestLobby";
+    RegisterClassA(&wc);
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0,
+                                    sizeof(HM_ROOM_REC), "HM_ROOM_REC");
+    ASSERT_NE(map, (HANDLE)NULL);
+    BYTE* rec = (BYTE*)MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(HM_ROOM_REC));
+    ASSERT_NE(rec, (BYTE*)NULL);
+    HANDLE handled = CreateEventA(NULL, FALSE, FALSE, NULL);
+    LoadNetIni({{"LobbyTimeoutMs", "20000"}});
+    struct Case
     {
-        RegistryScope reg;
-        reg.String(kRegShareKey, "Path", (folder + "\\Share").c_str()); // platform folder = ours
-        EXPECT_TRUE(IsPlatformWindow(own));
-    }
+        const char* sharePath; // NULL: no platform folder known
+        bool told;
+    } cases[] = {{"\\Share", true}, {"C:\\elsewhere\\Share", false}, {NULL, false}};
+    for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.sharePath ? c.sharePath : "(none)");
         RegistryScope reg;
-        reg.String(kRegShareKey, "Path", "C:\\elsewhere\\Share");
-        EXPECT_FALSE(IsPlatformWindow(own));
+        if (c.sharePath)
+            reg.String(kRegShareKey, "Path",
+                       c.sharePath[0] == '\\' ? (folder + c.sharePath).c_str() : c.sharePath);
+        FakeLobby lobby(true);
+        DWORD handle = (DWORD)(ULONG_PTR)lobby.window;
+        memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+        s_lobbyGot.clear();
+
+        EXPECT_EQ(SendLobbyCopyData("score", 42, 7), c.told ? TRUE : FALSE);
+        ASSERT_TRUE(OpenRoomRec());
+        PostLobbyNotify();
+        CloseRoomRec();
+        PostMessageA(lobby.window, WM_APP + 1, 0, (LPARAM)handled);
+        ASSERT_EQ(WaitForSingleObject(handled, 20000), WAIT_OBJECT_0);
+        std::vector<std::string> expected;
+        if (c.told)
+            expected = {"score=42", "notify=4"};
+        EXPECT_EQ(s_lobbyGot, expected);
+        EXPECT_EQ(IsPlatformWindow(lobby.window), c.told ? TRUE : FALSE);
     }
-    EXPECT_FALSE(IsPlatformWindow(own)); // no platform folder known
-    DestroyWindow(own);
+    s_lobbyGot.clear();
+    GetNetSettings() = NetSettings();
+    CloseHandle(handled);
+    UnmapViewOfFile(rec);
+    CloseHandle(map);
 }
 
 // The program's start-up loads the network settings once from its own ini file; a received
