@@ -80,11 +80,9 @@ BOOL CMahJongSocket::OnPacket(MessageHeader* msg)
     {
         if (m_WatchedIds[k] == msg->id && m_Handlers[k].fn)
         {
-            // Paused, not switched off: a hold the handler's owner sets (DisableReceive)
-            // outlasts the handler and ends only with the owner's own EnableReceive.
-            PauseReceive();
+            DisableReceive();
             Call(m_Handlers[k], (DWORD_PTR)msg);
-            ResumeReceive();
+            EnableReceive();
             return TRUE;
         }
     }

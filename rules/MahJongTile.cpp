@@ -2,6 +2,8 @@
 
 #include "rules/MahJongObj.h"
 
+#include <stdio.h>
+
 CMahJongTile::CMahJongTile(CMahJongObj* pOwner)
     : m_pOwner(pOwner), m_nCode(0), m_nKind(0), m_nRank(0), m_nOwnHun(0), m_nMarked(0)
 {
@@ -90,10 +92,28 @@ BOOL CMahJongTile::IsHun() const
 
 void CMahJongTile::MakeName()
 {
-    // The record's kind and rank may come unchecked (SetStone): a code that names no face gets
-    // no name rather than a table look-up out of range.
-    if (!TileShortName(m_nCode, m_szShortName, sizeof m_szShortName) ||
-        !TileLongName(m_nCode, m_szLongName, sizeof m_szLongName))
+    // The names come from the parsed kind and rank, the long one with the full code. A record's
+    // kind and rank may come unchecked (SetStone): a face outside the tables gets no name
+    // rather than a table look-up out of range.
+    m_szShortName[0] = 0;
+    m_szLongName[0] = 0;
+    const char* face = TileFaceName(m_nKind, m_nRank);
+    if (!face)
+        return;
+    int shortLen, longLen;
+    if (m_nKind < 3)
+    {
+        shortLen = snprintf(m_szShortName, sizeof m_szShortName, "%d%s", (int)m_nRank + 1, face);
+        longLen = snprintf(m_szLongName, sizeof m_szLongName, "%d%s(0x%03X)", (int)m_nRank + 1,
+                           face, (unsigned)m_nCode);
+    }
+    else
+    {
+        shortLen = snprintf(m_szShortName, sizeof m_szShortName, "%s", face);
+        longLen = snprintf(m_szLongName, sizeof m_szLongName, "%s(0x%03X)", face, (unsigned)m_nCode);
+    }
+    if (shortLen < 0 || shortLen >= (int)sizeof m_szShortName || longLen < 0 ||
+        longLen >= (int)sizeof m_szLongName)
     {
         m_szShortName[0] = 0;
         m_szLongName[0] = 0;

@@ -114,10 +114,15 @@ TEST(MahJongTile, SetCodeAndStone)
     StoneInfo none = {0, 0, 0};
     EXPECT_FALSE(t.SetStone(&none, 0));
     EXPECT_EQ(0, t.GetCode());
-    // a record whose code names no face gets no name
+    // a record whose kind and rank name no face gets no name
     StoneInfo junk = {0x3F1, 3, 15};
     EXPECT_TRUE(t.SetStone(&junk, 0));
     EXPECT_STREQ("", t.GetShortName());
+    // the names follow the record's kind and rank as they stand; the long one shows its code
+    StoneInfo taken = {0x011, 1, 2};
+    EXPECT_TRUE(t.SetStone(&taken, 0));
+    EXPECT_STREQ("3条", t.GetShortName());
+    EXPECT_STREQ("3条(0x011)", t.GetLongName());
 
     StoneInfo out = {7, 7, 7};
     CMahJongTile::GetStoneOf(NULL, &out);
