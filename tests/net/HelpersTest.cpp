@@ -370,6 +370,37 @@ struct FakeLobby
     std::thread thread;
 };
 
+// The lobby's room block, as the lobby makes it, with the test lobby's window class registered.
+struct FakeRoom
+{
+    FakeRoom()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = LobbyProc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "PexaTestLobby";
+        RegisterClassA(&wc);
+        map = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(HM_ROOM_REC),
+                                 "HM_ROOM_REC");
+        rec = map ? (BYTE*)MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(HM_ROOM_REC)) : NULL;
+    }
+    ~FakeRoom()
+    {
+        if (rec)
+            UnmapViewOfFile(rec);
+        if (map)
+            CloseHandle(map);
+    }
+    // Names the window as the lobby's.
+    void SetLobbyWindow(HWND w)
+    {
+        DWORD handle = (DWORD)(ULONG_PTR)w;
+        memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+    }
+    HANDLE map = NULL;
+    BYTE* rec = NULL;
+};
+
 } // namespace
 
 // A lobby whose window does not answer must not hold the table: the message is given up at
@@ -379,35 +410,24 @@ TEST(Helpers, AHungLobbyIsGivenUpAtTheDeadline)
     std::string folder = GetProgramFolder();
     RegistryScope reg;
     reg.String(kRegShareKey, "Path", (folder + "\\Share").c_str()); // platform folder = ours
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = LobbyProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "PexaTestLobby";
-    RegisterClassA(&wc);
-    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0,
-                                    sizeof(HM_ROOM_REC), "HM_ROOM_REC");
-    ASSERT_NE(map, (HANDLE)NULL);
-    BYTE* rec = (BYTE*)MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(HM_ROOM_REC));
+    FakeRoom room;
+    ASSERT_NE(room.rec, (BYTE*)NULL);
     LoadNetIni({{"LobbyTimeoutMs", "300"}});
     ASSERT_EQ(300u, GetNetSettings().lobbyTimeoutMs);
     {
         FakeLobby hung(false), answering(true);
-        DWORD handle = (DWORD)(ULONG_PTR)hung.window;
-        memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+        room.SetLobbyWindow(hung.window);
         DWORD start = GetTickCount();
         EXPECT_FALSE(SendLobbyCopyData("busy!", 1, 0));
         EXPECT_LT(GetTickCount() - start, 5000u);
 
-        handle = (DWORD)(ULONG_PTR)answering.window;
-        memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+        room.SetLobbyWindow(answering.window);
         LoadNetIni({{"LobbyTimeoutMs", "20000"}}); // ample for a busy machine; it answers at once
         EXPECT_TRUE(SendLobbyCopyData("score", 42, 7));
         ASSERT_EQ(s_lobbyGot.size(), 1u);
         EXPECT_EQ(s_lobbyGot[0], "score=42");
     }
     GetNetSettings() = NetSettings();
-    UnmapViewOfFile(rec);
-    CloseHandle(map);
 }
 
 // The lobby's window is named by a handle in a shared-memory block that any program of the user
@@ -416,16 +436,8 @@ TEST(Helpers, AHungLobbyIsGivenUpAtTheDeadline)
 TEST(Helpers, OnlyPlatformProcessesAreToldAsTheLobby)
 {
     std::string folder = GetProgramFolder();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = LobbyProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "PexaTestLobby";
-    RegisterClassA(&wc);
-    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0,
-                                    sizeof(HM_ROOM_REC), "HM_ROOM_REC");
-    ASSERT_NE(map, (HANDLE)NULL);
-    BYTE* rec = (BYTE*)MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(HM_ROOM_REC));
-    ASSERT_NE(rec, (BYTE*)NULL);
+    FakeRoom room;
+    ASSERT_NE(room.rec, (BYTE*)NULL);
     HANDLE handled = CreateEventA(NULL, FALSE, FALSE, NULL);
     LoadNetIni({{"LobbyTimeoutMs", "20000"}});
     struct Case
@@ -441,8 +453,7 @@ TEST(Helpers, OnlyPlatformProcessesAreToldAsTheLobby)
             reg.String(kRegShareKey, "Path",
                        c.sharePath[0] == '\\' ? (folder + c.sharePath).c_str() : c.sharePath);
         FakeLobby lobby(true);
-        DWORD handle = (DWORD)(ULONG_PTR)lobby.window;
-        memcpy(rec + kRoomRecLobbyWndOffset, &handle, 4);
+        room.SetLobbyWindow(lobby.window);
         s_lobbyGot.clear();
 
         EXPECT_EQ(SendLobbyCopyData("score", 42, 7), c.told ? TRUE : FALSE);
@@ -460,8 +471,6 @@ TEST(Helpers, OnlyPlatformProcessesAreToldAsTheLobby)
     s_lobbyGot.clear();
     GetNetSettings() = NetSettings();
     CloseHandle(handled);
-    UnmapViewOfFile(rec);
-    CloseHandle(map);
 }
 
 // The program's start-up loads the network settings once from its own ini file; a received
