@@ -2,8 +2,6 @@
 
 #include <gdiplus.h>
 
-#include <algorithm>
-
 #include "core/text/Log.h"
 #include "core/text/Tick.h"
 #include "table/FrameServices.h"
@@ -11,6 +9,7 @@
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"
+#include "table/TimerRecord.h"
 
 namespace
 {
@@ -28,15 +27,6 @@ int ShownValue(int counter)
     return counter > 99 ? 99 : counter;
 }
 
-// A tick may show before its time on the tick count (the timer and the count step at their own
-// pace, and a loaded machine updates the count late): up to half a period early still counts.
-// A real tick refused would cost the player a second of his turn; a forged one taken early
-// takes the tick that is due next, and the real one is then refused.
-DWORD Tolerance(DWORD period)
-{
-    return period / 2;
-}
-
 // How often a refused timer message is logged at most.
 const DWORD kRefusedLogMs = 5000;
 } // namespace
@@ -45,7 +35,6 @@ BEGIN_MESSAGE_MAP(CCtrlTimer, CMemImageWnd)
 ON_WM_CREATE()
 ON_WM_TIMER()
 ON_WM_DESTROY()
-ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 CCtrlTimer::CCtrlTimer(CMainFrame* owner) : m_nMode(0), m_nCounter(99), m_pOwner(owner)
@@ -80,13 +69,6 @@ int CCtrlTimer::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-LRESULT CCtrlTimer::OnNcHitTest(CPoint)
-{
-    // The clock stands on the table and takes no input: a click on it is a click on the
-    // table below (the right click that passes, a click on a claim under it).
-    return HTTRANSPARENT;
-}
-
 void CCtrlTimer::OnDestroy()
 {
     KillTimer(CLOCK_TIMER_COUNTDOWN);
@@ -95,55 +77,29 @@ void CCtrlTimer::OnDestroy()
     CWnd::OnDestroy();
 }
 
-CCtrlTimer::ArmedTimer* CCtrlTimer::Record(UINT_PTR id)
-{
-    if (id == CLOCK_TIMER_COUNTDOWN)
-        return &m_countdownTimer;
-    if (id == CLOCK_TIMER_SANDGLASS)
-        return &m_sandglassTimer;
-    return NULL;
-}
-
 UINT_PTR CCtrlTimer::SetTimer(UINT_PTR id, UINT elapse)
 {
-    ArmedTimer* timer = Record(id);
-    if (!m_hWnd || !timer)
+    if (!m_hWnd || (id != CLOCK_TIMER_COUNTDOWN && id != CLOCK_TIMER_SANDGLASS))
         return 0;
     const UINT_PTR set = ::SetTimer(m_hWnd, id, elapse, NULL);
     if (set)
-    {
-        timer->armed = true;
-        timer->period = std::max<DWORD>(std::min<DWORD>(elapse, USER_TIMER_MAXIMUM),
-                                        USER_TIMER_MINIMUM);
-        timer->armedAt = HMGetTickCount();
-        timer->ticksTaken = 0;
-    }
+        CTimerRecord::Get().Armed(m_hWnd, id, elapse);
     return set;
 }
 
 BOOL CCtrlTimer::KillTimer(UINT_PTR id)
 {
-    if (ArmedTimer* timer = Record(id))
-        timer->armed = false;
-    return m_hWnd ? ::KillTimer(m_hWnd, id) : FALSE;
+    if (!m_hWnd)
+        return FALSE;
+    CTimerRecord::Get().Killed(m_hWnd, id);
+    return ::KillTimer(m_hWnd, id);
 }
 
 BOOL CCtrlTimer::TakeTimerTick(UINT_PTR id)
 {
+    if (m_hWnd && CTimerRecord::Get().TakeTick(m_hWnd, id))
+        return TRUE;
     const DWORD now = HMGetTickCount();
-    ArmedTimer* timer = Record(id);
-    if (timer && timer->armed)
-    {
-        const unsigned long long elapsed = (DWORD)(now - timer->armedAt);
-        const unsigned long long due = (elapsed + Tolerance(timer->period)) / timer->period;
-        // One tick at a time: a tick that came late (the thread was busy, the messages were
-        // merged) is still had at the next one, so the clock never runs ahead of the time.
-        if (due > timer->ticksTaken)
-        {
-            ++timer->ticksTaken;
-            return TRUE;
-        }
-    }
     ++m_nRefusedTicks;
     if (m_dwRefusedLogged == 0 || now - m_dwRefusedLogged >= kRefusedLogMs)
     {

@@ -38,30 +38,21 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
-    afx_msg LRESULT OnNcHitTest(CPoint point);
     DECLARE_MESSAGE_MAP()
 
     // The clock's two timers are set and killed only through these (they hide CWnd's), which
-    // keep the record that every timer message is checked against.
+    // keep the table's record of armed timers (table/TimerRecord.h) that every timer message
+    // is checked against, and that the frame's pulse runs them from while a flood of posted
+    // messages holds timer messages back.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
     BOOL KillTimer(UINT_PTR id);
 
 private:
     void Redraw();
-    // TRUE, and the tick counted, when the timer is set and it has had fewer ticks than its time
-    // allows; anything else is refused (and logged now and then).
+    // TRUE, and the tick counted, when the clock set the timer and it has had fewer ticks than
+    // its time allows; anything else is refused (and logged now and then).
     BOOL TakeTimerTick(UINT_PTR id);
 
-    struct ArmedTimer
-    {
-        bool armed = false;
-        DWORD period = 0;     // ms
-        DWORD armedAt = 0;    // tick count when set
-        DWORD ticksTaken = 0; // periods already acted on
-    };
-    ArmedTimer* Record(UINT_PTR id);
-    ArmedTimer m_countdownTimer;
-    ArmedTimer m_sandglassTimer;
     int m_nRefusedTicks = 0;
     DWORD m_dwRefusedLogged = 0; // when a refused tick was last logged
 

@@ -1,11 +1,12 @@
-// The frame's own timers: the record of what the frame armed, which every timer message is
-// checked against (the message number is any process's to post), and the pulse that keeps
-// the keep-alive, the idle check and the release of held server messages on time while the
-// thread's posted queue is flooded.
+// The frame's own timers, set and killed through the record of armed timers that every timer
+// message is checked against (the message number is any process's to post), and the pulse
+// that keeps the table's timers on time while the thread's posted queue is flooded, whatever
+// loop takes the messages: the program's own, a dialog's, or one of the system's (the system
+// menu, the keyboard move of the window).
 //
-// Threads: the record is written on the GUI thread and read by the pulse thread under
-// m_timerLock. The pulse thread only reads the record and raises the pulse (an atomic flag);
-// the pulse runs on the GUI thread, between two messages its message loop takes, as a timer
+// Threads: the record is written on the GUI thread and read by the pulse thread under its
+// lock. The pulse thread only reads the record and raises the pulse (an atomic flag); the
+// pulse runs on the GUI thread, between two messages its message loops take, as a timer
 // message would. It is not a message of its own: a message sent from another thread is taken
 // wherever the GUI thread looks at its queue, inside the handling of a server message too, and
 // everything run from it runs as for another thread (InSendMessage). Read from there, the
@@ -14,31 +15,33 @@
 // messages only from its own thread), and the chat pane's player list stayed empty.
 #include "shell/frame/MainFrame.h"
 
-#include <algorithm>
-
 #include "core/text/Log.h"
 #include "core/text/Tick.h"
 #include "net/MahJongSocket.h"
+#include "table/TimerRecord.h"
 
 namespace
 {
 
-// A tick may show a little before its time on the tick count (the timer and the count step
-// at their own pace): so much early still counts. A real tick refused all the same is had at
-// the timer's next period; a one-shot timer stays set until its tick is taken.
-DWORD Tolerance(DWORD period)
-{
-    return std::min<DWORD>(period / 4, 16);
-}
-
-// The timers that keep the table connected: the release of held messages, the idle check
-// (with its keep-alive and the socket's re-arming) and the keep-alive.
-const UINT_PTR kDrivenTimers[] = {FRAME_TIMER_RELEASE, FRAME_TIMER_IDLE, FRAME_TIMER_KEEPALIVE};
-// How late one of them may be before the pulse runs it, and how often the pulse thread looks.
+// How late a timer may be before the pulse runs it, and how often the pulse thread looks.
 const DWORD kPulseLateMs = 250;
 const DWORD kPulseLookMs = 100;
 // How often a refused timer message is logged at most.
 const DWORD kRefusedLogMs = 5000;
+
+// The frame whose pulse the system's own modal loops run (through the message filter hook).
+CMainFrame* g_pPulseFrame = NULL;
+HHOOK g_hLoopFilter = NULL;
+
+// Called by the modal loops of the system (menus, the window's move and size, scroll bars,
+// dialog and message boxes) on the GUI thread for each message they take, before they handle
+// it: the same place between two messages where the program's own loops run the pulse.
+LRESULT CALLBACK LoopFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code >= 0 && g_pPulseFrame)
+        g_pPulseFrame->RunPulseIfDue();
+    return ::CallNextHookEx(g_hLoopFilter, code, wParam, lParam);
+}
 
 } // namespace
 
@@ -48,88 +51,37 @@ UINT_PTR CMainFrame::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc)
         return 0;
     const UINT_PTR set = ::SetTimer(m_hWnd, id, elapse, proc);
     if (set)
-    {
-        EnterCriticalSection(&m_timerLock);
-        ArmedTimer& timer = m_armedTimers[id];
-        timer.period = std::max<DWORD>(std::min<DWORD>(elapse, USER_TIMER_MAXIMUM),
-                                       USER_TIMER_MINIMUM);
-        timer.armedAt = HMGetTickCount();
-        timer.ticksTaken = 0;
-        LeaveCriticalSection(&m_timerLock);
-    }
+        CTimerRecord::Get().Armed(m_hWnd, id, elapse);
     return set;
 }
 
 BOOL CMainFrame::KillTimer(UINT_PTR id)
 {
-    EnterCriticalSection(&m_timerLock);
-    m_armedTimers.erase(id);
-    LeaveCriticalSection(&m_timerLock);
-    return m_hWnd ? ::KillTimer(m_hWnd, id) : FALSE;
+    if (!m_hWnd)
+        return FALSE;
+    CTimerRecord::Get().Killed(m_hWnd, id);
+    return ::KillTimer(m_hWnd, id);
 }
 
 BOOL CMainFrame::IsTimerArmed(UINT_PTR id)
 {
-    EnterCriticalSection(&m_timerLock);
-    const BOOL armed = m_armedTimers.count(id) != 0;
-    LeaveCriticalSection(&m_timerLock);
-    return armed;
+    return m_hWnd && CTimerRecord::Get().IsArmed(m_hWnd, id);
 }
 
 BOOL CMainFrame::TakeTimerTick(UINT_PTR id)
 {
+    if (m_hWnd && CTimerRecord::Get().TakeTick(m_hWnd, id))
+        return TRUE;
     const DWORD now = HMGetTickCount();
-    BOOL due = FALSE;
-    EnterCriticalSection(&m_timerLock);
-    auto it = m_armedTimers.find(id);
-    if (it != m_armedTimers.end())
+    ++m_nRefusedTicks;
+    if (m_dwRefusedLogged == 0 || now - m_dwRefusedLogged >= kRefusedLogMs)
     {
-        ArmedTimer& timer = it->second;
-        const unsigned long long elapsed = (DWORD)(now - timer.armedAt);
-        const unsigned long long period = timer.period;
-        const unsigned long long tick = (elapsed + Tolerance(timer.period)) / period;
-        if (tick > timer.ticksTaken)
-        {
-            timer.ticksTaken = (DWORD)std::min<unsigned long long>(tick, 0xFFFFFFFFull);
-            due = TRUE;
-        }
+        m_dwRefusedLogged = now | 1;
+        g_Log.Log("【CMainFrame::OnTimer】timer %u is not set or not due: nothing done (%d so "
+                  "far)",
+                  (unsigned)id, m_nRefusedTicks);
     }
-    LeaveCriticalSection(&m_timerLock);
-    if (!due)
-    {
-        ++m_nRefusedTicks;
-        if (m_dwRefusedLogged == 0 || now - m_dwRefusedLogged >= kRefusedLogMs)
-        {
-            m_dwRefusedLogged = now | 1;
-            g_Log.Log("【CMainFrame::OnTimer】timer %u is not set or not due: nothing done (%d so "
-                      "far)",
-                      (unsigned)id, m_nRefusedTicks);
-        }
-    }
-    return due;
-}
-
-UINT_PTR CMainFrame::LateTimer(DWORD now, DWORD lateMs)
-{
-    UINT_PTR late = 0;
-    unsigned long long latest = 0;
-    EnterCriticalSection(&m_timerLock);
-    for (UINT_PTR id : kDrivenTimers)
-    {
-        auto it = m_armedTimers.find(id);
-        if (it == m_armedTimers.end())
-            continue;
-        const ArmedTimer& timer = it->second;
-        const unsigned long long elapsed = (DWORD)(now - timer.armedAt);
-        const unsigned long long due = ((unsigned long long)timer.ticksTaken + 1) * timer.period;
-        if (elapsed >= due + lateMs && elapsed - due >= latest)
-        {
-            latest = elapsed - due;
-            late = id;
-        }
-    }
-    LeaveCriticalSection(&m_timerLock);
-    return late;
+    return FALSE;
 }
 
 void CMainFrame::StartPulse()
@@ -145,11 +97,27 @@ void CMainFrame::StartPulse()
         g_Log.Log("【CMainFrame::StartPulse】no pulse thread: the timers wait for the queue");
         ::CloseHandle(m_hPulseStop);
         m_hPulseStop = NULL;
+        return;
     }
+    // The system's modal loops take the messages as the program's loops do, but call no
+    // PreTranslateMessage: they run the pulse through the message filter of this thread.
+    g_pPulseFrame = this;
+    g_hLoopFilter = ::SetWindowsHookExA(WH_MSGFILTER, LoopFilter, NULL, ::GetCurrentThreadId());
+    if (!g_hLoopFilter)
+        g_Log.Log("【CMainFrame::StartPulse】no message filter (%lu): the system's loops run no "
+                  "pulse",
+                  ::GetLastError());
 }
 
 void CMainFrame::StopPulse()
 {
+    if (g_pPulseFrame == this)
+    {
+        if (g_hLoopFilter)
+            ::UnhookWindowsHookEx(g_hLoopFilter);
+        g_hLoopFilter = NULL;
+        g_pPulseFrame = NULL;
+    }
     if (m_hPulseThread)
     {
         ::SetEvent(m_hPulseStop);
@@ -171,7 +139,8 @@ DWORD WINAPI CMainFrame::PulseThread(void* param)
     while (::WaitForSingleObject(frame->m_hPulseStop, kPulseLookMs) == WAIT_TIMEOUT)
     {
         // One pulse at a time: a GUI thread busy for long runs one when it comes back.
-        if (!frame->m_nPulsePending.load() && frame->LateTimer(HMGetTickCount(), kPulseLateMs))
+        if (!frame->m_nPulsePending.load() &&
+            CTimerRecord::Get().AnyLate(HMGetTickCount(), kPulseLateMs))
             frame->m_nPulsePending = 1;
     }
     return 0;
@@ -193,14 +162,19 @@ void CMainFrame::RunPulse()
     // their order: their wake-up messages wait behind the posted ones too.
     OnSendFromThread(1, 0);
     OnFrameRequests(0, 0);
-    const DWORD now = HMGetTickCount();
-    for (size_t i = 0; i < sizeof(kDrivenTimers) / sizeof(kDrivenTimers[0]); ++i)
+    // Then each late timer of the table's windows once, the latest first, through the
+    // window's own timer message: the window takes the tick from the record as for a tick of
+    // the system's, and a timer still behind is run again at the next pulse.
+    for (const auto& late : CTimerRecord::Get().LateTimers(HMGetTickCount(), kPulseLateMs))
     {
-        const UINT_PTR id = LateTimer(now, kPulseLateMs);
-        if (!id || !TakeTimerTick(id))
-            break;
+        const HWND wnd = late.first;
+        if (!::IsWindow(wnd) || ::GetWindowThreadProcessId(wnd, NULL) != ::GetCurrentThreadId())
+        {
+            CTimerRecord::Get().ForgetWindow(wnd);
+            continue;
+        }
         ++m_nPulsedTicks;
-        RunTimer(id);
+        ::SendMessageA(wnd, WM_TIMER, late.second, 0);
     }
     // The socket's notices and its pause between batches of messages wait in the queue too.
     if (CMahJongSocket* socket = GetSocket())

@@ -123,7 +123,6 @@ CMainFrame::CMainFrame()
         balloon = NULL;
     InitializeCriticalSection(&m_handOverLock);
     InitializeCriticalSection(&m_queueLock);
-    InitializeCriticalSection(&m_timerLock);
     SetFrameServices(this);
 }
 
@@ -152,7 +151,6 @@ CMainFrame::~CMainFrame()
         SetFrameServices(NULL);
     DeleteCriticalSection(&m_handOverLock);
     DeleteCriticalSection(&m_queueLock);
-    DeleteCriticalSection(&m_timerLock);
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)

@@ -446,7 +446,8 @@ public:
     // ---- the frame's own timers and its pulse (FrameTimers.cpp)
     // A timer message is any process's to post: it acts only when the frame armed that timer
     // and the timer's time has come. Every timer of the frame's window is set and killed
-    // through these two (they hide CWnd's), which keep the record the check reads.
+    // through these two (they hide CWnd's), which keep the record the check reads (the one
+    // record of the table's timers, table/TimerRecord.h, which the turn clock keeps too).
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = NULL);
     BOOL KillTimer(UINT_PTR id);
     // TRUE, and the tick counted, when the timer is armed and a tick of it is due that it has
@@ -455,29 +456,21 @@ public:
     BOOL IsTimerArmed(UINT_PTR id);
     // What each timer does when its time comes (OnTimer and the pulse).
     void RunTimer(UINT_PTR id);
-    // The keep-alive, the idle check and the release of held messages run on window timers,
-    // whose messages come only when no posted message waits: another process posting without
-    // end would hold them back. A thread of the frame watches them and, when one is late,
-    // raises the frame's pulse; the program's message loops run it between two messages they
-    // take (RunPulseIfDue, from PreTranslateHook), where the timers' and the socket's own
-    // messages would have run: the late timers, the frame's queued requests and the socket's
-    // reading that waits behind the posted notices. Never inside the handling of a message:
-    // a server message is handled whole before the next is read.
+    // The table's timers (the keep-alive, the idle check, the release of held messages, the
+    // turn clock and the others) are window timers, whose messages come only when no posted
+    // message waits: another process posting without end would hold them back. A thread of
+    // the frame watches the record of armed timers and, when one is late, raises the frame's
+    // pulse; the message loops run it between two messages they take (RunPulseIfDue: the
+    // program's loops from PreTranslateHook, the system's own modal loops through a message
+    // filter hook), where the timers' and the socket's own messages would have run: the late
+    // timers, the frame's queued requests and the socket's reading that waits behind the
+    // posted notices. Never inside the handling of a message: a server message is handled
+    // whole before the next is read.
     void RunPulseIfDue();
     void RunPulse();
     void StartPulse();
     void StopPulse();
-    // The driven timer most late by more than lateMs at now (0: none).
-    UINT_PTR LateTimer(DWORD now, DWORD lateMs);
     static DWORD WINAPI PulseThread(void* param);
-    struct ArmedTimer
-    {
-        DWORD period;     // ms
-        DWORD armedAt;    // tick count when set
-        DWORD ticksTaken; // periods already acted on
-    };
-    std::map<UINT_PTR, ArmedTimer> m_armedTimers;
-    CRITICAL_SECTION m_timerLock; // the record (the pulse thread reads it)
     HANDLE m_hPulseThread = NULL;
     HANDLE m_hPulseStop = NULL;
     std::atomic<LONG> m_nPulsePending{0};

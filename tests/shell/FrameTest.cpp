@@ -337,6 +337,51 @@ TEST_F(FrameWindowTest, LateTimersNeverReadTheNextServerMessageInsideAHandler)
     socket.Close(); // the server sees the client go
 }
 
+// Every timer of the table is had at its time: a real tick that the tick count shows early
+// (here the welcome tip's ten seconds, 300 ms early) counts, one at a time; a tick held back
+// (a flood of posted messages, or a tick refused as more than half a second early) is run by
+// the frame's pulse between two messages of the program's loop, the turn clock's too.
+TEST_F(FrameWindowTest, EveryTableTimerIsHadAtItsTimeEarlyOrHeldBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 743));
+    CPPToolTip& tip = frame->m_welcomeTip;
+    auto showTip = [&]
+    {
+        frame->ShowWelcomeTip("t", "g", "http://game.pexa.example/", "l");
+        frame->SetTimer(FRAME_TIMER_TIP, 10000, NULL);
+        ASSERT_TRUE(tip.IsTipShown());
+    };
+    ASSERT_NO_FATAL_FAILURE(showTip());
+    LetTimePass(9700);
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_TIP, 0);
+    EXPECT_FALSE(tip.IsTipShown()) << "a tick 300 ms early on the tick count";
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_TIP, 0);
+    EXPECT_FALSE(frame->IsTimerArmed(FRAME_TIMER_TIP));
+
+    // Refused as too early, then held back: the pulse has it soon after its time.
+    ASSERT_NO_FATAL_FAILURE(showTip());
+    LetTimePass(9000);
+    frame->SendMessage(WM_TIMER, FRAME_TIMER_TIP, 0);
+    EXPECT_TRUE(tip.IsTipShown()) << "a tick a second early";
+    CCtrlTimer* clock = frame->m_pClock;
+    ASSERT_TRUE(clock && clock->m_hWnd);
+    clock->Start(1, 30);
+    frame->StartPulse();
+    LetTimePass(1400);
+    // The program's own loop, a message at a time (the pulse thread looks every 100 ms).
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 5000 && (tip.IsTipShown() || clock->GetCounter() == 30))
+    {
+        frame->PostMessage(WM_NULL, 0, 0);
+        theTestApp.PumpMessage();
+        Sleep(5);
+    }
+    EXPECT_FALSE(tip.IsTipShown());
+    EXPECT_EQ(29, clock->GetCounter());
+    EXPECT_GE(frame->m_nPulsedTicks, 2);
+    clock->Stop();
+}
+
 // The chat control may hold the table's close back (a line still on its way): the table
 // stays open for as long as it does, well past five seconds, and closes as soon as the
 // control lets it go.

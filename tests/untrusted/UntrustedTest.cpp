@@ -8,8 +8,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../net/ScriptedServer.h"
@@ -771,6 +773,151 @@ TEST(NeighbourProcess, SentCommandsAnswerAtOnceAndPostedPressesMoveNeitherTableN
             if (GetTickCount() - sent < 7500)
                 return Fail(c, "the posted press and end of a move took seconds off the turn (" +
                                    std::to_string(GetTickCount() - sent) + " ms)");
+            return true;
+        }));
+    RegisterStandInControls(); // the players' avatars
+    ChildRun run = RunAgainst(server);
+    EXPECT_TRUE(run.exited);
+    EXPECT_TRUE(server.errors().empty()) << Failures(server, run);
+}
+
+namespace
+{
+
+// Posts count messages to the window, spread evenly over ms.
+void PostSpread(HWND window, UINT message, int count, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < count; ++i)
+    {
+        PostMessageA(window, message, 0, 0);
+        const DWORD due = (DWORD)((unsigned long long)ms * (i + 1) / count);
+        while (GetTickCount() - start < due)
+            Sleep(1);
+    }
+}
+
+// The GUI thread's modal state as the system reports it (GUI_INMENUMODE, GUI_INMOVESIZE).
+DWORD LoopFlags(HWND frame)
+{
+    GUITHREADINFO info = {sizeof(info)};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(frame, NULL), &info))
+        return 0;
+    return info.flags & (GUI_INMENUMODE | GUI_INMOVESIZE);
+}
+
+// The id of the next message the client sends within ms (recorded), 0 when none came.
+DWORD NextId(ServerConn& c, DWORD ms)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(c.socket(), &set);
+    timeval tv = {(long)(ms / 1000), (long)(ms % 1000) * 1000};
+    WireMsg m;
+    if (select(0, &set, NULL, NULL, &tv) <= 0 || !c.ReadMessage(&m))
+        return 0;
+    return m.id;
+}
+
+bool WaitLoop(HWND frame, bool running, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms)
+    {
+        if ((LoopFlags(frame) != 0) == running)
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+// Another process opens one of the system's own modal loops on the table (the system menu; the
+// keyboard move of a posted SC_MOVE) and floods the table's queue with posted WM_NULL while the
+// player's own turn of three seconds runs. Inside the system's loop the table keeps its
+// keep-alives coming, reads the server and runs its turn clock: the turn runs out and the
+// server is asked to play for the player while the flood still goes on. Escape then ends the
+// loop, and the table answers the server.
+TEST(NeighbourProcess, FloodsInsideTheSystemsOwnLoopsStopNeitherTheKeepAliveNorTheClock)
+{
+    // The longest the table may go without a keep-alive (it sends one a second), and the
+    // flood's length: well past the turn's three seconds and a slow emulated clock's ticks.
+    const DWORD kGapMs = 5000, kFloodMs = 12000;
+    ScriptedServer server(TableScript(
+        [&](ServerConn& c)
+        {
+            HWND frame = FindChildWindow(kFrameTitle);
+            if (!frame)
+                return Fail(c, "no table frame");
+            std::string users = U32(4);
+            for (int chair = 0; chair < 4; ++chair)
+            {
+                std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
+                users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
+            }
+            c.Send(0xB066, users);
+            c.Send(0xB021, Words({16}));
+            std::string rule(184, '\0');
+            for (int chair = 0; chair < 4; ++chair)
+                rule[(41 + chair) * 4] = 1;
+            c.Send(0xB002, rule);
+            c.Send(0xB021, Words({2}));
+            if (!StillAnswers(c))
+                return Fail(c, "no answer before the loops");
+            struct Loop
+            {
+                const char* name;
+                WPARAM command;
+                LPARAM lParam;
+            } loops[] = {{"the system menu", SC_KEYMENU, ' '}, {"the keyboard move", SC_MOVE, 0}};
+            int serial = 1;
+            for (const Loop& loop : loops)
+            {
+                const std::string name = loop.name;
+                PostMessageA(frame, WM_SYSCOMMAND, loop.command, loop.lParam);
+                if (!WaitLoop(frame, true, 30000))
+                    return Fail(c, name + ": the loop did not start");
+                c.Send(0xB014, Words({0, serial++, 0x20, 3}));
+                std::atomic<bool> flooding{true};
+                std::thread poster(
+                    [&]
+                    {
+                        PostSpread(frame, WM_NULL, 40000, kFloodMs);
+                        flooding = false;
+                    });
+                DWORD last = GetTickCount(), longest = 0;
+                bool asked = false;
+                while (flooding)
+                {
+                    const DWORD id = NextId(c, 200);
+                    const DWORD now = GetTickCount();
+                    if (id == 0x201)
+                        last = now;
+                    if (id == 0x21B && flooding)
+                        asked = true;
+                    longest = std::max(longest, now - last);
+                }
+                poster.join();
+                if (!LoopFlags(frame))
+                    return Fail(c, name + ": the loop ended under the flood");
+                // Escape ends either loop (twice for a menu that first goes back to its bar).
+                for (int i = 0; i < 2 && LoopFlags(frame); ++i)
+                {
+                    PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+                    PostMessageA(frame, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+                    WaitLoop(frame, false, 120000);
+                }
+                if (longest > kGapMs)
+                    return Fail(c, name + ": no keep-alive for " + std::to_string(longest) +
+                                       " ms");
+                if (!asked)
+                    return Fail(c, name + ": the turn did not run out during the flood");
+                if (LoopFlags(frame))
+                    return Fail(c, name + ": Escape did not end the loop");
+                if (!StillAnswers(c))
+                    return Fail(c, name + ": no answer after the loop");
+            }
             return true;
         }));
     RegisterStandInControls(); // the players' avatars
