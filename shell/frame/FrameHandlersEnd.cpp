@@ -56,7 +56,7 @@ void CMainFrame::OnHandResult(MessageHeader* message)
     SetMouseHandler(NULL, 255);
     if (m_pClock)
     {
-        StopClock();
+        m_pClock->Stop();
         if (m_pClock->m_hWnd)
             m_pClock->ShowWindow(SW_HIDE);
     }

@@ -161,7 +161,8 @@ void CMainFrame::OnChangeSeatReply(MessageHeader* message)
     if (CMahJongApp* app = GetMahJongApp())
         app->m_bLookOn = lookOn;
     me = MyPlayer();
-    StopClock();
+    if (m_pClock)
+        m_pClock->Stop();
     if (m_pClock && m_pClock->m_hWnd)
         m_pClock->ShowWindow(SW_HIDE);
     if (m_pResultWnd)

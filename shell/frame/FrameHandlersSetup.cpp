@@ -274,6 +274,10 @@ void CMainFrame::OnGameState(MessageHeader* message)
         return;
     }
     ClearResync();
+    // The turn the clock counted belongs to the table being replaced: its time running out
+    // would ask the server to play a turn of the restored table.
+    if (m_pClock)
+        m_pClock->Stop();
     m_nRound = 0;
     if (m_pScoreWnd)
         m_pScoreWnd->Clear();
@@ -391,7 +395,8 @@ void CMainFrame::OnGameEvent(MessageHeader* message)
             const AnimEntry& e = m_winCartoons[i];
             longest = std::max<DWORD>(longest, e.frameCount * e.interval);
         }
-        StopClock();
+        if (m_pClock)
+            m_pClock->Stop();
         if (m_pClock && m_pClock->m_hWnd)
             m_pClock->ShowWindow(SW_HIDE);
         DelayMessages((int)std::min<DWORD>(longest, (DWORD)kLongestServerHoldMs));

@@ -30,6 +30,7 @@
 #include "table/MahjongClientTile.h"
 #include "table/MeldChoice.h"
 #include "table/TableView.h"
+#include "table/TimerRecord.h"
 #include "windows/AvatarWnd.h"
 #include "windows/dialogs/SmallTableDialogs.h"
 #include "windows/skin/SkinButton.h"
@@ -498,7 +499,9 @@ TEST_F(FrameInputTest, ClaimChoicesOfferedAndChosenByClick)
 
 // A right click passes wherever on the table a player makes it, the turn clock in the middle
 // included: the click goes to the window the system finds under the pointer, as a person's does.
-TEST_F(FrameInputTest, RightClickOnTheClockPasses)
+// The clock stands on the table as a window of its own: a right click on it is the clock's
+// (which takes none); the right click that passes is one on the table itself.
+TEST_F(FrameInputTest, RightClickOnTheTableBesideTheClockPasses)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kWinning.begin(), kWinning.end() - 1)));
     CMahjongClientTile* discard = WallTile();
@@ -516,19 +519,76 @@ TEST_F(FrameInputTest, RightClickOnTheClockPasses)
     ASSERT_TRUE(clock->IsWindowVisible());
     CRect r;
     clock->GetWindowRect(&r);
-    const POINT at = r.CenterPoint();
-    HWND under = ::WindowFromPoint(at);
-    ASSERT_TRUE(under == clock->m_hWnd || under == frame->m_hWnd);
-    POINT p = at;
-    ::ScreenToClient(under, &p);
-    ::PostMessageA(under, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
-    ::PostMessageA(under, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
-    ::PostMessageA(under, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    Settle();
+    auto rightClick = [](POINT at)
+    {
+        HWND under = ::WindowFromPoint(at);
+        POINT p = at;
+        ::ScreenToClient(under, &p);
+        ::PostMessageA(under, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        ::PostMessageA(under, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+        ::PostMessageA(under, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        return under;
+    };
+    EXPECT_EQ(clock->m_hWnd, rightClick(r.CenterPoint()));
+    Barrier();
+    EXPECT_TRUE(SentIds().empty());
+    EXPECT_EQ(frame->m_nMeldChoiceCount, 1);
+    // Just left of the clock: the table.
+    EXPECT_EQ(frame->m_hWnd, rightClick(POINT{r.left - 4, r.top + r.Height() / 2}));
     WaitSent(1);
     EXPECT_EQ(Sent(0x8000B014), (std::vector<std::vector<int>>{{0, 12, 0}}));
     EXPECT_EQ(frame->m_nMeldChoiceCount, 0);
     clock->Stop();
+}
+
+// The own turn's countdown runs out and asks the server to play (0x21B); a state message of
+// the whole table coming while it runs ends it: the turn it counted is not the restored
+// table's, and the server is asked nothing, however long the clock's timer is left to run.
+// At the end of a hand the clock stops and hides, and no timer of it runs between hands.
+TEST_F(FrameInputTest, AStateMessageOrTheHandsEndStopsTheCountdown)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(kWinning));
+    // The state message asks whether to hand the table to the trustee: the player says no.
+    SetGameDialogAnswer(IDCANCEL, [](const char* line) { g_boxes.push_back(line); });
+    struct Restore
+    {
+        ~Restore() { SetGameDialogAnswer(IDOK, [](const char* line) { g_boxes.push_back(line); }); }
+    } restore;
+    auto dispatch = [&](std::vector<int> m) { frame->DispatchMsg((MessageHeader*)m.data()); };
+    CCtrlTimer* clock = frame->m_pClock;
+    ASSERT_TRUE(clock && clock->m_hWnd);
+    auto clockRuns = [&]
+    {
+        return CTimerRecord::Get().IsArmed(clock->m_hWnd, CLOCK_TIMER_COUNTDOWN) ||
+               CTimerRecord::Get().IsArmed(clock->m_hWnd, CLOCK_TIMER_SANDGLASS);
+    };
+    // My turn of one second: two ticks of the clock's own timer and the server is asked.
+    dispatch(Msg(0xB014, {0, 7, 0x20, 1}));
+    ASSERT_EQ(3, clock->GetMode());
+    WaitSent(1);
+    EXPECT_EQ(Sent(0x21B).size(), 1u);
+    skipped = server->transcript().size();
+
+    dispatch(Msg(0xB014, {0, 8, 0x20, 1}));
+    ASSERT_EQ(3, clock->GetMode());
+    std::vector<int> state = {0xB01D, 2368};
+    state.resize(2 + 2368 / 4 + 2, 0);
+    dispatch(state);
+    EXPECT_FALSE(clockRuns());
+    g_timerOffset += 5000; // the turn's time long past
+    PumpUntil([] { return false; }, 2500);
+    Barrier();
+    EXPECT_TRUE(Sent(0x21B).empty());
+    EXPECT_EQ(3, clock->GetMode()) << "the stopped clock keeps its picture";
+
+    // The hand's end: stopped and hidden, no sandglass turning behind.
+    dispatch(Msg(0xB014, {0, 9, 0x20, 30}));
+    ASSERT_TRUE(clockRuns());
+    std::vector<int> result = {0xB008, 1160};
+    result.resize(2 + 1160 / 4 + 2, 0);
+    dispatch(result);
+    EXPECT_FALSE(clockRuns());
+    EXPECT_FALSE(clock->IsWindowVisible());
 }
 
 // Claim choices stand side by side above the hand, in both size classes: each choice's tiles
