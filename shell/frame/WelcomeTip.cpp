@@ -11,6 +11,13 @@
 #include "core/text/OpenUrl.h"
 #include "table/FrameServices.h"
 
+namespace
+{
+// The owner-draw tip's directions: below the point, reaching right (its default) or left.
+const UINT32 kBelowReachingRight = 3;
+const UINT32 kBelowReachingLeft = 2;
+} // namespace
+
 BEGIN_MESSAGE_MAP(CPPToolTip, CODTooltip)
 ON_BN_CLICKED(WELCOME_TIP_CHECKBOX_ID, OnTipCheckBox)
 ON_WM_TIMER()
@@ -63,7 +70,19 @@ void CPPToolTip::ShowText(POINT clientPoint, const char* markup)
 {
     // The tip stays until its owner hides it (or the box hides it).
     SetBehaviour(ODTT_BEHAVIOUR_NO_AUTOPOP);
-    ShowHelpTooltip(clientPoint, TranslateKitMarkup(markup, &m_link));
+    const CString text = TranslateKitMarkup(markup, &m_link);
+    SetDirection(kBelowReachingRight);
+    ShowHelpTooltip(clientPoint, text);
+    // The tip stands over the table: one that would run past the owner's right edge (the
+    // table narrower than the screen, the anchor near its right side) points from its left.
+    HWND owner = m_pParent ? m_pParent->GetSafeHwnd() : NULL;
+    RECT tip, table;
+    if (owner && m_hWnd && ::GetWindowRect(m_hWnd, &tip) && ::GetWindowRect(owner, &table) &&
+        tip.right > table.right)
+    {
+        SetDirection(kBelowReachingLeft);
+        ShowHelpTooltip(clientPoint, text);
+    }
 }
 
 RECT CPPToolTip::GetLinkRect() const

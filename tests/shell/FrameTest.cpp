@@ -1209,6 +1209,20 @@ TEST_F(FrameWindowTest, WelcomeTipPointsAtHelpAndTheBoxTurnsItOff)
     EXPECT_TRUE(tip.IsTipShown());
     PumpUntil([] { return false; }, 200);
     SavePicture(::GetDesktopWindow(), "welcome_tip.bmp");
+    // Over the table, its right edge too, also when the table's right edge is not the
+    // screen's (the player has moved the table to the left).
+    for (int x : {0, -200})
+    {
+        frame->SetWindowPos(NULL, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        frame->ShowWelcomeTip("温馨提示", "霁岭麻将", "http://game.pexa.example/mahjong/rules.htm",
+                              "霁岭麻将游戏规则");
+        CRect tipRect, table;
+        tip.GetWindowRect(&tipRect);
+        frame->GetWindowRect(&table);
+        EXPECT_LE(tipRect.right, table.right) << x;
+        EXPECT_GE(tipRect.left, table.left) << x;
+    }
+    frame->SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     // The box as the screen shows it: drawn, with its pictures' key colour nowhere.
     const screenlook::Shot box = screenlook::TakeShot(tip.GetCheckBox().m_hWnd);
     EXPECT_EQ(0, screenlook::CountColour(box, RGB(255, 0, 255)));
