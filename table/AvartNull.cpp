@@ -123,8 +123,7 @@ void CAvartNull::Draw(HDC)
     CTableView* view = GetFrameServices()->GetTableView();
     {
         CAnimTableLock hold(view);
-        if (!CopyLayer(GetTableBackgroundLayer(view), size.cx, size.cy))
-            PatBlt(m_image.dc, 0, 0, size.cx, size.cy, BLACKNESS);
+        CopyLayer(GetTableBackgroundLayer(view), size.cx, size.cy);
     }
     if (!theme->m_pAvatarBack)
         return;

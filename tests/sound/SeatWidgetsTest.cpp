@@ -132,6 +132,14 @@ TEST_F(ClockTest, OtherViewsLookOnAndLargeValues)
     clock.Stop();
     EXPECT_EQ(clock.GetCounter(), 150);
     EXPECT_TRUE(clock.IsWindowVisible());
+
+    // Started again while it shows, the clock shows the new turn at once, not at its first
+    // tick a second later.
+    clock.UpdateWindow();
+    RECT dirty;
+    ASSERT_FALSE(::GetUpdateRect(clock.m_hWnd, &dirty, FALSE));
+    clock.Start(0, 20);
+    EXPECT_TRUE(::GetUpdateRect(clock.m_hWnd, &dirty, FALSE));
 }
 
 // On every felt, each sandglass frame lies on the clock's face with no seam and no key colour,
