@@ -2,6 +2,8 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
+
 #include "core/text/Log.h"
 #include "core/text/Tick.h"
 #include "table/FrameServices.h"
@@ -229,12 +231,11 @@ void CCtrlTimer::OnTimer(UINT_PTR id)
     {
         // The frame's lost seconds are time the clock could not count: never more than the
         // whole seconds its own ticks are behind, which are then counted.
-        const DWORD counted =
-            m_countdownTimer.armedAt + m_countdownTimer.ticksTaken * m_countdownTimer.period;
-        const int32_t late = (int32_t)(HMGetTickCount() - counted); // a tick may come early
-        const int behind = late > 0 ? late / 1000 : 0;
+        CTimerRecord& record = CTimerRecord::Get();
+        const long long late = record.Behind(m_hWnd, id); // a tick may come early
+        const int behind = late > 0 ? (int)std::min<long long>(late / 1000, 100) : 0;
         lost = std::min(lost, behind);
-        m_countdownTimer.ticksTaken += (DWORD)lost * 1000 / m_countdownTimer.period;
+        record.CountTime(m_hWnd, id, (DWORD)lost * 1000);
         m_nCounter -= lost;
         if (m_nCounter <= 0)
         {

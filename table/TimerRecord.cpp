@@ -86,6 +86,25 @@ BOOL CTimerRecord::TakeTick(HWND wnd, UINT_PTR id)
     return TRUE;
 }
 
+long long CTimerRecord::Behind(HWND wnd, UINT_PTR id)
+{
+    const DWORD now = HMGetTickCount();
+    RecordLock hold(&m_lock);
+    auto it = m_timers.find(Key(wnd, id));
+    if (it == m_timers.end())
+        return 0;
+    const Timer& timer = it->second;
+    return (long long)(DWORD)(now - timer.armedAt) - (long long)timer.ticksTaken * timer.period;
+}
+
+void CTimerRecord::CountTime(HWND wnd, UINT_PTR id, DWORD ms)
+{
+    RecordLock hold(&m_lock);
+    auto it = m_timers.find(Key(wnd, id));
+    if (it != m_timers.end())
+        it->second.ticksTaken += ms / it->second.period;
+}
+
 long long CTimerRecord::Overdue(const Timer& timer, DWORD now)
 {
     const long long elapsed = (DWORD)(now - timer.armedAt);

@@ -34,6 +34,11 @@ public:
     // or that the system merged with the next is had at the next one, so a timer never runs
     // ahead of the time, and a posted tick taken early takes the one due next.
     BOOL TakeTick(HWND wnd, UINT_PTR id);
+    // How many ms the timer's taken ticks are behind now (negative: a tick was taken early; 0
+    // when it is not armed), and ms of its time counted as taken ticks (whole periods): time
+    // the window accounts for otherwise is not had again as ticks.
+    long long Behind(HWND wnd, UINT_PTR id);
+    void CountTime(HWND wnd, UINT_PTR id, DWORD ms);
     // Whether an armed timer's tick is due by more than lateMs and not taken yet, and which
     // (window, timer) pairs are, the latest first.
     BOOL AnyLate(DWORD now, DWORD lateMs);
