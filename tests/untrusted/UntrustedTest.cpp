@@ -191,6 +191,25 @@ HWND FindInsideFrame(const char* className)
     return search.found;
 }
 
+// Four players at the table, every one ready (their ready flags in the rule), and the hand
+// on (table mode 2): what the server sends before a player's turn.
+void SendFourReadyPlayers(ServerConn& c)
+{
+    std::string users = U32(4);
+    for (int chair = 0; chair < 4; ++chair)
+    {
+        std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
+        users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
+    }
+    c.Send(0xB066, users);
+    c.Send(0xB021, Words({16}));
+    std::string rule(184, '\0');
+    for (int chair = 0; chair < 4; ++chair)
+        rule[(41 + chair) * 4] = 1;
+    c.Send(0xB002, rule);
+    c.Send(0xB021, Words({2}));
+}
+
 std::vector<DWORD> SentIds(ScriptedServer& server)
 {
     std::vector<DWORD> ids;
@@ -602,22 +621,9 @@ TEST(NeighbourProcess, PostedClockTimersMoveNeitherTheCountdownNorTheSandglass)
             HWND frame = FindChildWindow(kFrameTitle);
             if (!frame)
                 return Fail(c, "no table frame");
-            // Four players, every one ready, and the hand on (table mode 2); then the player's
-            // own turn (chair 0: seat 1 of the launch record) of 200 s, whose clock shows 99
-            // for 101 s.
-            std::string users = U32(4);
-            for (int chair = 0; chair < 4; ++chair)
-            {
-                std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
-                users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
-            }
-            c.Send(0xB066, users);
-            c.Send(0xB021, Words({16}));
-            std::string rule(184, '\0');
-            for (int chair = 0; chair < 4; ++chair)
-                rule[(41 + chair) * 4] = 1;
-            c.Send(0xB002, rule);
-            c.Send(0xB021, Words({2}));
+            // Four players, every one ready, and the hand on; then the player's own turn
+            // (chair 0: seat 1 of the launch record) of 200 s, whose clock shows 99 for 101 s.
+            SendFourReadyPlayers(c);
             c.Send(0xB014, Words({0, 1, 0x20, 200}));
             if (!StillAnswers(c))
                 return Fail(c, "no answer after the turn");
@@ -747,18 +753,7 @@ TEST(NeighbourProcess, SentCommandsAnswerAtOnceAndPostedPressesMoveNeitherTableN
 
             // Four players, every one ready, the hand on; a posted press, six seconds, a posted
             // end of a move; then the player's own turn of 8 s.
-            std::string users = U32(4);
-            for (int chair = 0; chair < 4; ++chair)
-            {
-                std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
-                users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
-            }
-            c.Send(0xB066, users);
-            std::string rule(184, '\0');
-            for (int chair = 0; chair < 4; ++chair)
-                rule[(41 + chair) * 4] = 1;
-            c.Send(0xB002, rule);
-            c.Send(0xB021, Words({2}));
+            SendFourReadyPlayers(c);
             PostMessageA(frame, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.left + 300, at.top + 8));
             if (!StillAnswers(c))
                 return Fail(c, "no answer before the turn");
