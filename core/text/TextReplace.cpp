@@ -97,7 +97,13 @@ BOOL Replace(char* buffer, size_t size, const char* word, const char* replacemen
 
 char* StrStrNoCase(const char* text, const char* word)
 {
-    return Find(text, word, true);
+    // Both are looked at up to their first 1,023 characters: a word, or the part of the text
+    // where it would lie, beyond them is not found.
+    if (!text || !word)
+        return NULL;
+    const std::string t(text, strnlen(text, 1023)), w(word, strnlen(word, 1023));
+    const char* found = Find(t.c_str(), w.c_str(), true);
+    return found ? const_cast<char*>(text) + (found - t.c_str()) : NULL;
 }
 
 char* FindNoCase(const char* text, const char* word)

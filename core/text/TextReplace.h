@@ -11,7 +11,8 @@
 #include <windows.h>
 #include <stddef.h>
 
-// First case-insensitive occurrence of word in text, or NULL.
+// First case-insensitive occurrence of word in text, or NULL; only the first 1,023 characters
+// of each are looked at.
 char* StrStrNoCase(const char* text, const char* word);
 // The same search (upper-case comparison).
 char* FindNoCase(const char* text, const char* word);

@@ -278,6 +278,12 @@ TEST(TextUtil, SearchAndReplace)
     EXPECT_EQ(StrStrNoCase(wide, "A"), wide + 4);
     EXPECT_EQ(FindNoCase("abc", "abcd"), nullptr);
     EXPECT_EQ(StrStrNoCase(nullptr, "a"), nullptr);
+    // StrStrNoCase looks at the first 1,023 characters of the text; FindNoCase at all of them
+    std::string longText(1022, 'a');
+    longText += "bc";
+    EXPECT_EQ(StrStrNoCase(longText.c_str(), "B"), longText.c_str() + 1022);
+    EXPECT_EQ(StrStrNoCase(longText.c_str(), "C"), nullptr);
+    EXPECT_EQ(FindNoCase(longText.c_str(), "C"), longText.c_str() + 1023);
 
     struct Insert
     {
