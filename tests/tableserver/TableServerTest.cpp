@@ -65,6 +65,8 @@ public:
     std::string ticket;      // the lobby's login text its logins carry
     // Called between dropping the connection and logging in again.
     std::function<void()> beforeReconnect;
+    // Called when a login is taken (its reply came), before the client's ready goes.
+    std::function<void()> onLoggedIn;
     // Declares ready with this discard when the own turn offers it (0: never), asking for
     // every later draw to be discarded for it when readyAuto is 1 (body word 3).
     int readyDiscard = 0;
@@ -248,6 +250,8 @@ public:
             case TS_LOGIN | MSG_REPLY_BIT:
                 if (m.status != 1)
                     Error("login refused");
+                else if (onLoggedIn)
+                    onLoggedIn();
                 Send(TS_CLIENT_READY, {});
                 Send(TS_KEEPALIVE, {});
                 break;
@@ -1299,7 +1303,9 @@ TEST(TableServer, TheRoomsUserListNamesThePlayersAtTheTable)
 // the table (name, nickname, state), all of them again whenever one changes: the automatic
 // players with their nicknames from the start, the player once logged in (its nickname its
 // user record's second name, its own name), away while its connection is broken and back
-// after its login again, away once it has left.
+// after its login again, away once it has left. The service tells each connection the table
+// as it stands when it gets to it (changes close together may come as one batch), so the
+// player takes each step only once the service has told the one before.
 TEST(TableServer, TheChatServiceTellsEachUsersNicknameAndState)
 {
     TableServerOptions opt;
@@ -1310,12 +1316,14 @@ TEST(TableServer, TheChatServiceTellsEachUsersNicknameAndState)
     ASSERT_NE(server.port(), server.chatPort());
     SOCKET chat = ConnectLoopback(server.chatPort());
     ASSERT_NE(INVALID_SOCKET, chat);
-    // Everything the service sent so far, read within ms.
-    std::string got;
-    auto read = [&](DWORD ms)
+    // Every whole line the service sent so far, in order.
+    std::vector<std::string> seen;
+    std::string partial;
+    // Reads until n lines have come in all (or 20 s have passed).
+    auto readUntil = [&](size_t n)
     {
         const DWORD start = GetTickCount();
-        while (GetTickCount() - start < ms)
+        while (seen.size() < n && GetTickCount() - start < 20000)
         {
             fd_set rd;
             FD_ZERO(&rd);
@@ -1324,26 +1332,33 @@ TEST(TableServer, TheChatServiceTellsEachUsersNicknameAndState)
             if (select(0, &rd, NULL, NULL, &tv) <= 0)
                 continue;
             char buf[512];
-            int n = recv(chat, buf, sizeof(buf), 0);
-            if (n <= 0)
+            const int got = recv(chat, buf, sizeof(buf), 0);
+            if (got <= 0)
                 break;
-            got.append(buf, (size_t)n);
+            partial.append(buf, (size_t)got);
+            for (size_t end; (end = partial.find('\n')) != std::string::npos;)
+            {
+                seen.push_back(partial.substr(0, end));
+                partial.erase(0, end + 1);
+            }
         }
-        return got;
     };
-    auto lines = [](const std::string& text)
+    const std::vector<std::string> beforeLogin = {
+        "USER\tbot1\t明月\t游戏中", "USER\tbot2\t松涛\t游戏中", "USER\tbot3\t竹影\t游戏中"};
+    const std::vector<std::string> playing = {
+        "USER\tbot0\t清风\t游戏中", "USER\ttester\ttester\t游戏中", "USER\tbot2\t松涛\t游戏中",
+        "USER\tbot3\t竹影\t游戏中"};
+    std::vector<std::string> away = playing;
+    away[1] = "USER\ttester\ttester\t离开";
+    std::vector<std::string> expected;
+    // The next batch the service must tell, once it has told it.
+    auto told = [&](const std::vector<std::string>& batch)
     {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line))
-            out.push_back(line);
-        return out;
+        expected.insert(expected.end(), batch.begin(), batch.end());
+        readUntil(expected.size());
+        EXPECT_EQ(expected, seen);
     };
-    EXPECT_EQ(std::vector<std::string>({"USER\tbot1\t明月\t游戏中", "USER\tbot2\t松涛\t游戏中",
-                                        "USER\tbot3\t竹影\t游戏中"}),
-              lines(read(1000)));
-    got.clear();
+    told(beforeLogin);
 
     int hands = 0;
     std::thread t([&] { hands = server.Run(); });
@@ -1351,21 +1366,13 @@ TEST(TableServer, TheChatServiceTellsEachUsersNicknameAndState)
     client.chair = 1;
     client.dropAt = 2;
     client.dropOn = "turn";
-    client.beforeReconnect = [&] { Sleep(500); };
+    client.onLoggedIn = [&] { told(playing); };
+    client.beforeReconnect = [&] { told(away); };
     client.Play(server.port());
     t.join();
     EXPECT_EQ(1, hands);
     EXPECT_EQ(1, server.reconnects());
-    const std::vector<std::string> playing = {
-        "USER\tbot0\t清风\t游戏中", "USER\ttester\ttester\t游戏中", "USER\tbot2\t松涛\t游戏中",
-        "USER\tbot3\t竹影\t游戏中"};
-    std::vector<std::string> away = playing;
-    away[1] = "USER\ttester\ttester\t离开";
-    std::vector<std::string> expected;
-    const std::vector<std::string>* batches[] = {&playing, &away, &playing, &away};
-    for (const std::vector<std::string>* batch : batches)
-        expected.insert(expected.end(), batch->begin(), batch->end());
-    EXPECT_EQ(expected, lines(read(1500)));
+    told(away);
     closesocket(chat);
 }
 
