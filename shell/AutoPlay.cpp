@@ -228,6 +228,14 @@ void Ready(IFrameServices* services, CMahJongClient* game)
         ClickButton(start);
         return;
     }
+    // A table restored to a hand in play holds the player's tiles and offers no ready: a
+    // person waits for the hand's next request.
+    CMahjongClientPlayer* me = game->LocalPlayer();
+    if (g_auto.handsSeen == 0 && me && me->GetHandCount() > 0)
+    {
+        g_Log.Log("autoplay: a hand in play and no ready button: no ready");
+        return;
+    }
     g_Log.Log("autoplay: ready (no ready button: sent directly)");
     SendReady(services, game);
 }

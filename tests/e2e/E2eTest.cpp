@@ -153,7 +153,9 @@ TEST(EndToEnd, OnlookerSendsNothing)
 }
 
 // A client that joins the running hand again gets the table from the state message 0xB01D
-// and the request it owes: it discards from the restored hand.
+// and the request it owes: it discards from the restored hand. Until that request comes (another
+// chair thinks; here for longer than automatic play waits before it declares ready) it sends
+// nothing: the table it was restored to offers no ready.
 TEST(EndToEnd, ReconnectInTheMiddleOfAHandIsRestoredFromTheStateMessage)
 {
     ScriptedServer server(
@@ -164,6 +166,12 @@ TEST(EndToEnd, ReconnectInTheMiddleOfAHandIsRestoredFromTheStateMessage)
             SendSetUp(c, false);
             SendSeats(c);
             c.Send(0xB01D, StateBody(kHand, /*phase*/ 2, /*discards of chair 3*/ {0x331, 0x401}));
+            // Messages are handled in order, and not while the restored player's question is
+            // open: the settings query's answer says the state has been handled and answered.
+            c.Send(0x23A, "");
+            if (NextFromClient(c).id != 0x8000023A)
+                return c.Error("no answer to the settings query");
+            WaitIdle(c, 4000);
             c.Send(0xB014, Words({0, 41, 0x20}));
             WireMsg d = NextFromClient(c);
             if (d.id != 0xB016)
@@ -181,6 +189,7 @@ TEST(EndToEnd, ReconnectInTheMiddleOfAHandIsRestoredFromTheStateMessage)
     std::vector<Expected> oracle = {
         {0x200, ""},
         {0x208, ""},
+        {0x8000023A, ""},
         {0xB016, Words({0, 41, 0, kEast}), true},
     };
     ExpectTranscript(oracle, sent);
