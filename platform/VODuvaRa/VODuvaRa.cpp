@@ -13,7 +13,10 @@
 // to a chat service, on a thread of its own: what the service says of each user (nickname and
 // state, platform/VODuvaRa/ChatWire.h) fills the user list's 昵称 and 状态 columns of the row of
 // that name, at once or when the row is made. A service that cannot be reached leaves the list
-// as it is; the call log then gets one line ("note chat service: ...").
+// as it is; the call log then gets one line ("note chat service: ..."). A connection that
+// cannot be made, or that the service ends, is made again after a pause that grows with each
+// attempt that fails, for as long as the control keeps its link (a host name without an
+// address ends the link after its note).
 //
 // Every dispatch call is logged as "<kind> <id>(<args>)", kind call, get or put; texts are
 // quoted. Methods that return BOOL answer TRUE unless a test scripted another value.
@@ -71,6 +74,11 @@ std::string BoundedText(const void* p)
 const UINT kChatNotice = WM_APP + 0x51;
 // How long a connection to the chat service may take.
 const DWORD kConnectMs = 10000;
+// A connection that could not be made or that the service ended is made again after a pause
+// that starts at the first and doubles up to the last with each attempt that fails; a
+// connection that brought entries starts the pauses again from the first.
+const DWORD kFirstRetryMs = 500;
+const DWORD kLastRetryMs = 30000;
 
 // Entries by user name, the newest kChatEntriesMax: a newer entry of a name takes the place of
 // the older one; a new name beyond the bound pushes the oldest name out.
@@ -117,6 +125,15 @@ private:
 // control takes them all when it hears.
 struct ChatLink
 {
+    ChatLink() : stopped(CreateEventA(NULL, TRUE, FALSE, NULL)) {}
+    ~ChatLink()
+    {
+        if (stopped != NULL)
+            CloseHandle(stopped);
+    }
+    ChatLink(const ChatLink&) = delete;
+    ChatLink& operator=(const ChatLink&) = delete;
+
     std::mutex lock;
     HWND window = NULL; // the control's window (NULL: none now)
     bool stop = false;  // the control let the connection go
@@ -124,6 +141,7 @@ struct ChatLink
     CChatEntries fresh; // entries the control has not taken yet
     std::string host;
     unsigned short port = 0;
+    HANDLE stopped; // set with stop: ends the worker's pause between connections at once
 };
 
 void Publish(ChatLink& link, const ChatUserEntry& e)
@@ -167,8 +185,9 @@ int WaitSocket(ChatLink& link, SOCKET s, bool read, DWORD ms)
     }
 }
 
-// Connects to host:port; INVALID_SOCKET when the service cannot be reached.
-SOCKET ConnectService(ChatLink& link)
+// The service's addresses, looked up once for every connection the link makes (NULL when the
+// host has none).
+addrinfo* FindService(const ChatLink& link)
 {
     addrinfo hints;
     memset(&hints, 0, sizeof(hints));
@@ -178,10 +197,17 @@ SOCKET ConnectService(ChatLink& link)
     char port[8];
     snprintf(port, sizeof(port), "%u", static_cast<unsigned>(link.port));
     addrinfo* found = NULL;
-    if (getaddrinfo(link.host.c_str(), port, &hints, &found) != 0 || found == NULL)
-        return INVALID_SOCKET;
+    if (getaddrinfo(link.host.c_str(), port, &hints, &found) != 0)
+        return NULL;
+    return found;
+}
+
+// Connects to one of the service's addresses; INVALID_SOCKET when none can be reached.
+SOCKET ConnectService(ChatLink& link, const addrinfo* found)
+{
     SOCKET s = INVALID_SOCKET;
-    for (addrinfo* a = found; a != NULL && s == INVALID_SOCKET && !Stopped(link); a = a->ai_next)
+    for (const addrinfo* a = found; a != NULL && s == INVALID_SOCKET && !Stopped(link);
+         a = a->ai_next)
     {
         s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (s == INVALID_SOCKET)
@@ -203,31 +229,43 @@ SOCKET ConnectService(ChatLink& link)
             s = INVALID_SOCKET;
         }
     }
-    freeaddrinfo(found);
     return s;
 }
 
-// Reads the service's lines until it closes or the control lets go. A line longer than the
-// bound is dropped whole, up to its end; a line that is no entry is dropped.
-void ReadService(ChatLink& link, SOCKET s)
+// Waits ms unless the control lets go first: false when it did.
+bool Pause(ChatLink& link, DWORD ms)
 {
+    if (link.stopped == NULL)
+        return false; // no way to hear of the stop: no more connections
+    return WaitForSingleObject(link.stopped, ms) == WAIT_TIMEOUT && !Stopped(link);
+}
+
+// Reads the service's lines until it closes or the control lets go: true when an entry came.
+// A line longer than the bound is dropped whole, up to its end; a line that is no entry is
+// dropped.
+bool ReadService(ChatLink& link, SOCKET s)
+{
+    bool entries = false;
     std::string line;
     bool skipping = false; // inside a line too long to keep
     char buf[512];
     for (;;)
     {
         if (WaitSocket(link, s, true, INFINITE) != 1)
-            return;
+            return entries;
         const int n = recv(s, buf, sizeof(buf), 0);
         if (n == 0 || (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK))
-            return;
+            return entries;
         for (int i = 0; i < n; ++i)
         {
             if (buf[i] == '\n')
             {
                 ChatUserEntry e;
                 if (!skipping && ParseChatUser(line, &e))
+                {
                     Publish(link, e);
+                    entries = true;
+                }
                 line.clear();
                 skipping = false;
             }
@@ -257,19 +295,35 @@ DWORD WINAPI ChatWorker(LPVOID param)
         WSADATA wsa;
         if (WSAStartup(MAKEWORD(2, 2), &wsa) == 0)
         {
-            SOCKET s = ConnectService(*link);
-            if (s != INVALID_SOCKET)
+            // Until the control lets go: a service that cannot be reached, or that ends the
+            // connection, is tried again after a pause. A host without an address is not.
+            addrinfo* found = FindService(*link);
+            DWORD retryMs = kFirstRetryMs;
+            bool noted = false;
+            for (;;)
             {
-                ReadService(*link, s);
-                closesocket(s);
+                SOCKET s = found != NULL ? ConnectService(*link, found) : INVALID_SOCKET;
+                if (s != INVALID_SOCKET)
+                {
+                    if (ReadService(*link, s))
+                        retryMs = kFirstRetryMs;
+                    closesocket(s);
+                }
+                else if (!noted && !Stopped(*link))
+                {
+                    noted = true;
+                    char line[128];
+                    snprintf(line, sizeof(line), "note chat service: no connection to %.60s:%u",
+                             link->host.c_str(), static_cast<unsigned>(link->port));
+                    LogCall(line);
+                }
+                const DWORD pause = retryMs;
+                retryMs = std::min(retryMs * 2, kLastRetryMs);
+                if (found == NULL || !Pause(*link, pause))
+                    break;
             }
-            else if (!Stopped(*link))
-            {
-                char line[128];
-                snprintf(line, sizeof(line), "note chat service: no connection to %.60s:%u",
-                         link->host.c_str(), static_cast<unsigned>(link->port));
-                LogCall(line);
-            }
+            if (found != NULL)
+                freeaddrinfo(found);
             WSACleanup();
         }
     }
@@ -562,6 +616,8 @@ private:
             m_link->stop = true;
             m_link->window = NULL;
         }
+        if (m_link->stopped != NULL)
+            SetEvent(m_link->stopped);
         m_link.reset();
     }
 

@@ -195,11 +195,13 @@ TEST_F(ChatHost, TheUserListKeepsEveryRowWhenTheControlIsMadeAgain)
 // ---- the chat service ---------------------------------------------------------------------
 
 // A chat service on 127.0.0.1: the first connection gets the script's bytes, then stays open
-// until the service goes.
+// until the service goes, or until Reset() ends it with a reset: the next connection then gets
+// the second script's bytes and stays open.
 class FakeChatService
 {
 public:
-    explicit FakeChatService(const std::string& script) : m_script(script)
+    explicit FakeChatService(const std::string& script, const std::string& again = "")
+        : m_script(script), m_again(again)
     {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -220,11 +222,24 @@ public:
                     return;
                 m_connected = true;
                 send(s, m_script.data(), (int)m_script.size(), 0);
-                while (!m_stop)
+                while (!m_stop && !m_reset)
                     Sleep(20);
+                if (m_reset)
+                {
+                    linger hard = {1, 0};
+                    setsockopt(s, SOL_SOCKET, SO_LINGER, (const char*)&hard, sizeof(hard));
+                    closesocket(s);
+                    s = accept(m_listen, NULL, NULL);
+                    if (s == INVALID_SOCKET)
+                        return;
+                    send(s, m_again.data(), (int)m_again.size(), 0);
+                    while (!m_stop)
+                        Sleep(20);
+                }
                 closesocket(s);
             });
     }
+    void Reset() { m_reset = true; }
     ~FakeChatService()
     {
         m_stop = true;
@@ -237,11 +252,11 @@ public:
     bool Connected() const { return m_connected; }
 
 private:
-    std::string m_script;
+    std::string m_script, m_again;
     SOCKET m_listen = INVALID_SOCKET;
     unsigned short m_port = 0;
     std::thread m_thread;
-    std::atomic<bool> m_stop{false}, m_connected{false};
+    std::atomic<bool> m_stop{false}, m_connected{false}, m_reset{false};
 };
 
 // A port on 127.0.0.1 where nothing listens.
@@ -411,6 +426,19 @@ TEST_F(ChatService, AServiceThatCannotBeReachedLeavesTheListAsItIs)
     const std::vector<std::string> rows = {"player|||1000", "bot1|||1001", "bot2|||1002",
                                            "bot3|||1003"};
     EXPECT_EQ(rows, Rows(list));
+}
+
+// A service that ends the connection with a reset is connected to again: what it tells then
+// takes the place of what it told before.
+TEST_F(ChatService, AConnectionTheServiceResetsIsMadeAgain)
+{
+    FakeChatService service("USER\tbot1\t清风\t游戏中\n", "USER\tbot1\t清风\t离开\n");
+    Connect(service.Port());
+    ASSERT_TRUE(PumpUntil([&] { return Cell(list, 1, 2) == "游戏中"; }))
+        << ::testing::PrintToString(Rows(list));
+    service.Reset();
+    EXPECT_TRUE(PumpUntil([&] { return Cell(list, 1, 2) == "离开"; }))
+        << ::testing::PrintToString(Rows(list));
 }
 
 // The table's animation thread has the table's window paint each frame at once
