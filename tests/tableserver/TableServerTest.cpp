@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -52,6 +53,7 @@ public:
     int handsWanted = 1;
     bool claimPongs = true;
     bool ignoreClaims = false; // leave claim offers unanswered until they are withdrawn
+    int ignoreClaimsUpTo = 0;  // with ignoreClaims: only the first that many (0: every one)
     bool addKongs = true;      // adds a drawn fourth tile to its pong when offered
     int multiplierChoice = 1;  // the answer to a multiplier offer
     // Drops the connection instead of answering the n-th own turn ("turn") or claim offer
@@ -77,6 +79,12 @@ public:
 
     int offered = 0;
     int withdrawals = 0;
+    int ignored = 0;
+    // Each withdrawn offer: the seconds of the clock it carried (0: none) and the time from
+    // the offer to its withdrawal.
+    std::vector<std::pair<int, DWORD>> withdrawnAfter;
+    int offeredClock = 0;
+    DWORD offeredAt = 0;
     // Called on the client's first own turn before it answers properly (bad input tests).
     std::function<void(BotClient&, int serial)> misbehave;
     bool answerAfterMisbehave = true; // false: the request is answered when it comes again
@@ -396,8 +404,13 @@ public:
                     if (answer)
                         Send(TS_DISCARD, Words({chair, serial, 0, PickDiscard()}));
                 }
-                else if (ignoreClaims)
+                else if (ignoreClaims && (!ignoreClaimsUpTo || ignored < ignoreClaimsUpTo))
+                {
+                    ++ignored;
                     offered = serial;
+                    offeredAt = GetTickCount();
+                    offeredClock = m.body.size() > TS_REQUEST_BODY ? m.Word(3) : 0;
+                }
                 else if ((flags & REQ_PONG) && claimPongs)
                 {
                     std::vector<int> two;
@@ -418,6 +431,7 @@ public:
                 if (m.Word(0) != chair || m.Word(1) != offered || m.Word(2) == 0)
                     Error("withdrawal of request %d with mask %d", m.Word(1), m.Word(2));
                 ++withdrawals;
+                withdrawnAfter.push_back({offeredClock, GetTickCount() - offeredAt});
                 Send(TS_REQUEST | MSG_REPLY_BIT, Words({chair, offered, 0}), 0);
                 offered = 0;
                 break;
@@ -628,6 +642,7 @@ TEST(TableServer, UnansweredClaimOffersAreWithdrawn)
 {
     TableServerOptions opt;
     opt.seed = 5;
+    opt.turnSeconds = 0; // no clock: the claim limit alone
     opt.claimTimeoutMs = 100;
     opt.transcriptPath = TranscriptPath("withdrawn");
     CTableServer server(opt);
@@ -640,6 +655,29 @@ TEST(TableServer, UnansweredClaimOffersAreWithdrawn)
     EXPECT_EQ(0, server.refusals()); // the late pass of a withdrawn offer is no fault
 }
 
+// A claim offer carries the clock the server keeps to: the turn clock's seconds, but no more
+// than the claim limit allows, and the offer is withdrawn only after that clock has run out. A
+// turn clock longer than the limit must not show while the offer goes at the limit.
+TEST(TableServer, AClaimOfferIsWithdrawnOnlyAfterTheClockItCarries)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    opt.turnSeconds = 3;
+    opt.claimTimeoutMs = 1000;
+    CTableServer server(opt);
+    BotClient client;
+    client.chair = 2;
+    client.ignoreClaims = true;
+    client.ignoreClaimsUpTo = 1;
+    EXPECT_EQ(1, PlayAgainst(server, client));
+    EXPECT_TRUE(client.errors.empty()) << client.errors.front();
+    ASSERT_EQ(1u, client.withdrawnAfter.size());
+    const int clock = client.withdrawnAfter[0].first;
+    EXPECT_EQ(1, clock) << "the offer's clock is not the claim limit's";
+    EXPECT_GE(client.withdrawnAfter[0].second, (DWORD)clock * 1000)
+        << "withdrawn while its clock of " << clock << " s still ran";
+}
+
 // Keep-alives tell the server the client is there, and nothing more: a client that only sends
 // them while it thinks is not dropped as silent, but a claim offer it leaves unanswered is
 // still withdrawn when its time is up (the keep-alives do not make that wait start again).
@@ -647,6 +685,7 @@ TEST(TableServer, KeepAlivesKeepTheClientButDoNotHoldAnOfferOpen)
 {
     TableServerOptions opt;
     opt.seed = 5;
+    opt.turnSeconds = 0; // no clock: the claim limit alone
     opt.claimTimeoutMs = 600;
     opt.clientTimeoutMs = 1500;
     opt.transcriptPath = TranscriptPath("keepalive");
@@ -1299,6 +1338,54 @@ TEST(TableServer, TheRoomsUserListNamesThePlayersAtTheTable)
     EXPECT_EQ(std::vector<std::string>({"bot0", "tester", "bot2", "bot3"}), names);
 }
 
+namespace
+{
+// A connection to the table's chat service and every whole line it got, in order.
+struct ChatLines
+{
+    SOCKET s = INVALID_SOCKET;
+    std::vector<std::string> seen;
+    std::string partial;
+    bool closed = false; // the service closed the connection
+
+    explicit ChatLines(USHORT port) : s(ConnectLoopback(port)) {}
+    ~ChatLines() { closesocket(s); }
+    // Reads until n lines have come in all, the service closes the connection or 20 s pass.
+    void ReadUntil(size_t n)
+    {
+        const DWORD start = GetTickCount();
+        while (seen.size() < n && !closed && GetTickCount() - start < 20000)
+        {
+            fd_set rd;
+            FD_ZERO(&rd);
+            FD_SET(s, &rd);
+            timeval tv = {0, 50 * 1000};
+            if (select(0, &rd, NULL, NULL, &tv) <= 0)
+                continue;
+            char buf[512];
+            const int got = recv(s, buf, sizeof(buf), 0);
+            if (got <= 0)
+            {
+                closed = true;
+                break;
+            }
+            partial.append(buf, (size_t)got);
+            for (size_t end; (end = partial.find('\n')) != std::string::npos;)
+            {
+                seen.push_back(partial.substr(0, end));
+                partial.erase(0, end + 1);
+            }
+        }
+    }
+};
+
+const std::vector<std::string> kChatBeforeLogin = {
+    "USER\tbot1\t明月\t游戏中", "USER\tbot2\t松涛\t游戏中", "USER\tbot3\t竹影\t游戏中"};
+const std::vector<std::string> kChatPlaying = {
+    "USER\tbot0\t清风\t游戏中", "USER\ttester\ttester\t游戏中", "USER\tbot2\t松涛\t游戏中",
+    "USER\tbot3\t竹影\t游戏中"};
+} // namespace
+
 // The table's chat service, as the chat control reads it: on its own port, a line per user at
 // the table (name, nickname, state), all of them again whenever one changes: the automatic
 // players with their nicknames from the start, the player once logged in (its nickname its
@@ -1314,51 +1401,19 @@ TEST(TableServer, TheChatServiceTellsEachUsersNicknameAndState)
     ASSERT_TRUE(server.Listen());
     ASSERT_NE(0, server.chatPort());
     ASSERT_NE(server.port(), server.chatPort());
-    SOCKET chat = ConnectLoopback(server.chatPort());
-    ASSERT_NE(INVALID_SOCKET, chat);
-    // Every whole line the service sent so far, in order.
-    std::vector<std::string> seen;
-    std::string partial;
-    // Reads until n lines have come in all (or 20 s have passed).
-    auto readUntil = [&](size_t n)
-    {
-        const DWORD start = GetTickCount();
-        while (seen.size() < n && GetTickCount() - start < 20000)
-        {
-            fd_set rd;
-            FD_ZERO(&rd);
-            FD_SET(chat, &rd);
-            timeval tv = {0, 50 * 1000};
-            if (select(0, &rd, NULL, NULL, &tv) <= 0)
-                continue;
-            char buf[512];
-            const int got = recv(chat, buf, sizeof(buf), 0);
-            if (got <= 0)
-                break;
-            partial.append(buf, (size_t)got);
-            for (size_t end; (end = partial.find('\n')) != std::string::npos;)
-            {
-                seen.push_back(partial.substr(0, end));
-                partial.erase(0, end + 1);
-            }
-        }
-    };
-    const std::vector<std::string> beforeLogin = {
-        "USER\tbot1\t明月\t游戏中", "USER\tbot2\t松涛\t游戏中", "USER\tbot3\t竹影\t游戏中"};
-    const std::vector<std::string> playing = {
-        "USER\tbot0\t清风\t游戏中", "USER\ttester\ttester\t游戏中", "USER\tbot2\t松涛\t游戏中",
-        "USER\tbot3\t竹影\t游戏中"};
-    std::vector<std::string> away = playing;
+    ChatLines chat(server.chatPort());
+    ASSERT_NE(INVALID_SOCKET, chat.s);
+    std::vector<std::string> away = kChatPlaying;
     away[1] = "USER\ttester\ttester\t离开";
     std::vector<std::string> expected;
     // The next batch the service must tell, once it has told it.
     auto told = [&](const std::vector<std::string>& batch)
     {
         expected.insert(expected.end(), batch.begin(), batch.end());
-        readUntil(expected.size());
-        EXPECT_EQ(expected, seen);
+        chat.ReadUntil(expected.size());
+        EXPECT_EQ(expected, chat.seen);
     };
-    told(beforeLogin);
+    told(kChatBeforeLogin);
 
     int hands = 0;
     std::thread t([&] { hands = server.Run(); });
@@ -1366,14 +1421,55 @@ TEST(TableServer, TheChatServiceTellsEachUsersNicknameAndState)
     client.chair = 1;
     client.dropAt = 2;
     client.dropOn = "turn";
-    client.onLoggedIn = [&] { told(playing); };
+    client.onLoggedIn = [&] { told(kChatPlaying); };
     client.beforeReconnect = [&] { told(away); };
     client.Play(server.port());
     t.join();
     EXPECT_EQ(1, hands);
     EXPECT_EQ(1, server.reconnects());
     told(away);
-    closesocket(chat);
+}
+
+// The chat service serves a bounded number of connections at one time: a newcomer beyond them
+// is closed at once, with nothing told, and the ones it serves, the table's own (the first)
+// among them, still hear of every change.
+TEST(TableServer, TheChatServiceClosesNewcomersBeyondItsBoundAndKeepsTheFirst)
+{
+    TableServerOptions opt;
+    opt.seed = 5;
+    CTableServer server(opt);
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::unique_ptr<ChatLines>> chats;
+    for (size_t i = 0; i <= TS_CHAT_CONNECTIONS; ++i)
+    {
+        chats.emplace_back(new ChatLines(server.chatPort()));
+        ASSERT_NE(INVALID_SOCKET, chats.back()->s);
+    }
+    for (size_t i = 0; i < TS_CHAT_CONNECTIONS; ++i)
+    {
+        chats[i]->ReadUntil(kChatBeforeLogin.size());
+        EXPECT_EQ(kChatBeforeLogin, chats[i]->seen) << "connection " << i;
+    }
+    ChatLines& newcomer = *chats.back();
+    newcomer.ReadUntil(1);
+    EXPECT_TRUE(newcomer.closed) << "the newcomer beyond the bound was served";
+    EXPECT_TRUE(newcomer.seen.empty());
+
+    std::thread t([&] { server.Run(); });
+    BotClient client;
+    client.chair = 1;
+    client.onLoggedIn = [&]
+    {
+        ChatLines& first = *chats.front();
+        first.ReadUntil(kChatBeforeLogin.size() + kChatPlaying.size());
+        EXPECT_FALSE(first.closed) << "the first connection was let go";
+        std::vector<std::string> expected = kChatBeforeLogin;
+        expected.insert(expected.end(), kChatPlaying.begin(), kChatPlaying.end());
+        EXPECT_EQ(expected, first.seen);
+    };
+    client.Play(server.port());
+    t.join();
+    EXPECT_EQ(1u, client.hands.size());
 }
 
 // A connection that never says anything does not keep the player out: the player who comes

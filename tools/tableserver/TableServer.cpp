@@ -32,12 +32,10 @@ const size_t kMaxWaitingConnections = 8;
 const DWORD kMaxLoginBody = 4096;
 // A player's balance as the table shows it: the user records' word 12 and the user list.
 const int kBalance = 1000;
-// The chat service: the automatic players' nicknames by chair, the states it tells, and the
-// connections it serves at one time (the oldest goes when another comes).
+// The chat service: the automatic players' nicknames by chair and the states it tells.
 const char* const kBotNick[TS_CHAIRS] = {"清风", "明月", "松涛", "竹影"};
 const char kStatePlaying[] = "游戏中";
 const char kStateAway[] = "离开";
-const size_t kMaxChatConnections = 8;
 
 // A client's text for a log line: printable characters only, at most its field's width.
 std::string Printable(const char* text, size_t width)
@@ -339,10 +337,10 @@ void CTableServer::ServeChat()
             if (FD_ISSET(m_chatListen, &rd))
             {
                 SOCKET s = accept(m_chatListen, NULL, NULL);
-                if (s != INVALID_SOCKET)
+                if (s != INVALID_SOCKET && open.size() >= TS_CHAT_CONNECTIONS)
+                    closesocket(s);
+                else if (s != INVALID_SOCKET)
                 {
-                    if (open.size() >= kMaxChatConnections)
-                        drop(0);
                     u_long on = 1;
                     ioctlsocket(s, FIONBIO, &on);
                     open.push_back({s, 0});
@@ -796,11 +794,26 @@ void CTableServer::SendWinRefused(int chair)
     SendClient(TS_WIN | MSG_REPLY_BIT, wr.bytes(), TS_WIN_REFUSED);
 }
 
-std::vector<BYTE> CTableServer::RequestBody(int chair, int serial, int flags) const
+std::vector<BYTE> CTableServer::RequestBody(int chair, int serial, int flags, int seconds) const
 {
-    if (m_opt.turnSeconds > 0)
-        return Words({chair, serial, flags, m_opt.turnSeconds}).bytes();
+    if (seconds > 0)
+        return Words({chair, serial, flags, seconds}).bytes();
     return Words({chair, serial, flags}).bytes();
+}
+
+int CTableServer::ClaimClockSeconds() const
+{
+    if (m_opt.turnSeconds <= 0)
+        return 0;
+    // The clock the client shows is the one the server keeps to: never longer than the limit.
+    const int limit = (int)std::max<DWORD>((m_opt.claimTimeoutMs + 999) / 1000, 1);
+    return std::min(m_opt.turnSeconds, limit);
+}
+
+DWORD CTableServer::ClaimLimitMs() const
+{
+    const int seconds = ClaimClockSeconds();
+    return seconds > 0 ? (DWORD)seconds * 1000 + kClaimClockGraceMs : m_opt.claimTimeoutMs;
 }
 
 bool CTableServer::CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair,
@@ -953,12 +966,12 @@ int CTableServer::OfferToClient(int flags, int fromChair, int code, bool kong, T
     m_phaseChair = fromChair;
     m_phaseCode = code;
     m_phaseKong = kong;
-    SendClient(TS_REQUEST, RequestBody(chair, serial, flags));
+    SendClient(TS_REQUEST, RequestBody(chair, serial, flags, ClaimClockSeconds()));
     const char* what = kong ? "robbing offer" : "claim offer";
     int got;
     for (;;)
     {
-        got = NextClientMsgWithin(m, m_opt.claimTimeoutMs, true);
+        got = NextClientMsgWithin(m, ClaimLimitMs(), true);
         if (got < 0)
             break;
         if (got == 0)
@@ -1336,7 +1349,7 @@ CTableServer::HandEnd CTableServer::TurnLoop()
             bool canReady = !ReadyDiscards(chair).empty();
             int flags = REQ_TURN | (canWin ? REQ_WIN : 0) | (kongFace || addFace ? REQ_KONG : 0) |
                         (canReady ? REQ_READY : 0);
-            SendClient(TS_REQUEST, RequestBody(chair, serial, flags));
+            SendClient(TS_REQUEST, RequestBody(chair, serial, flags, m_opt.turnSeconds));
             TableMsg m;
             int tries = 0;
             bool refused = false;

@@ -31,6 +31,13 @@
 
 // The turn clock of a real table, in seconds.
 constexpr int kTableTurnSeconds = 15;
+// How long a claim offer stays open after its clock has run out: the client starts its clock
+// when it shows the offer, which on a busy table is seconds after the server sent it, and then
+// passes by itself.
+constexpr DWORD kClaimClockGraceMs = 5000;
+// The connections the chat service serves at one time: a newcomer beyond them is closed at
+// once, so that the ones it serves (the table's own among them) stay.
+constexpr size_t TS_CHAT_CONNECTIONS = 8;
 
 struct TableServerOptions
 {
@@ -41,16 +48,19 @@ struct TableServerOptions
     bool cipher = false;     // discards to the client are enciphered
     int clientChair = 0;     // the chair of the client's login seat when it gives none
     DWORD clientTimeoutMs = 60000;
-    // How long the client has to answer a claim offer before it is withdrawn (0x8000B014).
+    // How long the client has to answer a claim offer before it is withdrawn (0x8000B014)
+    // when the requests carry no clock. With a clock, each claim offer carries the turn clock's
+    // seconds, but no more than this time allows (rounded up to whole seconds), and is
+    // withdrawn once that clock has run out and kClaimClockGraceMs have passed.
     DWORD claimTimeoutMs = 20000;
     // How long the client may stay silent after a refused answer before it gets the table and
     // its request again.
     DWORD recoverMs = 2000;
     bool autoReady = false; // the rule asks the client to declare itself ready at once
-    // The seconds of the client's turn clock that each claim offer and own turn carries (0: no
-    // clock). When they run out the client passes the offer, or asks the server to play its
-    // turn (0x21B), which the server then plays as it plays its own chairs. A real table's
-    // clock by default.
+    // The seconds of the client's turn clock that each own turn carries, and each claim offer
+    // as far as the claim limit allows (0: no clock). When they run out the client passes the
+    // offer, or asks the server to play its turn (0x21B), which the server then plays as it
+    // plays its own chairs. A real table's clock by default.
     int turnSeconds = kTableTurnSeconds;
     bool wild = false; // each hand turns the first tile from the wall's tail: its face is wild
     bool multiplier = false; // each player picks a score multiplier between hands (0xB00A)
@@ -337,8 +347,12 @@ private:
     int ConcealedKongFace(int chair) const;
     int NextSerial() { return ++m_serial; }
     // The body of a request 0xB014 to chair: chair, serial, flags, and the clock's seconds
-    // when the options give the client a turn clock.
-    std::vector<BYTE> RequestBody(int chair, int serial, int flags) const;
+    // when there is one (seconds 0: none).
+    std::vector<BYTE> RequestBody(int chair, int serial, int flags, int seconds) const;
+    // The seconds of the clock a claim offer carries (0: none) and how long the offer waits
+    // for its answer.
+    int ClaimClockSeconds() const;
+    DWORD ClaimLimitMs() const;
 
     TableServerOptions m_opt;
     SOCKET m_listen = INVALID_SOCKET;
