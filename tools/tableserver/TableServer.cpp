@@ -812,8 +812,10 @@ int CTableServer::ClaimClockSeconds() const
 
 DWORD CTableServer::ClaimLimitMs() const
 {
+    // Never before the client's clock, started late on a busy table, has run out.
     const int seconds = ClaimClockSeconds();
-    return seconds > 0 ? (DWORD)seconds * 1000 + kClaimClockGraceMs : m_opt.claimTimeoutMs;
+    return std::max<DWORD>(m_opt.claimTimeoutMs,
+                           seconds > 0 ? (DWORD)seconds * 1000 + kClaimClockGraceMs : 0);
 }
 
 bool CTableServer::CheckAnswer(const TableMsg& m, bool fits, const char* when, int chair,

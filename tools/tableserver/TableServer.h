@@ -48,10 +48,10 @@ struct TableServerOptions
     bool cipher = false;     // discards to the client are enciphered
     int clientChair = 0;     // the chair of the client's login seat when it gives none
     DWORD clientTimeoutMs = 60000;
-    // How long the client has to answer a claim offer before it is withdrawn (0x8000B014)
-    // when the requests carry no clock. With a clock, each claim offer carries the turn clock's
-    // seconds, but no more than this time allows (rounded up to whole seconds), and is
-    // withdrawn once that clock has run out and kClaimClockGraceMs have passed.
+    // How long the client has to answer a claim offer before it is withdrawn (0x8000B014).
+    // With a clock, each claim offer carries the turn clock's seconds, but no more than this
+    // time allows (rounded up to whole seconds), and stays open at least until that clock has
+    // run out and kClaimClockGraceMs have passed.
     DWORD claimTimeoutMs = 20000;
     // How long the client may stay silent after a refused answer before it gets the table and
     // its request again.

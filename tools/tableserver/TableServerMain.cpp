@@ -9,8 +9,9 @@
 // (default 30000, 0: the game ends with the connection);
 // --turn-seconds gives the client a turn clock of that many seconds with each own turn and
 // claim offer, a claim offer's at most 20 (the client passes, or asks the server to play the
-// turn, when it runs out; an offer still open 5 s later is withdrawn): 15 by default, as at a
-// real table; 0 turns the clock off;
+// turn, when it runs out; an offer is withdrawn 20 s after it went, and never before its clock
+// has run out and 5 s more have passed): 15 by default, as at a real table; 0 turns the clock
+// off;
 // --stack puts these tiles (tile codes in hexadecimal, separated by commas, each tile once) on
 // top of the first hand's wall, in the order the deal takes them: the banker's 14 first, then
 // 13 for each chair after it, then the draws (a fixed table to look at, as the tests set one).
