@@ -3,9 +3,14 @@
 // position: Wine keeps those per desktop.
 //   winedesk NAME COMMAND-LINE...   creates the desktop NAME, starts COMMAND-LINE on it (the
 //                                   rest of our command line as it stands), waits for it and
-//                                   exits with its exit code.
+//                                   exits with its exit code. NAME "-" starts it on the
+//                                   session's own desktop.
 // The program's own child processes start on the same desktop. The desktop ends when its
 // last process does.
+// With PEXA_EXIT_FILE set (a Windows path), the program's exit code is also written there, in
+// decimal, before this process ends: Wine's server ends a process whose Unix side has not gone
+// within about a second of its last thread (on a loaded machine, or under emulation, the exit
+// can take longer) with SIGKILL, and the status its parent then sees says nothing of the code.
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -37,25 +42,37 @@ int main(int argc, char** argv)
     while (*rest == ' ' || *rest == '\t')
         ++rest;
 
-    HDESK desk = CreateDesktopA(argv[1], NULL, NULL, 0, GENERIC_ALL, NULL);
-    if (!desk)
-    {
-        fprintf(stderr, "winedesk: cannot create the desktop %s (error %lu)\n", argv[1], GetLastError());
-        return 125;
-    }
-    // The desktop's window (Wine starts a desktop process for it) is made here, before the
-    // program starts: under emulation on a busy machine that start can outlast the wait of
-    // the program's first window, so it is waited for, up to a minute.
-    if (SetThreadDesktop(desk))
-    {
-        for (int i = 0; i < 60 && !GetDesktopWindow(); ++i)
-            Sleep(1000);
-    }
+    // The exit file is this process's own: the program and its children never see its name.
+    char exitFile[MAX_PATH] = "";
+    DWORD n = GetEnvironmentVariableA("PEXA_EXIT_FILE", exitFile, sizeof exitFile);
+    if (n >= sizeof exitFile)
+        exitFile[0] = '\0';
+    SetEnvironmentVariableA("PEXA_EXIT_FILE", NULL);
+
+    const bool own = strcmp(argv[1], "-") != 0;
+    HDESK desk = NULL;
     char deskName[MAX_PATH];
-    snprintf(deskName, sizeof deskName, "WinSta0\\%s", argv[1]);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    si.lpDesktop = deskName;
+    if (own)
+    {
+        desk = CreateDesktopA(argv[1], NULL, NULL, 0, GENERIC_ALL, NULL);
+        if (!desk)
+        {
+            fprintf(stderr, "winedesk: cannot create the desktop %s (error %lu)\n", argv[1], GetLastError());
+            return 125;
+        }
+        // The desktop's window (Wine starts a desktop process for it) is made here, before the
+        // program starts: under emulation on a busy machine that start can outlast the wait of
+        // the program's first window, so it is waited for, up to a minute.
+        if (SetThreadDesktop(desk))
+        {
+            for (int i = 0; i < 60 && !GetDesktopWindow(); ++i)
+                Sleep(1000);
+        }
+        snprintf(deskName, sizeof deskName, "WinSta0\\%s", argv[1]);
+        si.lpDesktop = deskName;
+    }
     PROCESS_INFORMATION pi = {};
     static char cmd[32768];
     snprintf(cmd, sizeof cmd, "%s", rest);
@@ -63,7 +80,8 @@ int main(int argc, char** argv)
     if (!CreateProcessA(NULL, cmd, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
     {
         fprintf(stderr, "winedesk: cannot start %s (error %lu)\n", cmd, GetLastError());
-        CloseDesktop(desk);
+        if (desk)
+            CloseDesktop(desk);
         return 126;
     }
     CloseHandle(pi.hThread);
@@ -71,6 +89,15 @@ int main(int argc, char** argv)
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
-    CloseDesktop(desk);
+    if (desk)
+        CloseDesktop(desk);
+    if (exitFile[0])
+    {
+        if (FILE* f = fopen(exitFile, "w"))
+        {
+            fprintf(f, "%lu\n", (unsigned long)code);
+            fclose(f);
+        }
+    }
     return (int)code;
 }
