@@ -2,11 +2,15 @@
 #
 #   pexa_library(NAME <lib> [SOURCES ...] [GLOB] LIBS ...)
 #       a static library; GLOB takes every .cpp/.c of the calling folder (not its sub-folders).
-#   pexa_test(NAME <prog> SOURCES ... LIBS ... [WINDOWS] [PARTS <suffix> <filter> ...])
+#   pexa_test(NAME <prog> SOURCES ... LIBS ... [WINDOWS] [PARTS <suffix> <filter> ...]
+#             [SUITE64 <test> ...])
 #       one GoogleTest program, run by ctest through Wine as one test. PARTS runs a long
 #       program as several tests side by side: <prog>_<suffix> runs the cases its GoogleTest
 #       filter picks, and <prog> itself every case no part picks (all of them listed in
-#       <prog>_TESTS afterwards). WINDOWS marks a
+#       <prog>_TESTS afterwards). SUITE64 names the tests (<prog> or <prog>_<suffix>) that only
+#       the 64-bit suite runs: the 32-bit tree (PEXA_TREE32) adds no such test, and builds a
+#       program none of whose tests it runs only when asked for by name (docs/testing.md says
+#       what the emulated 32-bit suite runs and why). WINDOWS marks a
 #       program that opens windows on the X display: scripts/wine-run then gives it an X
 #       server and a Wine desktop of its own, so window tests run side by side (label
 #       `windows`: `ctest -L windows` picks them). A test added with add_test that runs
@@ -80,6 +84,14 @@ function(pexa_unity target)
   endforeach()
 endfunction()
 
+# The 32-bit tree: the shipped program, and the tests of the emulated 32-bit suite (pexa_test's
+# SUITE64 names those it leaves to the 64-bit suite).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(PEXA_TREE32 ON)
+else()
+  set(PEXA_TREE32 OFF)
+endif()
+
 # Test programs run under Wine through this script.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run)
 
@@ -116,13 +128,33 @@ endfunction()
 # With PEXA_TESTS OFF the targets still exist (a folder may add options to them) but are left
 # out of the build and of ctest.
 function(pexa_test)
-  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS;PARTS" ${ARGN})
+  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS;PARTS;SUITE64" ${ARGN})
   if(NOT PEXA_TESTS)
     add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
     target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
     return()
   endif()
-  add_executable(${P_NAME} ${P_SOURCES})
+  # The tests this tree runs.
+  set(all ${P_NAME})
+  set(parts ${P_PARTS})
+  while(parts)
+    list(POP_FRONT parts suffix filter)
+    list(APPEND all ${P_NAME}_${suffix})
+  endwhile()
+  foreach(t IN LISTS P_SUITE64)
+    if(NOT t IN_LIST all)
+      message(FATAL_ERROR "pexa_test(${P_NAME}): SUITE64 names ${t}, no test of this program")
+    endif()
+  endforeach()
+  set(runs ${all})
+  if(PEXA_TREE32)
+    list(REMOVE_ITEM runs ${P_SUITE64})
+  endif()
+  if(runs)
+    add_executable(${P_NAME} ${P_SOURCES})
+  else()
+    add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
+  endif()
   pexa_unity(${P_NAME})
   # A test program's own sources are optimised less than the code they test (-O1 after the
   # build type's -O2): their compilation is a fifth shorter and the tested code is unchanged.
@@ -131,23 +163,35 @@ function(pexa_test)
   endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set(tests ${P_NAME})
+  # scripts/wine-run starts every program through the desktop starter.
+  add_dependencies(${P_NAME} winedesk)
+  set(tests "")
   set(rest "")
   while(P_PARTS)
     list(POP_FRONT P_PARTS suffix filter)
     if(NOT filter)
       message(FATAL_ERROR "pexa_test(${P_NAME}): part ${suffix} has no filter")
     endif()
-    add_test(NAME ${P_NAME}_${suffix} COMMAND ${P_NAME} --gtest_color=no
-             --gtest_filter=${filter})
-    list(APPEND tests ${P_NAME}_${suffix})
+    if(${P_NAME}_${suffix} IN_LIST runs)
+      add_test(NAME ${P_NAME}_${suffix} COMMAND ${P_NAME} --gtest_color=no
+               --gtest_filter=${filter})
+      list(APPEND tests ${P_NAME}_${suffix})
+    endif()
     string(APPEND rest ":${filter}")
   endwhile()
-  if(rest)
-    string(SUBSTRING "${rest}" 1 -1 rest)
-    add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no --gtest_filter=-${rest})
-  else()
-    add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no)
+  if(${P_NAME} IN_LIST runs)
+    if(rest)
+      string(SUBSTRING "${rest}" 1 -1 rest)
+      add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no --gtest_filter=-${rest})
+    else()
+      add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no)
+    endif()
+    list(APPEND tests ${P_NAME})
+  endif()
+  # Every test of the program this tree runs, for the caller's own properties.
+  set(${P_NAME}_TESTS ${tests} PARENT_SCOPE)
+  if(NOT tests)
+    return()
   endif()
   set(labels unit)
   if(P_WINDOWS)
@@ -155,11 +199,8 @@ function(pexa_test)
     # Its own X server (one keyboard focus, one pointer) and its own Wine desktop (one
     # foreground window, one cursor position): nothing to share with the others.
     set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT PEXA_OWN_DISPLAY=24)
-    add_dependencies(${P_NAME} winedesk)
   endif()
   set_tests_properties(${tests} PROPERTIES LABELS "${labels}" TIMEOUT 1500)
-  # Every test of the program, for the caller's own properties.
-  set(${P_NAME}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 function(pexa_benchmark)
