@@ -252,17 +252,22 @@ TEST_F(ClockTest, OnlyItsOwnDueTicksMoveTheClock)
 
 TEST_F(ClockTest, LostSecondsAreClampedBeforeATick)
 {
+    // A move loop of `passed` seconds in which no tick came, the frame's lost seconds `lost`,
+    // then the clock's tick: it takes the clamped lost seconds, never more than it is behind.
     struct Case
     {
         int lost;
+        int passed;
         int after; // the counter after one tick from 25 (0: expired, sandglass)
-    } cases[] = {{0, 24}, {19, 5}, {30, 4}, {99, 4}, {100, 0}, {150, 24}};
+    } cases[] = {{0, 0, 24},   {19, 19, 5},   {30, 30, 4}, {99, 99, 4},
+                 {100, 100, 0}, {150, 150, 24}, {19, 5, 19}, {30, 0, 24}};
     for (const Case& c : cases)
     {
         clock.Start(1, 25);
         fixture.frame.lostSeconds = c.lost;
+        g_clockNow += c.passed * 1000;
         Tick(CLOCK_TIMER_COUNTDOWN);
-        EXPECT_EQ(clock.GetCounter(), c.after) << c.lost;
+        EXPECT_EQ(clock.GetCounter(), c.after) << c.lost << " lost, " << c.passed << " s passed";
         EXPECT_EQ(clock.GetMode(), c.after == 0 ? CLOCK_MODE_SANDGLASS : 1) << c.lost;
     }
 }
