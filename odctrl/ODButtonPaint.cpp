@@ -2,13 +2,13 @@
 // back buffer; derived darker and grey pictures; transparent buttons; sizing to the picture.
 #include "ODButton.h"
 
-#include "parts/ODDrawBuffer.h"
+#include "parts/ODMemDC.h"
 
 void CODButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
     CDC* target = CDC::FromHandle(lpDIS->hDC);
     RECT item = lpDIS->rcItem;
-    CODDrawBuffer buffer(target, &item);
+    CODMemDC buffer(target);
     CDC* dc = &buffer;
     HRGN region = ::CreateRectRgn(0, 0, 0, 0);
     BOOL hasRegion = ::GetWindowRgn(m_hWnd, region) != ERROR;
@@ -30,7 +30,6 @@ void CODButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         PaintParentBackground(dc);
     else
         PaintBackground(dc, &face);
-    face = item;
     PaintBorder(dc, &face);
     char text[512] = "";
     ::GetWindowTextA(m_hWnd, text, sizeof(text));
@@ -335,12 +334,16 @@ static COLORREF GrayOf(COLORREF c)
     return RGB(g, g, g);
 }
 
-static HBITMAP DeriveImage(HBITMAP bitmap, int cx, int cy, COLORREF trans, BOOL gray)
+// Reads bitmap pixel by pixel into a new bitmap of cx x cy: screen-compatible, or with the
+// planes and bits per pixel of like when it is given.
+static HBITMAP DeriveImage(HBITMAP bitmap, int cx, int cy, COLORREF trans, BOOL gray,
+                           const BITMAP* like = NULL)
 {
     HDC screen = ::GetDC(NULL);
     HDC src = ::CreateCompatibleDC(screen);
     HDC dst = ::CreateCompatibleDC(screen);
-    HBITMAP out = ::CreateCompatibleBitmap(screen, cx, cy);
+    HBITMAP out = like ? ::CreateBitmap(cx, cy, like->bmPlanes, like->bmBitsPixel, NULL)
+                       : ::CreateCompatibleBitmap(screen, cx, cy);
     ::ReleaseDC(NULL, screen);
     HBITMAP result = NULL;
     if (src && dst && out)
@@ -423,9 +426,10 @@ static HICON DeriveIcon(HICON icon, BOOL gray)
         return NULL;
     int cx = static_cast<int>(ii.xHotspot) * 2, cy = static_cast<int>(ii.yHotspot) * 2;
     HICON result = NULL;
-    if (ii.hbmColor)
+    BITMAP bm;
+    if (ii.hbmColor && ::GetObjectA(ii.hbmColor, sizeof(bm), &bm))
     {
-        HBITMAP colour = DeriveImage(ii.hbmColor, cx, cy, 0, gray);
+        HBITMAP colour = DeriveImage(ii.hbmColor, cx, cy, 0, gray, &bm);
         if (colour)
         {
             ICONINFO ni = ii;
@@ -433,8 +437,9 @@ static HICON DeriveIcon(HICON icon, BOOL gray)
             result = ::CreateIconIndirect(&ni);
             ::DeleteObject(colour);
         }
-        ::DeleteObject(ii.hbmColor);
     }
+    if (ii.hbmColor)
+        ::DeleteObject(ii.hbmColor);
     if (ii.hbmMask)
         ::DeleteObject(ii.hbmMask);
     return result;

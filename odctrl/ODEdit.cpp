@@ -135,11 +135,7 @@ void CODEdit::ApplyTheme()
     CODSkinFrame::SetColor(m_colors[ColorBorder], 0);
     if (!m_bOwnBorderWidth)
     {
-        int oldHalf = m_nBorderWidth >= 1 ? m_nBorderWidth / 2 : 0;
         m_nBorderWidth = s_nBorderWidth;
-        int newHalf = m_nBorderWidth >= 1 ? m_nBorderWidth / 2 : 0;
-        m_nLeftMargin += newHalf - oldHalf;
-        m_nRightMargin += newHalf - oldHalf;
         RECT w = {m_nBorderWidth, m_nBorderWidth, m_nBorderWidth, m_nBorderWidth};
         SetBorderWidths(NULL, &w);
     }

@@ -419,6 +419,17 @@ void CODTooltip::SetColorBk(COLORREF begin, COLORREF middle, COLORREF end, int i
     t.mask |= ODTT_MASK_COLORS;
 }
 
+void CODTooltip::GetColorBk(COLORREF* begin, COLORREF* middle, COLORREF* end, int index) const
+{
+    BOOL own = IsValidTool(index) && (m_tools[index].mask & ODTT_MASK_COLORS);
+    if (begin)
+        *begin = own ? m_tools[index].begin : m_colors[17];
+    if (middle)
+        *middle = own ? m_tools[index].middle : m_colors[18];
+    if (end)
+        *end = own ? m_tools[index].end : m_colors[19];
+}
+
 void CODTooltip::SetMaskTool(int index, UINT32 add, UINT32 remove)
 {
     if (IsValidTool(index))

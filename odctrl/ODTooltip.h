@@ -96,16 +96,10 @@ enum
     ODTT_TIMER_HIDE = 257
 };
 
-// Limits of the mark-up reader: anything beyond them is shown as text or clamped.
+// The largest picture size ("cx", "cy") a mark-up tag may ask for; larger ones are capped.
 enum
 {
-    ODMARKUP_MAX_TAG = 256,     // characters from "<" to ">"
-    ODMARKUP_MAX_NAME = 15,     // tag name
-    ODMARKUP_MAX_VALUE = 260,   // one value
-    ODMARKUP_MAX_DEPTH = 32,    // nested font tags
-    ODMARKUP_MAX_COUNT = 64,    // "br" and "t" counts
-    ODMARKUP_MAX_PIXELS = 4096, // "hr" widths, image sizes
-    ODMARKUP_MAX_LINES = 4096   // lines of one tip
+    ODMARKUP_MAX_PIXELS = 4096
 };
 
 class CODTooltip : public CWnd
@@ -149,6 +143,7 @@ public:
     void SetBehaviour(UINT32 flags, int index = -1);
     UINT32 GetBehaviour(int index = -1) const;
     void SetColorBk(COLORREF begin, COLORREF middle, COLORREF end, int index = -1);
+    void GetColorBk(COLORREF* begin, COLORREF* middle, COLORREF* end, int index = -1) const;
     void SetMaskTool(int index, UINT32 add, UINT32 remove);
     UINT32 GetMaskTool(int index) const;
 

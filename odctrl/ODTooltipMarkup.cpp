@@ -1,8 +1,7 @@
 // The tooltip's mark-up: text runs mixed with tags in angle brackets, read twice by
 // DrawMarkup (a measuring pass that records every line's width and height, and a drawing
-// pass that uses them). The reader is bounded: a tag that is too long, has no ">", names too
-// long, values too long, colours or sizes out of range, or nests font tags too deep is shown
-// as text.
+// pass that uses them). Unknown tag names are ignored; values that would overflow a position
+// or ask for huge pictures are capped.
 #include "ODTooltip.h"
 
 #include <stdlib.h>
@@ -15,12 +14,27 @@
 
 namespace
 {
+// Pen positions and line tops stay within this, whatever counts and widths a tip asks for.
+const long long kMaxPos = 0x3FFFFFFF;
+
+int Saturate(long long v)
+{
+    return static_cast<int>(v > kMaxPos ? kMaxPos : (v < -kMaxPos ? -kMaxPos : v));
+}
+
+// MulDiv (a x b / c, rounded to the nearest) in 64 bits, so that no percentage overflows it.
+long long MulDiv64(long long a, long long b, long long c)
+{
+    long long n = a * b;
+    return n >= 0 ? (2 * n + c) / (2 * c) : -((-2 * n + c) / (2 * c));
+}
+
 struct MarkupTag
 {
-    char name[ODMARKUP_MAX_NAME + 1];
+    std::string name;
     BOOL closing;
     BOOL hasValue;
-    char value[ODMARKUP_MAX_VALUE + 1];
+    std::string value;
     int cx, cy;
     BOOL hasMask;
     COLORREF mask;
@@ -31,117 +45,87 @@ inline BOOL IsBlank(char c)
     return c == ' ';
 }
 
-// Reads a word into out (at most max characters) up to a blank, "=", ">", tab, line end or
-// the end; FALSE when it is longer.
-BOOL ReadWord(const char* s, int len, int* pos, char* out, int max, BOOL stopAtEquals)
+// A word up to a blank, ">" (and "=" when asked) or the end.
+std::string ReadWord(const char* s, int len, int* pos, BOOL stopAtEquals)
 {
-    int n = 0;
-    while (*pos < len)
-    {
-        char c = s[*pos];
-        if (c == ' ' || c == '>' || c == '\t' || c == '\n' || c == '\r' ||
-            (stopAtEquals && c == '='))
-            break;
-        if (n >= max)
-            return FALSE;
-        out[n++] = c;
+    int start = *pos;
+    while (*pos < len && s[*pos] != ' ' && s[*pos] != '>' && !(stopAtEquals && s[*pos] == '='))
         ++*pos;
-    }
-    out[n] = 0;
-    return TRUE;
+    return std::string(s + start, *pos - start);
 }
 
-// Numbers with automatic base; FALSE for text that is not a number or lies outside [lo, hi].
-BOOL ParseNumber(const char* text, long lo, long hi, long* out)
+// A number with automatic base (decimal, "0x" hexadecimal, leading "0" octal).
+unsigned long Number(const std::string& text)
 {
-    if (text == NULL || text[0] == 0)
-        return FALSE;
-    char* end = NULL;
-    unsigned long v = strtoul(text, &end, 0);
-    if (end == text || (*end != 0 && *end != '%'))
-        return FALSE;
-    if (text[0] == '-' || v > static_cast<unsigned long>(hi) || static_cast<long>(v) < lo)
-        return FALSE;
-    *out = static_cast<long>(v);
-    return TRUE;
+    return strtoul(text.c_str(), NULL, 0);
 }
 
-// Reads one tag after its "<"; returns the position after it or -1 for bad mark-up.
+int Pixels(const std::string& text)
+{
+    unsigned long v = Number(text);
+    return static_cast<int>(v > ODMARKUP_MAX_PIXELS ? ODMARKUP_MAX_PIXELS : v);
+}
+
+// Reads one tag after its "<"; returns the position after it.
 int ReadTag(const char* s, int len, int start, MarkupTag* tag)
 {
-    memset(tag, 0, sizeof(*tag));
+    tag->closing = tag->hasValue = tag->hasMask = FALSE;
+    tag->cx = tag->cy = 0;
     tag->mask = 0xFF00FF;
-    int limit = start + ODMARKUP_MAX_TAG < len ? start + ODMARKUP_MAX_TAG : len;
+    tag->value.clear();
     int pos = start;
-    while (pos < limit && IsBlank(s[pos]))
+    while (pos < len && IsBlank(s[pos]))
         ++pos;
-    if (pos < limit && s[pos] == '/')
+    tag->name = ReadWord(s, len, &pos, TRUE);
+    if (!tag->name.empty() && tag->name[0] == '/')
     {
         tag->closing = TRUE;
-        ++pos;
+        tag->name.erase(0, 1);
     }
-    if (!ReadWord(s, limit, &pos, tag->name, ODMARKUP_MAX_NAME, TRUE) || tag->name[0] == 0)
-        return -1;
-    int save = pos;
-    while (pos < limit && IsBlank(s[pos]))
-        ++pos;
-    if (pos < limit && s[pos] == '=')
+    if (pos < len && s[pos] == '=')
     {
         ++pos;
-        while (pos < limit && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r' || s[pos] == '\n'))
+        while (pos < len && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r' || s[pos] == '\n'))
             ++pos;
-        if (!ReadWord(s, limit, &pos, tag->value, ODMARKUP_MAX_VALUE, FALSE))
-            return -1;
-        tag->hasValue = tag->value[0] != 0;
+        tag->value = ReadWord(s, len, &pos, FALSE);
+        tag->hasValue = !tag->value.empty();
     }
-    else
-        pos = save;
     int params = 0;
-    if (!lstrcmpiA(tag->name, "img") || !lstrcmpiA(tag->name, "icon"))
+    if (!lstrcmpiA(tag->name.c_str(), "img") || !lstrcmpiA(tag->name.c_str(), "icon"))
         params = 2;
-    else if (!lstrcmpiA(tag->name, "bmp"))
+    else if (!lstrcmpiA(tag->name.c_str(), "bmp"))
         params = 3;
     for (int k = 0; k < params; ++k)
     {
-        while (pos < limit && IsBlank(s[pos]))
+        while (pos < len && IsBlank(s[pos]))
             ++pos;
-        char key[8], value[32];
         int at = pos;
-        if (!ReadWord(s, limit, &at, key, 7, TRUE))
-            break;
-        while (at < limit && IsBlank(s[at]))
+        std::string key = ReadWord(s, len, &at, TRUE);
+        while (at < len && IsBlank(s[at]))
             ++at;
-        if (at >= limit || s[at] != '=')
+        if (at >= len || s[at] != '=')
             break;
         ++at;
-        while (at < limit && IsBlank(s[at]))
+        while (at < len && IsBlank(s[at]))
             ++at;
-        if (!ReadWord(s, limit, &at, value, 31, FALSE))
-            return -1;
-        long v = 0;
-        if (!lstrcmpiA(key, "cx") || !lstrcmpiA(key, "cy"))
+        std::string value = ReadWord(s, len, &at, FALSE);
+        if (!lstrcmpiA(key.c_str(), "cx"))
+            tag->cx = Pixels(value);
+        else if (!lstrcmpiA(key.c_str(), "cy"))
+            tag->cy = Pixels(value);
+        else if (!lstrcmpiA(key.c_str(), "mask"))
         {
-            if (!ParseNumber(value, 0, ODMARKUP_MAX_PIXELS, &v))
-                return -1;
-            (key[1] == 'x' || key[1] == 'X' ? tag->cx : tag->cy) = static_cast<int>(v);
-        }
-        else if (!lstrcmpiA(key, "mask"))
-        {
-            if (value[0] && !ParseNumber(value, 0, 0xFFFFFF, &v))
-                return -1;
             tag->hasMask = TRUE;
-            if (value[0])
-                tag->mask = static_cast<COLORREF>(v);
+            if (!value.empty())
+                tag->mask = static_cast<COLORREF>(Number(value));
         }
         else
             break;
         pos = at;
     }
-    while (pos < limit && s[pos] != '>' && s[pos] != '\t' && s[pos] != '\n')
+    while (pos < len && s[pos] != '>' && s[pos] != '\t' && s[pos] != '\n')
         ++pos;
-    if (pos >= limit)
-        return -1; // no ">" within reach
-    if (s[pos] == '>')
+    if (pos < len && s[pos] == '>')
         ++pos;
     return pos;
 }
@@ -256,13 +240,25 @@ struct Pass
         }
         if (line >= static_cast<int>(percent.size()))
             percent.resize(line + 1, 0);
-        top += Height() * n;
+        top = Saturate(top + static_cast<long long>(Height()) * n);
         ++line;
         x = b.left;
         atStart = TRUE;
         lineHeight = base;
     }
 };
+// Tabulation with count n: to the next stop (every four average character widths from the
+// left bound) when the pen is not on one, then the remaining stops.
+void Tabulate(Pass* p, unsigned long n)
+{
+    int stop = 4 * p->avg, off = p->x - p->b.left;
+    if (off % stop != 0)
+    {
+        p->x = p->b.left + (off / stop + 1) * stop;
+        --n;
+    }
+    p->x = Saturate(p->x + static_cast<long long>(n) * stop);
+}
 } // namespace
 
 void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, int bottom,
@@ -305,7 +301,6 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     p.runs = &m_runs;
     p.percent.assign(1, 0);
     BOOL colored = FALSE, opaque = FALSE;
-    int depth = 0;
 
     auto remakeFont = [&]()
     {
@@ -371,7 +366,8 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     };
     auto drawIcon = [&](UINT id, int cx, int cy)
     {
-        HICON icon = id ? static_cast<HICON>(::LoadImageA(
+        // Ids above 0xFFFF would be read as resource names.
+        HICON icon = id && id <= 0xFFFF ? static_cast<HICON>(::LoadImageA(
                               ODGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, cx, cy, 0))
                         : NULL;
         if (icon == NULL)
@@ -386,7 +382,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     };
     auto drawBitmap = [&](UINT id, int cx, int cy, BOOL masked, COLORREF mask)
     {
-        HBITMAP bmp = id ? static_cast<HBITMAP>(::LoadImageA(
+        HBITMAP bmp = id && id <= 0xFFFF ? static_cast<HBITMAP>(::LoadImageA(
                                ODGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0))
                          : NULL;
         BITMAP bm;
@@ -427,7 +423,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         run.clear();
     };
     int pos = 0;
-    while (pos < len && p.line < ODMARKUP_MAX_LINES)
+    while (pos < len)
     {
         char c = s[pos];
         if (c == '\r')
@@ -443,8 +439,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             else
             {
                 p.StartLine(); // a tab at the start of a line indents it
-                int stop = 4 * p.avg, off = p.x - p.b.left;
-                p.x = p.b.left + (off / stop + 1) * stop;
+                Tabulate(&p, 1);
             }
             ++pos;
             continue;
@@ -462,48 +457,13 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             continue;
         }
         MarkupTag tag;
-        int next = ReadTag(s, len, pos + 1, &tag);
-        const char* n = tag.name;
-        long v = 0;
-        BOOL ok = next > 0;
-        // Validate values before anything changes.
-        BOOL isColor = ok && (!lstrcmpiA(n, "ct") || !lstrcmpiA(n, "cb"));
-        BOOL isIndex =
-            ok && (!lstrcmpiA(n, "cti") || !lstrcmpiA(n, "cbi") || !lstrcmpiA(n, "ilst"));
-        BOOL isCount = ok && (!lstrcmpiA(n, "br") || !lstrcmpiA(n, "t"));
-        BOOL isFont = ok && (!lstrcmpiA(n, "b") || !lstrcmpiA(n, "i") || !lstrcmpiA(n, "u") ||
-                             !lstrcmpiA(n, "s"));
-        if (ok && tag.hasValue)
-        {
-            if (isColor)
-                ok = ParseNumber(tag.value, 0, 0xFFFFFF, &v);
-            else if (isIndex)
-                ok = ParseNumber(tag.value, 0, 0xFFFF, &v);
-            else if (isCount)
-                ok = ParseNumber(tag.value, 0, ODMARKUP_MAX_COUNT, &v);
-            else if (!lstrcmpiA(n, "hr"))
-            {
-                size_t vl = strlen(tag.value);
-                BOOL pct = vl > 0 && tag.value[vl - 1] == '%';
-                ok = ParseNumber(tag.value, 0, pct ? 100 : ODMARKUP_MAX_PIXELS, &v);
-            }
-            else if (!lstrcmpiA(n, "icon") || !lstrcmpiA(n, "bmp"))
-                ok = ParseNumber(tag.value, 0, 0xFFFF, &v);
-        }
-        if (ok && isFont && !tag.closing && depth >= ODMARKUP_MAX_DEPTH)
-            ok = FALSE;
-        if (!ok)
-        {
-            run += '<';
-            ++pos;
-            continue;
-        }
+        pos = ReadTag(s, len, pos + 1, &tag);
         flush();
-        pos = next;
+        const char* n = tag.name.c_str();
+        unsigned long v = tag.hasValue ? Number(tag.value) : 0;
         BOOL closing = tag.closing;
-        if (isFont)
+        if (!lstrcmpiA(n, "b") || !lstrcmpiA(n, "i") || !lstrcmpiA(n, "u") || !lstrcmpiA(n, "s"))
         {
-            depth = closing ? (depth > 0 ? depth - 1 : 0) : depth + 1;
             if (!lstrcmpiA(n, "b"))
                 lf.lfWeight = closing ? baseWeight : (baseWeight * 2 > 900 ? 900 : baseWeight * 2);
             else if (!lstrcmpiA(n, "i"))
@@ -515,18 +475,11 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             remakeFont();
         }
         else if (!lstrcmpiA(n, "br"))
-            p.Break(tag.hasValue && v > 0 ? static_cast<int>(v) : 1);
+            p.Break(v > 0 ? (v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v)) : 1);
         else if (!lstrcmpiA(n, "t"))
         {
-            int count = tag.hasValue && v > 0 ? static_cast<int>(v) : 1;
             p.StartLine();
-            int stop = 4 * p.avg, off = p.x - p.b.left;
-            if (off % stop != 0)
-            {
-                p.x = p.b.left + (off / stop + 1) * stop;
-                --count;
-            }
-            p.x += count * stop;
+            Tabulate(&p, v > 0 ? v : 1);
         }
         else if (!lstrcmpiA(n, "ct"))
         {
@@ -535,7 +488,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         }
         else if (!lstrcmpiA(n, "cti"))
         {
-            int index = tag.hasValue ? static_cast<int>(v) : 16;
+            unsigned long index = tag.hasValue ? v : 16;
             if (index < ODTT_COLORS)
             {
                 dc->SetTextColor(m_colors[index]);
@@ -556,7 +509,7 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
                     bk = tag.hasValue ? static_cast<COLORREF>(v) : m_colors[17];
                 else
                 {
-                    int index = tag.hasValue ? static_cast<int>(v) : 17;
+                    unsigned long index = tag.hasValue ? v : 17;
                     if (index < ODTT_COLORS)
                         bk = m_colors[index];
                 }
@@ -576,37 +529,37 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             p.align = 2;
         else if (!lstrcmpiA(n, "hr"))
         {
-            size_t vl = strlen(tag.value);
-            BOOL pct = tag.hasValue && tag.value[vl - 1] == '%';
-            int w = tag.hasValue ? static_cast<int>(v) : 100;
+            BOOL pct = tag.hasValue && !tag.value.empty() && tag.value.back() == '%';
+            long long w = tag.hasValue ? Saturate(v) : 100;
             if (pct)
             {
                 if (measure)
                 {
                     if (p.line >= static_cast<int>(p.percent.size()))
                         p.percent.resize(p.line + 1, 0);
-                    p.percent[p.line] += w;
+                    p.percent[p.line] = Saturate(p.percent[p.line] + w);
                     w = 0;
                 }
                 else
-                    w = ::MulDiv(p.b.right - p.b.left, w, 100);
+                    w = MulDiv64(p.b.right - p.b.left, w, 100);
             }
-            if (!measure && w > 0)
+            int end = Saturate(p.x + w);
+            if (!measure && end > p.x)
             {
                 int y = p.top + p.Recorded(p.line) / 2;
                 HPEN pen = ::CreatePen(PS_SOLID, 1, dc->GetTextColor());
                 HGDIOBJ old = ::SelectObject(dc->GetSafeHdc(), pen);
                 ::MoveToEx(dc->GetSafeHdc(), p.x, y, NULL);
-                ::LineTo(dc->GetSafeHdc(), p.x + w, y);
+                ::LineTo(dc->GetSafeHdc(), end, y);
                 ::SelectObject(dc->GetSafeHdc(), old);
                 ::DeleteObject(pen);
-                record(ODMarkupRun::Rule, "", 0, RECT{p.x, y, p.x + w, y + 1});
+                record(ODMarkupRun::Rule, "", 0, RECT{p.x, y, end, y + 1});
             }
-            p.x += w;
+            p.x = end;
         }
         else if (!lstrcmpiA(n, "img"))
         {
-            int index = FindNamedImage(tag.value);
+            int index = FindNamedImage(tag.value.c_str());
             if (index >= 0)
             {
                 const ODTooltipImage& img = m_images[index];
@@ -618,8 +571,8 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         }
         else if (!lstrcmpiA(n, "ilst"))
         {
-            int index = tag.hasValue ? static_cast<int>(v) : 0;
-            if (m_pImageList && index < m_pImageList->GetImageCount())
+            unsigned long index = tag.hasValue ? v : 0;
+            if (m_pImageList && index < static_cast<unsigned long>(m_pImageList->GetImageCount()))
             {
                 p.StartLine();
                 int w = m_pImageList->GetImageWidth(), h = m_pImageList->GetImageHeight();
@@ -629,10 +582,9 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             }
         }
         else if (!lstrcmpiA(n, "icon"))
-            drawIcon(tag.hasValue ? static_cast<UINT>(v) : 0, tag.cx, tag.cy);
+            drawIcon(static_cast<UINT>(v), tag.cx, tag.cy);
         else if (!lstrcmpiA(n, "bmp"))
-            drawBitmap(tag.hasValue ? static_cast<UINT>(v) : 0, tag.cx, tag.cy, tag.hasMask,
-                       tag.mask);
+            drawBitmap(static_cast<UINT>(v), tag.cx, tag.cy, tag.hasMask, tag.mask);
     }
     flush();
     p.Break(1);
@@ -642,8 +594,9 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
     {
         for (int i = 0; i < m_lineWidths.GetSize() && i < static_cast<int>(p.percent.size()); ++i)
             if (p.percent[i] > 0)
-                m_lineWidths.SetAt(i,
-                                   m_lineWidths.GetAt(i) + ::MulDiv(p.percent[i], p.maxWidth, 100));
+                m_lineWidths.SetAt(i, static_cast<UINT>(Saturate(
+                                          m_lineWidths.GetAt(i) +
+                                          MulDiv64(p.percent[i], p.maxWidth, 100))));
         out->cx = p.maxWidth;
     }
     out->cy = p.top - top;

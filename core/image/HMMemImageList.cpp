@@ -151,11 +151,6 @@ int CHMMemImageList::AddMemBitmap(CHMMemBitmap* image, BOOL useKey, COLORREF key
                 delete bigger;
                 return -1;
             }
-            COLORREF k;
-            if (m_pStrip->GetKeyMode() == 2)
-                bigger->SetTransparentTopLeft();
-            else if (m_pStrip->GetTransparentColor(&k))
-                bigger->SetTransparentColor(k);
             m_pStrip->Destroy();
             delete m_pStrip;
         }

@@ -51,8 +51,6 @@ private:
     int m_nCount;
     int m_nCellWidth;
     int m_nCellHeight;
-
-public:
     COLORREF m_clrHighlight;
 };
 

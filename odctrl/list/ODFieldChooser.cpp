@@ -162,14 +162,9 @@ BOOL CODFieldChooserList::BeginDrag(CPoint pt)
     lstrcpynA(m_dragText, m_pList->m_columns[column].text, sizeof(m_dragText));
     m_dragItem.pszText = m_dragText;
     m_dragItem.cchTextMax = sizeof(m_dragText);
-    // The floating copy is as wide as the column will be (at most the box's width).
-    int width = m_pList->m_columns[column].width;
-    if (width <= 0 || width > first.right - first.left)
-        width = first.right - first.left;
-    m_dragItem.cxy = width;
     m_pDragWnd = new CODHeaderDragWnd();
     // A failed creation has deleted the window object (it deletes itself).
-    if (!m_pDragWnd->Create(first.left, first.top, first.left + width, first.bottom, header, column,
+    if (!m_pDragWnd->Create(first.left, first.top, first.right, first.bottom, header, column,
                             &m_dragItem))
         m_pDragWnd = NULL;
     GetWindowRect(&m_rcBox);
@@ -224,7 +219,7 @@ void CODFieldChooserList::CancelDrag(CPoint)
     m_nDragColumn = -1;
 }
 
-void CODFieldChooserList::Dropped(int, CPoint pt)
+void CODFieldChooserList::Dropped(int, CPoint)
 {
     EndColumnDrag();
     int column = m_nDragColumn;
@@ -233,13 +228,8 @@ void CODFieldChooserList::Dropped(int, CPoint pt)
     m_nInsertPos = -1;
     if (column < 0 || !m_pList)
         return;
-    POINT p = {pt.x, pt.y};
     if (m_pList->GetVisibleColumnCount() == 0)
-    {
-        // An empty header has no divider to mark: a drop on it shows the column first.
-        if (::PtInRect(&m_rcHeader, p))
-            m_pList->ShowColumn(column, 0);
-    }
+        m_pList->ShowColumn(column, 0);
     else if (position >= 0)
         m_pList->ShowColumn(column, position);
 }

@@ -578,18 +578,33 @@ int CODListCtrl::CompareCells(int row1, int column1, int row2, int column2)
 {
     if (m_pCompare)
         return m_pCompare(row1, column1, row2, column2, m_lCompareUser);
-    ODLVROW* a = GetRow(row1, column1, ODLVIF_TEXT);
-    ODLVCELL ca = a && CellOf(a, column1) ? *CellOf(a, column1) : ODLVCELL();
-    ODLVROW* b = GetRow(row2, column2, ODLVIF_TEXT);
-    ODLVCELL* pb = CellOf(b, column2);
-    const ODLVCELL& cb = pb ? *pb : ODLVCELL();
+    // Each cell is read into a buffer of 256 bytes: texts compare by their first 255.
+    struct Read
+    {
+        bool hasText;
+        int check, image;
+        char text[256];
+    } cells[2];
+    const int rows[2] = {row1, row2}, columns[2] = {column1, column2};
+    for (int k = 0; k < 2; ++k)
+    {
+        ODLVCELL* c = CellOf(GetRow(rows[k], columns[k], ODLVIF_TEXT), columns[k]);
+        cells[k].hasText = c && c->hasText;
+        cells[k].check = c ? c->check : -1;
+        cells[k].image = c ? c->image : -1;
+        cells[k].text[0] = 0;
+        if (cells[k].hasText)
+            ODCopyMbText(cells[k].text, sizeof(cells[k].text), c->text.c_str());
+    }
+    const Read& a = cells[0];
+    const Read& b = cells[1];
     int r;
-    if (ca.hasText || cb.hasText)
-        r = ODCompareMbText(ca.hasText ? ca.text.c_str() : "", cb.hasText ? cb.text.c_str() : "");
-    else if (ca.check >= 0 || cb.check >= 0)
-        r = ca.check < cb.check ? -1 : (ca.check > cb.check ? 1 : 0);
+    if (a.hasText || b.hasText)
+        r = ODCompareMbText(a.text, b.text);
+    else if (a.check >= 0 || b.check >= 0)
+        r = a.check < b.check ? -1 : (a.check > b.check ? 1 : 0);
     else
-        r = ca.image < cb.image ? -1 : (ca.image > cb.image ? 1 : 0);
+        r = a.image < b.image ? -1 : (a.image > b.image ? 1 : 0);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -609,54 +624,43 @@ int CODListCtrl::CompareItems(const ODLVITEM* item1, const ODLVITEM* item2)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-// A stable sort of the display order: rows that compare equal keep their order, so sorting by
-// one column after another gives a sort by several keys.
+// A quicksort of the display order by the column's cells (CompareCells); rows that compare
+// equal may change places. The scans stop at the range's ends, so a comparison that never
+// answers 0 (a derived class's or a callback's) cannot run them out of the order.
 void CODListCtrl::SortRange(int column, int low, int high, BOOL ascending)
 {
     if (low < 0 || high >= static_cast<int>(m_order.size()) || low >= high)
         return;
-    if (m_pCompare || IsVirtual())
+    int pivot = m_order[(low + high) / 2];
+    int i = low, j = high;
+    while (i <= j)
     {
-        std::stable_sort(m_order.begin() + low, m_order.begin() + high + 1,
-                         [&](int a, int b)
-                         {
-                             int c = CompareCells(a, column, b, column);
-                             return ascending ? c < 0 : c > 0;
-                         });
-        return;
+        if (ascending)
+        {
+            while (i < high && CompareCells(m_order[i], column, pivot, column) < 0)
+                ++i;
+            while (j > low && CompareCells(m_order[j], column, pivot, column) > 0)
+                --j;
+        }
+        else
+        {
+            while (i < high && CompareCells(m_order[i], column, pivot, column) > 0)
+                ++i;
+            while (j > low && CompareCells(m_order[j], column, pivot, column) < 0)
+                --j;
+        }
+        if (i <= j)
+        {
+            if (i != j)
+                std::swap(m_order[i], m_order[j]);
+            ++i;
+            --j;
+        }
     }
-    // Plain cells: the keys are read once instead of in every comparison.
-    struct Key
-    {
-        const ODLVCELL* cell;
-        int row;
-    };
-    std::vector<Key> keys;
-    keys.reserve(high - low + 1);
-    static const ODLVCELL kBlank;
-    for (int i = low; i <= high; ++i)
-    {
-        ODLVROW* r = GetRow(m_order[i], column, 0);
-        const ODLVCELL* c = CellOf(r, column);
-        keys.push_back(Key{c ? c : &kBlank, m_order[i]});
-    }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [ascending](const Key& a, const Key& b)
-                     {
-                         const ODLVCELL& x = *a.cell;
-                         const ODLVCELL& y = *b.cell;
-                         int c;
-                         if (x.hasText || y.hasText)
-                             c = ODCompareMbText(x.hasText ? x.text.c_str() : "",
-                                                 y.hasText ? y.text.c_str() : "");
-                         else if (x.check >= 0 || y.check >= 0)
-                             c = x.check < y.check ? -1 : (x.check > y.check ? 1 : 0);
-                         else
-                             c = x.image < y.image ? -1 : (x.image > y.image ? 1 : 0);
-                         return ascending ? c < 0 : c > 0;
-                     });
-    for (int i = low; i <= high; ++i)
-        m_order[i] = keys[i - low].row;
+    if (low < j)
+        SortRange(column, low, j, ascending);
+    if (i < high)
+        SortRange(column, i, high, ascending);
 }
 
 BOOL CODListCtrl::SortColumn(int column, BOOL ascending)

@@ -10,6 +10,7 @@
 
 #include "odctrl/ODCtrl.h"
 #include "odctrl/ODWndHelpers.h"
+#include "core/image/HMMemImageList.h"
 #include "core/text/Log.h"
 #include "core/text/MbChar.h"
 
@@ -179,8 +180,8 @@ CODListCtrl::CODListCtrl()
       m_nCheckStyle(0), m_nImageHighlight(0), m_crOption13(0xFFFFFF), m_strCopySep("\t"),
       m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0),
       m_bExtraApplied(FALSE), m_crFocusPen(0), m_nFocusPenStyle(PS_DOT), m_hFont(NULL),
-      m_hBold(NULL), m_hImages(NULL), m_hChecks(NULL), m_hBkImage(NULL), m_hCorner(NULL),
-      m_hLeftEdge(NULL), m_hTopEdge(NULL), m_crTint(::GetSysColor(COLOR_HIGHLIGHT)),
+      m_hBold(NULL), m_pImages(NULL), m_pChecks(NULL), m_hBkImage(NULL), m_hCorner(NULL),
+      m_hLeftEdge(NULL), m_hTopEdge(NULL),
       m_hEditor(NULL), m_nEditRow(-2), m_nEditColumn(-1), m_bTreeLines(TRUE), m_pChooser(NULL)
 {
     ODRegisterWindowClass(kListCtrlClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
@@ -213,10 +214,8 @@ CODListCtrl::~CODListCtrl()
                       static_cast<HGDIOBJ>(m_hLeftEdge), static_cast<HGDIOBJ>(m_hTopEdge)})
         if (h)
             ::DeleteObject(h);
-    if (m_hImages)
-        ImageList_Destroy(m_hImages);
-    if (m_hChecks)
-        ImageList_Destroy(m_hChecks);
+    delete m_pImages;
+    delete m_pChecks;
 }
 
 BOOL CODListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -336,7 +335,7 @@ LRESULT CODListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ::SelectObject(dc, old);
         ::ReleaseDC(m_hWnd, dc);
         m_nRowHeight = tm.tmHeight + tm.tmExternalLeading + 2 + ((m_dwStyle & ODLVS_HGRID) ? 1 : 0);
-        if (m_hImages && m_nRowHeight < m_nImageH + 1)
+        if (m_pImages && m_nRowHeight < m_nImageH + 1)
             m_nRowHeight = m_nImageH + 1;
         m_nCheckW = m_nCheckH = m_nRowHeight - 2;
         if (lParam)

@@ -16,6 +16,7 @@
 
 #include "odctrl/list/ODHeaderCtrl.h"
 
+class CHMMemImageList;
 class CODEdit;
 class CODListTipCtrl;
 class CODFieldChooserList;
@@ -411,18 +412,16 @@ public:
     void RemoveAllColours();
     COLORREF GetColourAt(int index) const;
     BOOL SetColourAt(int index, COLORREF colour);
-    BOOL SetImageLists(HIMAGELIST normal, HIMAGELIST check);
-    // The list's own copies: which 0 the normal images, 1 the check images (NULL: none).
-    HIMAGELIST GetImageList(int which) const
-    {
-        return which == 0 ? m_hImages : which == 1 ? m_hChecks : NULL;
-    }
+    // Copies each list given into the list's own memory image list; the header shows the
+    // normal list itself, which the caller keeps alive.
+    BOOL SetImageLists(CImageList* normal, CImageList* check);
+    // The copy of the normal images (NULL until images are set).
+    CHMMemImageList* GetImageList() const { return m_pImages; }
     BOOL SetBkImage(HBITMAP bitmap);
     // A bitmap resource of the library's resource module; FALSE when it cannot be loaded.
     BOOL SetBkImage(const char* resourceName);
-    // The colour that highlighted images blend towards (the system highlight colour at first).
+    // The colour that the copy of the normal images blends highlighted images towards.
     COLORREF SetImageTint(COLORREF colour);
-    COLORREF GetImageTint() const { return m_crTint; }
     // The control's palette: the colour table's colours, then the background image's DIB
     // colours (a halftone palette beyond 256); NULL without entries.
     HPALETTE GetPalette() const { return static_cast<HPALETTE>(m_palette.GetSafeHandle()); }
@@ -663,10 +662,10 @@ protected:
     int m_nFocusPenStyle;
     LOGFONT m_lfNormal;
     HFONT m_hFont, m_hBold;
-    HIMAGELIST m_hImages, m_hChecks;
+    CHMMemImageList* m_pImages;
+    CHMMemImageList* m_pChecks;
     HBITMAP m_hBkImage, m_hCorner, m_hLeftEdge, m_hTopEdge;
     CPalette m_palette;
-    COLORREF m_crTint;
     // Editing.
     HWND m_hEditor;
     int m_nEditRow, m_nEditColumn;

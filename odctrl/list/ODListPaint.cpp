@@ -9,6 +9,7 @@
 
 #include "odctrl/parts/ODDrawBuffer.h"
 #include "odctrl/parts/ODMemDC.h"
+#include "core/image/HMMemImageList.h"
 #include "core/text/Log.h"
 
 COLORREF CODListCtrl::SetColour(int index, COLORREF colour, BOOL redraw)
@@ -128,8 +129,10 @@ BOOL CODListCtrl::RebuildPalette()
 
 COLORREF CODListCtrl::SetImageTint(COLORREF colour)
 {
-    COLORREF old = m_crTint;
-    m_crTint = colour;
+    if (!m_pImages)
+        m_pImages = new CHMMemImageList();
+    COLORREF old = m_pImages->GetHighlightColor();
+    m_pImages->SetHighlightColor(colour);
     if (old != colour && m_hWnd)
         Invalidate(FALSE);
     return old;
@@ -152,34 +155,33 @@ int CODListCtrl::GetTextHeight(CFont* font, const char* text, const RECT* rect)
     return height;
 }
 
-BOOL CODListCtrl::SetImageLists(HIMAGELIST normal, HIMAGELIST check)
+BOOL CODListCtrl::SetImageLists(CImageList* normal, CImageList* check)
 {
+    if (m_header.m_hWnd)
+        m_header.SendMessage(HDM_SETIMAGELIST, 0,
+                             reinterpret_cast<LPARAM>(normal ? normal->GetSafeHandle() : NULL));
     BOOL ok = TRUE;
-    auto take = [&](HIMAGELIST src, HIMAGELIST* dst, int* w, int* h)
+    auto take = [&](CImageList* src, CHMMemImageList** copy, int* w, int* h)
     {
         if (!src)
             return;
+        if (!*copy)
+            *copy = new CHMMemImageList();
+        (*copy)->Clear();
+        (*copy)->LoadFromImageList(src);
         IMAGEINFO info = {};
-        if (!ImageList_GetImageInfo(src, 0, &info))
+        if (!ImageList_GetImageInfo(src->GetSafeHandle(), 0, &info))
         {
             ok = FALSE;
             return;
         }
-        if (*dst)
-            ImageList_Destroy(*dst);
-        *dst = ImageList_Duplicate(src);
         *w = info.rcImage.right - info.rcImage.left;
         *h = info.rcImage.bottom - info.rcImage.top;
         if (m_nRowHeight < *h + 1)
             m_nRowHeight = *h + 1;
     };
-    take(normal, &m_hImages, &m_nImageW, &m_nImageH);
-    take(check, &m_hChecks, &m_nCheckW, &m_nCheckH);
-    // The header draws its column images from the list's own copy, which lives as long as
-    // the list; NULL clears them.
-    if (m_header.m_hWnd)
-        m_header.SendMessage(HDM_SETIMAGELIST, 0,
-                             reinterpret_cast<LPARAM>(normal ? m_hImages : NULL));
+    take(normal, &m_pImages, &m_nImageW, &m_nImageH);
+    take(check, &m_pChecks, &m_nCheckW, &m_nCheckH);
     if (m_hWnd)
         Invalidate(FALSE);
     return ok;
@@ -641,29 +643,22 @@ int CODListCtrl::DrawCellImage(CDC* dc, RECT rect, ODLVITEM* item)
                    (m_columns[item->column].flags & ODLVCF_RESERVEIMAGE);
     if (item->image < 0)
         return reserve && rect.right - rect.left >= m_nImageW ? m_nImageW : 0;
-    if (!m_hImages || rect.right - rect.left < m_nImageW)
+    if (!m_pImages || rect.right - rect.left < m_nImageW)
         return 0;
     int y = (rect.top + rect.bottom) / 2 - m_nImageH / 2 + 1;
-    // The two tinted looks: a light one (a quarter of the tint) and a strong one (half).
-    UINT style = ILD_TRANSPARENT;
-    const UINT kLight = ILD_BLEND25, kStrong = ILD_BLEND50;
+    // Transparent, with one of the image list's two tinted looks (2 or 4) by option 12.
+    int style = 1;
     UINT state = item->state;
     switch (m_nImageHighlight)
     {
-    case 1: style |= (state & ODLVIS_SELECTED) ? kStrong : 0; break;
-    case 2: style |= (state & ODLVIS_FOCUS) ? kLight : 0; break;
-    case 3:
-        style |= (state & ODLVIS_FOCUS) ? kLight : ((state & ODLVIS_SELECTED) ? kStrong : 0);
-        break;
-    default:
-        style |= (state & ODLVIS_HILITE1) ? kLight : ((state & ODLVIS_HILITE2) ? kStrong : 0);
-        break;
+    case 1: style |= (state & ODLVIS_SELECTED) ? 4 : 0; break;
+    case 2: style |= (state & ODLVIS_FOCUS) ? 2 : 0; break;
+    case 3: style |= (state & ODLVIS_FOCUS) ? 2 : ((state & ODLVIS_SELECTED) ? 4 : 0); break;
+    default: style |= (state & ODLVIS_HILITE1) ? 2 : ((state & ODLVIS_HILITE2) ? 4 : 0); break;
     }
-    HDC hdc = dc->GetSafeHdc();
-    ImageList_DrawEx(m_hImages, item->image, hdc, rect.left, y, 0, 0, CLR_NONE, m_crTint, style);
+    m_pImages->DrawImage(dc, item->image, rect.left, y, style);
     if (item->overlay >= 0)
-        ImageList_DrawEx(m_hImages, item->overlay, hdc, rect.left, y, 0, 0, CLR_NONE, m_crTint,
-                         style);
+        m_pImages->DrawImage(dc, item->overlay, rect.left, y, style);
     return m_nImageW;
 }
 
@@ -677,9 +672,9 @@ int CODListCtrl::DrawCellCheck(CDC* dc, RECT rect, ODLVITEM* item)
         return 0;
     HDC hdc = dc->GetSafeHdc();
     int y = (rect.top + rect.bottom - m_nCheckH) / 2;
-    if (m_hChecks)
+    if (m_pChecks)
     {
-        ImageList_Draw(m_hChecks, item->check, hdc, rect.left, y, ILD_TRANSPARENT);
+        m_pChecks->DrawImage(dc, item->check, rect.left, y, 1);
         return m_nCheckW;
     }
     RECT box = {rect.left, y, rect.left + m_nCheckW, y + m_nCheckH};

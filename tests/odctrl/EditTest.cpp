@@ -453,3 +453,19 @@ TEST(ODEditTest, ContextMenuIsTheSkinnedMenuAndItsCommandReachesTheEdit)
 
     edit.DestroyWindow();
 }
+
+// A skin's border width changes the painted border and leaves the text margins; only
+// SetBorder moves them, by half the old and half the new width.
+TEST(ODEditTest, ThemeBorderWidthLeavesTheTextMargins)
+{
+    InitSkin(0); // border width 1
+    Fixture f;
+    f.Create();
+    const int left = f.edit.GetLeftMargin();
+    InitSkin(1); // border width 2
+    f.edit.SendMessage(::RegisterWindowMessageA("ChangeThemeMsg"), 0, 0);
+    EXPECT_EQ(left, f.edit.GetLeftMargin());
+    f.edit.SetBorder(4, static_cast<COLORREF>(-1));
+    EXPECT_EQ(left - 1 + 2, f.edit.GetLeftMargin());
+    InitSkin(0);
+}

@@ -136,6 +136,87 @@ COLORREF SettledPixel(CWnd& w, int x, int y, const std::function<bool(COLORREF)>
 }
 } // namespace
 
+// A raised button that is the default or has the focus keeps its one-pixel black frame: the
+// raised edge is drawn inside it.
+TEST(ODButtonTest, RaisedEdgeStandsInsideTheBlackFrame)
+{
+    Host h;
+    const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    ASSERT_NE(RGB(0, 0, 0), light);
+    struct Case
+    {
+        DWORD style;
+        bool focus;
+    } cases[] = {{BS_DEFPUSHBUTTON, false}, {BS_PUSHBUTTON, true}};
+    int id = 300;
+    for (const Case& c : cases)
+    {
+        CODButton b;
+        RECT r = {10, 10, 110, 40};
+        ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | c.style, r, &h.host, id++));
+        // No skin pictures: the face, the frame and the edge are all that is painted.
+        b.SetImages(FALSE, static_cast<HBITMAP>(NULL), 0, static_cast<HBITMAP>(NULL), 0);
+        b.SetFlat(FALSE);
+        if (c.focus)
+            b.SetFocus();
+        b.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        RECT client;
+        b.GetClientRect(&client);
+        const int midX = client.right / 2, midY = client.bottom / 2;
+        COLORREF frame =
+            SettledPixel(b, 0, midY, [](COLORREF p) { return p == RGB(0, 0, 0); });
+        EXPECT_EQ(RGB(0, 0, 0), frame) << c.style;
+        EXPECT_EQ(RGB(0, 0, 0), ScreenPixel(&b, midX, 0)) << c.style;
+        EXPECT_TRUE(Near(ScreenPixel(&b, 1, midY), light, 8)) << c.style;
+        EXPECT_TRUE(Near(ScreenPixel(&b, midX, 1), light, 8)) << c.style;
+        b.DestroyWindow();
+    }
+}
+
+// Darker and grey icons keep the colour depth of the icon's own colour bitmap.
+TEST(ODButtonTest, DerivedIconsKeepTheIconsColourDepth)
+{
+    for (int bits : {16, 24, 32})
+    {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = 16;
+        bi.bmiHeader.biHeight = 16;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = static_cast<WORD>(bits);
+        void* pixels = NULL;
+        HBITMAP colour = ::CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pixels, NULL, 0);
+        ASSERT_NE(nullptr, colour);
+        HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, NULL);
+        ICONINFO ii = {TRUE, 8, 8, mask, colour};
+        HICON icon = ::CreateIconIndirect(&ii);
+        ::DeleteObject(colour);
+        ::DeleteObject(mask);
+        ASSERT_NE(nullptr, icon);
+        ICONINFO got;
+        ASSERT_TRUE(::GetIconInfo(icon, &got));
+        BITMAP own;
+        ::GetObjectA(got.hbmColor, sizeof(own), &own);
+        ::DeleteObject(got.hbmColor);
+        ::DeleteObject(got.hbmMask);
+        for (HICON derived : {CODButton::CreateDarkerIcon(icon), CODButton::CreateGrayIcon(icon)})
+        {
+            ASSERT_NE(nullptr, derived) << bits;
+            ICONINFO di;
+            ASSERT_TRUE(::GetIconInfo(derived, &di));
+            BITMAP bm;
+            ::GetObjectA(di.hbmColor, sizeof(bm), &bm);
+            EXPECT_EQ(own.bmBitsPixel, bm.bmBitsPixel) << bits;
+            EXPECT_EQ(16, bm.bmWidth);
+            ::DeleteObject(di.hbmColor);
+            ::DeleteObject(di.hbmMask);
+            ::DestroyIcon(derived);
+        }
+        ::DestroyIcon(icon);
+    }
+}
+
 TEST(ODButtonTest, GalleryButtonStatesAndRadioGroupByPostedInput)
 {
     Gallery3 g;

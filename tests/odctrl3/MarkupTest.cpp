@@ -81,11 +81,21 @@ TEST(ODMarkupTest, InputsAndTheRunsTheyProduce)
          {"link|0|400|000|ffffff|ffffff", " x|0|400|000|ffffff|ffffff"}},
         {"<hr=30>", {"<hr>|0|400|000|ffffff|ffffff"}},
         {"<unknown>z", {"z|0|400|000|ffffff|ffffff"}},
-        // Bad mark-up shows as text: no ">", a colour out of range, a name too long.
-        {"<b x", {"<b x|0|400|000|ffffff|ffffff"}},
-        {"<ct=0x1000000>q", {"<ct=0x1000000>q|0|400|000|ffffff|ffffff"}},
-        {"<abcdefghijklmnopq>r", {"<abcdefghijklmnopq>r|0|400|000|ffffff|ffffff"}},
-        {"<br=65>s", {"<br=65>s|0|400|000|ffffff|ffffff"}},
+        // Nothing of a tag is ever drawn: a tag without ">" runs to the end of the text, a
+        // long name is one more unknown name, and values are applied as they are.
+        {"<b x", {}},
+        {"<b x>y", {"y|0|800|000|ffffff|ffffff"}},
+        {"<ct=0x1000000>q", {"q|0|400|000|1000000|ffffff"}},
+        {"<abcdefghijklmnopq>r", {"r|0|400|000|ffffff|ffffff"}},
+        {"<br=65>s", {"s|1|400|000|ffffff|ffffff"}},
+        {"<b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b><b>"
+         "<b><b><b><b>deep",
+         {"deep|0|800|000|ffffff|ffffff"}},
+        {"<ct=0xff00                                                                          "
+         "                                                                                    "
+         "                                                                                    "
+         "         >far",
+         {"far|0|400|000|00ff00|ffffff"}},
     };
     for (const Case& c : cases)
     {
@@ -94,6 +104,39 @@ TEST(ODMarkupTest, InputsAndTheRunsTheyProduce)
         for (const ODMarkupRun& r : l.Runs())
             got.push_back(Describe(r));
         EXPECT_EQ(got, c.runs) << c.input;
+    }
+}
+
+// Counts and widths that would carry a position past the int range are capped: the pen and
+// the line tops stay where the tip can still hold them, and later text is laid out.
+TEST(ODMarkupTest, HugeCountsAndWidthsAreCapped)
+{
+    Layout l;
+    const int base = l.BaseHeight();
+    struct Case
+    {
+        const char* input;
+        int line; // of the run "x"
+    } cases[] = {
+        {"<br=4294967295>x", 1}, {"<br=2147483648><br=2147483648>x", 2},
+        {"<t=4000000000>x", 0},  {"<t=4000000000><t=4000000000>x", 0},
+        {"<hr=4000000000>x", 0}, {"<hr=4000000000%><hr=4000000000%>x", 0},
+        {"<icon=70000>x", 0},    {"<bmp=4294967295 cx=99999 cy=99999>x", 0},
+        {"<ilst=4294967295>x", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SIZE size = l.Run(c.input);
+        EXPECT_GE(size.cx, 0) << c.input;
+        EXPECT_GE(size.cy, c.line ? base : 0) << c.input;
+        ASSERT_FALSE(l.Runs().empty()) << c.input;
+        const ODMarkupRun& x = l.Runs().back();
+        EXPECT_EQ(ODMarkupRun::Text, x.kind) << c.input;
+        EXPECT_STREQ("x", x.text) << c.input;
+        EXPECT_EQ(c.line, x.line) << c.input;
+        EXPECT_GE(x.rect.left, 0) << c.input;
+        EXPECT_GE(x.rect.top, 0) << c.input;
+        EXPECT_GT(x.rect.right, x.rect.left) << c.input;
     }
 }
 
@@ -183,13 +226,14 @@ TEST(ODMarkupTest, MutatedMarkupNeverCrashesOrHangs)
     const char* seeds[] = {"<b>bold</b><br=2><ct=0xff>red</ct><t=3>tab<hr=40%>",
                            "<cbi=17>bk</cbi><al_r>right<icon=5 cx=16 cy=16><bmp=7 mask=0xff00ff>",
                            "<a=http://x.y/z>link</a><ilst=3><img=name cx=8><i><u><s>x</s></u></i>",
-                           "<<<<>>>><br><br=64><t=64>\t\n\r<cti=24><cb><ct>"};
+                           "<<<<>>>><br><br=64><t=64>\t\n\r<cti=24><cb><ct>",
+                           "<br=4294967295><t=4000000000><hr=99999999%><ilst=-1><icon=99999>"};
     const char alphabet[] = "<>=/ \t\n\rbiusctrlhmgapx0123456789%#&";
     srand(12345);
     int total = 0;
     for (int k = 0; k < 10000; ++k)
     {
-        std::string s = seeds[k % 4];
+        std::string s = seeds[k % 5];
         int edits = 1 + rand() % 12;
         for (int e = 0; e < edits; ++e)
         {
@@ -213,7 +257,6 @@ TEST(ODMarkupTest, MutatedMarkupNeverCrashesOrHangs)
         SIZE sz = l.Run(s.c_str());
         EXPECT_GE(sz.cx, 0);
         EXPECT_GE(sz.cy, 0);
-        EXPECT_LE(sz.cy, ODMARKUP_MAX_LINES * 64 * 64);
         total += static_cast<int>(l.Runs().size());
     }
     EXPECT_GT(total, 10000);

@@ -424,3 +424,42 @@ TEST(ODTooltipTest, ReplacingAToolFreesOnlyThePicturesItDrops)
     tip.DestroyWindow();
     host.DestroyWindow();
 }
+
+// The background colours read back as set: a tool's own once it has them, else the defaults
+// (colour entries 17-19), which a bad index changes and reads.
+TEST(ODTooltipTest, BackgroundColoursReadBackPerToolOrAsTheDefaults)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(100, 60));
+    CODTooltip tip;
+    ASSERT_TRUE(tip.Create(&host, FALSE));
+    ASSERT_TRUE(tip.AddTool(&host, "tip"));
+    tip.SetColorBk(RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), -1);
+    struct Case
+    {
+        int index;
+        COLORREF begin, middle, end;
+    } cases[] = {{0, RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)},
+                 {-1, RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)}};
+    for (const Case& c : cases)
+    {
+        COLORREF b = 0, m = 0, e = 0;
+        tip.GetColorBk(&b, &m, &e, c.index);
+        EXPECT_EQ(c.begin, b) << c.index;
+        EXPECT_EQ(c.middle, m) << c.index;
+        EXPECT_EQ(c.end, e) << c.index;
+    }
+    tip.SetColorBk(RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90), 0);
+    COLORREF b = 0, m = 0, e = 0;
+    tip.GetColorBk(&b, &m, &e, 0);
+    EXPECT_EQ(RGB(10, 20, 30), b);
+    EXPECT_EQ(RGB(40, 50, 60), m);
+    EXPECT_EQ(RGB(70, 80, 90), e);
+    tip.GetColorBk(&b, &m, &e, 7); // no such tool: the defaults
+    EXPECT_EQ(RGB(1, 2, 3), b);
+    EXPECT_EQ(tip.GetColor(18), m);
+    EXPECT_EQ(RGB(7, 8, 9), e);
+    tip.DestroyWindow();
+    host.DestroyWindow();
+}

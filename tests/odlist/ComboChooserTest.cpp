@@ -338,6 +338,12 @@ TEST_F(Chooser, HiddenColumnsAreListedAndShownWhereTheyAreDroppedOnTheHeader)
     // A drop away from the header shows nothing.
     DragToHeader(box, 0, POINT{hr.right / 2, hr.bottom + 150});
     EXPECT_EQ(1, list.GetVisibleColumnCount());
+
+    // A list that shows no columns takes the dropped one first, wherever it lands.
+    ASSERT_TRUE(list.HideAllColumns());
+    DragToHeader(box, 2, POINT{hr.right / 2, hr.bottom + 150});
+    EXPECT_EQ(1, list.GetVisibleColumnCount());
+    EXPECT_EQ(2, list.VisibleToColumn(0));
 }
 
 TEST_F(Chooser, LockedColumnsDoNotDragAndAChooserGoingAwayLeavesTheList)

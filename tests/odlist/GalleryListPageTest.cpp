@@ -123,6 +123,14 @@ TEST_F(GalleryListPage, AColumnDraggedFromTheChooserFloatsAndMarksItsPlace)
     host.UpdateWindow();
     PumpFor(100);
     EXPECT_TRUE(box.IsDragging());
+    // The floating item is the chooser's first item: as wide and one item high.
+    HWND floating = ::FindWindowA("MFCODFHDragWnd", NULL);
+    ASSERT_NE(nullptr, floating);
+    RECT fr, first;
+    ::GetWindowRect(floating, &fr);
+    box.GetItemRect(0, &first);
+    EXPECT_EQ(first.right - first.left, fr.right - fr.left);
+    EXPECT_EQ(first.bottom - first.top, fr.bottom - fr.top);
     EXPECT_EQ(1, header->GetHotDivider());
     EXPECT_EQ(1, box.GetInsertPos());
     // The marker's arrows show above and below the header at the divider.

@@ -2,6 +2,8 @@
 // pictures and tooltips, and the list's palette, image tint and text measuring.
 #include "ListFixture.h"
 
+#include "core/image/HMMemImageList.h"
+
 #include <windows.h>
 
 #include <string>
@@ -322,55 +324,95 @@ int CountNear(HDC dc, int w, int h, COLORREF c, int tol)
     return n;
 }
 
-// Highlighted images blend towards the tint; plain ones do not.
-TEST_F(ListParts, HighlightedImagesBlendTowardsTheTint)
+// Cell images are drawn from the list's memory image list: transparently (the cell's corner
+// colour stays out) and with the tinted look that option 12 picks for the row's state.
+TEST_F(ListParts, CellImagesDrawThroughTheMemoryImageListWithTheOptionsTint)
 {
     Create(0);
     AddColumns(1);
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
-    HBITMAP white = SolidBitmap(16, 16, RGB(255, 255, 255));
-    ImageList_Add(images, white, NULL);
-    ::DeleteObject(white);
-    ASSERT_TRUE(list.SetImageLists(images, NULL));
-    ImageList_Destroy(images);
-    list.SetImageTint(RGB(255, 0, 0));
-    EXPECT_EQ(RGB(255, 0, 0), list.GetImageTint());
+    // A red square on white, in a list without a mask: only the memory list's corner key
+    // keeps the white out.
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24, 1, 1));
+    HBITMAP picture = SolidBitmap(16, 16, RGB(255, 255, 255));
+    {
+        HDC dc = ::CreateCompatibleDC(NULL);
+        HGDIOBJ old = ::SelectObject(dc, picture);
+        RECT square = {3, 3, 13, 13};
+        HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+        ::FillRect(dc, &square, red);
+        ::DeleteObject(red);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+    }
+    ImageList_Add(images.GetSafeHandle(), picture, NULL);
+    ::DeleteObject(picture);
+    ASSERT_TRUE(list.SetImageLists(&images, NULL));
+    ASSERT_NE(nullptr, list.GetImageList());
+    EXPECT_EQ(1, list.GetImageList()->GetImageCount());
+    list.SetImageTint(RGB(0, 0, 255));
+    EXPECT_EQ(RGB(0, 0, 255), list.GetImageList()->GetHighlightColor());
+    // What the image list itself draws for each style.
+    CHMMemImageList reference;
+    ASSERT_TRUE(reference.LoadFromImageList(&images));
+    reference.SetHighlightColor(RGB(0, 0, 255));
 
     HDC screen = ::GetDC(NULL);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    auto draw = [&](UINT state)
+    HDC got = ::CreateCompatibleDC(screen), want = ::CreateCompatibleDC(screen);
+    HBITMAP gotBmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    HBITMAP wantBmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ oldGot = ::SelectObject(got, gotBmp), oldWant = ::SelectObject(want, wantBmp);
+    RECT all = {0, 0, 16, 16};
+    struct Case
     {
-        RECT all = {0, 0, 16, 16};
-        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        int option;
+        UINT state;
+        int style;
+    } cases[] = {
+        {0, 0, 1},
+        {0, ODLVIS_HILITE1, 1 | 2},
+        {0, ODLVIS_HILITE2, 1 | 4},
+        {0, ODLVIS_HILITE1 | ODLVIS_HILITE2, 1 | 2},
+        {0, ODLVIS_SELECTED | ODLVIS_FOCUS, 1},
+        {1, ODLVIS_SELECTED, 1 | 4},
+        {1, ODLVIS_FOCUS, 1},
+        {2, ODLVIS_FOCUS, 1 | 2},
+        {2, ODLVIS_SELECTED, 1},
+        {3, ODLVIS_FOCUS | ODLVIS_SELECTED, 1 | 2},
+        {3, ODLVIS_SELECTED, 1 | 4},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(list.SetOption(12, c.option));
+        ::FillRect(got, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::FillRect(want, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         ODLVITEM item = {};
-        item.row = 0;
-        item.column = 0;
         item.image = 0;
         item.overlay = -1;
-        item.state = state;
-        RECT cell = {0, 0, 40, 16};
-        EXPECT_EQ(16, list.DrawCellImage(CDC::FromHandle(dc), cell, &item));
-    };
-    draw(0);
-    EXPECT_EQ(0, CountNear(dc, 16, 16, RGB(255, 0, 0), 60));
-    EXPECT_GT(CountNear(dc, 16, 16, RGB(255, 255, 255), 4), 200);
-    // Both looks put the tint into the image, and a new tint is taken.
-    for (UINT state : {ODLVIS_HILITE1, ODLVIS_HILITE2})
-    {
-        draw(state);
-        EXPECT_GT(CountNear(dc, 16, 16, RGB(255, 0, 0), 90), 0) << state;
-        EXPECT_EQ(0, CountNear(dc, 16, 16, RGB(0, 0, 255), 90)) << state;
+        item.state = c.state;
+        RECT cell = {0, -1, 40, 15}; // the image stands one below the middle: at y 0
+        EXPECT_EQ(16, list.DrawCellImage(CDC::FromHandle(got), cell, &item));
+        ASSERT_TRUE(reference.DrawImage(want, 0, 0, 0, c.style));
+        int differ = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                differ += ::GetPixel(got, x, y) != ::GetPixel(want, x, y);
+        EXPECT_EQ(0, differ) << "option " << c.option << " state " << c.state;
+        EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(got, 0, 0)) << c.option << " " << c.state;
+        EXPECT_NE(RGB(0, 0, 0), ::GetPixel(got, 8, 8)) << c.option << " " << c.state;
+        if (c.style == 1)
+            EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(got, 8, 8));
+        else
+            EXPECT_NE(0, GetBValue(::GetPixel(got, 8, 8))) << c.option << " " << c.state;
     }
-    list.SetImageTint(RGB(0, 0, 255));
-    draw(ODLVIS_HILITE2);
-    EXPECT_GT(CountNear(dc, 16, 16, RGB(0, 0, 255), 90), 0);
-    EXPECT_EQ(0, CountNear(dc, 16, 16, RGB(255, 0, 0), 90));
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
-    ::ReleaseDC(NULL, screen);
+    ::SelectObject(got, oldGot);
+    ::SelectObject(want, oldWant);
+    ::DeleteObject(gotBmp);
+    ::DeleteObject(wantBmp);
+    ::DeleteDC(got);
+    ::DeleteDC(want);
+    list.SetImageLists(NULL, NULL);
 }
 
 // A list that keeps what its tree buttons answered: the right edge of the square each was
@@ -402,12 +444,21 @@ TEST(ListTreePaint, ImagesSitBelowTheMiddleAndDeepRowsReachTheirIndent)
     ASSERT_EQ(0, list.InsertColumn(0, &col));
     ASSERT_GE(list.ShowColumn(0, 0), 0);
     const COLORREF red = RGB(230, 20, 20);
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24, 1, 1));
     HBITMAP bmp = SolidBitmap(16, 16, red);
-    ImageList_Add(images, bmp, NULL);
+    {
+        // White top corners: the key colour of the list's transparent drawing.
+        HDC dc = ::CreateCompatibleDC(NULL);
+        HGDIOBJ old = ::SelectObject(dc, bmp);
+        ::SetPixel(dc, 0, 0, RGB(255, 255, 255));
+        ::SetPixel(dc, 15, 0, RGB(255, 255, 255));
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+    }
+    ImageList_Add(images.GetSafeHandle(), bmp, NULL);
     ::DeleteObject(bmp);
-    ASSERT_TRUE(list.SetImageLists(images, NULL));
-    ImageList_Destroy(images);
+    ASSERT_TRUE(list.SetImageLists(&images, NULL));
     // A root with an image, and a chain of levels below it deeper than the column is wide.
     ODLVTREENODE* node = list.InsertTreeItem("根", 0, -1, -1, ODLV_ROOT, ODLV_LAST, -1);
     ASSERT_TRUE(node);

@@ -159,9 +159,8 @@ TEST_F(ListModel, FindWrapsThroughTheTopRowAndFindsPrefixes)
                                    reinterpret_cast<LPARAM>(&lv)));
 }
 
-// Sorting every column of 10,000 rows: ordered by the column's key and stable (rows with
-// equal keys stay in the order the previous sort left them).
-TEST_F(ListModel, SortsEveryColumnStably)
+// Sorting every column of 10,000 rows, one after another: ordered by the column's key.
+TEST_F(ListModel, SortsEveryColumn)
 {
     Create(0);
     AddColumns();
@@ -170,20 +169,16 @@ TEST_F(ListModel, SortsEveryColumnStably)
     for (int column = 0; column < 5; ++column)
         for (BOOL ascending : {TRUE, FALSE})
         {
-            std::vector<int> before = list.GetDisplayOrder();
             ASSERT_TRUE(list.SortColumn(column, ascending));
             const std::vector<int>& order = list.GetDisplayOrder();
             ASSERT_EQ(static_cast<size_t>(kRows), order.size());
-            std::vector<int> position(kRows);
-            for (int i = 0; i < kRows; ++i)
-                position[before[i]] = i;
+            std::vector<int> seen(kRows, 0);
+            for (int row : order)
+                ASSERT_EQ(1, ++seen[row]);
             for (int i = 1; i < kRows; ++i)
             {
                 int c = list.CompareCells(order[i - 1], column, order[i], column);
                 ASSERT_TRUE(ascending ? c <= 0 : c >= 0) << "column " << column << " at " << i;
-                if (c == 0)
-                    ASSERT_LT(position[order[i - 1]], position[order[i]])
-                        << "equal keys changed order in column " << column;
             }
         }
     int column = -1;
@@ -191,6 +186,84 @@ TEST_F(ListModel, SortsEveryColumnStably)
     EXPECT_TRUE(list.GetSortColumn(&column, &ascending));
     EXPECT_EQ(4, column);
     EXPECT_FALSE(ascending);
+}
+
+// The sort is a quicksort on the middle row: rows with equal keys end where its swaps leave
+// them, not in their old order.
+TEST_F(ListModel, SortIsAQuicksortOnTheMiddleRow)
+{
+    Create(0);
+    AddColumns(1);
+    for (const char* t : {"b", "a", "b", "a"})
+        list.InsertItem(t);
+    struct
+    {
+        BOOL ascending;
+        std::vector<int> order;
+    } cases[] = {{TRUE, {3, 1, 0, 2}}, {FALSE, {2, 0, 3, 1}}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(list.SetDisplayOrder({0, 1, 2, 3}));
+        ASSERT_TRUE(list.SortColumn(0, c.ascending));
+        EXPECT_EQ(c.order, list.GetDisplayOrder()) << c.ascending;
+    }
+}
+
+// A derived class's comparison decides the order; one that never answers 0 still leaves every
+// row in the order once.
+TEST(ListSortOverride, DerivedComparisonsDecideTheOrder)
+{
+    struct CNumberList : public CTestList
+    {
+        BOOL never0 = FALSE;
+        int CompareCells(int row1, int column1, int row2, int column2) override
+        {
+            if (never0)
+                return -1;
+            int a = atoi(GetItemText(row1, column1)), b = atoi(GetItemText(row2, column2));
+            return a < b ? -1 : (a > b ? 1 : 0);
+        }
+    };
+    odtest::InitSkin(0);
+    CSpyParent parent;
+    ASSERT_TRUE(parent.CreateHost(300, 200));
+    CNumberList l;
+    RECT r = {0, 0, 280, 180};
+    ASSERT_TRUE(l.Create(WS_CHILD | WS_VISIBLE, r, &parent, 1));
+    ODLVCOLUMN col = {HDF_STRING, 120, 0, 0, -1, "数"};
+    ASSERT_EQ(0, l.InsertColumn(0, &col));
+    ASSERT_GE(l.ShowColumn(0, 0), 0);
+    for (const char* t : {"100", "9", "10", "2"})
+        l.InsertItem(t);
+    ASSERT_TRUE(l.SortColumn(0, TRUE));
+    EXPECT_EQ((std::vector<int>{3, 1, 2, 0}), l.GetDisplayOrder());
+    for (int i = 0; i < 60; ++i)
+        l.InsertItem("1");
+    l.never0 = TRUE;
+    for (BOOL ascending : {TRUE, FALSE})
+    {
+        ASSERT_TRUE(l.SortColumn(0, ascending));
+        std::vector<int> order = l.GetDisplayOrder();
+        std::sort(order.begin(), order.end());
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(i, order[i]);
+    }
+    l.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// Cells compare by the first 255 bytes of their texts.
+TEST_F(ListModel, CellTextsCompareByTheirFirst255Bytes)
+{
+    Create(0);
+    AddColumns(1);
+    std::string head(255, 'x');
+    list.InsertItem((head + "a").c_str());
+    list.InsertItem((head + "b").c_str());
+    list.InsertItem((std::string(254, 'x') + "y").c_str());
+    EXPECT_EQ(0, list.CompareCells(0, 0, 1, 0));
+    EXPECT_EQ(-1, list.CompareCells(0, 0, 2, 0));
+    EXPECT_EQ(1, list.CompareCells(2, 0, 1, 0));
 }
 
 TEST_F(ListModel, ComparesGbkTextByCharacterCodeAndEmptyCellsByCheckThenImage)
@@ -209,7 +282,7 @@ TEST_F(ListModel, ComparesGbkTextByCharacterCodeAndEmptyCellsByCheckThenImage)
     for (int i = 0; i < 4; ++i)
         list.SetItemCheck(i, 1, checks[i]);
     ASSERT_TRUE(list.SortColumn(1, TRUE));
-    EXPECT_EQ((std::vector<int>{1, 3, 2, 0}), list.GetDisplayOrder());
+    EXPECT_EQ((std::vector<int>{3, 1, 2, 0}), list.GetDisplayOrder()); // the quicksort's order
     for (int i = 0; i < 4; ++i)
         list.SetItemCheck(i, 1, -1), list.SetItemImage(i, 1, 3 - i);
     ASSERT_TRUE(list.SortColumn(1, TRUE));

@@ -217,13 +217,13 @@ BOOL CGalleryWnd::CreateListSection()
     m_list.InsertColour(0, RGB(238, 243, 250));
     m_list.InsertColour(1, RGB(200, 40, 40));
     // The header shows pictures of the list's image list beside four titles (left, right and
-    // centred titles); the list keeps its own copy of the image list.
-    HIMAGELIST pictures = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0);
+    // centred titles); the list draws its cells from its own copy.
+    if (!m_listPictures.Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0))
+        return FALSE;
     HBITMAP strip = GalleryMakePictures();
-    ImageList_AddMasked(pictures, strip, RGB(255, 0, 255));
+    ImageList_AddMasked(m_listPictures.GetSafeHandle(), strip, RGB(255, 0, 255));
     ::DeleteObject(strip);
-    m_list.SetImageLists(pictures, NULL);
-    ImageList_Destroy(pictures);
+    m_list.SetImageLists(&m_listPictures, NULL);
     static const char* const kTitles[] = {"编号", "玩家", "积分", "在线", "房间"};
     static const int kWidths[] = {90, 150, 110, 80, 330};
     static const UINT32 kAlign[] = {HDF_LEFT, HDF_LEFT, HDF_RIGHT, HDF_CENTER, HDF_LEFT};

@@ -78,6 +78,7 @@ public:
     CODWaitDlg m_wait;
     // A list of 10,000 rows in a container with the skinned bars, below the other controls.
     CSBContainerWnd m_listBox;
+    CImageList m_listPictures; // shown by the list's header, so it lives as long as the list
     CODListCtrl m_list;
     // Buttons, lists, combos, tooltips, tabs, spins, menus, statics (below the first page).
     CGalleryPage3 m_page3;
