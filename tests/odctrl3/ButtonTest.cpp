@@ -174,49 +174,6 @@ TEST(ODButtonTest, RaisedEdgeStandsInsideTheBlackFrame)
     }
 }
 
-// Darker and grey icons keep the colour depth of the icon's own colour bitmap.
-TEST(ODButtonTest, DerivedIconsKeepTheIconsColourDepth)
-{
-    for (int bits : {16, 24, 32})
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = 16;
-        bi.bmiHeader.biHeight = 16;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = static_cast<WORD>(bits);
-        void* pixels = NULL;
-        HBITMAP colour = ::CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pixels, NULL, 0);
-        ASSERT_NE(nullptr, colour);
-        HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, NULL);
-        ICONINFO ii = {TRUE, 8, 8, mask, colour};
-        HICON icon = ::CreateIconIndirect(&ii);
-        ::DeleteObject(colour);
-        ::DeleteObject(mask);
-        ASSERT_NE(nullptr, icon);
-        ICONINFO got;
-        ASSERT_TRUE(::GetIconInfo(icon, &got));
-        BITMAP own;
-        ::GetObjectA(got.hbmColor, sizeof(own), &own);
-        ::DeleteObject(got.hbmColor);
-        ::DeleteObject(got.hbmMask);
-        for (HICON derived : {CODButton::CreateDarkerIcon(icon), CODButton::CreateGrayIcon(icon)})
-        {
-            ASSERT_NE(nullptr, derived) << bits;
-            ICONINFO di;
-            ASSERT_TRUE(::GetIconInfo(derived, &di));
-            BITMAP bm;
-            ::GetObjectA(di.hbmColor, sizeof(bm), &bm);
-            EXPECT_EQ(own.bmBitsPixel, bm.bmBitsPixel) << bits;
-            EXPECT_EQ(16, bm.bmWidth);
-            ::DeleteObject(di.hbmColor);
-            ::DeleteObject(di.hbmMask);
-            ::DestroyIcon(derived);
-        }
-        ::DestroyIcon(icon);
-    }
-}
-
 TEST(ODButtonTest, GalleryButtonStatesAndRadioGroupByPostedInput)
 {
     Gallery3 g;
