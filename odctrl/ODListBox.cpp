@@ -896,7 +896,7 @@ void CODListBox::OnDraw(CDC* dc)
             item->image < m_pImages->GetImageCount())
         {
             BOOL sel = (item->state & ODLB_STATE_SELECTED) != 0;
-            m_pImages->DrawImage(dc, item->image, r.left, r.top, sel ? 4 : 1);
+            m_pImages->DrawImage(dc, item->image, r.left, r.top, sel ? 4 : 0);
             int w = m_pImages->GetImageWidth();
             if (item->imagePos == 0)
                 textRect.left += w + 2;

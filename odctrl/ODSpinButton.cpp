@@ -131,8 +131,8 @@ BOOL CODSpinButton::OnCommand(WPARAM wParam, LPARAM lParam)
         RECT& half = id == IdFirst ? a : b;
         if (!::PtInRect(&half, pt))
             pt = POINT{(half.left + half.right) / 2, (half.top + half.bottom) / 2};
-        CSpinButtonCtrl::WindowProc(WM_LBUTTONDOWN, 0, MAKELPARAM(pt.x, pt.y));
-        CSpinButtonCtrl::WindowProc(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        ::SendMessage(m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(pt.x, pt.y));
+        ::SendMessage(m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
         return TRUE;
     }
     return CSpinButtonCtrl::OnCommand(wParam, lParam);

@@ -12,9 +12,16 @@ const char* const kFlipKeys[8] = {"FlipLeftOutImage",   "FlipLeftInImage",  "Fli
                                   "FlipBottomOutImage", "FlipBottomInImage"};
 } // namespace
 
-COLORREF CODTabCtrl::s_crBorder = 0x143057, CODTabCtrl::s_crSelTab = 0xDCF3FF,
-         CODTabCtrl::s_crBackTab = 0xB5D1E2, CODTabCtrl::s_crTabText = 0,
-         CODTabCtrl::s_crBackTabText = 0;
+namespace
+{
+// The statics' initial values, which are also the default of every key a skin leaves out.
+const COLORREF kTabBorderInit = 0x143057, kSelTabInit = 0xDCF3FF, kBackTabInit = 0xB5D1E2, kTabTextInit = 0,
+               kBackTabTextInit = 0;
+} // namespace
+
+COLORREF CODTabCtrl::s_crBorder = kTabBorderInit, CODTabCtrl::s_crSelTab = kSelTabInit,
+         CODTabCtrl::s_crBackTab = kBackTabInit, CODTabCtrl::s_crTabText = kTabTextInit,
+         CODTabCtrl::s_crBackTabText = kBackTabTextInit;
 int CODTabCtrl::s_nBkImage = 0;
 int CODTabCtrl::s_nFlip[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -48,14 +55,15 @@ CODTabCtrl::~CODTabCtrl()
 
 void CODTabCtrl::LoadTheme()
 {
-    s_crBorder = ODGetColor(kTabCtrlSection, "ColorBorder", s_crBorder);
-    s_crSelTab = ODGetColor(kTabCtrlSection, "ColorSelTab", s_crSelTab);
-    s_crBackTab = ODGetColor(kTabCtrlSection, "ColorBackTab", s_crBackTab);
-    s_crTabText = ODGetColor(kTabCtrlSection, "ColorTabText", s_crTabText);
-    s_crBackTabText = ODGetColor(kTabCtrlSection, "ColorBackTabText", s_crBackTabText);
-    s_nBkImage = ODGetInt(kTabCtrlSection, "DefBkImage", s_nBkImage);
+    // A key the skin leaves out takes the initial value again, not the previous skin's.
+    s_crBorder = ODGetColor(kTabCtrlSection, "ColorBorder", kTabBorderInit);
+    s_crSelTab = ODGetColor(kTabCtrlSection, "ColorSelTab", kSelTabInit);
+    s_crBackTab = ODGetColor(kTabCtrlSection, "ColorBackTab", kBackTabInit);
+    s_crTabText = ODGetColor(kTabCtrlSection, "ColorTabText", kTabTextInit);
+    s_crBackTabText = ODGetColor(kTabCtrlSection, "ColorBackTabText", kBackTabTextInit);
+    s_nBkImage = ODGetInt(kTabCtrlSection, "DefBkImage", 0);
     for (int i = 0; i < 8; ++i)
-        s_nFlip[i] = ODGetInt(kTabCtrlSection, kFlipKeys[i], s_nFlip[i]);
+        s_nFlip[i] = ODGetInt(kTabCtrlSection, kFlipKeys[i], 0);
 }
 
 void CODTabCtrl::ApplyTheme()

@@ -27,9 +27,15 @@ const char kHeaderCtrlSection[] = "ODHeaderCtrl";
 const int kMaxWidth = 16384;
 } // namespace
 
-COLORREF CODHeaderCtrl::s_crText = 0xAFC8D4;
-COLORREF CODHeaderCtrl::s_crDividerLight = 0x598096;
-COLORREF CODHeaderCtrl::s_crDividerDark = 0x00020A;
+namespace
+{
+// The statics' initial colours, which are also the default of every key a skin leaves out.
+const COLORREF kHeaderTextInit = 0xAFC8D4, kDividerLightInit = 0x598096, kDividerDarkInit = 0x00020A;
+} // namespace
+
+COLORREF CODHeaderCtrl::s_crText = kHeaderTextInit;
+COLORREF CODHeaderCtrl::s_crDividerLight = kDividerLightInit;
+COLORREF CODHeaderCtrl::s_crDividerDark = kDividerDarkInit;
 int CODHeaderCtrl::s_nHeaderImageID = 0;
 int CODHeaderCtrl::s_nLeftShadowImageID = 0;
 
@@ -81,11 +87,12 @@ void CODHeaderCtrl::CopyFont(HFONT font)
 
 void CODHeaderCtrl::LoadTheme()
 {
-    s_crText = ODGetColor(kHeaderCtrlSection, "ColorText", s_crText);
-    s_crDividerLight = ODGetColor(kHeaderCtrlSection, "ColorDividerLight", s_crDividerLight);
-    s_crDividerDark = ODGetColor(kHeaderCtrlSection, "ColorDividerDark", s_crDividerDark);
-    s_nHeaderImageID = ODGetInt(kHeaderCtrlSection, "HeaderImageID", s_nHeaderImageID);
-    s_nLeftShadowImageID = ODGetInt(kHeaderCtrlSection, "LeftShadowImageID", s_nLeftShadowImageID);
+    // A key the skin leaves out takes the initial value again, not the previous skin's.
+    s_crText = ODGetColor(kHeaderCtrlSection, "ColorText", kHeaderTextInit);
+    s_crDividerLight = ODGetColor(kHeaderCtrlSection, "ColorDividerLight", kDividerLightInit);
+    s_crDividerDark = ODGetColor(kHeaderCtrlSection, "ColorDividerDark", kDividerDarkInit);
+    s_nHeaderImageID = ODGetInt(kHeaderCtrlSection, "HeaderImageID", 0);
+    s_nLeftShadowImageID = ODGetInt(kHeaderCtrlSection, "LeftShadowImageID", 0);
 }
 
 BOOL CODHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

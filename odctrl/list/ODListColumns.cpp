@@ -681,13 +681,10 @@ BOOL CODListCtrl::SortColumn(int column, BOOL ascending)
         if (m_order.empty())
             return FALSE;
         int focusRow = DisplayToRow(m_nFocus);
-        int anchorRow = DisplayToRow(m_nAnchor);
         SortRange(column, 0, static_cast<int>(m_order.size()) - 1, ascending);
         m_bOrderChanged = TRUE;
         if (focusRow >= 0)
             m_nFocus = RowToDisplay(focusRow);
-        if (anchorRow >= 0)
-            m_nAnchor = RowToDisplay(anchorRow);
     }
     if (m_hWnd)
         Invalidate(FALSE);

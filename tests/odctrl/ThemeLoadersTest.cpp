@@ -8,7 +8,9 @@
 #include "OdTestSupport.h"
 #include "ThemedClasses.inc"
 #include "odctrl/ODCtrl.h"
+#include "odctrl/ODTabCtrl.h"
 #include "odctrl/ODThemeLoaders.h"
+#include "odctrl/list/ODHeaderCtrl.h"
 #include "support/LogCapture.h"
 
 using namespace odtest;
@@ -75,5 +77,31 @@ TEST(ODThemeLoadersTest, InitialisingRunsTheWholeTable)
     for (int i = 0; i < count; ++i)
         EXPECT_TRUE(log.Contains(std::string("[") + loaders[i].section + "]"))
             << loaders[i].section;
+    InitSkin(0);
+}
+
+// The header and the tab control read every key with the statics' initial value as default:
+// after a skin that set them, a skin without their sections brings those values back.
+TEST(ODThemeLoadersTest, HeaderAndTabKeysLeftOutTakeTheInitialValues)
+{
+    InitSkin(0);
+    ASSERT_NE(0xAFC8D4u, CODHeaderCtrl::s_crText);
+    ASSERT_NE(0, CODHeaderCtrl::s_nHeaderImageID);
+    ASSERT_NE(0x143057u, CODTabCtrl::s_crBorder);
+    ASSERT_NE(0, CODTabCtrl::s_nFlip[0]);
+    std::string folder = TempSkinFolder();
+    WriteFile(folder + "bare.ini", "[Resource]\r\n[ODHeaderCtrl]\r\nColorDividerDark=#1#2#3\r\n");
+    ODCtrlUninit();
+    ASSERT_TRUE(ODCtrlInit((folder + "bare.ini").c_str(), 1));
+    EXPECT_EQ(0xAFC8D4u, CODHeaderCtrl::s_crText);
+    EXPECT_EQ(0x598096u, CODHeaderCtrl::s_crDividerLight);
+    EXPECT_EQ(RGB(1, 2, 3), CODHeaderCtrl::s_crDividerDark);
+    EXPECT_EQ(0, CODHeaderCtrl::s_nHeaderImageID);
+    EXPECT_EQ(0, CODHeaderCtrl::s_nLeftShadowImageID);
+    EXPECT_EQ(0x143057u, CODTabCtrl::s_crBorder);
+    EXPECT_EQ(0xDCF3FFu, CODTabCtrl::s_crSelTab);
+    EXPECT_EQ(0xB5D1E2u, CODTabCtrl::s_crBackTab);
+    EXPECT_EQ(0u, CODTabCtrl::s_crTabText);
+    EXPECT_EQ(0, CODTabCtrl::s_nFlip[0]);
     InitSkin(0);
 }

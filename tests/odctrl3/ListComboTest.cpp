@@ -107,6 +107,39 @@ TEST(ODListBoxTest, ItemsAndHitTesting)
     tall.DestroyWindow();
 }
 
+// An item's image is drawn plain (all of it, its corner colour too) and in the selected look
+// when the item is selected.
+TEST(ODListBoxTest, ItemImagesArePlainUnlessSelected)
+{
+    ListHost h;
+    h.Create(0, 0);
+    CImageList images;
+    ASSERT_TRUE(images.Create(8, 8, ILC_COLOR24, 1, 1));
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 8, 8);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT all = {0, 0, 8, 8}, middle = {2, 2, 6, 6};
+    HBRUSH green = ::CreateSolidBrush(RGB(0, 200, 0)), red = ::CreateSolidBrush(RGB(220, 0, 0));
+    ::FillRect(dc, &all, green);
+    ::FillRect(dc, &middle, red);
+    ::DeleteObject(green);
+    ::DeleteObject(red);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ImageList_Add(images.GetSafeHandle(), bmp, NULL);
+    ::DeleteObject(bmp);
+    h.list.SetImageList(&images);
+    ODListBoxItem item = {10, const_cast<char*>("x"), 0, 0, ODLB_FLAG_TEXT | ODLB_FLAG_IMAGE, 0, 0};
+    ASSERT_EQ(0, h.list.InsertItem(0, &item));
+    h.list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    EXPECT_TRUE(Near(ScreenPixel(&h.list, 0, 0), RGB(0, 200, 0), 8))
+        << std::hex << ScreenPixel(&h.list, 0, 0);
+    EXPECT_TRUE(Near(ScreenPixel(&h.list, 4, 4), RGB(220, 0, 0), 8));
+}
+
 TEST(ODListBoxTest, SelectionStylesClicksKeysAndMouseMoves)
 {
     {
