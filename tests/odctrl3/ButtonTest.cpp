@@ -191,10 +191,14 @@ TEST(ODButtonTest, GalleryButtonStatesAndRadioGroupByPostedInput)
     Settle(push);
     COLORREF hover = SettledPixel(push, 40, 4, [&](COLORREF c) { return !Near(c, idle, 8); });
     EXPECT_FALSE(Near(idle, hover, 8)) << std::hex << idle << " " << hover;
-    // Leaving clears the hover look.
+    // Leaving clears the hover look. The pointer goes off the button first: a move to the
+    // button that the system delivers late (a loaded machine) hovers it again, and the leave
+    // that its tracking then reports ends that hover too.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 2, ::GetSystemMetrics(SM_CYSCREEN) - 2);
+    PumpFor(30);
     push.SendMessage(WM_MOUSELEAVE);
     Settle(push);
-    EXPECT_FALSE(push.IsHovered());
+    EXPECT_TRUE(PumpUntil([&]() { return !push.IsHovered(); }));
     COLORREF now = SettledPixel(push, 40, 4, [&](COLORREF c) { return Near(c, idle, 4); });
     EXPECT_TRUE(Near(now, idle, 4)) << std::hex << now << " " << idle;
     // Pressed: the In picture, whatever the hover state.
