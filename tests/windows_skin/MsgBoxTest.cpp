@@ -3,6 +3,7 @@
 #include "SkinTestSupport.h"
 
 #include <functional>
+#include <set>
 
 #include <winsock2.h>
 
@@ -10,6 +11,7 @@
 #include "net/FrameworkHelpers.h"
 #include "net/HMSocket.h"
 #include "support/LogCapture.h"
+#include "core/text/ProgramDll.h"
 #include "windows/skin/MsgBoxDlg.h"
 #include "windows/skin/SkinBoxes.h"
 
@@ -264,6 +266,36 @@ TEST(ProgramMessageBox, EachBoxRemembersItsTemplateFont)
         HMMessageBox("字体", MB_OK, 0);
         EXPECT_NE(nullptr, remembered);
         EXPECT_EQ(dialogFont, remembered);
+    }
+}
+
+// A skin that gives message boxes a maximise button (usetitlemax): the box still has no close
+// button, and its caption offers nothing that would do nothing.
+TEST(ProgramMessageBox, NoCloseButtonWhateverCaptionButtonsTheSkinAdds)
+{
+    for (const char* useMax : {"0", "1"})
+    {
+        SCOPED_TRACE(std::string("usetitlemax=") + useMax);
+        BoxScope scope;
+        TempSkin skin; // the generated skin and its pictures, with one key changed
+        ASSERT_TRUE(::CopyFileA((GetProgramFolder() + "\\PEXA.thm").c_str(),
+                                (skin.Folder() + "\\PEXA.thm").c_str(), FALSE));
+        lstrcpynA(GetGamePaths().themeFolder, (GetProgramFolder() + "\\Theme\\").c_str(),
+                  MAX_PATH);
+        skin.Set("HMDLG_MsgBox", "usetitlemax", useMax);
+        std::set<LRESULT> codes;
+        g_script = [&](HWND box)
+        {
+            RECT r;
+            ::GetWindowRect(box, &r);
+            for (int y = r.top; y < r.top + 30; y += 2)
+                for (int x = r.left; x < r.right; x += 2)
+                    codes.insert(::SendMessageA(box, WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+            Click(box, 0);
+        };
+        EXPECT_EQ(HMMessageBox("标题栏按钮", MB_OK, 0), IDOK);
+        EXPECT_EQ(0u, codes.count(HTCLOSE));
+        EXPECT_EQ(useMax[0] == '1' ? 1u : 0u, codes.count(HTMAXBUTTON));
     }
 }
 

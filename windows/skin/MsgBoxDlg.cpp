@@ -554,7 +554,7 @@ BOOL CSkinMsgBoxDlg::OnInitDialog()
     Layout(this, m_box, inner, true, hasIcon);
     if (!hasIcon || m_hThemeIcon)
         m_icon.ShowWindow(SW_HIDE);
-    m_bar.SetVisible(SW_HIDE, 0);
+    m_bar.SetVisible(SW_HIDE, m_bUseMax ? 1 : 0); // the close button: a maximise button comes first
     StartCountdown(this, m_box, true);
     FinishInit(this, MainWindow());
     return FALSE;
