@@ -54,32 +54,45 @@ TEST(TableInfo, ShownFromAMessageAndAcknowledgedWith578)
 {
     CDialogFixture fixture;
     ASSERT_TRUE(fixture.Ready());
-    std::vector<BYTE> body = Body(2000, 300, 16, 4, 1, 0);
-    std::string seats, carry, limits, link;
-    auto onShown = [&](HWND dialog, UINT templateId)
+    // The carry and the score are unsigned: 2^31 and more are shown as they are.
+    struct Case
     {
-        EXPECT_EQ(templateId, (UINT)IDD_TABLE_INFO);
-        seats = DialogItemText(dialog, IDC_LABEL_1016);
-        carry = DialogItemText(dialog, IDC_LABEL_1017);
-        limits = DialogItemText(dialog, IDC_LABEL_1019);
-        link = DialogItemText(dialog, IDC_LINK_1020);
-        ::KillTimer(dialog, 1);
-        PostClick(dialog, TABLEINFO_OK);
+        DWORD at8, at12;
+        const char *carry, *limits;
+    } cases[] = {
+        {2000, 300, "最低携带：300", "每局上限：16 番，2000 分"},
+        {0xFFFFFFFFu, 0x80000000u, "最低携带：2147483648", "每局上限：16 番，4294967295 分"},
     };
-    INT_PTR result;
+    for (const Case& k : cases)
     {
-        DialogObserverScope scope(onShown);
-        CDlgTableInfo dlg;
-        result = dlg.ShowModal(body.data(), (DWORD)body.size());
+        SCOPED_TRACE(k.carry);
+        std::vector<BYTE> body = Body(k.at8, k.at12, 16, 4, 1, 0);
+        std::string seats, carry, limits, link;
+        auto onShown = [&](HWND dialog, UINT templateId)
+        {
+            EXPECT_EQ(templateId, (UINT)IDD_TABLE_INFO);
+            seats = DialogItemText(dialog, IDC_LABEL_1016);
+            carry = DialogItemText(dialog, IDC_LABEL_1017);
+            limits = DialogItemText(dialog, IDC_LABEL_1019);
+            link = DialogItemText(dialog, IDC_LINK_1020);
+            ::KillTimer(dialog, 1);
+            PostClick(dialog, TABLEINFO_OK);
+        };
+        INT_PTR result;
+        {
+            DialogObserverScope scope(onShown);
+            CDlgTableInfo dlg;
+            result = dlg.ShowModal(body.data(), (DWORD)body.size());
+        }
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(seats, "剩余座位：3");
+        EXPECT_EQ(carry, k.carry);
+        EXPECT_EQ(limits, k.limits);
+        EXPECT_NE(link.find("http://"), std::string::npos);
+        CRecordingFrame::Call sent = fixture.theme.frame.Last("SendToServer");
+        EXPECT_EQ(sent.message, (std::vector<BYTE>{0x42, 0x02, 0, 0, 0, 0, 0, 0}));
     }
-    EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(seats, "剩余座位：3");
-    EXPECT_EQ(carry, "最低携带：300");
-    EXPECT_EQ(limits, "每局上限：16 番，2000 分");
-    EXPECT_NE(link.find("http://"), std::string::npos);
-    ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
-    CRecordingFrame::Call sent = fixture.theme.frame.Last("SendToServer");
-    EXPECT_EQ(sent.message, (std::vector<BYTE>{0x42, 0x02, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 2);
 }
 
 TEST(TableInfo, PictureAndButtonDrawn)

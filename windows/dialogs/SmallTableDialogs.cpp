@@ -64,7 +64,7 @@ BOOL CDlgTableInfo::OnInitDialog()
     AddButton(TABLEINFO_OK, theme->m_sMessageDlgBmpInfo.hbmpBtn[2], 248, 80);
     IFrameServices* services = GetFrameServices();
     ITableGame* game = services ? services->GetTableGame() : NULL;
-    // The %d formats take ints: the values are passed as such.
+    // The formats take 32-bit words (%d signed, %u the unsigned carry and score).
     char text[256];
     CString format;
     struct Line
@@ -74,8 +74,8 @@ BOOL CDlgTableInfo::OnInitDialog()
     } lines[] = {
         {IDC_LABEL_1015, IDS_TABLEINFO_STAKE, game ? game->GetRuleWord(0) : 0, 0},
         {IDC_LABEL_1016, IDS_TABLEINFO_SEATS, m_values.seatsLeft, 0},
-        {IDC_LABEL_1017, IDS_TABLEINFO_MIN_CARRY, (int)m_values.minimumCarry, 0},
-        {IDC_LABEL_1019, IDS_TABLEINFO_LIMITS, m_values.limitFans, (int)m_values.limitScore}};
+        {IDC_LABEL_1017, IDS_TABLEINFO_MIN_CARRY, m_values.minimumCarry, 0},
+        {IDC_LABEL_1019, IDS_TABLEINFO_LIMITS, m_values.limitFans, m_values.limitScore}};
     for (const Line& line : lines)
     {
         if (!format.LoadString(line.string))
