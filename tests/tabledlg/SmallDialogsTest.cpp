@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/MahJongSocket.h"
 #include "res/resource.h"
 #include "rules/MahJongObj.h"
 #include "table/ImageDraw.h"
@@ -325,6 +326,21 @@ void SetMode(CDlgSortedList& dlg, UINT item)
 {
     ::CheckRadioButton(dlg.m_hWnd, IDC_SORTED_MODE0, IDC_SORTED_MODE2, item);
 }
+
+// A socket that keeps every whole message written to it and sends nothing.
+class RecordingSocket : public CMahJongSocket
+{
+public:
+    std::vector<std::vector<BYTE>> sent;
+    RecordingSocket() { m_hSocket = (SOCKET)1; }
+    ~RecordingSocket() override { m_hSocket = INVALID_SOCKET; }
+    BOOL SendPacket(const MessageHeader* msg, MessageHeader**, DWORD) override
+    {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(msg);
+        sent.emplace_back(bytes, bytes + 8 + msg->length);
+        return TRUE;
+    }
+};
 } // namespace
 
 TEST(SortedList, SendsTheMessageOfEachMode)
@@ -334,6 +350,11 @@ TEST(SortedList, SendsTheMessageOfEachMode)
     ChairGame game;
     game.chair = 6; // the table seat: chair 6 & 3 = 2
     fixture.theme.frame.tableGame = &game;
+    // The tool writes to the socket itself: the frame's send path (which drops everything but
+    // a seat change while looking on) is not in the way.
+    fixture.theme.frame.lookOn = TRUE;
+    RecordingSocket socket;
+    fixture.theme.frame.socket = &socket;
 
     {
         // Hand: picks get copy 1, "none" empties a slot, sort puts the tiles in order.
@@ -354,7 +375,7 @@ TEST(SortedList, SendsTheMessageOfEachMode)
         Pump(100);
         Shot(dlg.m_hWnd, "sorted_list");
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
-        ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
+        ASSERT_EQ((int)socket.sent.size(), 1);
         std::vector<DWORD> w(2 + 42, 0);
         w[0] = MSG_SET_HAND;
         w[1] = 168;
@@ -364,7 +385,7 @@ TEST(SortedList, SendsTheMessageOfEachMode)
         w[24] = 1, w[25] = 9, w[26] = 21; // face numbers
         std::vector<BYTE> expected(w.size() * 4);
         memcpy(expected.data(), w.data(), expected.size());
-        EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message, expected);
+        EXPECT_EQ(socket.sent.back(), expected);
     }
     {
         // One tile: nothing goes out while it is "none"; then the wall place from the head.
@@ -373,7 +394,7 @@ TEST(SortedList, SendsTheMessageOfEachMode)
         SetMode(empty, IDC_SORTED_MODE1);
         empty.SetDlgItemInt(IDC_SORTED_NUMBER, 37, FALSE);
         empty.SendMessage(WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 1);
+        EXPECT_EQ((int)socket.sent.size(), 1);
         CDlgSortedList dlg;
         ASSERT_TRUE(dlg.Create(IDD_SORTED_LIST, NULL));
         SetMode(dlg, IDC_SORTED_MODE1);
@@ -383,8 +404,8 @@ TEST(SortedList, SendsTheMessageOfEachMode)
         EXPECT_FALSE(dlg.PickAt(beside)) << "mode 1 has one slot";
         PickInto(dlg, 0, 0x420);
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
-        ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 2);
-        EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message,
+        ASSERT_EQ((int)socket.sent.size(), 2);
+        EXPECT_EQ(socket.sent.back(),
                   Words({MSG_SET_ONE_TILE, 20, 2, 1, 37, 0x421, 33}));
     }
     {
@@ -395,7 +416,7 @@ TEST(SortedList, SendsTheMessageOfEachMode)
         PickInto(dlg, 4, 0x300);
         PickInto(dlg, 9, 0x080);
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
-        ASSERT_EQ(fixture.theme.frame.Count("SendToServer"), 3);
+        ASSERT_EQ((int)socket.sent.size(), 3);
         std::vector<DWORD> w(2 + 42, 0);
         w[0] = MSG_SET_MARKED_WALL;
         w[1] = 168;
@@ -405,9 +426,12 @@ TEST(SortedList, SendsTheMessageOfEachMode)
         w[24] = 27, w[25] = 8;
         std::vector<BYTE> expected(w.size() * 4);
         memcpy(expected.data(), w.data(), expected.size());
-        EXPECT_EQ(fixture.theme.frame.Last("SendToServer").message, expected);
+        EXPECT_EQ(socket.sent.back(), expected);
     }
+    EXPECT_EQ(fixture.theme.frame.Count("SendToServer"), 0);
     fixture.theme.frame.tableGame = NULL;
+    fixture.theme.frame.socket = NULL;
+    fixture.theme.frame.lookOn = FALSE;
 }
 
 TEST(SortedList, ANumberOutsideTheWallStaysOpenAndSendsNothing)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/Log.h"
+#include "net/MahJongSocket.h"
 #include "net/MessageHeader.h"
 #include "res/resource.h"
 #include "rules/TileCode.h"
@@ -262,7 +263,7 @@ void CDlgSortedList::OnOK()
         }
         body[1] = count;
     }
-    if (message[0] && services)
-        services->SendToServer(reinterpret_cast<const MessageHeader*>(message));
+    if (message[0] && services && services->GetSocket())
+        services->GetSocket()->SendPacket(reinterpret_cast<const MessageHeader*>(message), NULL, 0);
     CDialog::OnOK();
 }
