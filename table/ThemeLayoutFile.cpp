@@ -490,26 +490,13 @@ BOOL CGameTheme::LoadFont()
 {
     char path[MAX_PATH], name[MAX_PATH];
     snprintf(name, sizeof(name), "%s.thm", m_szThemeName);
-    CHMIniFile file;
-    if (FormatThemeFile(path, sizeof(path), name))
-        file.LoadFile(path);
+    if (!FormatThemeFile(path, sizeof(path), name))
+        snprintf(path, sizeof(path), ".\\%s", name);
     LOGFONTA lf;
     memset(&lf, 0, sizeof(lf));
-    file.GetString("Font", "FontName", "宋体", lf.lfFaceName, 32);
-    if (!lf.lfFaceName[0])
-        strcpy(lf.lfFaceName, "宋体");
-    int height = file.GetInt("Font", "FontHeight", 12);
-    int height2 = file.GetInt("Font", "FontHeight2", 14);
-    if (height <= 0 || height > 72)
-    {
-        g_Log.Log("【CGameTheme::LoadFont】FontHeight = %d is out of range; 12 is used", height);
-        height = 12;
-    }
-    if (height2 <= 0 || height2 > 72)
-    {
-        g_Log.Log("【CGameTheme::LoadFont】FontHeight2 = %d is out of range; 14 is used", height2);
-        height2 = 14;
-    }
+    GetPrivateProfileStringA("Font", "FontName", "宋体", lf.lfFaceName, 32, path);
+    int height = (int)GetPrivateProfileIntA("Font", "FontHeight", 12, path);
+    int height2 = (int)GetPrivateProfileIntA("Font", "FontHeight2", 14, path);
     int extra = m_bWin9x ? 4 : 0;
     DeleteFonts();
     lf.lfHeight = height + extra;

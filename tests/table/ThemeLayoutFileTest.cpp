@@ -47,6 +47,12 @@ int FontHeight(HFONT font)
     LOGFONTA lf;
     return GetObjectA(font, sizeof(lf), &lf) ? lf.lfHeight : -1;
 }
+
+std::string FontFace(HFONT font)
+{
+    LOGFONTA lf;
+    return GetObjectA(font, sizeof(lf), &lf) ? lf.lfFaceName : "?";
+}
 } // namespace
 
 TEST(ThemeLayoutFile, EachMissingKeyFailsWithItsLogLine)
@@ -176,6 +182,8 @@ TEST(ThemeLayoutFile, TimingsTakeTheirDefaultsAndRefuseBrokenValues)
     EXPECT_EQ(CGameTheme().GetCartoonTiming(CARTOON_KIND_COUNT).nInterval, 0);
 }
 
+// The heights are the file's as written: a negative one asks for the character height, a large
+// one for a large font.
 TEST(ThemeLayoutFile, FontsFollowTheFileAndTheOldSystemsLargerHeights)
 {
     ThemeWorkDir dir(std::vector<std::string>{});
@@ -184,14 +192,18 @@ TEST(ThemeLayoutFile, FontsFollowTheFileAndTheOldSystemsLargerHeights)
         BOOL win9x;
         const char* file;
         int normal, small, bold, bigBold;
+        const char* face;
     } cases[] = {
-        {FALSE, NULL, 12, 11, 14, 16},
-        {TRUE, NULL, 16, 15, 18, 20},
-        {FALSE, "[Font]\r\nFontHeight=13\r\nFontHeight2=15\r\n", 13, 11, 15, 16},
-        {FALSE, "[Font]\r\nFontHeight=100000\r\nFontHeight2=-4\r\n", 12, 11, 14, 16},
+        {FALSE, NULL, 12, 11, 14, 16, "宋体"},
+        {TRUE, NULL, 16, 15, 18, 20, "宋体"},
+        {FALSE, "[Font]\r\nFontHeight=13\r\nFontHeight2=15\r\nFontName=黑体\r\n", 13, 11, 15, 16,
+         "黑体"},
+        {FALSE, "[Font]\r\nFontHeight=-13\r\nFontHeight2=100\r\n", -13, 11, 100, 16, "宋体"},
+        {TRUE, "[Font]\r\nFontHeight=-13\r\nFontHeight2=0\r\nFontName=\r\n", -9, 15, 4, 20, ""},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.file ? c.file : "no file");
         DeleteFileA("default0.thm");
         if (c.file)
             dir.Write("default0.thm", c.file);
@@ -202,6 +214,7 @@ TEST(ThemeLayoutFile, FontsFollowTheFileAndTheOldSystemsLargerHeights)
         EXPECT_EQ(FontHeight(theme.m_hFontSmall), c.small);
         EXPECT_EQ(FontHeight(theme.m_hFontBold), c.bold);
         EXPECT_EQ(FontHeight(theme.m_hFontBigBold), c.bigBold);
+        EXPECT_EQ(FontFace(theme.m_hFont), c.face);
     }
 }
 
