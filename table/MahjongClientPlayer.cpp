@@ -877,28 +877,14 @@ void CMahjongClientPlayer::PaintSeat(HDC hdc)
             n = 2;
         }
         int top = v == 1 ? A.top - 12 : A.bottom + ((v == 0 || v == 2) ? 2 : 0);
-        // The names stay on the table: a side seat's in its strip between the frame's edge and
-        // the hand, the others' within the play area; a name longer than that ends in "...".
-        RECT box = theme->m_rcPlayArea;
-        if ((v == 0 || v == 2) && theme->m_rcSeatStrip[v].right > theme->m_rcSeatStrip[v].left)
-        {
-            box.left = theme->m_rcSeatStrip[v].left;
-            box.right = theme->m_rcSeatStrip[v].right;
-        }
-        if (box.right <= box.left)
-            box.left = 0, box.right = A.right + aw; // no layout yet
+        // Each line centred on the portrait, never left of the table's edge.
         for (int i = 0; i < n; ++i)
         {
             SIZE size = {0, 0};
             int len = (int)strlen(lines[i]);
             GetTextExtentPoint32A(hdc, lines[i], len, &size);
-            const int room = (int)(box.right - box.left);
-            const int w = std::min((int)size.cx, room);
-            int x = A.left + (aw - w) / 2;
-            x = std::max((int)box.left, std::min(x, (int)box.right - w));
-            RECT line = {x, top, x + w, top + size.cy};
-            DrawTextA(hdc, lines[i], len, &line,
-                      DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            int x = std::max(0, (int)(A.left + (aw - size.cx) / 2));
+            TextOutA(hdc, x, top, lines[i], len);
             top += size.cy;
         }
         SetTextColor(hdc, oldColour);

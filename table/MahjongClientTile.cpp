@@ -9,7 +9,6 @@
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"
-#include "table/TileSprites.h"
 
 namespace
 {
@@ -198,15 +197,13 @@ void CMahjongClientTile::Draw(HDC hdc)
         g_Log.Log("【CMahjongClientTile::Draw】view %d out of range", view);
         return;
     }
-    CTileSprites& sprites = CTileSprites::Instance();
     // Body.
     if (HBITMAP body = theme->m_hTileBody[view])
     {
         if (view == 3 && (IsHun() || !m_nEnabled))
         {
-            Gdiplus::Bitmap* grey = theme->m_pTileDisAble;
-            if (!sprites.DrawCell(hdc, m_nX, m_nY, m_nWidth, m_nHeight, grey, 0, 0,
-                                  ImageWidth(grey), ImageHeight(grey)))
+            Gdiplus::Graphics g(hdc);
+            if (!DrawImageStretched(&g, theme->m_pTileDisAble, m_nX, m_nY, m_nWidth, m_nHeight))
                 g_Log.Log(" theApp.Theme().m_pTileDisAble ");
         }
         else
@@ -218,7 +215,7 @@ void CMahjongClientTile::Draw(HDC hdc)
                     body = marked;
             }
             // Picture in the left half, its mask in the right half (white keeps the table).
-            sprites.DrawBody(hdc, m_nX, m_nY, m_nWidth, m_nHeight, body);
+            BlendBitmap(hdc, m_nX, m_nY, m_nWidth, m_nHeight, body, 0, 0, body, m_nWidth, 0);
         }
     }
     // Face.
@@ -231,8 +228,9 @@ void CMahjongClientTile::Draw(HDC hdc)
     const int cw = theme->m_sFaceCell[view].cx, ch = theme->m_sFaceCell[view].cy;
     const int dy = (view == 16 || view == 18) ? 1 : 2;
     const int yo = view == 3 ? theme->m_nFaceOffsetY : 0;
-    if (!sprites.DrawCell(hdc, m_nX + 2, m_nY + dy + yo, cw, ch, strip, column * (cw + 1),
-                          row * (ch + 1), cw, ch))
+    Gdiplus::Graphics g(hdc);
+    if (!DrawImagePart(&g, strip, m_nX + 2, m_nY + dy + yo, column * (cw + 1), row * (ch + 1), cw,
+                       ch))
         return;
     // Gain mark: from whom the tile was claimed.
     if (m_nMarkIndex == -1)
@@ -246,9 +244,9 @@ void CMahjongClientTile::Draw(HDC hdc)
     if (!marks)
         return;
     const int mw = ImageWidth(marks) / 4, mh = ImageHeight(marks);
-    sprites.DrawCell(hdc, m_nX + (m_nWidth - mw) / 2,
-                     m_nY + yo + (m_nHeight - theme->m_sTileSize[view].edge - mh) / 2, mw, mh,
-                     marks, m_nMarkIndex * mw, 0, mw, mh);
+    DrawImagePart(&g, marks, m_nX + (m_nWidth - mw) / 2,
+                  m_nY + yo + (m_nHeight - theme->m_sTileSize[view].edge - mh) / 2,
+                  m_nMarkIndex * mw, 0, mw, mh);
 }
 
 void CMahjongClientTile::DrawSmall(HDC hdc)

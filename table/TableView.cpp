@@ -11,7 +11,6 @@
 #include "table/GameTheme.h"
 #include "table/ImageDraw.h"
 #include "table/TableGame.h"
-#include "table/TileSprites.h"
 
 namespace
 {
@@ -100,9 +99,6 @@ void CTableView::Flip()
 
 void CTableView::DrawBackground(HDC hdc, const RECT* view, const RECT* clip)
 {
-    // A whole-table redraw follows every change of the theme's pictures: the tile sprites made
-    // from the old ones go.
-    CTileSprites::Instance().Clear();
     PaintTable(hdc, view);
     ITableGame* game = Game();
     CGameTheme* theme = Theme();

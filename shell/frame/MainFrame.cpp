@@ -21,7 +21,6 @@
 #include "table/AvartNull.h"
 #include "table/CtrlTimer.h"
 #include "table/MeldChoice.h"
-#include "table/TileSprites.h"
 #include "windows/AvatarWnd.h"
 #include "windows/DlgMultipleScore.h"
 #include "windows/DlgWinFail.h"
@@ -138,8 +137,6 @@ CMainFrame::~CMainFrame()
         delete m_pGame;
         m_pGame = NULL;
     }
-    // The tiles' prepared pictures are GDI+ pictures: they go while GDI+ still runs.
-    CTileSprites::Instance().Clear();
     DestroyChildren();
     DestroyOptionPopup();
     for (CMeldChoice*& choice : m_pMeldChoice)

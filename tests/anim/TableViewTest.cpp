@@ -3,6 +3,10 @@
 // and values from game messages that do not fit.
 #include "TableHarness.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -228,6 +232,123 @@ TEST(Seat, StatusNameShadeAndFaceCounts)
 
 namespace
 {
+
+// A tile's body is blended into the table by its mask (the body's right half) with the blend
+// routine's shift by 8: a black mask gives 255/256 of the picture, a white one 255/256 of the
+// table, a grey one the mix.
+TEST(TileDraw, BodyBlendsByItsMaskWithAShiftBy8)
+{
+    Harness h;
+    h.StartGame();
+    h.CreateSurface();
+    const int view = 16;
+    const int w = h.theme.m_sTileSize[view].cx, ht = h.theme.m_sTileSize[view].cy;
+    ASSERT_GE(w, 9);
+    // The picture white; the mask black, grey (128) and white by thirds of the width.
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP body = CreateCompatibleBitmap(screen, 2 * w, ht);
+    ReleaseDC(NULL, screen);
+    HGDIOBJ old = SelectObject(mem, body);
+    const COLORREF masks[3] = {RGB(0, 0, 0), RGB(128, 128, 128), RGB(255, 255, 255)};
+    RECT r = {0, 0, w, ht};
+    FillRect(mem, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    for (int k = 0; k < 3; ++k)
+    {
+        RECT part = {w + k * w / 3, 0, w + (k + 1) * w / 3, ht};
+        HBRUSH brush = CreateSolidBrush(masks[k]);
+        FillRect(mem, &part, brush);
+        DeleteObject(brush);
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    HBITMAP savedBody = h.theme.m_hTileBody[view];
+    Gdiplus::Bitmap* savedFace = h.theme.m_pTileFace[view];
+    h.theme.m_hTileBody[view] = body;
+    h.theme.m_pTileFace[view] = nullptr;
+    HDC dc = h.view.GetBackDC();
+    RECT all = {0, 0, 200, 200};
+    HBRUSH table = CreateSolidBrush(RGB(100, 100, 100));
+    FillRect(dc, &all, table);
+    DeleteObject(table);
+    CMahjongClientTile tile(nullptr);
+    tile.SetView(view);
+    tile.SetCode(0x011);
+    tile.SetPos(50, 50);
+    tile.Draw(dc);
+    // (255 x (255 - m) + 100 x m) >> 8 for m = 0, 128, 255.
+    const int expected[3] = {254, 176, 99};
+    for (int k = 0; k < 3; ++k)
+    {
+        COLORREF c = GetPixel(dc, 50 + k * w / 3 + 1, 50 + ht / 2);
+        EXPECT_EQ(expected[k], GetRValue(c)) << "mask " << GetRValue(masks[k]);
+        EXPECT_EQ(expected[k], GetBValue(c)) << "mask " << GetRValue(masks[k]);
+    }
+    h.theme.m_hTileBody[view] = savedBody;
+    h.theme.m_pTileFace[view] = savedFace;
+    DeleteObject(body);
+}
+
+// A taken seat's name lines are centred on its portrait, whatever the table's play area, and
+// start no further left than the table's edge; a long name is drawn whole.
+TEST(Seat, NamesCentredOnThePortraitNeverLeftOfTheEdge)
+{
+    struct Row
+    {
+        int view;
+        RECT portrait;
+        int band; // the first line's top
+        bool atEdge;
+    };
+    const Row rows[] = {
+        {1, {400, 100, 440, 140}, 88, false}, // one line, 12 above the portrait
+        {0, {2, 300, 42, 340}, 342, true},    // "[name]" 2 below; centred it would start left of 0
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.view);
+        Harness h;
+        h.StartGame();
+        h.CreateSurface();
+        h.frame.settings.SkinBack = 0;
+        CMahjongClientPlayer* seat = nullptr;
+        for (int c = 0; c < 4; ++c)
+            if (h.game.Seat(c)->GetView() == r.view)
+                seat = h.game.Seat(c);
+        ASSERT_NE(nullptr, seat);
+        h.theme.m_rcAvatar[r.view] = r.portrait;
+        SetRect(&h.theme.m_rcPlayArea, 100, 0, 120, 700); // narrower than every name
+        SetRectEmpty(&h.theme.m_rcSeatStrip[r.view]);
+        seat->m_nSeatTaken = 1;
+        seat->m_nSeatWind = -1;
+        strcpy(seat->m_szName, "一二三四五六七八九");
+        strcpy(seat->m_szSecondName, "东风");
+        HDC dc = h.view.GetBackDC();
+        RECT all = {0, 0, h.width, h.height};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        seat->PaintSeat(dc);
+        const char* line = r.view == 1 ? "东风[一二三四五六七八九]" : "[一二三四五六七八九]";
+        HGDIOBJ old = SelectObject(dc, h.theme.m_hFont);
+        SIZE size;
+        GetTextExtentPoint32A(dc, line, (int)strlen(line), &size);
+        SelectObject(dc, old);
+        int left = h.width, right = -1;
+        for (int y = r.band; y < r.band + size.cy; ++y)
+            for (int x = 0; x < 700; ++x)
+            {
+                COLORREF c = GetPixel(dc, x, y);
+                if (GetRValue(c) > 80 || GetGValue(c) > 80 || GetBValue(c) > 80)
+                    left = std::min(left, x), right = std::max(right, x);
+            }
+        ASSERT_GE(right, 0) << "no name drawn";
+        const int centre = (r.portrait.left + r.portrait.right) / 2;
+        const int expectedLeft = std::max(0, centre - (int)size.cx / 2);
+        EXPECT_NEAR(expectedLeft, left, 3);
+        EXPECT_NEAR(expectedLeft + size.cx, right, 4) << "the name is drawn whole";
+        if (r.atEdge)
+            EXPECT_LE(left, 2);
+    }
+}
 
 TEST(Seat, EmptySeatWidgetsFollowTheAvatarsAndAreOnlyPosted)
 {
