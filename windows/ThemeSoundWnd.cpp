@@ -81,21 +81,7 @@ int CThemeSoundWnd::OnCreate(LPCREATESTRUCT cs)
     SIZE wnd = BitmapSize(theme->m_hThemeSoundWnd);
     m_nWidth = wnd.cx;
     m_nHeight = wnd.cy;
-    // A row is as high as the line picture; a picture lower than a line of text (a divider)
-    // gives rows of the selection picture's or the text's height instead.
     m_nLineHeight = BitmapSize(theme->m_hThemeSoundLine[0]).cy;
-    {
-        HDC probe = ::GetDC(NULL);
-        HGDIOBJ oldFont = SelectObject(probe, theme->m_hFont ? (HGDIOBJ)theme->m_hFont
-                                                             : GetStockObject(DEFAULT_GUI_FONT));
-        SIZE text = {};
-        GetTextExtentPoint32A(probe, "Ag", 2, &text);
-        SelectObject(probe, oldFont);
-        ::ReleaseDC(NULL, probe);
-        if (m_nLineHeight < text.cy + 4)
-            m_nLineHeight =
-                std::max((int)BitmapSize(theme->m_hThemeSoundSelect).cy, (int)text.cy + 6);
-    }
     const RECT& inner = theme->m_sThemeSound.m_rcInnerWnd;
     m_nLineWidth = inner.right - inner.left;
     if (m_nLineHeight <= 0 || m_nWidth <= 0 || m_nHeight <= 0)
@@ -109,15 +95,14 @@ int CThemeSoundWnd::OnCreate(LPCREATESTRUCT cs)
         return -1;
     SetBkMode(m_image.dc, TRANSPARENT);
     SetTextColor(m_image.dc, TextColour());
-    m_hOldFont = SelectObject(m_image.dc, theme->m_hFont ? (HGDIOBJ)theme->m_hFont
-                                                         : GetStockObject(DEFAULT_GUI_FONT));
+    m_hOldFont = SelectObject(m_image.dc, theme->m_hFont);
 
     m_book.Load(SoundThemeFile(0));
 
-    m_nPageLines = std::max(1, (int)(inner.bottom - inner.top) / m_nLineHeight);
+    m_nPageLines = (inner.bottom - inner.top) / m_nLineHeight;
     m_pScroll = new CSkinScrollBar(TRUE);
     m_pScroll->Create(this, theme->m_sThemeSound.m_rcScrollBar, kScrollId);
-    m_pScroll->SetScrollSize(m_nPageLines, std::max(1, m_book.GetCount()));
+    m_pScroll->SetScrollSize(m_nPageLines, m_book.GetCount());
 
     {
         CAnimTableLock hold(FrameAnimTable());
@@ -204,8 +189,6 @@ void CThemeSoundWnd::ShowBelowButton()
         m_nPage = 0;
         SelectPage(PHRASE_PAGE_HISTORY);
     }
-    else
-        DrawList(); // no line under the pointer any more (the last pick's is still drawn)
     Place();
     SetWindowPos(NULL, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -259,11 +242,11 @@ void CThemeSoundWnd::SelectPage(UINT page)
         }
     m_shown = m_book.PageIds(page);
     if (m_pScroll)
-        m_pScroll->SetScrollSize(m_nPageLines, std::max(1, (int)m_shown.size()));
+        m_pScroll->SetScrollSize(m_nPageLines, (int)m_shown.size());
     m_nHover = -1;
     DrawList();
     if (m_hWnd)
-        RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void CThemeSoundWnd::DrawList()
@@ -274,54 +257,29 @@ void CThemeSoundWnd::DrawList()
     const RECT& inner = theme->m_sThemeSound.m_rcInnerWnd;
     const RECT& select = theme->m_sThemeSound.m_rcSelect;
     int index = GetScrollPos();
-    CAnimTableLock hold(FrameAnimTable());
-    // The window picture first, so that a picture without a see-through list area still
-    // frames the list; it is laid over again outside the list at the end.
-    theme->BltBitmap(m_image.dc, 0, 0, m_nWidth, m_nHeight, theme->m_hThemeSoundWnd, 0, 0, SRCCOPY);
     for (int y = inner.top; y < inner.bottom + 20; y += m_nLineHeight, ++index)
     {
-        HBITMAP line = theme->m_hThemeSoundLine[index % 2];
-        if (line)
+        if (HBITMAP line = theme->m_hThemeSoundLine[index % 2])
         {
             HGDIOBJ old = SelectObject(m_hLineDC, line);
-            SIZE ls = BitmapSize(line);
-            BitBlt(m_image.dc, inner.left, y, m_nLineWidth, std::min((int)ls.cy, m_nLineHeight),
-                   m_hLineDC, 0, 0, SRCCOPY);
+            BitBlt(m_image.dc, inner.left, y, m_nLineWidth, m_nLineHeight, m_hLineDC, 0, 0, SRCCOPY);
             SelectObject(m_hLineDC, old);
         }
-        if (index < (int)m_shown.size())
+        if (index >= (int)m_shown.size())
+            continue;
+        if (index == m_nHover && theme->m_hThemeSoundSelect)
         {
-            if (index == m_nHover && theme->m_hThemeSoundSelect)
-            {
-                // The selection picture at the layout's selection rectangle within the row,
-                // kept inside the row.
-                int sy = std::min((int)select.top, 0) + y;
-                int sh = std::min((int)(select.bottom - select.top), m_nLineHeight);
-                HGDIOBJ old = SelectObject(m_hLineDC, theme->m_hThemeSoundSelect);
-                BitBlt(m_image.dc, inner.left, sy + 1,
-                       std::min((int)(select.right - select.left), m_nLineWidth), sh - 1, m_hLineDC,
-                       0, 0, SRCCOPY);
-                SelectObject(m_hLineDC, old);
-            }
-            std::string text = m_book.GetText(m_shown[index]);
-            RECT r = {select.right + inner.left + 10, y + 20, inner.right, y + m_nLineHeight - 20};
-            // A selection rectangle as wide as the row leaves the text the whole row.
-            if (r.left > inner.right - 24)
-                r.left = inner.left + 6;
-            if (r.bottom <= r.top)
-            {
-                r.top = y;
-                r.bottom = y + m_nLineHeight;
-            }
-            DrawTextA(m_image.dc, text.c_str(), (int)text.size(), &r,
-                      DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+            HGDIOBJ old = SelectObject(m_hLineDC, theme->m_hThemeSoundSelect);
+            BitBlt(m_image.dc, inner.left + select.left, y + select.top, select.right - select.left,
+                   select.bottom - select.top, m_hLineDC, 0, 0, SRCCOPY);
+            SelectObject(m_hLineDC, old);
         }
+        std::string text = m_book.GetText(m_shown[index]);
+        RECT r = {select.right + inner.left + 10, y + 20, inner.right, y + m_nLineHeight - 20};
+        DrawTextA(m_image.dc, text.c_str(), (int)text.size(), &r, DT_SINGLELINE | DT_VCENTER);
     }
-    int saved = SaveDC(m_image.dc);
-    ExcludeClipRect(m_image.dc, inner.left, inner.top, inner.right, inner.bottom);
     theme->TransparentBltBitmap(m_image.dc, 0, 0, m_nWidth, m_nHeight, theme->m_hThemeSoundWnd, 0,
                                 0, kMagenta);
-    RestoreDC(m_image.dc, saved);
 }
 
 void CThemeSoundWnd::OnPaint()
@@ -382,9 +340,7 @@ BOOL CThemeSoundWnd::OnMouseWheel(UINT, short delta, CPoint)
         return TRUE;
     int notches = delta / WHEEL_DELTA;
     int step = m_nPage == PHRASE_PAGE_ALL ? 3 : 1;
-    int maxPos = std::max(0, (int)m_shown.size() - m_nPageLines);
-    int pos = std::min(maxPos, std::max(0, GetScrollPos() - notches * step));
-    m_pScroll->SetPos(pos, TRUE);
+    m_pScroll->SetPos(GetScrollPos() - notches * step, TRUE); // kept within the range
     DrawList();
     Invalidate(FALSE);
     return TRUE;
@@ -397,12 +353,12 @@ LRESULT CThemeSoundWnd::OnScrollPos(WPARAM, LPARAM)
     return 0;
 }
 
-void CThemeSoundWnd::SendPhrase(int id)
+BOOL CThemeSoundWnd::SendPhrase(int id)
 {
     IFrameServices* frame = GetFrameServices();
     ITableGame* game = frame ? frame->GetTableGame() : NULL;
     if (!game)
-        return;
+        return FALSE;
     int chair = game->GetLocalChair();
     int wordA = 0;
     CMahJongObj* model = game->GetModel();
@@ -411,6 +367,7 @@ void CThemeSoundWnd::SendPhrase(int id)
         wordA = player->m_nUserWordA;
     SeatEffectMessage message = BuildSeatEffectMessage(chair, g_LaunchInfo.userName, wordA, id);
     frame->SendToServer((const MessageHeader*)&message);
+    return TRUE;
 }
 
 void CThemeSoundWnd::OnLButtonDown(UINT, CPoint point)
@@ -419,10 +376,8 @@ void CThemeSoundWnd::OnLButtonDown(UINT, CPoint point)
     if (index >= 0)
     {
         int id = m_shown[index];
-        SendPhrase(id);
-        m_book.AddToHistory(id);
-        if (m_nPage == PHRASE_PAGE_HISTORY)
-            m_shown = m_book.PageIds(m_nPage);
+        if (SendPhrase(id))
+            m_book.AddToHistory(id);
     }
     Hide();
 }

@@ -60,7 +60,7 @@ protected:
 
 private:
     void DrawList();
-    void SendPhrase(int id);
+    BOOL SendPhrase(int id); // FALSE: no game, nothing sent
     void ApplyButtonSkins(CGameTheme* theme);
     COLORREF TextColour() const;
 

@@ -134,10 +134,13 @@ TEST_F(PhraseWindowTest, PagesPhraseMessageAndHistoryAcrossARestart)
         wnd.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)(2 * WHEEL_DELTA)), 0);
         EXPECT_EQ(wnd.GetScrollPos(), 0);
 
-        // Without a client game a click sends nothing and only hides the window.
+        // Without a client game a click sends nothing and only hides the window: the history
+        // stays as it was.
+        const std::vector<int> history = wnd.GetBook().GetHistory();
         wnd.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(LinePoint(wnd, 0).x, LinePoint(wnd, 0).y));
         EXPECT_EQ(fixture.frame.Count("SendToServer"), 0);
         EXPECT_FALSE(wnd.IsWindowVisible());
+        EXPECT_EQ(history, wnd.GetBook().GetHistory());
 
         // With one, the phrase goes out as 0xB020 and into the history.
         fixture.frame.tableGame = &game;
@@ -169,6 +172,104 @@ TEST_F(PhraseWindowTest, PagesPhraseMessageAndHistoryAcrossARestart)
     EXPECT_EQ(again.GetBook().GetHistory().size(), 4u);
     EXPECT_EQ(again.GetBook().GetHistory()[0], 10005);
     again.DestroyWindow();
+}
+
+namespace
+{
+bool NearColour(COLORREF a, COLORREF b)
+{
+    return abs(GetRValue(a) - GetRValue(b)) <= 8 && abs(GetGValue(a) - GetGValue(b)) <= 8 &&
+           abs(GetBValue(a) - GetBValue(b)) <= 8;
+}
+
+HBITMAP SolidBitmap(int w, int h, COLORREF colour)
+{
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, b);
+    RECT r = {0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+    return b;
+}
+
+// A copy of a bitmap with a small square of one colour painted at (x, y).
+HBITMAP MarkedCopy(HBITMAP from, int x, int y, COLORREF colour)
+{
+    SIZE size = BitmapSize(from);
+    HDC screen = GetDC(NULL);
+    HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
+    HBITMAP b = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    HGDIOBJ o1 = SelectObject(src, from), o2 = SelectObject(dst, b);
+    BitBlt(dst, 0, 0, size.cx, size.cy, src, 0, 0, SRCCOPY);
+    RECT r = {x, y, x + 4, y + 4};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dst, &r, brush);
+    DeleteObject(brush);
+    SelectObject(src, o1);
+    SelectObject(dst, o2);
+    DeleteDC(src);
+    DeleteDC(dst);
+    ReleaseDC(NULL, screen);
+    return b;
+}
+} // namespace
+
+// The list as the layout draws it: a row as high as the line picture, the picture under the
+// pointer at the layout's selection rectangle within its row, and the window picture laid
+// over everything last (its magenta list area lets the lines show; what it paints inside the
+// list area stays on top).
+TEST_F(PhraseWindowTest, ListRowsSelectionAndWindowPictureFollowTheLayout)
+{
+    CGameTheme& t = fixture.theme;
+    const RECT inner = t.m_sThemeSound.m_rcInnerWnd;
+    const RECT select = t.m_sThemeSound.m_rcSelect;
+    {
+        // A line picture lower than the text still makes the rows.
+        HBITMAP saved[2] = {t.m_hThemeSoundLine[0], t.m_hThemeSoundLine[1]};
+        HBITMAP low[2] = {SolidBitmap(200, 10, RGB(40, 40, 40)), SolidBitmap(200, 10, RGB(60, 60, 60))};
+        t.m_hThemeSoundLine[0] = low[0];
+        t.m_hThemeSoundLine[1] = low[1];
+        CThemeSoundWnd wnd;
+        Create(wnd);
+        EXPECT_EQ(10, wnd.GetLineHeight());
+        EXPECT_EQ((inner.bottom - inner.top) / 10, wnd.GetPageLines());
+        wnd.DestroyWindow();
+        t.m_hThemeSoundLine[0] = saved[0];
+        t.m_hThemeSoundLine[1] = saved[1];
+        DeleteObject(low[0]);
+        DeleteObject(low[1]);
+    }
+    const int lh = BitmapSize(t.m_hThemeSoundLine[0]).cy;
+    HBITMAP savedWnd = t.m_hThemeSoundWnd;
+    HBITMAP marked = MarkedCopy(savedWnd, inner.left + 100, inner.top + 2, RGB(0, 0, 255));
+    t.m_hThemeSoundWnd = marked;
+    {
+        CThemeSoundWnd wnd;
+        Create(wnd);
+        ASSERT_EQ(lh, wnd.GetLineHeight());
+        wnd.ShowBelowButton();
+        wnd.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(LinePoint(wnd, 1).x, LinePoint(wnd, 1).y));
+        ASSERT_EQ(1, wnd.GetHover());
+        screenlook::Shot shot = screenlook::TakeShot(wnd.m_hWnd);
+        ASSERT_FALSE(shot.Empty());
+        // The mark of the window picture inside the list area, over the first line.
+        EXPECT_EQ(RGB(0, 0, 255), shot.At(inner.left + 101, inner.top + 3));
+        // The selection picture (a red square with a gold arrow) at the selection rectangle
+        // of the second row; the first row has none.
+        const int sx = inner.left + select.left, sy = inner.top + lh + select.top;
+        EXPECT_TRUE(NearColour(shot.At(sx + 2, sy + 2), RGB(120, 40, 28)));
+        EXPECT_TRUE(NearColour(shot.At(sx + 9, sy + 10), RGB(255, 216, 120)));
+        EXPECT_FALSE(NearColour(shot.At(sx + 2, sy + 2 - lh), RGB(120, 40, 28)));
+        wnd.DestroyWindow();
+    }
+    t.m_hThemeSoundWnd = savedWnd;
+    DeleteObject(marked);
 }
 
 TEST(SoundSettingsDialog, ControlsShowAndStoreTheSettings)

@@ -724,12 +724,21 @@ def make_theme(out, idx):
     # its frames carry a clear band below the button, so that the button sits inside the
     # panel's rim instead of over it.
     Bm("OKBtn.bmp", clear_band_below(button_frames(80, 30, "确定", 4), 10))
-    Bm("ThemeSoundWnd.bmp", rounded_panel(220, 260, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题"))
+    # The phrase chooser: the window picture is laid over the list last, so its list area
+    # (rcInnerWnd of [lThemeSoundWnd]) is magenta and the lines show through it. A line is 52
+    # high: its text stands in the band 20 below its top to 20 above its bottom; the picture
+    # under the pointer marks the line at rcSelect, left of the text.
+    panel = rounded_panel(220, 306, (60, 40, 24), (36, 22, 12), (214, 168, 80), 12, "音效主题")
+    ImageDraw.Draw(panel).rectangle((8, 36, 199, 243), fill=(0, 0, 0, 0))
+    Bm("ThemeSoundWnd.bmp", panel)
     for i in range(2):
-        Bm("ThemeSoundLine%02d.bmp" % (i + 1), Image.new("RGBA", (200, 2), (214, 168, 80, 255) if i == 0 else (120, 90, 40, 255)), magenta=False)
-    # The line under the pointer: dark red in a gold rim, on which every felt's list text reads.
-    sel = Image.new("RGBA", (200, 22), (120, 40, 28, 255))
-    ImageDraw.Draw(sel).rectangle((0, 0, 199, 21), outline=(214, 168, 80, 255))
+        line = Image.new("RGBA", (200, 52), (58, 40, 26, 255) if i == 0 else (74, 52, 32, 255))
+        ImageDraw.Draw(line).line((0, 51, 199, 51), fill=(150, 112, 56, 255))
+        Bm("ThemeSoundLine%02d.bmp" % (i + 1), line, magenta=False)
+    sel = Image.new("RGBA", (20, 20), (120, 40, 28, 255))
+    sd = ImageDraw.Draw(sel)
+    sd.rectangle((0, 0, 19, 19), outline=(214, 168, 80, 255))
+    sd.polygon(((6, 4), (15, 10), (6, 16)), fill=(255, 216, 120, 255))
     Bm("ThemeSoundSelect.bmp", sel, magenta=False)
     for i in range(2):
         Bm("ThemeSoundTip%02d.bmp" % (i + 1), rounded_panel(160, 40, *DARK_PANEL, 8))
@@ -1135,26 +1144,26 @@ ptWinTile=470,108
 rcWinMode=24,104,540,144
 
 [lThemeSoundWnd]
-; The phrase chooser (220 x 260, 130 pixels further left on a small table) opens over the right
+; The phrase chooser (220 x 306, 130 pixels further left on a small table) opens over the right
 ; of the table above the control buttons, clear of the player's hand at every size. A seat's
 ; effect (ThemeSoundTip, 160 x 40) stands inside the table beside its portrait: right of the
 ; left seat's hand and melds, under the top portrait, left of the right seat's hand, and above
 ; the local portrait clear of the melds; every point follows its portrait's place.
-ptWnd=920,230
+ptWnd=920,180
 ptTip0=194,310
 ptTip1=488,112
 ptTip2=682,310
 ptTip3=492,441
-rcInnerWnd=8,36,200,196
+rcInnerWnd=8,36,200,244
 rcTipWnd=0,0,160,40
-rcSelect=10,40,198,62
-rcScrollBar=203,36,220,196
-ptBtn0=10,200
-ptBtn1=80,200
-ptBtn2=150,200
-ptBtn3=10,228
-ptBtn4=80,228
-ptBtn5=150,228
+rcSelect=6,16,26,36
+rcScrollBar=203,36,220,244
+ptBtn0=10,248
+ptBtn1=80,248
+ptBtn2=150,248
+ptBtn3=10,276
+ptBtn4=80,276
+ptBtn5=150,276
 ptBtn6=10,8
 
 [lScoreWnd]
