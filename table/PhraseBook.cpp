@@ -34,7 +34,7 @@ int CPhraseBook::Load(const std::string& themeFile)
             break;
         m_phrases.push_back({id, type});
     }
-    std::stable_sort(m_phrases.begin(), m_phrases.end(),
+    std::sort(m_phrases.begin(), m_phrases.end(),
                      [](const PhraseRecord& a, const PhraseRecord& b) { return a.type < b.type; });
     return (int)m_phrases.size();
 }
@@ -97,8 +97,7 @@ void CPhraseBook::LoadHistory(const char* text)
         p = ParseNextNumber(p, &id);
         if (id == 0)
             break;
-        if (Exists(id) && (int)m_history.size() < PHRASE_HISTORY_MAX &&
-            std::find(m_history.begin(), m_history.end(), id) == m_history.end())
+        if (Exists(id))
             m_history.push_back(id);
     }
 }

@@ -72,6 +72,9 @@ TEST(PhraseBook, StoredHistoryRestoredInOrderWithoutGonePhrases)
     EXPECT_EQ(book.SaveHistory(), "10005,10002,10003,");
     book.LoadHistory("10004 10001,");
     EXPECT_EQ(book.GetHistory(), (std::vector<int>{10004, 10001}));
+    // Every number whose phrase is there is taken as it stands, a repeated one too.
+    book.LoadHistory("10002,10002,10001,");
+    EXPECT_EQ(book.GetHistory(), (std::vector<int>{10002, 10002, 10001}));
 }
 
 TEST(PhraseBook, SeatEffectMessageBytes)
