@@ -258,7 +258,7 @@ int CDialog::RunModalLoop()
     MSG msg;
     while (m_bContinueModal)
     {
-        while (bIdle && !::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE))
+        while (bIdle && !AfxWaitPeek(&msg))
         {
             if (!bShown)
             {
@@ -276,7 +276,7 @@ int CDialog::RunModalLoop()
         }
         if (!m_bContinueModal)
             break;
-        if (!::GetMessage(&msg, NULL, 0, 0))
+        if (!AfxWaitGet(&msg))
         {
             // WM_QUIT ends the dialog and goes on to the outer loop.
             ::PostQuitMessage(static_cast<int>(msg.wParam));

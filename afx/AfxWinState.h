@@ -54,6 +54,20 @@ struct AFX_THREAD_STATE
     // Procedures of windows whose object let go while another subclasser stayed on top of us.
     std::unordered_map<HWND, WNDPROC> m_orphanProcs;
     AFX_MSG_FRAME* m_pMsgFrame = nullptr;
+    // While a loop of ours waits for the next message (AfxMessageWait): the frame it waits in.
+    // What reaches a window then, with no handler of ours in between, comes from the window
+    // system (or another thread), not from the program's own calls.
+    AFX_MSG_FRAME* m_pWaitFrame = nullptr;
+    bool m_bWaiting = false;
+    // The place the program gave each window it keeps in place (AfxKeepPlace.cpp).
+    struct KeptPlace
+    {
+        RECT rect;
+        bool known;
+        bool moving;   // a move or size loop of the user's runs
+        DWORD movedAt; // when the user's last one ended (0: none)
+    };
+    std::unordered_map<HWND, KeptPlace> m_keptPlaces;
     CWinThread* m_pThread = nullptr;
     // The exit code of a quit asked for by AfxPostQuitMessage and not yet taken by the loop.
     int m_nQuitCode = 0;
@@ -61,6 +75,36 @@ struct AFX_THREAD_STATE
 };
 
 AFX_THREAD_STATE* AfxGetThreadState();
+
+// Around a loop's GetMessage or PeekMessage: the messages that reach windows meanwhile, with
+// no handler of ours between, are the window system's.
+struct AfxMessageWait
+{
+    AFX_THREAD_STATE* st;
+    AFX_MSG_FRAME* prevFrame;
+    bool prevWaiting;
+    AfxMessageWait() : st(AfxGetThreadState())
+    {
+        prevFrame = st->m_pWaitFrame;
+        prevWaiting = st->m_bWaiting;
+        st->m_pWaitFrame = st->m_pMsgFrame;
+        st->m_bWaiting = true;
+    }
+    ~AfxMessageWait()
+    {
+        st->m_pWaitFrame = prevFrame;
+        st->m_bWaiting = prevWaiting;
+    }
+};
+
+// A loop's look at its queue (PeekMessage, PM_NOREMOVE) and its GetMessage, as such waits.
+BOOL AfxWaitPeek(MSG* msg);
+BOOL AfxWaitGet(MSG* msg);
+
+// Keeps the windows another window owns (dialogs and pop-ups) where the program put them:
+// called with each message of a window, fromSystem when the window system sent it while a loop
+// waited (AfxKeepPlace.cpp).
+void AfxKeepPlace(HWND hWnd, UINT message, bool fromSystem);
 
 // Frees the temporary CWnd, CDC and CGdiObject objects of this thread (never their handles).
 void AfxDeleteTempMaps();

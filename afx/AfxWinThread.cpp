@@ -91,9 +91,21 @@ BOOL AfxPreTranslateMessage(MSG* pMsg)
     return CWnd::WalkPreTranslateTree(NULL, pMsg);
 }
 
+BOOL AfxWaitPeek(MSG* msg)
+{
+    AfxMessageWait wait;
+    return ::PeekMessage(msg, NULL, 0, 0, PM_NOREMOVE);
+}
+
+BOOL AfxWaitGet(MSG* msg)
+{
+    AfxMessageWait wait;
+    return ::GetMessage(msg, NULL, 0, 0);
+}
+
 BOOL CWinThread::PumpMessage()
 {
-    if (!::GetMessage(&m_msgCur, NULL, 0, 0))
+    if (!AfxWaitGet(&m_msgCur))
         return FALSE;
     if (!PreTranslateMessage(&m_msgCur))
     {
@@ -109,7 +121,7 @@ int CWinThread::Run()
     LONG lIdleCount = 0;
     for (;;)
     {
-        while (bIdle && !::PeekMessage(&m_msgCur, NULL, 0, 0, PM_NOREMOVE))
+        while (bIdle && !AfxWaitPeek(&m_msgCur))
         {
             if (!OnIdle(lIdleCount++))
                 bIdle = false;
@@ -126,7 +138,7 @@ int CWinThread::Run()
                 bIdle = true;
                 lIdleCount = 0;
             }
-        } while (::PeekMessage(&m_msgCur, NULL, 0, 0, PM_NOREMOVE));
+        } while (AfxWaitPeek(&m_msgCur));
     }
 }
 

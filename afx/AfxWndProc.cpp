@@ -33,6 +33,7 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     LRESULT lResult = 0;
+    const bool fromSystem = st->m_bWaiting && st->m_pMsgFrame == st->m_pWaitFrame;
     ++pWnd->m_nMsgDepth;
     {
         MsgScope scope(st, hWnd, message, wParam, lParam);
@@ -59,6 +60,7 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARA
         if (message == WM_NCDESTROY && pWnd->m_hWnd == hWnd)
             pWnd->NcDestroyed();
     }
+    AfxKeepPlace(hWnd, message, fromSystem);
     if (--pWnd->m_nMsgDepth == 0 && pWnd->m_bPostNcDestroy)
     {
         pWnd->m_bPostNcDestroy = false;
