@@ -13,6 +13,7 @@
 #include "table/AvartNull.h"
 #include "table/BalloonWnd.h"
 #include "table/CtrlTimer.h"
+#include "windows/dialogs/SmallTableDialogs.h"
 #include "table/GameTheme.h"
 #include "table/MahjongClient.h"
 #include "table/MeldChoice.h"
@@ -272,6 +273,9 @@ void CMainFrame::LayoutChildren()
     // An open felt chooser stays under its button.
     if (m_pSkinStyle && ::IsWindow(m_pSkinStyle->m_hWnd))
         m_pSkinStyle->Place();
+    // The ready options stay beside the ready button.
+    if (m_pOptionPopup && ::IsWindow(m_pOptionPopup->m_hWnd) && m_pOptionPopup->IsWindowVisible())
+        m_pOptionPopup->Place();
     KeepScoreWindowOnTheTable();
     m_szChildrenLaidOut = CSize(theme->m_nWindowWidth, theme->m_nWindowHeight);
     BringPopupsForward();
@@ -309,8 +313,8 @@ void CMainFrame::BringPopupsForward()
     // first, from the lowest of the window list up). Not the window list's order: raising the
     // table (a restore) puts the windows it owns back above it in an order of the system's
     // own, and the score window came over the phrase chooser opened after it.
-    CWnd* popups[] = {m_pResultWnd,     m_pScoreWnd,      m_pHelpWnd,
-                      m_pMultipleScore, m_pThemeSoundWnd, m_pSkinStyle};
+    CWnd* popups[] = {m_pResultWnd,     m_pScoreWnd,      m_pHelpWnd,      m_pMultipleScore,
+                      m_pThemeSoundWnd, m_pSkinStyle,     m_pOptionPopup};
     auto raised = [&](HWND w)
     { return std::find(m_popupsRaised.begin(), m_popupsRaised.end(), w) != m_popupsRaised.end(); };
     std::vector<CWnd*> order;

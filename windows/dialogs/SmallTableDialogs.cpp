@@ -319,15 +319,8 @@ void CDlgOptionPopup::Popup(LPCSTR text, BOOL withLabel)
         if (label.LoadString(IDS_OPTION_READY_LABEL))
             SetDlgItemText(IDC_OPTION_READY, label);
     }
+    Place();
     CGameTheme* theme = FrameTheme();
-    if (theme && main)
-    {
-        // The ready button (skin button 3) is the pop-up's anchor.
-        POINT at = {theme->m_rcMainButton[3].left - OFFSET_X,
-                    theme->m_rcMainButton[3].top - OFFSET_Y};
-        ::ClientToScreen(main, &at);
-        SetWindowPos(NULL, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
     CheckDlgButton(IDC_OPTION_AUTO, BST_UNCHECKED);
     CheckDlgButton(IDC_OPTION_READY, BST_UNCHECKED);
     ITableGame* game = services ? services->GetTableGame() : NULL;
@@ -343,6 +336,19 @@ void CDlgOptionPopup::Popup(LPCSTR text, BOOL withLabel)
         MakePicture(theme->m_hOptionPopup, 20, FALSE, TRUE);
     ::RedrawWindow(m_hWnd, NULL, NULL,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void CDlgOptionPopup::Place()
+{
+    IFrameServices* services = GetFrameServices();
+    HWND main = services ? services->GetMainWindow() : NULL;
+    CGameTheme* theme = FrameTheme();
+    if (!m_hWnd || !theme || !main)
+        return;
+    // The ready button (skin button 3) is the pop-up's anchor.
+    POINT at = {theme->m_rcMainButton[3].left - OFFSET_X, theme->m_rcMainButton[3].top - OFFSET_Y};
+    ::ClientToScreen(main, &at);
+    SetWindowPos(NULL, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgOptionPopup::GetOptions(DWORD* record)

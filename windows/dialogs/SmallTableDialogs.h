@@ -87,6 +87,9 @@ public:
     // cleared (item 1004 checked and locked while the local player is ready) and it is shown
     // without taking the focus; withLabel gives item 1004 the label of string 13289.
     void Popup(LPCSTR text, BOOL withLabel);
+    // Beside the ready button where the table's layout has it now (the table follows a
+    // maximise or a restore with it).
+    void Place();
     // record: the ready reply as 32-bit words from its header; word 5 takes item 1004's
     // check, word 6 item 1003's.
     void GetOptions(DWORD* record);
