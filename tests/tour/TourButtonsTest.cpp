@@ -1578,3 +1578,205 @@ TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
         RemoveFolder(folder);
     }
 }
+
+namespace
+{
+
+// Where the screen shows a window of the program: the X server's own place of its X window
+// (whose id Wine keeps in a property of the window), which a person's click aims at whatever
+// the window's record says. False when it cannot be read.
+bool OnScreenAt(HWND window, POINT* at)
+{
+    const ULONG_PTR id = (ULONG_PTR)GetPropA(window, "__wine_x11_whole_window");
+    if (!id)
+        return false;
+    const std::string out = XOutput("xwininfo -id " + std::to_string((unsigned long long)id));
+    const char* x = strstr(out.c_str(), "Absolute upper-left X:");
+    const char* y = strstr(out.c_str(), "Absolute upper-left Y:");
+    if (!x || !y)
+        return false;
+    at->x = atol(x + strlen("Absolute upper-left X:"));
+    at->y = atol(y + strlen("Absolute upper-left Y:"));
+    return true;
+}
+
+// A person's click, real pointer input on the X display, at a point of the window's client
+// area (as the screen shows the window): quick, or held 300 ms. Done when it returns.
+bool XClickIn(HWND window, POINT client, bool slow)
+{
+    RECT w;
+    POINT at, origin = {0, 0};
+    if (!GetWindowRect(window, &w) || !ClientToScreen(window, &origin) || !OnScreenAt(window, &at))
+        return false;
+    const long x = at.x + origin.x - w.left + client.x, y = at.y + origin.y - w.top + client.y;
+    char command[160];
+    snprintf(command, sizeof(command),
+             slow ? "xdotool mousemove %ld %ld sleep 0.2 mousedown 1 sleep 0.3 mouseup 1"
+                  : "xdotool mousemove %ld %ld sleep 0.2 click 1",
+             x, y);
+    XOutput(command);
+    return true;
+}
+
+// The same on a child control of the window, at its middle.
+bool XClickChild(HWND window, int id, bool slow)
+{
+    HWND child = GetDlgItem(window, id);
+    RECT c;
+    if (!child || !GetWindowRect(child, &c))
+        return false;
+    POINT middle = {(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+    ScreenToClient(window, &middle);
+    return XClickIn(window, middle, slow);
+}
+
+} // namespace
+
+// Under a window manager, as on a person's desktop, with a person's real clicks where the
+// screen shows the buttons: the sound settings and the About box, each opened twenty times,
+// answer the first click on their own buttons (quick and slow clicks, each of their buttons in
+// turn); after them, and after an About box left with Escape, a click on the tile just drawn
+// discards it at once; Enter in the chat pane's input line sends the line.
+TEST(TourButtons, TheTablesDialogsAnswerAPersonsClicksUnderAWindowManager)
+{
+    if (!HaveXTools())
+        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
+                        "none): the 64-bit suite plays this";
+    ASSERT_TRUE(ManageProgramWindows())
+        << "the window manager may manage the program only in a Wine session of the test's own "
+           "(PEXA_OWN_SCREEN)";
+    WindowManagerScope manager;
+    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
+    Sleep(2000);
+    LocalTable table(WaitingTable(41));
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ProgramOptions o = PlayerAtTheTable();
+    o.chatPort = table.chatPort();
+    ASSERT_TRUE(p.Start(table.port(), o));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    Player player(p, table);
+
+    // The player's turn, the tile just drawn apart and the hand standing still (offers passed).
+    HandRow hand;
+    auto OwnTurn = [&]
+    {
+        return player.WaitPlaying(
+            [&]
+            {
+                if (ClickChild(frame, kPass))
+                    return false;
+                const HandRow first = ReadHand(frame, Capture(frame));
+                Sleep(500);
+                hand = ReadHand(frame, Capture(frame));
+                return hand.drawnApart && !Shown(Button(frame, kPass)) &&
+                       hand.tiles.size() == first.tiles.size() &&
+                       HandChanged(first, hand).empty();
+            },
+            300000);
+    };
+    // A click on the tile just drawn: the hand gives it up at once (a table that ignores the
+    // click keeps it there until the turn clock runs out, minutes later).
+    auto DiscardsAtOnce = [&](const std::string& after)
+    {
+        SCOPED_TRACE("after " + after);
+        ASSERT_FALSE(hand.tiles.empty());
+        const RECT t = hand.tiles.back();
+        const size_t tiles = hand.tiles.size();
+        ASSERT_TRUE(XClickIn(frame, {(t.left + t.right) / 2, (t.top + t.bottom) / 2}, false));
+        const DWORD clicked = GetTickCount();
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                const HandRow now = ReadHand(frame, Capture(frame));
+                return now.tiles.size() < tiles && !now.drawnApart;
+            },
+            3000))
+            << "the tile clicked is still in the hand " << GetTickCount() - clicked << " ms later";
+        StepShot("wmdialogs-discarded-after-" + Slug(after));
+    };
+
+    // A dialog opened twenty times, closed each time by one click on one of its buttons in
+    // turn, quick and slow: the openings whose click it ignored (it is then left with Escape).
+    auto Openings = [&](const char* name, const std::function<void()>& open,
+                        const std::vector<int>& buttons)
+    {
+        std::string ignored;
+        for (int i = 0; i < 20; ++i)
+        {
+            const std::vector<HWND> before = p.WindowsOf("#32770");
+            open();
+            HWND dialog = NULL;
+            if (!WaitFor([&] { return (dialog = NewDialog(p, before)) != NULL; }, 30000))
+            {
+                ADD_FAILURE() << name << " " << i << ": did not open\n" << p.Log();
+                return;
+            }
+            Sleep(700); // a person sees it before clicking
+            const int button = buttons[i % buttons.size()];
+            const bool slow = i % 2 == 1;
+            EXPECT_TRUE(XClickChild(dialog, button, slow)) << name << " " << i;
+            if (WaitFor([&] { return !Shown(dialog); }, 5000))
+                continue;
+            RECT r;
+            GetWindowRect(dialog, &r);
+            POINT at = {0, 0};
+            OnScreenAt(dialog, &at);
+            ignored += std::string(" ") + name + " " + std::to_string(i) + " (button " +
+                       std::to_string(button) + (slow ? ", slow" : ", quick") + "; recorded at " +
+                       std::to_string(r.left) + "," + std::to_string(r.top) + ", shown at " +
+                       std::to_string(at.x) + "," + std::to_string(at.y) + ")";
+            if (ignored.size() < 400)
+                StepShot(std::string("wmdialogs-ignored-") + name + std::to_string(i));
+            XOutput("xdotool key Escape");
+            EXPECT_TRUE(WaitFor([&] { return !Shown(dialog); }, 10000)) << name << " " << i;
+        }
+        EXPECT_EQ("", ignored) << "openings whose first click the dialog ignored";
+    };
+
+    ASSERT_TRUE(OwnTurn()) << "the player's turn did not come\n" << p.Log();
+    ASSERT_TRUE(Managed()) << "the window manager does not manage the table";
+    Openings(
+        "sound", [&] { XClickChild(frame, kSoundSettings, false); },
+        {SOUNDDLG_CLOSE, SOUNDDLG_CANCEL, SOUNDDLG_OK});
+    DiscardsAtOnce("the sound settings");
+
+    ASSERT_TRUE(OwnTurn()) << "the player's turn did not come\n" << p.Log();
+    Openings(
+        "about", [&] { PostMessageA(frame, WM_SYSCOMMAND, 16, 0); }, {ABOUT_OK, ABOUT_CLOSE});
+    DiscardsAtOnce("the About box");
+
+    // An About box left with Escape, no click on it.
+    ASSERT_TRUE(OwnTurn()) << "the player's turn did not come\n" << p.Log();
+    {
+        const std::vector<HWND> before = p.WindowsOf("#32770");
+        PostMessageA(frame, WM_SYSCOMMAND, 16, 0);
+        HWND about = NULL;
+        ASSERT_TRUE(WaitFor([&] { return (about = NewDialog(p, before)) != NULL; }, 30000));
+        Sleep(700);
+        XOutput("xdotool key Escape");
+        ASSERT_TRUE(WaitFor([&] { return !Shown(about); }, 10000));
+    }
+    DiscardsAtOnce("Escape on the About box");
+
+    // Enter in the chat pane's input line sends the line, typed as a person types it.
+    {
+        HWND input = Descendant(GetDlgItem(frame, kChat), "Edit");
+        ASSERT_TRUE(input) << "no chat input";
+        RECT r;
+        GetClientRect(input, &r);
+        POINT middle = {r.right / 2, r.bottom / 2};
+        MapWindowPoints(input, frame, &middle, 1);
+        ASSERT_TRUE(XClickIn(frame, middle, false));
+        XOutput("xdotool type --delay 50 'hello under a manager'");
+        XOutput("xdotool key Return");
+        EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "]：hello under a manager"); }, 30000))
+            << Joined(ChatLines(frame));
+        EXPECT_FALSE(IsZoomed(frame)) << "Enter in the chat line maximised the table";
+        StepShot("wmdialogs-chat-sent");
+    }
+    EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
+    if (!p.Running())
+        table.Join();
+}
