@@ -721,6 +721,11 @@ std::string XOutput(const std::string& command, DWORD ms)
     return out;
 }
 
+bool Managed()
+{
+    return XOutput("xprop -root _NET_CLIENT_LIST").find("window id") != std::string::npos;
+}
+
 bool ManageProgramWindows()
 {
     if (OwnScreen().empty())

@@ -156,6 +156,9 @@ void StopWindowManager();
 // What a shell command of the X display's own prints (xprop, xdotool), "" when it printed
 // nothing within ms.
 std::string XOutput(const std::string& command, DWORD ms = 20000);
+// The window manager has windows among its own (the table is the one top-level window of the
+// test's display a window manager would take).
+bool Managed();
 // The programs started from here on are managed by the display's window manager, as on a
 // person's desktop (the suites keep windows unmanaged). Only for a test with a Wine session of
 // its own (PEXA_OWN_SCREEN): the setting belongs to the session. False when it cannot be set.

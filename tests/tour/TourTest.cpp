@@ -145,13 +145,6 @@ std::string TitleLineLooksDrawn(HWND frame)
     return why;
 }
 
-// The window manager has windows among its own (the table is the one top-level window of the
-// test's display a window manager would take).
-bool Managed()
-{
-    return XOutput("xprop -root _NET_CLIENT_LIST").find("window id") != std::string::npos;
-}
-
 // The system menu open on the screen (a visible menu window of the program), NULL when none.
 HWND SystemMenuShown(Program& p)
 {
