@@ -1639,15 +1639,7 @@ bool XClickChild(HWND window, int id, bool slow)
 // discards it at once; Enter in the chat pane's input line sends the line.
 TEST(TourButtons, TheTablesDialogsAnswerAPersonsClicksUnderAWindowManager)
 {
-    if (!HaveXTools())
-        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
-                        "none): the 64-bit suite plays this";
-    ASSERT_TRUE(ManageProgramWindows())
-        << "the window manager may manage the program only in a Wine session of the test's own "
-           "(PEXA_OWN_SCREEN)";
-    WindowManagerScope manager;
-    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
-    Sleep(2000);
+    TOUR_UNDER_A_WINDOW_MANAGER(manager);
     LocalTable table(WaitingTable(41));
     ASSERT_TRUE(table.Start());
     Program p;

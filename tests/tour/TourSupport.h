@@ -181,3 +181,18 @@ struct WindowManagerScope
 };
 
 } // namespace tour
+
+// The start of a case under a window manager that manages the program's windows as a person's
+// desktop does (openbox, the case's own Wine session): skipped where the X display has no
+// window manager and X input tool (the emulated 32-bit root). The manager runs while `scope`
+// lives.
+#define TOUR_UNDER_A_WINDOW_MANAGER(scope)                                                       \
+    if (!::tour::HaveXTools())                                                                   \
+        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has " \
+                        "none): the 64-bit suite plays this";                                    \
+    ASSERT_TRUE(::tour::ManageProgramWindows())                                                  \
+        << "the window manager may manage the program only in a Wine session of the test's "     \
+           "own (PEXA_OWN_SCREEN)";                                                              \
+    ::tour::WindowManagerScope scope;                                                            \
+    ASSERT_TRUE(scope.started) << "openbox did not start: error " << GetLastError();             \
+    Sleep(2000)

@@ -492,15 +492,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
     // Players have a window manager, which manages the table as one of the desktop's windows:
     // the frame's maximise, restore and minimise then go through it, and a restore from
     // minimised is its activation (as a task bar asks for).
-    if (!HaveXTools())
-        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
-                        "none): the 64-bit suite plays this";
-    ASSERT_TRUE(ManageProgramWindows())
-        << "the window manager may manage the program only in a Wine session of the test's own "
-           "(PEXA_OWN_SCREEN)";
-    WindowManagerScope manager;
-    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
-    Sleep(2000);
+    TOUR_UNDER_A_WINDOW_MANAGER(manager);
     TableServerOptions opt;
     opt.seed = 6;
     opt.hands = 0; // as above
@@ -530,15 +522,7 @@ TEST(Tour, TheTableSurvivesWindowOperationsUnderAWindowManager)
 // stays drawn; and the table then takes a click on its ready button and deals.
 TEST(Tour, TheCaptionAndItsIconUnderAWindowManager)
 {
-    if (!HaveXTools())
-        GTEST_SKIP() << "no window manager and X input tool here (the emulated 32-bit root has "
-                        "none): the 64-bit suite plays this";
-    ASSERT_TRUE(ManageProgramWindows())
-        << "the window manager may manage the program only in a Wine session of the test's own "
-           "(PEXA_OWN_SCREEN)";
-    WindowManagerScope manager;
-    ASSERT_TRUE(manager.started) << "openbox did not start: error " << GetLastError();
-    Sleep(2000);
+    TOUR_UNDER_A_WINDOW_MANAGER(manager);
     TableServerOptions opt;
     opt.seed = 7;
     opt.hands = 0;
