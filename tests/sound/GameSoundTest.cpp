@@ -110,7 +110,9 @@ protected:
         // platform's sound object it is the one in "<shared folder>\RIVavir".
         frame.soundObject = &soundObject;
         CloseStrayPlayers();
-        sound.GetLink().SetLaunchWait(10000);
+        // The link waits until the player shows its window, for as long as this: a first start
+        // of the player in a new prefix on a loaded, emulated machine has taken over 10 s.
+        sound.GetLink().SetLaunchWait(60000);
         sound.GetLink().Reset();
     }
     void TearDown() override
