@@ -423,19 +423,23 @@ TEST_F(PlayPathTest, SecondsLostToAMoveOfTheWindowAreTakenOffTheClock)
     ASSERT_TRUE(clock && ::IsWindow(clock->m_hWnd));
     // Another player's turn: 30 seconds on the clock.
     clock->Start(1, 30);
-    // A press on the window's frame starts a move that keeps the program from ticking for
-    // three seconds (nothing is pumped); the move ends.
+    const DWORD started = GetTickCount();
+    // A press on the window's frame, three seconds in which the program cannot tick (nothing
+    // is pumped), then the end of a move. The press alone began no move of the system's, so
+    // it costs nothing of its own; the clock takes the ticks it missed, one at a time, and
+    // never more seconds than have passed.
     frame->SendMessage(WM_NCLBUTTONDOWN, HTBORDER, 0);
     Sleep(3100);
     frame->SendMessage(WM_EXITSIZEMOVE, 0, 0);
-    // The clock's next tick takes the three lost seconds and its own.
-    PumpUntil([&] { return clock->GetCounter() < 30; }, 60000);
-    EXPECT_EQ(26, clock->GetCounter());
-    // The press is used up: the next ticks count one second each, and a later size change
-    // without a press loses nothing.
+    EXPECT_TRUE(PumpUntil([&] { return clock->GetCounter() <= 27; }, 60000))
+        << "the clock did not take the ticks it missed";
+    const int due = (int)((GetTickCount() - started + 500) / 1000); // a tick may come early
+    EXPECT_GE(clock->GetCounter(), 30 - due) << "the clock took more seconds than have passed";
+    // A size change without a press loses nothing: the next tick counts one second.
+    const int shown = clock->GetCounter();
     frame->SendMessage(WM_EXITSIZEMOVE, 0, 0);
-    PumpUntil([&] { return clock->GetCounter() < 26; }, 60000);
-    EXPECT_EQ(25, clock->GetCounter());
+    PumpUntil([&] { return clock->GetCounter() < shown; }, 60000);
+    EXPECT_EQ(shown - 1, clock->GetCounter());
 
     // While the clock keeps ticking during a move, nothing is lost twice: the move lasts two
     // of its ticks (however late a loaded machine brings them) and ends right after them.
