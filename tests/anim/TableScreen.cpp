@@ -204,7 +204,9 @@ TEST(TableScreen, OneTileInEachView)
         t->Draw(front);
         tiles.push_back(std::move(t));
     }
-    // A local tile that may not be played shows the disabled body only.
+    // A local tile that may not be played shows the disabled body (its face is drawn over it,
+    // the body showing above the face; a picture stretched by the image library fades at its
+    // right and bottom edges).
     CMahjongClientTile disabled(nullptr);
     disabled.SetCode(0x011);
     disabled.SetView(3);
@@ -212,7 +214,7 @@ TEST(TableScreen, OneTileInEachView)
     disabled.SetPos(80 + 6 * 110, 80 + 2 * 140);
     disabled.Draw(front);
     Shot shot(h, win, Name("views", h.width).c_str());
-    EXPECT_TRUE(Near(kGrey, shot.At(disabled.m_nX + 2, disabled.m_nY + disabled.m_nHeight - 2)));
+    EXPECT_TRUE(Near(kGrey, shot.At(disabled.m_nX + 2, disabled.m_nY + 3)));
     for (int v = 0; v < 22; ++v)
     {
         const CMahjongClientTile& t = *tiles[v];
