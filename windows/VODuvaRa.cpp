@@ -1,5 +1,10 @@
 #include "windows/VODuvaRa.h"
 
+#include <commctrl.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
 #include "core/text/Log.h"
 #include "windows/PlatformShare.h"
 
@@ -12,7 +17,13 @@ IMPLEMENT_DYNCREATE(CVODuvaRa, CWnd)
 namespace
 {
 const char kGate87[] = "2.7.0.13";
-}
+// What is kept of a user list: a table's users and their columns, each text bounded.
+const int kMaxKeptRows = 64;
+const int kMaxKeptColumns = 8;
+const int kMaxCellText = 128;
+// The user list's column that holds a user's number.
+const int kNumberColumn = 3;
+} // namespace
 
 CVODuvaRa::CVODuvaRa()
 {
@@ -23,7 +34,10 @@ BOOL CVODuvaRa::Create(LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const REC
                        CWnd* pParentWnd, UINT nID, CCreateContext*)
 {
     if (CreateControl(CLSID_ChatControl, lpszWindowName, dwStyle, rect, pParentWnd, nID))
+    {
+        RestoreUserRows();
         return TRUE;
+    }
     g_Log.Log("【CVODuvaRa::Create】CreateControl failed: no chat");
     return FALSE;
 }
@@ -169,4 +183,70 @@ void CVODuvaRa::Method87(BOOL value)
     static const BYTE params[] = VTS_BOOL;
     if (HasControl() && m_version.IsAtLeast(kGate87))
         InvokeHelper(87, DISPATCH_METHOD, VT_EMPTY, NULL, params, value);
+}
+
+BOOL CVODuvaRa::DestroyWindow()
+{
+    KeepUserRows();
+    return CWnd::DestroyWindow();
+}
+
+void CVODuvaRa::KeepUserRows()
+{
+    HWND list = (HWND)(LONG_PTR)GetListWnd();
+    if (!::IsWindow(list))
+        return;
+    const HWND header = (HWND)::SendMessageA(list, LVM_GETHEADER, 0, 0);
+    int columns = header ? (int)::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) : 1;
+    columns = std::max(1, std::min(columns, kMaxKeptColumns));
+    const int rows = std::min((int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kMaxKeptRows);
+    std::vector<std::vector<std::string>> kept;
+    for (int row = 0; row < rows; ++row)
+    {
+        std::vector<std::string> cells;
+        for (int column = 0; column < columns; ++column)
+        {
+            char text[kMaxCellText] = "";
+            LVITEMA item = {};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = sizeof(text);
+            ::SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+            text[sizeof(text) - 1] = 0;
+            cells.push_back(text);
+        }
+        if (!cells[0].empty())
+            kept.push_back(cells);
+    }
+    m_keptRows.swap(kept);
+}
+
+void CVODuvaRa::RestoreUserRows()
+{
+    if (m_keptRows.empty())
+        return;
+    HWND list = (HWND)(LONG_PTR)GetListWnd();
+    for (const std::vector<std::string>& cells : m_keptRows)
+    {
+        // The control makes the user's entry; the other columns get their texts back.
+        const long number =
+            cells.size() > (size_t)kNumberColumn ? atol(cells[kNumberColumn].c_str()) : 0;
+        Method64(cells[0].c_str(), number);
+        if (!::IsWindow(list))
+            continue;
+        LVFINDINFOA find = {};
+        find.flags = LVFI_STRING;
+        find.psz = cells[0].c_str();
+        const int row = (int)::SendMessageA(list, LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
+        if (row < 0)
+            continue;
+        for (size_t column = 1; column < cells.size(); ++column)
+        {
+            LVITEMA item = {};
+            item.iSubItem = (int)column;
+            item.pszText = const_cast<char*>(cells[column].c_str());
+            ::SendMessageA(list, LVM_SETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+        }
+    }
+    g_Log.Log("【CVODuvaRa::Create】the user list's %d rows kept", (int)m_keptRows.size());
 }

@@ -4,7 +4,15 @@
 // only when the control file in the shared folder is new enough (the version is read when
 // the object is constructed; a missing file fails every gate). Operations on a host without
 // a control window call nothing and return FALSE or 0. GUI thread only.
+//
+// The control is made again when the table changes its skin (the frame destroys and
+// creates it). Its user list lives in the control's window, so the host keeps the list's rows
+// (every column's text) when the control's window is destroyed and gives them to the new
+// control: the players stay listed for the rest of the game.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "afxwin.h"
 #include "core/data/HMModuleVersion.h"
@@ -21,6 +29,9 @@ public:
     // Creates the control in place (the class name and context are not used). FALSE: no chat.
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                 CWnd* pParentWnd, UINT nID, CCreateContext* pContext = NULL) override;
+
+    // Keeps the user list's rows before the control goes.
+    BOOL DestroyWindow() override;
 
     const CHMModuleVersion& GetControlVersion() const { return m_version; }
 
@@ -44,7 +55,13 @@ public:
     void Method77(long* text); // the address of a chat line's text
     void Method87(BOOL value); // only from version 2.7.0.13 on
 
+    // The rows kept from the last control's user list (each the texts of its columns).
+    const std::vector<std::vector<std::string>>& GetKeptRows() const { return m_keptRows; }
+
 private:
     BOOL HasControl() const { return m_hWnd != NULL && GetControlSite() != NULL; }
+    void KeepUserRows();
+    void RestoreUserRows();
     CHMModuleVersion m_version;
+    std::vector<std::vector<std::string>> m_keptRows;
 };

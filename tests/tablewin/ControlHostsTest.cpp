@@ -146,14 +146,31 @@ TEST_F(ChatHost, ResultsComeFromTheControl)
     EXPECT_EQ("call 75(\"system line\")", lines.back());
 }
 
-// The table makes its chat control again when its skin changes: the host's Create makes the
-// control and calls nothing on it, so the frame's Method54 is the new control's first call.
-TEST_F(ChatHost, CreateCallsNothingBeforeTheFramesFirstCall)
+// The table makes its chat control again when its skin changes: the user list keeps every row,
+// each column's text included, and the control knows each user again (its name entry).
+TEST_F(ChatHost, TheUserListKeepsEveryRowWhenTheControlIsMadeAgain)
 {
     CVODuvaRa chat;
     ASSERT_TRUE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 200, 150), &parent, 29741));
-    for (const char* name : {"player", "bot1", "bot2", "bot3"})
-        chat.Method64(name, 100);
+    const char* names[4] = {"player", "bot1", "bot2", "bot3"};
+    for (int i = 0; i < 4; ++i)
+        chat.Method64(names[i], 100 + i);
+    HWND list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+    auto cell = [](HWND l, int row, int column)
+    {
+        char text[64] = "";
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        ::SendMessageA(l, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        return std::string(text);
+    };
+    // What the platform's server says of a user: nick and state.
+    LVITEMA nick = {};
+    nick.iSubItem = 1;
+    nick.pszText = const_cast<char*>("东风");
+    ::SendMessageA(list, LVM_SETITEMTEXTA, 2, reinterpret_cast<LPARAM>(&nick));
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round);
@@ -161,9 +178,16 @@ TEST_F(ChatHost, CreateCallsNothingBeforeTheFramesFirstCall)
         Chat().Clear();
         ASSERT_TRUE(
             chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 200, 150), &parent, 29741));
-        EXPECT_TRUE(Chat().Ids().empty());
-        chat.Method54();
-        EXPECT_EQ(Lines{"call 54"}, Chat().Ids());
+        list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+        ASSERT_EQ(4, (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(names[i], cell(list, i, 0));
+            EXPECT_EQ(std::to_string(100 + i), cell(list, i, 3));
+        }
+        EXPECT_EQ("东风", cell(list, 2, 1));
+        const Lines ids = Chat().Ids();
+        EXPECT_EQ(4, std::count(ids.begin(), ids.end(), std::string("call 64")));
     }
     chat.DestroyWindow();
 }
@@ -317,7 +341,8 @@ protected:
 
 // What the chat service says of each user fills the 昵称 and 状态 columns of the user's row: at
 // once for a listed user (the name matched without regard to case), when the row is made for a
-// user not listed yet; a later word of the service takes the place of the earlier.
+// user not listed yet; a later word of the service takes the place of the earlier. The columns
+// stay through the control's making again (the table's re-skin).
 TEST_F(ChatService, FillsTheNicknameAndStateOfEachUsersRow)
 {
     FakeChatService service("USER\tplayer\tplayer\t游戏中\n"
@@ -335,6 +360,13 @@ TEST_F(ChatService, FillsTheNicknameAndStateOfEachUsersRow)
     chat.Method66("bot1", 2001);
     EXPECT_EQ("bot1|清风|游戏中|2001", Rows(list)[1]);
 
+    ASSERT_TRUE(chat.DestroyWindow());
+    ASSERT_TRUE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 400, 150), &parent, 29741));
+    list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
+    const std::vector<std::string> kept = {"player|player|游戏中|1000", "bot1|清风|游戏中|2001",
+                                           "bot2|||1002", "bot3|竹影|离开|1003",
+                                           "late|迟到|旁观|7"};
+    EXPECT_EQ(kept, Rows(list));
     for (const std::string& note : Chat().Notes())
         EXPECT_EQ(std::string::npos, note.find(":" + std::to_string(service.Port()))) << note;
 }
