@@ -630,8 +630,19 @@ TEST(NeighbourProcess, PostedClockTimersMoveNeitherTheCountdownNorTheSandglass)
             HWND clock = FindWindowExA(frame, NULL, NULL, "CtrlTimer");
             if (!clock || !IsWindowVisible(clock))
                 return Fail(c, "no turn clock on the table");
-            c.ReadFor(1000); // the clock has painted
-            const screenlook::Shot before = screenlook::ReadShot(clock);
+            // The clock has painted its turn: the picture the posts must not move is the one
+            // that stays the same between two looks (a slow machine paints the turn late).
+            c.ReadFor(1000);
+            screenlook::Shot before = screenlook::ReadShot(clock);
+            for (int settle = 0; settle < 25; ++settle)
+            {
+                c.ReadFor(200);
+                screenlook::Shot again = screenlook::ReadShot(clock);
+                const bool same = !again.Empty() && again.pixels == before.pixels;
+                before = again;
+                if (same)
+                    break;
+            }
             if (before.Empty())
                 return Fail(c, "no picture of the clock");
             for (int i = 0; i < 210; ++i)
