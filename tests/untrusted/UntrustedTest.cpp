@@ -856,19 +856,7 @@ TEST(NeighbourProcess, FloodsInsideTheSystemsOwnLoopsStopNeitherTheKeepAliveNorT
             HWND frame = FindChildWindow(kFrameTitle);
             if (!frame)
                 return Fail(c, "no table frame");
-            std::string users = U32(4);
-            for (int chair = 0; chair < 4; ++chair)
-            {
-                std::string name = chair == 0 ? "alice" : "bot" + std::to_string(chair);
-                users += Fixed(name, 20) + Fixed(name, 20) + Words({chair, 0, 1000, 0, 0, chair});
-            }
-            c.Send(0xB066, users);
-            c.Send(0xB021, Words({16}));
-            std::string rule(184, '\0');
-            for (int chair = 0; chair < 4; ++chair)
-                rule[(41 + chair) * 4] = 1;
-            c.Send(0xB002, rule);
-            c.Send(0xB021, Words({2}));
+            SendFourReadyPlayers(c);
             if (!StillAnswers(c))
                 return Fail(c, "no answer before the loops");
             struct Loop
