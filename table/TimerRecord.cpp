@@ -12,16 +12,6 @@ DWORD Tolerance(DWORD period)
 {
     return std::min<DWORD>(period / 2, 500);
 }
-
-class RecordLock
-{
-public:
-    explicit RecordLock(CRITICAL_SECTION* lock) : m_lock(lock) { EnterCriticalSection(m_lock); }
-    ~RecordLock() { LeaveCriticalSection(m_lock); }
-
-private:
-    CRITICAL_SECTION* m_lock;
-};
 } // namespace
 
 CTimerRecord& CTimerRecord::Get()
@@ -30,15 +20,9 @@ CTimerRecord& CTimerRecord::Get()
     return record;
 }
 
-CTimerRecord::CTimerRecord()
-{
-    InitializeCriticalSection(&m_lock);
-}
+CTimerRecord::CTimerRecord() {}
 
-CTimerRecord::~CTimerRecord()
-{
-    DeleteCriticalSection(&m_lock);
-}
+CTimerRecord::~CTimerRecord() {}
 
 void CTimerRecord::Armed(HWND wnd, UINT_PTR id, UINT elapse)
 {
@@ -47,33 +31,33 @@ void CTimerRecord::Armed(HWND wnd, UINT_PTR id, UINT elapse)
                                    USER_TIMER_MINIMUM);
     timer.armedAt = HMGetTickCount();
     timer.ticksTaken = 0;
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     m_timers[Key(wnd, id)] = timer;
 }
 
 void CTimerRecord::Killed(HWND wnd, UINT_PTR id)
 {
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     m_timers.erase(Key(wnd, id));
 }
 
 void CTimerRecord::ForgetWindow(HWND wnd)
 {
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     for (auto it = m_timers.begin(); it != m_timers.end();)
         it = it->first.first == wnd ? m_timers.erase(it) : std::next(it);
 }
 
 BOOL CTimerRecord::IsArmed(HWND wnd, UINT_PTR id)
 {
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     return m_timers.count(Key(wnd, id)) != 0;
 }
 
 BOOL CTimerRecord::TakeTick(HWND wnd, UINT_PTR id)
 {
     const DWORD now = HMGetTickCount();
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     auto it = m_timers.find(Key(wnd, id));
     if (it == m_timers.end())
         return FALSE;
@@ -89,7 +73,7 @@ BOOL CTimerRecord::TakeTick(HWND wnd, UINT_PTR id)
 long long CTimerRecord::Behind(HWND wnd, UINT_PTR id)
 {
     const DWORD now = HMGetTickCount();
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     auto it = m_timers.find(Key(wnd, id));
     if (it == m_timers.end())
         return 0;
@@ -99,7 +83,7 @@ long long CTimerRecord::Behind(HWND wnd, UINT_PTR id)
 
 void CTimerRecord::CountTime(HWND wnd, UINT_PTR id, DWORD ms)
 {
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     auto it = m_timers.find(Key(wnd, id));
     if (it != m_timers.end())
         it->second.ticksTaken += ms / it->second.period;
@@ -113,7 +97,7 @@ long long CTimerRecord::Overdue(const Timer& timer, DWORD now)
 
 BOOL CTimerRecord::AnyLate(DWORD now, DWORD lateMs)
 {
-    RecordLock hold(&m_lock);
+    CSingleLock hold(&m_lock, TRUE);
     for (const auto& entry : m_timers)
         if (Overdue(entry.second, now) >= (long long)lateMs)
             return TRUE;
@@ -124,7 +108,7 @@ std::vector<std::pair<HWND, UINT_PTR>> CTimerRecord::LateTimers(DWORD now, DWORD
 {
     std::vector<std::pair<long long, Key>> late;
     {
-        RecordLock hold(&m_lock);
+        CSingleLock hold(&m_lock, TRUE);
         for (const auto& entry : m_timers)
         {
             const long long overdue = Overdue(entry.second, now);

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "afxmt.h"
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -61,5 +63,5 @@ private:
     static long long Overdue(const Timer& timer, DWORD now);
 
     std::map<Key, Timer> m_timers;
-    CRITICAL_SECTION m_lock;
+    CCriticalSection m_lock;
 };
