@@ -18,6 +18,8 @@
 
 #include "../shell/ShellTestSupport.h"
 #include "TourSupport.h"
+#include "res/resource.h"
+#include "rules/JudgeFixture.h"
 
 #include <commctrl.h>
 #include "support/ListLook.h"
@@ -1771,4 +1773,204 @@ TEST(TourButtons, TheTablesDialogsAnswerAPersonsClicksUnderAWindowManager)
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
     if (!p.Running())
         table.Join();
+}
+
+namespace
+{
+
+const int kDeclareReady = 172; // 听
+
+// The ready option pop-up of the table (the dialog holding the option's check boxes), NULL when
+// none shows.
+HWND ReadyPopup(Program& p)
+{
+    for (HWND w : p.WindowsOf("#32770"))
+        if (Shown(GetDlgItem(w, IDC_OPTION_READY)))
+            return w;
+    return NULL;
+}
+
+// The ready declaration's pop-up open while the table is maximised and restored by its own
+// button: after each it stands where it opened from 听 (in Windows' record and on the screen),
+// in front of the table, looking as it did. Then one click on its auto-win check box, and one on
+// a tile the hand may give up to be ready: the box takes the click, and the tile leaves the hand
+// within a second (the table takes the click at once).
+void ReadyPopupThroughMaximise(bool managed)
+{
+    // The player (the first chair, the first hand's banker) is dealt a hand that is ready once
+    // a wind goes (123m 456m 789m 123p and a south and a west wind); the other winds are held
+    // by the others, so the hand goes on.
+    TableServerOptions opt = WaitingTable(11);
+    opt.autoReady = true;
+    opt.stackedWall = judgetest::ParseTiles("123m 456m 789m 123p S W "
+                                            "SSS 1s1s 2p2p 3s4s G NN 5s "
+                                            "WWW 4p4p 6p6p RR BB 7m 1m "
+                                            "1m1m 2m2m2m 3m3m 9p9p 4s 6s 8s N",
+                                            0);
+    LocalTable table(opt);
+    ASSERT_TRUE(table.Start());
+    Program p;
+    ProgramOptions o = PlayerAtTheTable();
+    o.seat = "1";
+    ASSERT_TRUE(p.Start(table.port(), o));
+    HWND frame = p.Frame();
+    ASSERT_TRUE(frame) << p.Log();
+    Player player(p, table);
+    const std::string tag = managed ? "wmready-" : "readypopup-";
+    auto Press = [&](HWND window, int id)
+    {
+        if (managed)
+            return XClickChild(window, id, false);
+        return ClickChild(window, id);
+    };
+
+    HWND ting = Button(frame, kDeclareReady);
+    ASSERT_TRUE(player.WaitPlaying([&] { return Shown(ting) && IsWindowEnabled(ting); }, 180000))
+        << "the table never offered 听\n"
+        << p.Log();
+    if (managed)
+        ASSERT_TRUE(Managed()) << "the window manager does not manage the table";
+    // The deal has landed: the hand stands still, the tile drawn apart.
+    HandRow hand;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const HandRow first = ReadHand(frame, Capture(frame));
+            Sleep(500);
+            hand = ReadHand(frame, Capture(frame));
+            return hand.drawnApart && hand.tiles.size() == 14 && HandChanged(first, hand).empty();
+        },
+        60000))
+        << hand.tiles.size() << " tiles in the hand";
+    HWND popup = NULL;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (!popup && Press(frame, kDeclareReady))
+                WaitFor([&] { return (popup = ReadyPopup(p)) != NULL; }, 3000);
+            return popup != NULL;
+        },
+        30000))
+        << "no ready option pop-up after a click on 听";
+    // Where it stands from 听, and how the screen shows it, once it is drawn.
+    auto FromTing = [&]
+    {
+        RECT r, b;
+        GetWindowRect(popup, &r);
+        GetWindowRect(ting, &b);
+        return POINT{r.left - b.left, r.top - b.top};
+    };
+    const POINT opened = FromTing();
+    std::vector<COLORREF> look;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const std::vector<COLORREF> before = WindowOnScreen(popup);
+            Sleep(300);
+            look = WindowOnScreen(popup);
+            return SameColours(before, look) == 100;
+        },
+        20000));
+    StepShot(tag + "open");
+
+    for (const bool maximised : {true, false})
+    {
+        const std::string step = maximised ? "maximised" : "restored";
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(Press(frame, kMaximize));
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                return (IsZoomed(frame) != 0) == maximised && TableDrawnWith(frame, 0) &&
+                       BlackShare(frame) < 2;
+            },
+            60000))
+            << "the table is not drawn whole";
+        // Until the screen stands still (the table laid out and drawn at its new size).
+        WaitFor(
+            [&]
+            {
+                const std::vector<COLORREF> before = ScreenGrid();
+                Sleep(300);
+                return ScreenChanged(before, frame) < 2;
+            },
+            20000);
+        std::string wrong;
+        const bool held = WaitFor(
+            [&]
+            {
+                wrong.clear();
+                const POINT at = FromTing();
+                RECT r;
+                GetWindowRect(popup, &r);
+                POINT shown = {r.left, r.top};
+                if (!Shown(popup))
+                    wrong += " hidden";
+                if (at.x != opened.x || at.y != opened.y)
+                    wrong += " at " + std::to_string(at.x) + "," + std::to_string(at.y) +
+                             " from 听, opened at " + std::to_string(opened.x) + "," +
+                             std::to_string(opened.y);
+                if (managed && OnScreenAt(popup, &shown) && (shown.x != r.left || shown.y != r.top))
+                    wrong += " shown at " + std::to_string(shown.x) + "," +
+                             std::to_string(shown.y) + ", recorded at " +
+                             std::to_string(r.left) + "," + std::to_string(r.top);
+                const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                const HWND there = WindowFromPoint(middle);
+                if (there != popup && GetAncestor(there, GA_ROOT) != popup)
+                    wrong += " behind another window";
+                const int same = SameColours(look, WindowOnScreen(popup));
+                if (same < 90)
+                    wrong += " the screen shows " + std::to_string(same) + "% of its look";
+                return wrong.empty();
+            },
+            20000);
+        StepShot(tag + step);
+        EXPECT_TRUE(held) << "the pop-up:" << wrong;
+    }
+
+    // One click on the auto-win check box: it takes it.
+    HWND autoWin = GetDlgItem(popup, IDC_OPTION_AUTO);
+    ASSERT_TRUE(autoWin);
+    const LRESULT was = SendMessageA(autoWin, BM_GETCHECK, 0, 0);
+    ASSERT_TRUE(Press(popup, IDC_OPTION_AUTO));
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(autoWin, BM_GETCHECK, 0, 0) != was; }, 3000))
+        << "the check box ignored the click";
+    // Then one on the tile drawn (a wind whose discard leaves the hand ready; the table is at the
+    // size the hand was read at): the table takes it at once, however the pop-up's click left
+    // the windows.
+    const RECT t = hand.tiles.back();
+    const POINT tile = {(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+    const size_t tiles = hand.tiles.size();
+    if (managed)
+        ASSERT_TRUE(XClickIn(frame, tile, false));
+    else
+        ClickAt(frame, tile.x, tile.y);
+    const DWORD clicked = GetTickCount();
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const HandRow now = ReadHand(frame, Capture(frame));
+            return now.tiles.size() < tiles && !Shown(popup);
+        },
+        1000))
+        << "the tile clicked is still in the hand " << GetTickCount() - clicked << " ms later";
+    StepShot(tag + "declared");
+    EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
+    if (!p.Running())
+        table.Join();
+}
+
+} // namespace
+
+// Without a window manager, as the suites run the table.
+TEST(TourButtons, TheReadyOptionPopUpFollowsItsButtonThroughAMaximise)
+{
+    ReadyPopupThroughMaximise(false);
+}
+
+// Under a window manager that manages the table, with a person's real clicks.
+TEST(TourButtons, TheReadyOptionPopUpFollowsItsButtonThroughAMaximiseUnderAWindowManager)
+{
+    TOUR_UNDER_A_WINDOW_MANAGER(manager);
+    ReadyPopupThroughMaximise(true);
 }

@@ -191,7 +191,7 @@ bool Program::Start(USHORT port, const ProgramOptions& o)
     SetEnvironmentVariableA("PEXA_TEST_PACE", std::to_string(o.pace).c_str());
     std::string exe = m_folder + "\\" + kTestProgram;
     std::string command = TourQuote(exe);
-    std::vector<std::string> args = LaunchArgs(port, "2", o.quiet ? "1" : NULL);
+    std::vector<std::string> args = LaunchArgs(port, o.seat, o.quiet ? "1" : NULL);
     if (o.chatPort)
     {
         args[9] = "127.0.0.1";

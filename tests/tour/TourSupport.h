@@ -51,6 +51,8 @@ struct ProgramOptions
     // The chat server's port of the launch record, on 127.0.0.1 (0: the record names a chat
     // server that is not there).
     USHORT chatPort = 0;
+    // The launch record's seat ("1": the first chair, the first hand's banker).
+    const char* seat = "2";
 };
 
 class Program
