@@ -1908,7 +1908,7 @@ void ReadyPopupThroughMaximise(bool managed)
                     wrong += " hidden";
                 if (at.x != opened.x || at.y != opened.y)
                     wrong += " at " + std::to_string(at.x) + "," + std::to_string(at.y) +
-                             " from 听, opened at " + std::to_string(opened.x) + "," +
+                             " from the ready button, opened at " + std::to_string(opened.x) + "," +
                              std::to_string(opened.y);
                 if (managed && OnScreenAt(popup, &shown) && (shown.x != r.left || shown.y != r.top))
                     wrong += " shown at " + std::to_string(shown.x) + "," +
