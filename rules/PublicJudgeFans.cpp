@@ -536,59 +536,90 @@ int CPublicJudge::EnumerateFans(WinInfo* pWin)
 {
     if (!pWin)
         return 1;
-    m_nDragonPongMark = m_nWindPongMark = 0;
-    pWin->nPoints = 0;
-    memset(pWin->fans, 0, sizeof pWin->fans);
-    memset(m_Enable, 1, sizeof m_Enable);
-    GetWinStatistics(pWin);
-    const bool m6 = m_nMode == 6;
-    if (m_nMode == 5)
-        pWin->nFlowerPoints = GetFlower(pWin);
-    if (m6)
-        pWin->nPoints = 1;
-
-    static const signed char kFirst[][2] = {
-        {18, 1}, {19, 1}, {20, 1}, {21, 0}, {10, 0}, {15, 0},
-        {6, 1},  {12, 0}, {23, 0}, {24, 0}, {28, 1},
-    };
-    static const signed char kSecond[][2] = {
-        {26, 1}, {0, 0}, {1, 0}, {2, 1}, {4, 1}, {16, 0}, {17, 0},
-        {3, 1},  {5, 1}, {7, 1}, {8, 0}, {9, 0}, {25, 1},
-    };
-    bool done = false;
-    for (const auto& f : kFirst)
-        ApplyFan(pWin, f[0], m6 && f[1]);
-    if (ApplyFan(pWin, 13, false))
-        done = true;
-    if (!done && ApplyFan(pWin, 27, m6))
-        done = true;
-    if (!done)
+    int nLine = 0;
+    try
     {
-        for (const auto& f : kSecond)
+        nLine = 1;
+        m_nDragonPongMark = m_nWindPongMark = 0;
+        pWin->nPoints = 0;
+        memset(pWin->fans, 0, sizeof pWin->fans);
+        memset(m_Enable, 1, sizeof m_Enable);
+        GetWinStatistics(pWin);
+        const bool m6 = m_nMode == 6;
+        if (m_nMode == 5)
+            pWin->nFlowerPoints = GetFlower(pWin);
+        if (m6)
+            pWin->nPoints = 1;
+
+        static const signed char kFirst[][2] = {
+            {18, 1}, {19, 1}, {20, 1}, {21, 0}, {10, 0}, {15, 0},
+            {6, 1},  {12, 0}, {23, 0}, {24, 0}, {28, 1},
+        };
+        static const signed char kSecond[][2] = {
+            {26, 1}, {0, 0}, {1, 0}, {2, 1}, {4, 1}, {16, 0}, {17, 0},
+            {3, 1},  {5, 1}, {7, 1}, {8, 0}, {9, 0}, {25, 1},
+        };
+        nLine = 2;
+        bool done = false;
+        for (const auto& f : kFirst)
             ApplyFan(pWin, f[0], m6 && f[1]);
-        done = ApplyFan(pWin, 22, m6);
+        if (ApplyFan(pWin, 13, false))
+            done = true;
+        nLine = 4;
+        if (!done && ApplyFan(pWin, 27, m6))
+            done = true;
+        if (!done)
+        {
+            for (const auto& f : kSecond)
+                ApplyFan(pWin, f[0], m6 && f[1]);
+            done = ApplyFan(pWin, 22, m6);
+        }
+        // The points modes need a fan that scores. Modes 1 and 2 give every fan 0 points, so
+        // a fan that excludes the plain win (a self-draw, a first-turn win) would leave a
+        // winning hand at 0 and refuse it: the plain modes take every arranged hand.
+        nLine = 5;
+        if (!done && m_nMode >= 3 && m_nMode <= 6 && pWin->nPoints < 1)
+            return 1;
+        nLine = 6;
+        if (m6)
+            pWin->nPoints += GetRZGang(pWin);
+        return 0;
     }
-    // The points modes need a fan that scores; the plain modes take every arranged hand.
-    if (!done && m_nMode >= 3 && m_nMode <= 6 && pWin->nPoints < 1)
+    catch (...)
+    {
+        g_Log.Log("[exception] CPublicJudge::EnumerateFans() Line = %d", nLine);
         return 1;
-    if (m6)
-        pWin->nPoints += GetRZGang(pWin);
-    return 0;
+    }
 }
 
 int CPublicJudge::GetFlower(WinInfo* pWin)
 {
-    int sum = m_nRuleOption + pWin->nFlowerBase;
-    for (int f = 29; f <= 36; ++f)
-        sum += m_Fans[f].nPoints * (this->*m_Fans[f].pfnCheck)(pWin);
+    int sum = 0;
+    try
+    {
+        sum = m_nRuleOption + pWin->nFlowerBase;
+        for (int f = 29; f <= 36; ++f)
+            sum += m_Fans[f].nPoints * (this->*m_Fans[f].pfnCheck)(pWin);
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CPublicJudge::GetFlower()");
+    }
     return sum;
 }
 
 int CPublicJudge::GetRZGang(WinInfo* pWin)
 {
     int sum = 0;
-    for (int f = 30; f <= 35; ++f)
-        sum += (this->*m_Fans[f].pfnCheck)(pWin);
+    try
+    {
+        for (int f = 30; f <= 35; ++f)
+            sum += (this->*m_Fans[f].pfnCheck)(pWin);
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CPublicJudge::GetRZGang()");
+    }
     return sum;
 }
 

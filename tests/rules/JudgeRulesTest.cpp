@@ -380,6 +380,28 @@ TEST_F(JudgeTest, FanEnumerationOnAGivenRecord)
     EXPECT_EQ(2, list[0].nPoints);
 }
 
+// Modes 1 and 2 give every fan 0 points. A self-draw or a first-turn win excludes the plain
+// win, so a rule that refused every hand below 1 point would refuse those wins there.
+TEST_F(JudgeTest, PlainModesAcceptAWinThatExcludesThePlainFan)
+{
+    EXPECT_EQ(0, Check(3, "5m 345m 678s 99p 55m", {Meld(MELD_CHOW, "123p")}));
+    const unsigned flags[] = {WINF_SELF_DRAWN, WINF_BANKER_FIRST, 0};
+    for (int mode : {1, 2})
+        for (unsigned f : flags)
+        {
+            judge.SetJudgeMode(mode, 0);
+            WinInfo w = win;
+            w.nFlags = f;
+            EXPECT_EQ(0, judge.EnumerateFans(&w)) << "mode " << mode << " flags " << f;
+            EXPECT_EQ(0, w.nPoints);
+        }
+    // a win on the replacement of one's own kong (fan 6) is a win in mode 1 too
+    judge.SetJudgeMode(1, 0);
+    HandInfo h = Hand("5m 345m 678s 99p 55m", 0, {Meld(MELD_CHOW, "123p")});
+    h.nFlags |= WINF_KONG_REPLACEMENT;
+    EXPECT_EQ(0, judge.CheckWin(&h, &win));
+}
+
 TEST_F(JudgeTest, WrongSizedHandsAreNotJudged)
 {
     HandInfo h = Hand("123m 456m 789m 11p ES");
