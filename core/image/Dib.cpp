@@ -176,8 +176,6 @@ void CDib::BlendPalette(COLORREF color, int percent)
         return;
     if (percent > 100)
         percent = 100;
-    if (percent < 0)
-        percent = 0;
     int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
     for (UINT i = 0; i < m_nPaletteEntries; ++i)
     {

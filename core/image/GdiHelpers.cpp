@@ -111,10 +111,6 @@ BOOL Blend(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, i
     if (!target || !source || w <= 0 || h <= 0)
         return FALSE;
     int a = (percent * 256 + 50) / 100;
-    if (a < 0)
-        a = 0;
-    if (a > 256)
-        a = 256;
     int rw = (w + 1) & ~1;
     BITMAPINFOHEADER h1, h2;
     void *b1 = NULL, *b2 = NULL;

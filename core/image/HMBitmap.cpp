@@ -18,7 +18,10 @@ namespace
 {
 
 // Renders picture bytes (a moveable block, freed with the stream) into a screen-compatible bitmap.
-HBITMAP RenderPicture(HGLOBAL block, DWORD size)
+// pfnRead, when given, is called with pContext once the picture has been read and before the new
+// bitmap is made.
+HBITMAP RenderPicture(HGLOBAL block, DWORD size, void (*pfnRead)(void*) = NULL,
+                      void* pContext = NULL)
 {
     // JPEG data must show headers that agree, and PNG data chunks within the data, before the
     // picture loader sees them.
@@ -49,6 +52,8 @@ HBITMAP RenderPicture(HGLOBAL block, DWORD size)
         OLE_YSIZE_HIMETRIC hh = 0;
         pic->get_Width(&hw);
         pic->get_Height(&hh);
+        if (pfnRead)
+            pfnRead(pContext);
         HDC screen = GetDC(NULL);
         int w = MulDiv(hw, GetDeviceCaps(screen, LOGPIXELSX), 2540);
         int h = MulDiv(hh, GetDeviceCaps(screen, LOGPIXELSY), 2540);
@@ -308,12 +313,11 @@ BOOL CHMBitmap::LoadPictureFile(LPCSTR path)
             GlobalFree(g);
         return FALSE;
     }
-    // The picture held so far goes only once the new one is rendered: a picture that does not
-    // load (a truncated file) leaves the old one in place.
-    HBITMAP h = RenderPicture(g, size);
+    // The bitmap held goes once the picture is read: a failed render leaves none.
+    HBITMAP h = RenderPicture(
+        g, size, [](void* self) { ((CHMBitmap*)self)->FreeAll(); }, this);
     if (!h)
         return FALSE;
-    FreeAll();
     return Attach(h);
 }
 
@@ -384,7 +388,7 @@ BOOL CHMBitmap::Draw(CDC* pDC, int x, int y, int cx, int cy, int style, const PO
         if (masked && mask)
             maskOrg = *mask;
         else if (masked)
-            masked = false; // no mask origin: the cell is drawn unmasked
+            masked = false; // no mask origin to read: the cell is drawn unmasked, not from NULL
     }
     else if (masked)
     {
@@ -407,11 +411,11 @@ BOOL CHMBitmap::Draw(CDC* pDC, int x, int y, int cx, int cy, int style, const PO
                                            std::max<int>(cy, cell.cy));
         if (comp && compBmp)
             oldComp = SelectObject(comp, compBmp);
-        else
-            masked = false;
     }
     auto composeAt = [&](int tx, int ty)
     {
+        if (!oldComp)
+            return; // no composing surface: the masked cell is not drawn
         BitBlt(comp, 0, 0, cell.cx, cell.cy, target, tx, ty, SRCCOPY);
         BitBlt(comp, 0, 0, cell.cx, cell.cy, mem, maskOrg.x, maskOrg.y, SRCAND);
         BitBlt(comp, 0, 0, cell.cx, cell.cy, mem, cellOrg.x, cellOrg.y, SRCPAINT);
@@ -437,7 +441,6 @@ BOOL CHMBitmap::Draw(CDC* pDC, int x, int y, int cx, int cy, int style, const PO
         }
         else if (style & 0x08)
         {
-            SetStretchBltMode(target, COLORONCOLOR);
             if (masked)
             {
                 StretchBlt(target, x, y, cx, cy, mem, maskOrg.x, maskOrg.y, cell.cx, cell.cy,

@@ -436,9 +436,11 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
         }
         else
         {
-            // The key as the device renders it: the first exact match in the visible part, else
-            // the nearest value within the 16-bit pixels' rounding (at most 8 per channel). A
-            // picture without such a pixel has nothing transparent.
+            // The key as the device renders it: the first exact match in the visible part,
+            // else the pixel nearest to the key as the difference of the two COLORREF values
+            // (the first wins a tie). Only pixels within the 16-bit pixels' rounding of the key
+            // (8 per channel) are candidates: a visible part without any would otherwise lose
+            // its pixels nearest the key, holes in an opaque picture.
             rendered = m_clrKey;
             BITMAPINFO bi;
             memset(&bi, 0, sizeof bi);
@@ -458,8 +460,8 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
                 SelectObject(partDC, oldPart);
                 if (GetDIBits(imgDC, part, 0, h, px, &bi, DIB_RGB_COLORS) == h)
                 {
-                    int best = 3 * 8 + 1;
-                    bool found = false;
+                    bool found = false, haveNear = false;
+                    DWORD best = 0;
                     for (size_t i = 0, n = (size_t)w * h; i < n && !found; ++i)
                     {
                         DWORD v = px[i];
@@ -470,13 +472,16 @@ BOOL CHMMemBitmap::DrawTransparent(HDC hdc, const RECT* srcRect, int x, int y)
                             found = true;
                             continue;
                         }
-                        int dr = abs(GetRValue(c) - GetRValue(m_clrKey));
-                        int dg = abs(GetGValue(c) - GetGValue(m_clrKey));
-                        int db = abs(GetBValue(c) - GetBValue(m_clrKey));
-                        if (dr <= 8 && dg <= 8 && db <= 8 && dr + dg + db < best)
+                        if (abs(GetRValue(c) - GetRValue(m_clrKey)) > 8 ||
+                            abs(GetGValue(c) - GetGValue(m_clrKey)) > 8 ||
+                            abs(GetBValue(c) - GetBValue(m_clrKey)) > 8)
+                            continue;
+                        DWORD diff = c > m_clrKey ? c - m_clrKey : m_clrKey - c;
+                        if (!haveNear || diff < best)
                         {
-                            best = dr + dg + db;
+                            best = diff;
                             rendered = c;
+                            haveNear = true;
                         }
                     }
                 }

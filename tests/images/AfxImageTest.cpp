@@ -107,6 +107,14 @@ TEST(HMBitmap, DrawStylesAndMasks)
     EXPECT_EQ(0x0000FFu, w.s.At(3, 1));
     EXPECT_EQ(0x777777u, w.s.At(20, 1));
     EXPECT_EQ(0x777777u, w.s.At(40, 1)); // the cell is 32 wide
+    // masked with a source cell but no mask origin: there is no mask to read, the cell is drawn
+    // as it stands (not read through a NULL origin)
+    SurfaceDC w2(64, 4, 0x777777);
+    POINT o2 = {0, 0};
+    SIZE c2 = {32, 4};
+    EXPECT_TRUE(m.DrawAt(&w2.dc, 0, 0, 0x10, &o2, NULL, &c2));
+    EXPECT_EQ(0x0000FFu, w2.s.At(3, 1));
+    EXPECT_EQ(0u, w2.s.At(20, 1));
     CHMBitmap none;
     EXPECT_FALSE(none.DrawAt(&w.dc, 0, 0, 0, NULL, NULL, NULL));
     EXPECT_EQ(0, none.RealizePalette(&w.dc, FALSE)); // no palette on a true-colour display
@@ -155,8 +163,8 @@ TEST(HMBitmap, LoadsBmpFilesAtOffsetsAndJpegThroughThePictureLoader)
     EXPECT_FALSE(p.LoadPictureFile(jpg.c_str()));
 }
 
-// A picture file that does not load, however it is broken, leaves the picture the object held:
-// its size and its pixels, drawn as before.
+// A picture file that cannot be read, however it is broken, leaves the picture the object held:
+// its size and its pixels, drawn as before (only a picture read but not rendered drops it).
 TEST(HMBitmap, APictureThatDoesNotLoadKeepsThePictureHeld)
 {
     HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 24 * 8);

@@ -256,6 +256,50 @@ TEST(MemBitmap, TransparentDrawLeavesKeyPixelsAndReadsBackExactly)
     EXPECT_EQ(Rgb(Rgb565ToColorRef(P565(10, 20, 30))), s.At(1, 1));
 }
 
+// The mask method picks the rendered key only among pixels near the key: a visible part with
+// no key pixel at all stays whole (the nearest colour in it is not made transparent).
+TEST(MemBitmap, TransparentDrawOfAnOpaquePartKeepsEveryPixel)
+{
+    CHMMemBitmap b;
+    ASSERT_TRUE(b.Create(4, 3));
+    FillMem(b, P565(28, 0, 28)); // near magenta, but not within the 16-bit rounding
+    b.FillRect(2, 0, 2, 3, P565(0, 40, 0));
+    b.SetTransparentColor(RGB(0xFF, 0, 0xFF));
+    Surface s(6, 6, 0x0A0B0C);
+    EXPECT_TRUE(b.DrawTransparent(s.dc, NULL, 0, 0));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(Rgb(Rgb565ToColorRef(b.GetPixel565(x, y))), s.At(x, y)) << x << "," << y;
+}
+
+// The hand-out context and the screen bitmap copy the whole picture: the clip rectangle and the
+// origin are for drawing onto others, and a hand-out drawn through them would write back a
+// picture cut to the clip (the pixels outside it lost) at ReleaseDC.
+TEST(MemBitmap, HandOutAndScreenCopyIgnoreClipAndOrigin)
+{
+    CHMMemBitmap b;
+    ASSERT_TRUE(b.Create(8, 8));
+    FillMem(b, P565(0, 0, 31));
+    b.FillRect(0, 0, 2, 2, P565(31, 0, 0));
+    RECT clip = {4, 4, 6, 6};
+    b.SetClipRect(&clip);
+    b.SetOrigin(3, 1);
+    HDC dc = b.GetDC();
+    ASSERT_NE(nullptr, dc);
+    EXPECT_EQ(0xFF0000u, Rgb(GetPixel(dc, 0, 0)));
+    EXPECT_EQ(0x0000FFu, Rgb(GetPixel(dc, 7, 7)));
+    EXPECT_TRUE(b.ReleaseDC(dc));
+    EXPECT_EQ(P565(31, 0, 0), b.GetPixel565(1, 1));
+    EXPECT_EQ(P565(0, 0, 31), b.GetPixel565(7, 0));
+    HBITMAP h = b.CreateHBitmap();
+    ASSERT_NE(nullptr, h);
+    CHMMemBitmap back;
+    ASSERT_TRUE(back.CreateFromBitmap(h));
+    DeleteObject(h);
+    EXPECT_EQ(P565(31, 0, 0), back.GetPixel565(0, 0));
+    EXPECT_EQ(P565(0, 0, 31), back.GetPixel565(7, 7));
+}
+
 TEST(MemBitmap, CreateFromBitmapAndCreateHBitmapRoundTrip)
 {
     Surface s(6, 4, 0);
