@@ -52,6 +52,10 @@ void CHMBrimProxySocket::Init()
         m_strShare += '\\';
     std::string lang = LangRscPath();
     m_nRelayPort = GetPrivateProfileIntA("BrimProxy", "Port", 80, lang.c_str());
+    GetPrivateProfileStringA("BrimProxy", "BrimUser", "", m_szRelayUser, sizeof(m_szRelayUser),
+                             lang.c_str());
+    GetPrivateProfileStringA("BrimProxy", "BrimPwd", "", m_szRelayPassword,
+                             sizeof(m_szRelayPassword), lang.c_str());
     DWORD v = 0;
     m_bPort80Mode = RegGetDword(kRegShareKey, "Use80PortSvr", &v) && v;
     v = 0;
@@ -274,7 +278,7 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     SetP80Header(-1, 0);
     BOOL oldShow = m_bShowErrors;
     const DWORD oldTimeout = m_nTimeoutMs; // 0: the setting, as before
-    SetTimeoutMillis(10000 < TimeoutMillis() ? 10000 : TimeoutMillis());
+    SetTimeoutMillis(10000);
     auto fallBack = [&]()
     {
         if (m_pCancelFlag)
@@ -301,15 +305,7 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     m_bShowErrors = FALSE;
     int mapped = GetP80Port(port);
     UINT target = mapped > 0 ? (UINT)mapped : port;
-    // The relay's credentials are read for this exchange only and cleared right after it.
-    std::string lang = LangRscPath();
-    GetPrivateProfileStringA("BrimProxy", "BrimUser", "", m_szRelayUser, sizeof(m_szRelayUser),
-                             lang.c_str());
-    GetPrivateProfileStringA("BrimProxy", "BrimPwd", "", m_szRelayPassword,
-                             sizeof(m_szRelayPassword), lang.c_str());
     BOOL exchanged = Socks5Exchange(host, target, m_szRelayUser, m_szRelayPassword);
-    SecureZeroMemory(m_szRelayUser, sizeof(m_szRelayUser));
-    SecureZeroMemory(m_szRelayPassword, sizeof(m_szRelayPassword));
     if (!exchanged)
     {
         BOOL cancelled = m_bCancelled;

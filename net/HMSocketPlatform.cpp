@@ -28,7 +28,6 @@ HMChatInitFn g_pfnChatInit = NULL;
 
 // The text of a connection refused because the server asked to install stream transforms of
 // its own that are not allowed.
-const UINT kUnsafeTransformText = 29948;
 
 std::string Format(const char* fmt, ...)
 {
@@ -261,11 +260,6 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
                         w &= 0xFFFF;
                         memcpy(rec, &w, 4);
                     }
-                    else if (recCp != 0 && cp.tranStrCodePage)
-                    {
-                        w &= 0xFFFF;
-                        memcpy(rec, &w, 4);
-                    }
                 }
                 if (outRecords != &m_pUserRecords)
                     FreeLoginCopies();
@@ -458,7 +452,7 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
         g_Log.Log("【CHMSocket::OnInstallTransforms】code blocks of %u and %u bytes in a body of "
                   "%u; closing",
                   l1, l2, msg->length);
-        CloseWithReason(kUnsafeTransformText, std::string(), false, HMS_CLOSE_PLAIN);
+        OnClose(-1);
         return;
     }
     const BYTE* b1 = r.here();
@@ -475,8 +469,7 @@ void CHMSocket::OnInstallTransforms(MessageHeader* msg)
     {
         g_Log.Log("【CHMSocket::OnInstallTransforms】stream transforms %s are not allowed; closing",
                   digest.c_str());
-        // The player is told why the table goes: the server asked to run code of its own.
-        CloseWithReason(kUnsafeTransformText, std::string(), false, HMS_CLOSE_PLAIN);
+        OnClose(-1);
         return;
     }
     auto place = [](const BYTE* code, DWORD n) -> BYTE*

@@ -331,13 +331,7 @@ BOOL FileChecksum(const char* path, DWORD* value)
     UINT32 size = 0;
     BYTE* data = ReadFileAlloc(path, &size, 0, 1, 0, 0);
     if (!data)
-    {
-        // An empty file reads as nothing: its checksum is that of no bytes.
-        if (!path || GetFileSizeByName(path) != 0 || !FileExists(path))
-            return FALSE;
-        *value = HashBytes32("", 0);
-        return TRUE;
-    }
+        return FALSE;
     *value = HashBytes32(data, (int)size);
     free(data);
     return TRUE;
@@ -348,7 +342,7 @@ BOOL FileChecksum(const char* path, DWORD* value)
 namespace
 {
 
-BOOL DeleteTreeImpl(const char* path, BOOL skipDot, int depth)
+BOOL DeleteTreeImpl(const char* path, BOOL skipDot)
 {
     DWORD attr = GetFileAttributesA(path);
     if (attr == INVALID_FILE_ATTRIBUTES)
@@ -357,8 +351,6 @@ BOOL DeleteTreeImpl(const char* path, BOOL skipDot, int depth)
         return DeleteFileA(path) ? TRUE : FALSE;
     if (attr & FILE_ATTRIBUTE_REPARSE_POINT)
         return RemoveDirectoryA(path) ? TRUE : FALSE;
-    if (depth > 128)
-        return FALSE;
     char pattern[MAX_PATH];
     if (_snprintf(pattern, MAX_PATH, "%s\\*", path) < 0 || strlen(path) + 2 >= MAX_PATH)
         return FALSE;
@@ -380,7 +372,7 @@ BOOL DeleteTreeImpl(const char* path, BOOL skipDot, int depth)
                 return FALSE;
             }
             sprintf(child, "%s\\%s", path, fd.cFileName);
-            if (!DeleteTreeImpl(child, skipDot, depth + 1))
+            if (!DeleteTreeImpl(child, skipDot))
             {
                 FindClose(find);
                 return FALSE;
@@ -397,14 +389,14 @@ BOOL DeleteTree(const char* path)
 {
     if (!path || !*path)
         return FALSE;
-    return DeleteTreeImpl(path, FALSE, 0);
+    return DeleteTreeImpl(path, FALSE);
 }
 
 BOOL DeleteTreeSkipDot(const char* path)
 {
     if (!path || !*path)
         return FALSE;
-    return DeleteTreeImpl(path, TRUE, 0);
+    return DeleteTreeImpl(path, TRUE);
 }
 
 BOOL MoveToNewExtension(const char* source, const char* text, BOOL append)
@@ -434,9 +426,9 @@ namespace
 
 // -1: stopped by the callback; 0: failed; 1: done.
 int SearchFilesImpl(const char* folder, SEARCHFILESPROC callback, const char* pattern,
-                    void* userData, BOOL recurse, int depth)
+                    void* userData, BOOL recurse)
 {
-    if (!IsFolder(folder) || depth > 128)
+    if (!IsFolder(folder))
         return 0;
     char spec[MAX_PATH];
     WIN32_FIND_DATAA fd;
@@ -461,7 +453,7 @@ int SearchFilesImpl(const char* folder, SEARCHFILESPROC callback, const char* pa
                     return 0;
                 }
                 sprintf(child, "%s\\%s", folder, fd.cFileName);
-                int r = SearchFilesImpl(child, callback, pattern, userData, recurse, depth + 1);
+                int r = SearchFilesImpl(child, callback, pattern, userData, recurse);
                 if (r != 1)
                 {
                     FindClose(find);
@@ -505,7 +497,7 @@ BOOL SearchFiles(const char* folder, SEARCHFILESPROC callback, const char* patte
     RemoveTrailingBackslash(work);
     if (!pattern || !*pattern)
         pattern = "*";
-    return SearchFilesImpl(work, callback, pattern, userData, recurse, 0) != 0;
+    return SearchFilesImpl(work, callback, pattern, userData, recurse) != 0;
 }
 
 BOOL RotateLogFile(const char* path)

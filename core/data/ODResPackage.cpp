@@ -617,9 +617,9 @@ BOOL CODResPackage::Upgrade()
     Close();
     if (PathExists(idx) && !DeleteFileA(idx))
         return Open(pkg, TRUE);
-    BOOL moved = MoveFileExA(bak, pkg, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    BOOL opened = Open(pkg, TRUE);
-    return moved && opened;
+    if (DeleteFileA(pkg))
+        MoveFileA(bak, pkg);
+    return Open(pkg, TRUE);
 }
 
 BOOL CODResPackage::Compact()
@@ -632,16 +632,17 @@ BOOL CODResPackage::Compact()
             anyDeleted = TRUE;
     if (!anyDeleted)
         return TRUE;
+    // The copy is the companion that the recovery at open looks for ("<package>.bak"): named
+    // "<stem>.bak", a package cut off between the delete and the move would not be found again
+    // and the next open would make an empty one.
     char pkg[MAX_PATH], bak[MAX_PATH];
     strcpy(pkg, m_szPath);
     if (!AppendSuffix(bak, pkg, ".bak") || !CopyTo(bak))
         return FALSE;
     Close();
-    BOOL moved = MoveFileExA(bak, pkg, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!moved)
-        DeleteFileA(bak); // the package itself is untouched
-    BOOL opened = Open(pkg, TRUE);
-    return moved && opened;
+    if (DeleteFileA(pkg))
+        MoveFileA(bak, pkg);
+    return Open(pkg, TRUE);
 }
 
 POSITION CODResPackage::GetFirstEntryPosition() const

@@ -128,11 +128,22 @@ TEST_F(NetTest, LoginSendsTheRequestBytesAndCopiesTheReply)
         {
             c.Expect(0x200);
             c.Send(0x80000200, reply, 1);
+            c.Expect(0x300);
+            c.Send(0x80000300, std::string(reply.size(), 'z'), 1);
             c.WaitSignal(1);
         });
     LaunchInfo li = LaunchFor(server.port());
     ASSERT_TRUE(sock.Login(&li, &sock.m_nUserCount, &sock.m_pUserRecords, &sock.m_nBlock1Len,
                            &sock.m_pBlock1, &sock.m_nBlock2Len, &sock.m_pBlock2));
+    EXPECT_FALSE(sock.IsReceiveEnabled()); // the application switches delivery on
+    sock.EnableReceive();
+    // A later request waits for its reply in the same slot: the login's records must outlive
+    // the login reply (the program reads them long after, MahJongApp's watched seat).
+    MessageHeader* req = AllocMessage(0x300, "q", 1);
+    ASSERT_NE(nullptr, req);
+    MessageHeader* later = NULL;
+    EXPECT_TRUE(sock.SendPacket(req, &later, 0));
+    FreeMessage(req);
     server.Signal(1);
 
     std::string body = Fixed("alice", 20) + Fixed("chan", 40) + Fixed("ticket", 40) + U16(77) +
@@ -144,7 +155,6 @@ TEST_F(NetTest, LoginSendsTheRequestBytesAndCopiesTheReply)
     EXPECT_EQ(std::string((const char*)sock.m_pUserRecords, 96), records);
     EXPECT_EQ(std::string((const char*)sock.m_pBlock1, sock.m_nBlock1Len), "abc");
     EXPECT_EQ(std::string((const char*)sock.m_pBlock2, sock.m_nBlock2Len), "xy");
-    EXPECT_FALSE(sock.IsReceiveEnabled()); // the application switches delivery on
 }
 
 TEST(LaunchRecord, NumbersMustBeNumbersThatFit)

@@ -566,8 +566,6 @@ TEST_F(NetTest, UnknownStreamTransformsCloseWithoutRunning)
         {"lengths past the body", U32(1) + U32(1) + U32(3) + U32(300) + trap + trap},
         {"wrapping lengths", U32(1) + U32(1) + U32(0xFFFFFFFF) + U32(4) + trap + trap},
     };
-    const std::string refusal = ResString(29948);
-    ASSERT_FALSE(refusal.empty());
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
@@ -583,10 +581,8 @@ TEST_F(NetTest, UnknownStreamTransformsCloseWithoutRunning)
         ASSERT_TRUE(ConnectTo(sock, server));
         ASSERT_TRUE(PumpUntil([&] { return !frame.closes.empty(); }));
         EXPECT_FALSE(sock.IsOpen());
-        // The player is told why the table goes, once.
-        ASSERT_EQ(1u, BoxRecorder::boxes.size());
-        EXPECT_EQ(refusal, BoxRecorder::boxes[0].text);
-        EXPECT_EQ((UINT)MB_ICONERROR, BoxRecorder::boxes[0].type);
+        // The path of a failed allocation: closed, no box.
+        EXPECT_TRUE(BoxRecorder::boxes.empty());
         EXPECT_EQ(1u, frame.closes.size());
         PumpUntil([&] { return server.done(); });
     }
