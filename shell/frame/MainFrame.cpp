@@ -290,6 +290,14 @@ void CMainFrame::SetButtonFrames()
     const int first[4] = {0, 2, 3, 4}, count[4] = {2, 1, 1, 1};
     for (int i : {1, 2, 3, 0})
         m_buttons[i].SetStateFrames(first, count);
+    // A re-skin during the ready choice (a maximise into the other size class) leaves 听 in its
+    // ready-mode frames: the tiles stay marked and the option pop-up open, and a 听 shown
+    // unpressed would say the choice had ended.
+    if (m_bReadyMode)
+    {
+        const int ready[4] = {5, 7, 8, 9};
+        m_buttons[3].SetStateFrames(ready, count);
+    }
     const int four[4] = {0, 1, 2, 3}, ones[4] = {1, 1, 1, 1}, upper[4] = {4, 5, 6, 7};
     ShowMaximizeState();
     m_buttons[5].SetStateFrames(GetSettings()->Watchable ? four : upper, ones);

@@ -1861,6 +1861,16 @@ void ReadyPopupThroughMaximise(bool managed)
         return POINT{r.left - b.left, r.top - b.top};
     };
     const POINT opened = FromTing();
+    // 听's colour as the screen shows it (pressed while the choice runs): the average of its grid.
+    auto TingColour = [&]
+    {
+        int r = 0, g = 0, b = 0;
+        const std::vector<COLORREF> grid = WindowOnScreen(ting);
+        for (COLORREF c : grid)
+            r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+        const int n = grid.empty() ? 1 : (int)grid.size();
+        return RGB(r / n, g / n, b / n);
+    };
     std::vector<COLORREF> look;
     EXPECT_TRUE(WaitFor(
         [&]
@@ -1872,6 +1882,7 @@ void ReadyPopupThroughMaximise(bool managed)
         },
         20000));
     StepShot(tag + "open");
+    const COLORREF pressed = TingColour();
 
     for (const bool maximised : {true, false})
     {
@@ -1921,6 +1932,16 @@ void ReadyPopupThroughMaximise(bool managed)
                 const int same = SameColours(look, WindowOnScreen(popup));
                 if (same < 90)
                     wrong += " the screen shows " + std::to_string(same) + "% of its look";
+                const COLORREF button = TingColour();
+                // Pressed it is gold, unpressed red: the green part tells them apart.
+                if (abs((int)GetGValue(button) - (int)GetGValue(pressed)) > 45)
+                    wrong += " the ready button no longer looks pressed (colour " +
+                             std::to_string(GetRValue(button)) + "," +
+                             std::to_string(GetGValue(button)) + "," +
+                             std::to_string(GetBValue(button)) + ", pressed " +
+                             std::to_string(GetRValue(pressed)) + "," +
+                             std::to_string(GetGValue(pressed)) + "," +
+                             std::to_string(GetBValue(pressed)) + ")";
                 return wrong.empty();
             },
             20000);
