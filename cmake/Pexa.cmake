@@ -32,6 +32,7 @@
 #   PEXA_OWN_UNIT before its target is made.
 
 option(PEXA_UNITY "Compile each target's C++ sources in batches" ON)
+option(PEXA_PCH "Precompile the headers every test program reads, once per tree" ON)
 set(PEXA_UNITY_BATCH 16 CACHE STRING "C++ sources per batch when PEXA_UNITY is ON")
 
 function(pexa_unity target)
@@ -163,6 +164,10 @@ function(pexa_test)
   endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The headers every test program reads, precompiled once per tree (tests/CMakeLists.txt).
+  if(TARGET pexa_test_pch)
+    target_precompile_headers(${P_NAME} REUSE_FROM pexa_test_pch)
+  endif()
   # scripts/wine-run starts every program through the desktop starter.
   add_dependencies(${P_NAME} winedesk)
   set(tests "")
