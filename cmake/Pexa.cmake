@@ -30,6 +30,8 @@
 #   time is the Windows and afx headers, read once per batch then. A source that must stay a
 #   unit of its own (names of its own that clash with a neighbour's) gets the source property
 #   PEXA_OWN_UNIT before its target is made.
+#   With PEXA_PCH ON (the default) every test program also uses the one precompiled header
+#   of its tree (tests/CMakeLists.txt, target pexa_test_pch).
 
 option(PEXA_UNITY "Compile each target's C++ sources in batches" ON)
 option(PEXA_PCH "Precompile the headers every test program reads, once per tree" ON)
