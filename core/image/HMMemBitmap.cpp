@@ -360,7 +360,8 @@ BOOL CHMMemBitmap::Draw(HDC hdc, const RECT* srcRect, int x, int y)
     int w = s.right - s.left, h = s.bottom - s.top;
     int lines = SetDIBitsToDevice(hdc, d.x, d.y, w, h, s.left, m_nHeight - s.bottom, 0, m_nHeight,
                                   m_pBits, m_pInfo, DIB_RGB_COLORS);
-    // Devices count the lines differently (all lines given, or the visible ones); 0 is failure.
+    // The call reports the scan lines given (the bitmap's height), not the clipped height: a
+    // draw cut at the top or bottom that lands would read as failed. 0 is failure.
     return lines > 0;
 }
 
