@@ -336,8 +336,6 @@ BOOL CGameTheme::LoadTheme(CTableView* view, int width, int height)
     char key[32];
     snprintf(key, sizeof(key), "theme%d", settings ? (int)settings->SkinBack : 0);
     ReadThemeChoice(key, m_szThemeName, sizeof(m_szThemeName));
-    g_Log.Log("【CGameTheme::LoadTheme】style %d: theme %s, %d x %d",
-              settings ? (int)settings->SkinBack : 0, m_szThemeName, width, height);
 
     if (!StartGdiplus())
         return FALSE;

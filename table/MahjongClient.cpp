@@ -178,7 +178,6 @@ void CMahJongClient::ResetGameData()
     memset(m_nDealCodes, 0, sizeof m_nDealCodes);
     m_nDealCount = 0;
     memset(m_nHandFaces, 0, sizeof m_nHandFaces);
-    m_ReadyHints.clear();
     m_nWinTileGiver = m_nWinTileDiscards = -1;
     ResetClaimState();
 }

@@ -163,12 +163,15 @@ public:
     int CalcWin(HandInfo* hand, WinClaimMessage* out);
     int CheckSelfReady();
     int GetTingOptions(const TingInfoList** list) const;
+    // The claim options of the local hand, as the frame's ready mode reads them: the kongs it
+    // could declare on its own turn (a count), whether it wins as it stands on its own tile
+    // (a win result; no claim is written) and the ready options (the ting list of the last
+    // ready judgement, with its result).
+    int GetGangOptions();
+    int CheckSelfWin();
+    int GetChiOptions(const TingInfoList** list) const;
     int GetWinResult(const WinInfo** record) const;
     BOOL AllHun(const StoneInfo* stones, int n) const;
-    // The ready hints of the local hand after a draw: for every discard candidate, the faces
-    // that would then win (one judgement of the whole hand). Returns the ready result.
-    int ComputeReadyHints();
-    const TingInfoList& GetReadyHints() const { return m_ReadyHints; }
 
     // ---- the deal ----
     // Waits for a running deal thread to finish (tests; the destructor stops it first).
@@ -227,7 +230,6 @@ private:
     void LayoutWall(CMahjongClientPlayer* p);
     BOOL SendToServer(const MessageHeader* message);
 
-    TingInfoList m_ReadyHints;
     std::thread m_DealThread;
     std::atomic<bool> m_bStopDeal;
     std::atomic<bool> m_bDealing;

@@ -347,9 +347,9 @@ int CMahjongClientPlayer::PlaceHand(int animate, int sortAll, BOOL sort)
         if (sort && m_nHandKnown && count > 0)
         {
             int n = sortAll ? count : count - 1;
-            std::stable_sort(m_pHand, m_pHand + n,
-                             [](const CMahJongTile* a, const CMahJongTile* b)
-                             { return CompareTile(a, b) < 0; });
+            std::sort(m_pHand, m_pHand + n,
+                      [](const CMahJongTile* a, const CMahJongTile* b)
+                      { return CompareTile(a, b) < 0; });
         }
         memcpy(hand, m_pHand, sizeof(hand));
         drawn = m_pDrawnTile;

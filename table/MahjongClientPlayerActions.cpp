@@ -108,9 +108,8 @@ CMahJongTile* CMahjongClientPlayer::GetAutoPlayTile()
     const int n = m_nHandCount;
     if (n % 3 != 2 || !m_nHandKnown)
         return nullptr;
-    std::stable_sort(m_pHand, m_pHand + n,
-                     [](const CMahJongTile* a, const CMahJongTile* b)
-                     { return CompareTile(a, b) < 0; });
+    std::sort(m_pHand, m_pHand + n,
+              [](const CMahJongTile* a, const CMahJongTile* b) { return CompareTile(a, b) < 0; });
     int best = -1, bestScore = 0;
     for (int i = 0; i < n; ++i)
     {
@@ -175,9 +174,9 @@ int CMahjongClientPlayer::DrawTile(CMahJongTile* pTile, int nDrawKind)
         HandLock hold(m_Lock);
         n = m_nHandCount;
         if (n % 3 != 2 && m_nHandKnown)
-            std::stable_sort(m_pHand, m_pHand + n,
-                             [](const CMahJongTile* a, const CMahJongTile* b)
-                             { return CompareTile(a, b) < 0; });
+            std::sort(m_pHand, m_pHand + n,
+                      [](const CMahJongTile* a, const CMahJongTile* b)
+                      { return CompareTile(a, b) < 0; });
         memcpy(hand, m_pHand, sizeof(hand));
     }
     int x = 0, y = 0, keepView;

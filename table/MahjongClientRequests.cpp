@@ -143,8 +143,6 @@ int CMahJongClient::CalcWin(HandInfo* hand, WinClaimMessage* out)
         m_pLastKongTile->GetStone(&hand->stones[0]);
         hand->nStoneCount += 1;
     }
-    if (!code || hand->nStoneCount % 3 != 2)
-        return JUDGE_NONE;
     hand->nFlags = WinMode(local, giver, code);
     memset(&m_WinInfo, 0, sizeof m_WinInfo);
     int result = m_pJudge->CheckWin(hand, &m_WinInfo);
@@ -194,26 +192,46 @@ int CMahJongClient::CheckSelfReady()
     return m_nReadyResult;
 }
 
-int CMahJongClient::ComputeReadyHints()
+int CMahJongClient::GetTingOptions(const TingInfoList** list) const
 {
-    m_ReadyHints.clear();
+    if (list)
+        *list = &m_TingList;
+    return m_nReadyResult;
+}
+
+int CMahJongClient::GetGangOptions()
+{
+    HandInfo hand;
+    memset(&hand, 0, sizeof hand);
+    if (!LocalPlayer() || !m_pJudge)
+        return 0;
+    FillWinCheckParam(&hand);
+    if (m_dwRequestFlags & REQ_OWN_TURN)
+        hand.nFlags |= WINF_SELF_DRAWN;
+    MeldInfo options[HAND_MAX_STONES];
+    return m_pJudge->GetGangOptions(&hand, options);
+}
+
+int CMahJongClient::CheckSelfWin()
+{
     CMahjongClientPlayer* p = LocalPlayer();
-    if (!p || !m_pJudge || p->m_nHandCount % 3 != 2)
+    if (!p || !m_pJudge)
         return JUDGE_NONE;
     HandInfo hand;
     memset(&hand, 0, sizeof hand);
     p->FillCheckParam(&hand);
     hand.nRule = m_nRule[3];
     hand.nPrevailingWind = (m_nPrevailingWind + 0x30) << 4;
-    hand.nFlags &= ~WINF_SELF_DRAWN;
-    return m_pJudge->CheckTing(&hand, &m_ReadyHints);
+    const int local = GetLocalChair();
+    hand.nFlags = WinMode(local, local, hand.stones[0].nCode);
+    WinInfo win;
+    memset(&win, 0, sizeof win);
+    return m_pJudge->CheckWin(&hand, &win);
 }
 
-int CMahJongClient::GetTingOptions(const TingInfoList** list) const
+int CMahJongClient::GetChiOptions(const TingInfoList** list) const
 {
-    if (list)
-        *list = &m_TingList;
-    return m_nReadyResult;
+    return GetTingOptions(list);
 }
 
 int CMahJongClient::GetWinResult(const WinInfo** record) const
@@ -262,12 +280,6 @@ int CMahJongClient::OnRequest(const int* b)
             ResetClaimState();
             return 0;
         }
-
-    // After a draw: the ready hints of every discard candidate, for the hint panel.
-    if (flags & REQ_OWN_TURN)
-        ComputeReadyHints();
-    else
-        m_ReadyHints.clear();
 
     HandInfo hand;
     memset(&hand, 0, sizeof hand);
@@ -441,10 +453,7 @@ int CMahJongClient::OnRequest(const int* b)
     // Own turn while ready: the drawn tile goes at once.
     if (ownTurn && ting && frame)
     {
-        CMahJongTile* drawn = p->m_pDrawnTile;
-        if (!drawn && p->m_nHandCount > 0)
-            drawn = p->m_pHand[p->m_nHandCount - 1];
-        frame->DiscardTile(ClientTile(drawn));
+        frame->DiscardTile(ClientTile(p->m_pDrawnTile));
         return 0;
     }
     if (((flags & REQ_WIN) && m_nWinResult == JUDGE_YES) ||

@@ -279,11 +279,7 @@ BOOL CMahjongClientTile::HitTest(POINT point)
         return FALSE;
     if (point.x < m_nX || point.x > m_nX + m_nWidth)
         return FALSE;
-    // A hand tile sliding or being sorted into its slot (the hand laid out again after a
-    // claim or a draw) is hit where it is drawn now, as the player sees it; other moving
-    // tiles (flights) take no click.
-    const bool relaid = m_nAnimKind == ANIM_KIND_SLIDE || m_nAnimKind == ANIM_KIND_SORT;
-    if (m_dwAnimId && !relaid)
+    if (m_dwAnimId)
         return m_nAnimKind == ANIM_KIND_RAISE;
     if (m_nAnimKind == ANIM_KIND_RAISE && m_nToY < m_nFromY)
         return TRUE; // raised: the whole column, the gap below included

@@ -692,12 +692,14 @@ void CMainFrame::OnOptionCommand()
     // The discards that leave the hand ready, whatever the rule word: the player picks one
     // of them. The rule's hint bit only decides whether their waits are shown.
     std::vector<TingInfo> options;
+    if ((option & kOptReadyHints) && !game->GetGangOptions())
+        game->CheckSelfWin();
     const TingInfoList* list = NULL;
-    game->GetTingOptions(&list);
+    game->GetChiOptions(&list);
     if (!list || list->empty())
     {
         game->CheckSelfReady();
-        game->GetTingOptions(&list);
+        game->GetChiOptions(&list);
     }
     if (list)
         for (const TingInfo& record : *list)

@@ -1,6 +1,8 @@
 // The claim-choice widget and the tile picker's grid.
 #include <windows.h>
 
+#include <memory>
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -121,6 +123,52 @@ TEST(MeldChoice, HitTest)
     choice.m_bVisible = FALSE; // the frame hides it
     EXPECT_FALSE(choice.HitTest({5, 5}));
     EXPECT_FALSE(choice.m_bHover);
+}
+
+// Choices placed by the theme stand their panel's height apart, row over row, the later rows
+// above: the frame takes the last choice hit, so a choice must answer only where its panel is
+// drawn. With a 224 x 94 area under a 58-pixel panel the choice above took the clicks on the top
+// of the one below it (the pong clicked, the chow sent).
+TEST(MeldChoice, ChoicesPlacedByTheThemeTakeOnlyTheirOwnClicks)
+{
+    ClientTable t;
+    t.Open(3);
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, NULL));
+    {
+        Gdiplus::Bitmap panel(130, 58, PixelFormat32bppARGB);
+        t.theme.m_pShowGroup = &panel;
+        t.theme.m_rcMainButton[1] = {700, 600, 760, 640};
+        t.theme.m_ptHand[3] = {100, 600};
+        const POINT* at = t.theme.GetButtonPositions(3);
+        MeldInfo melds[3] = {Meld(MELD_PONG, {0x011, 0x012, 0x013}),
+                             Meld(MELD_CHOW, {0x001, 0x011, 0x021}),
+                             Meld(MELD_CHOW, {0x011, 0x021, 0x031})};
+        std::unique_ptr<CMeldChoice> choices[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            choices[i].reset(new CMeldChoice(t.game));
+            choices[i]->Set(at[i].x, at[i].y, &melds[i]);
+        }
+        t.theme.m_pShowGroup = NULL;
+        ASSERT_LT(at[2].y, at[0].y) << "the third choice stands above the first";
+        // Inside each panel, near its top and its right edge: the last choice hit is its own.
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            const POINT points[2] = {{at[i].x + 10, at[i].y + 2}, {at[i].x + 127, at[i].y + 55}};
+            for (POINT pt : points)
+            {
+                int last = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (choices[k]->HitTest(pt))
+                        last = k;
+                EXPECT_EQ(i, last) << pt.x << "," << pt.y;
+            }
+        }
+    }
+    Gdiplus::GdiplusShutdown(token);
 }
 
 TEST(TilePicker, GridCodes)

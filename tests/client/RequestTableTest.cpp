@@ -311,19 +311,21 @@ TEST(RequestTable, ClaimWithoutItsTileJudgedNone)
     EXPECT_EQ(JUDGE_NONE, t.game->CalcWin(&hand, &claim));
 }
 
-// Ready hints after a draw: one judgement over every discard candidate of the hand.
-TEST(RequestTable, ReadyHintsForEveryDiscard)
+// The ready command on the player's own turn: one judgement over every discard candidate of
+// the hand, read back through the ting options.
+TEST(RequestTable, SelfReadyListsEveryDiscard)
 {
     ClientTable t;
     t.Open(3);
     t.Seat();
     t.NewHand();
     t.Deal(kReady);
-    EXPECT_EQ(JUDGE_YES, t.game->ComputeReadyHints());
-    const TingInfoList& hints = t.game->GetReadyHints();
-    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(JUDGE_YES, t.game->CheckSelfReady());
+    const TingInfoList* hints = nullptr;
+    EXPECT_EQ(JUDGE_YES, t.game->GetTingOptions(&hints));
+    ASSERT_TRUE(hints && !hints->empty());
     bool red = false;
-    for (const TingInfo& h : hints)
+    for (const TingInfo& h : *hints)
         if (h.nDiscard == 0x401 || TileSameFace(h.nDiscard, 0x401))
         {
             red = true;
@@ -334,18 +336,40 @@ TEST(RequestTable, ReadyHintsForEveryDiscard)
             EXPECT_EQ(std::vector<int>({0x250, 0x280}), faces);
         }
     EXPECT_TRUE(red);
+}
 
-    // The own-turn request after the draw computes them too.
-    t.game->ComputeReadyHints();
-    const size_t n = t.game->GetReadyHints().size();
-    ASSERT_GT(n, 0u);
-    t.game->OnRequest(Msg(0xB014, {0, 1, REQ_PONG}).data()); // not after a draw: none
-    EXPECT_TRUE(t.game->GetReadyHints().empty());
-    t.game->OnRequest(Msg(0xB014, {0, 2, REQ_OWN_TURN}).data());
-    EXPECT_EQ(n, t.game->GetReadyHints().size());
-    ASSERT_TRUE(t.game->PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x401}).data()));
-    EXPECT_EQ(JUDGE_NONE, t.game->ComputeReadyHints()); // 13 tiles: nothing to discard
-    EXPECT_TRUE(t.game->GetReadyHints().empty());
+// The claim options the ready mode counts: kongs on the own turn, a win on the own tile, the
+// ready options; none for a scattered hand.
+TEST(RequestTable, ClaimOptionsOfTheLocalHand)
+{
+    std::vector<int> fourEasts = kWinning;
+    fourEasts[10] = 0x304; // the 9 dots gives way to the fourth east
+    struct OptionsCase
+    {
+        const char* name;
+        const std::vector<int>* deal;
+        int kongs;
+        bool wins;
+    } cases[] = {{"complete hand", &kWinning, 0, true},
+                 {"four easts", &fourEasts, 1, false},
+                 {"scattered", &kScattered, 0, false}};
+    for (const OptionsCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClientTable t;
+        t.Open(3);
+        t.Seat();
+        t.NewHand();
+        t.Deal(*c.deal);
+        t.game->m_dwRequestFlags = REQ_OWN_TURN;
+        EXPECT_EQ(c.kongs, t.game->GetGangOptions());
+        EXPECT_EQ(c.wins, t.game->CheckSelfWin() == JUDGE_YES);
+        t.game->CheckSelfReady();
+        const TingInfoList* a = nullptr;
+        const TingInfoList* b = nullptr;
+        EXPECT_EQ(t.game->GetTingOptions(&a), t.game->GetChiOptions(&b));
+        EXPECT_EQ(a, b);
+    }
 }
 
 // A kong of the fourth tile of a concealed triplet while ready: taken at once when the hand

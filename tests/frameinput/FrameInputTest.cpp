@@ -399,9 +399,8 @@ TEST_F(FrameInputTest, ClickingAHandTileDiscardsItOnlyOnTheOwnTurn)
 }
 
 // After a claim the table lays the hand out again (the tiles slide into their new slots). A
-// player who clicks a tile in that moment clicks the tile drawn under the pointer: it is
-// discarded, the click is not lost.
-TEST_F(FrameInputTest, AClickOnATileWhileTheHandIsLaidOutAgainDiscardsIt)
+// tile on its way takes no click; once it stands in its slot a click there discards it.
+TEST_F(FrameInputTest, ATileTakesTheClickOnceTheHandIsLaidOutAgain)
 {
     // The hand as it stands before the re-layout: out of order, so that it moves.
     std::vector<int> unsorted(kWinning.rbegin(), kWinning.rend());
@@ -440,6 +439,15 @@ TEST_F(FrameInputTest, AClickOnATileWhileTheHandIsLaidOutAgainDiscardsIt)
             DispatchMessageA(&m);
         EXPECT_NE(clicked->m_dwAnimId, 0u) << "the tile still slides";
     }
+    Barrier();
+    EXPECT_TRUE(Sent(0xB016).empty()) << "a sliding tile is not discarded";
+    SettleAnimations();
+    ASSERT_EQ(clicked->m_dwAnimId, 0u);
+    const POINT at = {clicked->m_nX + clicked->m_nWidth / 2,
+                      clicked->m_nY + clicked->m_nHeight / 2};
+    frame->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    frame->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    frame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     WaitSent(1);
     EXPECT_EQ(Sent(0xB016), (std::vector<std::vector<int>>{{0, 7, 0, clicked->GetCode()}}));
 }

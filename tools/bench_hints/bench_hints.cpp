@@ -1,5 +1,5 @@
 // Prints the time of one ready-hint pass of the client game after a draw: the hint for each
-// of the 14 discard candidates, as CMahJongClient::ComputeReadyHints computes them, on
+// of the 14 discard candidates, as the ready command's CMahJongClient::CheckSelfReady judges them, on
 // ordinary random hands (median and worst) and on the worst wild-stone hand known (4 x four
 // characters, 3 x five, 3 x six and 4 wild stones), in judge modes 2 and 3. The target: within
 // one animation tick (31 ms) on the worst hand.
@@ -58,7 +58,7 @@ struct Game
     double PassMs()
     {
         auto start = Clock::now();
-        game.ComputeReadyHints();
+        game.CheckSelfReady();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 };

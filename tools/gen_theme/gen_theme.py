@@ -431,7 +431,9 @@ def cartoon_strip(frames, fw, fh, text, color):
         img, d = ss_canvas(fw, fh)
         W, H = fw * SS, fh * SS
         r = min(W, H) * (0.2 + 0.3 * min(1, t * 1.6))
-        a = int(255 * (1 - max(0, t - 0.75) * 3))
+        # Fades out over the last quarter to nothing: a win's cartoon stays on its last frame
+        # until the next hand, over the winner's hand.
+        a = int(255 * (1 - max(0, t - 0.75) * 4))
         cx, cy = W / 2, H / 2
         for k in range(12):
             ang = math.radians(30 * k + f * 7)
