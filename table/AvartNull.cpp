@@ -106,11 +106,6 @@ void CAvartNull::SetSkin()
 {
     CSize size = PictureSize(FrameTheme());
     MakeImage(size.cx, size.cy, kBitmapError);
-    if (m_hWnd && size.cx > 0)
-    {
-        SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowRgn(CreateRectRgn(0, 0, size.cx, size.cy), FALSE);
-    }
     Refresh();
 }
 

@@ -128,7 +128,6 @@ void CCtrlTimer::Start(int mode, int seconds)
         SetTimer(CLOCK_TIMER_COUNTDOWN, 1000);
     else
     {
-        m_nMode = CLOCK_MODE_SANDGLASS;
         m_nCounter = 0;
         SetTimer(CLOCK_TIMER_SANDGLASS, 250);
     }

@@ -622,7 +622,7 @@ BOOL CGameTheme::LoadMainImages()
         {
             snprintf(name, sizeof(name), s.btnName, i);
             char log[128];
-            snprintf(log, sizeof(log), "Load Resource Error:%s.hbmpBtn[ i ]", s.member);
+            snprintf(log, sizeof(log), "%s.hbmpBtn[ i ]", s.member);
             if (!bmp(&s.btn[i], name, 0, log))
                 return FALSE;
         }

@@ -149,7 +149,7 @@ std::vector<ThemeFile> Build()
         Series(f, T, s.wnd, Range(0, s.wnds - 1), L, false, FATAL,
                (std::string("Load Resource Error:") + s.wndLog).c_str());
         Series(f, T, s.btn, Range(0, s.btns - 1), L, false, FATAL,
-               (std::string("Load Resource Error:") + s.member + ".hbmpBtn[ i ]").c_str());
+               (std::string(s.member) + ".hbmpBtn[ i ]").c_str());
     }
     return f;
 }
