@@ -110,11 +110,7 @@ BOOL ODLoadAllThemes()
     int count = 0;
     const ODThemeLoader* loaders = ODGetThemeLoaders(&count);
     for (int i = 0; i < count; ++i)
-    {
-        if (!g_ODResMgr.HasSection(loaders[i].section))
-            g_Log.Log("【ODLoadAllThemes】皮肤缺少[%s]节，沿用当前值", loaders[i].section);
         loaders[i].load();
-    }
     g_bInitialised = TRUE;
     return TRUE;
 }

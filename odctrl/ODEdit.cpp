@@ -103,9 +103,9 @@ void CODEdit::LoadTheme()
     for (int i = 0; i < ColorCount; ++i)
         if (kEditColorKeys[i])
             s_colors[i] = ODGetColor(kEditSection, kEditColorKeys[i], s_colors[i]);
-    s_nBorderWidth = ODGetIntInRange(kEditSection, "BorderWidth", s_nBorderWidth, 0, 32);
+    s_nBorderWidth = ODGetInt(kEditSection, "BorderWidth", s_nBorderWidth);
     s_nUsePwdImg = ODGetInt(kEditSection, "UsePwdImg", s_nUsePwdImg);
-    s_nBkMode = ODGetIntInRange(kEditSection, "BkMode", s_nBkMode, 0, 2);
+    s_nBkMode = ODGetInt(kEditSection, "BkMode", s_nBkMode);
     char buf[128];
     ODGetString(kEditSection, "PwdChar", s_szPwdChar, buf, 2);
     lstrcpynA(s_szPwdChar, buf, sizeof(s_szPwdChar));
@@ -144,7 +144,7 @@ void CODEdit::ApplyTheme()
         m_pwdImage.Clear();
         ODLoadImage(m_szTexts[TextPwdImg], &m_pwdImage);
     }
-    else if (!m_bOwnText[TextPwdImg])
+    else
         m_pwdImage.Clear();
     if (m_nBkMode == 1 && !m_bOwnText[TextBkImg])
     {

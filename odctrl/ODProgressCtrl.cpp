@@ -76,10 +76,10 @@ void CODProgressCtrl::LoadTheme()
     CODProgressSkin::LoadSettings(kProgressCtrlSection);
     for (int i = 0; i < 5; ++i)
         s_colors[i] = ODGetColor(kProgressCtrlSection, kProgressCtrlColorKeys[i], s_colors[i]);
-    s_nBkMode = ODGetIntInRange(kProgressCtrlSection, "BkMode", s_nBkMode, 0, 2);
-    s_nPrgMode = ODGetIntInRange(kProgressCtrlSection, "PrgMode", s_nPrgMode, 0, 3);
+    s_nBkMode = ODGetInt(kProgressCtrlSection, "BkMode", s_nBkMode);
+    s_nPrgMode = ODGetInt(kProgressCtrlSection, "PrgMode", s_nPrgMode);
     s_crBorder = ODGetColor(kProgressCtrlSection, "BorderColor", s_crBorder);
-    s_nBorderWidth = ODGetIntInRange(kProgressCtrlSection, "BorderWidth", s_nBorderWidth, 0, 32);
+    s_nBorderWidth = ODGetInt(kProgressCtrlSection, "BorderWidth", s_nBorderWidth);
     for (int i = 0; i < 6; ++i)
     {
         char buf[128];

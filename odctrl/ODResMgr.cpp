@@ -150,12 +150,6 @@ int CODResMgr::GetKeyNames(const char* section, char* buffer, int size)
     return m_ini.GetKeyNames(section, buffer, size);
 }
 
-BOOL CODResMgr::HasSection(const char* section)
-{
-    char names[64];
-    return m_ini.GetKeyNames(section, names, sizeof(names)) > 0;
-}
-
 int CODResMgr::ParseColorValue(const char* text, int def)
 {
     if (text == NULL || text[0] == 0)
@@ -366,18 +360,6 @@ COLORREF ODGetColor(const char* section, const char* key, COLORREF def)
 int ODGetInt(const char* section, const char* key, int def)
 {
     return static_cast<int>(g_ODResMgr.GetColor(section, key, static_cast<COLORREF>(def)));
-}
-
-int ODGetIntInRange(const char* section, const char* key, int def, int lo, int hi)
-{
-    int v = ODGetInt(section, key, def);
-    if (v < lo || v > hi)
-    {
-        g_Log.Log("【ODGetIntInRange】[%s] %s=%d 超出范围 %d..%d，保留 %d", section, key, v, lo, hi,
-                  def);
-        return def;
-    }
-    return v;
 }
 
 int ODGetString(const char* section, const char* key, const char* def, char* buffer, int size)

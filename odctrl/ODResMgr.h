@@ -30,7 +30,6 @@ public:
     BOOL GetPoint(const char* section, const char* key, POINT* pt);
     int GetSectionNames(char* buffer, int size);
     int GetKeyNames(const char* section, char* buffer, int size);
-    BOOL HasSection(const char* section);
 
     HMODULE GetModule() const { return m_hModule; }
     int GetMode() const { return m_nMode; }
@@ -66,8 +65,6 @@ extern CODResMgr g_ODResMgr;
 
 COLORREF ODGetColor(const char* section, const char* key, COLORREF def);
 int ODGetInt(const char* section, const char* key, int def);
-// ODGetInt, then kept inside [lo, hi]: a value outside is logged and def is kept.
-int ODGetIntInRange(const char* section, const char* key, int def, int lo, int hi);
 int ODGetString(const char* section, const char* key, const char* def, char* buffer, int size);
 BOOL ODGetPoint(const char* section, const char* key, POINT* pt);
 HMODULE ODGetModule();

@@ -67,7 +67,7 @@ CODScrollBarCtrl::~CODScrollBarCtrl()
 
 void CODScrollBarCtrl::LoadTheme()
 {
-    FixedSliderSize = ODGetIntInRange("ScrollBarEx", "FixedSliderSize", FixedSliderSize, -1, 4096);
+    FixedSliderSize = ODGetInt("ScrollBarEx", "FixedSliderSize", FixedSliderSize);
 }
 
 void CODScrollBarCtrl::ApplyTheme()
@@ -393,10 +393,6 @@ void CODScrollBarCtrl::GetThumbRect(RECT* out, BOOL useTrack)
     // A page as large as the range leaves nothing to move: the thumb stays at the start.
     double ratio =
         m_nMaxPos != m_nMin ? static_cast<double>(value - m_nMin) / (m_nMaxPos - m_nMin) : 0.0;
-    if (ratio < 0)
-        ratio = 0;
-    if (ratio > 1)
-        ratio = 1;
     int free = len - thumb;
     int lead = (m_bHorz ? c.left : c.top) + s + static_cast<int>(free * ratio);
     if (m_bHorz)
@@ -798,7 +794,6 @@ void CODScrollBarCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         GetThumbRect(&t, FALSE);
         m_bDragging = TRUE;
         m_bCaptured = TRUE;
-        m_nTrackPos = m_nPos;
         m_nDragOffset = static_cast<short>(m_bHorz ? point.x - t.left : point.y - t.top);
     }
     (void)nFlags;
@@ -939,7 +934,6 @@ void CODScrollBarCtrl::OnMouseLeave()
     TRACKMOUSEEVENT tme = {sizeof(tme), TME_CANCEL | TME_LEAVE, m_hWnd, 0};
     TrackMouseEvent(&tme);
     m_bHoverTracking = FALSE;
-    m_nHotPart = HitNone;
     Paint(FALSE);
 }
 

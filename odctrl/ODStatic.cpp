@@ -58,13 +58,13 @@ void CODStatic::LoadTheme()
     CODTxtMov::LoadDefaults();
     s_crBorder = static_cast<COLORREF>(
         ODGetInt(kStaticSection, "BorderColor", static_cast<int>(s_crBorder)));
-    s_nBorderWidth = ODGetIntInRange(kStaticSection, "BorderWidth", s_nBorderWidth, 0, 32);
+    s_nBorderWidth = ODGetInt(kStaticSection, "BorderWidth", s_nBorderWidth);
     s_crStart = static_cast<COLORREF>(
         ODGetInt(kStaticSection, "BkStartColor", static_cast<int>(s_crStart)));
     s_crEnd =
         static_cast<COLORREF>(ODGetInt(kStaticSection, "BkEndColor", static_cast<int>(s_crEnd)));
     s_nStopOnFocus = ODGetInt(kStaticSection, "TxtMovStopOnFocus", s_nStopOnFocus);
-    s_nBkMode = ODGetIntInRange(kStaticSection, "BkMode", s_nBkMode, 0, 2);
+    s_nBkMode = ODGetInt(kStaticSection, "BkMode", s_nBkMode);
     char buf[128];
     ODGetString(kStaticSection, "BkImg", s_szBkImg, buf, sizeof(buf));
     lstrcpynA(s_szBkImg, buf, sizeof(s_szBkImg));

@@ -43,9 +43,9 @@ CSBContainerWnd::~CSBContainerWnd()
 
 void CSBContainerWnd::LoadTheme()
 {
-    ScrollSize = ODGetIntInRange("SBContainer", "ScrollSize", ScrollSize, 4, 64);
+    ScrollSize = ODGetInt("SBContainer", "ScrollSize", ScrollSize);
     ScrollImageID = ODGetInt("SBContainer", "ScrollImageID", ScrollImageID);
-    MinSliderSize = ODGetIntInRange("SBContainer", "MinSliderSize", MinSliderSize, 1, 1024);
+    MinSliderSize = ODGetInt("SBContainer", "MinSliderSize", MinSliderSize);
 }
 
 void CSBContainerWnd::ApplyTheme()

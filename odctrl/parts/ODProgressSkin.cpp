@@ -39,9 +39,9 @@ void CODProgressSkin::LoadSettings(const char* section)
     for (int i = 0; i < 4; ++i)
         s_colors[i] = ODGetColor(section, keys[i], s_colors[i]);
     s_nBlockFill = ODGetInt(section, "BlockFill", s_nBlockFill);
-    s_nBlockCount = ODGetIntInRange(section, "BlockCount", s_nBlockCount, 1, 1000);
+    s_nBlockCount = ODGetInt(section, "BlockCount", s_nBlockCount);
     s_nBlockSmooth = ODGetInt(section, "BlockSmooth", s_nBlockSmooth);
-    s_nBlockSpace = ODGetIntInRange(section, "BlockSpace", s_nBlockSpace, 0, 100);
+    s_nBlockSpace = ODGetInt(section, "BlockSpace", s_nBlockSpace);
     s_nBlockMode = ODGetInt(section, "BlockMode", s_nBlockMode);
     char buf[128];
     ODGetString(section, "BlockImg", s_szBlockImg, buf, sizeof(buf));

@@ -11,7 +11,6 @@
 #include "odctrl/ODTabCtrl.h"
 #include "odctrl/ODThemeLoaders.h"
 #include "odctrl/list/ODHeaderCtrl.h"
-#include "support/LogCapture.h"
 
 using namespace odtest;
 
@@ -64,19 +63,18 @@ TEST(ODThemeLoadersTest, ReadersOfAnotherSectionRunAfterItsOwner)
     EXPECT_EQ(at(&CODComboList::LoadTheme), count - 1);
 }
 
-TEST(ODThemeLoadersTest, InitialisingRunsTheWholeTable)
+// A skin without any class section: every class keeps the values it had.
+TEST(ODThemeLoadersTest, ASkinWithoutSectionsKeepsTheCurrentValues)
 {
-    // A skin without any class section: the entry names every section it loads in the log.
+    InitSkin(0);
+    ASSERT_EQ(15, CSBContainerWnd::ScrollSize);
+    COLORREF dialogBorder = CODDialog::s_crBorder;
     std::string folder = TempSkinFolder();
     WriteFile(folder + "empty.ini", "[Resource]\r\n");
-    LogCapture log;
     ODCtrlUninit();
     ASSERT_TRUE(ODCtrlInit((folder + "empty.ini").c_str(), 1));
-    int count = 0;
-    const ODThemeLoader* loaders = ODGetThemeLoaders(&count);
-    for (int i = 0; i < count; ++i)
-        EXPECT_TRUE(log.Contains(std::string("[") + loaders[i].section + "]"))
-            << loaders[i].section;
+    EXPECT_EQ(15, CSBContainerWnd::ScrollSize);
+    EXPECT_EQ(dialogBorder, CODDialog::s_crBorder);
     InitSkin(0);
 }
 
