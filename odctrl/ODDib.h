@@ -1,6 +1,6 @@
 // CODDib: the tooltip's palette bitmap, the core's packed device-independent bitmap (header,
 // palette, pixel rows in one buffer, drawn through a DIB section made on first use) with the
-// names and the size limit the tooltip uses. The tooltip computes its textured backgrounds
+// names the tooltip uses. The tooltip computes its textured backgrounds
 // into an 8-bit one.
 #pragma once
 #include <windows.h>
@@ -10,19 +10,6 @@
 class CODDib : public CDib
 {
 public:
-    enum
-    {
-        kMaxSide = 8192 // no tip is wider or higher
-    };
-    BYTE* Create(int width, int height, int bits)
-    {
-        if (width > kMaxSide || height > kMaxSide)
-        {
-            Free();
-            return NULL;
-        }
-        return CDib::Create(width, height, bits);
-    }
     int GetPaletteEntries() const { return static_cast<int>(GetNumColors()); }
     int GetTotalSize() const { return static_cast<int>(GetSize()); }
     BOOL Clone(const CODDib& source) { return CDib::Clone(source) != NULL; }

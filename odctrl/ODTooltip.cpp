@@ -917,7 +917,6 @@ void CODTooltip::PlaceWindow(POINT pt, RECT rect)
     if (m_tip.styles & ODTT_STYLE_SHADOW)
         ::CombineRgn(window, window, m_hShadow, RGN_OR);
     ::SetWindowRgn(m_hWnd, window, FALSE);
-    Invalidate(FALSE);
 }
 
 void CODTooltip::BuildRegion(int width, int height, POINT pt)
@@ -936,16 +935,11 @@ void CODTooltip::BuildRegion(int width, int height, POINT pt)
                                        m_sizes[0], m_sizes[1]);
     else
         m_hBody = ::CreateRectRgn(body.left, body.top, body.right + 1, body.bottom + 1);
-    if ((m_tip.styles & ODTT_STYLE_ANCHOR) && m_sizes[6] > 0 && m_sizes[7] > 0)
+    if (m_tip.styles & ODTT_STYLE_ANCHOR)
     {
         POINT tri[3];
         int edge = m_nDirection <= 1 ? body.bottom : body.top;
         tri[0] = pt;
-        if (tri[0].x < 0)
-            tri[0].x = 0;
-        if (tri[0].x > width)
-            tri[0].x = width;
-        tri[0].y = m_nDirection <= 1 ? height : 0;
         if (m_nDirection == 0 || m_nDirection == 2)
         {
             tri[1] = POINT{body.right - m_sizes[8], edge};
@@ -957,8 +951,11 @@ void CODTooltip::BuildRegion(int width, int height, POINT pt)
             tri[2] = POINT{body.left + m_sizes[8] + m_sizes[6], edge};
         }
         HRGN anchor = ::CreatePolygonRgn(tri, 3, ALTERNATE);
-        ::CombineRgn(m_hBody, m_hBody, anchor, RGN_OR);
-        ::DeleteObject(anchor);
+        if (anchor)
+        {
+            ::CombineRgn(m_hBody, m_hBody, anchor, RGN_OR);
+            ::DeleteObject(anchor);
+        }
     }
     m_hShadow = ::CreateRectRgn(0, 0, 0, 0);
     ::CombineRgn(m_hShadow, m_hBody, NULL, RGN_COPY);

@@ -248,11 +248,11 @@ TEST(ODMemDCTest, DrawsInTargetCoordinatesAndCopiesTheClipBoxBack)
 }
 
 // The tooltip's palette bitmap: pixels by palette index, palette blending, a palette changed
-// after the first drawing shows at the next, copies, files and the size limit.
+// after the first drawing shows at the next, copies, files, and sizes that cannot be made.
 TEST(ODDibTest, PaletteBitmapOperations)
 {
     CODDib dib;
-    EXPECT_EQ(nullptr, dib.Create(CODDib::kMaxSide + 1, 4, 8));
+    EXPECT_EQ(nullptr, dib.Create(70000, 70000, 8)); // more than can be allocated
     EXPECT_EQ(nullptr, dib.Create(4, 0, 8));
     ASSERT_NE(nullptr, dib.Create(6, 3, 8));
     EXPECT_EQ(256, dib.GetPaletteEntries());
