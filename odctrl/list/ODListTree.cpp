@@ -50,8 +50,7 @@ ODLVTREENODE* CODListCtrl::InsertTreeItem(ODLVITEM* item, ODLVTREENODE* parent, 
     SetItem(&copy, FALSE);
     m_bRedraw = redraw;
     node->row = row;
-    node->nodeColumn =
-        nodeColumn >= 0 && nodeColumn < static_cast<int>(m_columns.size()) ? nodeColumn : -1;
+    node->nodeColumn = nodeColumn;
     LinkNode(node, parentNode, after, 0, TRUE);
     m_rows[row].node = node;
     node->level = parentNode == &m_root ? 1 : parentNode->level + 1;
@@ -158,7 +157,7 @@ void CODListCtrl::RestoreFocusNode(ODLVTREENODE* node)
 {
     if (!node)
     {
-        m_nFocus = -2;
+        m_nFocus = -1;
         return;
     }
     int display = RowToDisplay(node->row);
@@ -255,19 +254,16 @@ ODLVTREENODE* CODListCtrl::GetRowNode(int row)
     return m_rows[row].node;
 }
 
-// A node column names one of the list's columns (-1: none); any other number is refused, since
-// hit tests and tips read that column's cell.
 void CODListCtrl::SetNodeColumn(ODLVTREENODE* node, int column)
 {
-    if (node && node != ODLV_ROOT && !IsPosition(node) && column >= -1 &&
-        column < static_cast<int>(m_columns.size()))
+    if (node && node != ODLV_ROOT && !IsPosition(node))
         node->nodeColumn = column;
 }
 
 int CODListCtrl::NodeColumnOf(const ODLVTREENODE* node) const
 {
     if (!node || node->nodeColumn < 0 || node->nodeColumn >= static_cast<int>(m_columns.size()))
-        return -1; // none, or its column was deleted since
+        return -1; // none, or no column of the list (the cell readers index the columns)
     return node->nodeColumn;
 }
 
@@ -316,14 +312,11 @@ BOOL CODListCtrl::Expand(ODLVTREENODE* node, int code)
         for (ODLVTREENODE* p = focus->parent; p && p != &m_root; p = p->parent)
             if (!p->expanded)
                 shown = p;
-        if (shown != focus)
-        {
-            std::vector<int> rows = m_sel;
-            for (int r : rows)
-                if (r >= 0 && r < static_cast<int>(m_rows.size()) &&
-                    IsAncestorOf(shown, m_rows[r].node))
-                    SetItemState(r, 0, ODLVIS_SELECTED);
-        }
+        std::vector<int> rows = m_sel;
+        for (int r : rows)
+            if (r >= 0 && r < static_cast<int>(m_rows.size()) &&
+                IsAncestorOf(shown, m_rows[r].node))
+                SetItemState(r, 0, ODLVIS_SELECTED);
         RestoreFocusNode(shown);
     }
     if (m_hWnd)
@@ -388,7 +381,7 @@ void CODListCtrl::SortChildren(int column, ODLVTREENODE* node, BOOL ascending, B
         ODLVTREENODE* next = list->nextSibling;
         if (recursive && list->firstChild)
             SortChildren(column, list, ascending, TRUE);
-        // Appending equal keys after the ones already placed keeps the order stable.
+        // In front of the first sibling that does not come before it: equal keys reverse.
         ODLVTREENODE* prev = NULL;
         ODLVTREENODE* s = n->firstChild;
         for (; s; prev = s, s = s->nextSibling)
@@ -396,7 +389,7 @@ void CODListCtrl::SortChildren(int column, ODLVTREENODE* node, BOOL ascending, B
             int c1 = NodeColumnOf(list) >= 0 ? NodeColumnOf(list) : column;
             int c2 = NodeColumnOf(s) >= 0 ? NodeColumnOf(s) : column;
             int c = CompareCells(list->row, c1, s->row, c2);
-            if (ascending ? c < 0 : c > 0)
+            if (ascending ? c <= 0 : c >= 0)
                 break;
         }
         list->nextSibling = s;
@@ -419,56 +412,60 @@ void CODListCtrl::SetTreeLines(BOOL on)
     }
 }
 
-// Dotted lines, every second pixel in the tree-line colour: each row joins the column of its
-// parent's button (its own button column for top-level rows) with a horizontal stub, and a
-// vertical run joins it to its previous sibling or, for a first child, to its parent.
+namespace
+{
+struct TreeLineDots
+{
+    HDC hdc;
+    COLORREF colour;
+    int step;
+};
+
+void CALLBACK TreeLineDot(int x, int y, LPARAM data)
+{
+    TreeLineDots* dots = reinterpret_cast<TreeLineDots*>(data);
+    if ((dots->step++ & 1) == 0)
+        ::SetPixel(dots->hdc, x, y, dots->colour);
+}
+} // namespace
+
+// Dotted lines, every second pixel in the tree-line colour: each row gets a stub from its
+// label back across its button, and a row with a next sibling a line down its button column
+// to that sibling.
 void CODListCtrl::DrawTreeLines(HDC hdc)
 {
     int count = GetDisplayCount();
-    COLORREF colour = m_colours[ColTreeLine];
-    int saved = ::SaveDC(hdc);
-    ::IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
     const int rh = m_nRowHeight;
     const int left = m_rcRows.left - m_nHPos;
-    auto midOf = [&](int display)
-    {
-        int y = m_rcRows.top;
-        if (display < m_nTopIndex)
-            return y - (m_nTopIndex - display) * rh + rh / 2;
-        for (int d = m_nTopIndex; d < display; ++d)
-            y += RowHeightOf(d);
-        return y + rh / 2;
-    };
-    int y = m_rcRows.top;
-    for (int d = m_nTopIndex; d < count && y < m_rcRows.bottom; ++d)
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    // Rows scrolled above the view keep their lines out of the header band and the top row.
+    int saved = ::SaveDC(hdc);
+    ::IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
+    int y = m_rcRows.top - m_nTopIndex * rh;
+    for (int d = 0; d < count; ++d)
     {
         int row = DisplayToRow(d);
         int h = RowHeightOf(d);
-        int mid = y + rh / 2;
+        int top = y;
         y += h;
         if (row < 0 || row >= static_cast<int>(m_rows.size()) || !m_rows[row].node)
             continue;
         ODLVTREENODE* node = m_rows[row].node;
-        int level = node->level;
-        int x = left + level * rh;
-        BOOL button = node->firstChild != NULL;
-        int column = level > 1 ? x - rh - rh / 2 : x - rh / 2;
-        int from = level > 1 ? column : column + (button ? 5 : 0);
-        for (int px = from; px < x - 2; px += 2)
-            ::SetPixel(hdc, px, mid, colour);
-        ODLVTREENODE* prev = GetNextNode(node, 2);
-        ODLVTREENODE* link = prev ? prev : (level > 1 ? node->parent : NULL);
-        if (!link)
+        int x = left + m_rows[row].indent * rh;
+        int mid = top + rh / 2;
+        TreeLineDots dots = {hdc, m_colours[ColTreeLine], 0};
+        ::LineDDA(x + rh / 2 - 2, mid, x - rh / 2, mid, TreeLineDot,
+                  reinterpret_cast<LPARAM>(&dots));
+        if (!node->nextSibling)
             continue;
-        int linkDisplay = RowToDisplay(link->row);
-        if (linkDisplay < 0)
-            continue;
-        int top = midOf(linkDisplay) + ((link->firstChild && (prev || level > 1)) ? 5 : 0);
-        if (!prev)
-            top = midOf(linkDisplay) + 5;
-        int bottom = mid - (button && level == 1 ? 5 : 0);
-        for (int py = top; py <= bottom; py += 2)
-            ::SetPixel(hdc, column, py, colour);
+        int column = x - rh + h / 2;
+        RECT sibling;
+        int bottom = client.bottom;
+        if (GetSubItemRect(node->nextSibling->row, -1, &sibling, 0) && !::IsRectEmpty(&sibling))
+            bottom = sibling.top + 10;
+        dots.step = 0;
+        ::LineDDA(column, top, column, bottom, TreeLineDot, reinterpret_cast<LPARAM>(&dots));
     }
     ::RestoreDC(hdc, saved);
 }

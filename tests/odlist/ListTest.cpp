@@ -494,6 +494,46 @@ TEST_F(ListModel, TreeRowsExpandCollapseAndSortTheirChildren)
     EXPECT_EQ(1, list.GetDisplayCount());
 }
 
+// Sorting children puts each node in front of the first sibling that does not come before
+// it, so siblings with equal keys come out in the reverse of their order; collapsing the
+// focused node itself drops the selection of the rows it hides.
+TEST_F(ListModel, TreeSortReversesEqualKeysAndCollapsingTheFocusedNodeDeselectsItsChildren)
+{
+    Create(ODLVS_TREEITEMS);
+    AddColumns(2);
+    ODLVTREENODE* top = list.InsertTreeItem("top", -1, -1, -1, ODLV_ROOT, ODLV_LAST, -1);
+    ASSERT_TRUE(top);
+    for (const char* tag : {"first", "second", "third"})
+    {
+        ODLVTREENODE* n = list.InsertTreeItem("same", -1, -1, -1, top, ODLV_LAST, -1);
+        ASSERT_TRUE(n);
+        list.SetItemText(list.GetNodeRow(n), 1, tag);
+    }
+    ASSERT_TRUE(list.Expand(top, 1));
+    auto tags = [&]()
+    {
+        std::vector<std::string> out;
+        for (ODLVTREENODE* c = list.GetNextNode(top, 4); c; c = list.GetNextNode(c, 1))
+            out.push_back(static_cast<const char*>(list.GetItemText(list.GetNodeRow(c), 1)));
+        return out;
+    };
+    list.SortChildren(0, top, TRUE, FALSE);
+    EXPECT_EQ((std::vector<std::string>{"third", "second", "first"}), tags());
+    list.SortChildren(0, top, FALSE, FALSE);
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "third"}), tags());
+
+    int topRow = list.GetNodeRow(top);
+    int childRow = list.GetNodeRow(list.GetNextNode(top, 4));
+    ASSERT_TRUE(list.SelectItem(childRow, FALSE));
+    ASSERT_TRUE(list.SelectItem(topRow, TRUE));
+    ASSERT_TRUE(list.SetFocusCell(list.RowToDisplay(topRow), -1));
+    ASSERT_EQ(list.RowToDisplay(topRow), list.GetFocusCell(NULL));
+    ASSERT_TRUE(list.Expand(top, 0));
+    EXPECT_EQ(list.RowToDisplay(topRow), list.GetFocusCell(NULL));
+    EXPECT_EQ(topRow, list.GetFirstSelected());
+    EXPECT_EQ(0u, list.GetItemState(childRow) & ODLVIS_SELECTED);
+}
+
 TEST_F(ListModel, VirtualRowsComeFromTheParentAndRefuseEdits)
 {
     struct CVirtualParent : public CSpyParent
