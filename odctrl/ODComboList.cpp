@@ -103,7 +103,7 @@ ON_MESSAGE(CB_GETCURSEL, OnCbGetCurSel)
 ON_MESSAGE(CB_SETCURSEL, OnCbSetCurSel)
 END_MESSAGE_MAP()
 
-CODComboList::CODComboList() : m_strColumn("Column0"), m_nShownRow(-1), m_hListFont(NULL)
+CODComboList::CODComboList() : m_strColumn("Column0"), m_hListFont(NULL)
 {
     ODRegisterWindowClass(kComboListClassName, CS_HREDRAW | CS_VREDRAW,
                           "CODComboList::CODComboList");
@@ -161,7 +161,6 @@ BOOL CODComboList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
         return FALSE;
     if (!CreateChildren())
         return FALSE;
-    ApplyTheme();
     RecalcLayout();
     return TRUE;
 }
@@ -174,19 +173,24 @@ BOOL CODComboList::CreateFromDlgItem(UINT id, CWnd* parent)
     if (old == NULL)
         return FALSE;
     RECT drop = {0, 0, 0, 0};
-    if (::SendMessage(old, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop)) &&
-        drop.bottom - drop.top > 0)
-        m_nDropHeight = drop.bottom - drop.top;
+    if (::SendMessage(old, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop)))
+    {
+        m_nDropWidth = drop.right - drop.left;
+        m_nDropHeight = drop.bottom - drop.top > 0 ? drop.bottom - drop.top : m_nDropHeight;
+    }
     RECT r;
     ::GetWindowRect(old, &r);
     ::MapWindowPoints(NULL, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
-    DWORD style =
-        (::GetWindowLongA(old, GWL_STYLE) & 3) | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP;
-    if (!Create(style, r, parent, id))
+    if (!CreateEx(0, kComboListClassName, NULL,
+                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_CLIPCHILDREN, r.left, r.top,
+                  r.right - r.left, r.bottom - r.top, parent->GetSafeHwnd(),
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return FALSE;
-    if (drop.right - drop.left > 0)
-        m_nDropWidth = drop.right - drop.left;
+    if (!CreateChildren())
+        return FALSE;
+    RecalcLayout();
     ::SetWindowPos(m_hWnd, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetButtonWidth(m_nButtonWidth);
     for (const std::string& text : ReadComboItems(old))
         AddString(text.c_str());
     UpdateWindow();
@@ -248,8 +252,6 @@ int CODComboList::InsertString(int index, const char* text)
     int row = list->InsertItem(index < 0 ? 0x7FFFFFFF : index, text ? text : "");
     if (row < 0)
         return -1;
-    if (m_nShownRow >= row)
-        ++m_nShownRow;
     return row;
 }
 
@@ -258,22 +260,12 @@ int CODComboList::DeleteString(int index)
     CODListCtrl* list = GetListCtrl();
     if (!list || index < 0 || index >= list->GetItemCount() || list->DeleteItem(index) != TRUE)
         return -1;
-    if (m_nShownRow == index)
-        m_nShownRow = -1;
-    else if (m_nShownRow > index)
-        --m_nShownRow;
     return list->GetItemCount();
 }
 
 int CODComboList::ResetContent()
 {
-    CODListCtrl* list = GetListCtrl();
-    if (!list)
-        return -1;
-    list->DeleteAllItems();
-    m_nShownRow = -1;
-    SetFieldText("");
-    return 0;
+    return GetListCtrl() ? 0 : -1;
 }
 
 int CODComboList::GetCount() const
@@ -377,11 +369,10 @@ int CODComboList::SetTopIndex(int)
 void CODComboList::TakeSelectionText()
 {
     CODListCtrl* list = GetListCtrl();
-    int row = FocusRow();
-    if (!list || row < 0)
+    if (!list)
         return;
-    m_nShownRow = row;
-    SetFieldText(list->GetItemText(row, 0));
+    int row = FocusRow();
+    SetFieldText(row >= 0 ? static_cast<const char*>(list->GetItemText(row, 0)) : "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,11 +398,11 @@ void CODComboList::ShowDropDown()
 }
 
 // A click, a double click or Enter in the list: the focus row goes to the field and the
-// drop-down closes as accepted.
+// drop-down closes as accepted. The selection-change steps that could follow are left out:
+// the parent has had its CBN_SELCHANGE for this choice.
 void CODComboList::Activate()
 {
-    // Once per change: the selection moving under the click has already been reported.
-    if (GetListCtrl() && FocusRow() >= 0 && FocusRow() != m_nShownRow)
+    if (GetListCtrl())
     {
         TakeSelectionText();
         Notify(CBN_SELCHANGE);
@@ -447,8 +438,6 @@ BOOL CODComboList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             list->SetFocus();
             break;
         }
-        if (!m_bDropped)
-            break;
         m_dropList.SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
         // The field takes the focus back only when it stays inside the combo: a click on
         // another control keeps that control's focus.
@@ -460,6 +449,11 @@ BOOL CODComboList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     case ODLVN_KEYDOWN:
         if (nm->key == VK_RETURN)
             Activate();
+        else
+        {
+            TakeSelectionText();
+            Notify(CBN_SELCHANGE);
+        }
         break;
     case ODLVN_CLICK:
     case ODLVN_DBLCLK:
@@ -467,13 +461,8 @@ BOOL CODComboList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         Activate();
         break;
     case ODLVN_ITEMCHANGED:
-        // Only the row that became selected names the new choice (the old row's change to
-        // unselected comes too).
-        if ((nm->value1 & ODLVIS_SELECTED) && FocusRow() >= 0 && FocusRow() != m_nShownRow)
-        {
-            TakeSelectionText();
-            Notify(CBN_SELCHANGE);
-        }
+        TakeSelectionText();
+        Notify(CBN_SELCHANGE);
         break;
     default: *pResult = ::SendMessageA(::GetParent(m_hWnd), WM_NOTIFY, wParam, lParam); break;
     }

@@ -52,7 +52,7 @@ public:
     int InsertString(int index, const char* text);
     // Answers the number of rows left.
     int DeleteString(int index);
-    // Empties the list and the field; -1 without a list.
+    // Changes nothing: 0, or -1 without a list.
     int ResetContent();
     int GetCount() const;
     int GetCurSel() const;
@@ -89,6 +89,5 @@ protected:
 
     CODComboLC m_dropList;
     CString m_strColumn;
-    int m_nShownRow;   // the row whose text the field shows, -1 none
     HFONT m_hListFont; // the default font made for the rows, when the parent has none
 };

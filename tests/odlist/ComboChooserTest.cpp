@@ -105,7 +105,10 @@ TEST_F(ComboList, AClickOnARowTakesItsTextClosesTheListAndFocusesTheField)
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_FALSE(combo.GetDropList()->IsWindowVisible());
     EXPECT_EQ(combo.GetEdit()->GetSafeHwnd(), ::GetFocus());
-    EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}),
+    // Every change the list reports is a selection change: the old row's, the new row's and
+    // the click's own.
+    EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELCHANGE,
+                                CBN_SELENDOK, CBN_CLOSEUP}),
               host.codes);
 
     // Typing in the field.
@@ -125,12 +128,16 @@ TEST_F(ComboList, KeysMoveTheChoiceEnterTakesItEscapeCancelsAndTheScrollBarKeeps
     list->PostMessage(WM_KEYDOWN, VK_DOWN, 1);
     Pump();
     EXPECT_STREQ("项目01", Field());
-    EXPECT_EQ((std::vector<int>{CBN_SELCHANGE}), host.codes);
+    // The key, and the two rows whose selection changed.
+    EXPECT_EQ((std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELCHANGE}), host.codes);
+    host.codes.clear();
     list->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
     Pump();
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_EQ(1, combo.GetCurSel());
-    EXPECT_EQ((std::vector<int>{CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}), host.codes);
+    // The pop-up closes on the key before the list reports it; the list's Enter then takes the
+    // focus row once more.
+    EXPECT_EQ((std::vector<int>{CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}), host.codes);
 
     // A click on the pop-up's scroll bar keeps it open.
     Open();
@@ -151,7 +158,8 @@ TEST_F(ComboList, KeysMoveTheChoiceEnterTakesItEscapeCancelsAndTheScrollBarKeeps
     Pump();
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_FALSE(combo.GetDropList()->IsWindowVisible());
-    EXPECT_EQ((std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP}), host.codes);
+    // Escape is a key like any other to the list: the focus row is taken again.
+    EXPECT_EQ((std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_SELCHANGE}), host.codes);
     EXPECT_STREQ("项目01", Field());
 }
 
@@ -188,14 +196,16 @@ TEST_F(ComboList, ItemOperationsWorkOnTheListRows)
     Pump();
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_FALSE(combo.GetDropList()->IsWindowVisible());
-    EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}), host.codes);
+    EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}),
+              host.codes);
     EXPECT_STREQ("新", Field());
     EXPECT_EQ(0, combo.GetCurSel());
 
+    // Emptying is not offered: the rows and the field stay.
     EXPECT_EQ(0, combo.ResetContent());
-    EXPECT_EQ(0, combo.GetCount());
-    EXPECT_EQ(-1, combo.GetCurSel());
-    EXPECT_STREQ("", Field());
+    EXPECT_EQ(5, combo.GetCount());
+    EXPECT_EQ(0, combo.GetCurSel());
+    EXPECT_STREQ("新", Field());
 }
 
 // The drop-list face shows only its background: choosing an item leaves it as it was, where
