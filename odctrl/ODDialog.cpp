@@ -2,7 +2,6 @@
 
 #include "ODCtrl.h"
 #include "ODButton.h"
-#include "ODEdit.h"
 #include "ODStatic.h"
 #include "parts/ODDrawBuffer.h"
 
@@ -237,6 +236,12 @@ void CODDialog::GetCaptionRect(RECT* out) const
     SetRect(out, 0, 0, w.right - w.left, m_nCaptionHeight);
 }
 
+// The dialog knows its children's classes by their runtime class names.
+static BOOL IsClassNamed(CWnd* wnd, const char* name)
+{
+    return wnd && lstrcmpA(wnd->GetRuntimeClass()->m_lpszClassName, name) == 0;
+}
+
 BOOL CODDialog::OnInitDialog()
 {
     if (!CDialog::OnInitDialog())
@@ -250,9 +255,11 @@ BOOL CODDialog::OnInitDialog()
     m_clientImage.SetOwner(this, kTimerClientImage, TRUE);
     for (int i = 0; i < 8; ++i)
         Part(i).SetOwner(this, kTimerBorderFirst + i, TRUE);
+    // The style as created: the theme and the frame follow it.
     m_dwStyle = GetStyle();
     {
-        // The client size the standard frame gives the window: the template's size.
+        // The standard client size: WM_NCCALCSIZE records it, but the creation's one comes
+        // before the dialog is attached to this object, so it is taken from the frame here.
         RECT frame = {0, 0, 0, 0}, wr;
         ::AdjustWindowRectEx(&frame, m_dwStyle, FALSE, GetExStyle());
         GetWindowRect(&wr);
@@ -284,8 +291,18 @@ BOOL CODDialog::OnInitDialog()
         cx = m_cxStd;
         cy = m_cyStd;
     }
-    SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetTitleFont(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    // Check boxes and radio buttons show the dialog's background through them.
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        CWnd* wnd = CWnd::FromHandlePermanent(child);
+        if (!IsClassNamed(wnd, "CODButton"))
+            continue;
+        DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(child, GWL_STYLE));
+        if ((style & 0x02) || (style & 0x0F) == BS_AUTORADIOBUTTON)
+            static_cast<CODButton*>(wnd)->SetTransparent(FALSE);
+    }
     return TRUE;
 }
 
@@ -309,6 +326,8 @@ void CODDialog::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* p)
 {
     RECT proposed = p->rgrc[0];
     Default();
+    m_cxStd = p->rgrc[0].right - p->rgrc[0].left;
+    m_cyStd = p->rgrc[0].bottom - p->rgrc[0].top;
     DWORD style = m_dwStyle ? m_dwStyle : GetStyle();
     RECT w;
     GetBorderWidths(&w);
@@ -324,6 +343,7 @@ void CODDialog::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* p)
     if (c.bottom < c.top)
         c.bottom = c.top;
     p->rgrc[0] = c;
+    SendMessage(WM_NCPAINT, 0, 0);
 }
 
 void CODDialog::OnNcPaint()
@@ -575,19 +595,12 @@ void CODDialog::PaintChildBackgrounds(CDC* dc)
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
     {
         CWnd* wnd = CWnd::FromHandlePermanent(child);
-        if (wnd == NULL)
-            continue;
-        if (wnd->IsKindOf(RUNTIME_CLASS(CODEdit)))
-        {
-            static_cast<CODEdit*>(wnd)->CaptureBackground(dc);
-            wnd->Invalidate(FALSE);
-        }
-        else if (wnd->IsKindOf(RUNTIME_CLASS(CODStatic)))
+        if (IsClassNamed(wnd, "CODStatic"))
         {
             static_cast<CODStatic*>(wnd)->CaptureBackground(dc);
             wnd->Invalidate(FALSE);
         }
-        else if (wnd->IsKindOf(RUNTIME_CLASS(CODButton)))
+        else if (IsClassNamed(wnd, "CODButton"))
         {
             RECT r;
             ::GetWindowRect(child, &r);
