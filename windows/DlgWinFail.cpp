@@ -2,14 +2,21 @@
 
 #include "core/text/Log.h"
 #include "table/FrameServices.h"
+#include "table/AnimTable.h"
 #include "table/GameTheme.h"
+#include "table/WidgetSupport.h"
 #include "windows/WindowDrawing.h"
 
 namespace
 {
+CGameTheme* Theme()
+{
+    return GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+}
+
 HBITMAP Background()
 {
-    CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+    CGameTheme* theme = Theme();
     return theme ? theme->m_sExchangeBmpInfo.hbmpWnd : NULL;
 }
 } // namespace
@@ -49,9 +56,12 @@ int CDlgWinFail::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     }
     HBITMAP bg = Background();
-    m_size = bg ? BitmapSize(bg) : SIZE{320, 200};
-    if (bg)
-        SetWindowRgn(CornerRegionFromBitmap(bg, 20, 0xFF00FF), FALSE);
+    if (CGameTheme* theme = Theme())
+    {
+        CAnimTableLock hold(FrameAnimTable());
+        theme->SetWindowRgnFromBitmap(m_hWnd, bg, 20, RGB(255, 0, 255));
+    }
+    m_size = BitmapSize(bg);
     MoveWindow(0, 0, m_size.cx, m_size.cy, FALSE);
     if (m_pOwner && m_pOwner->GetSafeHwnd())
         CenterWindow(m_pOwner);
@@ -78,9 +88,12 @@ void CDlgWinFail::OnDestroy()
 
 void CDlgWinFail::Render()
 {
+    CGameTheme* theme = Theme();
     HBITMAP bg = Background();
-    if (m_memDC.GetSafeHdc() && bg)
-        DrawThemeBitmap(NULL, m_memDC.GetSafeHdc(), bg, 0, 0);
+    if (!theme || !theme->m_hMemDC || !bg || !m_memDC.GetSafeHdc())
+        return;
+    CAnimTableLock hold(FrameAnimTable());
+    theme->BltBitmap(m_memDC.GetSafeHdc(), 0, 0, m_size.cx, m_size.cy, bg, 0, 0, SRCCOPY);
 }
 
 void CDlgWinFail::ApplyTheme(CGameTheme*)

@@ -19,7 +19,6 @@ namespace
 {
 
 // Dword positions of the result record.
-const size_t kFanMax = 40; // more scoring items than the table has are not shown
 
 const COLORREF kGold = 0x00D8FF;
 const COLORREF kOrange = 0x00BFFF;
@@ -291,8 +290,6 @@ int CResultWnd::ShowResult(const void* message, size_t length)
     {
         if (fs)
             fs->GetFanList(win, &m_fans);
-        if (m_fans.size() > kFanMax)
-            m_fans.resize(kFanMax);
         LayOut();
     }
     // The total of the scoring items, kept within +-10^9 whatever the points say.
@@ -366,10 +363,8 @@ CString CResultWnd::FanName(int id) const
     IFrameServices* fs = GetFrameServices();
     if (id == 12 && fs && fs->GetGameKind() == 3 && (fs->GetRuleFlags() & 0x400))
         return CString("暗楼");
-    UINT sid = 0;
-    if (id >= 0 && id <= 24)
-        sid = IDS_FAN_FIRST + id;
-    else if (id == 25)
+    UINT sid = IDS_FAN_FIRST + id;
+    if (id == 25)
         sid = IDS_FAN_25;
     else if (id == 26)
         sid = IDS_FAN_26;
@@ -377,8 +372,7 @@ CString CResultWnd::FanName(int id) const
         sid = IDS_FAN_27;
     else if (id == 28)
         sid = IDS_FAN_28;
-    if (sid != 0)
-        name.LoadString(sid);
+    name.LoadString(sid);
     return name;
 }
 

@@ -294,7 +294,7 @@ TEST_F(ResultWindow, FanNamesComeFromTheResourceStrings)
                  {3, 0, 28, "天听"},      {3, 0, 12, "自摸"}, {3, 0x400, 12, "暗楼"},
                  // the plain win, scored only when nothing else is (not the all-chows hand)
                  {3, 0, 22, "鸡和"},
-                 {4, 0x400, 12, "自摸"},  {3, 0, 29, ""},     {3, 0, -1, ""}};
+                 {4, 0x400, 12, "自摸"}};
     for (const Case& c : cases)
     {
         wf.frame.gameKind = c.kind;

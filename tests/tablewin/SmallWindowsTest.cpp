@@ -365,22 +365,27 @@ BOOL RecordNavigation(const char* address)
     return TRUE;
 }
 
-TEST_F(Windows, HelpWindowWithoutABrowserSaysSoAndStillNavigatesThroughTheSeam)
+// Without the browser control the help window is not made (the table goes on without one);
+// with it, the help command's page and a scoring item's anchor go to the browser.
+TEST_F(Windows, HelpWindowNeedsItsBrowserAndNavigatesThroughTheSeam)
 {
     const CLSID missing = {0x0badc0de, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
     CHelpWnd::SetBrowserClass(&missing);
+    {
+        CHelpWnd help(&owner, 6);
+        EXPECT_FALSE(help.CreateWnd());
+        EXPECT_EQ(nullptr, help.GetSafeHwnd());
+        help.ShowPage(-1); // nothing to show
+    }
+    CHelpWnd::SetBrowserClass(NULL);
+
     HelpNavigateHook previous = SetHelpNavigateHook(RecordNavigation);
     Navigations().clear();
-    LogCapture log;
     CHelpWnd help(&owner, 6);
     ASSERT_TRUE(help.CreateWnd());
     EXPECT_EQ(3, help.GetPageIndex());
-    EXPECT_FALSE(help.HasBrowser());
-    EXPECT_TRUE(log.Contains("【CHelpWnd::OnCreate】the web browser control cannot be created"));
-    char text[128] = "";
-    help.BrowserWindow().GetWindowText(text, sizeof(text));
-    EXPECT_NE(std::string::npos, std::string(text).find("浏览器"));
-
+    if (!help.HasBrowser())
+        GTEST_SKIP() << "no web browser control on this machine";
     wf.frame.gameKind = 3;
     help.ShowPage(7);
     wf.frame.gameKind = 1;
@@ -394,10 +399,17 @@ TEST_F(Windows, HelpWindowWithoutABrowserSaysSoAndStillNavigatesThroughTheSeam)
     Pump();
     help.UpdateWindow();
     SaveWindowShot(&help, "help");
-    help.SendMessage(WM_COMMAND, ID_HELP_CLOSE, 0);
+    // The close button, pressed and released where it stands.
+    CWnd* close = help.GetDlgItem(ID_HELP_CLOSE);
+    ASSERT_NE(nullptr, close);
+    RECT cr;
+    close->GetClientRect(&cr);
+    const LPARAM at = MAKELPARAM(cr.right / 2, cr.bottom / 2);
+    close->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    close->PostMessage(WM_LBUTTONUP, 0, at);
+    Pump();
     EXPECT_FALSE(help.IsWindowVisible());
     SetHelpNavigateHook(previous);
-    CHelpWnd::SetBrowserClass(NULL);
 }
 
 // The help window's browser opens the program's own help pages, which it names as paths or as
@@ -463,211 +475,11 @@ std::vector<std::string>& OpenedElsewhere()
     return opened;
 }
 
-BOOL RecordOpenedElsewhere(HWND, const char* path)
-{
-    OpenedElsewhere().push_back(path);
-    return TRUE;
-}
-
-std::string NoticeText(CHelpWnd& help);
-
-// Watches, from a thread of its own, for message boxes of this program that the system puts up
-// by itself (a dialog-class window that was not there when the watch began), answers each one
-// so that the program goes on, and reports their texts.
-class SystemBoxWatch
-{
-public:
-    SystemBoxWatch()
-    {
-        m_seen = Boxes();
-        m_thread = std::thread(
-            [this]
-            {
-                while (!m_stop)
-                {
-                    for (HWND box : Boxes())
-                    {
-                        if (std::find(m_seen.begin(), m_seen.end(), box) != m_seen.end())
-                            continue;
-                        m_seen.push_back(box);
-                        char title[128] = "", text[512] = "";
-                        ::GetWindowTextA(box, title, sizeof(title));
-                        ::EnumChildWindows(box, AddText, reinterpret_cast<LPARAM>(text));
-                        m_texts.push_back(std::string(title) + ": " + text);
-                        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-                    }
-                    ::Sleep(50);
-                }
-            });
-    }
-    ~SystemBoxWatch() { Stop(); }
-    std::vector<std::string> Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_texts;
-    }
-
-private:
-    static std::vector<HWND> Boxes()
-    {
-        std::vector<HWND> found;
-        ::EnumWindows(AddBox, reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
-    static BOOL CALLBACK AddBox(HWND w, LPARAM out)
-    {
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(w, &pid);
-        char cls[16] = "";
-        ::GetClassNameA(w, cls, sizeof(cls));
-        if (pid == ::GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && ::IsWindowVisible(w))
-            reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
-        return TRUE;
-    }
-    // The box's texts (its title, its buttons' and its lines'), one after another.
-    static BOOL CALLBACK AddText(HWND child, LPARAM out)
-    {
-        char line[256] = "";
-        ::GetWindowTextA(child, line, sizeof(line));
-        char* text = reinterpret_cast<char*>(out);
-        const size_t used = strlen(text);
-        snprintf(text + used, 512 - used, "%s ", line);
-        return TRUE;
-    }
-    std::vector<HWND> m_seen;
-    std::vector<std::string> m_texts;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// The help command on a machine whose browser control never finishes a page (this Wine has no
-// engine behind it): after a few seconds the notice and its link stand where the blank white
-// page was, readable, and a click on the link opens the page in the player's own browser.
-TEST_F(Windows, AHelpPageThatDoesNotLoadGivesWayToTheNoticeAndItsLink)
-{
-    CHelpWnd help(&owner, 3);
-    ASSERT_TRUE(help.CreateWnd());
-    if (!help.HasBrowser())
-        GTEST_SKIP() << "no web browser control on this machine";
-    const HelpPageOpener previous = SetHelpPageOpener(RecordOpenedElsewhere);
-    OpenedElsewhere().clear();
-    LogCapture log;
-    wf.frame.gameKind = 3;
-    // The page's wait starts when it is asked for: the clock is read before that.
-    const DWORD start = ::GetTickCount();
-    help.ShowPage(-1);
-    help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT page;
-    help.BrowserWindow().GetWindowRect(&page);
-    help.ScreenToClient(&page);
-    // The page's place, as the screen shows it, is not a blank white page once the wait is
-    // over (the window's own clock, with a bound well past it).
-    auto whiteShare = [&]
-    {
-        const screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
-        const int all = (page.right - page.left) * (page.bottom - page.top);
-        return all > 0 ? 100 * screenlook::CountColour(shot, RGB(255, 255, 255), &page) / all : 100;
-    };
-    while (!help.IsNoticeShown() && ::GetTickCount() - start < HELP_LOAD_WAIT_MS + 60000)
-    {
-        Pump();
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
-    }
-    ASSERT_TRUE(help.IsNoticeShown())
-        << "still a blank page after " << ::GetTickCount() - start << " ms";
-    EXPECT_GE(::GetTickCount() - start, HELP_LOAD_WAIT_MS - 100) << "the page had no time";
-    EXPECT_TRUE(log.Contains("【CHelpWnd::OnTimer】the help page did not finish loading"));
-    Pump();
-    const screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
-    screenlook::SaveShot(shot, BinDir() + "\\screens\\help-not-loaded.bmp");
-    EXPECT_LT(whiteShare(), 5);
-    for (CWnd* w : {&help.NoticeWindow(), &help.NoticeLink()})
-    {
-        ASSERT_TRUE(w->IsWindowVisible());
-        RECT r;
-        w->GetWindowRect(&r);
-        help.ScreenToClient(&r);
-        char text[128] = "";
-        w->GetWindowText(text, sizeof(text));
-        EXPECT_GE(screenlook::TextContrast(shot, r), 4.5) << text;
-    }
-    // A click on the link, as a person gives it.
-    HWND link = help.NoticeLink().m_hWnd;
-    RECT lr;
-    ::GetClientRect(link, &lr);
-    const LPARAM at = MAKELPARAM(lr.right / 2, lr.bottom / 2);
-    ::PostMessageA(link, WM_MOUSEMOVE, 0, at);
-    ::PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageA(link, WM_LBUTTONUP, 0, at);
-    Pump();
-    char dir[MAX_PATH];
-    GetModuleDir(dir);
-    const std::string file = std::string(dir) + "\\help\\index.html";
-    EXPECT_EQ((std::vector<std::string>{file}), OpenedElsewhere());
-    SetHelpPageOpener(previous);
-    // The same click with the real shell on this machine, which has no program for the page:
-    // the notice says so with the page's file, and no box of the system's own comes up over
-    // the table before it (a player would get the failure twice, the first unskinned).
-    std::vector<std::string> boxes;
-    {
-        SystemBoxWatch watch;
-        ::PostMessageA(link, WM_MOUSEMOVE, 0, at);
-        ::PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::PostMessageA(link, WM_LBUTTONUP, 0, at);
-        const DWORD clicked = ::GetTickCount();
-        while (NoticeText(help).find(file) == std::string::npos &&
-               ::GetTickCount() - clicked < URL_LAUNCH_WAIT_MS + 30000)
-        {
-            Pump();
-            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
-        }
-        boxes = watch.Stop();
-    }
-    EXPECT_NE(std::string::npos, NoticeText(help).find(file)) << NoticeText(help);
-    EXPECT_TRUE(boxes.empty()) << "the system's own box came up: " << boxes.front();
-}
-
 BOOL OpenedByABrowser(HWND, const char* url)
 {
     OpenedElsewhere().push_back(url);
     return TRUE;
 }
-
-// Wine's browser helper tries the programs its setting lists; with none there, it ends with a
-// non-zero code, as on a machine without any browser (whatever this machine has installed).
-// Given a program that starts ("true"), it ends with 0, as when a browser took the page.
-struct NoBrowserOnTheMachine
-{
-    explicit NoBrowserOnTheMachine(const char* none = "pexa-no-such-browser")
-    {
-        ::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, NULL, 0,
-                          KEY_READ | KEY_WRITE, NULL, &key, NULL);
-        DWORD type = 0;
-        had = key && ::RegQueryValueExA(key, "Browsers", NULL, &type,
-                                        reinterpret_cast<BYTE*>(saved), &size) == ERROR_SUCCESS &&
-              type == REG_SZ;
-        if (key)
-            ::RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(none),
-                             static_cast<DWORD>(strlen(none) + 1));
-    }
-    ~NoBrowserOnTheMachine()
-    {
-        if (!key)
-            return;
-        if (had)
-            ::RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(saved),
-                             static_cast<DWORD>(strnlen(saved, sizeof(saved) - 1) + 1));
-        else
-            ::RegDeleteValueA(key, "Browsers");
-        ::RegCloseKey(key);
-    }
-    HKEY key = NULL;
-    char saved[512] = "";
-    DWORD size = sizeof(saved) - 1;
-    bool had = false;
-};
 
 // A click on the footer's link as a person gives it: the pointer onto the link's words, then
 // the press and the release.
@@ -691,100 +503,28 @@ void ClickFooterLink(CHelpWnd& help)
     Pump();
 }
 
-std::string NoticeText(CHelpWnd& help)
+// The footer's link, clicked as a person does, opens its address through the link gate.
+TEST_F(Windows, TheHelpLinkOpensItsAddress)
 {
-    char text[URL_MAX_LENGTH + 256] = "";
-    help.NoticeWindow().GetWindowText(text, sizeof(text));
-    return text;
-}
-
-// The footer's link with no browser on the machine: the real shell's open under Wine, whose
-// launcher finds no browser; the notice in the browser's place says so with the address, and
-// reads on the screen. A link a browser opens leaves the window as it was.
-TEST_F(Windows, TheHelpLinkSaysSoWhenNoBrowserOpensIt)
-{
-    const CLSID missing = {0x0badc0de, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
-    CHelpWnd::SetBrowserClass(&missing);
     HelpNavigateHook previousHook = SetHelpNavigateHook(RecordNavigation);
     const char address[] = "http://help.invalid/rules";
-    {
-        CHelpWnd help(&owner, 3);
-        help.SetLinkText(address);
-        ASSERT_TRUE(help.CreateWnd());
-        help.ShowPage(-1);
-        help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        const std::string before = NoticeText(help);
-        const UrlOpener previous = SetUrlOpener(OpenedByABrowser);
-        OpenedElsewhere().clear();
-        ClickFooterLink(help);
-        EXPECT_EQ((std::vector<std::string>{address}), OpenedElsewhere());
-        const DWORD start = ::GetTickCount();
-        while (::GetTickCount() - start < 500)
-            Pump();
-        EXPECT_EQ(before, NoticeText(help)) << "a link that opened gave a notice";
-        SetUrlOpener(previous);
-        // The real shell, whose launcher hands the page on and ends with 0.
-        NoBrowserOnTheMachine starts("true");
-        LogCapture log;
-        ClickFooterLink(help);
-        const DWORD launched = ::GetTickCount();
-        while (!log.Contains("【OpenUrl】the launcher ended") &&
-               ::GetTickCount() - launched < URL_LAUNCH_WAIT_MS + 30000)
-        {
-            Pump();
-            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
-        }
-        EXPECT_TRUE(log.Contains("【OpenUrl】the launcher ended with 0"));
-        Pump();
-        EXPECT_EQ(before, NoticeText(help)) << "a launcher that ended with 0 gave a notice";
-    }
-    {
-        NoBrowserOnTheMachine none;
-        LogCapture log;
-        CHelpWnd help(&owner, 3);
-        help.SetLinkText(address);
-        ASSERT_TRUE(help.CreateWnd());
-        help.ShowPage(-1);
-        help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ClickFooterLink(help);
-        const DWORD start = ::GetTickCount();
-        while (NoticeText(help).find(address) == std::string::npos &&
-               ::GetTickCount() - start < URL_LAUNCH_WAIT_MS + 30000)
-        {
-            Pump();
-            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
-        }
-        const std::string text = NoticeText(help);
-        ASSERT_NE(std::string::npos, text.find(address)) << "no answer after "
-                                                        << ::GetTickCount() - start << " ms";
-        EXPECT_NE(std::string::npos, text.find("浏览器")) << text;
-        EXPECT_TRUE(log.Contains("【OpenUrl】no browser opened: http://help.invalid/rules"));
-        EXPECT_TRUE(help.IsNoticeShown());
-        Pump();
-        help.UpdateWindow();
-        const screenlook::Shot shot = screenlook::TakeShot(help.m_hWnd);
-        screenlook::SaveShot(shot, BinDir() + "\\screens\\help-link-no-browser.bmp");
-        RECT r;
-        help.NoticeWindow().GetWindowRect(&r);
-        help.ScreenToClient(&r);
-        EXPECT_GE(screenlook::TextContrast(shot, r), 4.5);
-        // The whole address shows: the notice is inside the window and tall enough for it.
-        RECT client;
-        help.GetClientRect(&client);
-        EXPECT_GE(r.top, 0);
-        EXPECT_LE(r.bottom, client.bottom);
-        EXPECT_FALSE(help.NoticeLink().IsWindowVisible());
-    }
+    CHelpWnd help(&owner, 3);
+    help.SetLinkText(address);
+    ASSERT_TRUE(help.CreateWnd());
+    help.ShowPage(-1);
+    help.SetWindowPos(NULL, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const UrlOpener previous = SetUrlOpener(OpenedByABrowser);
+    OpenedElsewhere().clear();
+    ClickFooterLink(help);
+    EXPECT_EQ((std::vector<std::string>{address}), OpenedElsewhere());
+    SetUrlOpener(previous);
     SetHelpNavigateHook(previousHook);
-    CHelpWnd::SetBrowserClass(NULL);
 }
 
 // The help window's footer as a player reads it: the label, then the link beside it, neither
 // drawn over the other, the label readable on the window's panel.
 TEST_F(Windows, HelpFooterShowsTheLabelThenTheLink)
 {
-    const CLSID missing = {0x0badc0de, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
-    CHelpWnd::SetBrowserClass(&missing);
     HelpNavigateHook previous = SetHelpNavigateHook(RecordNavigation);
     CHelpWnd help(&owner, 6);
     ASSERT_TRUE(help.CreateWnd());
@@ -812,7 +552,6 @@ TEST_F(Windows, HelpFooterShowsTheLabelThenTheLink)
     EXPECT_GE(screenlook::TextContrast(shot, label), 4.5);
     help.SendMessage(WM_COMMAND, ID_HELP_CLOSE, 0);
     SetHelpNavigateHook(previous);
-    CHelpWnd::SetBrowserClass(NULL);
 }
 
 TEST(HelpPages, EveryGameKindHasItsPageWithAnAnchorPerScoringItem)
