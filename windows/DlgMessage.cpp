@@ -8,6 +8,7 @@
 #include "core/text/OpenUrl.h"
 #include "res/resource.h"
 #include "table/FrameServices.h"
+#include "table/AnimTable.h"
 #include "table/GameTheme.h"
 #include "table/WidgetSupport.h"
 #include "windows/WindowDrawing.h"
@@ -21,10 +22,6 @@ std::string g_membership = kDefaultMembershipAddress;
 const char kWealthPhrase[] = "若要获得更多的财富值请访问";
 const char kMembersOnly[] = "对不起，只有会员才能享受这项功能。";
 const char kBecomeMember[] = "如果您想成为会员请访问";
-
-// The longest text the dialog keeps: a few lines fit its text area, and the rest only cost
-// time (a server text can be megabytes).
-const size_t kMaxDialogText = 2048;
 
 // Every occurrence of from becomes to, in one pass.
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
@@ -72,11 +69,6 @@ void SingleBreaks(std::string& s)
     s.swap(out);
 }
 
-// The panel's frame and its margin: text keeps this far from the left and right edges.
-const int kFrameMargin = 16;
-// A text area cut narrower than this by the panel's edge moves left instead, as far as the
-// icon allows (a long text's look puts it far right, for a wider panel than a theme may have).
-const int kMinTextWidth = 180;
 // Where the text starts, under the panel's title.
 const int kTextTop = 46;
 
@@ -142,12 +134,6 @@ CDlgMessage::~CDlgMessage()
 void CDlgMessage::SetMessage(const char* text, int a, int b, int c, int d)
 {
     m_text = text ? text : "";
-    if (m_text.size() > kMaxDialogText)
-    {
-        g_Log.Log("【CDlgMessage::SetMessage】text of %u bytes; the first %u are shown",
-                  (unsigned)m_text.size(), (unsigned)kMaxDialogText);
-        m_text.resize(CutAt(m_text, 0, kMaxDialogText));
-    }
     m_a = a;
     m_b = b;
     m_c = c;
@@ -218,48 +204,6 @@ int CDlgMessage::CountLines(HDC dc, const std::string& text, int width)
     return lines;
 }
 
-std::vector<std::string> CDlgMessage::WrapLines(HDC dc, const std::string& text, int width)
-{
-    std::vector<std::string> lines;
-    SIZE a;
-    if (width <= 0 || !::GetTextExtentPoint32A(dc, "a", 1, &a) || a.cx == 0)
-        return lines;
-    const size_t n = static_cast<size_t>(width / a.cx);
-    if (n == 0)
-        return lines;
-    auto drawnWidth = [&](const std::string& s, size_t len)
-    {
-        if (len > 0 && s[len - 1] == '\r')
-            --len;
-        SIZE size = {0, 0};
-        ::GetTextExtentPoint32A(dc, s.data(), static_cast<int>(len), &size);
-        return static_cast<int>(size.cx);
-    };
-    std::string rest = text;
-    while (!rest.empty())
-    {
-        size_t brk = rest.find('\n');
-        bool atBreak = brk != std::string::npos && brk <= n;
-        size_t take = atBreak ? brk : CutAt(rest, 0, n);
-        if (!atBreak && take == 0)
-            take = 1;
-        // n bytes fit the width when a wide character draws two "a"s wide; a font whose wide
-        // characters are wider would draw past the panel's edge: the line ends earlier.
-        while (take > 1 && drawnWidth(rest, take) > width)
-        {
-            size_t shorter = CutAt(rest, 0, take - 1);
-            take = shorter > 0 ? shorter : 1;
-            atBreak = false;
-        }
-        std::string line = rest.substr(0, take);
-        rest.erase(0, take + (atBreak ? 1 : 0));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 HBITMAP CDlgMessage::Background() const
 {
     CGameTheme* theme = FrameTheme();
@@ -275,33 +219,14 @@ int CDlgMessage::TextLeft() const
     return m_bLink ? 58 : 194;
 }
 
-// The text's area: the look's place and width, kept inside the panel's frame (the look's
-// areas end as far right as 454 pixels, our panels are 320 wide: the rest of each line would
-// be lost past the window's edge), 60 pixels high under the title; what does not fit there
-// is cut with " ..." by the wrapped drawing.
-void CDlgMessage::PlaceText(SIZE panel)
+// The text's area: at the look's x offset under the title, in the text rectangle's size.
+void CDlgMessage::PlaceText()
 {
-    int left = TextLeft(), right = left + m_rcText.right;
-    const int limit = panel.cx - kFrameMargin;
-    if (right > limit)
-    {
-        right = limit;
-        if (right - left < kMinTextWidth)
-        {
-            int minLeft = kFrameMargin;
-            CGameTheme* theme = FrameTheme();
-            if (theme && m_a == 1)
-                minLeft = 19 + BitmapSize(theme->m_sMessageDlgBmpInfo.hbmpWnd[2]).cx + 10;
-            else if (theme && m_b == 64 && (m_c == 0 || m_c == 5))
-                minLeft = 12 + BitmapSize(theme->m_sMessageDlgBmpInfo.hbmpWnd[3]).cx + 10;
-            left = std::max(minLeft, limit - static_cast<int>(m_rcText.right));
-        }
-        right = std::max<int>(right, left);
-    }
-    SetRect(&m_rcArea, left, kTextTop, right, kTextTop + m_rcText.bottom);
+    const int left = TextLeft();
+    SetRect(&m_rcArea, left, kTextTop, left + m_rcText.right, kTextTop + m_rcText.bottom);
     CClientDC dc(this);
     CFont* old = dc.SelectObject(&m_textFont);
-    m_bMultiLine = CountLines(dc.GetSafeHdc(), m_text, right - left) >= 2;
+    m_bMultiLine = CountLines(dc.GetSafeHdc(), m_text, m_rcText.right) >= 2;
     dc.SelectObject(old);
 }
 
@@ -319,9 +244,8 @@ BOOL CDlgMessage::OnInitDialog()
     if (m_bLink || m_bLong)
         SetRect(&m_rcLink, 76, 88, 325, 100);
     const bool trustee = m_b == 64 && m_c == 0 && m_d == 1;
-    HBITMAP bg = Background();
-    SIZE size = bg ? BitmapSize(bg) : SIZE{340, 140};
-    PlaceText(size);
+    PlaceText();
+    SIZE size = BitmapSize(Background());
     // The background picture is the whole window: no frame around it, so that the shape (in
     // window coordinates) fits the picture (in client coordinates) and no corner shows its key.
     ModifyStyle(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME, 0);
@@ -369,18 +293,24 @@ void CDlgMessage::Render()
     HDC dc = m_memDC.GetSafeHdc();
     CGameTheme* theme = FrameTheme();
     HBITMAP bg = Background();
-    CRect client;
-    GetClientRect(&client);
-    if (!DrawThemeBitmap(theme, dc, bg, 0, 0))
-        FillSolid(dc, 0, 0, client.Width(), client.Height(), RGB(50, 40, 70));
-    if (bg)
-        SetWindowRgn(CornerRegionFromBitmap(bg, 20, 0xFF00FF), FALSE);
     if (theme)
     {
+        const SIZE size = BitmapSize(bg);
+        CAnimTableLock hold(FrameAnimTable());
+        theme->BltBitmap(dc, 0, 0, size.cx, size.cy, bg, 0, 0, SRCCOPY);
+        theme->SetWindowRgnFromBitmap(m_hWnd, bg, 20, RGB(255, 0, 255));
+        HBITMAP icon = NULL;
+        POINT at = {0, 0};
         if (m_a == 1)
-            DrawThemeBitmapKeyed(dc, theme->m_sMessageDlgBmpInfo.hbmpWnd[2], 19, 40);
+            icon = theme->m_sMessageDlgBmpInfo.hbmpWnd[2], at = {19, 40};
         else if (m_b == 64 && (m_c == 0 || m_c == 5))
-            DrawThemeBitmapKeyed(dc, theme->m_sMessageDlgBmpInfo.hbmpWnd[3], 12, 38);
+            icon = theme->m_sMessageDlgBmpInfo.hbmpWnd[3], at = {12, 38};
+        if (icon)
+        {
+            const SIZE is = BitmapSize(icon);
+            theme->TransparentBltBitmap(dc, at.x, at.y, is.cx, is.cy, icon, 0, 0,
+                                        RGB(255, 0, 255));
+        }
     }
     HGDIOBJ old = ::SelectObject(dc, m_textFont.GetSafeHandle());
     ::SetBkMode(dc, TRANSPARENT);
@@ -398,46 +328,47 @@ void CDlgMessage::Render()
     ::SelectObject(dc, old);
 }
 
-void CDlgMessage::DrawWrapped(HDC dc, const std::string& source, RECT area, int spacing)
+void CDlgMessage::DrawWrapped(HDC dc, const std::string& text, RECT area, int spacing)
 {
     SIZE a, all;
     if (!::GetTextExtentPoint32A(dc, "a", 1, &a) || a.cx == 0 ||
-        !::GetTextExtentPoint32A(dc, source.data(), static_cast<int>(source.size()), &all) ||
+        !::GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &all) ||
         all.cx == 0)
         return;
     const int skin = FrameSkinBack();
     COLORREF textColour = SkinSchemeTextColour(skin);
     COLORREF linkColour = skin == 0 ? 0x29B3F8 : 0xF8CF29;
-    const int width = area.right - area.left;
-    std::vector<std::string> lines = WrapLines(dc, source, width);
+    const size_t n = static_cast<size_t>((area.right - area.left) / a.cx);
     m_drawn.clear();
     int y = area.top;
-    for (size_t i = 0; i < lines.size(); ++i)
+    size_t at = 0;
+    while (at < text.size())
     {
-        RECT line = {area.left, y, area.right, area.bottom};
-        std::string text = lines[i];
+        RECT rect = {area.left, y, area.right, area.bottom};
+        // The line ends at the first line break within n bytes (the break is dropped), else
+        // after n bytes, short of a double-byte character those would cut.
+        size_t brk = text.find('\n', at);
+        size_t take, skip = 0;
+        if (brk != std::string::npos && brk - at <= n)
+            take = brk - at, skip = 1;
+        else
+            take = std::max<size_t>(CutAt(text, at, n), 1);
+        std::string line = text.substr(at, take);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        at += take + skip;
         y += all.cy + spacing;
-        const bool last = i + 1 < lines.size() && area.bottom - y < all.cy;
-        if (last)
-        {
-            // No room for the rest: this line ends in " ..." (within the width).
-            size_t keep = CutAt(text, 0, text.size() > 4 ? text.size() - 4 : 0);
-            SIZE s = {0, 0};
-            while (keep > 0 &&
-                   ::GetTextExtentPoint32A(dc, (text.substr(0, keep) + " ...").c_str(),
-                                           static_cast<int>(keep + 4), &s) &&
-                   s.cx > width)
-                keep = CutAt(text, 0, keep - 1);
-            text = text.substr(0, keep) + " ...";
-        }
-        m_drawn.push_back(text);
-        bool isLink = text.compare(0, 7, "http://") == 0;
+        const bool cut = at < text.size() && area.bottom - y < all.cy;
+        if (cut)
+            line = line.substr(0, CutAt(line, 0, line.size() > 4 ? line.size() - 4 : 0)) + " ...";
+        m_drawn.push_back(line);
+        const bool isLink = line.compare(0, 7, "http://") == 0;
         ::SetTextColor(dc, isLink ? linkColour : textColour);
-        ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line,
+        ::DrawTextA(dc, line.c_str(), static_cast<int>(line.size()), &rect,
                     DT_EDITCONTROL | DT_NOPREFIX);
         if (isLink)
-            SetRect(&m_rcLink, line.left, line.top, line.right, line.top + 12);
-        if (last)
+            SetRect(&m_rcLink, rect.left, rect.top, rect.right, rect.top + 12);
+        if (cut)
             break;
     }
 }

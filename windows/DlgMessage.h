@@ -60,10 +60,6 @@ public:
     // Text rules of the dialog, public for the tests.
     static std::string PrepareText(const std::string& text, BOOL* link, BOOL* isLong);
     static int CountLines(HDC dc, const std::string& text, int width);
-    // The lines the wrapped drawing shows of the text in that width: cut at line breaks and
-    // after n bytes (n: the width over the width of "a"), shorter where the bytes would draw
-    // wider than the width.
-    static std::vector<std::string> WrapLines(HDC dc, const std::string& text, int width);
 
 protected:
     BOOL OnInitDialog() override;
@@ -78,7 +74,7 @@ private:
     void Render();
     void DrawWrapped(HDC dc, const std::string& text, RECT area, int spacing);
     HBITMAP Background() const;
-    void PlaceText(SIZE panel);
+    void PlaceText();
 
     CDC m_memDC;
     CBitmap m_bmp;

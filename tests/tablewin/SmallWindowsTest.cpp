@@ -328,8 +328,9 @@ TEST(MessageText, BreakRunsFoldToOneBreak)
     EXPECT_EQ("x\ny", CDlgMessage::PrepareText("x" + breaks + "y", &link, &isLong));
 }
 
-// A server text of megabytes is cut to the dialog's cap, on a character boundary.
-TEST_F(Windows, MessageDialogCutsAServerTextOfMegabytes)
+// A server text of megabytes: the dialog keeps it as it stands and draws the lines its area
+// holds, the last one ending in " ...".
+TEST_F(Windows, MessageDialogShowsTheStartOfAServerTextOfMegabytes)
 {
     std::string huge = "x";
     for (int i = 0; i < 200000; ++i)
@@ -337,14 +338,12 @@ TEST_F(Windows, MessageDialogCutsAServerTextOfMegabytes)
     CDlgMessage dlg(&owner);
     dlg.SetMessage(huge.c_str(), 0, 0, 0, 0);
     ASSERT_TRUE(dlg.Create(IDD_MESSAGE, &owner));
-    EXPECT_LE(dlg.Text().size(), 2048u);
-    EXPECT_EQ(0u, dlg.Text().compare(0, 9, "x第一行\r\n"));
-    // Cut on a character boundary: the last byte does not begin a double-byte character.
-    const std::string& t = dlg.Text();
-    size_t i = 0;
-    while (i < t.size())
-        i += (unsigned char)t[i] >= 0x81 ? 2 : 1;
-    EXPECT_EQ(t.size(), i);
+    EXPECT_EQ(huge, dlg.Text());
+    const std::vector<std::string>& lines = dlg.DrawnLines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("x第一行", lines[0]);
+    EXPECT_EQ("第一行", lines[1]);
+    EXPECT_EQ("第 ...", lines[2]); // the third line loses its last four bytes
     dlg.ShowWindow(SW_SHOW);
     Pump();
     dlg.UpdateWindow();

@@ -782,8 +782,10 @@ def make_theme(out, idx):
     Bm("ExitDlg.bmp", rounded_panel(300, 160, (255, 248, 228), (236, 220, 186), (150, 90, 40), 14, "离开", (140, 40, 20)))
     for i, txt in enumerate(("确定", "取消")):
         Bm("ExitBtn%d.bmp" % i, button_frames(70, 28, txt, 4))
+    # The message dialog's panels hold the text areas of its look: a long text's lines run
+    # from x 194 to 454.
     for i in range(4):
-        w, h = [(320, 170), (320, 170), (40, 40), (40, 40)][i]
+        w, h = [(460, 170), (460, 170), (40, 40), (40, 40)][i]
         if i < 2:
             img = rounded_panel(w, h, *DARK_PANEL, 14, "提示")
         else:
