@@ -66,9 +66,6 @@ void SetupButtons(CDialog* dlg, MsgBoxState& s)
         ::SetDlgItemTextA(dlg->m_hWnd, kButtonIds[i], caption.c_str());
         ::ShowWindow(::GetDlgItem(dlg->m_hWnd, kButtonIds[i]), SW_SHOW);
     }
-    // Buttons the type does not use stay out of sight, whatever the template says.
-    for (int i = set.count; i < 3; ++i)
-        ::ShowWindow(::GetDlgItem(dlg->m_hWnd, kButtonIds[i]), SW_HIDE);
     int def = -1;
     switch (s.style & 0xF00)
     {
@@ -300,6 +297,9 @@ void PressButton(CDialog* dlg, MsgBoxState& s, int index)
         s.input1 = buf;
         ::GetDlgItemTextA(dlg->m_hWnd, IDC_MSGBOX_EDIT2, buf, sizeof(buf));
         s.input2 = buf;
+        // The default OK path: the fields are read, the dialog ends with IDOK.
+        dlg->EndDialog(IDOK);
+        return;
     }
     dlg->EndDialog(s.result);
 }
@@ -448,9 +448,6 @@ void CMsgBoxDlg::OnSetFont(CFont* pFont)
 void CMsgBoxDlg::OnCancel()
 {
 }
-void CMsgBoxDlg::OnOK()
-{
-}
 
 void CMsgBoxDlg::Press(int index)
 {
@@ -578,9 +575,6 @@ void CSkinMsgBoxDlg::OnSetFont(CFont* pFont)
 }
 
 void CSkinMsgBoxDlg::OnCancel()
-{
-}
-void CSkinMsgBoxDlg::OnOK()
 {
 }
 

@@ -67,7 +67,6 @@ public:
     BOOL OnInitDialog() override;
     void OnSetFont(CFont* pFont) override;
     void OnCancel() override;
-    void OnOK() override;
     virtual void OnButton2();
 
 protected:
@@ -99,7 +98,6 @@ public:
     BOOL OnInitDialog() override;
     void OnSetFont(CFont* pFont) override;
     void OnCancel() override;
-    void OnOK() override;
     void OnDrawForeground(CDC* dc) override;
     virtual void OnButton2();
 
