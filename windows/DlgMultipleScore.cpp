@@ -13,6 +13,7 @@ using std::min;
 #include "net/FrameworkHelpers.h"
 #include "res/resource.h"
 #include "table/FrameServices.h"
+#include "table/AnimTable.h"
 #include "table/GameTheme.h"
 #include "table/WidgetSupport.h"
 #include "windows/WindowDrawing.h"
@@ -91,8 +92,11 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CGameTheme* theme = FrameTheme();
     RECT rc = WindowRect();
     MoveWindow(&rc, FALSE);
-    if (theme && theme->m_hMultipleScore)
-        SetWindowRgn(CornerRegionFromBitmap(theme->m_hMultipleScore, 20, 0xFF00FF), FALSE);
+    if (theme)
+    {
+        CAnimTableLock hold(FrameAnimTable());
+        theme->SetWindowRgnFromBitmap(m_hWnd, theme->m_hMultipleScore, 20, RGB(255, 0, 255));
+    }
     CClientDC screen(NULL);
     if (!m_memDC.CreateCompatibleDC(&screen))
         return -1;
@@ -102,9 +106,7 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
         g_Log.Log("CreateCompatibleBitmap Error!");
     for (int i = 0; i < 5; ++i)
     {
-        RECT b = {10 + 56 * i, 44, 60 + 56 * i, 94};
-        if (theme && theme->m_sMultipleScore.m_rcBtn[i].right > 0)
-            b = theme->m_sMultipleScore.m_rcBtn[i];
+        RECT b = theme ? theme->m_sMultipleScore.m_rcBtn[i] : RECT{0, 0, 0, 0};
         m_btn[i].Create("", WS_VISIBLE | BS_OWNERDRAW, b, this, ID_MULTIPLE_FIRST + i);
         if (theme && theme->m_hMultiple[5])
             m_btn[i].SetBitmap(theme->m_hMultiple[5], 4, -1, 250, NULL, NULL, 0);
@@ -118,11 +120,6 @@ int CDlgMultipleScore::OnCreate(LPCREATESTRUCT lpCreateStruct)
     snprintf(buf, sizeof(buf), fmt.IsEmpty() ? "%s" : static_cast<const char*>(fmt),
              static_cast<const char*>(MemberAddress()));
     m_link.Create(buf, WS_CHILD | WS_VISIBLE, CRect(186, 111, 196, 134), this, 0xFFFF);
-    // The link's place is fixed; it is as wide and as high as its text, so nothing is cut.
-    const SIZE words = m_link.MeasureText();
-    if (m_link.GetSafeHwnd() && words.cx > 10)
-        m_link.SetWindowPos(NULL, 0, 0, words.cx, std::max(23, (int)words.cy),
-                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ApplyTheme(theme);
     return 0;
 }
@@ -158,8 +155,11 @@ void CDlgMultipleScore::ApplyTheme(CGameTheme* theme)
         m_link.m_crLink = m_crLink;
         m_link.Invalidate();
     }
-    if (m_hWnd && theme && theme->m_hMultipleScore)
-        SetWindowRgn(CornerRegionFromBitmap(theme->m_hMultipleScore, 20, 0xFF00FF), TRUE);
+    if (m_hWnd && theme)
+    {
+        CAnimTableLock hold(FrameAnimTable());
+        theme->SetWindowRgnFromBitmap(m_hWnd, theme->m_hMultipleScore, 20, RGB(255, 0, 255));
+    }
 }
 
 void CDlgMultipleScore::ShowChoice(int highest, int seconds)
@@ -261,44 +261,38 @@ void CDlgMultipleScore::Render()
     if (m_memDC.GetSafeHdc() == NULL || m_hOldBmp == NULL)
         return;
     CGameTheme* theme = FrameTheme();
+    if (theme == NULL)
+        return;
     HDC dc = m_memDC.GetSafeHdc();
-    CRect client;
-    GetClientRect(&client);
-    if (!DrawThemeBitmap(theme, dc, theme ? theme->m_hMultipleScore : NULL, 0, 0))
-        FillSolid(dc, 0, 0, client.Width(), client.Height(), RGB(60, 30, 70));
+    // The theme's shared DC is the animation's too: held while it is used.
+    CAnimTableLock hold(FrameAnimTable());
+    const SIZE back = BitmapSize(theme->m_hMultipleScore);
+    theme->BltBitmap(dc, 0, 0, back.cx, back.cy, theme->m_hMultipleScore, 0, 0, SRCCOPY);
     ::SetBkMode(dc, TRANSPARENT);
     // The countdown, in this window's own pixels: the tens digit at the rectangle's left
     // edge, the units digit at its right edge, each a digit cell of the strip.
-    RECT digits = {32, 126, 45, 149};
-    if (theme && theme->m_sMultipleScore.m_rcCountdown.right > 0)
-        digits = theme->m_sMultipleScore.m_rcCountdown;
+    const RECT digits = theme->m_sMultipleScore.m_rcCountdown;
     DrawDigit(theme, dc, m_nSeconds / 10, digits.left, digits.top);
     DrawDigit(theme, dc, m_nSeconds % 10, digits.right, digits.top);
     // The marker on the default choice.
-    if (m_nDefault >= 0 && m_nDefault <= 4 && m_btn[m_nDefault].GetSafeHwnd())
+    if (m_nDefault >= 0 && m_nDefault <= 4 && m_btn[m_nDefault].GetSafeHwnd() &&
+        theme->m_pSelectMutil)
     {
         CRect b;
         m_btn[m_nDefault].GetWindowRect(&b);
         ScreenToClient(&b);
-        RECT mark = {15, 30, 40, 51};
-        if (theme && theme->m_sMultipleScore.m_rcMarkOffset.bottom > 0)
-            mark = theme->m_sMultipleScore.m_rcMarkOffset;
+        const RECT mark = theme->m_sMultipleScore.m_rcMarkOffset;
         int x = b.left + mark.left, y = b.top - (mark.bottom - mark.top) + 2;
-        if (theme && theme->m_pSelectMutil)
-        {
-            Gdiplus::Graphics g(dc);
-            g.DrawImage(theme->m_pSelectMutil, x, y,
-                        static_cast<INT>(theme->m_pSelectMutil->GetWidth()),
-                        static_cast<INT>(theme->m_pSelectMutil->GetHeight()));
-        }
-        else
-            FillSolid(dc, b.left + b.Width() / 2 - 4, b.top - 10, 8, 8, RGB(255, 200, 0));
+        Gdiplus::Graphics g(dc);
+        g.DrawImage(theme->m_pSelectMutil, x, y,
+                    static_cast<INT>(theme->m_pSelectMutil->GetWidth()),
+                    static_cast<INT>(theme->m_pSelectMutil->GetHeight()));
     }
-    HGDIOBJ old = theme && theme->m_hFontSmall ? ::SelectObject(dc, theme->m_hFontSmall) : NULL;
+    HGDIOBJ old = theme->m_hFontSmall ? ::SelectObject(dc, theme->m_hFontSmall) : NULL;
     DrawCell(dc, m_text, m_ptText.x, m_ptText.y - 3, 60, 16, m_crLink, DT_LEFT);
     if (old)
         ::SelectObject(dc, old);
-    old = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
+    old = theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
     DrawCell(dc, "这里", 186, 131, 40, 18, m_crLink, DT_LEFT);
     if (old)
         ::SelectObject(dc, old);

@@ -42,7 +42,6 @@ BOOL CToolTipObj::Create(CWnd* owner, HFONT font)
     WNDCLASSA wc = {};
     wc.lpfnWndProc = TipProc;
     wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursorA(NULL, IDC_ARROW);
     wc.lpszClassName = kClass;
     if (::RegisterClassA(&wc))
         m_bRegistered = TRUE;
@@ -334,7 +333,7 @@ void CToolTipObj::Show(POINT p)
     ::SetWindowRgn(m_hTip, body, FALSE);
     int x = m_bLeft ? p.x - w : p.x;
     int y = m_bBottom ? p.y : p.y - (h + 10);
-    ::SetWindowPos(m_hTip, HWND_TOPMOST, x, y, w, h + 10, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::SetWindowPos(m_hTip, NULL, x, y, w, h + 10, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::InvalidateRect(m_hTip, NULL, TRUE);
     ::UpdateWindow(m_hTip);
     if (m_nShowTime > 0)

@@ -75,9 +75,16 @@ TEST_F(ScoreWindow, LabelsAndTotals)
     EXPECT_EQ(2, total.scores[0]);
     EXPECT_EQ(-14, total.scores[1]);
     EXPECT_EQ(18, total.scores[2]);
+    // A row picked before the table is emptied: a kept pick would name a row that is gone
+    // (its winning hand read past the one row left).
+    Click(3);
+    ASSERT_EQ(3, score->GetSelected());
     score->Clear();
     ASSERT_EQ(1u, score->Rows().size());
     EXPECT_EQ(0, score->Rows()[0].scores[0]);
+    EXPECT_EQ(-1, score->GetSelected());
+    score->Show();
+    score->UpdateWindow();
 }
 
 TEST_F(ScoreWindow, MoreRowsThanFitAreScrolledToTheLastRows)

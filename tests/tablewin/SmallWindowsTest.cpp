@@ -64,17 +64,13 @@ TEST_F(Windows, MultiplierChoiceSendsItsAnswerOncePerOffer)
     ASSERT_TRUE(frame.CreateOwner(FALSE));
     CDlgMultipleScore dlg(&frame);
     ASSERT_TRUE(dlg.CreateWnd());
-    // The member link is as wide as its visible words, which it never cuts.
+    // The member link stands at its fixed place.
     HWND link = ::GetDlgItem(dlg.m_hWnd, 0xFFFF);
     ASSERT_NE(nullptr, link);
-    RECT lr;
+    CRect lr;
     ::GetWindowRect(link, &lr);
-    HDC ldc = ::GetDC(link);
-    SIZE words = {0, 0};
-    ::GetTextExtentPoint32A(ldc, "开通会员", 8, &words);
-    ::ReleaseDC(link, ldc);
-    EXPECT_GE(lr.right - lr.left, words.cx);
-    EXPECT_GE(lr.bottom - lr.top, words.cy);
+    dlg.ScreenToClient(&lr);
+    EXPECT_EQ(CRect(186, 111, 196, 134), lr);
     // An earlier default of 4, then an offer up to 2: the default becomes 2.
     dlg.ShowChoice(4, 10);
     dlg.OnChoice(4);

@@ -126,7 +126,7 @@ TEST(WaitDialog, CancelOnlySetsTheFlagAndTheNextShowClearsIt)
         const char* name;
         UINT command;
     } ways[] = {
-        {"cancel button", IDC_WAIT_CANCEL}, {"caption close", IDC_SKIN_CLOSE}, {"Esc", IDCANCEL}};
+        {"cancel button", IDC_WAIT_CANCEL}, {"caption close", IDC_SKIN_CLOSE}};
     for (const Way& w : ways)
     {
         SCOPED_TRACE(w.name);
@@ -140,6 +140,11 @@ TEST(WaitDialog, CancelOnlySetsTheFlagAndTheNextShowClearsIt)
         dlg.Show("再来一次", TRUE, TRUE);
     }
     EXPECT_FALSE(dlg.IsCancelled());
+    // Esc is not the cancel button: the dialog's own cancel path, no cancelled flag.
+    ::SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
+    Pump();
+    EXPECT_FALSE(dlg.IsCancelled());
+    dlg.Show("再来一次", TRUE, TRUE);
 
     // The plain twin behaves the same.
     CWaitDlg plain((LPCSTR)NULL, TRUE, NULL);

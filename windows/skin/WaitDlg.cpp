@@ -107,11 +107,6 @@ void CWaitDlg::OnOK()
 {
 }
 
-void CWaitDlg::OnCancel()
-{
-    OnCancelButton(); // Esc: the same as the button
-}
-
 void CWaitDlg::OnCancelButton()
 {
     m_dwCancelled = 1;
@@ -143,11 +138,6 @@ void CWaitDlg::Show(LPCSTR text, BOOL withButton)
         ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
     else
         ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
-    RECT wr;
-    ::GetWindowRect(m_hWnd, &wr);
-    RECT cr;
-    ::GetClientRect(m_hWnd, &cr);
-    width += (wr.right - wr.left) - cr.right;
     int height;
     RECT br = ChildRect(m_hWnd, m_cancel.m_hWnd);
     if (m_bWithButton)
@@ -232,11 +222,6 @@ BOOL CSkinWaitDlg::OnInitDialog()
 
 void CSkinWaitDlg::OnOK()
 {
-}
-
-void CSkinWaitDlg::OnCancel()
-{
-    OnCancelButton(); // Esc: the same as the button
 }
 
 void CSkinWaitDlg::OnCancelButton()

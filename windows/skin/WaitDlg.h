@@ -36,7 +36,6 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
 
     CButton m_cancel;
     CStatic m_icon;
@@ -73,7 +72,6 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
     void OnDrawForeground(CDC* dc) override;
 
     CStatic m_icon;
