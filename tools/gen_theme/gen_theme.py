@@ -1009,9 +1009,10 @@ def make_share(out):
     save_png(digits, os.path.join(out, "LNumberAnalysis.png"))
     save_bmp(dice_strip(), os.path.join(out, "Dice.bmp"))
     for name, ticked in (("CheckIn.bmp", True), ("CheckOut.bmp", False)):
-        img = Image.new("RGB", (16, 16), MAGENTA)
+        # Copied as it stands onto the tip: the whole square is the box, no key colour.
+        img = Image.new("RGB", (16, 16), (120, 90, 40))
         d = ImageDraw.Draw(img)
-        d.rectangle((1, 1, 14, 14), fill=(255, 252, 240), outline=(120, 90, 40))
+        d.rectangle((0, 0, 15, 15), fill=(255, 252, 240), outline=(120, 90, 40))
         if ticked:
             d.line((4, 8, 7, 11, 12, 4), fill=(200, 40, 30), width=2)
         save_bmp(img, os.path.join(out, name))

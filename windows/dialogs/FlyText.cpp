@@ -81,13 +81,6 @@ BOOL CFlyTextItem::Start(LPCSTR text, HWND host, int endPercent, int startPercen
         GetRgnBox(region, &box);
         DeleteObject(region);
     }
-    if (IsRectEmpty(&box))
-    {
-        // No outline from the font: the text's extent serves.
-        SIZE size;
-        if (GetTextExtentPoint32A(m_hMemDC, m_szText, lstrlenA(m_szText), &size))
-            SetRect(&box, 0, 0, size.cx, size.cy);
-    }
     SelectObject(m_hMemDC, oldFont);
     if (IsRectEmpty(&box))
     {

@@ -133,56 +133,17 @@ void CDrawButton::SetBitmaps(CBitmap* unchecked, CBitmap* checked)
     }
 }
 
-namespace
-{
-// What lies behind a child at its place: its parent's own drawing where the parent gives it
-// (WM_PRINTCLIENT), else the dialog face.
-void PaintParentUnder(HWND child, HDC target, const RECT& rc)
-{
-    ::FillRect(target, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
-    HWND parent = ::GetParent(child);
-    RECT pr;
-    if (parent == NULL || !::GetClientRect(parent, &pr) || pr.right <= 0 || pr.bottom <= 0)
-        return;
-    HDC under = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, pr.right, pr.bottom);
-    if (under && bitmap)
-    {
-        HGDIOBJ old = ::SelectObject(under, bitmap);
-        ::FillRect(under, &pr, ::GetSysColorBrush(COLOR_BTNFACE));
-        ::SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(under), PRF_CLIENT);
-        POINT at = {0, 0};
-        ::MapWindowPoints(child, parent, &at, 1);
-        ::BitBlt(target, 0, 0, rc.right, rc.bottom, under, at.x, at.y, SRCCOPY);
-        ::SelectObject(under, old);
-    }
-    if (bitmap)
-        ::DeleteObject(bitmap);
-    if (under)
-        ::DeleteDC(under);
-}
-} // namespace
-
 void CDrawButton::Paint()
 {
     HDC dc = ::GetDC(m_hWnd);
     if (!dc)
         return;
-    RECT rc;
-    ::GetClientRect(m_hWnd, &rc);
-    // Drawn off screen, then shown at once: the parent's drawing under the picture, whose key
-    // colour (magenta) is left out so that the parent shows through it.
-    HDC mem = ::CreateCompatibleDC(dc);
-    HBITMAP surface = ::CreateCompatibleBitmap(dc, std::max(1L, rc.right), std::max(1L, rc.bottom));
-    HGDIOBJ oldSurface = ::SelectObject(mem, surface);
-    PaintParentUnder(m_hWnd, mem, rc);
     CBitmap* picture = m_nChecked ? m_pChecked : m_pUnchecked;
-    if (picture && picture->GetSafeHandle() && m_nWidth > 0 && m_nHeight > 0)
+    if (picture && picture->GetSafeHandle())
     {
         HDC pic = ::CreateCompatibleDC(dc);
         HGDIOBJ old = ::SelectObject(pic, picture->GetSafeHandle());
-        ::TransparentBlt(mem, 0, 0, m_nWidth, m_nHeight, pic, 0, 0, m_nWidth, m_nHeight,
-                         RGB(255, 0, 255));
+        ::BitBlt(dc, 0, 0, m_nWidth, m_nHeight, pic, 0, 0, SRCCOPY);
         ::SelectObject(pic, old);
         ::DeleteDC(pic);
     }
@@ -191,15 +152,11 @@ void CDrawButton::Paint()
     HFONT font = ::CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                DEFAULT_PITCH | FF_DONTCARE, "宋体");
-    HGDIOBJ oldFont = ::SelectObject(mem, font);
-    ::SetBkMode(mem, TRANSPARENT);
-    ::TextOutA(mem, m_nWidth + 5, 0, text, n);
-    ::SelectObject(mem, oldFont);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::TextOutA(dc, m_nWidth + 5, 0, text, n);
+    ::SelectObject(dc, oldFont);
     ::DeleteObject(font);
-    ::BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-    ::SelectObject(mem, oldSurface);
-    ::DeleteObject(surface);
-    ::DeleteDC(mem);
     ::ReleaseDC(m_hWnd, dc);
 }
 
