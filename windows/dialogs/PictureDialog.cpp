@@ -53,7 +53,7 @@ END_MESSAGE_MAP()
 
 CPictureDialog::CPictureDialog(UINT templateId, CWnd* parent)
     : CDialog(templateId, parent), m_bSchemeText(TRUE), m_bExcludeButtons(FALSE),
-      m_nTemplate(templateId), m_bSkinned(FALSE), m_nButtons(0)
+      m_nTemplate(templateId), m_bSkinned(FALSE), m_nButtons(0), m_hBackBrush(NULL)
 {
     for (CSkinButton*& b : m_pButtons)
         b = NULL;
@@ -65,6 +65,8 @@ CPictureDialog::~CPictureDialog()
         DestroyWindow();
     for (CSkinButton*& b : m_pButtons)
         delete b;
+    if (m_hBackBrush)
+        DeleteObject(m_hBackBrush);
 }
 
 int CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan, BOOL keepPlace)
@@ -75,6 +77,11 @@ int CPictureDialog::MakePicture(HBITMAP picture, int corner, BOOL borderScan, BO
     {
         g_Log.Log("【CPictureDialog::MakePicture】no picture for dialog %u", m_nTemplate);
         return 0;
+    }
+    if (m_hBackBrush)
+    {
+        DeleteObject(m_hBackBrush); // made again from the new picture
+        m_hBackBrush = NULL;
     }
     if (!m_image.Make(size.cx, size.cy))
     {
@@ -173,7 +180,17 @@ HBRUSH CPictureDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
         return (HBRUSH)Default();
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(m_bSchemeText ? SkinSchemeTextColour(FrameSkinBack()) : RGB(255, 255, 255));
-    return (HBRUSH)GetStockObject(HOLLOW_BRUSH);
+    // A control erases to the picture behind it: over a hollow brush each repaint drew its
+    // text again on the last one, and the smoothed edges of the letters went blotchy.
+    if (!m_hBackBrush && m_image.bitmap)
+        m_hBackBrush = CreatePatternBrush(m_image.bitmap);
+    if (!m_hBackBrush || !wnd || !wnd->m_hWnd)
+        return (HBRUSH)GetStockObject(HOLLOW_BRUSH);
+    RECT at;
+    ::GetWindowRect(wnd->m_hWnd, &at);
+    ::MapWindowPoints(NULL, m_hWnd, (POINT*)&at, 2);
+    ::SetBrushOrgEx(dc->GetSafeHdc(), -at.left, -at.top, NULL);
+    return m_hBackBrush;
 }
 
 void CPictureDialog::OnDestroy()

@@ -62,4 +62,6 @@ protected:
     BOOL m_bSkinned;
     CSkinButton* m_pButtons[4];
     int m_nButtons;
+    // The picture as a brush: what a static control or check box erases to (made on first use).
+    HBRUSH m_hBackBrush;
 };
