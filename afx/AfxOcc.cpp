@@ -1,6 +1,7 @@
 // The control container: COleControlSite and the control members of CWnd.
 #include "afxwin.h"
 #include "AfxOcc.h"
+#include "afxdisp.h"
 
 #include <olectl.h>
 #include <ocidl.h>
@@ -93,6 +94,11 @@ BOOL AfxOleInitThread()
             OccTrace("OleInitialize", hr);
     }
     return state == 1;
+}
+
+void AfxEnableControlContainer()
+{
+    AfxOleInitThread();
 }
 
 // ---- the event sink: an IDispatch of its own identity ------------------------------------

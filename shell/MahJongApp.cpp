@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/text/IpText.h"
+#include "afxdisp.h"
 #include "core/text/Log.h"
 #include "net/FrameworkHelpers.h"
 #include "net/NetSettings.h"
@@ -75,6 +76,19 @@ CMahJongApp::CMahJongApp()
     m_nLeaveTerm[1] = 1;
     memset(&m_settings, 0, sizeof(m_settings));
     m_bSettingsLoaded = FALSE;
+    // The log file: PEXA.log in the data folder.
+    {
+        CString log = GetDataDir();
+        if (log.Right(1) != "\\")
+            log += "\\";
+        log += "PEXA.log";
+        g_pszLogPath = (char*)calloc(MAX_PATH, 1);
+        if (g_pszLogPath)
+        {
+            lstrcpynA(g_pszLogPath, log, MAX_PATH);
+            SetDefaultLogPath(g_pszLogPath);
+        }
+    }
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, NULL);
 }
@@ -94,11 +108,12 @@ void CMahJongApp::GetDefaultFrameSize(int* width, int* height)
 void CMahJongApp::FrameSizeForScreen(int screenW, int screenH, int* width, int* height)
 {
     GetDefaultFrameSize(width, height);
-    // A screen smaller than the table in either direction gets a frame of at most its size.
-    if (screenW > 0 && screenW < *width)
+    // A small screen (at most 996 x 740) gets a frame of its own size.
+    if (screenW <= 996 && screenH <= 740)
+    {
         *width = screenW;
-    if (screenH > 0 && screenH < *height)
         *height = screenH;
+    }
 }
 
 CMainFrame* CMahJongApp::GetMainFrame()
@@ -192,21 +207,10 @@ void CMahJongApp::SaveSettings(const AppSettings* s)
 BOOL CMahJongApp::InitInstance()
 {
     InstallTestSeams();
-    {
-        CString data = GetDataDir();
-        CString log = data;
-        if (log.Right(1) != "\\")
-            log += "\\";
-        log += "PEXA.log";
-        g_pszLogPath = (char*)calloc(MAX_PATH, 1);
-        if (g_pszLogPath)
-            lstrcpynA(g_pszLogPath, log, MAX_PATH);
-        char current[MAX_PATH] = "";
-        if (g_pszLogPath && (!GetDefaultLogPath(current, sizeof(current)) || !current[0]))
-            SetDefaultLogPath(g_pszLogPath);
-    }
     DWORD startTick = GetTickCount();
     g_Log.Log("【CMahJongApp::InitInstance】start");
+
+    AfxEnableControlContainer();
 
     InstallCrashFilter();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
@@ -241,8 +245,7 @@ BOOL CMahJongApp::InitInstance()
     {
         char entry[16];
         snprintf(entry, sizeof(entry), "KeyValue%d", i + 1);
-        int value = (int)GetProfileInt("Settings", entry, kDefaultKeyValues[i]);
-        WriteProfileInt("", entry, value);
+        WriteProfileInt("", entry, kDefaultKeyValues[i]);
     }
 
     if (!CheckResDll("PEXA"))

@@ -84,6 +84,5 @@ private:
 
 CMahJongApp* GetMahJongApp();
 
-// The three values written under the game's key at start-up ("KeyValue1"-"KeyValue3"),
-// settings of section "Settings" with these built-in defaults.
+// The three values written under the game's key at start-up ("KeyValue1"-"KeyValue3").
 const int kDefaultKeyValues[3] = {2007031, 2007032, 2007033};

@@ -245,7 +245,6 @@ void CMainFrame::OnPlayerAction(MessageHeader* message)
     for (int i = 0; i + 1 < n; ++i)
         if (CMahJongTile* t = p->GetDiscard(i))
             ClientTile(t)->m_nEnabled = 0;
-    Invalidate(LAYER_MIDDLE);
 }
 
 // ---- claims --------------------------------------------------------------------------------

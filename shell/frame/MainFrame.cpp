@@ -556,10 +556,8 @@ void CMainFrame::CheckWindowSize()
     GetWindowRect(&r);
     if (r.Width() <= 800 && r.Height() <= 600)
         return;
-    // The default size, never larger than the screen.
     int width = 0, height = 0;
-    CMahJongApp::FrameSizeForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                    &width, &height);
+    CMahJongApp::GetDefaultFrameSize(&width, &height);
     if (m_windowSize == CSize(width, height))
         return;
     CGameTheme* theme = GetTheme();
@@ -924,9 +922,9 @@ void CMainFrame::RunTimer(UINT_PTR nIDEvent)
     case FRAME_TIMER_REPAINT:
         // The burst after a table state: the whole table at steps 1, 3 and 5, then it ends.
         ++m_nRepaintSteps;
-        if (m_nRepaintSteps == 1 || m_nRepaintSteps == 3 || m_nRepaintSteps >= 5)
+        if (m_nRepaintSteps == 1 || m_nRepaintSteps == 3 || m_nRepaintSteps == 5)
             Invalidate(LAYER_ALL);
-        if (m_nRepaintSteps >= 5)
+        if (m_nRepaintSteps == 5)
             KillTimer(FRAME_TIMER_REPAINT);
         break;
     case FRAME_TIMER_SEATS:

@@ -310,6 +310,31 @@ TEST_F(DispatchFrameTest, AFailedKeyTableLeavesNoKeyAndDropsTheHandsDiscards)
     EXPECT_FALSE(frame->m_bResyncAsked);
 }
 
+// Every table state starts its own repaint burst of five 5-second steps, which then ends: a
+// second state's burst ends too, however many steps the first one ran.
+TEST_F(DispatchFrameTest, EachTableStateGetsARepaintBurstThatEnds)
+{
+    SetUpTable(1);
+    StartHand(kDeal);
+    std::string state(2368, '\0');
+    std::vector<int32_t> key = KeyTable();
+    memcpy(&state[2260], key.data(), 108);
+    for (int burst = 0; burst < 2; ++burst)
+    {
+        SCOPED_TRACE(burst);
+        Dispatch(MsgBytes(0xB01D, state));
+        for (int step = 1; step <= 5; ++step)
+        {
+            ASSERT_TRUE(frame->IsTimerArmed(FRAME_TIMER_REPAINT)) << "before step " << step;
+            // Its time has come: set again with 1 ms and ticked.
+            frame->SetTimer(FRAME_TIMER_REPAINT, 1, NULL);
+            ::Sleep(20);
+            frame->SendMessage(WM_TIMER, FRAME_TIMER_REPAINT, 0);
+        }
+        EXPECT_FALSE(frame->IsTimerArmed(FRAME_TIMER_REPAINT)) << "the burst ends at step 5";
+    }
+}
+
 // A state message the table refuses (a hand of 99 tiles) changes nothing, its key table
 // included: the next enciphered discard is still read with the hand's key.
 TEST_F(DispatchFrameTest, ARefusedStateKeepsTheKeyInUse)

@@ -145,16 +145,17 @@ TEST(SendPath, LookOnRuleAndAFailedSendIsNotRetried)
     }
 }
 
-TEST(FrameSize, NeverLargerThanTheScreen)
+TEST(FrameSize, AScreenOfAtMost996x740GivesItsOwnSizeAnyOtherTheDefault)
 {
     struct Case
     {
         int sw, sh, w, h;
     } cases[] = {{1920, 1080, 1024, 743},
-                 {997, 740, 997, 740},
+                 {997, 740, 1024, 743},
+                 {996, 741, 1024, 743},
                  {996, 740, 996, 740},
                  {800, 600, 800, 600},
-                 {1280, 720, 1024, 720}};
+                 {1280, 720, 1024, 743}};
     for (const Case& k : cases)
     {
         int w = 0, h = 0;
