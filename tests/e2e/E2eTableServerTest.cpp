@@ -115,8 +115,12 @@ TEST_P(SeededGame, TenHandsInAutomaticPlayAgainstTheTableServer)
     opt.autoReady = true;
     opt.cipher = true;
     // No turn clock: a clock that ran out on a loaded machine would answer for the client,
-    // where every answer here must be the client's own click.
+    // where every answer here must be the client's own click. For the same reason the server
+    // waits long for a claim answer: the client takes a claim offer only once the animations
+    // before it have played (their speed is the machine's), and a game at half its usual speed
+    // on a busy machine had one offer withdrawn after the server's usual 20 s.
     opt.turnSeconds = 0;
+    opt.claimTimeoutMs = 120000;
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
     opt.transcriptPath = std::string(temp) + "e2e_tableserver_" + std::to_string(game) + ".txt";
