@@ -13,6 +13,7 @@
 #include "shell/ResDll.h"
 #include "shell/TestSeams.h"
 #include "table/MahjongClient.h"
+#include "table/TimerRecord.h"
 #include "windows/ResultWnd.h"
 
 static CMahJongApp theTestApp;
@@ -220,6 +221,19 @@ std::vector<DWORD> DispatchFrameTest::TakeSentIds()
     for (const WireMsg& m : TakeSent())
         ids.push_back(m.id);
     return ids;
+}
+
+void DispatchFrameTest::TickFrameTimer(UINT_PTR id)
+{
+    ASSERT_TRUE(frame->SetTimer(id, 1, NULL));
+    // One whole period behind: due whatever the record's tolerance for early ticks.
+    const DWORD start = ::GetTickCount();
+    while (CTimerRecord::Get().Behind(frame->m_hWnd, id) < USER_TIMER_MINIMUM)
+    {
+        ASSERT_LT(::GetTickCount() - start, 10000u) << "timer " << id << " never came due";
+        ::Sleep(2);
+    }
+    frame->SendMessage(WM_TIMER, id, 0);
 }
 
 void DispatchFrameTest::SetUpTable(int cipher, int ruleFlags)

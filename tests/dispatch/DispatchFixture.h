@@ -56,6 +56,10 @@ protected:
     // The server sends these messages in one piece, through the frame's socket, as a server
     // sends what it has at once: the frame reads them as they come.
     void SendFromServer(const std::vector<Wire>& messages);
+    // Sets the frame's timer to its shortest time, waits until the frame's record of armed
+    // timers has a tick of it due (the system's tick count may step late on a busy machine),
+    // then sends the tick as the system would.
+    void TickFrameTimer(UINT_PTR id);
     // Ticks the table view until no entry is left (or a bound).
     void RunAnimations();
     // A picture of the screen over the frame, a PNG file in the program's folder.

@@ -327,9 +327,7 @@ TEST_F(DispatchFrameTest, EachTableStateGetsARepaintBurstThatEnds)
         {
             ASSERT_TRUE(frame->IsTimerArmed(FRAME_TIMER_REPAINT)) << "before step " << step;
             // Its time has come: set again with 1 ms and ticked.
-            frame->SetTimer(FRAME_TIMER_REPAINT, 1, NULL);
-            ::Sleep(20);
-            frame->SendMessage(WM_TIMER, FRAME_TIMER_REPAINT, 0);
+            TickFrameTimer(FRAME_TIMER_REPAINT);
         }
         EXPECT_FALSE(frame->IsTimerArmed(FRAME_TIMER_REPAINT)) << "the burst ends at step 5";
     }
@@ -439,12 +437,7 @@ TEST_F(DispatchFrameTest, TimerFiveAndTheOtherEndOfHandRoutine)
     ASSERT_NE(nullptr, frame->m_pMultipleScore);
     frame->m_pMultipleScore->ShowChoice(2, 10);
     // The timer acts only when the frame set it and its time has come: set, then ticked.
-    auto tick = [&]
-    {
-        frame->SetTimer(FRAME_TIMER_SCORES, 1, NULL);
-        ::Sleep(20);
-        frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
-    };
+    auto tick = [&] { TickFrameTimer(FRAME_TIMER_SCORES); };
     tick();
     EXPECT_TRUE(TakeSentIds().empty()) << "the window offers the choice";
     frame->m_pMultipleScore->OnChoice(1); // hides it; nothing pending, nothing sent
@@ -614,12 +607,7 @@ TEST_F(DispatchFrameTest, TimerFivePlaysTheQueuedScoreCartoonsThenSendsTheMultip
         frame->QueueScoreAnims(Msg(0xB011, {k, 0, 2, 10 + k, 20 + k}).header());
     EXPECT_EQ(3u, frame->m_queuedScoreAnims.size()) << "at most three wait";
     // The timer acts only when the frame set it and its time has come: set, then ticked.
-    auto tick = [&]
-    {
-        frame->SetTimer(FRAME_TIMER_SCORES, 1, NULL);
-        ::Sleep(20);
-        frame->SendMessage(WM_TIMER, FRAME_TIMER_SCORES, 0);
-    };
+    auto tick = [&] { TickFrameTimer(FRAME_TIMER_SCORES); };
     for (int stage = 0; stage < 3; ++stage)
     {
         SCOPED_TRACE(stage);
