@@ -79,9 +79,7 @@ void CODDialog::Init()
     m_nUserValue = 0;
     m_dwStyle = 0;
     m_cxStd = m_cyStd = 0;
-    m_bInSize = FALSE;
     m_clientGradient.SetColors(m_crClientStart, m_crClientEnd);
-    m_clientGradient.SetDirection(2);
 }
 
 CODDialog::~CODDialog()
@@ -200,7 +198,6 @@ void CODDialog::RelayTipEvent(UINT message, WPARAM wParam, LPARAM lParam)
         msg.lParam = lParam;
         msg.time = ::GetMessageTime();
         msg.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ::ClientToScreen(m_hWnd, &msg.pt);
         m_tooltip.RelayEvent(&msg);
     }
     if (m_hWnd)
@@ -338,10 +335,6 @@ void CODDialog::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* p)
     else if (style & WS_BORDER)
         SetRect(&c, proposed.left + w.left, proposed.top + w.top, proposed.right - w.right,
                 proposed.bottom - w.bottom);
-    if (c.right < c.left)
-        c.right = c.left;
-    if (c.bottom < c.top)
-        c.bottom = c.top;
     p->rgrc[0] = c;
     SendMessage(WM_NCPAINT, 0, 0);
 }
@@ -434,15 +427,9 @@ void CODDialog::OnSize(UINT nType, int, int)
 {
     SetMinimized(nType == SIZE_MINIMIZED);
     SetMaximized(nType == SIZE_MAXIMIZED);
-    // Setting the region can size the window again: once per size change is enough.
-    if (!m_bInSize)
-    {
-        m_bInSize = TRUE;
-        SendMessage(WM_NCPAINT, 0, 0);
-        if (m_dwStyle)
-            SetWindowRegion();
-        m_bInSize = FALSE;
-    }
+    SendMessage(WM_NCPAINT, 0, 0);
+    if (m_dwStyle)
+        SetWindowRegion();
     Default();
 }
 
@@ -562,10 +549,18 @@ LRESULT CODDialog::OnNcActivateMsg(WPARAM, LPARAM)
 
 LRESULT CODDialog::OnSetText(WPARAM, LPARAM lParam)
 {
-    SetTitleText(reinterpret_cast<const char*>(lParam));
-    Default();
-    if (m_hWnd && m_dwStyle)
-        SendMessage(WM_NCPAINT, 0, 0);
+    try
+    {
+        SetTitleText(reinterpret_cast<const char*>(lParam));
+        Default();
+        // Default processing draws a caption of its own over ours: paint the skin's again.
+        if (m_hWnd && m_dwStyle)
+            SendMessage(WM_NCPAINT, 0, 0);
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+    }
     return TRUE;
 }
 

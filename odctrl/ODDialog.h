@@ -101,7 +101,6 @@ protected:
     DWORD m_dwStyle;
     int m_cxStd;
     int m_cyStd;
-    BOOL m_bInSize;
 };
 
 // Enumeration call-backs (an ODBroadcastInfo* as the parameter) that deliver the record to every

@@ -349,10 +349,14 @@ int CODDialogFrame::GetMinCaptionWidth(CDC* dc)
     if (m_dwStyle & WS_SYSMENU)
         w += m_images[ImgSysMenu].GetFrameSize().cx + m_pos[PosSysMenu].x +
              m_images[ImgExitBtn].GetFrameSize().cx + m_pos[PosExitBtn].x;
+    // The buttons count with the pictures the caption shows for them now.
+    BOOL zoom = m_images[ImgZoomBtn].GetFrameCount() > 0;
     if (m_dwStyle & WS_MAXIMIZEBOX)
-        w += m_images[ImgMaxBtn].GetFrameSize().cx + m_pos[PosMaxBtn].x;
+        w += m_images[m_bMaximized && zoom ? ImgZoomBtn : ImgMaxBtn].GetFrameSize().cx +
+             m_pos[PosMaxBtn].x;
     if (m_dwStyle & WS_MINIMIZEBOX)
-        w += m_images[ImgMinBtn].GetFrameSize().cx + m_pos[PosMinBtn].x;
+        w += m_images[m_bMinimized && zoom ? ImgZoomBtn : ImgMinBtn].GetFrameSize().cx +
+             m_pos[PosMinBtn].x;
     w += m_pos[PosText].x;
     if (dc)
     {

@@ -143,6 +143,10 @@ TEST(ODDialogTest, CaptionTitleIsAMovingTextPart)
     char buf[32] = "";
     EXPECT_EQ(dlg.GetWindowText(buf, sizeof(buf)), 6);
     EXPECT_STREQ(buf, "WWWWWW");
+    // A short buffer gets what fits and the count of what it got, not the buffer's size.
+    char small[4] = "";
+    EXPECT_EQ(dlg.GetWindowText(small, sizeof(small)), 3);
+    EXPECT_STREQ(small, "WWW");
     // The title is drawn in the skin's title colour (white) right of the icon.
     auto whiteColumns = [&]()
     {
