@@ -12,7 +12,6 @@ const char kMsgSection[] = "ODMsgDlg";
 const UINT kWaitTimer = 1000;
 const UINT kMsgTimer = 1001;
 // Posted to itself on a skin change, so that its controls have taken the new skin first.
-const UINT kRelayoutMsg = WM_APP + 0x291;
 const char* const kMsgTextKeys[CODMsgDlg::TextCount] = {"MB_ICONWARNING",      "MB_ICONINFORMATION",
                                                         "MB_ICONQUESTION",     "MB_ICONSTOP",
                                                         "MB_ABORTRETRYIGNORE", "MB_OKCANCEL",
@@ -36,8 +35,6 @@ void PrepareStatics(CODStatic& image, CODStatic& text, const CString& message, S
         image.SetBorderWidth(0);
         image.SetBkMode(1);
         image.SizeToContent(s1, FALSE);
-        if (image.GetBkImage().IsEmpty())
-            *s1 = SIZE{0, 0};
     }
     if (text.GetSafeHwnd())
     {
@@ -70,7 +67,6 @@ char CODWaitDlg::s_szImage[128];
 
 BEGIN_MESSAGE_MAP(CODWaitDlg, CODDialog)
 ON_WM_TIMER()
-ON_MESSAGE(kRelayoutMsg, OnRelayout)
 END_MESSAGE_MAP()
 
 CODWaitDlg::CODWaitDlg()
@@ -105,12 +101,6 @@ BOOL CODWaitDlg::Create(CWnd* parent, BOOL caption, const char* title)
         m_strTitle = title;
     m_bCaption = caption;
     m_pParentWnd = parent;
-    // The skin read since construction names the template and its controls.
-    m_nImageID = s_nImageID;
-    m_nTextID = s_nTextID;
-    m_nProgressID = s_nProgressID;
-    m_nDialogID = s_nDialogID;
-    m_nBtnID = s_nBtnID;
     if (m_nDialogID == 0)
     {
         AfxMessageBox("对话框资源错误", MB_ICONSTOP);
@@ -277,27 +267,6 @@ void CODWaitDlg::Show(const char* message, const char* buttonText, UINT progress
     UpdateWindow();
     if (hasButton)
         m_button.SetFocus();
-}
-
-LRESULT CODWaitDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (ODIsThemeMsg(message, lParam) && m_hWnd && IsWindowVisible())
-        PostMessage(kRelayoutMsg);
-    return CODDialog::DefWindowProc(message, wParam, lParam);
-}
-
-LRESULT CODWaitDlg::OnRelayout(WPARAM, LPARAM)
-{
-    // The open dialog fits the new skin's frame and controls where it stands.
-    if (!IsWindowVisible())
-        return 0;
-    Layout(FALSE);
-    if (!m_imageStatic.GetBkImage().IsRunning())
-    {
-        m_imageStatic.GetBkImage().SetPeriod(300);
-        m_imageStatic.GetBkImage().Start();
-    }
-    return 0;
 }
 
 void CODWaitDlg::Hide()
@@ -509,8 +478,6 @@ BOOL CODMsgDlg::OnInitDialog()
         }
     }
     int def = (m_nType & 0x300) >> 8;
-    if (def >= m_nButtons)
-        def = 0;
     if (m_buttons[def].GetSafeHwnd())
         m_buttons[def].SetFocus();
     int icon = IconWarning;
@@ -586,14 +553,11 @@ void CODMsgDlg::OnTimer(UINT_PTR id)
     {
         --m_nRemaining;
         if (m_nRemaining <= 0)
-        {
-            KillTimer(kMsgTimer);
             EndDialog(-1);
-            return;
-        }
         CString t;
         t.Format("%d %s", m_nRemaining, static_cast<LPCSTR>(m_strCaption));
         SetWindowText(t);
+        SendMessage(WM_NCPAINT, 0, 0);
     }
     CODDialog::OnTimer(id);
 }

@@ -39,12 +39,9 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
 protected:
     BOOL Layout(BOOL centre);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
-    afx_msg LRESULT OnRelayout(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
     BOOL m_bCancelled;
