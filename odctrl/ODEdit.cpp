@@ -27,7 +27,6 @@ ON_WM_TIMER()
 ON_WM_GETDLGCODE()
 ON_WM_ENABLE()
 ON_WM_CONTEXTMENU()
-ON_WM_DESTROY()
 ON_MESSAGE(WM_GETTEXT, OnGetText)
 ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
 ON_MESSAGE(WM_SETTEXT, OnSetText)
@@ -94,8 +93,6 @@ CODEdit::~CODEdit()
 {
     if (m_hWnd)
         DestroyWindow();
-    if (m_dwEditStyle & ES_PASSWORD)
-        Wipe(m_strText);
 }
 
 void CODEdit::LoadTheme()
@@ -302,25 +299,6 @@ void CODEdit::SetBorder(int width, COLORREF color)
         Invalidate(FALSE);
 }
 
-COLORREF CODEdit::GetColor(int index) const
-{
-    return (index < 0 || index >= ColorCount) ? static_cast<COLORREF>(-1) : m_colors[index];
-}
-
-COLORREF CODEdit::SetColor(COLORREF color, int index)
-{
-    if (index < 0 || index >= ColorCount)
-        return static_cast<COLORREF>(-1);
-    COLORREF old = m_colors[index];
-    m_colors[index] = color;
-    m_bOwnColor[index] = TRUE;
-    if (index == ColorBorder)
-        CODSkinFrame::SetColor(color, 0);
-    if (m_hWnd && old != color)
-        Invalidate(FALSE);
-    return old;
-}
-
 CString CODEdit::SetTipText(const CString& text)
 {
     m_strTip = text;
@@ -481,8 +459,6 @@ void CODEdit::DrawText(CDC* dc, const RECT* rect)
 
 void CODEdit::DrawPlainText(CDC* dc, const RECT* rect)
 {
-    int save = dc->SaveDC();
-    dc->IntersectClipRect(rect);
     CFont font;
     font.CreateFontIndirect(&m_logFont);
     CFont* oldFont = dc->SelectObject(&font);
@@ -532,15 +508,10 @@ void CODEdit::DrawPlainText(CDC* dc, const RECT* rect)
         dc->SelectObject(oldPen);
     }
     dc->SelectObject(oldFont);
-    dc->RestoreDC(save);
-    if (IsPassword())
-        Wipe(shown);
 }
 
 void CODEdit::DrawPasswordImages(CDC* dc, const RECT* rect)
 {
-    int save = dc->SaveDC();
-    dc->IntersectClipRect(rect);
     SIZE fs = m_pwdImage.GetFrameSize();
     int cell = CellWidth();
     int x0 = rect->left + m_nLeftMargin - m_nScroll;
@@ -572,7 +543,6 @@ void CODEdit::DrawPasswordImages(CDC* dc, const RECT* rect)
         dc->SetROP2(oldRop);
         dc->SelectObject(oldPen);
     }
-    dc->RestoreDC(save);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -647,16 +617,6 @@ void CODEdit::OnMouseLeave()
     m_nBorderState = 0;
 }
 
-void CODEdit::OnDestroy()
-{
-    KillTimers();
-    if (m_tooltip.GetSafeHwnd())
-        m_tooltip.DestroyWindow();
-    if (m_menu.GetSafeHwnd())
-        m_menu.DestroyWindow();
-    CWnd::OnDestroy();
-}
-
 void CODEdit::ShowContextMenu(POINT pt)
 {
     // Creating the window again empties it.
@@ -673,15 +633,7 @@ void CODEdit::ShowContextMenu(POINT pt)
 
 void CODEdit::OnContextMenu(CWnd*, CPoint pos)
 {
-    POINT pt = pos;
-    if (pt.x == -1 && pt.y == -1)
-    {
-        RECT r;
-        GetWindowRect(&r);
-        pt.x = r.left + 4;
-        pt.y = r.bottom;
-    }
-    ShowContextMenu(pt);
+    ShowContextMenu(pos);
 }
 
 BOOL CODEdit::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -693,12 +645,7 @@ BOOL CODEdit::OnCommand(WPARAM wParam, LPARAM lParam)
     case CmdPaste: Paste(); break;
     case CmdClear:
         if (!IsReadOnly())
-        {
-            CString before = m_strText;
             DeleteSel();
-            if (before != m_strText && m_bNotify)
-                NotifyChange();
-        }
         break;
     case CmdSelAll: SelectAll(); break;
     default: return CWnd::OnCommand(wParam, lParam);

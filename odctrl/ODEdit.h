@@ -85,8 +85,6 @@ public:
     virtual void DrawPlainText(CDC* dc, const RECT* rect);
     CODMenuWnd& GetMenuWnd() { return m_menu; }
     CODTooltip& GetTooltip() { return m_tooltip; }
-    // Whether a modifier key is down while a key is handled (the asynchronous key state).
-    virtual BOOL IsKeyDown(int vk) const;
 
     // Text model.
     void SetText(const char* text);
@@ -123,8 +121,6 @@ public:
     void SetBorder(int width, COLORREF color);
     CString SetTipText(const CString& text);
     void CaptureBackground(CDC* dc);
-    COLORREF GetColor(int index) const;
-    COLORREF SetColor(COLORREF color, int index);
     int GetBorderWidth() const { return m_nBorderWidth; }
     void KillTimers();
     // The context menu (cut, copy, paste, delete, a separator, select all) filled into the
@@ -151,8 +147,6 @@ protected:
     void ScrollCaretLeft();
     void ClearSelection();
     // Replaces the whole text; a password edit wipes what the old text occupied.
-    void ReplaceText(const CString& text);
-    static void Wipe(CString& s);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnPaint();
@@ -171,7 +165,6 @@ protected:
     afx_msg UINT OnGetDlgCode();
     afx_msg void OnEnable(BOOL bEnable);
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
-    afx_msg void OnDestroy();
     LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetTextLength(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);

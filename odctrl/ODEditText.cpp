@@ -50,7 +50,7 @@ BOOL ODSetClipboardText(const CString& text)
     HWND owner = ::GetFocus();
     if (owner == NULL)
         owner = ::GetActiveWindow();
-    if (!ODOpenClipboard(owner))
+    if (!::OpenClipboard(owner))
         return FALSE;
     BOOL ok = FALSE;
     ::EmptyClipboard();
@@ -75,7 +75,7 @@ BOOL ODSetClipboardText(const CString& text)
 BOOL ODGetClipboardText(CString& text)
 {
     text.Empty();
-    if (!::IsClipboardFormatAvailable(CF_TEXT) || !ODOpenClipboard(NULL))
+    if (!::IsClipboardFormatAvailable(CF_TEXT) || !::OpenClipboard(NULL))
         return FALSE;
     HANDLE mem = ::GetClipboardData(CF_TEXT);
     if (mem)
@@ -96,26 +96,6 @@ BOOL ODGetClipboardText(CString& text)
     return !text.IsEmpty();
 }
 
-void CODEdit::Wipe(CString& s)
-{
-    int n = s.GetLength();
-    if (n > 0)
-    {
-        char* p = s.GetBuffer(n);
-        SecureZeroMemory(p, static_cast<SIZE_T>(n));
-        s.ReleaseBuffer(0);
-    }
-    s.Empty();
-}
-
-void CODEdit::ReplaceText(const CString& text)
-{
-    // A password edit wipes the old text before its buffer can be reused or freed.
-    if (IsPassword() && &text != &m_strText)
-        Wipe(m_strText);
-    m_strText = text;
-}
-
 void CODEdit::ClearSelection()
 {
     m_nSelStart = -1;
@@ -132,9 +112,7 @@ void CODEdit::SetText(const char* text)
     for (const char* p = text ? text : ""; *p; ++p)
         if (*p != '\r' && *p != '\n')
             clean += *p;
-    ReplaceText(clean);
-    if (IsPassword())
-        Wipe(clean);
+    m_strText = clean;
     m_nCaret = m_strText.GetLength();
     ScrollCaretRight();
     Invalidate(FALSE);
@@ -198,9 +176,7 @@ void CODEdit::DeleteSel()
         if (m_nSelStart + len > m_strText.GetLength())
             len = m_strText.GetLength() - m_nSelStart;
         CString t = m_strText.Left(m_nSelStart) + m_strText.Mid(m_nSelStart + len);
-        ReplaceText(t);
-        if (IsPassword())
-            Wipe(t);
+        m_strText = t;
         m_nCaret = m_nSelStart;
     }
     ClearSelection();
@@ -238,9 +214,7 @@ void CODEdit::InsertText(const CString& text, int pos)
     if (pos > m_strText.GetLength())
         pos = m_strText.GetLength();
     CString t = m_strText.Left(pos) + text + m_strText.Mid(pos);
-    ReplaceText(t);
-    if (IsPassword())
-        Wipe(t);
+    m_strText = t;
     m_nCaret += text.GetLength();
     if (m_nCaret > m_strText.GetLength())
         m_nCaret = m_strText.GetLength();
@@ -340,8 +314,6 @@ void CODEdit::ScrollCaretLeft()
         m_nScroll = x - m_nLeftMargin;
     if (x < W)
         m_nScroll = 0;
-    if (m_nScroll < 0)
-        m_nScroll = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,7 +357,7 @@ void CODEdit::OnChar(UINT nChar, UINT, UINT)
             s_bPairFlag = FALSE;
         }
     }
-    if (!ignore && c < 129 && !(c >= 32 && c != 127))
+    if (!ignore && c < 129 && !(c >= 32 && c < 127))
         ignore = TRUE;
     if (!ignore)
     {
@@ -401,15 +373,10 @@ void CODEdit::OnChar(UINT nChar, UINT, UINT)
     Default();
 }
 
-BOOL CODEdit::IsKeyDown(int vk) const
-{
-    return (::GetAsyncKeyState(vk) & 0x8000) != 0;
-}
-
 void CODEdit::OnKeyDown(UINT nChar, UINT, UINT)
 {
-    BOOL shift = IsKeyDown(VK_SHIFT);
-    BOOL ctrl = IsKeyDown(VK_CONTROL);
+    BOOL shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    BOOL ctrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     CString before = m_strText;
     int len = m_strText.GetLength();
     auto hasSel = [this]() { return m_nSelStart >= 0 && m_nSelLength != 0; };
@@ -434,9 +401,7 @@ void CODEdit::OnKeyDown(UINT nChar, UINT, UINT)
                 n = 2;
             }
             CString t = m_strText.Left(m_nCaret) + m_strText.Mid(m_nCaret + n);
-            ReplaceText(t);
-            if (IsPassword())
-                Wipe(t);
+            m_strText = t;
             ScrollCaretLeft();
         }
         break;
@@ -534,9 +499,7 @@ void CODEdit::OnKeyDown(UINT nChar, UINT, UINT)
         {
             int n = IsHigh(m_strText, m_nCaret) && m_nCaret + 1 < len ? 2 : 1;
             CString t = m_strText.Left(m_nCaret) + m_strText.Mid(m_nCaret + n);
-            ReplaceText(t);
-            if (IsPassword())
-                Wipe(t);
+            m_strText = t;
         }
         break;
     case 'A':
@@ -557,13 +520,9 @@ void CODEdit::OnKeyDown(UINT nChar, UINT, UINT)
         break;
     default: break;
     }
-    if (m_nSelStart >= 0 && m_nSelLength == 0)
-        m_nSelStart = -1;
     Invalidate(FALSE);
     if (m_strText != before && m_bNotify)
         NotifyChange();
-    if (IsPassword())
-        Wipe(before);
     Default();
 }
 

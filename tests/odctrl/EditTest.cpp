@@ -15,21 +15,20 @@ using namespace odtest;
 
 namespace
 {
-// Answers the modifier keys the test holds down.
-class CMenuEdit : public CODEdit
+// Presses or releases a key on the keyboard (the system's key state follows).
+void KeyboardKey(WORD vk, bool down)
 {
-public:
-    bool shift = false, ctrl = false;
-    BOOL IsKeyDown(int vk) const override
-    {
-        return (vk == VK_SHIFT && shift) || (vk == VK_CONTROL && ctrl);
-    }
-};
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &in, sizeof(in));
+}
 
 struct Fixture
 {
     CHostWnd host;
-    CMenuEdit edit;
+    CODEdit edit;
     void Create(DWORD style = 0)
     {
         ASSERT_TRUE(host.CreateHost(400, 120));
@@ -43,12 +42,18 @@ struct Fixture
         for (const char* p = bytes; *p; ++p)
             edit.SendMessage(WM_CHAR, static_cast<BYTE>(*p), 1);
     }
+    // The key arrives while Shift and Ctrl are held down on the keyboard as asked.
     void Key(UINT vk, bool shift = false, bool ctrl = false)
     {
-        edit.shift = shift;
-        edit.ctrl = ctrl;
+        if (shift)
+            KeyboardKey(VK_SHIFT, true);
+        if (ctrl)
+            KeyboardKey(VK_CONTROL, true);
         edit.SendMessage(WM_KEYDOWN, vk, 1);
-        edit.shift = edit.ctrl = false;
+        if (ctrl)
+            KeyboardKey(VK_CONTROL, false);
+        if (shift)
+            KeyboardKey(VK_SHIFT, false);
         Pump();
     }
     std::string Text() { return std::string(edit.GetText()); }
@@ -255,7 +260,7 @@ TEST(ODEditTest, CaretAndSelectionShowOnTheScreen)
     f.edit.SetSel(0, 1);
     PumpFor(100);
     f.edit.UpdateWindow();
-    COLORREF sel = f.edit.GetColor(CODEdit::ColorSelBk);
+    COLORREF sel = ODGetColor("ODEdit", "SelBkgndColor", 0);
     // The first selected cell, between glyph strokes: the selection colour somewhere in it.
     bool found = false;
     for (int x = 4; x < 14 && !found; ++x)

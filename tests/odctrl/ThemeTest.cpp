@@ -36,6 +36,7 @@ struct ContainerFixture
         ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, p, &host, 3));
         RECT e = {10, 240, 300, 264};
         ASSERT_TRUE(edit.Create(0, e, &host, 4));
+        edit.SetText("MMMM");
     }
 
     void Switch(const std::string& path)
@@ -60,6 +61,24 @@ struct Expect
     int editBorder;
 };
 
+// Whether the edit's text is drawn in this colour on the screen (glyph pixels of its "MMMM").
+bool EditTextShownIn(CODEdit& edit, COLORREF colour)
+{
+    edit.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    RECT r;
+    edit.GetClientRect(&r);
+    POINT origin = {0, 0};
+    ::ClientToScreen(edit.GetSafeHwnd(), &origin);
+    HDC screen = ::GetDC(NULL);
+    bool found = false;
+    for (int x = 4; x < 60 && !found; ++x)
+        for (int y = 4; y < r.bottom - 4 && !found; ++y)
+            found = Near(::GetPixel(screen, origin.x + x, origin.y + y), colour, 24);
+    ::ReleaseDC(NULL, screen);
+    return found;
+}
+
 void Check(ContainerFixture& f, const Expect& e, int skin)
 {
     SCOPED_TRACE(skin);
@@ -74,7 +93,7 @@ void Check(ContainerFixture& f, const Expect& e, int skin)
     EXPECT_EQ(f.progress.GetColor(CODProgressCtrl::ColorBarStart), e.barStart);
     EXPECT_EQ(f.progress.GetPrgMode(), e.prgMode);
     EXPECT_EQ(f.progress.GetBlockCount(), e.blockCount);
-    EXPECT_EQ(f.edit.GetColor(CODEdit::ColorText), e.editText);
+    EXPECT_TRUE(EditTextShownIn(f.edit, e.editText));
     EXPECT_EQ(f.edit.GetBorderWidth(), e.editBorder);
 }
 
@@ -138,7 +157,7 @@ TEST(ODThemeTest, OddSkinValuesAreTakenAndStillPaint)
     EXPECT_EQ(f.progress.GetBlockCount(), 0);
     EXPECT_EQ(f.progress.GetPrgMode(), 77);
     EXPECT_EQ(f.progress.GetColor(CODProgressCtrl::ColorBarStart), RGB(1, 2, 3));
-    EXPECT_EQ(f.edit.GetColor(CODEdit::ColorText), RGB(10, 20, 60));
+    EXPECT_TRUE(EditTextShownIn(f.edit, RGB(10, 20, 60)));
     f.progress.SetPos(50);
     ::RedrawWindow(f.host.GetSafeHwnd(), NULL, NULL,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
