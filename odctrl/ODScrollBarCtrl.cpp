@@ -708,7 +708,6 @@ void CODScrollBarCtrl::DrawClassicPart(ODScrollBarPart* p)
             sprintf(text, "%d", GetPos());
             dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
             dc->SetBkMode(TRANSPARENT);
-            InflateRect(&in, -1, -1);
             ::DrawTextA(dc->GetSafeHdc(), text, -1, &in, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         }
         break;
@@ -920,6 +919,7 @@ void CODScrollBarCtrl::TrackHover(BOOL entering, int x, int y)
         TrackMouseEvent(&tme);
         m_bHoverTracking = TRUE;
         Paint(FALSE);
+        return;
     }
     int hit = HitTest(x, y);
     if (hit != m_nHotPart)
