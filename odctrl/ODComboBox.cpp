@@ -107,10 +107,11 @@ void CODComboLB::OnKillFocus(CWnd* pNewWnd)
             }
         }
     Default();
-    // The focus moving to the list inside the pop-up does not leave it.
+    // The focus moving to the list inside the pop-up (a click on an item) does not leave it:
+    // closing here would report the chosen item as cancelled.
     if (pNewWnd && ::IsChild(m_hWnd, pNewWnd->GetSafeHwnd()))
         return;
-    if (m_pOwnerCombo && IsWindowVisible())
+    if (m_pOwnerCombo)
         Close(TRUE);
 }
 
@@ -149,8 +150,8 @@ BOOL CODComboLB::PreTranslateMessage(MSG* pMsg)
                                        reinterpret_cast<LPARAM>(m_pList->GetSafeHwnd()));
             m_pOwnerCombo->SetDropped(FALSE, FALSE);
             ShowWindow(SW_HIDE);
-            return TRUE;
-        case VK_ESCAPE: Close(TRUE); return TRUE;
+            break;
+        case VK_ESCAPE: Close(TRUE); break;
         case VK_UP:
         case VK_DOWN:
             m_pList->m_bNotify = FALSE;
@@ -158,6 +159,8 @@ BOOL CODComboLB::PreTranslateMessage(MSG* pMsg)
             m_pList->m_bNotify = TRUE;
             m_pOwnerCombo->TakeSelectionText();
             m_pOwnerCombo->Notify(CBN_SELCHANGE);
+            // Handled here: dispatched to the list as well, the key would move the selection
+            // a second time, with the list's notification that closes the drop-down.
             return TRUE;
         default: break;
         }
@@ -247,8 +250,6 @@ void CODComboBox::PreSubclassWindow()
 BOOL CODComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     m_nDropWidth = rect.right - rect.left;
-    // The face must not paint over the field and the button.
-    style |= WS_CLIPCHILDREN;
     if (!CreateEx(0, kComboBoxClassName, NULL, style, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : NULL,
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
@@ -266,7 +267,7 @@ std::vector<std::string> CODComboBox::ReadComboItems(HWND combo)
     for (int i = 0; i < count; ++i)
     {
         int len = static_cast<int>(::SendMessage(combo, CB_GETLBTEXTLEN, i, 0));
-        if (len < 0 || len > 65535)
+        if (len < 0)
             continue;
         std::string text(static_cast<size_t>(len) + 1, '\0');
         ::SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
@@ -292,7 +293,7 @@ BOOL CODComboBox::CreateFromDlgItem(UINT id, CWnd* parent)
     ::GetWindowRect(old, &r);
     ::MapWindowPoints(NULL, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
     if (!CreateEx(0, kComboBoxClassName, NULL,
-                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_CLIPCHILDREN, r.left, r.top,
+                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, r.left, r.top,
                   r.right - r.left, r.bottom - r.top, parent->GetSafeHwnd(),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return FALSE;
@@ -656,7 +657,8 @@ void CODComboBox::ShowDropDown()
 {
     if (List() == NULL)
         return;
-    // Sized first, so that the list scrolls within its shown size.
+    // Sized before the selection is made the top item: the list of a pop-up that was never
+    // shown has no layout yet and would stay at its first item.
     RECT r;
     GetDroppedControlRect(&r);
     ::SetWindowPos(m_dropDown.GetSafeHwnd(), HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
@@ -745,8 +747,7 @@ void CODComboBox::OnSetFocus(CWnd*)
 {
     Notify(CBN_SETFOCUS);
     Default();
-    if (::GetFocus() != m_button.GetSafeHwnd() && m_edit.GetSafeHwnd() &&
-        (GetStyle() & 3) != CBS_DROPDOWNLIST)
+    if (::GetFocus() != m_button.GetSafeHwnd() && m_edit.GetSafeHwnd())
         m_edit.SetFocus();
 }
 
@@ -762,8 +763,7 @@ void CODComboBox::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if ((GetStyle() & 3) == CBS_DROPDOWNLIST && !m_bDropped && m_button.GetSafeHwnd())
     {
-        SetFocus();
-        ToggleDropDown(FALSE);
+        m_button.SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
         return;
     }
     CODNcMgrWnd::OnLButtonDown(nFlags, point);
@@ -845,7 +845,7 @@ LRESULT CODComboBox::OnGetText(WPARAM wParam, LPARAM lParam)
         return 0;
     const CString& text = m_edit.GetText();
     lstrcpynA(buffer, text, size);
-    return lstrlenA(buffer);
+    return text.GetLength() < size ? text.GetLength() : size;
 }
 
 LRESULT CODComboBox::OnGetTextLength(WPARAM, LPARAM)

@@ -26,6 +26,10 @@ int CODComboList::ImageDropBtnOut = 0;
 
 IMPLEMENT_DYNCREATE(CODComboLC, CODComboLB)
 
+BEGIN_MESSAGE_MAP(CODComboLC, CODComboLB)
+ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
 CODComboLC::CODComboLC() : m_pListCtrl(NULL)
 {
 }
@@ -59,6 +63,24 @@ BOOL CODComboLC::IsScrollBar(HWND hWnd) const
             return TRUE;
     }
     return FALSE;
+}
+
+void CODComboLC::OnKillFocus(CWnd* pNewWnd)
+{
+    HWND to = pNewWnd ? pNewWnd->GetSafeHwnd() : NULL;
+    if (IsScrollBar(to))
+        return;
+    if (m_pListCtrl && to && to == m_pListCtrl->GetSafeHwnd())
+    {
+        m_pListCtrl->SetFocus();
+        return;
+    }
+    Default();
+    if (m_pOwnerCombo)
+    {
+        ShowWindow(SW_HIDE);
+        m_pOwnerCombo->SetDropped(FALSE, TRUE);
+    }
 }
 
 BOOL CODComboLC::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -154,7 +176,6 @@ void CODComboList::PreSubclassWindow()
 BOOL CODComboList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     m_nDropWidth = rect.right - rect.left;
-    style |= WS_CLIPCHILDREN;
     if (!CreateEx(0, kComboListClassName, NULL, style, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : NULL,
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
@@ -182,7 +203,7 @@ BOOL CODComboList::CreateFromDlgItem(UINT id, CWnd* parent)
     ::GetWindowRect(old, &r);
     ::MapWindowPoints(NULL, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
     if (!CreateEx(0, kComboListClassName, NULL,
-                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_CLIPCHILDREN, r.left, r.top,
+                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, r.left, r.top,
                   r.right - r.left, r.bottom - r.top, parent->GetSafeHwnd(),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return FALSE;
@@ -208,8 +229,9 @@ BOOL CODComboList::CreateDropDown()
     CODListCtrl* list = m_dropList.GetListCtrl();
     if (list)
     {
-        // The rows take the font of the combo's parent, else the library's default font (the
-        // row height follows the font).
+        // The rows take the font of the combo's parent, else the library's default font: the
+        // list's own rows are 10 pixels high under the taller stock font, and every row's text
+        // would be cut at its top and bottom.
         HFONT font = reinterpret_cast<HFONT>(::SendMessage(owner, WM_GETFONT, 0, 0));
         if (!font)
         {
@@ -225,9 +247,6 @@ BOOL CODComboList::CreateDropDown()
         ODLVCOLUMN column = {HDF_STRING, -1, 0, 0, 0, m_strColumn};
         if (list->InsertColumn(0, &column) == 0)
             list->ShowColumn(0, 0);
-        // The one column spans the pop-up.
-        if (CODListHeaderCtrl* header = list->GetHeaderCtrl())
-            header->SetProperty(7, 1);
     }
     return TRUE;
 }
@@ -386,12 +405,15 @@ void CODComboList::ShowDropDown()
     RECT r;
     GetDroppedControlRect(&r);
     ::SetWindowPos(m_dropList.GetSafeHwnd(), HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
-                   r.bottom - r.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                   r.bottom - r.top, SWP_SHOWWINDOW);
     HWND top = ::GetParent(m_hWnd);
     while (top && (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD))
         top = ::GetParent(top);
     if (top)
+    {
         ::SendMessage(top, WM_NCACTIVATE, TRUE, 0);
+        ::SendMessage(top, WM_SETREDRAW, TRUE, 0);
+    }
     m_bDropped = TRUE;
     if (list->GetSafeHwnd())
         list->SetFocus();

@@ -24,6 +24,8 @@ public:
 protected:
     BOOL CreateChild(const RECT& inner) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    DECLARE_MESSAGE_MAP()
 
     CODListCtrl* m_pListCtrl;
 };

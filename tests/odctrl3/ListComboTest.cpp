@@ -261,6 +261,28 @@ TEST(ODComboBoxTest, DropDownOpensSelectsAndCloses)
     EXPECT_GE(g.CountNotes(CGalleryPage3::IdCombo + 1, CBN_SELCHANGE), 1);
     EXPECT_EQ(g.CountNotes(CGalleryPage3::IdCombo + 1, CBN_SELENDOK), 1);
 
+    // A selection made by the program while the list is open is one change: one CBN_SELCHANGE,
+    // and the list stays open. Down in the open list moves the selection by one item, again
+    // with one CBN_SELCHANGE, and the list stays open.
+    g.Click(*button, br.right / 2, br.bottom / 2);
+    ASSERT_TRUE(combo.GetDroppedState());
+    g.page.m_notes.clear();
+    EXPECT_EQ(combo.SetCurSel(2), 2);
+    EXPECT_EQ(g.CountNotes(CGalleryPage3::IdCombo + 1, CBN_SELCHANGE), 1);
+    EXPECT_TRUE(combo.GetDroppedState());
+    g.page.m_notes.clear();
+    list->PostMessage(WM_KEYDOWN, VK_DOWN, 1);
+    PumpFor(30);
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    EXPECT_TRUE(combo.GetDroppedState());
+    EXPECT_EQ(g.CountNotes(CGalleryPage3::IdCombo + 1, CBN_SELCHANGE), 1);
+    combo.GetLBText(3, expect);
+    combo.GetWindowText(text);
+    EXPECT_STREQ(text, expect);
+    list->PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpFor(30);
+    EXPECT_FALSE(combo.GetDroppedState());
+
     // Resizing gives the pop-up the combo's width again.
     combo.SetDroppedWidth(50);
     combo.SetWindowPos(NULL, 0, 0, 190, 22, SWP_NOMOVE | SWP_NOZORDER);

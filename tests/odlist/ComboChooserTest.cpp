@@ -82,7 +82,7 @@ TEST_F(ComboList, AClickOnARowTakesItsTextClosesTheListAndFocusesTheField)
     CODListCtrl* list = combo.GetListCtrl();
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(list->GetSafeHwnd(), ::GetFocus());
-    // One column, captioned "Column0", spanning the pop-up.
+    // One column, captioned "Column0".
     ASSERT_EQ(1, list->GetVisibleColumnCount());
     char caption[32] = "";
     HDITEMA hdi = {};
@@ -91,9 +91,6 @@ TEST_F(ComboList, AClickOnARowTakesItsTextClosesTheListAndFocusesTheField)
     hdi.cchTextMax = sizeof(caption);
     ASSERT_TRUE(list->GetHeaderCtrl()->GetItem(0, &hdi));
     EXPECT_STREQ("Column0", caption);
-    RECT lc;
-    list->GetClientRect(&lc);
-    EXPECT_EQ(lc.right, hdi.cxy);
     RECT cell;
     ASSERT_TRUE(list->GetCellRect(4, 0, &cell, 0));
     PostMouse(list, WM_LBUTTONDOWN, cell.left + 20, (cell.top + cell.bottom) / 2, MK_LBUTTON);
@@ -105,10 +102,10 @@ TEST_F(ComboList, AClickOnARowTakesItsTextClosesTheListAndFocusesTheField)
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_FALSE(combo.GetDropList()->IsWindowVisible());
     EXPECT_EQ(combo.GetEdit()->GetSafeHwnd(), ::GetFocus());
-    // Every change the list reports is a selection change: the old row's, the new row's and
-    // the click's own.
-    EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELCHANGE,
-                                CBN_SELENDOK, CBN_CLOSEUP}),
+    // Every change the list reports is a selection change: the new row's and the click's own
+    // (a single-selection list clears the old row without a report).
+    EXPECT_EQ((std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK,
+                                CBN_CLOSEUP}),
               host.codes);
 
     // Typing in the field.
@@ -128,8 +125,8 @@ TEST_F(ComboList, KeysMoveTheChoiceEnterTakesItEscapeCancelsAndTheScrollBarKeeps
     list->PostMessage(WM_KEYDOWN, VK_DOWN, 1);
     Pump();
     EXPECT_STREQ("项目01", Field());
-    // The key, and the two rows whose selection changed.
-    EXPECT_EQ((std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELCHANGE}), host.codes);
+    // The key, and the row that became selected.
+    EXPECT_EQ((std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE}), host.codes);
     host.codes.clear();
     list->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
     Pump();

@@ -3,6 +3,7 @@
 // test program's folder (galleryListCombo.bmp, galleryListChooser.bmp) for people to look at.
 #include "ListFixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "odctrl/SBContainerWnd.h"
@@ -92,8 +93,11 @@ TEST_F(GalleryListPage, TheComboOpensItsListOverThePageInTheSkinColours)
     // moving; the drop-down lies just below the field.
     RECT cell;
     ASSERT_TRUE(list->GetCellRect(2, 0, &cell, 0));
+    RECT lc;
+    list->GetClientRect(&lc);
     EXPECT_TRUE(Near(list->GetColour(CODListCtrl::ColBkSelected),
-                     ScreenPixel(list, cell.right - 4, (cell.top + cell.bottom) / 2)));
+                     ScreenPixel(list, std::min<int>(cell.right, lc.right) - 4,
+                                 (cell.top + cell.bottom) / 2)));
     RECT field, drop;
     combo.GetWindowRect(&field);
     combo.GetDropList()->GetWindowRect(&drop);
