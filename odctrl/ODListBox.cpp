@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "ODCtrl.h"
+#include "ODWndHelpers.h"
 #include "SBContainerWnd.h"
 #include "core/image/HMMemImageList.h"
 
@@ -71,6 +72,8 @@ CODListBox::CODListBox()
       m_nAnchor(-1), m_szPage{14, 14}, m_szLine{14, 14}, m_nLastWidth(0), m_nTopCache(-1),
       m_pImages(NULL), m_nIndent(0)
 {
+    ODRegisterWindowClass("ODListBox", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                          "CODListBox::CODListBox");
     ApplyColors();
     memset(&m_lf, 0, sizeof(m_lf));
     m_lf.lfHeight = -12;

@@ -19,7 +19,6 @@ ON_WM_VSCROLL()
 ON_WM_MOUSEWHEEL()
 ON_WM_MBUTTONDOWN()
 ON_WM_PAINT()
-ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 namespace
@@ -49,8 +48,6 @@ CODScrollCtrl::~CODScrollCtrl()
 
 BOOL CODScrollCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    ODRegisterWindowClass(GetWindowClassName(), CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
-                          "CODScrollCtrl::Create");
     return CWnd::Create(GetWindowClassName(), NULL, style, rect, parent, id);
 }
 
@@ -397,7 +394,7 @@ void CODScrollCtrl::UpdateBars()
     BOOL measuringTrue = FALSE;
     HWND parent = ::GetParent(m_hWnd);
     RECT fill = rect;
-    if (parent && !GetContainer() &&
+    if (parent &&
         ::SendMessage(parent, WM_RECALCPARENT, 0, reinterpret_cast<LPARAM>(&fill)))
     {
         client.cx = fill.right - fill.left;
@@ -477,15 +474,15 @@ void CODScrollCtrl::OnSize(UINT nType, int cx, int cy)
 
 void CODScrollCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    if (pScrollBar != NULL)
-        return; // a scroll-bar control's own message
+    if (pScrollBar != NULL && ReflectLastMsg(pScrollBar->GetSafeHwnd()))
+        return; // the scroll-bar control took it itself
     OnScroll(MAKEWORD(nSBCode & 0xFF, 0xFF), nPos & 0xFFFF, TRUE);
 }
 
 void CODScrollCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    if (pScrollBar != NULL)
-        return; // a scroll-bar control's own message
+    if (pScrollBar != NULL && ReflectLastMsg(pScrollBar->GetSafeHwnd()))
+        return; // the scroll-bar control took it itself
     OnScroll(MAKEWORD(0xFF, nSBCode & 0xFF), nPos & 0xFFFF, TRUE);
 }
 
@@ -609,11 +606,6 @@ void CODScrollCtrl::OnMButtonDown(UINT nFlags, CPoint point)
     Default();
 }
 
-BOOL CODScrollCtrl::OnEraseBkgnd(CDC*)
-{
-    return TRUE;
-}
-
 void CODScrollCtrl::OnPaint()
 {
     PAINTSTRUCT ps;
@@ -628,8 +620,6 @@ void CODScrollCtrl::OnPaint()
             // The buffer shows the paint area; while OnDraw runs its logical origin follows
             // the scroll position, so OnDraw draws in surface coordinates.
             CPoint origin = mem.SetWindowOrg(r.left + pos.x, r.top + pos.y);
-            RECT fill = {r.left + pos.x, r.top + pos.y, r.right + pos.x, r.bottom + pos.y};
-            ::FillRect(mem.GetSafeHdc(), &fill, ::GetSysColorBrush(COLOR_WINDOW));
             OnDraw(&mem);
             mem.SetWindowOrg(origin.x, origin.y);
         }

@@ -123,6 +123,14 @@ BOOL CODScrollView::GetScrollInfo(int which, SCROLLINFO* info)
     return GetScrollCtrl()->GetScrollInfo(which, info);
 }
 
+BOOL CODScrollView::GetScrollInfo(int which, SCROLLINFO* info, UINT mask)
+{
+    if (info == NULL)
+        return FALSE;
+    info->fMask = mask;
+    return GetScrollCtrl()->GetScrollInfo(which, info);
+}
+
 BOOL CODScrollView::SetScrollInfo(int which, SCROLLINFO* info, BOOL redraw)
 {
     return GetScrollCtrl()->SetScrollInfo(which, info, redraw);

@@ -30,6 +30,7 @@ public:
     void ScrollToPosition(POINT pt);
     BOOL EnableScrollBar(int which, UINT flags);
     BOOL GetScrollInfo(int which, SCROLLINFO* info);
+    BOOL GetScrollInfo(int which, SCROLLINFO* info, UINT mask);
     BOOL SetScrollInfo(int which, SCROLLINFO* info, BOOL redraw = TRUE);
     int GetScrollPos(int which);
     int SetScrollPos(int which, int pos, BOOL redraw = TRUE);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "odctrl/ODCtrl.h"
+#include "odctrl/ODWndHelpers.h"
 
 namespace
 {
@@ -34,6 +35,12 @@ const int kProgressLeft = 80, kProgressTop = 222, kProgressW = 200, kProgressH =
 const int kEditTop = 370, kEditW = 200, kEditH = 24;
 const int kListTop = 510 + CGalleryPage3::kHeight + 10, kListH = 150;
 } // namespace
+
+CGalleryCanvas::CGalleryCanvas()
+{
+    ODRegisterWindowClass("ODGalleryCanvas", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                          "CGalleryCanvas::CGalleryCanvas");
+}
 
 COLORREF CGalleryCanvas::CellColor(int x, int y)
 {

@@ -18,6 +18,7 @@
 class CGalleryCanvas : public CODScrollCtrl
 {
 public:
+    CGalleryCanvas();
     void OnDraw(CDC* dc) override;
     const char* GetWindowClassName() const override { return "ODGalleryCanvas"; }
     enum
