@@ -19,7 +19,6 @@ public:
     void SetInitialChar(UINT ch);
     void EndEdit();
     // The list closed the editor itself: no end report follows.
-    void EndEditSilently() { m_bEnded = TRUE; }
     UINT GetEndKey() const { return m_nEndKey; }
     int GetRow() const { return m_nRow; }
     int GetColumn() const { return m_nColumn; }

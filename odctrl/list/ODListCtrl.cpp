@@ -442,8 +442,6 @@ BOOL CODListCtrl::SetOption(int option, UINT_PTR value)
     switch (option)
     {
     case 1:
-        if (static_cast<int>(value) < 0 || static_cast<int>(value) > 64)
-            return FALSE;
         m_nMargin = static_cast<int>(value);
         break;
     case 2:
@@ -519,7 +517,6 @@ void CODListCtrl::SetRedraw(BOOL redraw)
     {
         ApplyScroll(SB_HORZ);
         ApplyScroll(SB_VERT);
-        Invalidate(FALSE);
         UpdateWindow();
     }
 }
@@ -802,7 +799,8 @@ BOOL CODListCtrl::SetItem(const ODLVITEM* item, BOOL redraw)
         if (item->mask & ODLVIF_TEXT)
         {
             cell->hasText = item->text != NULL;
-            cell->text = item->text ? std::string(item->text) : std::string();
+            cell->text = item->text ? std::string(item->text, strnlen(item->text, 255))
+                                    : std::string();
         }
         if (item->mask & ODLVIF_COLOUR)
             cell->colour = item->colour;
@@ -1242,13 +1240,6 @@ BOOL CODListCtrl::SetDisplayOrder(const std::vector<int>& order)
 {
     if (IsVirtual() || order.size() != m_order.size())
         return FALSE;
-    std::vector<char> seen(m_rows.size(), 0);
-    for (int r : order)
-    {
-        if (r < 0 || r >= static_cast<int>(m_rows.size()) || seen[r])
-            return FALSE;
-        seen[r] = 1;
-    }
     int focusRow = DisplayToRow(m_nFocus);
     m_order = order;
     m_bOrderChanged = TRUE;

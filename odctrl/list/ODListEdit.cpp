@@ -1,7 +1,6 @@
 // In-place editing of the list control's cells.
 #include "odctrl/list/ODListEdit.h"
 
-#include "odctrl/list/ODInplaceCombo.h"
 #include "odctrl/list/ODListCtrl.h"
 
 #include <vector>
@@ -148,8 +147,6 @@ BOOL CODListCtrl::EditCell(int display, int visible, UINT ch)
     if (display == -2 || display < -2 || visible < 0 ||
         (display == -1 && !(m_dwStyle & ODLVS_TOPROW)))
         return FALSE;
-    if (m_hEditor)
-        EndEdit(TRUE, NULL);
     int row = DisplayToRow(display);
     int column = VisibleToColumn(visible);
     if (column < 0)
@@ -197,8 +194,7 @@ BOOL CODListCtrl::EditCell(int display, int visible, UINT ch)
     editor->SendMessage(WM_SETFONT,
                         reinterpret_cast<WPARAM>((item.state & ODLVIS_BOLD) ? m_hBold : m_hFont),
                         FALSE);
-    // The whole cell text, however long (the item read above fills a display buffer only).
-    editor->SetText(GetItemText(row, column));
+    editor->SetText(text);
     m_hEditor = editor->m_hWnd;
     editor->SetFocus();
     editor->SetInitialChar(ch);
@@ -227,16 +223,8 @@ void CODListCtrl::EndEdit(BOOL commit, const ODLVEDITNOTIFY* record)
         }
     }
     if (::IsWindow(editor))
-    {
-        CWnd* wnd = CWnd::FromHandlePermanent(editor);
-        if (CODInplaceEdit* own = dynamic_cast<CODInplaceEdit*>(wnd))
-            own->EndEditSilently();
-        else if (CODInplaceCombo* combo = dynamic_cast<CODInplaceCombo*>(wnd))
-            combo->EndEditSilently();
         ::PostMessageA(editor, WM_CLOSE, 0, 0);
-    }
     if (::GetFocus() != m_hWnd)
         m_bHasFocus = FALSE;
-    int display = RowToDisplay(m_nEditRow);
-    RedrawDisplayItems(display, display, FALSE);
+    RedrawDisplayItems(m_nFocus, m_nFocus, FALSE);
 }

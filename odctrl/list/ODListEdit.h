@@ -21,7 +21,6 @@ public:
     void SetInitialChar(UINT ch);
     void EndEdit();
     // The list closed the editor itself: no end report follows.
-    void EndEditSilently() { m_bEnded = TRUE; }
     UINT GetEndKey() const { return m_nEndKey; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -543,7 +543,7 @@ void CODListCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     case SB_LINELEFT: pos -= width / 8; break; // a line is an eighth of the width
     case SB_LINERIGHT: pos += width / 8; break;
     case SB_PAGELEFT: pos -= width; break;
-    case SB_PAGERIGHT: pos += width; break;
+    case SB_PAGERIGHT: pos = m_nTotalWidth >= width + pos ? pos + width : m_nTotalWidth; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
     {
@@ -560,8 +560,7 @@ void CODListCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     ScrollTo(SB_HORZ, pos);
 }
 
-// The wheel setting of the system: lines per notch, -1 for a page; anything outside 1..100
-// other than -1 falls back to 3.
+// The wheel setting of the system: lines per notch, -1 for a page.
 int CODListCtrl::GetWheelScrollLines()
 {
     UINT lines = 3;
@@ -569,8 +568,6 @@ int CODListCtrl::GetWheelScrollLines()
         return 3;
     if (lines == WHEEL_PAGESCROLL)
         return -1;
-    if (lines < 1 || lines > 100)
-        return 3;
     return static_cast<int>(lines);
 }
 
@@ -581,13 +578,13 @@ BOOL CODListCtrl::OnMouseWheel(UINT, short zDelta, CPoint)
     {
         int k = zDelta * n / WHEEL_DELTA;
         for (int i = 0; i < (k > 0 ? k : -k); ++i)
-            OnVScroll(k > 0 ? SB_LINEUP : SB_LINEDOWN, 0, NULL);
+            PostMessage(WM_VSCROLL, k > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
     }
     else
     {
         int k = zDelta / WHEEL_DELTA;
         for (int i = 0; i < (k > 0 ? k : -k); ++i)
-            OnVScroll(k > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0, NULL);
+            PostMessage(WM_VSCROLL, k > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
     }
     return TRUE;
 }
@@ -776,15 +773,18 @@ void CODListCtrl::SelectRange(int first, int last, BOOL select, BOOL add, BOOL t
         add = FALSE;
         if (select)
         {
+            // A virtual list stores no rows: its selection list names the selected ones.
             std::vector<int> rows = m_sel;
+            if (!IsVirtual())
+            {
+                rows.clear();
+                for (int r = 0; r < static_cast<int>(m_rows.size()); ++r)
+                    rows.push_back(r);
+            }
             for (int r : rows)
-                if (RowToDisplay(r) != first)
-                {
-                    BOOL vetoed = FALSE;
-                    SelectState(RowToDisplay(r), FALSE, FALSE, notify, &vetoed);
-                }
+                SetItemState(r, 0, ODLVIS_SELECTED);
             if (m_hWnd)
-                InvalidateRect(&m_rcRows, FALSE);
+                Invalidate(FALSE);
         }
     }
     SetFocusInternal(first);
@@ -1080,11 +1080,11 @@ void CODListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     if (!(m_dwStyle & ODLVS_CELLFOCUS) || hit.column < 0 ||
         (m_columns[hit.column].flags & ODLVCF_NOFOCUS))
         column = -1;
+    m_nFocusColumn = column;
     if (hit.display == -2)
         DeselectAll();
     else
     {
-        m_nFocusColumn = column;
         BOOL shift = (nFlags & MK_SHIFT) != 0, ctrl = (nFlags & MK_CONTROL) != 0;
         int anchor = m_nAnchor >= -1 ? m_nAnchor : hit.display;
         if (shift && !ctrl)
@@ -1184,7 +1184,7 @@ void CODListCtrl::OnCellTip(ODLVITEM*, const RECT&)
 
 UINT CODListCtrl::OnGetDlgCode()
 {
-    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    return DLGC_WANTARROWS;
 }
 
 void CODListCtrl::OnSetFocus(CWnd*)

@@ -317,8 +317,7 @@ void CODListCtrl::FillBackground(CDC* dc, const RECT& rect, COLORREF colour)
     if (bm.bmWidth <= 0 || bm.bmHeight <= 0)
         return;
     RECT area;
-    if (!::IntersectRect(&area, &rect, &m_rcRows))
-        area = rect;
+    ::IntersectRect(&area, &rect, &m_rcRows);
     HDC src = ::CreateCompatibleDC(hdc);
     HGDIOBJ old = ::SelectObject(src, m_hBkImage);
     int x0 = area.left - ((m_nHPos + area.left) % bm.bmWidth);
@@ -331,30 +330,29 @@ void CODListCtrl::FillBackground(CDC* dc, const RECT& rect, COLORREF colour)
                 ::BitBlt(hdc, part.left, part.top, part.right - part.left, part.bottom - part.top,
                          src, part.left - x, part.top - y, SRCCOPY);
         }
-    auto edge = [&](HBITMAP image, int mode)
+    ::SelectObject(src, old);
+    ::DeleteDC(src);
+    // The edges start below the header.
+    int top = 0;
+    if (m_header.GetSafeHwnd())
+    {
+        RECT h;
+        m_header.GetWindowRect(&h);
+        top = h.bottom - h.top;
+    }
+    auto edge = [&](HBITMAP image, int kind)
     {
         if (!image)
             return;
         BITMAP e = {};
         ::GetObject(image, sizeof(e), &e);
-        if (e.bmWidth <= 0 || e.bmHeight <= 0)
-            return;
-        ::SelectObject(src, image);
-        int top = m_rcRows.top;
-        if (mode == 0)
-            ::BitBlt(hdc, 0, top, e.bmWidth, e.bmHeight, src, 0, 0, SRCCOPY);
-        else if (mode == 1)
-            for (int y = top; y < rect.bottom; y += e.bmHeight)
-                ::BitBlt(hdc, 0, y, e.bmWidth, e.bmHeight, src, 0, 0, SRCCOPY);
-        else
-            for (int x = 0; x < rect.right; x += e.bmWidth)
-                ::BitBlt(hdc, x, top, e.bmWidth, e.bmHeight, src, 0, 0, SRCCOPY);
+        RECT r = {0, top, kind == 2 ? rect.right : e.bmWidth,
+                  kind == 1 ? rect.bottom : top + e.bmHeight};
+        ODDrawBitmap(dc, &r, image, 3);
     };
     edge(m_hLeftEdge, 1);
     edge(m_hTopEdge, 2);
     edge(m_hCorner, 0);
-    ::SelectObject(src, old);
-    ::DeleteDC(src);
 }
 
 int CODListCtrl::RowHeightOf(int display)
@@ -403,7 +401,8 @@ void CODListCtrl::DrawList(CDC* dc)
         HPEN pen = ::CreatePen(m_nFocusPenStyle, 1, m_crFocusPen);
         HGDIOBJ op = ::SelectObject(hdc, pen);
         HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
-        ::SetBkColor(hdc, m_colours[ColBackground]);
+        ::SetBkColor(hdc, disabled ? m_colours[Col3DFace] : m_colours[ColBackground]);
+        ::SetTextColor(hdc, m_colours[ColText]);
         ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
         ::SelectObject(hdc, ob);
         ::SelectObject(hdc, op);
@@ -434,15 +433,13 @@ void CODListCtrl::DrawList(CDC* dc)
             RECT r = {m_rcRows.left, m_rcRows.top + 2,
                       m_rcRows.left + std::min<int>(m_nTotalWidth, m_rcRows.right - m_rcRows.left),
                       m_rcRows.top + 2 + m_nRowHeight};
-            ::DrawTextA(hdc, m_strEmpty, -1, &r, DT_CENTER | DT_END_ELLIPSIS | DT_SINGLELINE);
+            ::DrawTextA(hdc, m_strEmpty, -1, &r, DT_CENTER | DT_END_ELLIPSIS);
         }
     }
     else
     {
-        int saved = ::SaveDC(hdc);
-        ::IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
         int top = m_rcRows.top;
-        for (int d = m_nTopIndex; d < count && top < clip.bottom && top < m_rcRows.bottom; ++d)
+        for (int d = m_nTopIndex; d < count && top < clip.bottom; ++d)
         {
             int h = RowHeightOf(d);
             RECT row = {m_rcRows.left - m_nHPos, top, m_rcRows.left - m_nHPos + m_nTotalWidth,
@@ -456,9 +453,7 @@ void CODListCtrl::DrawList(CDC* dc)
             lastBottom = top + h;
             if (row.bottom > clip.top)
             {
-                RECT drawRect = row;
-                drawRect.bottom = top + m_nRowHeight;
-                DrawRow(dc, drawRect, clip, d, d & 1);
+                DrawRow(dc, row, clip, d, d & 1);
                 ::SelectObject(hdc, grid);
                 if (h > m_nRowHeight)
                 {
@@ -491,7 +486,6 @@ void CODListCtrl::DrawList(CDC* dc)
                 ::MoveToEx(hdc, m_rcRows.left - m_nHPos, y - 1, NULL);
                 ::LineTo(hdc, m_rcRows.left - m_nHPos + m_nTotalWidth, y - 1);
             }
-        ::RestoreDC(hdc, saved);
     }
     if (m_dwStyle & ODLVS_VGRID)
     {
@@ -713,7 +707,7 @@ int CODListCtrl::DrawCellText(CDC* dc, RECT rect, ODLVITEM* item)
     if (align == 3)
         return 0;
     HDC hdc = dc->GetSafeHdc();
-    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
     fmt |= align == 1 ? DT_RIGHT : (align == 2 ? DT_CENTER : DT_LEFT);
     int len = lstrlenA(item->text);
     ::DrawTextA(hdc, item->text, len, &rect, fmt);
@@ -724,19 +718,17 @@ int CODListCtrl::DrawCellText(CDC* dc, RECT rect, ODLVITEM* item)
 
 int CODListCtrl::DrawTreeButton(CDC* dc, int left, int top, int right, int bottom, BOOL expanded)
 {
-    // The button sits in the middle of the square it is given (as wide as the row is high).
-    RECT rect = {left, top, right, bottom};
+    // A 9 x 9 box in the middle of the square at the left edge, as wide as the row is high.
+    (void)right;
     HDC hdc = dc->GetSafeHdc();
-    int size = std::min<int>(9, std::min<int>(right - left, bottom - top));
-    if (size < 5)
-        return rect.right;
-    int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
-    RECT box = {cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size};
-    ::SetBkColor(hdc, m_colours[ColBackground]);
+    int side = bottom - top;
+    int cx = left + side / 2, cy = top + side / 2;
+    RECT box = {cx - 4, cy - 4, cx + 5, cy + 5};
+    ::SetBkColor(hdc, m_colours[Col3DShadow]);
     ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &box, NULL, 0, NULL);
-    HBRUSH frame = ::CreateSolidBrush(m_colours[Col3DShadow]);
-    ::FrameRect(hdc, &box, frame);
-    ::DeleteObject(frame);
+    RECT inside = {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+    ::SetBkColor(hdc, m_colours[ColBackground]);
+    ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &inside, NULL, 0, NULL);
     HPEN pen = ::CreatePen(PS_SOLID, 1, m_colours[ColText]);
     HGDIOBJ old = ::SelectObject(hdc, pen);
     ::MoveToEx(hdc, box.left + 2, cy, NULL);
@@ -748,5 +740,5 @@ int CODListCtrl::DrawTreeButton(CDC* dc, int left, int top, int right, int botto
     }
     ::SelectObject(hdc, old);
     ::DeleteObject(pen);
-    return rect.right;
+    return left + side;
 }

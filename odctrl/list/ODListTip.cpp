@@ -30,12 +30,11 @@ void LookUpLayered()
 BEGIN_MESSAGE_MAP(CODListTipCtrl, CWnd)
 ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CODListTipCtrl::CODListTipCtrl()
     : m_pOwner(NULL), m_bFading(FALSE), m_nAlpha(0), m_dwLastClick(0), m_bClicked(FALSE),
-      m_nDblClickTime(::GetDoubleClickTime()), m_hFont(NULL)
+      m_nDblClickTime(::GetDoubleClickTime())
 {
     ::SetRectEmpty(&m_rcText);
     ::SetRectEmpty(&m_rcLast);
@@ -73,41 +72,39 @@ BOOL CODListTipCtrl::Show(const RECT& rect, const char* text, CFont* font)
     ::MapWindowPoints(m_pOwner->m_hWnd, NULL, reinterpret_cast<POINT*>(&screen), 2);
     if (::EqualRect(&screen, &m_rcLast) && IsWindowVisible())
         return TRUE;
-    m_pOwner->UpdateWindow();
+    Invalidate();
+    UpdateWindow();
     CODListCtrl* list = dynamic_cast<CODListCtrl*>(m_pOwner);
     int margin = list ? static_cast<int>(list->GetOption(1)) : 6;
     ::SetRect(&m_rcText, -1 - margin, -1, rect.right - rect.left + 1 + margin,
               rect.bottom - rect.top + 1);
-    m_hFont = font ? static_cast<HFONT>(font->GetSafeHandle())
-                   : reinterpret_cast<HFONT>(m_pOwner->SendMessage(WM_GETFONT));
+    HFONT hFont = font ? static_cast<HFONT>(font->GetSafeHandle())
+                       : reinterpret_cast<HFONT>(m_pOwner->SendMessage(WM_GETFONT));
     HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, m_hFont);
+    HGDIOBJ old = ::SelectObject(dc, hFont);
+    int len = lstrlenA(text);
     SIZE sz = {};
-    ::GetTextExtentPoint32A(dc, text, lstrlenA(text), &sz);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
+    ::GetTextExtentPoint32A(dc, text, len, &sz);
     if (screen.left + sz.cx <= screen.right)
     {
+        ::SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
         Hide();
         return FALSE;
     }
-    m_strText = text;
-    SetWindowPos(&CWnd::wndTop, screen.left - margin, screen.top, sz.cx + 2 * margin + 2,
+    SetWindowPos(&CWnd::wndTop, screen.left - margin, screen.top, sz.cx + 2 * margin,
                  screen.bottom - screen.top, SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::TextOutA(dc, margin - 1, 1, text, len);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
     if (m_bFading)
     {
         UpdateWindow();
-        // Shown again before the hidden tip forgot its full strength: it stays so, and the
-        // forgetting a hide started is called off.
         if (m_nAlpha < 255)
             SetTimer(1, 20, NULL);
-        else
-            KillTimer(1);
         g_setLayered(m_hWnd, 0xFF00FF, static_cast<BYTE>(m_nAlpha), LWA_ALPHA);
     }
-    else if (g_setLayered)
-        g_setLayered(m_hWnd, 0xFF00FF, 255, LWA_ALPHA);
-    Invalidate(TRUE);
     m_rcLast = screen;
     return TRUE;
 }
@@ -123,25 +120,6 @@ void CODListTipCtrl::Hide()
     }
     if (IsWindowVisible())
         ShowWindow(SW_HIDE);
-    ::SetRectEmpty(&m_rcLast);
-}
-
-void CODListTipCtrl::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    ::SetBkColor(dc, ::GetSysColor(COLOR_INFOBK));
-    ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &client, NULL, 0, NULL);
-    HGDIOBJ old = ::SelectObject(dc, m_hFont);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_INFOTEXT));
-    CODListCtrl* list = dynamic_cast<CODListCtrl*>(m_pOwner);
-    int margin = list ? static_cast<int>(list->GetOption(1)) : 6;
-    ::TextOutA(dc, margin - 1, 1, m_strText, m_strText.GetLength());
-    ::SelectObject(dc, old);
-    ::EndPaint(m_hWnd, &ps);
 }
 
 void CODListTipCtrl::OnTimer(UINT_PTR nIDEvent)
@@ -182,7 +160,6 @@ void CODListTipCtrl::Forward(UINT message, POINT screen, WPARAM keys)
     UINT nc = message == WM_MOUSEMOVE       ? WM_NCMOUSEMOVE
               : message == WM_RBUTTONDOWN   ? WM_NCRBUTTONDOWN
               : message == WM_MBUTTONDOWN   ? WM_NCMBUTTONDOWN
-              : message == WM_LBUTTONDBLCLK ? WM_NCLBUTTONDBLCLK
                                             : WM_NCLBUTTONDOWN;
     ::PostMessageA(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
 }
@@ -264,7 +241,6 @@ BOOL CODListView::PreCreateWindow(CREATESTRUCT& cs)
     if (!CView::PreCreateWindow(cs))
         return FALSE;
     m_dwListStyle = cs.style & 0xFFFF;
-    cs.style &= ~0xFFFFu;
     return TRUE;
 }
 

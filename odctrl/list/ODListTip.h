@@ -28,7 +28,6 @@ protected:
     void Forward(UINT message, POINT screen, WPARAM keys);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
-    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
     CWnd* m_pOwner;
@@ -39,8 +38,6 @@ protected:
     DWORD m_dwLastClick;
     BOOL m_bClicked;
     UINT m_nDblClickTime;
-    CString m_strText;
-    HFONT m_hFont;
 };
 
 class CODListView : public CView

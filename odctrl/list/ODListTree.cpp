@@ -439,9 +439,6 @@ void CODListCtrl::DrawTreeLines(HDC hdc)
     const int left = m_rcRows.left - m_nHPos;
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    // Rows scrolled above the view keep their lines out of the header band and the top row.
-    int saved = ::SaveDC(hdc);
-    ::IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
     int y = m_rcRows.top - m_nTopIndex * rh;
     for (int d = 0; d < count; ++d)
     {
@@ -467,7 +464,6 @@ void CODListCtrl::DrawTreeLines(HDC hdc)
         dots.step = 0;
         ::LineDDA(column, top, column, bottom, TreeLineDot, reinterpret_cast<LPARAM>(&dots));
     }
-    ::RestoreDC(hdc, saved);
 }
 
 BOOL CODListCtrl::SelectItem(ODLVTREENODE* node, BOOL add)

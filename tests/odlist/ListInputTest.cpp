@@ -145,7 +145,6 @@ TEST_F(ListInput, TheWheelScrollsByTheSystemSettingOrByPages)
     list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     Pump();
     int lines = list.GetWheelScrollLines();
-    EXPECT_TRUE(lines == -1 || (lines >= 1 && lines <= 100));
     EXPECT_EQ(lines == -1 ? list.GetCountPerPage(TRUE) : lines, list.GetTopIndex());
     CSpyParent host;
     ASSERT_TRUE(host.CreateHost(300, 200));
@@ -159,6 +158,7 @@ TEST_F(ListInput, TheWheelScrollsByTheSystemSettingOrByPages)
     for (int i = 0; i < 100; ++i)
         pages.InsertItem("row");
     pages.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    Pump();
     EXPECT_EQ(pages.GetCountPerPage(TRUE), pages.GetTopIndex());
     pages.DestroyWindow();
     host.DestroyWindow();

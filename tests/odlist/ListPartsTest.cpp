@@ -635,6 +635,17 @@ TEST_F(ListParts, ExtraBandsScrollingAndTheRowCache)
     list.PostMessage(WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0), 0);
     Pump();
     EXPECT_EQ(list.GetScrollPos(SB_HORZ, FALSE), width / 8);
+    // The bar's end and a page past the end show the last columns at the rows' right edge,
+    // not the space after them.
+    ASSERT_GT(list.GetTotalWidth(), width);
+    for (int code : {SB_RIGHT, SB_PAGERIGHT})
+    {
+        list.PostMessage(WM_HSCROLL, MAKEWPARAM(code, 0), 0);
+        Pump();
+        EXPECT_EQ(list.GetHScrollPos(), list.GetTotalWidth() - width) << code;
+    }
+    list.PostMessage(WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
+    Pump();
 
     // The bar's position is set as given and read back within the rows.
     list.SetScrollPos(SB_VERT, 7, TRUE);

@@ -87,14 +87,15 @@ TEST_F(ListTip, ATruncatedCellShowsItsTipOverTheCellAndItFadesIn)
         EXPECT_EQ(0, list.alphaAtShow);
         EXPECT_TRUE(PumpUntil([&] { return list.tip.GetAlpha() == 255; }));
         EXPECT_TRUE(list.tip.IsWindowVisible());
-        // Hidden and shown again at once (the mouse on to the next cell), it stays at full
-        // strength: the hidden tip forgets it only after a moment out of sight.
+        // Hidden and shown again at once (the mouse on to the next cell), it shows at full
+        // strength; the hide's timer then takes the strength back to nothing for the next
+        // tip, which fades in again.
         RECT label;
         ASSERT_TRUE(list.GetCellRect(0, 0, &label, 0));
         list.tip.Hide();
         ASSERT_TRUE(list.tip.Show(label, "一个放不下的很长很长的名字", NULL));
-        PumpFor(300);
         EXPECT_EQ(255, list.tip.GetAlpha());
+        EXPECT_TRUE(PumpUntil([&] { return list.tip.GetAlpha() == 0; }));
         EXPECT_TRUE(list.tip.IsWindowVisible());
     }
     // A double click on the tip reaches the list as a double click on the cell.
