@@ -320,7 +320,10 @@ BOOL CBalloonWnd::Create(CWnd* owner)
 {
     m_hOwner = owner ? owner->GetSafeHwnd() : NULL;
     LPCTSTR cls = AfxRegisterWndClass(0, LoadCursor(NULL, IDC_ARROW));
-    BOOL ok = CWnd::CreateEx(0, cls, "", kPopupStyle, 0, 0, 0, 0, m_hOwner, NULL);
+    // Never activated: a pop-up with a system menu is a managed window on an X desktop, and a
+    // window manager would give it the keyboard when it shows, so that the next chat line the
+    // player types (the balloon shows the line just sent) went to the balloon and was lost.
+    BOOL ok = CWnd::CreateEx(WS_EX_NOACTIVATE, cls, "", kPopupStyle, 0, 0, 0, 0, m_hOwner, NULL);
     auto makeFont = [](int height, int weight)
     {
         LOGFONTA lf = {};

@@ -1638,7 +1638,8 @@ bool XClickChild(HWND window, int id, bool slow)
 // screen shows the buttons: the sound settings and the About box, each opened twenty times,
 // answer the first click on their own buttons (quick and slow clicks, each of their buttons in
 // turn); after them, and after an About box left with Escape, a click on the tile just drawn
-// discards it at once; Enter in the chat pane's input line sends the line.
+// discards it at once; Enter in the chat pane's input line sends the line, and the next line
+// typed after it.
 TEST(TourButtons, TheTablesDialogsAnswerAPersonsClicksUnderAWindowManager)
 {
     TOUR_UNDER_A_WINDOW_MANAGER(manager);
@@ -1768,6 +1769,12 @@ TEST(TourButtons, TheTablesDialogsAnswerAPersonsClicksUnderAWindowManager)
         EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "]：hello under a manager"); }, 30000))
             << Joined(ChatLines(frame));
         EXPECT_FALSE(IsZoomed(frame)) << "Enter in the chat line maximised the table";
+        // The line shows in the player's balloon; the keys stay with the line: a second line
+        // typed at once, without a click, is sent too.
+        XOutput("xdotool type --delay 50 'and a second one'");
+        XOutput("xdotool key Return");
+        EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "]：and a second one"); }, 30000))
+            << "the second line went elsewhere: " << Joined(ChatLines(frame));
         StepShot("wmdialogs-chat-sent");
     }
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
