@@ -78,8 +78,8 @@ const FrameRoute kRoutes[] = {
     ROUTE(0x800001AB, OnChangeSeatReply, 0, G),
     ROUTE(0x8000021A, OnTrusteeQuitMsg, 1, G),
     ROUTE(0x8000021B, OnTrusteeStateMsg, 5, G),
-    ROUTE(0x8000023C, OnExchangeReply, 28, 0),
-    ROUTE(0x80000242, OnTableInfoReply, 44, 0),
+    ROUTE(0x8000023C, OnExchangeReply, 0, 0),
+    ROUTE(0x80000242, OnTableInfoReply, 0, 0),
     ROUTE(0x8000B003, OnReadyReply, 40, S | C0),
     ROUTE(0x8000B007, OnHandTiles, 12, G),
     ROUTE(0x8000B00A, OnMultipleScoreReply, 20, G),
@@ -182,6 +182,18 @@ const char* CheckFrameMessage(const FrameRoute& route, const MessageHeader* m, i
     case 0xB021:
         if (BodyDword(m, 0) == 13 && length < 8)
             return "delay missing";
+        break;
+    case 0x8000023C:
+        // The balances come with a done exchange (1, 2) and the amount with refusal 4; the
+        // other refusals are read by their status alone.
+        if ((m->status == 1 || m->status == 2) && length < 28)
+            return "body too short";
+        if (m->status == 4 && length < 24)
+            return "body too short";
+        break;
+    case 0x80000242:
+        if (m->status == 0 && length < 44)
+            return "body too short";
         break;
     case 0x800001AB:
         if (m->status == 1)

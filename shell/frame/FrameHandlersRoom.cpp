@@ -11,6 +11,7 @@
 #include "net/LaunchInfo.h"
 #include "shell/ChatSetup.h"
 #include "shell/MahJongApp.h"
+#include "shell/ResDll.h"
 #include "shell/ShellCallbacks.h"
 #include "shell/frame/FrameDispatch.h"
 #include "shell/frame/MainFrame.h"
@@ -25,7 +26,6 @@
 #include "windows/dialogs/ExchangeDlg.h"
 #include "windows/dialogs/SmallTableDialogs.h"
 
-#include "res/version.h"
 
 namespace
 {
@@ -222,8 +222,10 @@ void CMainFrame::OnQuerySettings(MessageHeader*)
     answer.header.length = 312;
     answer.header.status = 1;
     answer.blockLength = sizeof(AppSettings);
-    answer.version =
-        PackedFileVersion(PEXA_VER_MAJOR, PEXA_VER_MINOR, PEXA_VER_BUILD, PEXA_VER_REVISION);
+    answer.version = PackedFileVersion(HIWORD(g_VersionRecord.programMS),
+                                       LOWORD(g_VersionRecord.programMS),
+                                       HIWORD(g_VersionRecord.programLS),
+                                       LOWORD(g_VersionRecord.programLS));
     answer.settings = *GetSettings();
     SendToServer(&answer.header);
 }

@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "DispatchFixture.h"
+
 #include "windows/DlgMultipleScore.h"
 #include "net/HMDesCipher.h"
 #include "net/LaunchInfo.h"
 #include "shell/MahJongApp.h"
+#include "shell/ResDll.h"
 #include "support/LogCapture.h"
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
@@ -505,16 +507,21 @@ TEST_F(DispatchFrameTest, RoomMessagesFindPlayersByNameAndAnswerTheSettingsQuery
     EXPECT_EQ(seat, g_LaunchInfo.seat);
     EXPECT_TRUE(log.Contains("换座位失败"));
 
-    // The settings query: 312 bytes, the block's length, the version and the block.
+    // The settings query: 312 bytes, the block's length, the version the start-up check
+    // recorded (2.5.7.9 here) and the block.
+    const ProgramVersionRecord versions = g_VersionRecord;
+    g_VersionRecord.programMS = 0x00020005;
+    g_VersionRecord.programLS = 0x00070009;
     TakeSent();
     Dispatch(Msg(0x23A, {}));
+    g_VersionRecord = versions;
     const std::vector<WireMsg> sent = TakeSent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0x8000023Au, sent[0].id);
     EXPECT_EQ(1u, sent[0].status);
     ASSERT_EQ(312u, sent[0].body.size());
     EXPECT_EQ(304, Word(sent[0].body, 0));
-    EXPECT_EQ(0x010003FF, Word(sent[0].body, 1));
+    EXPECT_EQ(0x02050709, Word(sent[0].body, 1));
 
     // A player leaves: the seat is reset and its avatar goes.
     Dispatch(Msg(0x250, {3}));
@@ -523,6 +530,53 @@ TEST_F(DispatchFrameTest, RoomMessagesFindPlayersByNameAndAnswerTheSettingsQuery
     // A link longer than its field is cut.
     Dispatch(MsgBytes(0xB082, std::string(400, 'x')));
     EXPECT_EQ(255u, strlen(frame->m_szServerLink));
+}
+
+// The exchange's and the table dialog's refusals are read by their status alone: a refusal
+// with a short body still shows its box; a reply whose status reads more than its body holds
+// is dropped.
+TEST_F(DispatchFrameTest, ShortRefusalsOfTheExchangeAndTheTableDialogShowTheirBoxes)
+{
+    SetUpTable(0);
+    auto text = [](UINT id)
+    {
+        CString s;
+        s.LoadString(id);
+        return std::string("dialog: message: ") + (const char*)s;
+    };
+    const struct
+    {
+        DWORD id, status;
+        std::vector<int32_t> body;
+        UINT shown; // 0: dropped, no box
+    } cases[] = {
+        {0x8000023C, 0, {}, 13164},
+        {0x8000023C, 5, {0}, 13166},
+        {0x8000023C, 9, {}, 13167},
+        {0x8000023C, 4, {0, 0, 0, 0, 0}, 0},       // the amount (dword 5) missing
+        {0x8000023C, 1, {0, 0, 0, 0, 0, 7}, 0},    // the second balance missing
+        {0x80000242, 11, {}, 13173},
+        {0x80000242, 7, {}, 13174},
+        {0x80000242, 1, {}, 13174},
+        {0x80000242, 3, {0}, 13171},
+        {0x80000242, 0, std::vector<int32_t>(10, 0), 0}, // ends before body+40
+    };
+    for (const auto& c : cases)
+    {
+        boxes.clear();
+        Dispatch(Msg(c.id, c.body, c.status));
+        if (c.shown)
+            EXPECT_EQ(boxes, std::vector<std::string>{text(c.shown)})
+                << std::hex << c.id << " status " << c.status;
+        else
+            EXPECT_TRUE(boxes.empty()) << std::hex << c.id << " status " << c.status;
+    }
+    // Refusal 4 names the amount from dword 5.
+    boxes.clear();
+    Dispatch(Msg(0x8000023C, {0, 0, 0, 0, 0, 35}, 4));
+    CString amount;
+    amount.Format(13165, 35);
+    EXPECT_EQ(boxes, std::vector<std::string>{"dialog: message: " + std::string(amount)});
 }
 
 // The three kinds of kong as the server flags them (0x1 concealed, 0x2 a tile added to a pong,
