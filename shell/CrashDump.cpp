@@ -185,7 +185,7 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
     CString path = CrashDumpPath(kInstallFolder, now);
     g_Log.Log("【CrashFilter】%s", (LPCSTR)path);
 
-    bool written = false, late = false;
+    bool created = false, written = false, late = false;
     DWORD error = 0;
     if (g_dump.write)
     {
@@ -202,6 +202,7 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
         }
         if (file != INVALID_HANDLE_VALUE)
         {
+            created = true;
             g_dump.file = file;
             g_dump.pointers = pointers;
             g_dump.threadId = GetCurrentThreadId();
@@ -211,8 +212,6 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
                 written = g_dump.written != FALSE;
                 error = g_dump.error;
                 CloseHandle(file);
-                if (!written)
-                    DeleteFileA(path);
             }
             else
                 late = true;
@@ -238,7 +237,9 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
     {
         g_Log.Log("【CrashFilter】dump written");
         result = EXCEPTION_EXECUTE_HANDLER;
-        // The box names a file only when there is one.
+    }
+    if (created)
+    {
         CString text = "程序遇到故障，请将以下文件提交给开发者以解决这个问题：\r\n\r\n" + path +
                        "\r\n\r\n单击确定定位文件，单击取消退出。";
         const int answer = AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION);

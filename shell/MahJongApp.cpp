@@ -161,10 +161,6 @@ void CMahJongApp::LoadSettings(AppSettings* settings)
                         membership[0] ? membership : kDefaultMembershipAddress);
 
     memset(settings, 0, sizeof(*settings));
-    // The block's folder stays empty; the stored one is kept aside to be written back as read.
-    m_strStoredSnapshotPath = GetProfileString("Settings", "SnapshotPath", "");
-    if (m_strStoredSnapshotPath.GetLength() >= (int)sizeof(settings->SnapshotPath))
-        m_strStoredSnapshotPath = m_strStoredSnapshotPath.Left(sizeof(settings->SnapshotPath) - 1);
     settings->EnableAnimate = GetProfileInt("Settings", "EnableAnimate", 1);
     settings->EnableSound = GetProfileInt("Settings", "EnableSound", 1);
     settings->Watchable = GetProfileInt("Settings", "Watchable", 0);
@@ -176,11 +172,6 @@ void CMahJongApp::LoadSettings(AppSettings* settings)
     settings->SkinBack = GetProfileInt("Settings", "SkinBack", 0);
     settings->SkinTile = GetProfileInt("Settings", "SkinTile", 0);
     settings->ShowHelpTip = GetProfileInt("Settings", "ShowHelpTip", 1);
-    // Skin and tile numbers index fixed tables.
-    if (settings->SkinBack > 3)
-        settings->SkinBack = 0;
-    if (settings->SkinTile > 3)
-        settings->SkinTile = 0;
 }
 
 void CMahJongApp::SaveSettings(const AppSettings* s)
@@ -190,9 +181,6 @@ void CMahJongApp::SaveSettings(const AppSettings* s)
     WriteProfileInt("Settings", "Watchable", s->Watchable);
     char path[sizeof(s->SnapshotPath) + 1];
     lstrcpynA(path, s->SnapshotPath, sizeof(s->SnapshotPath));
-    // A folder nothing has put into the block is the stored one, unchanged.
-    if (!path[0])
-        lstrcpynA(path, m_strStoredSnapshotPath, sizeof(s->SnapshotPath));
     WriteProfileString("Settings", "SnapshotPath", path);
     WriteProfileInt("Settings", "ThemeSound", s->ThemeSound);
     WriteProfileInt("Settings", "Language", s->Language);

@@ -75,10 +75,6 @@ public:
     CString m_strSnapshotPath;
 
 private:
-    // "SnapshotPath" as the settings store held it at the last load. The block keeps its own
-    // folder empty (it is what the server is sent when it asks), so saving writes this back
-    // while nothing has put a folder into the block.
-    CString m_strStoredSnapshotPath;
     ULONG_PTR m_gdiplusToken;
 };
 
