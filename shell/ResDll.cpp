@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
 #include <vector>
 
 #include "afxwin.h"
@@ -142,9 +143,9 @@ const char* CompareResDllVersions(const void* programBlock, const void* dllBlock
               sizeof(r.programInternalName));
     QueryText(dllBlock, r.resDllTranslation, "InternalName", r.resDllInternalName,
               sizeof(r.resDllInternalName));
-    // The DLL's internal name is the program's followed by a text ending in "Resource".
+    // The DLL's internal name begins with the program's and ends in "Resource".
     size_t np = strlen(r.programInternalName), nd = strlen(r.resDllInternalName);
-    if (np == 0 || nd < np + 8 || strncmp(r.resDllInternalName, r.programInternalName, np) != 0 ||
+    if (strncmp(r.resDllInternalName, r.programInternalName, np) != 0 || nd < 8 ||
         strcmp(r.resDllInternalName + nd - 8, "Resource") != 0)
         return "Incorrect version of %s_Res.dll !";
     QueryText(dllBlock, r.resDllTranslation, "FileDescription", r.fileDescription,
@@ -174,15 +175,28 @@ BOOL CheckResDllVersion(const char* name, const ULONGLONG* minimum)
         return Refuse("%s_Res.dll not found !", name);
     AfxSetResourceHandle(dll);
 
-    // The program's own file, whatever argument 0 of the command line says.
-    char programPath[MAX_PATH] = "";
-    DWORD n = GetModuleFileNameA(NULL, programPath, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return Refuse("%s_Res.dll is not a valid resource file !", name);
+    // The program's file is argument 0 of the command line.
+    CString programPath = (__argc > 0 && __argv && __argv[0]) ? __argv[0] : "";
+    if (programPath.Find('.') < 0)
+        programPath += ".exe";
 
-    std::vector<BYTE> programBlock, dllBlock;
-    if (!ReadVersionBlock(programPath, &programBlock) || !ReadVersionBlock(dllPath, &dllBlock))
+    DWORD handle = 0;
+    const DWORD programSize = GetFileVersionInfoSizeA(programPath, &handle);
+    const DWORD dllSize = GetFileVersionInfoSizeA(dllPath, &handle);
+    if (programSize == 0 || dllSize == 0)
         return Refuse("%s_Res.dll is not a valid resource file !", name);
+    std::vector<BYTE> programBlock, dllBlock;
+    try
+    {
+        programBlock.assign(programSize + 2, 0);
+        dllBlock.assign(dllSize + 2, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse("Out off memory when version compare!", name);
+    }
+    GetFileVersionInfoA(programPath, 0, programSize, programBlock.data());
+    GetFileVersionInfoA(dllPath, 0, dllSize, dllBlock.data());
 
     ProgramVersionRecord rec;
     const char* refusal =
