@@ -70,7 +70,7 @@ BOOL CLoadingWnd::Create()
     WNDCLASSA wc;
     memset(&wc, 0, sizeof(wc));
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.lpfnWndProc = AfxWndProc;
     wc.hInstance = AfxGetInstanceHandle();
     wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
     wc.lpszClassName = "LOADING_WND";
@@ -84,9 +84,7 @@ BOOL CLoadingWnd::Create()
     const LONG exStyle = ::GetWindowLongA(m_hWnd, GWL_EXSTYLE);
     if (!(exStyle & WS_EX_LAYERED))
         ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    // A layered window shows what it was last given: the first step before it is shown.
-    DrawStep(0);
-    ShowWindow(SW_SHOWNOACTIVATE);
+    ShowWindow(SW_SHOW);
     m_hThread = ::CreateThread(NULL, 0, ThreadProc, this, 0, NULL);
     return TRUE;
 }
@@ -113,8 +111,8 @@ void CLoadingWnd::DrawStep(int step)
     HWND hwnd = m_hWnd;
     if (!hwnd)
         return;
-    int w = m_pBackground ? (int)m_pBackground->GetWidth() : 250;
-    int h = m_pBackground ? (int)m_pBackground->GetHeight() : 90;
+    const SIZE background = GetBackgroundSize();
+    const int w = background.cx, h = background.cy;
     HDC screen = ::GetDC(NULL);
     HDC mem = CreateCompatibleDC(screen);
     // A 32-bit picture whatever the screen's depth: the window's alpha is in it.
