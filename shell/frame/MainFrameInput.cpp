@@ -325,8 +325,7 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
             if (m_pAvatarWnd && m_pAvatarWnd->m_hWnd && m_pAvatarWnd->IsWindowVisible())
                 m_pAvatarWnd->ShowWindow(SW_HIDE);
         }
-        else if (!m_pAvatarWnd || !m_pAvatarWnd->m_hWnd || !m_pAvatarWnd->IsWindowVisible() ||
-                 m_pAvatarWnd->GetChair() != p->GetChair())
+        else
         {
             const BOOL empty = p->m_nSeatTaken == 0;
             ShowAvatarMenu(view, !empty && !IsLookOn(), empty, !empty);
@@ -665,21 +664,16 @@ void CMainFrame::OnOptionCommand()
         }
         SetOptionButtonFrames(m_buttons[3], false);
         m_buttons[3].Invalidate(FALSE);
-        // The win and pass buttons come back as they were offered.
-        ShowButton(2, m_bReadyHidWin);
-        ShowButton(1, m_bReadyHidPass);
+        ShowButton(2, TRUE);
+        ShowButton(1, TRUE);
         SetMouseHandler(m_nMeldChoiceCount > 0 ? &CMainFrame::OnClaimMouse
                                                : &CMainFrame::OnPlayMouse,
                         MOUSE_MOVE | MOUSE_LDOWN);
-        SetMouseHandler(NULL, MOUSE_RDOWN);
         p->ClearTileHighlight();
-        p->EnableHandTiles(NULL, 0);
         SetPopupText(NULL, FALSE);
         InvalidateMiddle();
         return;
     }
-    m_bReadyHidWin = m_buttons[2].m_hWnd && m_buttons[2].IsWindowVisible();
-    m_bReadyHidPass = m_buttons[1].m_hWnd && m_buttons[1].IsWindowVisible();
     SetOptionButtonFrames(m_buttons[3], true);
     if (m_buttons[3].m_hWnd)
     {
@@ -710,18 +704,14 @@ void CMainFrame::OnOptionCommand()
                 continue;
             TingInfo r = record;
             const int n = std::min(std::max((int)r.nCount, 0), (int)TILE_FACE_COUNT);
-            std::vector<std::pair<int32_t, int32_t>> waits;
-            for (int k = 0; k < n; ++k)
-                waits.push_back({r.faces[k][0], r.faces[k][1]});
-            std::stable_sort(
-                waits.begin(), waits.end(),
-                [](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y)
-                { return x.second > y.second; });
-            for (int k = 0; k < n; ++k)
-            {
-                r.faces[k][0] = waits[k].first;
-                r.faces[k][1] = waits[k].second;
-            }
+            // (tile code, weight) pairs, the larger weight first.
+            qsort(r.faces, n, sizeof r.faces[0],
+                  [](const void* a, const void* b)
+                  {
+                      const int32_t x = static_cast<const int32_t*>(a)[1];
+                      const int32_t y = static_cast<const int32_t*>(b)[1];
+                      return (x < y) - (x > y);
+                  });
             r.nCount = std::min(n, kMaxHintEntries);
             options.push_back(r);
         }
@@ -748,12 +738,6 @@ void CMainFrame::OnOptionCommand()
         if (n < kMaxReadyDiscards && r.nDiscard != STONE_NONE)
             codes[n++] = r.nDiscard;
     MarkHandTiles(codes, n);
-    // Only the ready discards stay playable; the rest of the hand is drawn greyed.
-    if (n == 0)
-        g_Log.Log("【CMainFrame::OnOptionCommand】no discard leaves the hand ready: nothing to "
-                  "pick");
-    else if (!p->EnableHandTiles(codes, n))
-        g_Log.Log("【CMainFrame::OnOptionCommand】a ready discard is not in the hand");
     InvalidateMiddle();
 }
 
@@ -878,10 +862,6 @@ void CMainFrame::SetPopupText(const char* text, BOOL withLabel)
     if (m_pOptionPopup && ::IsWindow(m_pOptionPopup->m_hWnd))
     {
         m_pOptionPopup->Popup(text, withLabel);
-        // Shown without activation it may stay under the table on the screen (Wine's
-        // stacking): it is brought in front, where the player can see and tick it.
-        if (text)
-            BringForward(m_pOptionPopup);
     }
 }
 
@@ -948,12 +928,8 @@ void CMainFrame::ResetRequestState()
         if (m_buttons[i].m_hWnd)
             m_buttons[i].ShowWindow(SW_HIDE);
     if (CMahjongClientPlayer* p = InputPlayer())
-    {
         p->ClearTileHighlight();
-        p->EnableHandTiles(NULL, 0);
-    }
     SetMouseHandler(&CMainFrame::OnPlayMouse, MOUSE_MOVE | MOUSE_LDOWN);
-    SetMouseHandler(NULL, MOUSE_RDOWN);
     if (CMahJongClient* game = GetMahJongObj())
         game->ResetClaimState();
 }

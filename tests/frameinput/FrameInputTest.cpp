@@ -772,11 +772,14 @@ TEST_F(FrameInputTest, ReadyDeclarationPicksADiscardWithItsHints)
     SettleAnimations();
     SaveOffer("frameinput_ready_hint.png");
 
-    // A right click leaves ready mode and sends nothing; the option command enters it again.
+    // A right click leaves ready mode and sends nothing, the win and pass buttons shown again;
+    // the option command enters it again.
     Post(WM_RBUTTONDOWN, TileCentre(dragon));
     EXPECT_FALSE(frame->m_bReadyMode);
     Barrier();
     EXPECT_TRUE(SentIds().empty());
+    EXPECT_TRUE(frame->m_buttons[1].IsWindowVisible());
+    EXPECT_TRUE(frame->m_buttons[2].IsWindowVisible());
     frame->OnOptionCommand();
     ASSERT_TRUE(frame->m_bReadyMode);
     Post(WM_MOUSEMOVE, TileCentre(dragon));
@@ -838,8 +841,8 @@ TEST_F(FrameInputTest, AWindowOperationKeepsTheDrawnTileApartAndSizesTheReadyHin
 }
 
 // The ready declaration by mouse under each rule word a server sends: a click on the ready
-// button, the pointer over the tile whose discard leaves the hand ready (it rises, the rest of
-// the hand is greyed), a click on it. The waits' hint panel shows only with the hint bit.
+// button, the pointer over the tile whose discard leaves the hand ready (it rises; a tile that
+// is no ready discard does not), a click on it. The waits' hint panel shows only with the hint bit.
 TEST_F(FrameInputTest, ReadyIsDeclaredByMouseUnderEveryRuleWord)
 {
     struct Case
@@ -871,8 +874,9 @@ TEST_F(FrameInputTest, ReadyIsDeclaredByMouseUnderEveryRuleWord)
         CMahjongClientTile* dragon = HandTile(0x401);
         CMahjongClientTile* other = HandTile(0x001);
         ASSERT_TRUE(dragon && other);
-        EXPECT_EQ(dragon->m_nEnabled, 1);
-        EXPECT_EQ(other->m_nEnabled, 0) << "a tile that leaves the hand not ready is greyed";
+        g_ticks += 1000;
+        Post(WM_MOUSEMOVE, TileCentre(other));
+        EXPECT_EQ(frame->m_pHighlightTile, nullptr) << "a tile that is no ready discard";
         g_ticks += 1000;
         Post(WM_MOUSEMOVE, TileCentre(dragon));
         ASSERT_EQ(frame->m_pHighlightTile, dragon);
@@ -903,7 +907,6 @@ TEST_F(FrameInputTest, ReadyIsDeclaredByMouseUnderEveryRuleWord)
         ASSERT_EQ(Sent(0xB018).size(), sent);
         EXPECT_EQ(Sent(0xB018).back(), (std::vector<int>{0, serial, 0x401, 0, 0, 0, 0}));
         EXPECT_FALSE(frame->m_bReadyMode);
-        EXPECT_EQ(other->m_nEnabled, 1) << "the whole hand is playable again";
     }
 }
 
