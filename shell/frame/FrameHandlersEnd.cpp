@@ -200,12 +200,9 @@ void CMainFrame::OnSeatEffect(MessageHeader* message)
 
 void CMainFrame::OnDelayMsg(MessageHeader* message)
 {
-    // "Zero milliseconds": receiving pauses until the release timer's next tick, so that the
-    // window messages already queued (paints, animation events) run before the next server
-    // message. The shortest timer does that; a zero time would not pause at all.
     const int kind = BodyDword(message, 1);
     if (kind == 6 || kind == 7 || kind == 8)
-        DelayMessages(1);
+        DelayMessages(0);
 }
 
 void CMainFrame::OnAllowance(MessageHeader* message)

@@ -419,14 +419,14 @@ TEST_F(DispatchFrameTest, ScoringMessagesMultipliersExtensionsAndTheOneOffYield)
     Dispatch(Msg(0x8000B032, {1, 15, 2}, 1));
     EXPECT_EQ(other - 1, game->GetPlayer(1)->m_nAllowance);
 
-    // 0xB023: kinds 6-8 hold the stream until the release timer's next tick, others nothing.
+    // 0xB023: kinds 6-8 ask for a hold of no time, which stops nothing; other kinds do not ask.
     CMahJongSocket& socket = *frame->GetSocket();
     socket.EnableReceive();
-    Dispatch(Msg(0xB023, {0, 5}));
-    EXPECT_TRUE(socket.IsReceiveEnabled());
-    Dispatch(Msg(0xB023, {0, 7}));
-    EXPECT_FALSE(socket.IsReceiveEnabled());
-    EXPECT_TRUE(PumpUntil([&] { return socket.IsReceiveEnabled() != FALSE; }));
+    for (int kind : {5, 6, 7, 8, 9})
+    {
+        Dispatch(Msg(0xB023, {0, kind}));
+        EXPECT_TRUE(socket.IsReceiveEnabled()) << kind;
+    }
 }
 
 // Two routines nothing in the table reaches: frame timer 5 (the default multiplier goes out
@@ -462,6 +462,23 @@ TEST_F(DispatchFrameTest, TimerFiveAndTheOtherEndOfHandRoutine)
     ASSERT_GE(sent[0].body.size(), 8u);
     EXPECT_EQ(0u, ReadU32(sent[0].body, sent[0].body.size() - 8));
     EXPECT_EQ(1u, ReadU32(sent[0].body, sent[0].body.size() - 4));
+}
+
+// Each hand's row in the score window carries its own number: nothing else counts the hands
+// played, so the frame's round counter goes up with every result.
+TEST_F(DispatchFrameTest, EachHandResultAddsARowOfItsOwnRound)
+{
+    SetUpTable(0);
+    const std::string drawn = std::string("\x01\0\0\0", 4) + std::string(20, '\0');
+    const size_t rows = frame->m_pScoreWnd->Rows().size();
+    for (int i = 0; i < 3; ++i)
+        Dispatch(MsgBytes(0xB008, drawn));
+    const std::vector<ScoreRow>& all = frame->m_pScoreWnd->Rows();
+    ASSERT_EQ(rows + 3, all.size());
+    const std::string a = all[rows].label, b = all[rows + 1].label, c = all[rows + 2].label;
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_NE(a, c);
 }
 
 TEST_F(DispatchFrameTest, AnOnlookerAddsScoreRowsOnlyWhenAllowedAndNeverAnswersTheResult)
