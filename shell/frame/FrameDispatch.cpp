@@ -13,7 +13,6 @@
 namespace
 {
 
-const DWORD kResyncRequest = 0xB090;
 const DWORD kDiscard = 0xB016;
 const DWORD kDiscardBody = 16;
 const int kUserRecord = 64;
@@ -209,50 +208,11 @@ const char* CheckFrameMessage(const FrameRoute& route, const MessageHeader* m, i
     return NULL;
 }
 
-void CMainFrame::RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState)
+void CMainFrame::RefuseServerMessage(const MessageHeader* message, const char* why)
 {
     ++m_nRefused;
     g_Log.Log("【CMainFrame::DispatchMsg】0x%08X (%u bytes) dropped: %s", (unsigned)message->id,
               (unsigned)message->length, why);
-    if (tableState && m_pGame)
-        AskResync(why);
-}
-
-void CMainFrame::AskResync(const char* why)
-{
-    if (IsLookOn())
-        return;
-    if (m_bResyncAsked)
-    {
-        // One request until the table comes: a server that keeps answering with a message
-        // this client cannot use is not asked again and again.
-        if (!m_bResyncHeld)
-        {
-            m_bResyncHeld = TRUE;
-            g_Log.Log("【CMainFrame::DispatchMsg】%s: the table was asked for already; no more "
-                      "requests until a state message is accepted or the table is set up again",
-                      why);
-        }
-        return;
-    }
-    m_bResyncAsked = TRUE;
-    m_bResyncHeld = FALSE;
-    g_Log.Log("【CMainFrame::DispatchMsg】%s: asking the server for the table again", why);
-#pragma pack(push, 1)
-    struct
-    {
-        DWORD id;
-        DWORD length;
-        int32_t body[3];
-    } request = {kResyncRequest, 12, {0, 0, 0}};
-#pragma pack(pop)
-    SendToServer(reinterpret_cast<const MessageHeader*>(&request));
-}
-
-void CMainFrame::ClearResync()
-{
-    m_bResyncAsked = FALSE;
-    m_bResyncHeld = FALSE;
 }
 
 void CMainFrame::DispatchMsg(MessageHeader* message)
@@ -272,24 +232,24 @@ void CMainFrame::DispatchMsg(MessageHeader* message)
         // with an old one.
         if (message->length < kDiscardBody)
         {
-            RefuseServerMessage(message, "body too short", TRUE);
+            RefuseServerMessage(message, "body too short");
             return;
         }
         if (!m_bDesKeyValid)
         {
-            RefuseServerMessage(message, "no discard key for this hand", TRUE);
+            RefuseServerMessage(message, "no discard key for this hand");
             return;
         }
         BYTE* body = MsgBody(message);
         if (!m_desCipher.Crypt(body, body, (int)kDiscardBody, true, true))
         {
-            RefuseServerMessage(message, "discard not deciphered", TRUE);
+            RefuseServerMessage(message, "discard not deciphered");
             return;
         }
     }
     if (const char* why = CheckFrameMessage(*route, message, players, m_pGame != NULL))
     {
-        RefuseServerMessage(message, why, (route->checks & FMC_STATE) != 0);
+        RefuseServerMessage(message, why);
         return;
     }
     if (TestPaceTrace())

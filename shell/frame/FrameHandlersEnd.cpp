@@ -178,7 +178,7 @@ void CMainFrame::OnSeatEffect(MessageHeader* message)
     // sound the theme has not.
     if (!IsSoundThemePhrase(effect))
     {
-        RefuseServerMessage(message, "seat effect of no phrase", FALSE);
+        RefuseServerMessage(message, "seat effect of no phrase");
         return;
     }
     const int view = GetPlayerView(chair);

@@ -89,7 +89,7 @@ void CMainFrame::OnReqRequest(MessageHeader* message)
         if (IsLookOn() && !(flags & 32))
             StopClock();
         else
-            StartClock(GetPlayerView(chair), std::min(seconds, 999));
+            StartClock(GetPlayerView(chair), seconds);
     }
     try
     {
@@ -147,7 +147,7 @@ void CMainFrame::OnChangeFlower(MessageHeader* message)
     CMahJongTile* tile = m_pGame->PlayerChangeFlower(MsgWords(message));
     if (!tile)
     {
-        AskResync("flower not applied");
+        g_Log.Log("【CMainFrame::OnChangeFlower】flower not applied");
         return;
     }
     PlayVoice(chair, 4, 64);
@@ -159,7 +159,7 @@ void CMainFrame::OnBuFeng(MessageHeader* message)
     const int chair = BodyDword(message, 0);
     CMahJongTile* tile = m_pGame->PlayerBuFeng(MsgWords(message));
     if (!tile)
-        AskResync("wind replacement not applied");
+        g_Log.Log("【CMainFrame::OnBuFeng】wind replacement not applied");
     Invalidate(LAYER_ALL);
     CountSeen(chair, tile);
 }
@@ -187,7 +187,7 @@ void CMainFrame::OnDiscard(MessageHeader* message)
     ClearMarkedDiscard();
     if (!tile)
     {
-        AskResync("discard not applied");
+        g_Log.Log("【CMainFrame::OnDiscard】discard not applied");
         return;
     }
     if (ready == 0)
@@ -207,7 +207,7 @@ void CMainFrame::OnDrawTile(MessageHeader* message)
     CMahJongTile* tile = m_pGame->PlayerDrawTile(MsgWords(message));
     if (!tile)
     {
-        AskResync("draw not applied");
+        g_Log.Log("【CMainFrame::OnDrawTile】draw not applied");
         return;
     }
     CountSeen(chair, tile);
@@ -289,7 +289,7 @@ void CMainFrame::OnChi(MessageHeader* message)
     CMahJongTile* claimed = m_pGame->PlayerChiTile(MsgWords(message), tiles);
     if (!claimed)
     {
-        AskResync("claim not applied");
+        g_Log.Log("【CMainFrame::OnChi】claim not applied");
         return;
     }
     ClaimTookDiscard(claimed);
@@ -307,7 +307,7 @@ void CMainFrame::OnPeng(MessageHeader* message)
     CMahJongTile* claimed = m_pGame->PlayerPengTile(MsgWords(message), tiles);
     if (!claimed)
     {
-        AskResync("claim not applied");
+        g_Log.Log("【CMainFrame::OnPeng】claim not applied");
         return;
     }
     ClaimTookDiscard(claimed);
@@ -329,7 +329,7 @@ void CMainFrame::OnGang(MessageHeader* message)
     CMahJongTile* kong = m_pGame->PlayerGangTile(MsgWords(message), tiles, &count);
     if (m_pGame->GetGangCount() == kongsBefore)
     {
-        AskResync("kong not applied");
+        g_Log.Log("【CMainFrame::OnGang】kong not applied");
         return;
     }
     if (kong)
@@ -350,7 +350,7 @@ void CMainFrame::OnFangfeng(MessageHeader* message)
     m_pGame->PlayerFangfeng(MsgWords(message), tiles);
     if (!tiles[0])
     {
-        AskResync("wind set not applied");
+        g_Log.Log("【CMainFrame::OnFangfeng】wind set not applied");
         return;
     }
     PlayVoice(chair, 4, 128);

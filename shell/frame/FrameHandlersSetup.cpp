@@ -10,7 +10,6 @@
 #include "platform/RIVavir/SoundObjectApi.h"
 #include "net/FrameworkHelpers.h"
 #include "net/LaunchInfo.h"
-#include "rules/PublicJudge.h"
 #include "shell/MahJongApp.h"
 #include "shell/ShellCallbacks.h"
 #include "shell/frame/FrameDispatch.h"
@@ -117,24 +116,6 @@ BOOL CMainFrame::SetDiscardKey(const MessageHeader* message, DWORD at)
 
 // ---- 0xB001 ------------------------------------------------------------------------------
 
-namespace
-{
-// Without a fan table that loads no game can be set up: the player is told why the table
-// closes, rather than seeing it vanish.
-void TellFanTableMissing()
-{
-    const char* path = CPublicJudge::GetFanFilePath();
-    std::vector<int> lists[JUDGE_FAN_LISTS];
-    if (CPublicJudge::ReadFanLists(path, lists))
-        return;
-    g_Log.Log("【CMainFrame::OnCreateGame】fan table %s missing or unreadable", path);
-    CString text;
-    text.Format("游戏规则文件 %s 缺失或已损坏，无法开始游戏。请重新安装本游戏。",
-                path[0] ? path : "fans.dat");
-    HMMessageBox(text, MB_OK | MB_ICONERROR, 0);
-}
-} // namespace
-
 void CMainFrame::OnCreateGame(MessageHeader* message)
 {
     MahJongInitParam param;
@@ -146,7 +127,6 @@ void CMainFrame::OnCreateGame(MessageHeader* message)
     if (!CreateGameObject(&param) || !m_pGame)
     {
         g_Log.Log("【CMainFrame::OnCreateGame】create game object failed!");
-        TellFanTableMissing();
         AfxPostQuitMessage(1);
         return;
     }
@@ -177,12 +157,10 @@ void CMainFrame::DestroyAvatarHost(int chair)
 void CMainFrame::OnGameRule(MessageHeader* message)
 {
     m_pGame->OnGameRule(MsgWords(message));
-    CMahjongClientPlayer* me = MyPlayer();
-    const int chair = FrameMyChair();
-    const BOOL ready = (me && (me->m_nStatus & 2)) || m_pGame->GetChairRuleWord(chair) != 0;
+    const BOOL ready = m_pGame->GetChairRuleWord(FrameMyChair()) != 0;
     if (!g_LaunchInfo.noStartSound && !IsLookOn() && !ready && m_buttons[0].m_hWnd)
         m_buttons[0].ShowWindow(SW_SHOW);
-    if ((BodyDword(message, 32) & 0x40) && !IsLookOn() && !ready)
+    if (BodyDword(message, 32) & 0x40)
         RunCommand(FRAME_BUTTON_FIRST_ID); // the ready command, without a click
     Invalidate(LAYER_ALL);
 }
@@ -242,7 +220,7 @@ void CMainFrame::OnNewHand(MessageHeader* message)
 {
     if (m_pGame->m_nLastRuleWord && !SetDiscardKey(message, kNewHandKeyAt))
     {
-        AskResync("new hand without a usable key table");
+        g_Log.Log("【CMainFrame::OnNewHand】new hand without a usable key table");
         return;
     }
     m_pGame->ResetGameData();
@@ -265,7 +243,7 @@ void CMainFrame::OnGameState(MessageHeader* message)
     if (!m_pGame->CheckGameState(MsgWords(message)))
     {
         // Nothing of the table changes; the server is asked for it again, once.
-        RefuseServerMessage(message, "state message refused", TRUE);
+        RefuseServerMessage(message, "state message refused");
         return;
     }
     if (m_pGame->m_nLastRuleWord && !SetDiscardKey(message, kStateKeyAt))
@@ -273,7 +251,6 @@ void CMainFrame::OnGameState(MessageHeader* message)
         g_Log.Log("【CMainFrame::OnGameState】no usable key table: the table is not restored");
         return;
     }
-    ClearResync();
     // The turn the clock counted belongs to the table being replaced: its time running out
     // would ask the server to play a turn of the restored table.
     if (m_pClock)
@@ -408,7 +385,6 @@ void CMainFrame::OnGameEvent(MessageHeader* message)
 
 void CMainFrame::OnReqBaseInfo()
 {
-    ClearResync();
     if (m_pGame)
     {
         CMahjongClientPlayer* me = MyPlayer();

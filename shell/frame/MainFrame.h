@@ -738,12 +738,8 @@ public:
     void ShowClaimCartoon(int chair, int kind, int unused);
     // A claim took the last discard: its marker at the discarder's seat is hidden.
     void ClaimTookDiscard(CMahJongTile* claimed);
-    // The message the checks refused: logged; a table-state message asks for the table again.
-    void RefuseServerMessage(const MessageHeader* message, const char* why, BOOL tableState);
-    // Asks the server for the whole table (0xB090), once until the table comes again.
-    void AskResync(const char* why);
-    // The table came (an accepted state message, the table set-up): the next need asks again.
-    void ClearResync();
+    // The message the checks refused: counted and logged.
+    void RefuseServerMessage(const MessageHeader* message, const char* why);
     // Removes the win cartoons from the table view and empties both lists.
     void RemoveWinCartoons();
     // The local player's seat of the game object (NULL before the game).
@@ -780,10 +776,6 @@ public:
 
     // The discard key table is in place (a failed table leaves none in use).
     BOOL m_bDesKeyValid = FALSE;
-    // A resynchronisation was asked and the table has not come since (accepted state message
-    // or table set-up); the second flag: a further need was logged once.
-    BOOL m_bResyncAsked = FALSE;
-    BOOL m_bResyncHeld = FALSE;
     // The discard that came with a ready declaration, until the next discard or the hand's end.
     CMahjongClientTile* m_pMarkedDiscard = nullptr;
     // The win cartoons added by the win reply, started by 0xB021 sub-code 17.

@@ -158,9 +158,8 @@ TEST(DispatchChecks, ShortLyingAndOutOfRangeBodiesAreRefused)
 }
 
 // Every id through the frame: a short body, chairs out of range and a random body. Nothing
-// crashes, every refusal is logged, and the only message a refusal sends is the one request
-// for the whole table that a table-state message asks.
-TEST_F(DispatchFrameTest, EveryIdRefusesBadBodiesAndSendsNothingButTheResync)
+// crashes, every refusal is logged, and a refusal sends nothing.
+TEST_F(DispatchFrameTest, EveryIdRefusesBadBodiesAndSendsNothing)
 {
     SetUpTable(0);
     ASSERT_NE(nullptr, frame->GetMahJongObj());
@@ -183,18 +182,9 @@ TEST_F(DispatchFrameTest, EveryIdRefusesBadBodiesAndSendsNothingButTheResync)
         for (Wire& w : bad)
         {
             const int refused = frame->m_nRefused;
-            frame->m_bResyncAsked = FALSE;
             Dispatch(w);
             EXPECT_EQ(refused + 1, frame->m_nRefused);
-            const std::vector<DWORD> sent = TakeSentIds();
-            if (route.checks & FMC_STATE)
-            {
-                EXPECT_EQ(std::vector<DWORD>{0xB090}, sent);
-            }
-            else
-            {
-                EXPECT_TRUE(sent.empty());
-            }
+            EXPECT_TRUE(TakeSentIds().empty());
         }
     }
     EXPECT_TRUE(log.Contains("【CMainFrame::DispatchMsg】0x0000B016 (15 bytes) dropped"));
@@ -203,7 +193,7 @@ TEST_F(DispatchFrameTest, EveryIdRefusesBadBodiesAndSendsNothingButTheResync)
     // them, nothing crashes and only answers the protocol knows go out. Left out: the table
     // dialog (modal), the bean shortage (it leaves), a new game and the fan table (a file).
     std::mt19937 rng(20261214);
-    const std::set<DWORD> answers = {0xB090, 0x8000B008, 0x8000023A, 0xB003, 0x8000B014,
+    const std::set<DWORD> answers = {0x8000B008, 0x8000023A, 0xB003, 0x8000B014,
                                      0xB015, 0xB0A2,     0x8000B012, 0xB01C, 0xB016,
                                      0xB019, 0xB01A,     0xB01B,     0xB018, 0x8000B01C,
                                      0xB0A1, 0x21A,      0x219,      0xB00A, 0x1AB};
@@ -214,7 +204,6 @@ TEST_F(DispatchFrameTest, EveryIdRefusesBadBodiesAndSendsNothingButTheResync)
                 continue;
             SCOPED_TRACE(testing::Message() << std::hex << route.id << " round " << round);
             const std::string body = RandomHostileBody(rng, route.minBody);
-            frame->m_bResyncAsked = FALSE;
             Dispatch(MsgBytes(route.id, body, rng() % 3));
             RunAnimations();
             if (CMahJongClient* game = frame->GetMahJongObj())

@@ -295,13 +295,13 @@ TEST_F(DispatchFrameTest, AFailedKeyTableLeavesNoKeyAndDropsTheHandsDiscards)
     // The next hand's message comes without its key table: the old key is not used again.
     Dispatch(Msg(0xB010, {7, 0, 18, 18, 18, 18, 0}));
     EXPECT_FALSE(frame->m_bDesKeyValid);
-    EXPECT_EQ(std::vector<DWORD>{0xB090}, TakeSentIds());
+    EXPECT_TRUE(TakeSentIds().empty());
     Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
     const int discards = game->Seat(1)->GetDiscardCount();
     Dispatch(EncipheredDiscard(1, 5, 0, 0x311));
     EXPECT_EQ(discards, game->Seat(1)->GetDiscardCount());
     EXPECT_TRUE(log.Contains("no discard key for this hand"));
-    EXPECT_TRUE(TakeSentIds().empty()) << "the table was asked once already";
+    EXPECT_TRUE(TakeSentIds().empty());
 
     // The whole table with a key brings it back.
     std::string state(2368, '\0');
@@ -309,7 +309,6 @@ TEST_F(DispatchFrameTest, AFailedKeyTableLeavesNoKeyAndDropsTheHandsDiscards)
     memcpy(&state[2260], key.data(), 108);
     Dispatch(MsgBytes(0xB01D, state));
     EXPECT_TRUE(frame->m_bDesKeyValid);
-    EXPECT_FALSE(frame->m_bResyncAsked);
 }
 
 // Every table state starts its own repaint burst of five 5-second steps, which then ends: a
@@ -352,7 +351,7 @@ TEST_F(DispatchFrameTest, ARefusedStateKeepsTheKeyInUse)
         k ^= 0x5A5A5A5A;
     memcpy(&state[2260], other.data(), 108);
     Dispatch(MsgBytes(0xB01D, state));
-    EXPECT_EQ(std::vector<DWORD>{0xB090}, TakeSentIds()) << "refused, the table asked again";
+    EXPECT_TRUE(TakeSentIds().empty()) << "refused: dropped and logged, nothing sent";
     Dispatch(Msg(0xB017, {1, 0, 1, 0, 0}));
     Dispatch(EncipheredDiscard(1, 5, 0, 0x311));
     ASSERT_EQ(1, game->Seat(1)->GetDiscardCount());

@@ -584,8 +584,8 @@ TEST(Startup, ANormalExitWritesTheSettingsBlockBack)
 }
 
 // A fan table message whose bytes do not load leaves fans.dat as it was, and the next start
-// sets the game up with it; a start without a fan table that loads tells the player so.
-TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
+// sets the game up with it; a start without a fan table that loads ends the program.
+TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableEndsTheProgram)
 {
     std::string folder = CopyProgramFolder(
         "fans", {"odctrls", "Theme", "ACartoon", "Share", "default0", "tile0", "sound"});
@@ -636,7 +636,6 @@ TEST(Startup, FanTableKeptAfterABadUpdateAndAMissingTableTold)
         ChildRun run = start("", false);
         ASSERT_TRUE(run.exited);
         EXPECT_TRUE(Contains(run.log, "create game object failed")) << run.log;
-        EXPECT_TRUE(Contains(run.boxes, "fans.dat")) << run.boxes;
         EXPECT_NE(run.exitCode, 0u);
     }
     RemoveFolder(folder);
