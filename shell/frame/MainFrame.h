@@ -639,6 +639,9 @@ public:
     void DestroyOptionPopup();
     // Words 5 and 6 (header words first) of a 0xB018 reply from the pop-up's boxes.
     void ReadPopupOptions(DWORD* reply);
+    // The win and pass buttons shown when ready mode began (shown again when it ends).
+    BOOL m_bReadyHidWin = FALSE;
+    BOOL m_bReadyHidPass = FALSE;
     // The time (milliseconds) a move or size loop of the system began, 0 outside one: the
     // seconds until it ends or sizes the window may be lost to the turn clock (the clock takes
     // no more than its own ticks are behind).

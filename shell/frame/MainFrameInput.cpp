@@ -664,8 +664,10 @@ void CMainFrame::OnOptionCommand()
         }
         SetOptionButtonFrames(m_buttons[3], false);
         m_buttons[3].Invalidate(FALSE);
-        ShowButton(2, TRUE);
-        ShowButton(1, TRUE);
+        // The win and pass buttons come back as they were offered: shown on the own turn,
+        // where no pass was offered, the right click that leaves ready mode would press pass.
+        ShowButton(2, m_bReadyHidWin);
+        ShowButton(1, m_bReadyHidPass);
         SetMouseHandler(m_nMeldChoiceCount > 0 ? &CMainFrame::OnClaimMouse
                                                : &CMainFrame::OnPlayMouse,
                         MOUSE_MOVE | MOUSE_LDOWN);
@@ -674,6 +676,8 @@ void CMainFrame::OnOptionCommand()
         InvalidateMiddle();
         return;
     }
+    m_bReadyHidWin = m_buttons[2].m_hWnd && m_buttons[2].IsWindowVisible();
+    m_bReadyHidPass = m_buttons[1].m_hWnd && m_buttons[1].IsWindowVisible();
     SetOptionButtonFrames(m_buttons[3], true);
     if (m_buttons[3].m_hWnd)
     {

@@ -139,15 +139,17 @@ TEST_F(DispatchFrameTest, RuleWithAutoReadyRunsTheReadyCommandAndAnOnlookerSeesN
     const std::vector<DWORD> ready = TakeSentIds();
     EXPECT_EQ(1, std::count(ready.begin(), ready.end(), 0xB003u));
 
-    // Without the flag nothing runs; an onlooker neither declares nor sees the button.
+    // Without the flag nothing runs. An onlooker does not see the button; the rule runs the
+    // ready command for him too, and the send path lets nothing of it out.
     g_commands.clear();
     Dispatch(Msg(0xB002, RuleBody(0, 0)));
+    EXPECT_TRUE(g_commands.empty());
     GetMahJongApp()->m_bLookOn = TRUE;
     g_LaunchInfo.noStartSound = 0;
     frame->m_buttons[0].ShowWindow(SW_HIDE);
     Dispatch(Msg(0xB002, RuleBody(0x40, 0)));
     UnhookWindowsHookEx(hook);
-    EXPECT_TRUE(g_commands.empty());
+    EXPECT_EQ(1, std::count(g_commands.begin(), g_commands.end(), (WPARAM)169));
     EXPECT_FALSE(frame->m_buttons[0].IsWindowVisible());
     EXPECT_TRUE(TakeSentIds().empty());
 }

@@ -772,14 +772,13 @@ TEST_F(FrameInputTest, ReadyDeclarationPicksADiscardWithItsHints)
     SettleAnimations();
     SaveOffer("frameinput_ready_hint.png");
 
-    // A right click leaves ready mode and sends nothing, the win and pass buttons shown again;
-    // the option command enters it again.
+    // A right click leaves ready mode and sends nothing: the pass button, not offered on the
+    // own turn, does not come back to take the click. The option command enters it again.
     Post(WM_RBUTTONDOWN, TileCentre(dragon));
     EXPECT_FALSE(frame->m_bReadyMode);
     Barrier();
     EXPECT_TRUE(SentIds().empty());
-    EXPECT_TRUE(frame->m_buttons[1].IsWindowVisible());
-    EXPECT_TRUE(frame->m_buttons[2].IsWindowVisible());
+    EXPECT_FALSE(frame->m_buttons[1].IsWindowVisible());
     frame->OnOptionCommand();
     ASSERT_TRUE(frame->m_bReadyMode);
     Post(WM_MOUSEMOVE, TileCentre(dragon));
