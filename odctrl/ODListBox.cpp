@@ -491,6 +491,7 @@ int CODListBox::SetCurSel(int index)
     if (!Valid(index))
         return -1;
     m_pItems[index]->state |= ODLB_STATE_SELECTED;
+    // Only the hot item is drawn highlighted: a selection made by the program must show.
     m_nHot = index;
     Notify(LBN_SELCHANGE);
     if (m_hWnd)
@@ -622,7 +623,6 @@ void CODListBox::SetImageList(CImageList* list)
     }
 OD_LB_SETTER(SetNormalBkColor, m_crBk)
 OD_LB_SETTER(SetSelBkColor, m_crSelBk)
-OD_LB_SETTER(SetNormalTextColor, m_crText)
 OD_LB_SETTER(SetSelTextColor, m_crSelText)
 OD_LB_SETTER(SetHotTextColor, m_crHotText)
 #undef OD_LB_SETTER

@@ -85,7 +85,6 @@ public:
 
     COLORREF SetNormalBkColor(COLORREF c, BOOL redraw);
     COLORREF SetSelBkColor(COLORREF c, BOOL redraw);
-    COLORREF SetNormalTextColor(COLORREF c, BOOL redraw);
     COLORREF SetSelTextColor(COLORREF c, BOOL redraw);
     COLORREF SetHotTextColor(COLORREF c, BOOL redraw);
     COLORREF GetNormalTextColor() const { return m_crText; }

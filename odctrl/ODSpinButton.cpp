@@ -120,17 +120,11 @@ BOOL CODSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
 BOOL CODSpinButton::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     int id = LOWORD(wParam);
-    if ((id == IdFirst || id == IdSecond) && HIWORD(wParam) == BN_CLICKED)
+    if (id == IdFirst || id == IdSecond)
     {
         POINT pt;
         ::GetCursorPos(&pt);
         ::ScreenToClient(m_hWnd, &pt);
-        // A click where the pointer is, unless it is elsewhere: then the middle of the half.
-        RECT a, b;
-        Halves(&a, &b);
-        RECT& half = id == IdFirst ? a : b;
-        if (!::PtInRect(&half, pt))
-            pt = POINT{(half.left + half.right) / 2, (half.top + half.bottom) / 2};
         ::SendMessage(m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(pt.x, pt.y));
         ::SendMessage(m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
         return TRUE;

@@ -336,7 +336,6 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // header's own layout) uses a copy.
         CopyFont(reinterpret_cast<HFONT>(wParam));
         return CWnd::WindowProc(message, reinterpret_cast<WPARAM>(m_hFont), lParam);
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_hFont);
     case WM_CANCELMODE:
     {
         LRESULT r = CWnd::WindowProc(message, wParam, lParam);

@@ -78,16 +78,24 @@ TEST(ODSpinButtonTest, HalvesChangeTheBuddyWithinTheRange)
     CODButton* down = spin.GetButton(1);
     RECT r;
     up->GetClientRect(&r);
-    g.Click(*up, r.right / 2, r.bottom / 2);
+    // The pointer goes to the button, then the button is clicked there.
+    auto press = [&](CODButton* b)
+    {
+        POINT at = {r.right / 2, r.bottom / 2};
+        b->ClientToScreen(&at);
+        ::SetCursorPos(at.x, at.y);
+        g.Click(*b, r.right / 2, r.bottom / 2);
+    };
+    press(up);
     EXPECT_EQ(buddy(), "6");
-    g.Click(*down, r.right / 2, r.bottom / 2);
-    g.Click(*down, r.right / 2, r.bottom / 2);
+    press(down);
+    press(down);
     EXPECT_EQ(buddy(), "4");
     // At the upper limit a click changes nothing.
     spin.SetPos(10);
     spin.Init();
     g.page.m_buddy.SetWindowText("10");
-    g.Click(*up, r.right / 2, r.bottom / 2);
+    press(up);
     EXPECT_EQ(buddy(), "10");
     EXPECT_EQ(spin.GetCurrentPos(), 10);
     // A range given upside down is used with its limits swapped.
