@@ -379,7 +379,6 @@ int CMainFrame::ShowScoreAnims(const int* message)
     if (!theme)
         return 0;
     CHMRandom random;
-    random.SetSeed(GetTickCount());
     const int a = 6 + random.Next(5), b = 4 + random.Next(2);
     int first[4], second[4];
     first[0] = a + random.Next(a);
