@@ -3,14 +3,16 @@
 #   pexa_library(NAME <lib> [SOURCES ...] [GLOB] LIBS ...)
 #       a static library; GLOB takes every .cpp/.c of the calling folder (not its sub-folders).
 #   pexa_test(NAME <prog> SOURCES ... LIBS ... [WINDOWS] [PARTS <suffix> <filter> ...]
-#             [SUITE64 <test> ...])
+#             [SUITE64 <test> ...] [CASES64 <pattern> ...])
 #       one GoogleTest program, run by ctest through Wine as one test. PARTS runs a long
 #       program as several tests side by side: <prog>_<suffix> runs the cases its GoogleTest
 #       filter picks, and <prog> itself every case no part picks (all of them listed in
 #       <prog>_TESTS afterwards). SUITE64 names the tests (<prog> or <prog>_<suffix>) that only
 #       the 64-bit suite runs: the 32-bit tree (PEXA_TREE32) adds no such test, and builds a
 #       program none of whose tests it runs only when asked for by name (docs/testing.md says
-#       what the emulated 32-bit suite runs and why). WINDOWS marks a
+#       what the emulated 32-bit suite runs and why). CASES64 names cases (GoogleTest
+#       patterns, Suite.Case or Suite.*) that only the 64-bit suite runs: in the 32-bit tree
+#       every test of the program leaves them out of its filter. WINDOWS marks a
 #       program that opens windows on the X display: scripts/wine-run then gives it an X
 #       server and a Wine desktop of its own, so window tests run side by side (label
 #       `windows`: `ctest -L windows` picks them). A test added with add_test that runs
@@ -131,7 +133,7 @@ endfunction()
 # With PEXA_TESTS OFF the targets still exist (a folder may add options to them) but are left
 # out of the build and of ctest.
 function(pexa_test)
-  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS;PARTS;SUITE64" ${ARGN})
+  cmake_parse_arguments(P "WINDOWS" "NAME" "SOURCES;LIBS;PARTS;SUITE64;CASES64" ${ARGN})
   if(NOT PEXA_TESTS)
     add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
     target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} pexa_sys)
@@ -150,8 +152,11 @@ function(pexa_test)
     endif()
   endforeach()
   set(runs ${all})
+  # The cases the 32-bit tree leaves out, as the negative patterns of each test's filter.
+  set(out "")
   if(PEXA_TREE32)
     list(REMOVE_ITEM runs ${P_SUITE64})
+    list(JOIN P_CASES64 ":" out)
   endif()
   if(runs)
     add_executable(${P_NAME} ${P_SOURCES})
@@ -180,13 +185,24 @@ function(pexa_test)
       message(FATAL_ERROR "pexa_test(${P_NAME}): part ${suffix} has no filter")
     endif()
     if(${P_NAME}_${suffix} IN_LIST runs)
+      set(picked ${filter})
+      if(out)
+        if(filter MATCHES "-")
+          string(APPEND picked ":${out}")
+        else()
+          string(APPEND picked "-${out}")
+        endif()
+      endif()
       add_test(NAME ${P_NAME}_${suffix} COMMAND ${P_NAME} --gtest_color=no
-               --gtest_filter=${filter})
+               --gtest_filter=${picked})
       list(APPEND tests ${P_NAME}_${suffix})
     endif()
     string(APPEND rest ":${filter}")
   endwhile()
   if(${P_NAME} IN_LIST runs)
+    if(out)
+      string(APPEND rest ":${out}")
+    endif()
     if(rest)
       string(SUBSTRING "${rest}" 1 -1 rest)
       add_test(NAME ${P_NAME} COMMAND ${P_NAME} --gtest_color=no --gtest_filter=-${rest})
