@@ -347,7 +347,9 @@ TEST(TableScreen, FramesReachTheScreenWhileMessagesStreamIn)
     ASSERT_TRUE(h.view.StartAnimThread(static_cast<CAnimTable*>(&h.view), 0));
     h.view.Invalidate(LAYER_ALL);
     const DWORD start = GetTickCount();
-    while ((PresentingWindow::s_paints < 3 && GetTickCount() - start < 4000) ||
+    // Three frames end the stream; a machine that renders slowly (the emulated 32-bit build on two
+    // busy cores painted none in 4 s) gets up to 30 s for them.
+    while ((PresentingWindow::s_paints < 3 && GetTickCount() - start < 30000) ||
            GetTickCount() - start < 500)
     {
         InvalidateRect(child.hwnd, NULL, FALSE); // moved, or drawn over: it waits for a paint
@@ -357,7 +359,7 @@ TEST(TableScreen, FramesReachTheScreenWhileMessagesStreamIn)
         if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
     }
-    EXPECT_GT(PresentingWindow::s_paints, 0) << "no frame was painted in 4 s of posted messages";
+    EXPECT_GT(PresentingWindow::s_paints, 0) << "no frame was painted in 30 s of posted messages";
     h.view.StopAnimThread();
     TableWindow::Pump();
     EXPECT_GT(ChildProbe::s_paints, 0) << "the child window never painted";

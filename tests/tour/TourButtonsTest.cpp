@@ -1964,8 +1964,9 @@ void ReadyPopupThroughMaximise(bool managed)
     EXPECT_TRUE(WaitFor([&] { return SendMessageA(autoWin, BM_GETCHECK, 0, 0) != was; }, 3000))
         << "the check box ignored the click";
     // Then one on the tile drawn (a wind whose discard leaves the hand ready; the table is at the
-    // size the hand was read at): the table takes it at once, however the pop-up's click left
-    // the windows.
+    // size the hand was read at): the table takes it, however the pop-up's click left the
+    // windows. A click the table ignored would leave the tile for good; how soon it leaves is
+    // the machine's pace (a loaded two-core machine took 1.5 s), so the wait is generous.
     const RECT t = hand.tiles.back();
     const POINT tile = {(t.left + t.right) / 2, (t.top + t.bottom) / 2};
     const size_t tiles = hand.tiles.size();
@@ -1980,7 +1981,7 @@ void ReadyPopupThroughMaximise(bool managed)
             const HandRow now = ReadHand(frame, Capture(frame));
             return now.tiles.size() < tiles && !Shown(popup);
         },
-        1000))
+        15000))
         << "the tile clicked is still in the hand " << GetTickCount() - clicked << " ms later";
     StepShot(tag + "declared");
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
