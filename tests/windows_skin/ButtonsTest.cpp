@@ -6,6 +6,7 @@
 #include <gdiplus.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/image/HMMemBitmap.h"
@@ -45,6 +46,70 @@ HBITMAP MakeStrip(int n, int w, int h, const std::vector<COLORREF>& colours)
         FillIn(bmp, RECT{i * w, 0, i * w + 3, 3}, MAGENTA);
     }
     return bmp;
+}
+
+HFONT MakeLabelFont(int height)
+{
+    return ::CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, "宋体");
+}
+
+// First and last row (as first * 100 + last) holding a dark pixel among columns [x0, x1) and
+// rows [0, h) of a window, -1 when none.
+int LabelInkRows(HWND window, int x0, int x1, int h)
+{
+    ::UpdateWindow(window);
+    HDC dc = ::GetWindowDC(window);
+    int first = -1, last = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            COLORREF c = ::GetPixel(dc, x, y);
+            if (c != CLR_INVALID && GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96)
+            {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    ::ReleaseDC(window, dc);
+    return first < 0 ? -1 : first * 100 + last;
+}
+
+// The same for a text drawn at (0, 0) in black on white with the given font (deleted here).
+int InkRows(HFONT font, const char* text)
+{
+    HDC screen = ::GetDC(NULL);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 40);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
+    RECT all = {0, 0, 200, 40};
+    ::FillRect(mem, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    HGDIOBJ oldFont = ::SelectObject(mem, font);
+    ::SetBkMode(mem, TRANSPARENT);
+    ::TextOutA(mem, 0, 0, text, (int)strlen(text));
+    int first = -1, last = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            COLORREF c = ::GetPixel(mem, x, y);
+            if (GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96)
+            {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    ::SelectObject(mem, oldFont);
+    ::SelectObject(mem, oldBmp);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::DeleteObject(font);
+    return first < 0 ? -1 : first * 100 + last;
 }
 
 void Redraw(HWND h)
@@ -247,6 +312,19 @@ TEST(SkinButton, StatesHoverAndFramesOfTheStrip)
     EXPECT_FALSE(button.IsHover());
     EXPECT_NE(::GetCapture(), button.m_hWnd);
     EXPECT_TRUE(Near(colours[0], Probe(button.m_hWnd, 25, 15)));
+    // A press without a move before it starts hover too, with the hover cursor; the release
+    // ends it.
+    HCURSOR hand = ::LoadCursor(NULL, IDC_HAND);
+    button.SetHoverCursor(hand);
+    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+    ::SendMessageA(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 15));
+    EXPECT_TRUE(button.IsHover());
+    EXPECT_EQ(::GetCursor(), hand);
+    ::SendMessageA(button.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(25, 15));
+    EXPECT_FALSE(button.IsHover());
+    EXPECT_NE(::GetCapture(), button.m_hWnd);
+    button.SetHoverCursor(NULL);
+    Pump(); // the click the release reported
     button.EnableWindow(FALSE);
     Redraw(button.m_hWnd);
     EXPECT_TRUE(Near(colours[3], Probe(button.m_hWnd, 25, 15)));
@@ -444,6 +522,9 @@ TEST(DrawButton, EachReleaseFlipsTheCheckAndPaintsItsPicture)
     box.SetBitmaps(&off, &on);
     Redraw(box.m_hWnd);
     EXPECT_TRUE(Near(RGB(220, 30, 30), Probe(box.m_hWnd, 6, 6)));
+    // The label beside the picture has a character height of 12: its ink spans the rows of
+    // the same text drawn by such a font.
+    EXPECT_EQ(InkRows(MakeLabelFont(-12), "不再显示"), LabelInkRows(box.m_hWnd, 18, 120, 16));
     ::SendMessageA(box.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
     ::SendMessageA(box.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
     EXPECT_TRUE(box.GetCheck());
@@ -555,14 +636,10 @@ TEST(SkinButton, PictureIsDrawnOverTheTableBackground)
     frame.tableBackground = RGB(0, 100, 0);
     FrameServicesScope services(&frame);
     // Four frames of 30 x 20: frame 0 opaque red on the left half, clear on the right.
-    Gdiplus::GpBitmap* image = NULL;
-    ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromScan0(120, 20, 0, PixelFormat32bppARGB, NULL,
-                                                             &image),
-              Gdiplus::Ok);
+    Gdiplus::Bitmap* image = new Gdiplus::Bitmap(120, 20, PixelFormat32bppARGB);
     for (int x = 0; x < 120; ++x)
         for (int y = 0; y < 20; ++y)
-            Gdiplus::DllExports::GdipBitmapSetPixel(image, x, y,
-                                                    (x % 30) < 15 ? 0xFFC80000 : 0x00000000);
+            image->SetPixel(x, y, Gdiplus::Color((x % 30) < 15 ? 0xFFC80000 : 0x00000000));
     CSkinButton button;
     ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 30, 50, 40),
                               &host, 4210));
@@ -574,10 +651,9 @@ TEST(SkinButton, PictureIsDrawnOverTheTableBackground)
     std::vector<long long> rect = frame.Last("CopyTableBackground").args;
     EXPECT_EQ(rect, (std::vector<long long>{40, 30, 70, 50})); // the button in the frame
     button.DestroyWindow();
-    Gdiplus::DllExports::GdipDisposeImage(image);
+    delete image;
 
-    // The theme keeps its pictures as GDI+ class objects: the same picture as one of those
-    // is measured and drawn through the classes (an object of a class is not a GpImage).
+    // Another picture: measured from the picture, and none gives no frame.
     {
         Gdiplus::Bitmap picture(120, 20, PixelFormat32bppARGB);
         for (int x = 0; x < 120; ++x)

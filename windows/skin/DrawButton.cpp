@@ -149,7 +149,7 @@ void CDrawButton::Paint()
     }
     char text[256];
     int n = ::GetWindowTextA(m_hWnd, text, sizeof(text));
-    HFONT font = ::CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    HFONT font = ::CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                DEFAULT_PITCH | FF_DONTCARE, "宋体");
     HGDIOBJ oldFont = ::SelectObject(dc, font);

@@ -68,7 +68,7 @@ END_MESSAGE_MAP()
 CSkinButton::CSkinButton()
     : m_nTimerPeriod(0), m_nCounter(0), m_hStrip(NULL), m_nFrames(0), m_nFrameW(0), m_nFrameH(0),
       m_hCursor(NULL), m_hRegion(NULL), m_bHover(FALSE), m_hFont(NULL), m_crText(0), m_pImage(NULL),
-      m_bClassImage(FALSE), m_hMemDC(NULL), m_pMemStrip(NULL)
+      m_hMemDC(NULL), m_pMemStrip(NULL)
 {
     memset(m_first, 0, sizeof(m_first));
     memset(m_count, 0, sizeof(m_count));
@@ -209,7 +209,7 @@ int CSkinButton::SetImage(Gdiplus::Image* image, int frames, POINT* textPos, int
     if (!m_hWnd)
         return 0;
     UINT w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;
-    int set = SetImageOfSize(image, TRUE, w, h, frames, periodMs);
+    int set = SetImageOfSize(image, w, h, frames, periodMs);
     (void)textPos;
     (void)a;
     (void)b;
@@ -217,26 +217,11 @@ int CSkinButton::SetImage(Gdiplus::Image* image, int frames, POINT* textPos, int
     return set;
 }
 
-int CSkinButton::SetImage(void* image, int frames, POINT*, int, int, int, int periodMs)
-{
-    if (!m_hWnd)
-        return 0;
-    UINT w = 0, h = 0;
-    if (image)
-    {
-        GdipGetImageWidth((GpImage*)image, &w);
-        GdipGetImageHeight((GpImage*)image, &h);
-    }
-    return SetImageOfSize(image, FALSE, w, h, frames, periodMs);
-}
-
-int CSkinButton::SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, int frames,
-                                int periodMs)
+int CSkinButton::SetImageOfSize(Gdiplus::Image* image, UINT w, UINT h, int frames, int periodMs)
 {
     m_hStrip = NULL;
     DropMemStrip();
     m_pImage = image;
-    m_bClassImage = classImage;
     m_nFrames = frames;
     m_nCounter = 0;
     if (!image)
@@ -333,58 +318,19 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis)
     }
     else
     {
-        // The table under the button first, then the picture with its alpha, put together
-        // off the screen so that the clock's drawings do not flicker.
+        // The table under the button first, then the picture over it with its alpha.
         RECT r;
         ::GetWindowRect(m_hWnd, &r);
         HWND parent = ::GetParent(m_hWnd);
         if (parent)
             ::MapWindowPoints(NULL, parent, (POINT*)&r, 2);
         IFrameServices* services = GetFrameServices();
-        const int w = dis->rcItem.right - dis->rcItem.left,
-                  h = dis->rcItem.bottom - dis->rcItem.top;
-        HDC target = dc;
-        HDC off = NULL;
-        HBITMAP offBitmap = NULL;
-        HGDIOBJ offOld = NULL;
-        if (services && parent && parent == services->GetMainWindow() && w > 0 && h > 0)
-        {
-            off = ::CreateCompatibleDC(dc);
-            offBitmap = off ? ::CreateCompatibleBitmap(dc, w, h) : NULL;
-            if (offBitmap)
-            {
-                offOld = ::SelectObject(off, offBitmap);
-                target = off;
-                x -= dis->rcItem.left;
-                y -= dis->rcItem.top;
-            }
-            services->CopyTableBackground(target, r);
-        }
-        GpGraphics* g = NULL;
-        if (m_bClassImage)
-        {
-            Graphics graphics(target);
-            graphics.SetPageUnit(UnitPixel);
-            graphics.DrawImage(static_cast<Image*>(m_pImage), Rect(x, y, m_nFrameW, m_nFrameH),
-                               frame * m_nFrameW, 0, m_nFrameW, m_nFrameH, UnitPixel);
-        }
-        else if (GdipCreateFromHDC(target, &g) == Ok)
-        {
-            GdipSetPageUnit(g, UnitPixel);
-            GdipDrawImageRectRectI(g, (GpImage*)m_pImage, x, y, m_nFrameW, m_nFrameH,
-                                   frame * m_nFrameW, 0, m_nFrameW, m_nFrameH, UnitPixel, NULL,
-                                   NULL, NULL);
-            GdipDeleteGraphics(g);
-        }
-        if (target != dc)
-        {
-            ::BitBlt(dc, dis->rcItem.left, dis->rcItem.top, w, h, off, 0, 0, SRCCOPY);
-            ::SelectObject(off, offOld);
-        }
-        if (offBitmap)
-            ::DeleteObject(offBitmap);
-        if (off)
-            ::DeleteDC(off);
+        if (services && parent && parent == services->GetMainWindow())
+            services->CopyTableBackground(dc, r);
+        Graphics graphics(dc);
+        graphics.SetPageUnit(UnitPixel);
+        graphics.DrawImage(m_pImage, Rect(x, y, m_nFrameW, m_nFrameH), frame * m_nFrameW, 0,
+                           m_nFrameW, m_nFrameH, UnitPixel);
     }
     if (m_szText[0] && m_hFont)
     {
@@ -463,6 +409,15 @@ void CSkinButton::TrackLeave()
     ::TrackMouseEvent(&tme);
 }
 
+void CSkinButton::StartHover()
+{
+    m_bHover = TRUE;
+    ::SetCapture(m_hWnd);
+    if (m_hCursor)
+        ::SetCursor(m_hCursor);
+    RepaintNow();
+}
+
 void CSkinButton::EndHover()
 {
     if (::GetCapture() == m_hWnd)
@@ -482,13 +437,7 @@ void CSkinButton::OnMouseMove(UINT nFlags, CPoint point)
     if (::PtInRect(&client, p))
     {
         if (::GetCapture() != m_hWnd && !(nFlags & MK_LBUTTON))
-        {
-            m_bHover = TRUE;
-            ::SetCapture(m_hWnd);
-            if (m_hCursor)
-                ::SetCursor(m_hCursor);
-            RepaintNow();
-        }
+            StartHover();
     }
     else
     {
@@ -507,10 +456,7 @@ void CSkinButton::OnMouseLeave()
 void CSkinButton::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (!m_bHover)
-    {
-        m_bHover = TRUE;
-        RepaintNow();
-    }
+        StartHover();
     CButton::OnLButtonDown(nFlags, point);
 }
 

@@ -38,10 +38,7 @@ public:
 
     int SetBitmap(HBITMAP strip, int frames, int regionFrame, int periodMs, LPCSTR text, HFONT font,
                   COLORREF textColour);
-    // image is a GDI+ GpImage*.
-    int SetImage(void* image, int frames, POINT* textPos, int a, int b, int c, int periodMs);
-    // The same for a picture of the GDI+ classes (the theme's pictures): a class object is not
-    // a GpImage, so it is drawn through the classes.
+    // A GDI+ picture (the theme's pictures) in place of the strip.
     int SetImage(Gdiplus::Image* image, int frames, POINT* textPos, int a, int b, int c,
                  int periodMs);
     void SetText(LPCSTR text, HFONT font, COLORREF colour);
@@ -70,6 +67,7 @@ protected:
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     void PreSubclassWindow() override;
 
+    void StartHover();
     void EndHover();
     void Resize(int regionFrame);
     void TrackLeave();
@@ -79,7 +77,7 @@ protected:
     // Frame `frame` of the strip at (x, y), magenta left out.
     void DrawStripFrame(HDC dc, int frame, int x, int y);
     void DropMemStrip();
-    int SetImageOfSize(void* image, BOOL classImage, UINT w, UINT h, int frames, int periodMs);
+    int SetImageOfSize(Gdiplus::Image* image, UINT w, UINT h, int frames, int periodMs);
 
     UINT m_nTimerPeriod; // of the running clock; 0 when none runs
     int m_nCounter;
@@ -96,8 +94,7 @@ protected:
     char m_szText[32];
     HFONT m_hFont;
     COLORREF m_crText;
-    void* m_pImage;
-    BOOL m_bClassImage; // m_pImage is a Gdiplus::Image*, not a GpImage*
+    Gdiplus::Image* m_pImage;
     HDC m_hMemDC;
     // The strip as a 16-bit memory bitmap with magenta as its key (Windows 95/98 drawing),
     // made at the first drawing after the strip was given.
