@@ -4,6 +4,8 @@
 
 #include <winsock2.h>
 
+#include <set>
+
 #include "../net/ScriptedServer.h"
 #include "net/FrameworkHelpers.h"
 #include "net/HMSocket.h"
@@ -94,6 +96,11 @@ TEST(WaitDialog, SkinnedLayoutGrowsWithTheTextAndRecentres)
     dlg.Show("这是一段很长很长的等待提示文字，它比两百个像素宽得多，对话框要跟着变宽。", FALSE,
              FALSE);
     EXPECT_GT(Width(h), 200 + 2 * border);
+    // The notice can be seen: its control is at least as high as the text (the template's icon
+    // control, whose height it takes, holds no image and has none).
+    RECT tr;
+    ::GetWindowRect(::GetDlgItem(h, IDC_WAIT_TEXT), &tr);
+    EXPECT_GE(tr.bottom - tr.top, 12);
     POINT after = Centre(h);
     EXPECT_NEAR(after.x, before.x, 1);
     EXPECT_NEAR(after.y, before.y, 1);
@@ -156,6 +163,33 @@ TEST(WaitDialog, CancelOnlySetsTheFlagAndTheNextShowClearsIt)
     plain.Show("普通的等待框", FALSE);
     EXPECT_FALSE(plain.IsCancelled());
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(plain.m_hWnd, IDC_WAIT_CANCEL)));
+}
+
+// A skin that gives the wait dialog a maximise button (usetitlemax): its caption still has no
+// close button, and the maximise button stays.
+TEST(WaitDialog, NoCloseButtonWhateverCaptionButtonsTheSkinAdds)
+{
+    for (const char* useMax : {"0", "1"})
+    {
+        SCOPED_TRACE(std::string("usetitlemax=") + useMax);
+        TempSkin skin; // the generated skin and its pictures, with one key changed
+        ASSERT_TRUE(::CopyFileA((GetProgramFolder() + "\\PEXA.thm").c_str(),
+                                (skin.Folder() + "\\PEXA.thm").c_str(), FALSE));
+        lstrcpynA(GetGamePaths().themeFolder, (GetProgramFolder() + "\\Theme\\").c_str(),
+                  MAX_PATH);
+        skin.Set("HMDLG_Wait", "usetitlemax", useMax);
+        CSkinWaitDlg dlg((LPCSTR)NULL, TRUE, NULL, NULL);
+        dlg.Show("标题栏按钮", TRUE, TRUE);
+        ASSERT_TRUE(dlg.IsCreated());
+        std::set<LRESULT> codes;
+        RECT r;
+        ::GetWindowRect(dlg.m_hWnd, &r);
+        for (int y = r.top; y < r.top + 30; y += 2)
+            for (int x = r.left; x < r.right; x += 2)
+                codes.insert(::SendMessageA(dlg.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+        EXPECT_EQ(0u, codes.count(HTCLOSE));
+        EXPECT_EQ(useMax[0] == '1' ? 1u : 0u, codes.count(HTMAXBUTTON));
+    }
 }
 
 TEST(WaitDialog, WithoutAnIconKeyTheTemplateIconStays)

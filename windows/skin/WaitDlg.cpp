@@ -265,7 +265,7 @@ void CSkinWaitDlg::Show(LPCSTR text, BOOL withButton, BOOL showTitle)
     if (cw < 200)
         cw = 200;
     int ch = m_bWithButton ? bh + my + 56 : (m_bTopMost ? my + 48 : 48);
-    m_bar.SetVisible(SW_HIDE, 0);
+    m_bar.SetVisible(SW_HIDE, m_bUseMax ? 1 : 0); // the close button: a maximise button comes first
     ::SetWindowPos(m_hWnd, NULL, 0, 0, cw + 2 * mx, ch + 2 * mx,
                    SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     GetInnerRect(&I);
@@ -273,7 +273,9 @@ void CSkinWaitDlg::Show(LPCSTR text, BOOL withButton, BOOL showTitle)
     ::SetWindowPos(m_icon.m_hWnd, NULL, I.left + 8, I.top + 8, 0, 0,
                    SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
     m_icon.ShowWindow(m_hThemeIcon ? SW_HIDE : SW_SHOW);
-    // As high as the icon control; an icon control without an image may have shrunk.
+    // As high as the icon control, and never lower than the text: the template's icon control
+    // holds no image, has no height of its own, and a text control of its height would show
+    // nothing.
     int textH = ir.bottom - ir.top > ts.cy + 2 ? ir.bottom - ir.top : ts.cy + 2;
     ::SetWindowPos(m_textCtrl.m_hWnd, NULL, I.left + 48, I.top + 8 + (32 - ts.cy) / 2, ts.cx, textH,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -287,7 +289,6 @@ void CSkinWaitDlg::Show(LPCSTR text, BOOL withButton, BOOL showTitle)
     {
         m_cancel.ShowWindow(SW_HIDE);
     }
-    (void)bh;
     ShowAndPaint(this, m_pCentreOn, m_text);
 }
 
