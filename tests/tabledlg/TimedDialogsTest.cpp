@@ -134,7 +134,10 @@ TEST(TimedDialogs, NoticeIsTopmostOnItsPicture)
     Pump(150);
     HWND h = dlg.GetSafeHwnd();
     EXPECT_TRUE(::GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_EQ(TimedItemText(h, IDC_TIMED_SECONDS), "5");
+    // The template's count stands until the first tick.
+    EXPECT_EQ(TimedItemText(h, IDC_TIMED_SECONDS), "10");
+    dlg.SendMessage(WM_TIMER, 1, 0);
+    EXPECT_EQ(TimedItemText(h, IDC_TIMED_SECONDS), "4");
     HBITMAP back = fixture.theme.theme.m_sMessageDlgBmpInfo.hbmpWnd[0];
     BITMAP bm;
     ::GetObject(back, sizeof(bm), &bm);

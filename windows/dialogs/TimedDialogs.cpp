@@ -2,7 +2,9 @@
 
 #include <stdio.h>
 
+#include "core/text/Log.h"
 #include "res/resource.h"
+#include "table/ImageDraw.h"
 #include "table/AnimTable.h"
 #include "table/GameTheme.h"
 
@@ -25,19 +27,48 @@ CDlgTimedBase::CDlgTimedBase(UINT templateId, int seconds, CWnd* parent)
 {
 }
 
-BOOL CDlgTimedBase::Start(HBITMAP back, int corner)
+int CDlgTimedBase::Shape(HBITMAP back, int corner)
 {
-    // Without the theme's picture the template's plain look stays; a picture whose memory
-    // copy cannot be made ends the dialog.
-    if (MakePicture(back, corner, FALSE) < 0)
-        return FALSE;
-    char text[16];
-    snprintf(text, sizeof(text), "%d", m_nRemaining);
-    SetDlgItemText(IDC_TIMED_SECONDS, text);
+    CGameTheme* theme = FrameTheme();
+    SIZE size = back ? BitmapSize(back) : SIZE{0, 0};
+    if (!theme || size.cx <= 0 || size.cy <= 0)
+    {
+        // A window sized to no picture could be neither seen nor answered: the template's
+        // plain look stays.
+        g_Log.Log("【CDlgTimedBase::Shape】no picture for dialog %u", m_nTemplate);
+        return 0;
+    }
+    {
+        CAnimTableLock hold(FrameAnimTable());
+        theme->SetWindowRgnFromBitmap(m_hWnd, back, corner, RGB(255, 0, 255));
+    }
+    // The picture is the whole window: no frame of the template's.
+    ModifyStyle(WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME, 0);
+    ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (!m_image.Make(size.cx, size.cy))
+    {
+        g_Log.Log("【CDlgTimedBase::Shape】no memory image of %d x %d for dialog %u",
+                  (int)size.cx, (int)size.cy, m_nTemplate);
+        return -1;
+    }
+    m_bSkinned = TRUE;
+    return 1;
+}
+
+void CDlgTimedBase::CopyBackground(HBITMAP back)
+{
+    CGameTheme* theme = FrameTheme();
+    SIZE size = BitmapSize(back);
+    CAnimTableLock hold(FrameAnimTable());
+    theme->BltBitmap(m_image.dc, 0, 0, size.cx, size.cy, back, 0, 0, SRCCOPY);
+}
+
+void CDlgTimedBase::Finish()
+{
     Invalidate();
     CenterWindow();
     SetTimer(1, 1000, NULL);
-    return TRUE;
 }
 
 void CDlgTimedBase::Tick()
@@ -99,20 +130,19 @@ BOOL CDlgTimedPrompt::OnInitDialog()
     CDialog::OnInitDialog();
     CGameTheme* theme = FrameTheme();
     HBITMAP back = theme ? theme->m_sExitDlgBmpInfo.hbmpWnd : NULL;
-    if (theme && back)
+    int shaped = Shape(back, 63);
+    if (shaped < 0)
+        return FailCreation();
+    if (shaped > 0)
     {
-        if (!Start(back, 63))
-            return FailCreation();
         AddButton(TIMED_OK, theme->m_sExitDlgBmpInfo.hbmpBtn[0], 33, 105);
         AddButton(TIMED_CANCEL, theme->m_sExitDlgBmpInfo.hbmpBtn[1], 198, 105);
         AddButton(TIMED_CLOSE, theme->m_sExchangeBmpInfo.hbmpBtn[2], 303, 6);
-        {
-            CAnimTableLock hold(FrameAnimTable());
-            theme->SetWindowRgnFromBitmap(m_hWnd, back, 20, RGB(255, 0, 255));
-        }
+        CopyBackground(back);
+        CAnimTableLock hold(FrameAnimTable());
+        theme->SetWindowRgnFromBitmap(m_hWnd, back, 20, RGB(255, 0, 255));
     }
-    else if (!Start(NULL, 0))
-        return FailCreation();
+    Finish();
     NotifyObserver();
     return TRUE;
 }
@@ -127,11 +157,16 @@ BOOL CDlgTimedNotice::OnInitDialog()
     CDialog::OnInitDialog();
     CGameTheme* theme = FrameTheme();
     HBITMAP back = theme ? theme->m_sMessageDlgBmpInfo.hbmpWnd[0] : NULL;
-    if (!Start(back, 20))
+    int shaped = Shape(back, 20);
+    if (shaped < 0)
         return FailCreation();
-    if (theme && back)
+    if (shaped > 0)
+    {
         AddButton(TIMED_CLOSE, theme->m_sMessageDlgBmpInfo.hbmpBtn[2], 126, 106);
+        CopyBackground(back);
+    }
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Finish();
     NotifyObserver();
     return TRUE;
 }

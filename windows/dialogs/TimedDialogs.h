@@ -19,9 +19,14 @@ public:
 
 protected:
     CDlgTimedBase(UINT templateId, int seconds, CWnd* parent);
-    // The background and buttons of the theme; the region's corner size.
-    // FALSE when the picture's memory copy cannot be made.
-    BOOL Start(HBITMAP back, int corner);
+    // Cuts the region from the theme's background (with the corner size), sizes the window to
+    // it and makes the memory copy's bitmap: 1 when done, 0 without a picture (the template's
+    // plain look stays), -1 when the memory copy cannot be made.
+    int Shape(HBITMAP back, int corner);
+    // Copies the background into the memory copy under the animation table's lock.
+    void CopyBackground(HBITMAP back);
+    // Invalidates, centres and starts the one-second timer.
+    void Finish();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
