@@ -241,47 +241,6 @@ BOOL CDlgAbout::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- option pop-up ------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(COptionCheckBox, CButton)
-ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-void COptionCheckBox::OnPaint()
-{
-    if (IsWindowEnabled())
-    {
-        Default();
-        return;
-    }
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    RECT r;
-    ::GetClientRect(m_hWnd, &r);
-    // The dialog gives the background (the picture behind the box) and the text colour.
-    HWND parent = ::GetParent(m_hWnd);
-    HBRUSH back =
-        parent ? (HBRUSH)::SendMessageA(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)m_hWnd)
-               : NULL;
-    if (back && back != (HBRUSH)::GetStockObject(HOLLOW_BRUSH))
-        ::FillRect(dc, &r, back);
-    const int box = 13;
-    RECT mark = {0, (r.bottom - box) / 2, box, (r.bottom - box) / 2 + box};
-    UINT state = DFCS_BUTTONCHECK | DFCS_INACTIVE;
-    if (::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
-        state |= DFCS_CHECKED;
-    ::DrawFrameControl(dc, &mark, DFC_BUTTON, state);
-    char text[128] = "";
-    ::GetWindowTextA(m_hWnd, text, sizeof(text));
-    HGDIOBJ oldFont = NULL;
-    if (HFONT font = (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0))
-        oldFont = ::SelectObject(dc, font);
-    ::SetBkMode(dc, TRANSPARENT);
-    RECT label = {box + 4, 0, r.right, r.bottom};
-    ::DrawTextA(dc, text, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (oldFont)
-        ::SelectObject(dc, oldFont);
-    ::EndPaint(m_hWnd, &ps);
-}
-
 CDlgOptionPopup::CDlgOptionPopup(CWnd* parent) : CPictureDialog(IDD_OPTION_POPUP, parent)
 {
 }
@@ -294,8 +253,6 @@ BOOL CDlgOptionPopup::OnInitDialog()
     CGameTheme* theme = FrameTheme();
     if (theme && MakePicture(theme->m_hOptionPopup, 20, FALSE) < 0)
         return FailCreation();
-    m_boxes[0].SubclassDlgItem(IDC_OPTION_AUTO, this);
-    m_boxes[1].SubclassDlgItem(IDC_OPTION_READY, this);
     NotifyObserver();
     return TRUE;
 }

@@ -68,16 +68,6 @@ private:
     CString m_lines[4];
 };
 
-// A check box of the option pop-up. Locked (disabled) it draws its label itself, in the
-// colour its dialog gives static texts: the system would draw it embossed in the colours of a
-// grey dialog, white blotches on the pop-up's picture.
-class COptionCheckBox : public CButton
-{
-protected:
-    afx_msg void OnPaint();
-    DECLARE_MESSAGE_MAP()
-};
-
 class CDlgOptionPopup : public CPictureDialog
 {
 public:
@@ -96,7 +86,4 @@ public:
     // Offset of the pop-up from the ready button's top-left corner.
     static const int OFFSET_X = 11;
     static const int OFFSET_Y = 83;
-
-private:
-    COptionCheckBox m_boxes[2];
 };
