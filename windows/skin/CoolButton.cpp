@@ -50,21 +50,11 @@ int CCoolButton::GetFrameWidth() const
     return size.cx / (m_bShaped ? 5 : 4);
 }
 
-// The button draws itself: an item a template left as a push button becomes owner-drawn.
-static void MakeOwnerDrawn(HWND button)
-{
-    DWORD style = (DWORD)::GetWindowLongA(button, GWL_STYLE);
-    if ((style & BS_TYPEMASK) != BS_OWNERDRAW)
-        ::SendMessageA(button, BM_SETSTYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW, TRUE);
-}
-
 BOOL CCoolButton::SetSkin(CWnd* parent, UINT id, LPCSTR section, LPCSTR key, UINT hoverSound,
                           UINT pressSound, BOOL subclass)
 {
     if (subclass && (!parent || !SubclassDlgItem(id, parent)))
         return FALSE;
-    if (m_hWnd)
-        MakeOwnerDrawn(m_hWnd);
     CString value = DlgSkinString(section, key, "dlgbutton.bmp");
     BOOL comma = FALSE;
     CString file = DlgSkinFilePart(value, &comma);
@@ -85,8 +75,6 @@ BOOL CCoolButton::SetSkinFile(CWnd* parent, UINT id, LPCSTR path, BOOL colourKey
 {
     if (subclass && (!parent || !SubclassDlgItem(id, parent)))
         return FALSE;
-    if (m_hWnd)
-        MakeOwnerDrawn(m_hWnd);
     m_bShaped = FALSE;
     BOOL loaded = path && m_strip.LoadFile(path, 1, 0, 0);
     m_bColourKey = colourKey && loaded;
@@ -113,13 +101,6 @@ BOOL CCoolButton::TakeStrip(CWnd* parent, UINT, BOOL)
         return FALSE;
     int frames = m_bShaped ? 5 : 4;
     int fw = size.cx / frames;
-    if (fw <= 0 || size.cy <= 0)
-    {
-        g_Log.Log("【CCoolButton::SetSkin】a strip of %d x %d holds no %d frames", (int)size.cx,
-                  (int)size.cy, frames);
-        m_strip.DeleteObject();
-        return FALSE;
-    }
     RECT r;
     ::GetWindowRect(m_hWnd, &r);
     HWND hParent = ::GetParent(m_hWnd);
@@ -169,8 +150,6 @@ BOOL CCoolButton::SetSkinModule(CWnd* parent, UINT id, HMODULE module, LPCSTR na
 BOOL CCoolButton::TakeLoadedStrip(CWnd* parent, UINT id, BOOL loaded, BOOL shaped,
                                   UINT hoverSound, UINT pressSound)
 {
-    if (m_hWnd)
-        MakeOwnerDrawn(m_hWnd);
     if (!loaded)
         g_Log.Log("【CCoolButton::SetSkin】button %u: the strip resource does not load", id);
     m_bShaped = shaped;
