@@ -35,12 +35,6 @@ BOOL CCaptionButtonBar::AddButton(UINT commandId, LPCSTR section, LPCSTR key, CW
     }
     SIZE size = {0, 0};
     b.image.GetSize(&size);
-    if (size.cx < 4 || size.cy <= 0)
-    {
-        g_Log.Log("【CCaptionButtonBar::AddButton】%s is too small for four frames", path.c_str());
-        b.image.DeleteObject();
-        return FALSE;
-    }
     SetRect(&b.rect, 0, 0, size.cx / 4, size.cy);
     b.commandId = commandId;
     b.visible = 1;
@@ -79,8 +73,6 @@ void CCaptionButtonBar::SetVisible(int showCommand, int index)
     if (m_nCount == 0 || index < 0 || index >= m_nCount)
         return;
     m_buttons[index].visible = showCommand == SW_SHOW;
-    if (!m_buttons[index].visible)
-        m_buttons[index].state = 0;
 }
 
 void CCaptionButtonBar::GetRect(RECT* out) const

@@ -184,7 +184,7 @@ void Layout(CDialog* dlg, MsgBoxState& s, const RECT& C, bool skinned, bool hasI
             B = (hasIcon && ih > textH ? ih : textH) + 16;
         else
             B = hasIcon && ih > textH ? ih + 16 : textBottom - C.top + 16;
-        W = textX + textW + 8 - C.left;
+        W = textX + textW + 8;
         if (W < R)
             W = R;
         newW = W + C.left + rightMargin;
@@ -233,7 +233,7 @@ void Layout(CDialog* dlg, MsgBoxState& s, const RECT& C, bool skinned, bool hasI
              hasIcon ? ih : ir.bottom - ir.top);
     MoveItem(h, IDC_MSGBOX_TEXT, textX, textY, M, textH);
     int rowTop = C.top + B + inputRow;
-    int x = C.left + (W - R) / 2 + 32;
+    int x = (W - R) / 2 + 32;
     int lastRight = x;
     for (int i = 0; i < 3; ++i)
     {
@@ -246,7 +246,7 @@ void Layout(CDialog* dlg, MsgBoxState& s, const RECT& C, bool skinned, bool hasI
     }
     RECT lr = ItemRect(h, IDC_MSGBOX_COUNTDOWN);
     int lw = lr.right - lr.left, lh = lr.bottom - lr.top;
-    MoveItem(h, IDC_MSGBOX_COUNTDOWN, lastRight + (C.left + W - lastRight - lw) / 2,
+    MoveItem(h, IDC_MSGBOX_COUNTDOWN, lastRight + (W - lastRight - lw) / 2,
              rowTop + (bh - lh) / 2, lw, lh);
 }
 

@@ -37,11 +37,6 @@ HRGN FindCachedRgn(const char* name)
     return NULL;
 }
 
-// Sane ranges of the skin's numbers.
-const int MAX_BORDER = 64;
-const int MAX_CAPTION = 200;
-const int MAX_BUTTON_OFFSET = 400;
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(CSkinDialog, CDialog)
@@ -194,15 +189,15 @@ BOOL CSkinDialog::LoadSkin(int width)
 
     m_hCtrlBrush = ::CreateSolidBrush(DlgSkinColor(own, "ctrlcolor", RGB(128, 128, 128)));
     m_crCtrlText = DlgSkinColor(own, "ctrltextcolor", 0xFFFFFF);
-    m_nBorder = DlgSkinInt(own, "BorderWidth", 4, 0, MAX_BORDER);
-    m_nCaption = DlgSkinInt(own, "CaptionHeight", 20, 0, MAX_CAPTION);
+    m_nBorder = DlgSkinInt(own, "BorderWidth", 4, INT_MIN, INT_MAX);
+    m_nCaption = DlgSkinInt(own, "CaptionHeight", 20, INT_MIN, INT_MAX);
 
     CString title = DlgSkinString(own, "title");
     if (!title.IsEmpty())
         SetWindowText(title);
 
     std::string face = HMLoadString(29931);
-    CString fontName = DlgSkinString(own, "titlefont", face.empty() ? "宋体" : face.c_str());
+    CString fontName = DlgSkinString(own, "titlefont", face.c_str());
     m_titleFont.CreateFont(12, 6, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, fontName);
@@ -248,8 +243,8 @@ void CSkinDialog::ApplyFrame(int width)
 void CSkinDialog::PlaceCaptionBar(int width)
 {
     const char* own = m_szSkin;
-    int right = DlgSkinInt(own, "SysBtnRight", 6, -MAX_BUTTON_OFFSET, MAX_BUTTON_OFFSET);
-    int top = DlgSkinInt(own, "SysBtnTop", 3, -MAX_BUTTON_OFFSET, MAX_BUTTON_OFFSET);
+    int right = DlgSkinInt(own, "SysBtnRight", 6, INT_MIN, INT_MAX);
+    int top = DlgSkinInt(own, "SysBtnTop", 3, INT_MIN, INT_MAX);
     RECT bar;
     m_bar.GetRect(&bar);
     m_bar.MoveTo(width - (bar.right - bar.left) - right, top);
