@@ -62,7 +62,10 @@ TEST(HyperLinkScan, PiecesLinesAndLinks)
         {"WWW.Q.COM)", "L[WWW.Q.COM->WWW.Q.COM]|)"},
         {"<a HREF=\"file://c:/x\">f</a>", "<|a| |H|R|E|F|=|\"|f|i|l|e|:|/|/|c|:|/|x|\"|>|f"},
         // Cut short: the scan stops at the end of the text, whatever the mark-up promised.
-        {"<A href=\"http://cut", ""},
+        {"<A href=\"http://cut", "L[->http://cut]"},
+        // A bare address ends at a line break: the next line is neither drawn nor opened as
+        // part of it.
+        {"http://a.cn\r\nb", "L[http://a.cn->http://a.cn]|NL|b"},
         {"<A href=\"www.a.cn\">vis", "L[vis->www.a.cn]"},
         {"中文http://z.cn中", "中|文|L[http://z.cn->http://z.cn]|中"},
         // Links begin "www." or "http://" only.

@@ -23,9 +23,13 @@ bool IsAddressStart(const char* text, int at, int length)
     return StartsNoCase(text, at, length, "www.") || StartsNoCase(text, at, length, "http://");
 }
 
-bool EndsAddress(unsigned char c)
+// A marked-up address also ends at its closing quote. A bare one also ends at a line break:
+// otherwise the next line's words would be drawn, and opened, as part of the address.
+bool EndsAddress(unsigned char c, bool markedUp)
 {
-    return c == '"' || c == ' ' || c == ',' || c == ')' || c >= 128 || c < 0x20;
+    if (markedUp ? c == '"' : (c == '\r' || c == '\n'))
+        return true;
+    return c == ' ' || c == ',' || c == ')' || c >= 128;
 }
 
 const int MAX_TEXT = 1024;
@@ -73,7 +77,7 @@ std::vector<HyperLinkPiece> ScanHyperLinkText(const char* text, int length)
         {
             int a = i + openLen;
             int e = a;
-            while (e < length && !EndsAddress((unsigned char)text[e]))
+            while (e < length && !EndsAddress((unsigned char)text[e], true))
                 ++e;
             std::string address(text + a, e - a);
             if (address.size() > 255)
@@ -84,15 +88,14 @@ std::vector<HyperLinkPiece> ScanHyperLinkText(const char* text, int length)
             int w = v;
             while (w < length && !StartsNoCase(text, w, length, "</a>"))
                 ++w;
-            if (w > v)
-                pieces.push_back({HyperLinkPiece::LINK, v, w - v, address});
+            pieces.push_back({HyperLinkPiece::LINK, v, w - v, address});
             i = w;
             continue;
         }
         if (IsAddressStart(text, i, length))
         {
             int e = i;
-            while (e < length && !EndsAddress((unsigned char)text[e]))
+            while (e < length && !EndsAddress((unsigned char)text[e], false))
                 ++e;
             std::string address(text + i, e - i);
             if (address.size() > 255)
@@ -167,11 +170,6 @@ void CHyperLinkStatic::LoadHandCursor()
         return;
     HINSTANCE module = AfxGetResourceHandle();
     HRSRC res = ::FindResourceA(module, MAKEINTRESOURCEA(29710), "HANDCURSOR");
-    if (!res && module != ::GetModuleHandleA(NULL))
-    {
-        module = ::GetModuleHandleA(NULL);
-        res = ::FindResourceA(module, MAKEINTRESOURCEA(29710), "HANDCURSOR");
-    }
     if (!res || ::SizeofResource(module, res) < 256)
         return;
     HGLOBAL g = ::LoadResource(module, res);
@@ -180,32 +178,6 @@ void CHyperLinkStatic::LoadHandCursor()
         return;
     // 128 bytes of XOR plane, then 128 bytes of AND plane.
     m_hHand = ::CreateCursor(AfxGetInstanceHandle(), 6, 0, 32, 32, bits + 128, bits);
-}
-
-SIZE CHyperLinkStatic::MeasureText() const
-{
-    SIZE total = {0, 0};
-    if (!m_hWnd)
-        return total;
-    HWND parent = ::GetParent(m_hWnd);
-    HFONT font = (HFONT)::SendMessageA(parent ? parent : m_hWnd, WM_GETFONT, 0, 0);
-    HDC h = ::GetDC(m_hWnd);
-    HGDIOBJ oldFont = font ? ::SelectObject(h, font) : NULL;
-    char text[MAX_TEXT + 1];
-    int n = ::GetWindowTextA(m_hWnd, text, sizeof(text));
-    for (const HyperLinkPiece& piece : ScanHyperLinkText(text, n < 0 ? 0 : n))
-    {
-        if (piece.kind == HyperLinkPiece::NEWLINE)
-            continue;
-        SIZE size = {0, 0};
-        ::GetTextExtentPoint32A(h, text + piece.start, piece.length, &size);
-        total.cx += size.cx;
-        total.cy = std::max(total.cy, size.cy + 2); // the underline below the text
-    }
-    if (oldFont)
-        ::SelectObject(h, oldFont);
-    ::ReleaseDC(m_hWnd, h);
-    return total;
 }
 
 void CHyperLinkStatic::OnPaint()
@@ -242,12 +214,10 @@ void CHyperLinkStatic::OnPaint()
         ::GetTextExtentPoint32A(h, text + piece.start, piece.length, &size);
         if (y + size.cy + 2 > client.bottom)
             break;
-        if (x + size.cx > client.right && x > 0)
+        if (x + size.cx > client.right)
         {
             y += size.cy + 2;
             x = 0;
-            if (y + size.cy + 2 > client.bottom)
-                break;
         }
         lastHeight = size.cy;
         if (piece.kind == HyperLinkPiece::LINK)

@@ -52,9 +52,6 @@ public:
         return i >= 0 && i < (int)m_links.size() ? &m_links[i] : NULL;
     }
     BOOL IsOverLink() const { return m_bOverLink; }
-    // The size of the visible text on one line (mark-up left out) in the font it is painted
-    // with; the owner sizes the control with it, so no text is cut.
-    SIZE MeasureText() const;
     HCURSOR GetHandCursor() const { return m_hHand; }
 
 protected:
