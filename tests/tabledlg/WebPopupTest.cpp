@@ -119,7 +119,7 @@ TEST(WebPopup, SizeClampedAndTitleBounded)
     EXPECT_EQ(std::string(dlg.GetTitle()).compare(0, strlen("温馨提示 - "), "温馨提示 - "), 0);
 }
 
-TEST(WebPopup, FrameDrawnAndNoBrowserSaidInTheFrame)
+TEST(WebPopup, WithoutABrowserNoPageIsShownAndTheFrameIsDrawn)
 {
     CDialogFixture fixture;
     ASSERT_TRUE(fixture.Ready());
@@ -130,9 +130,10 @@ TEST(WebPopup, FrameDrawnAndNoBrowserSaidInTheFrame)
     EXPECT_FALSE(dlg.HasBrowser());
     EXPECT_TRUE(log.Contains("the web browser control cannot be created"));
     EXPECT_FALSE(dlg.Navigate("https://news.pexa.example/"));
-    EXPECT_STREQ(dlg.GetURL(), "https://news.pexa.example/");
-    EXPECT_TRUE(dlg.IsWindowVisible());
-    dlg.SetWindowPos(&CWnd::wndTopMost, 20, 20, 0, 0, SWP_NOSIZE);
+    EXPECT_STREQ(dlg.GetURL(), "");
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    // The frame as drawn.
+    dlg.SetWindowPos(&CWnd::wndTopMost, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     dlg.RedrawWindow(NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     Pump(150);
     HWND h = dlg.GetSafeHwnd();
@@ -297,7 +298,8 @@ TEST(WebPopup, RealBrowserThatCannotBeMadeIsSaidAndThePagesCloseRequestClosesThe
         EXPECT_TRUE(log.Contains("the web browser control cannot be created"));
 
         // The page's own request to close its window closes the pop-up as its button does.
-        dlg.Navigate("http://news.pexa.example/");
+        EXPECT_FALSE(dlg.Navigate("http://news.pexa.example/"));
+        dlg.ShowWindow(SW_SHOWNOACTIVATE);
         ASSERT_TRUE(dlg.IsWindowVisible());
         CWebBrowserHost host;
         RECT r = {0, 0, 10, 10};

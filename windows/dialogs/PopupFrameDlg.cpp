@@ -236,7 +236,6 @@ LRESULT CPopupFrameDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             m_bPressed = TRUE;
             RepaintFrame();
-            return 0;
         }
         break;
     case WM_NCLBUTTONUP:

@@ -14,7 +14,6 @@ namespace
 {
 WebBrowserFactory g_browserFactory = MakeWebBrowserHost;
 const char kTitle[] = "温馨提示";
-const char kNoBrowser[] = "无法创建网页浏览控件，无法显示此页面。";
 COLORREF PixelOf(HBITMAP bitmap, int x, int y)
 {
     HDC dc = CreateCompatibleDC(NULL);
@@ -156,13 +155,12 @@ BOOL CWebPopupDlg::Navigate(LPCSTR address)
         g_Log.Log("【CWebPopupDlg::Navigate】address refused");
         return FALSE;
     }
-    if (!m_hWnd)
+    if (!m_hWnd || !m_pBrowser)
         return FALSE;
+    m_pBrowser->Navigate(checked);
     lstrcpynA(m_szURL, checked, sizeof(m_szURL));
-    if (m_pBrowser)
-        m_pBrowser->Navigate(m_szURL);
     ShowWindow(SW_SHOWNOACTIVATE);
-    return m_pBrowser != NULL;
+    return TRUE;
 }
 
 void CWebPopupDlg::OnCancel()
@@ -245,18 +243,7 @@ LRESULT CWebPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
     case WM_ERASEBKGND:
     {
-        HDC dc = (HDC)wParam;
-        EraseClient(dc);
-        if (!m_pBrowser)
-        {
-            // No browser on this system: the frame says so.
-            RECT r;
-            ::GetClientRect(m_hWnd, &r);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(0, 0, 0));
-            InflateRect(&r, -8, -8);
-            DrawTextA(dc, kNoBrowser, -1, &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-        }
+        EraseClient((HDC)wParam);
         return TRUE;
     }
     case WM_SIZE:

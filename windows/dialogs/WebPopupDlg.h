@@ -2,7 +2,7 @@
 // table, in a picture frame of ten bitmaps of the resource module (corners, edges, client
 // background and a close button) with its title. The page is shown by the system's web
 // browser control through a small host seam (IWebBrowserHost); when the control cannot be
-// created the frame says so and the failure is logged. Every address passes OpenUrl's check
+// created the failure is logged and no page is shown. Every address passes OpenUrl's check
 // (http and https only); a refused one is logged and not shown. GUI thread.
 #pragma once
 
