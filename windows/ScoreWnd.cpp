@@ -146,8 +146,6 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CRect bar(o.x + 475, o.y, o.x + 492, o.y + 113);
     if (!m_scroll.Create(this, bar, 1))
         return -1;
-    if (theme && theme->m_hScrollbar)
-        m_scroll.SetPicture(theme->m_hScrollbar);
     m_scroll.ShowWindow(SW_HIDE);
     if (!m_btnOk.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this, ID_SCORE_OK))
         return -1;
@@ -296,12 +294,9 @@ void CScoreWnd::ApplyTheme(CGameTheme* theme)
     m_shape.Reset();
     if (theme && theme->m_hOKBtn && m_btnOk.GetSafeHwnd())
         m_btnOk.SetBitmap(theme->m_hOKBtn, 4, 0, 250, NULL, NULL, 0);
-    // The old skin's scroll-bar picture is gone with it.
+    // The bar draws from the new skin's picture.
     if (theme && m_scroll.GetSafeHwnd())
-    {
-        m_scroll.SetPicture(theme->m_hScrollbar);
         m_scroll.Redraw();
-    }
     if (m_hWnd)
     {
         Render();

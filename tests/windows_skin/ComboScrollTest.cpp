@@ -143,10 +143,10 @@ TEST(SkinScrollBar, ScrollsTheComboBoxOfFiftyItems)
     f.Move(8);
     EXPECT_TRUE(Near(Cell(0, 1), f.At(8)));
     Screenshot(f.host.m_hWnd, "combo_scrollbar");
-    // The combo face: the pane tiled, the arrow picture at the right edge.
+    // The combo face: the arrow picture at the right edge (the field holds the selected
+    // item, drawn as an item).
     RECT c;
     ::GetClientRect(f.host.combo.m_hWnd, &c);
-    EXPECT_TRUE(Near(RGB(60, 30, 10), Probe(f.host.combo.m_hWnd, 3, 3)));
     EXPECT_TRUE(Near(RGB(0, 160, 0), Probe(f.host.combo.m_hWnd, c.right - 5, 3)));
 }
 
@@ -233,19 +233,6 @@ TEST(SkinComboBox, ItemsDrawInTheirColoursAndItemMinusOneDrawsNothing)
     ::ReleaseDC(NULL, screen);
 }
 
-TEST(SkinScrollBar, APictureOfTheWrongSizeGivesAPlainBarAndALogLine)
-{
-    Fixture f;
-    HBITMAP small = SolidBitmap(10, 10, RGB(1, 2, 3));
-    f.host.bar.SetPicture(small);
-    LogCapture log;
-    f.host.bar.SetPos(5, TRUE);
-    EXPECT_TRUE(log.Contains("is not 8 x 3 cells of 16"));
-    EXPECT_TRUE(Near(RGB(0xC0, 0xC0, 0xC0), f.At(100))); // the plain track
-    f.host.bar.SetPicture(NULL);
-    ::DeleteObject(small);
-}
-
 // The thumb is put together from its cell: a vertical thumb of 25 rows shows the cell's upper
 // half, 4-row slices of the lower half's start (the last moved up onto the lower cap) and the
 // lower half; a horizontal one of 84 columns the cell's first 16 columns, 8-column slices
@@ -261,7 +248,8 @@ TEST(SkinScrollBar, TheThumbIsItsCellsCapsAndSlices)
         FillIn(picture, RECT{2 * S, i, 3 * S, i + 1}, shade(i));     // vertical thumb: rows
         FillIn(picture, RECT{6 * S + i, 0, 6 * S + i + 1, S}, shade(i)); // horizontal: columns
     }
-    f.host.bar.SetPicture(picture);
+    HBITMAP themes = f.theme.m_hScrollbar;
+    f.theme.m_hScrollbar = picture;
     f.host.bar.SetPos(0, TRUE);
     ASSERT_EQ(25, f.host.bar.GetThumbLength());
     // Thumb rows S .. S + 24: cell rows 0-7, 8-11, 8-11, then 8-11 moved up to end at row
@@ -274,7 +262,6 @@ TEST(SkinScrollBar, TheThumbIsItsCellsCapsAndSlices)
         EXPECT_TRUE(Near(shade(r.row), f.At(S + r.at))) << "thumb row " << r.at;
 
     CSkinScrollBar across(FALSE);
-    across.SetPicture(picture);
     ASSERT_EQ(across.Create(&f.host, CRect(10, 176, 210, 176 + S), 4602), 1);
     across.SetScrollSize(10, 20);
     across.SetPos(0, TRUE);
@@ -289,6 +276,6 @@ TEST(SkinScrollBar, TheThumbIsItsCellsCapsAndSlices)
         EXPECT_TRUE(Near(shade(c.column), Probe(across.m_hWnd, S + c.at, 8)))
             << "thumb column " << c.at;
     across.DestroyWindow();
-    f.host.bar.SetPicture(NULL);
+    f.theme.m_hScrollbar = themes;
     ::DeleteObject(picture);
 }

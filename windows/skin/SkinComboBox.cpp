@@ -123,12 +123,6 @@ void CSkinComboBox::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     if ((int)dis->itemID < 0)
         return;
-    if (dis->itemState & ODS_COMBOBOXEDIT)
-    {
-        // The selection field is the face, which WM_PAINT draws.
-        ::InvalidateRect(m_hWnd, NULL, FALSE);
-        return;
-    }
     // The item's text with one blank in front, however long (it ends in an ellipsis).
     int len = (int)::SendMessageA(m_hWnd, CB_GETLBTEXTLEN, dis->itemID, 0);
     std::string text(" ");

@@ -28,7 +28,7 @@ CSkinScrollBar::CSkinScrollBar(BOOL vertical)
     : m_pParent(NULL), m_bVertical(vertical), m_nPage(0), m_nTotal(0), m_nPressed(0), m_rcArrow1(),
       m_rcArrow2(), m_thumb(), m_nThumbOffset(0), m_nPos(0), m_nDragOffset(0), m_bTracking(FALSE),
       m_bRepeat(FALSE), m_nHover(0), m_hSkinDC(NULL), m_hBackDC(NULL), m_hBack(NULL),
-      m_hOldBack(NULL), m_hPicture(NULL), m_bToldPicture(FALSE)
+      m_hOldBack(NULL)
 {
 }
 
@@ -40,7 +40,7 @@ CSkinScrollBar::~CSkinScrollBar()
 
 HBITMAP CSkinScrollBar::Picture() const
 {
-    return m_hPicture ? m_hPicture : GetThemeScrollBarPicture();
+    return GetThemeScrollBarPicture();
 }
 
 int CSkinScrollBar::Create(CWnd* parent, const RECT& rect, UINT id)
@@ -267,25 +267,9 @@ void CSkinScrollBar::Redraw()
     ::GetClientRect(m_hWnd, &c);
     int s = Thickness();
     int along = m_bVertical ? c.bottom : c.right;
+    if (s <= 0)
+        return; // no cells of no thickness: the track's loop would never end
     HBITMAP picture = Picture();
-    BITMAP bm = {};
-    if (!picture || !::GetObjectA(picture, sizeof(bm), &bm) || s <= 0 || bm.bmWidth < 8 * s ||
-        bm.bmHeight < 3 * s)
-    {
-        // No usable picture: a plain bar keeps the control usable.
-        if (picture && !m_bToldPicture)
-        {
-            m_bToldPicture = TRUE;
-            g_Log.Log("【CSkinScrollBar::Redraw】the scroll-bar picture of %d x %d is not 8 x 3 "
-                      "cells of %d",
-                      (int)bm.bmWidth, (int)bm.bmHeight, s);
-        }
-        ::FillRect(m_hBackDC, &c, (HBRUSH)::GetStockObject(LTGRAY_BRUSH));
-        RECT parts[3] = {GetPartRect(1), GetPartRect(5), GetPartRect(3)};
-        for (RECT& r : parts)
-            ::FillRect(m_hBackDC, &r, (HBRUSH)::GetStockObject(GRAY_BRUSH));
-        return;
-    }
     HGDIOBJ old = ::SelectObject(m_hSkinDC, picture);
     int col0 = m_bVertical ? 0 : 4;
     auto cell = [&](int dx, int dy, int w, int h, int col, int row, int ox, int oy)

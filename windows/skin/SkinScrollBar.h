@@ -4,7 +4,7 @@
 // thumb and track, 4-7 the horizontal bar's), tells its parent every scroll by posting
 // WM_USER+102 (position in wParam), and repeats while an arrow is held. It does not capture
 // the mouse: pressing, dragging and repeating end when the mouse leaves it. The picture
-// belongs to the theme (or to whoever set it with SetPicture). GUI thread only.
+// belongs to the theme. GUI thread only.
 #pragma once
 
 #include "afxwin.h"
@@ -24,8 +24,6 @@ public:
     void ScrollBy(int delta, BOOL redraw, int min, int max);
     int GetPos() const { return m_nPos; }
     void Redraw();
-    // The picture to draw from instead of the theme's (not owned; NULL: the theme's).
-    void SetPicture(HBITMAP picture) { m_hPicture = picture; }
     // The picture the bar draws from now.
     HBITMAP GetPicture() const { return Picture(); }
 
@@ -77,8 +75,6 @@ protected:
     HDC m_hBackDC;
     HBITMAP m_hBack;
     HGDIOBJ m_hOldBack;
-    HBITMAP m_hPicture;
-    BOOL m_bToldPicture; // a picture of the wrong size was logged once
 
     DECLARE_MESSAGE_MAP()
 };
