@@ -333,10 +333,11 @@ int CHMAdCtrl::Navigate(const char* address, BOOL show)
     m_nRequested = 1;
     if (m_bUsable)
     {
-        // The address goes as text: its storage location means nothing to the control.
-        static const BYTE p13[] = VTS_I4 VTS_I4 VTS_BSTR;
+        // The address goes as its storage location, a 32-bit number.
+        static const BYTE p13[] = VTS_I4 VTS_I4 VTS_I4;
         if (HasControl())
-            InvokeHelper(13, DISPATCH_METHOD, VT_EMPTY, NULL, p13, 1L, 0L, address);
+            InvokeHelper(13, DISPATCH_METHOD, VT_EMPTY, NULL, p13, 1L, 0L,
+                         (long)(DWORD)(ULONG_PTR)address);
         if (show)
             Method9(0, NULL, NULL, NULL, 0, 0);
         return 1;

@@ -148,6 +148,8 @@ void CHMAvatarHost::OnSize(UINT nType, int cx, int cy)
         w = cx - 2 * s_nBorder;
         h = cy - 2 * s_nBorder;
         m_frame.MoveWindow(s_nBorder, s_nBorder, w, h);
+        m_picture.cx = w;
+        m_picture.cy = h;
     }
     if (m_avatar.GetSafeHwnd() != NULL)
     {

@@ -122,13 +122,13 @@ std::vector<TilePlace> LayOutWinningHand(const WinInfo& win, int windowWidth, in
         MeldInfo melds[HAND_MAX_MELDS];
         std::copy(win.melds, win.melds + HAND_MAX_MELDS, melds);
         if (groups - 1 > exposed)
-            std::stable_sort(melds + exposed, melds + groups - 1,
-                             [](const MeldInfo& a, const MeldInfo& b)
-                             {
-                                 if (a.stones[0].nKind != b.stones[0].nKind)
-                                     return a.stones[0].nKind < b.stones[0].nKind;
-                                 return a.stones[0].nRank < b.stones[0].nRank;
-                             });
+            std::sort(melds + exposed, melds + groups - 1,
+                      [](const MeldInfo& a, const MeldInfo& b)
+                      {
+                          if (a.stones[0].nKind != b.stones[0].nKind)
+                              return a.stones[0].nKind < b.stones[0].nKind;
+                          return a.stones[0].nRank < b.stones[0].nRank;
+                      });
         for (int g = 0; g < groups; ++g)
         {
             const MeldInfo& m = melds[g];

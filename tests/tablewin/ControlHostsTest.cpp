@@ -917,9 +917,11 @@ TEST(AdHostTest, NavigationRecordsOnHostsAndTheExchange)
 
     EXPECT_EQ(0, ad.Navigate("", TRUE));
     EXPECT_TRUE(Advert().Lines().empty());
-    EXPECT_EQ(1, ad.Navigate("http://ad.pexa.example/a.asp", TRUE));
+    const char* address = "http://ad.pexa.example/a.asp";
+    EXPECT_EQ(1, ad.Navigate(address, TRUE));
     EXPECT_TRUE(ad.IsReady());
-    EXPECT_EQ((Lines{"call 13(1, 0, \"http://ad.pexa.example/a.asp\")",
+    // The address goes as its storage location.
+    EXPECT_EQ((Lines{"call 13(1, 0, " + std::to_string((long)(DWORD)(ULONG_PTR)address) + ")",
                      "call 9(0, \"\", \"\", \"\", 0, 0)"}),
               Advert().Lines());
 
