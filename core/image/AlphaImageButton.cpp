@@ -76,8 +76,6 @@ void CAlphaImageButton::SetRect(const RECT* rect, HWND parent, UINT id, int layo
 int CAlphaImageButton::Load()
 {
     FreeImage();
-    if (!m_token)
-        return -1;
     void* image = NULL;
     if (m_nResourceId == 0)
     {
@@ -102,8 +100,7 @@ int CAlphaImageButton::Load()
     GdipGetImageHeight((GpImage*)image, &h);
     m_nImageWidth = (int)w;
     m_nImageHeight = (int)h;
-    int cells = m_nCells >= 1 ? m_nCells : 1;
-    m_rcButton.right = m_rcButton.left + m_nImageWidth / cells;
+    m_rcButton.right = m_rcButton.left + m_nImageWidth / m_nCells;
     m_rcButton.bottom = m_rcButton.top + m_nImageHeight;
     return 0;
 }
@@ -154,7 +151,7 @@ void CAlphaImageButton::Draw(void* graphics)
     if (!m_bVisible || !m_pImage || !graphics)
         return;
     int state = m_bEnabled ? m_nState : 4;
-    int n = m_nCells >= 1 ? m_nCells : 1;
+    int n = m_nCells;
     int w = m_nImageWidth / n, h = m_nImageHeight;
     int base = 0, cells = n;
     if ((m_nLayout == 1 || m_nLayout == 2) && n >= 2)

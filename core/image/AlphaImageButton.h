@@ -45,12 +45,8 @@ public:
     void ClearPeers() { m_peers.RemoveAll(); }
     void UnlinkAll();
 
-    int GetState() const { return m_nState; }
-    const RECT& GetSourceRect() const { return m_rcSource; }
-    const RECT& GetButtonRect() const { return m_rcButton; }
-    int GetPeerCount() const { return (int)m_peers.GetSize(); }
-
 private:
+    friend struct AlphaImageButtonTestAccess;
     CAlphaImageButton(const CAlphaImageButton&);
     CAlphaImageButton& operator=(const CAlphaImageButton&);
     void FreeImage();

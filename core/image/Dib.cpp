@@ -42,14 +42,11 @@ void CDib::Free()
 BYTE* CDib::Create(int width, int height, int bitCount)
 {
     Free();
-    if (width <= 0 || height <= 0)
-        return NULL;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-        bitCount != 32)
-        return NULL;
-    unsigned long long row = (((unsigned long long)bitCount * width + 31) >> 5) << 2;
-    unsigned long long image = row * height;
-    if (image > 256ull * 1024 * 1024)
+    long long row = (((long long)bitCount * width + 31) >> 5) << 2;
+    long long image = row * height;
+    // The image size is a 32-bit header field: a larger one would wrap, and the block would be
+    // smaller than its rows.
+    if (row < 0 || image < 0 || image > 0xFFFFFFFFll - sizeof(BITMAPINFOHEADER) - 256 * 4)
         return NULL;
     UINT entries = bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
     BYTE* block = (BYTE*)malloc(sizeof(BITMAPINFOHEADER) + entries * 4 + (size_t)image);
@@ -95,52 +92,15 @@ void CDib::Clear(BYTE value)
         memset(GetBits(), value, m_header.biSizeImage);
 }
 
-// Writes the index of one pixel inside its byte: 8 bits a whole byte, 4 bits a nibble (high
-// nibble first), 1 bit a single bit (most significant first).
+// Writes byte x of row y (from the top): one byte per pixel, as in an 8-bit DIB. A column past
+// the row's bytes (x >= row size, for 1 or 4 bits per pixel) writes nothing: it would land in
+// another row, or past the block on the top row.
 void CDib::SetPixelIndex(int x, int y, BYTE index)
 {
     if (!m_pBlock || !m_nPaletteEntries || x < 0 || y < 0 || x >= m_header.biWidth ||
-        y >= m_header.biHeight)
+        y >= m_header.biHeight || (UINT)x >= m_nRowSize)
         return;
-    BYTE* row = GetBits() + (size_t)(m_header.biHeight - y - 1) * m_nRowSize;
-    switch (m_header.biBitCount)
-    {
-    case 8: row[x] = index; break;
-    case 4:
-    {
-        BYTE& b = row[x >> 1];
-        if (x & 1)
-            b = (BYTE)((b & 0xF0) | (index & 0x0F));
-        else
-            b = (BYTE)((b & 0x0F) | ((index & 0x0F) << 4));
-        break;
-    }
-    case 1:
-    {
-        BYTE& b = row[x >> 3];
-        BYTE bit = (BYTE)(0x80 >> (x & 7));
-        if (index & 1)
-            b |= bit;
-        else
-            b &= (BYTE)~bit;
-        break;
-    }
-    }
-}
-
-BYTE CDib::GetPixelIndex(int x, int y) const
-{
-    if (!m_pBlock || !m_nPaletteEntries || x < 0 || y < 0 || x >= m_header.biWidth ||
-        y >= m_header.biHeight)
-        return 0;
-    const BYTE* row = GetBits() + (size_t)(m_header.biHeight - y - 1) * m_nRowSize;
-    switch (m_header.biBitCount)
-    {
-    case 8: return row[x];
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-    return 0;
+    GetBits()[(size_t)(m_header.biHeight - y - 1) * m_nRowSize + x] = index;
 }
 
 void CDib::SetPaletteIndex(UINT index, BYTE red, BYTE green, BYTE blue)
@@ -222,9 +182,6 @@ void CDib::Draw(HDC hdc, int x, int y)
             return;
         m_hOldBitmap = SelectObject(m_hMemDC, m_hSection);
     }
-    // The palette may have changed since the section was made.
-    if (m_nPaletteEntries)
-        SetDIBColorTable(m_hMemDC, 0, m_nPaletteEntries, GetPalette());
     GdiFlush();
     memcpy(m_pSectionBits, GetBits(), m_header.biSizeImage);
     BitBlt(hdc, x, y, m_header.biWidth, m_header.biHeight, m_hMemDC, 0, 0, SRCCOPY);

@@ -23,7 +23,6 @@ public:
 
     void Clear(BYTE value);
     void SetPixelIndex(int x, int y, BYTE index);
-    BYTE GetPixelIndex(int x, int y) const;
     void SetPaletteIndex(UINT index, BYTE red, BYTE green, BYTE blue);
     void SetGrayPalette();
     void BlendPalette(COLORREF color, int percent);

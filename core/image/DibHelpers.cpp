@@ -551,7 +551,6 @@ void DrawBitmapInRect(HDC hdc, const RECT* dst, HBITMAP hBitmap, int style, cons
         }
         break;
     default:
-        SetStretchBltMode(hdc, COLORONCOLOR);
         StretchBlt(hdc, dst->left, dst->top, dw, dh, mem, sr.left, sr.top, w, h, SRCCOPY);
         break;
     }
@@ -761,7 +760,7 @@ HIMAGELIST CreateImageListFromStrip(HBITMAP hStrip, int cellWidth, COLORREF mask
     if (!hStrip || cellWidth < 1 || !GetBitmapSize(hStrip, &w, &h))
         return NULL;
     int count = w / cellWidth;
-    HIMAGELIST list = ImageList_Create(cellWidth, h, ILC_MASK | ILC_COLOR8, 0, std::max(count, 1));
+    HIMAGELIST list = ImageList_Create(cellWidth, h, ILC_MASK | ILC_COLOR8, 0, count);
     if (!list)
         return NULL;
     if (maskFromPixel)

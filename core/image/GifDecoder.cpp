@@ -39,7 +39,6 @@ struct GifHandle
     int rowsWritten;
     UINT stride;
     UINT delay;
-    int lastStatus;
     // Pixels of the frames read since the image was opened or rewound (frames x area).
     unsigned long long pixelsRead;
     // LZW state (per handle, so two images may be decoded at once)
@@ -106,7 +105,6 @@ struct GifHandle
         rowsWritten = 0;
         stride = 0;
         delay = 0;
-        lastStatus = 0;
     }
     void FreeFramePalette()
     {
@@ -445,7 +443,7 @@ int ReadFrame(GifHandle* h)
         return 0;
     }
     bool bad = false;
-    h->lastStatus = DecodeImageData(h, &bad);
+    DecodeImageData(h, &bad);
     if (bad)
     {
         h->FreeFramePalette();
@@ -488,8 +486,6 @@ int FrameColours(GifHandle* h, RGBQUAD* table)
         n = screen ? GetSystemPaletteEntries(screen, 0, 256, pe) : 0;
         if (screen)
             ReleaseDC(NULL, screen);
-        if (n <= 0)
-            n = GetPaletteEntries((HPALETTE)GetStockObject(DEFAULT_PALETTE), 0, 256, pe);
     }
     if (n < 0)
         n = 0;
@@ -635,11 +631,6 @@ BOOL CGifDecoder::GetGlobalColorIndexData(BYTE* buffer, int length)
     return TRUE;
 }
 
-int CGifDecoder::GetLastDecodeStatus() const
-{
-    return m_pHandle ? m_pHandle->lastStatus : 0;
-}
-
 int CGifDecoder::GetNextImage(int* left, int* top, int* width, int* height, HBITMAP* bitmap,
                               int* transparent, COLORREF* transColor, HPALETTE* palette,
                               int* disposal, int* delay)
@@ -736,8 +727,7 @@ HBITMAP CGifDecoder::CreateCurrentBmp()
     bi.bh.biBitCount = 8;
     bi.bh.biCompression = BI_RGB;
     bi.bh.biSizeImage = h->stride * h->height;
-    // The colour table always has 256 entries, so every index has a defined colour.
-    bi.bh.biClrUsed = 256;
+    bi.bh.biClrUsed = n;
     bi.bh.biClrImportant = n;
     HDC screen = GetDC(NULL);
     void* bits = NULL;

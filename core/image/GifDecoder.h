@@ -46,10 +46,6 @@ public:
     HBITMAP CreateCurrentBmp();
     void Reset();
 
-    // The LZW result of the last frame: 0, -10 (no line buffer), -20 (bad code size) or
-    // -30 (data ended early).
-    int GetLastDecodeStatus() const;
-
 private:
     CGifDecoder(const CGifDecoder&);
     CGifDecoder& operator=(const CGifDecoder&);

@@ -38,18 +38,6 @@ void FreeFrame(GifFrameRecord* f)
     delete f;
 }
 
-// frame + 1 composition steps; beyond two loops of the animation the steps are cut to one
-// loop plus the remainder, so an outside frame number cannot make the loop run for ever.
-int RenderSteps(const AnimImageItem* item, int frame)
-{
-    int n = item->frameCount;
-    if (n <= 0)
-        return 1;
-    if (frame < 2 * n)
-        return frame + 1;
-    return n + frame % n + 1;
-}
-
 struct ClipBox
 {
     int l, t, r, b;
@@ -518,16 +506,9 @@ HBITMAP CHMAnimImage::RenderFrame(int index, int frame)
     UINT stride = ((UINT)item->width * 2 + 3) & ~3u;
     memset(bits, 0, (size_t)stride * item->height);
     // Frames are composed one after another, so disposal acts as in playback.
-    int steps = RenderSteps(item, frame);
-    for (int i = 0; i < steps; ++i)
+    for (int i = 0; i <= frame; ++i)
     {
-        // Make the time test pass whatever the clock shows.
-        DWORD delay =
-            item->frameCount > 0
-                ? item->frames[std::min(std::max(item->currentFrame, 0), item->frameCount - 1)]
-                      ->delay
-                : 0;
-        item->lastTick = Now() - delay - 1;
+        item->lastTick = 0; // the time test passes
         ComposeItem(item, index == 0, (WORD*)bits, stride, item->width, item->height, -item->x,
                     -item->y);
     }
@@ -577,15 +558,9 @@ BOOL CHMAnimImage::DrawItemFrame(int frame, int index, HDC hdc, int x, int y, BO
         return FALSE;
     memset(surface.GetBits(), 0, (size_t)surface.GetStride() * item->height);
     item->currentFrame = item->frameCount;
-    int steps = RenderSteps(item, frame);
-    for (int i = 0; i < steps; ++i)
+    for (int i = 0; i <= frame; ++i)
     {
-        DWORD delay =
-            item->frameCount > 0
-                ? item->frames[std::min(std::max(item->currentFrame, 0), item->frameCount - 1)]
-                      ->delay
-                : 0;
-        item->lastTick = Now() - delay - 1;
+        item->lastTick = 0; // the time test passes
         ComposeItem(item, index == 0, surface.GetBits(), surface.GetStride(), item->width,
                     item->height, -item->x, -item->y);
     }

@@ -163,12 +163,9 @@ void CHMBitmap::CreatePalette(const BITMAPINFO* info)
 
 BOOL CHMBitmap::CreateFromDIB(const BITMAPINFO* info, BOOL)
 {
+    FreeAll();
     if (!info)
         return FALSE;
-    // The picture held so far stays until the new one exists: a failed build keeps it.
-    HPALETTE oldPalette = m_hPalette;
-    const int oldColors = m_nColors;
-    m_hPalette = NULL;
     CreatePalette(info);
     HDC screen = GetDC(NULL);
     HPALETTE old = NULL;
@@ -177,7 +174,8 @@ BOOL CHMBitmap::CreateFromDIB(const BITMAPINFO* info, BOOL)
         old = SelectPalette(screen, m_hPalette, FALSE);
         ::RealizePalette(screen);
     }
-    // The rows follow the header, the masks of a BI_BITFIELDS header and the colour table.
+    // The rows follow the header and the colour table, and for a 40-byte BI_BITFIELDS header
+    // also its three masks (read as the first pixels otherwise).
     const BYTE* bits = (const BYTE*)info + info->bmiHeader.biSize + 4 * m_nColors;
     if (info->bmiHeader.biCompression == BI_BITFIELDS &&
         info->bmiHeader.biSize == sizeof(BITMAPINFOHEADER))
@@ -190,16 +188,7 @@ BOOL CHMBitmap::CreateFromDIB(const BITMAPINFO* info, BOOL)
     }
     ReleaseDC(NULL, screen);
     if (!h)
-    {
-        if (m_hPalette)
-            ::DeleteObject(m_hPalette);
-        m_hPalette = oldPalette;
-        m_nColors = oldColors;
         return FALSE;
-    }
-    if (oldPalette)
-        ::DeleteObject(oldPalette);
-    DeleteObject();
     return Attach(h);
 }
 

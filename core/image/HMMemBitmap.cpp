@@ -113,8 +113,6 @@ CHMMemBitmap::CHMMemBitmap()
 CHMMemBitmap::~CHMMemBitmap()
 {
     Destroy();
-    // A context still handed out is freed without copying back: its pixels have gone.
-    FreeHandOut();
 }
 
 void CHMMemBitmap::FreeHandOut()

@@ -379,13 +379,11 @@ BOOL CHMMemBitmap::StretchFrom(const CHMMemBitmap* src, const RECT* srcRectIn,
     int dw = d4.right - d4.left, dh = d4.bottom - d4.top;
     if (sw == dw && sh == dh)
     {
+        // The corner already holds the origin; the copy would add it a second time.
         POINT o = m_ptOrigin;
-        RECT clip = m_rcClip;
         m_ptOrigin.x = m_ptOrigin.y = 0;
-        SetRectEmpty(&m_rcClip);
         BOOL ok = CopyFrom(src, &s4, d4.left, d4.top);
         m_ptOrigin = o;
-        m_rcClip = clip;
         return ok;
     }
     HDC dc = GetDC();
@@ -568,8 +566,6 @@ BOOL CHMMemBitmap::RotateByShear(double degrees, const CHMMemBitmap* src, const 
     int w0 = sr.right - sr.left, h0 = sr.bottom - sr.top;
     double Wd = std::floor(w0 * c + h0 * std::fabs(s)) + 1,
            Hd = std::floor(w0 * std::fabs(s) + h0 * c) + 1;
-    if (Wd < 1 || Hd < 1 || Wd > 65536 || Hd > 65536)
-        return FALSE;
     int W = (int)Wd, H = (int)Hd;
     RECT sb = {0, 0, src->m_nWidth, src->m_nHeight};
     RECT s2;

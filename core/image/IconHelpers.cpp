@@ -160,23 +160,9 @@ HICON CreateIconFromIcoData(const BYTE* data, UINT size)
     if (e.offset > size || e.bytes > size - e.offset || e.bytes < 40)
         return NULL;
     const BYTE* img = data + e.offset;
-    int w, h, bits;
-    if (memcmp(img, "\x89PNG", 4) == 0)
-    {
-        w = e.width ? e.width : 256;
-        h = e.height ? e.height : 256;
-        bits = 32;
-    }
-    else
-    {
-        BITMAPINFOHEADER bh;
-        memcpy(&bh, img, sizeof bh);
-        w = bh.biWidth;
-        h = bh.biHeight / 2;
-        bits = bh.biBitCount;
-        if (bh.biSize < 40 || w <= 0 || h <= 0 || w > 1024 || h > 1024)
-            return NULL;
-    }
+    BITMAPINFOHEADER bh;
+    memcpy(&bh, img, sizeof bh);
+    int w = bh.biWidth, h = bh.biHeight / 2, bits = bh.biBitCount;
     HICON icon =
         CreateIconFromResourceEx((PBYTE)img, e.bytes, TRUE, 0x30000, w, h, LR_DEFAULTCOLOR);
     if (!icon && bits != 16)
@@ -355,7 +341,6 @@ BOOL ExtractIconGroupToFile(LPCSTR modulePath, LPCSTR groupName, LPCSTR outPath)
             {
                 IconDirEntry e;
                 memcpy(&e, g + 6 + i * sizeof(GroupEntry), 12);
-                e.bytes = sizes[i]; // the image as it is written
                 e.offset = offset;
                 offset += sizes[i];
                 Append(file, &e, sizeof e);
@@ -376,16 +361,15 @@ BOOL CALLBACK EnumIconGroupNameProc(HMODULE, LPCSTR, LPSTR name, LONG_PTR list)
         return TRUE;
     try
     {
+        IconGroupName n;
         if (IS_INTRESOURCE(name))
-        {
-            char buf[16];
-            wsprintfA(buf, "#%u", (unsigned)(UINT_PTR)name);
-            names->push_back(buf);
-        }
+            n.id = name;
         else
         {
-            names->push_back(name);
+            n.text = name;
+            n.id = NULL;
         }
+        names->push_back(n);
     }
     catch (...)
     {
@@ -407,7 +391,7 @@ BOOL ExtractIconGroupByIndex(LPCSTR modulePath, int index, LPCSTR outPath)
     FreeLibrary(mod);
     if (index >= (int)names.size())
         return FALSE;
-    return ExtractIconGroupToFile(modulePath, names[index].c_str(), outPath);
+    return ExtractIconGroupToFile(modulePath, names[index].Get(), outPath);
 }
 
 HICON CreateIconFromBitmap16(HBITMAP hBitmap)

@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
-// Names collected by EnumIconGroupNameProc: string names as they are, integer ids as "#id".
-typedef std::vector<std::string> IconGroupNameList;
+// A name collected by EnumIconGroupNameProc: a copy of a string name, or an integer id as it is.
+struct IconGroupName
+{
+    std::string text;
+    LPCSTR id; // the integer id (MAKEINTRESOURCE form), or NULL for a string name
+    LPCSTR Get() const { return id ? id : text.c_str(); }
+};
+typedef std::vector<IconGroupName> IconGroupNameList;
 
 BOOL GetBitmapDIB(HBITMAP hBitmap, BITMAPINFO** info, void** bits);
 HICON CreateIconFromIcoData(const BYTE* data, UINT size);

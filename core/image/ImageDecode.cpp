@@ -10,8 +10,6 @@
 namespace
 {
 
-const UINT kMaxImageFile = 64u * 1024 * 1024;
-
 char g_codecFolder[MAX_PATH];
 
 // One codec DLL: module, failed flag, lock, and its exports looked up together.
@@ -347,7 +345,7 @@ BOOL ReadWholeFile(LPCSTR path, BYTE** data, UINT* size)
         return FALSE;
     DWORD high = 0;
     DWORD len = GetFileSize(f, &high);
-    if (len == INVALID_FILE_SIZE || high != 0 || len == 0 || len > kMaxImageFile)
+    if (len == INVALID_FILE_SIZE || high != 0 || len == 0)
     {
         CloseHandle(f);
         return FALSE;

@@ -141,6 +141,34 @@ TEST(HMBitmap, LoadsBmpFilesAtOffsetsAndJpegThroughThePictureLoader)
     EXPECT_FALSE(b.LoadFile(path.c_str(), 1, 0, 0));
     DeleteFileA(path.c_str());
 
+    // A 16-bit BI_BITFIELDS DIB: its rows start after the three masks.
+    {
+        BYTE dibBytes[40 + 12 + 8] = {};
+        BITMAPINFOHEADER* h = (BITMAPINFOHEADER*)dibBytes;
+        h->biSize = 40;
+        h->biWidth = 4;
+        h->biHeight = 1;
+        h->biPlanes = 1;
+        h->biBitCount = 16;
+        h->biCompression = BI_BITFIELDS;
+        DWORD* masks = (DWORD*)(dibBytes + 40);
+        masks[0] = 0xF800;
+        masks[1] = 0x07E0;
+        masks[2] = 0x001F;
+        WORD* px = (WORD*)(dibBytes + 52);
+        px[0] = 0xF800;
+        px[1] = 0x07E0;
+        px[2] = 0x001F;
+        px[3] = 0xFFFF;
+        CHMBitmap f;
+        ASSERT_TRUE(f.CreateFromDIB((const BITMAPINFO*)dibBytes, TRUE));
+        SurfaceDC t(4, 1);
+        ASSERT_TRUE(f.DrawAt(&t.dc, 0, 0, 0, NULL, NULL, NULL));
+        const uint32_t bright[4] = {0x800000, 0x008000, 0x000080, 0x808080}; // channels >= 128
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(bright[x], t.s.At(x, 0) & 0x808080) << x;
+    }
+
     // A JPEG through the OLE picture route.
     HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 24 * 8);
     BITMAPINFOHEADER* bh = (BITMAPINFOHEADER*)GlobalLock(dib);

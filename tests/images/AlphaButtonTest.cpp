@@ -9,6 +9,16 @@
 
 using namespace fx;
 
+// The button's state, rectangles and peer list, read by the tests.
+struct AlphaImageButtonTestAccess
+{
+    static int State(const CAlphaImageButton& b) { return b.m_nState; }
+    static const RECT& Source(const CAlphaImageButton& b) { return b.m_rcSource; }
+    static const RECT& Button(const CAlphaImageButton& b) { return b.m_rcButton; }
+    static int Peers(const CAlphaImageButton& b) { return (int)b.m_peers.GetSize(); }
+};
+typedef AlphaImageButtonTestAccess Probe;
+
 namespace
 {
 
@@ -48,7 +58,7 @@ struct Graphics
 int CellDrawn(CAlphaImageButton& b, Graphics& g)
 {
     b.Draw(g.g);
-    return b.GetSourceRect().left / 4;
+    return Probe::Source(b).left / 4;
 }
 
 int g_commands = 0;
@@ -98,7 +108,7 @@ TEST(AlphaButton, CellForStateAndLayout)
         RECT r = {0, 0, 0, 0};
         b.SetRect(&r, NULL, 0, c.layout, NULL);
         ASSERT_EQ(0, b.Load()) << c.cells;
-        EXPECT_EQ(4, b.GetButtonRect().right);
+        EXPECT_EQ(4, Probe::Button(b).right);
         if (c.check)
             b.SetCheck(TRUE);
         EXPECT_EQ(c.normal, CellDrawn(b, g)) << c.cells << "/" << c.layout;
@@ -131,7 +141,7 @@ TEST(AlphaButton, ClicksFollowAlphaAndVisibility)
     EXPECT_FALSE(b.HitTest(&transparent));
     EXPECT_TRUE(b.HitTest(&opaque));
     b.OnLButtonDown(MK_LBUTTON, 10, 0); // on the transparent pixel
-    EXPECT_EQ(0, b.GetState());
+    EXPECT_EQ(0, Probe::State(b));
 
     g_commands = 0;
     EXPECT_TRUE(b.OnLButtonDown(MK_LBUTTON, 12, 2));
@@ -145,7 +155,7 @@ TEST(AlphaButton, ClicksFollowAlphaAndVisibility)
 
     b.SetVisible(FALSE);
     EXPECT_FALSE(b.OnLButtonDown(MK_LBUTTON, 12, 2));
-    EXPECT_EQ(3, b.GetState()); // tracked all the same
+    EXPECT_EQ(3, Probe::State(b)); // tracked all the same
     EXPECT_FALSE(b.OnLButtonUp(0, 12, 2));
     EXPECT_EQ(1, g_commands);
     DestroyWindow(rec);
@@ -168,9 +178,9 @@ TEST(AlphaButton, RadioGroup)
     }
     a.AddPeer(&b);
     a.AddPeer(&c);
-    EXPECT_EQ(2, a.GetPeerCount());
-    EXPECT_EQ(2, b.GetPeerCount());
-    EXPECT_EQ(2, c.GetPeerCount());
+    EXPECT_EQ(2, Probe::Peers(a));
+    EXPECT_EQ(2, Probe::Peers(b));
+    EXPECT_EQ(2, Probe::Peers(c));
     a.SetCheck(TRUE);
     g_commands = 0;
     b.OnLButtonDown(MK_LBUTTON, 2, 2);
@@ -185,10 +195,10 @@ TEST(AlphaButton, RadioGroup)
     {
         CAlphaImageButton d;
         a.AddPeer(&d);
-        EXPECT_EQ(3, b.GetPeerCount());
+        EXPECT_EQ(3, Probe::Peers(b));
     } // d unlinks itself from every peer
-    EXPECT_EQ(2, a.GetPeerCount());
-    EXPECT_EQ(2, b.GetPeerCount());
+    EXPECT_EQ(2, Probe::Peers(a));
+    EXPECT_EQ(2, Probe::Peers(b));
     DestroyWindow(rec);
     DeleteFileA(path.c_str());
 }

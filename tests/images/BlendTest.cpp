@@ -178,6 +178,42 @@ TEST(Blend, StretchFromScalesAndEqualSizesCopy)
     EXPECT_EQ(0, dst.GetPixel565(0, 0));
     RECT empty = {0, 0, 0, 0};
     EXPECT_FALSE(dst.StretchFrom(&src, &empty, NULL));
+
+    // Equal sizes with an origin and a clip rectangle: the origin moves the picture once, the
+    // clip rectangle limits the copy.
+    FillMem(dst, 0);
+    dst.SetOrigin(1, 1);
+    RECT clip = {0, 0, 2, 4};
+    dst.SetClipRect(&clip);
+    RECT same = {0, 0, 2, 2};
+    EXPECT_TRUE(dst.StretchFrom(&src, NULL, &same));
+    EXPECT_EQ(1, dst.GetPixel565(1, 1));
+    EXPECT_EQ(3, dst.GetPixel565(1, 2));
+    EXPECT_EQ(0, dst.GetPixel565(2, 1)); // outside the clip rectangle
+    EXPECT_EQ(0, dst.GetPixel565(2, 2));
+    EXPECT_EQ(0, dst.GetPixel565(3, 3)); // not offset twice
+}
+
+TEST(Blend, ASourceThatIsTheDestinationIsReadBeforeItIsWritten)
+{
+    // Pixels 1..16 row by row; a half turn of the bitmap onto itself and a blend of it onto
+    // itself one row down must read every source pixel before it is overwritten.
+    CHMMemBitmap b;
+    ASSERT_TRUE(b.Create(4, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            b.FillRect(x, y, 1, 1, (WORD)(1 + y * 4 + x));
+    EXPECT_TRUE(b.RotateHalf(&b, NULL, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(16 - (y * 4 + x), b.GetPixel565(x, y)) << x << "," << y;
+    const int red[4] = {1, 2, 4, 8};
+    for (int y = 0; y < 4; ++y)
+        b.FillRect(0, y, 4, 1, P565(red[y], 0, 0));
+    EXPECT_TRUE(b.AddSaturate(&b, NULL, 0, 1)); // each row gains the one above it as it was
+    const int want[4] = {1, 3, 6, 12};
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(P565(want[y], 0, 0), b.GetPixel565(2, y)) << y;
 }
 
 namespace

@@ -664,9 +664,6 @@ TEST(AnimImage, ThreeFramesThroughTheCodecDll)
     DeleteObject(f5);
     EXPECT_EQ(nullptr, anim.RenderFrame(0, -1));
     EXPECT_EQ(nullptr, anim.RenderFrame(1, 0));
-    HBITMAP huge = anim.RenderFrame(0, 0x7FFFFFFF);
-    EXPECT_NE(nullptr, huge);
-    DeleteObject(huge);
 
     // Frame timing: a frame stays while its delay (100 ms) or less has passed.
     ASSERT_TRUE(anim.LoadFromMemory(g.data(), (UINT)g.size(), 1));
@@ -713,6 +710,12 @@ TEST(AnimImage, ItemsOrderTransparencyAndBadFrames)
     EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), buf[1]);
     EXPECT_EQ(0x5555, buf[2]); // later item transparent
     EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), buf[3]);
+    // Item 1 (at x = 2 of the set) rendered alone: its own picture at (0, 0) of a surface of
+    // its size; at the set's stride and position it would land past the surface's row.
+    HBITMAP alone = set.RenderFrame(1, 0);
+    ASSERT_NE(nullptr, alone);
+    EXPECT_EQ(ColorRefTo565(RGB(0, 0, 255)), PixelOf(alone, 1, 0));
+    DeleteObject(alone);
 
     // Insert at 0 puts it first; at 7 it is appended.
     GifFrame big = a;

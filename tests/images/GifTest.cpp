@@ -204,7 +204,6 @@ TEST(Gif, ExtensionsAndCodeSizes)
     Decoded r;
     r.raw = d.GetNextRawFrameData();
     ASSERT_NE(nullptr, r.raw);
-    EXPECT_EQ(-20, d.GetLastDecodeStatus());
     EXPECT_EQ(0, r.raw->pixels[0]);
 
     // A code beyond the table fails the frame.

@@ -32,22 +32,23 @@ TEST(DibObject, LayoutPaletteAndPixelIndices)
     four.SetGrayPalette();
     EXPECT_EQ(14, four.GetPalette()[14].rgbGreen);
     EXPECT_EQ(255, four.GetPalette()[15].rgbRed);
+    // One byte per pixel whatever the depth: byte x of the row, counted from the top.
     four.Clear(0xFF);
-    four.SetPixelIndex(1, 1, 3); // low nibble of byte 0 of the bottom row
-    four.SetPixelIndex(2, 1, 0);
-    EXPECT_EQ(0xF3, four.GetBits()[0]);
-    EXPECT_EQ(0x0F, four.GetBits()[1]);
-    EXPECT_EQ(3, four.GetPixelIndex(1, 1));
+    four.SetPixelIndex(1, 1, 3);
+    EXPECT_EQ(0xFF, four.GetBits()[0]);
+    EXPECT_EQ(3, four.GetBits()[1]);
+    EXPECT_EQ(0xFF, four.GetBits()[four.GetLineWidth() + 1]);
 
-    CDib one;
-    ASSERT_NE(nullptr, one.Create(12, 1, 1));
-    one.Clear(0);
-    one.SetPixelIndex(0, 0, 1);
-    one.SetPixelIndex(9, 0, 1);
-    one.SetPixelIndex(9, 0, 3); // only the low bit counts, inside its byte
-    EXPECT_EQ(0x80, one.GetBits()[0]);
-    EXPECT_EQ(0x40, one.GetBits()[1]);
-    EXPECT_EQ(0, one.GetBits()[2]);
+    // Columns past the row's bytes: a 4-bit DIB 12 wide has rows of 8 bytes; column 11 of the
+    // lower row would be byte 3 of the upper one (and past the block on the upper row).
+    CDib narrowRows;
+    ASSERT_NE(nullptr, narrowRows.Create(12, 2, 4));
+    ASSERT_EQ(8u, narrowRows.GetLineWidth());
+    narrowRows.Clear(0);
+    narrowRows.SetPixelIndex(11, 1, 5);
+    narrowRows.SetPixelIndex(7, 1, 6);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i == 7 ? 6 : 0, narrowRows.GetBits()[i]) << i;
 
     CDib copy;
     ASSERT_NE(nullptr, copy.Clone(d));

@@ -40,6 +40,8 @@ TEST(MemBitmap, StrideAndHeader)
     CHMMemBitmap empty;
     EXPECT_FALSE(empty.Create(0, 5));
     EXPECT_FALSE(empty.Create(100000, 100000)); // refused, not wrapped around
+    // A stride of 2 x width + 3 that wraps to 0 in 32 bits would give a buffer of no bytes.
+    EXPECT_FALSE(empty.Create(0x7FFFFFFF, 2));
     EXPECT_EQ(nullptr, empty.GetBits());
     EXPECT_EQ(0u, empty.GetPixel(0, 0));
     CHMMemBitmap other;
@@ -350,18 +352,17 @@ TEST(MemBitmap, DeviceContextHandOut)
     EXPECT_EQ(P565(0, 0, 31), b.GetPixel565(5, 5));
     EXPECT_FALSE(b.ReleaseDC(dc)); // nothing out any more
 
-    // A Create to another size while the context is out: the release copies nothing.
+    // Made larger while the context is out: copying the new size back would read far past the
+    // small section (and a destroyed bitmap has no pixels to copy into); the release copies nothing.
     dc = b.GetDC();
     ASSERT_NE(nullptr, dc);
-    ASSERT_TRUE(b.Create(3, 2));
+    ASSERT_TRUE(b.Create(1500, 1500));
     FillMem(b, 5);
     EXPECT_TRUE(b.ReleaseDC(dc));
-    EXPECT_EQ(5, b.GetPixel565(2, 1));
-    // Destroyed while out, then the object goes: nothing is copied, nothing leaks or crashes.
-    {
-        CHMMemBitmap c;
-        ASSERT_TRUE(c.Create(4, 4));
-        ASSERT_NE(nullptr, c.GetDC());
-        c.Destroy();
-    }
+    EXPECT_EQ(5, b.GetPixel565(1499, 1499));
+    dc = b.GetDC();
+    ASSERT_NE(nullptr, dc);
+    b.Destroy();
+    EXPECT_TRUE(b.ReleaseDC(dc)); // destroying does not release the context
+    EXPECT_EQ(nullptr, b.GetBits());
 }

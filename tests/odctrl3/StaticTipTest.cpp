@@ -318,7 +318,7 @@ TEST(ODTooltipTest, HardBumpOnANarrowTipKeepsItsSecondNoise)
         int bump = ((t * t * t / 128 / 128) * (64 - g) * 2) / 128 + 128;
         for (int j = 0; j < w; ++j)
         {
-            int d = abs(static_cast<int>(dib.GetPixelIndex(j, h - 1 - i)) - bump);
+            int d = abs(static_cast<int>(dib.GetBits()[i * dib.GetLineWidth() + j]) - bump);
             widest = d > widest ? d : widest;
             EXPECT_LE(d, 2 * g) << "row " << i << " column " << j;
         }
