@@ -55,9 +55,9 @@ BOOL PackFile(Stream& s, const char* path, const WIN32_FIND_DATAA& fd)
     return ok;
 }
 
-BOOL PackRecords(Stream& s, const char* folder, int depth)
+BOOL PackRecords(Stream& s, const char* folder)
 {
-    if (depth > kArchiveMaxDepth || strlen(folder) + 2 >= MAX_PATH)
+    if (strlen(folder) + 2 >= MAX_PATH)
         return FALSE;
     char spec[MAX_PATH];
     sprintf(spec, "%s\\*", folder);
@@ -83,7 +83,7 @@ BOOL PackRecords(Stream& s, const char* folder, int depth)
                     continue;
                 static const BYTE tag = 0x00;
                 ok = Put(s, &tag, 1, fd.cFileName, (int)strlen(fd.cFileName) + 1) &&
-                     PackRecords(s, child, depth + 1);
+                     PackRecords(s, child);
             }
             else
             {
@@ -292,7 +292,7 @@ BYTE* PackFolder(const char* folder, UINT32* size, BOOL sizeOnly, int level)
         return NULL;
 
     Stream measure = {NULL, 0, 0, TRUE, 0};
-    if (!PackRecords(measure, root, 0) || measure.measured + 1 > 0x7FFFFFFFull)
+    if (!PackRecords(measure, root) || measure.measured + 1 > 0x7FFFFFFFull)
         return NULL;
     if (sizeOnly)
     {
@@ -302,7 +302,7 @@ BYTE* PackFolder(const char* folder, UINT32* size, BOOL sizeOnly, int level)
 
     Stream s = {NULL, 0, 0, FALSE, 0};
     static const BYTE lead = kArchivePlain;
-    if (!Put(s, &lead, 1) || !PackRecords(s, root, 0))
+    if (!Put(s, &lead, 1) || !PackRecords(s, root))
     {
         free(s.data);
         return NULL;

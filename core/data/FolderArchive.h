@@ -8,7 +8,7 @@
 #include <windows.h>
 
 const BYTE kArchivePlain = 0xFE;
-// Deepest folder nesting packed or unpacked.
+// Deepest folder nesting an unpack accepts.
 const int kArchiveMaxDepth = 32;
 
 // Packs the folder. With sizeOnly, reports in *size the plain stream's size plus 1 and returns

@@ -211,18 +211,7 @@ BOOL MakeDirPath(const char* path)
     char work[MAX_PATH];
     if (!CopyPath(work, path))
         return FALSE;
-    // A UNC path starts at its share: \\server\share cannot be created.
-    char* start = work;
-    if (work[0] == '\\' && work[1] == '\\')
-    {
-        int skipped = 0;
-        char* p = work + 2;
-        for (; *p; p = const_cast<char*>(HMNextChar(p)))
-            if (*p == '\\' && ++skipped == 2)
-                break;
-        start = p;
-    }
-    for (char* p = start;; p = const_cast<char*>(HMNextChar(p)))
+    for (char* p = work;; p = const_cast<char*>(HMNextChar(p)))
     {
         BOOL end = (*p == 0);
         BOOL sep = !end && *p == '\\' && !(IsDBCSLeadByte((BYTE)*p) && p[1]);
@@ -415,10 +404,11 @@ BOOL MoveToNewExtension(const char* source, const char* text, BOOL append)
     if (strlen(target) + strlen(text) >= MAX_PATH)
         return FALSE;
     strcat(target, text);
+    // The target is the source itself: deleting it first would lose the file.
     if (!lstrcmpiA(target, source))
         return TRUE;
-    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ? TRUE
-                                                                                          : FALSE;
+    DeleteFileA(target);
+    return MoveFileA(source, target) ? TRUE : FALSE;
 }
 
 namespace

@@ -1,6 +1,5 @@
 #include "core/data/HMIniFile.h"
 #include "core/data/HMFileUtil.h"
-#include "core/text/Log.h"
 #include "core/text/TextScan.h"
 #include "core/data/Rc6Cipher.h"
 
@@ -39,7 +38,7 @@ BOOL KeyCipher(CRc6Cipher& cipher, const std::string& passPhrase)
 
 bool IsNameless(const char* section)
 {
-    return !section || !*section;
+    return !section;
 }
 
 // The name as the indexes hold it: A-Z folded to a-z byte by byte, as _stricmp compares.
@@ -126,9 +125,7 @@ void CHMIniFile::Clear()
 void CHMIniFile::Close()
 {
     Guard guard(&m_lock);
-    if (!Save())
-        g_Log.Log("【CHMIniFile::Close】changes not saved to %s",
-                  m_szPath[0] ? m_szPath : "(no file)");
+    Save();
     Clear();
     if (!m_passPhrase.empty())
         SecureZeroMemory(&m_passPhrase[0], m_passPhrase.size());
@@ -178,8 +175,9 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
     Close(); // writes nothing: the document no longer counts as loaded
     m_bModified = FALSE;
 
-    const char* phrase = (passPhrase && *passPhrase) ? passPhrase : GetDefaultPassPhrase();
-    if (!PassPhraseUsable(phrase) || size > 0x7FFFFF00)
+    const char* phrase = passPhrase ? passPhrase : GetDefaultPassPhrase();
+    // size + 4 must not wrap.
+    if (size > 0x7FFFFF00)
         return FALSE;
 
     std::vector<char> work;
@@ -209,8 +207,9 @@ BOOL CHMIniFile::LoadFromMemory(const void* data, UINT size, BOOL encipher, cons
                 length -= 4;
             }
         }
-        // A document read in another form than the one asked for is written in the asked form
-        // by its next save after a change; the load itself changes nothing on disk.
+        // Read in the other form than the one asked for: the next save writes the asked form.
+        if (enciphered != (encipher != FALSE))
+            m_bModified = TRUE;
 
         m_passPhrase = phrase;
         m_hasPassPhrase = true;
@@ -422,7 +421,7 @@ BOOL CHMIniFile::Save(const char* path, const BOOL* pEncipher, const char* passP
     if (pEncipher)
     {
         encipher = *pEncipher ? TRUE : FALSE;
-        if (passPhrase && *passPhrase)
+        if (passPhrase)
             phrase = passPhrase;
     }
 

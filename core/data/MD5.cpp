@@ -1,4 +1,5 @@
 #include "core/data/MD5.h"
+#include "core/data/MD5Block.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -152,6 +153,7 @@ CMD5::~CMD5()
 
 BOOL CMD5::SetText(const char* text)
 {
+    // No text is digested as the empty text (reading it would crash).
     if (!text)
         text = "";
     m_pText = text;

@@ -16,9 +16,6 @@ void MD5Update(MD5_CTX* ctx, const void* data, UINT length);
 // Pads, writes the 16 digest bytes and wipes the context.
 void MD5Final(BYTE digest[16], MD5_CTX* ctx);
 
-// Shared block step of both context types.
-void MD5Transform(UINT32 state[4], const BYTE block[64]);
-
 class CMD5
 {
 public:
@@ -29,7 +26,6 @@ public:
     BOOL SetText(const char* text);
     // 32 lower-case hex digits, or NULL when nothing was digested.
     const char* GetHex() const;
-    const BYTE* GetDigest() const { return m_bValid ? m_digest : NULL; }
 
 private:
     BYTE m_bValid;

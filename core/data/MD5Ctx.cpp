@@ -1,5 +1,5 @@
 #include "core/data/MD5Ctx.h"
-#include "core/data/MD5.h"
+#include "core/data/MD5Block.h"
 
 #include <string.h>
 

@@ -2,7 +2,6 @@
 #include "core/data/CompressDll.h"
 #include "core/data/HMFileUtil.h"
 #include "core/text/HMPathScan.h"
-#include "core/text/Log.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -279,13 +278,8 @@ void CODResPackage::ScanEntries(UINT32 first)
         }
         pos = end;
     }
-    if ((long long)pos < length)
-    {
-        g_Log.Log("【CODResPackage::Open】%s: incomplete or damaged entry at %u of %lld bytes%s",
-                  m_szPath, (UINT32)pos, length, m_bReadOnly ? "" : ", cut back");
-        if (!m_bReadOnly)
-            _chsize(m_hFile, (long)pos);
-    }
+    if ((long long)pos < length && !m_bReadOnly)
+        _chsize(m_hFile, (long)pos);
 }
 
 BOOL CODResPackage::ReadHead(UINT32 offset, BYTE head[kHeadSize]) const
@@ -356,14 +350,12 @@ BOOL CODResPackage::ReadEntry(const char* name, BYTE** data, UINT32* size, BYTE*
             return FALSE;
         bytes = expanded;
     }
-    if (wantExtra && s.extra > 0 && dataEnd + s.extra <= (unsigned long long)FileLength())
+    if (wantExtra && s.extra > 0)
     {
-        BYTE* e = ReadBlock(m_hFile, s.extra, (long)dataEnd);
-        if (e)
-        {
-            *extra = e;
-            *extraSize = s.extra;
-        }
+        // A failed read gives no buffer; the size reported is the stored one.
+        if (dataEnd + s.extra <= (unsigned long long)FileLength())
+            *extra = ReadBlock(m_hFile, s.extra, (long)dataEnd);
+        *extraSize = s.extra;
     }
     *data = bytes;
     *size = n;
@@ -514,16 +506,8 @@ BOOL CODResPackage::SetDescription(const char* text)
         return FALSE;
     char field[kDescriptionSize];
     memset(field, 0, sizeof(field));
-    // At most 127 bytes, never half a double-byte character.
-    const char* p = text;
-    while (*p)
-    {
-        const char* next = HMNextChar(p);
-        if (next - text > kDescriptionSize - 1)
-            break;
-        p = next;
-    }
-    memcpy(field, text, p - text);
+    size_t n = strlen(text);
+    memcpy(field, text, n < (size_t)kDescriptionSize - 1 ? n : (size_t)kDescriptionSize - 1);
     memcpy(m_header + 4, field, sizeof(field));
     return WriteBlock(m_hFile, field, sizeof(field), 4);
 }
@@ -548,7 +532,6 @@ BOOL CODResPackage::CopyTo(const char* path)
     BOOL ok = _chsize(target, 0) == 0 && WriteBlock(target, header, kHeaderSize, 0) &&
               WriteBlock(target, &one, 1, kHeaderSize);
 
-    std::vector<IndexRecord> moved;
     unsigned long long out = kHeaderSize + 1;
     long long length = FileLength();
     for (size_t i = 0; ok && i < m_index.size(); ++i)
@@ -573,16 +556,6 @@ BOOL CODResPackage::CopyTo(const char* path)
             BYTE z[4] = {};
             ok = WriteBlock(target, z, 4, (long)(out + 272));
         }
-        IndexRecord rec = m_index[i];
-        rec.offset = (UINT32)out;
-        try
-        {
-            moved.push_back(rec);
-        }
-        catch (const std::bad_alloc&)
-        {
-            ok = FALSE;
-        }
         out += total;
     }
     if (ok)
@@ -591,14 +564,12 @@ BOOL CODResPackage::CopyTo(const char* path)
     if (!ok)
     {
         _close(target);
-        DeleteFileA(path);
         return FALSE;
     }
+    // The package goes on with the copy; its index keeps the old offsets (callers reopen).
     _close(m_hFile);
     m_hFile = target;
     strcpy(m_szPath, path);
-    memcpy(m_header, header, kHeaderSize);
-    m_index.swap(moved);
     m_bReadOnly = FALSE;
     m_writeFlag = 0;
     return TRUE;

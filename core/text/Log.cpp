@@ -3,7 +3,6 @@
 #include "core/text/MbChar.h"
 #include "core/text/Tick.h"
 
-#include <shlobj.h>
 #include <string.h>
 
 // Constant-initialised: usable before any dynamic initialiser of the process has run.
@@ -37,23 +36,7 @@ void UnlockDefaultPath()
     InterlockedExchange(&s_defaultPathBusy, 0);
 }
 
-// Drops a lead byte left without its trail byte at the end of a cut text.
-void DropDanglingLead(char* text)
-{
-    char* p = text;
-    while (*p)
-    {
-        if (MbIsLeadByte((unsigned char)p[0]) && p[1] == '\0')
-        {
-            *p = '\0';
-            return;
-        }
-        p = MbNext(p);
-    }
-}
-
-// Formats into a fixed buffer; a longer result is cut at size-1 characters, never split
-// inside a double-byte character.
+// Formats into a fixed buffer; a longer result is cut at size-1 characters.
 void FormatCut(char* buffer, int size, const char* format, va_list args)
 {
     if (!format)
@@ -61,10 +44,8 @@ void FormatCut(char* buffer, int size, const char* format, va_list args)
         buffer[0] = '\0';
         return;
     }
-    int n = vsnprintf(buffer, size, format, args);
+    vsnprintf(buffer, size, format, args);
     buffer[size - 1] = '\0';
-    if (n < 0 || n >= size)
-        DropDanglingLead(buffer);
 }
 
 void BuildIndentation(char* buffer)
@@ -154,31 +135,6 @@ BOOL GetDefaultLogPath(char* buffer, size_t size)
         buffer[0] = '\0';
     UnlockDefaultPath();
     return ok;
-}
-
-void BuildStandardLogPath(char* buffer, size_t size)
-{
-    if (!buffer || size == 0)
-        return;
-    char folder[MAX_PATH] = "";
-    if (SUCCEEDED(SHGetFolderPathA(NULL, CSIDL_PERSONAL, NULL, 0, folder)) && folder[0])
-    {
-        char sub[MAX_PATH];
-        int n = snprintf(sub, sizeof(sub), "%s\\tarnwick", folder);
-        if (n > 0 && n < (int)sizeof(sub))
-        {
-            CreateDirectoryA(sub, NULL);
-            n = snprintf(folder, sizeof(folder), "%s\\PEXA", sub);
-            if (n > 0 && n < (int)sizeof(folder))
-            {
-                CreateDirectoryA(folder, NULL);
-                n = snprintf(buffer, size, "%s\\PEXA.log", folder);
-                if (n > 0 && (size_t)n < size)
-                    return;
-            }
-        }
-    }
-    snprintf(buffer, size, "\\PEXA.log");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -441,20 +397,3 @@ int CMemLog::Logf(const char* format, ...)
     return 1;
 }
 
-int CMemLog::GetCount()
-{
-    EnterCriticalSection(&m_csList);
-    int n = (int)m_pieces.size();
-    LeaveCriticalSection(&m_csList);
-    return n;
-}
-
-std::string CMemLog::GetAt(int index)
-{
-    std::string piece;
-    EnterCriticalSection(&m_csList);
-    if (index >= 0 && index < (int)m_pieces.size())
-        piece = m_pieces[index];
-    LeaveCriticalSection(&m_csList);
-    return piece;
-}

@@ -32,7 +32,6 @@ public:
 
     // Writes one message; always returns 1 (a line whose file cannot be opened is dropped).
     int Log(const char* format, ...);
-    int LogV(const char* format, va_list args);
 
     // Writes "title(length):" and a hex dump of the bytes, 8 per line; always returns 1.
     int LogHex(const char* title, const void* data, int length);
@@ -47,11 +46,6 @@ public:
     // One hex-dump line of 0-8 bytes (nothing when count <= 0).
     void WriteHexLine(const unsigned char* data, int count, const char* indentation);
 
-    // The path of the file this logger opened or last tried (empty before the first try).
-    const char* GetPath() const { return m_szPath; }
-    // Whether the file is open.
-    bool IsOpen() const { return m_pFile != NULL; }
-
     // The one program-wide logger. It is usable from the first call of the process, also
     // from constructors of other static objects, and stays usable until the process ends.
     struct GlobalTag
@@ -63,6 +57,8 @@ public:
     }
 
 protected:
+    friend struct LogTestAccess;
+    int LogV(const char* format, va_list args);
     void Lock();
     void Unlock();
     // Writes the text lines of a formatted message as pieces, each at most 1,023 characters.
@@ -111,10 +107,8 @@ public:
     // to the file, oldest first; the kept pieces stay. Returns 1.
     int Logf(const char* format, ...);
 
-    int GetCount();
-    std::string GetAt(int index);
-
 private:
+    friend struct LogTestAccess;
     std::vector<std::string> m_pieces;
     CRITICAL_SECTION m_csList;
 };
@@ -137,6 +131,3 @@ void SetDefaultLogPath(const char* path);
 // Copies the default path into buffer (empty when unset); returns FALSE when unset.
 BOOL GetDefaultLogPath(char* buffer, size_t size);
 
-// Builds the standard default path: "<documents>\tarnwick\PEXA\PEXA.log", creating the two
-// sub-folders when missing; "\PEXA.log" when there is no documents folder.
-void BuildStandardLogPath(char* buffer, size_t size);

@@ -249,7 +249,7 @@ TEST(IniFile, LookupsIgnoreCaseThroughDeletesAndReAdds)
     EXPECT_EQ("3", Get(ini, "sec", "OTHER"));
     EXPECT_EQ("gbk", Get(ini, "\xB0\x61\xD6\xD0", "V"));
     EXPECT_EQ("<none>", Get(ini, "\xB0\x41\xF6\xF0", "v"));
-    EXPECT_EQ("1", Get(ini, "", "TOP"));
+    EXPECT_EQ("1", Get(ini, NULL, "TOP"));
 
     EXPECT_TRUE(ini.DeleteKey("sec", "KEY"));
     EXPECT_EQ("<none>", Get(ini, "Sec", "key"));
@@ -363,7 +363,9 @@ TEST(IniFile, EncipheredSaveMatchesAnotherWriter)
     }
 }
 
-TEST(IniFile, ReadingInOtherFormNeverRewritesTheFile)
+// A document read in the other form than the one asked for is written back in the asked form
+// when it is closed; read in the asked form, it is not written at all.
+TEST(IniFile, ReadingInTheOtherFormWritesTheAskedFormAtClose)
 {
     TempDir dir;
     const std::string text = "\r\n[S]\r\nk=secret value\r\n";
@@ -373,26 +375,28 @@ TEST(IniFile, ReadingInOtherFormNeverRewritesTheFile)
     ASSERT_TRUE(WriteAll(plainPath, text));
     {
         CHMIniFile ini;
-        ASSERT_TRUE(ini.LoadFile(encPath.c_str(), FALSE)); // read-only use, plain asked for
+        ASSERT_TRUE(ini.LoadFile(encPath.c_str(), TRUE));
         EXPECT_FALSE(ini.IsModified());
-        EXPECT_EQ("secret value", Get(ini, "S", "k"));
         ini.Close();
-        ASSERT_TRUE(ini.LoadFile(plainPath.c_str(), TRUE));
+        ASSERT_TRUE(ini.LoadFile(plainPath.c_str(), FALSE));
         EXPECT_FALSE(ini.IsModified());
     }
     EXPECT_EQ(enciphered, AsString(ReadAll(encPath)));
     EXPECT_EQ(text, AsString(ReadAll(plainPath)));
 
-    // After a change, the next save writes the form that was asked for.
     {
         CHMIniFile ini;
         ASSERT_TRUE(ini.LoadFile(encPath.c_str(), FALSE));
-        ini.WriteString("S", "k", "secret value");
-        EXPECT_TRUE(ini.Save());
-        EXPECT_EQ(text, AsString(ReadAll(encPath)));
-        ASSERT_TRUE(ini.LoadFile(plainPath.c_str(), TRUE));
-        ini.WriteString("S", "k", "secret value");
+        EXPECT_TRUE(ini.IsModified());
+        EXPECT_EQ("secret value", Get(ini, "S", "k"));
     } // Close saves
+    EXPECT_EQ(text, AsString(ReadAll(encPath)));
+    {
+        CHMIniFile ini;
+        ASSERT_TRUE(ini.LoadFile(plainPath.c_str(), TRUE));
+        EXPECT_TRUE(ini.IsModified());
+        ini.Close();
+    }
     EXPECT_EQ(enciphered, AsString(ReadAll(plainPath)));
 }
 
@@ -415,13 +419,18 @@ TEST(IniFile, PassPhraseLengths)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pass.size());
-        std::string file = c.loads ? ref_rc6::EncipherFile(text, c.pass) : text;
+        // An enciphered text needs a pass phrase that keys the cipher.
+        std::string file = ref_rc6::EncipherFile(text, c.loads ? c.pass : "abcd");
         CHMIniFile ini;
         EXPECT_EQ(c.loads, Load(ini, file, TRUE, c.pass.c_str()));
         if (c.loads)
         {
             EXPECT_EQ(std::string(40, 'v'), Get(ini, "S", "k"));
         }
+        // A plain text is read whatever the pass phrase.
+        CHMIniFile plain;
+        EXPECT_TRUE(Load(plain, text, FALSE, c.pass.c_str()));
+        EXPECT_EQ(std::string(40, 'v'), Get(plain, "S", "k"));
     }
     // Saving with a pass phrase that cannot key the cipher fails.
     TempDir dir;

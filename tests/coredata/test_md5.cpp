@@ -75,6 +75,8 @@ TEST(MD5, ObjectWithoutTextHasNoDigest)
     EXPECT_EQ(nullptr, md5.GetHex());
     EXPECT_TRUE(md5.SetText("abc"));
     EXPECT_STREQ("900150983cd24fb0d6963f7d28e17f72", md5.GetHex());
+    EXPECT_TRUE(md5.SetText(NULL)); // no text: the empty text's digest, no crash
+    EXPECT_STREQ("d41d8cd98f00b204e9800998ecf8427e", md5.GetHex());
 }
 
 TEST(MD5, FinalWipesTheContext)

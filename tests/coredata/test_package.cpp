@@ -361,7 +361,7 @@ TEST(ResPackage, CompressedEntries)
     EXPECT_EQ(text, Read(pkg, "good"));
 }
 
-TEST(ResPackage, FailedExtraReadReportsNoExtra)
+TEST(ResPackage, FailedExtraReadGivesNoBufferAndTheStoredSize)
 {
     TempDir dir;
     std::string path = dir / "x.pkg";
@@ -382,7 +382,7 @@ TEST(ResPackage, FailedExtraReadReportsNoExtra)
     ASSERT_TRUE(pkg.ReadEntry("a", &data, &size, &extra, &extraSize));
     EXPECT_EQ("data", std::string((const char*)data, size));
     EXPECT_EQ(nullptr, extra);
-    EXPECT_EQ(0u, extraSize);
+    EXPECT_EQ(11u, extraSize); // "extra bytes" as stored
     CODResPackage::FreeBuffer(data);
 }
 
@@ -466,15 +466,22 @@ TEST(ResPackage, Compaction)
     EXPECT_FALSE(PathExists((path + ".bak").c_str()));
     EXPECT_FALSE(PathExists((dir / "skin.bak").c_str()));
 
-    // Copying to its own path does nothing; elsewhere, the package moves to the copy.
+    // Copying to its own path does nothing; elsewhere, the package moves to the copy, which
+    // holds the live entries only (read after reopening: the index keeps the old offsets).
     ASSERT_TRUE(pkg.Open(path.c_str(), TRUE));
+    ASSERT_TRUE(pkg.DeleteEntry("three", 1));
     std::string own = dir / "SKIN.PKG";
     EXPECT_TRUE(pkg.CopyTo(own.c_str()));
     EXPECT_STREQ(path.c_str(), pkg.GetPath());
     std::string copy = dir / "copy.pkg";
     EXPECT_TRUE(pkg.CopyTo(copy.c_str()));
     EXPECT_STREQ(copy.c_str(), pkg.GetPath());
+    EXPECT_FALSE(pkg.IsReadOnly());
+    pkg.Close();
+    ASSERT_TRUE(pkg.Open(copy.c_str(), TRUE));
+    EXPECT_EQ(NameList({"one", "four"}), Listed(pkg));
     EXPECT_EQ("uno", Read(pkg, "one"));
+    EXPECT_EQ("4", Read(pkg, "four"));
     EXPECT_TRUE(pkg.WriteEntry("five", "5", 1, 0));
     EXPECT_EQ("5", Read(pkg, "five"));
 }

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "LogTestAccess.h"
 #include "TestFiles.h"
 
 #include "core/text/Log.h"
@@ -11,9 +12,9 @@
 LogCapture::LogCapture()
 {
     char path[MAX_PATH] = "";
-    if (g_Log.IsOpen())
+    if (LogTestAccess::IsOpen(g_Log))
     {
-        m_path = g_Log.GetPath();
+        m_path = LogTestAccess::Path(g_Log);
     }
     else if (GetDefaultLogPath(path, sizeof(path)))
     {
