@@ -170,6 +170,8 @@ static int ShowBox(LPCSTR text, UINT type, UINT countdown, char** entered)
         }
         return r;
     }
+    // The program installs its dialogs first thing at start-up; only a program that never
+    // does (the network layer on its own) gets the system box.
     return AfxMessageBox(text ? text : "", type & 0x7FFFFFFF);
 }
 

@@ -69,8 +69,15 @@ enum
 
 typedef int (*HMTextBoxFn)(LPCSTR text, UINT type, int countdown);
 typedef int (*HMIdBoxFn)(UINT stringId, UINT type, int countdown);
-// Called by the login with the string id to show while it connects (0: done, close it).
-typedef void (*HMProgressFn)(UINT stringId);
+// The login's wait dialog: HM_WAIT_CREATE builds it empty, HM_WAIT_TEXT shows or updates it
+// with a string id, HM_WAIT_CLOSE destroys it.
+enum HMWaitStep
+{
+    HM_WAIT_CREATE,
+    HM_WAIT_TEXT,
+    HM_WAIT_CLOSE
+};
+typedef void (*HMProgressFn)(HMWaitStep step, UINT stringId);
 // A server-installed stream transform: transforms count bytes in place.
 typedef void(__cdecl* HMTransformFn)(BYTE* buffer, int count, DWORD* state);
 
@@ -126,11 +133,9 @@ public:
     int ReportId(UINT id, UINT type);
 
     UINT SetConnectTimeout(UINT seconds);
-    // The same time-out in milliseconds (tests shorten it this way); 0 goes back to the
-    // setting. Both return the time-out in force before the call.
+    // The same time-out in milliseconds. Both return the time-out in force before the call.
     UINT SetTimeoutMillis(UINT ms);
-    // The time-out of a wait: the one set on this socket, else [Network] WaitTimeoutMs as it
-    // stands now.
+    // How long a wait runs before the user is asked: 30 s unless set.
     DWORD TimeoutMillis() const;
     DWORD* SetCancelFlag(DWORD* flag);
     DWORD* GetCancelFlag() const { return m_pCancelFlag; }

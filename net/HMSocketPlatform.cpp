@@ -152,20 +152,23 @@ BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DW
         return FALSE;
     }
     HCURSOR oldCursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
-    auto progress = [&](UINT id)
+    auto wait = [&](HMWaitStep step, UINT id)
     {
-        if (m_bProgressDialog && m_pfnProgress)
-            m_pfnProgress(id);
+        if (m_pfnProgress)
+            m_pfnProgress(step, id);
     };
-    progress(29908);
+    wait(HM_WAIT_CREATE, 0);
+    if (m_bProgressDialog)
+        wait(HM_WAIT_TEXT, 29908);
     if (!Connect(launch->serverHost, launch->serverPort, TRUE))
     {
-        progress(0);
         SetCursor(oldCursor);
+        wait(HM_WAIT_CLOSE, 0);
         return FALSE;
     }
-    progress(29913);
-    progress(0);
+    if (m_bProgressDialog)
+        wait(HM_WAIT_TEXT, 29913);
+    wait(HM_WAIT_CLOSE, 0);
 
     BYTE body[108];
     memset(body, 0, sizeof(body));

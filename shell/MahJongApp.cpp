@@ -195,6 +195,9 @@ void CMahJongApp::SaveSettings(const AppSettings* s)
 BOOL CMahJongApp::InitInstance()
 {
     InstallTestSeams();
+    // Every box of the platform link is the program's own dialog, skinned or plain as the
+    // game paths say, from the first one on.
+    InstallSkinnedMessageBoxes();
     DWORD startTick = GetTickCount();
     g_Log.Log("【CMahJongApp::InitInstance】start");
 
@@ -240,7 +243,6 @@ BOOL CMahJongApp::InitInstance()
         return FALSE;
     LoadSettings(&m_settings);
     m_bSettingsLoaded = TRUE;
-    InstallSkinnedMessageBoxes();
 
     // The platform's shared folder.
     CString shared;
@@ -373,8 +375,8 @@ BOOL CMahJongApp::ConnectFromLaunch()
         }
         return TRUE;
     }
-    g_Log.Log("【CMahJongApp::ConnectFromLaunch】no usable launch record%s%s",
-              problem ? ": " : "", problem ? problem : "");
+    g_Log.Log("【CMahJongApp::ConnectFromLaunch】no usable launch record%s%s", problem ? ": " : "",
+              problem ? problem : "");
     CloseLoadingWnd();
     CDlgTimedNotice notice(10, NULL);
     RunGameDialog(&notice, "timed notice", "", TIMED_CLOSE, TIMED_CLOSE);

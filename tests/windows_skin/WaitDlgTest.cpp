@@ -132,8 +132,7 @@ TEST(WaitDialog, CancelOnlySetsTheFlagAndTheNextShowClearsIt)
     {
         const char* name;
         UINT command;
-    } ways[] = {
-        {"cancel button", IDC_WAIT_CANCEL}, {"caption close", IDC_SKIN_CLOSE}};
+    } ways[] = {{"cancel button", IDC_WAIT_CANCEL}, {"caption close", IDC_SKIN_CLOSE}};
     for (const Way& w : ways)
     {
         SCOPED_TRACE(w.name);
@@ -207,37 +206,52 @@ TEST(WaitDialog, WithoutAnIconKeyTheTemplateIconStays)
 TEST(WaitDialog, LoginShowsTheConnectingNoticesAndClosesIt)
 {
     CHMSocket::SocketInit();
-    ObserverScope observer;
     HookScope hook;
     BOOL saved = GetGamePaths().skinnedBoxes;
     GetGamePaths().skinnedBoxes = TRUE;
     std::string reply = U16(0) + U16(0) + U32(0);
-    ScriptedServer server(
-        [&](ServerConn& c)
+    // The progress flag decides only the notices: start-up turns it off, and the dialog
+    // built for the login then never shows.
+    for (int flag = 1; flag >= 0; --flag)
+    {
+        SCOPED_TRACE(flag);
+        ObserverScope observer;
+        ScriptedServer server(
+            [&](ServerConn& c)
+            {
+                c.Expect(0x200);
+                c.Send(0x80000200, reply, 1);
+                c.WaitSignal(1);
+            });
+        std::string port = std::to_string(server.port());
+        const char* argv[] = {"PEXA.exe",  "1",    "alice",     "ident",      "ticket",
+                              "77",        "chan", "127.0.0.1", port.c_str(), "long",
+                              "chat.host", "5000", "cid",       "42"};
+        LaunchInfo li;
+        ASSERT_TRUE(ParseLaunchArgsFrom(14, (char**)argv, &li));
+        CHMSocket sock;
+        sock.SetProgressCallback(ShowLoginProgress);
+        EXPECT_EQ(sock.SetOption(1, flag), flag);
+        DWORD n = 0, l1 = 0, l2 = 0;
+        BYTE *recs = NULL, *b1 = NULL, *b2 = NULL;
+        EXPECT_TRUE(sock.Login(&li, &n, &recs, &l1, &b1, &l2, &b2));
+        server.Signal(1);
+        if (flag)
         {
-            c.Expect(0x200);
-            c.Send(0x80000200, reply, 1);
-            c.WaitSignal(1);
-        });
-    std::string port = std::to_string(server.port());
-    const char* argv[] = {"PEXA.exe",  "1",          "alice", "ident",     "ticket", "77",  "chan",
-                          "127.0.0.1", port.c_str(), "long",  "chat.host", "5000",   "cid", "42"};
-    LaunchInfo li;
-    ASSERT_TRUE(ParseLaunchArgsFrom(14, (char**)argv, &li));
-    CHMSocket sock;
-    sock.SetProgressCallback(ShowLoginProgress);
-    DWORD n = 0, l1 = 0, l2 = 0;
-    BYTE *recs = NULL, *b1 = NULL, *b2 = NULL;
-    EXPECT_TRUE(sock.Login(&li, &n, &recs, &l1, &b1, &l2, &b2));
-    server.Signal(1);
-    ASSERT_EQ(g_shown.size(), 2u);
-    EXPECT_EQ(g_shown[0].text, "正在连接游戏服务器，请稍候……");
-    EXPECT_EQ(g_shown[1].text, "已连接到服务器，正在登录……");
-    EXPECT_EQ(g_shown[0].window, g_shown[1].window); // one dialog, its notice replaced
-    EXPECT_EQ(GetLoginWaitWindow(), (HWND)NULL);
-    EXPECT_FALSE(::IsWindow(g_shown[0].window));
-    EXPECT_TRUE(Boxes().empty());
-    sock.Close();
+            ASSERT_EQ(g_shown.size(), 2u);
+            EXPECT_EQ(g_shown[0].text, "正在连接游戏服务器，请稍候……");
+            EXPECT_EQ(g_shown[1].text, "已连接到服务器，正在登录……");
+            EXPECT_EQ(g_shown[0].window, g_shown[1].window); // one dialog, its notice replaced
+            EXPECT_FALSE(::IsWindow(g_shown[0].window));
+        }
+        else
+        {
+            EXPECT_TRUE(g_shown.empty());
+        }
+        EXPECT_EQ(GetLoginWaitWindow(), (HWND)NULL);
+        EXPECT_TRUE(Boxes().empty());
+        sock.Close();
+    }
     GetGamePaths().skinnedBoxes = saved;
 }
 
@@ -278,13 +292,14 @@ TEST(WaitDialog, ABrokenSkinGivesThePlainWaitDialogWithALogLine)
     {
         TempSkin skin; // nothing in it: no background, no close picture
         LogCapture log;
-        ShowLoginProgress(29908);
+        ShowLoginProgress(HM_WAIT_CREATE, 0);
+        ShowLoginProgress(HM_WAIT_TEXT, 29908);
         HWND shown = GetLoginWaitWindow();
         ASSERT_NE(shown, (HWND)NULL);
         EXPECT_EQ(::GetWindowLongA(shown, GWL_STYLE) & WS_CAPTION, 0); // plain, no button
         EXPECT_TRUE(::IsWindowVisible(shown));
         EXPECT_TRUE(log.Contains("the plain one shows the notice"));
-        ShowLoginProgress(0);
+        ShowLoginProgress(HM_WAIT_CLOSE, 0);
         EXPECT_EQ(GetLoginWaitWindow(), (HWND)NULL);
     }
     GetGamePaths().skinnedBoxes = saved;

@@ -65,28 +65,38 @@ int ShowProgramMessageBox(LPCSTR text, UINT type, UINT countdown, BOOL input, CS
     return RunBox(box, type, input, field1, field2);
 }
 
-void ShowLoginProgress(UINT stringId)
+void ShowLoginProgress(HMWaitStep step, UINT stringId)
 {
-    if (stringId == 0)
+    switch (step)
     {
+    case HM_WAIT_CREATE:
+        g_skinWait.reset();
+        g_plainWait.reset();
+        if (GetGamePaths().skinnedBoxes)
+            g_skinWait.reset(new CSkinWaitDlg((LPCSTR)NULL, FALSE, NULL, NULL));
+        else
+            g_plainWait.reset(new CWaitDlg((LPCSTR)NULL, FALSE, NULL));
+        return;
+    case HM_WAIT_TEXT:
+        if (g_skinWait)
+        {
+            g_skinWait->SetTextId(stringId, FALSE, FALSE);
+            if (g_skinWait->IsCreated())
+                return;
+            // A broken skin must not swallow the notice: the plain dialog shows it.
+            g_Log.Log("【ShowLoginProgress】the skinned wait dialog could not open, the plain "
+                      "one shows the notice");
+            g_skinWait.reset();
+            g_plainWait.reset(new CWaitDlg((LPCSTR)NULL, FALSE, NULL));
+        }
+        if (g_plainWait)
+            g_plainWait->SetTextId(stringId, FALSE);
+        return;
+    case HM_WAIT_CLOSE:
         g_skinWait.reset();
         g_plainWait.reset();
         return;
     }
-    if (GetGamePaths().skinnedBoxes)
-    {
-        if (!g_skinWait)
-            g_skinWait.reset(new CSkinWaitDlg((LPCSTR)NULL, FALSE, NULL, NULL));
-        g_skinWait->SetTextId(stringId, FALSE, FALSE);
-        if (g_skinWait->IsCreated())
-            return;
-        g_Log.Log("【ShowLoginProgress】the skinned wait dialog could not open, the plain one "
-                  "shows the notice");
-        g_skinWait.reset();
-    }
-    if (!g_plainWait)
-        g_plainWait.reset(new CWaitDlg((LPCSTR)NULL, FALSE, NULL));
-    g_plainWait->SetTextId(stringId, FALSE);
 }
 
 HWND GetLoginWaitWindow()

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "afx.h"
+#include "net/HMSocket.h"
 
 // Installs ShowProgramMessageBox as the platform link's message-box dialog.
 void InstallSkinnedMessageBoxes();
@@ -18,8 +19,8 @@ void InstallSkinnedMessageBoxes();
 int ShowProgramMessageBox(LPCSTR text, UINT type, UINT countdown, BOOL input, CString* field1,
                           CString* field2);
 
-// The login's progress callback (CHMSocket::SetProgressCallback): a string id shows or
-// replaces the wait dialog's notice, 0 closes it.
-void ShowLoginProgress(UINT stringId);
+// The login's wait dialog (CHMSocket::SetProgressCallback): built empty, skinned when skinned
+// boxes are on, else plain; a string id shows or replaces its notice; closing destroys it.
+void ShowLoginProgress(HMWaitStep step, UINT stringId);
 // The open login wait dialog's window, NULL when none is shown.
 HWND GetLoginWaitWindow();
