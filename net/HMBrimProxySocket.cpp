@@ -277,7 +277,7 @@ BOOL CHMBrimProxySocket::RelayConnect(LPCSTR host, UINT port, BOOL showErrors, B
     RelayLog("[连接]准备与互联代理进行连接 %s:%d", m_szRelayAddr, m_nRelayPort);
     SetP80Header(-1, 0);
     BOOL oldShow = m_bShowErrors;
-    const DWORD oldTimeout = m_nTimeoutMs; // 0: the setting, as before
+    const DWORD oldTimeout = m_nTimeoutMs;
     SetTimeoutMillis(10000);
     auto fallBack = [&]()
     {

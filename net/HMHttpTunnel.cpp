@@ -68,7 +68,7 @@ bool ParseDottedPort(const std::string& text, sockaddr_in* out)
 CHMHttpTunnel::CHMHttpTunnel()
     : m_nLastError(0), m_nSendTimeout(30000), m_hRecv(INVALID_SOCKET), m_hSend(INVALID_SOCKET),
       m_hPipe(INVALID_SOCKET), m_bUseProxy(FALSE), m_bSystemProxy(FALSE), m_bPipeMode(FALSE),
-      m_nReadTimeout(60), m_nReadTimeoutMs(0), m_bAborted(false)
+      m_nReadTimeout(60), m_bAborted(false)
 {
     memset(&m_ServerAddr, 0, sizeof(m_ServerAddr));
     memset(&m_ProxyAddr, 0, sizeof(m_ProxyAddr));
@@ -324,7 +324,7 @@ int CHMHttpTunnel::ReadExact(SOCKET s, void* buffer, int n)
 int CHMHttpTunnel::ReadHead(SOCKET s, std::string* head)
 {
     head->clear();
-    DWORD timeoutMs = m_nReadTimeoutMs ? m_nReadTimeoutMs : m_nReadTimeout * 1000;
+    DWORD timeoutMs = m_nReadTimeout * 1000;
     DWORD start = GetTickCount();
     auto waitReadable = [&]() -> bool
     {
@@ -338,18 +338,10 @@ int CHMHttpTunnel::ReadHead(SOCKET s, std::string* head)
         timeval tv = {(long)(left / 1000), (long)(left % 1000) * 1000};
         return select(0, &rd, NULL, NULL, &tv) == 1;
     };
-    // The first four bytes, however the proxy splits them.
+    // The first four bytes in one read.
     char c4[4];
-    int got = 0;
-    while (got < 4)
-    {
-        if (!waitReadable())
-            return -1;
-        int r = recv(s, c4 + got, 4 - got, 0);
-        if (r <= 0)
-            return -1;
-        got += r;
-    }
+    if (!waitReadable() || recv(s, c4, 4, 0) != 4)
+        return -1;
     head->assign(c4, 4);
     for (;;)
     {

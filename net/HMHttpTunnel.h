@@ -34,11 +34,7 @@ public:
     static std::string Base64(const std::string& bytes);
 
     BOOL IsPipeMode() const { return m_bPipeMode; }
-    const char* GetSerial() const { return m_szSerial; }
     const std::string& GetAuthLine() const { return m_strAuth; }
-    void SetReadTimeout(DWORD seconds) { m_nReadTimeout = seconds; }
-    // Read-time-out in milliseconds (tests shorten it this way).
-    void SetReadTimeoutMillis(DWORD ms) { m_nReadTimeoutMs = ms; }
 
     DWORD m_nLastError;
     // A Send that makes no progress for this long fails with WSAETIMEDOUT (the socket's own
@@ -73,6 +69,5 @@ private:
     std::string m_strAuth;
     char m_szRedirect[128];
     DWORD m_nReadTimeout;
-    DWORD m_nReadTimeoutMs; // when nonzero, replaces m_nReadTimeout
     bool m_bAborted;
 };

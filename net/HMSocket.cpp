@@ -27,8 +27,9 @@ const long kAllEvents = FD_ALL_EVENTS_AFX;
 unsigned long long MaxReceived()
 {
     DWORD most = GetNetSettings().maxReceivedMessage;
-    return most < MSG_MAX_SIZE ? MSG_MAX_SIZE
-                               : most > kNetMaxReceivedCeiling ? kNetMaxReceivedCeiling : most;
+    return most < MSG_MAX_SIZE             ? MSG_MAX_SIZE
+           : most > kNetMaxReceivedCeiling ? kNetMaxReceivedCeiling
+                                           : most;
 }
 
 // The sockets paused between two batches, by their timer (a socket lives on one thread).
@@ -96,14 +97,15 @@ CHMSocket::CHMSocket()
       m_bWebNotices(TRUE), m_nUserCount(0), m_pUserRecords(NULL), m_nBlock1Len(0), m_pBlock1(NULL),
       m_nBlock2Len(0), m_pBlock2(NULL), m_dwLoginStatus(0), m_bLoginStatusHigh(FALSE),
       m_pfnTextBox(NULL), m_pfnIdBox(NULL), m_pfnProgress(NULL), m_bShowErrors(TRUE),
-      m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(0),
-      m_pCancelFlag(NULL), m_bCancelled(FALSE), m_bReceiveEnabled(TRUE), m_bDataPending(FALSE),
-      m_nPauseCount(0), m_nYieldTimer(0), m_dwYieldStart(0), m_nBatchCount(0), m_dwBatchStart(0), m_pRecvBuf(NULL), m_nRecvFill(0), m_bClosing(FALSE), m_bLoginPending(FALSE),
-      m_bSendTransform(FALSE), m_bRecvTransform(FALSE), m_dwSendState(0), m_dwRecvState(0),
-      m_pSendCode(NULL), m_pRecvCode(NULL), m_bPumpDuringWaits(TRUE), m_bTunnelling(FALSE),
-      m_nWaitsInProgress(0), m_bFixedAddressTaken(FALSE), m_bProgressDialog(TRUE),
-      m_pWebNotice(NULL), m_bProxyEnabled(FALSE), m_nSocksPort(0), m_nSocksVersion(0),
-      m_bConnecting(FALSE), m_nP80Port(0), m_dwP80Value(0), m_bTunnelAllowed(FALSE)
+      m_nLastError(HMS_ERR_RESET), m_nTimeoutMs(30000), m_pCancelFlag(NULL), m_bCancelled(FALSE),
+      m_bReceiveEnabled(TRUE), m_bDataPending(FALSE), m_nPauseCount(0), m_nYieldTimer(0),
+      m_dwYieldStart(0), m_nBatchCount(0), m_dwBatchStart(0), m_pRecvBuf(NULL), m_nRecvFill(0),
+      m_bClosing(FALSE), m_bLoginPending(FALSE), m_bSendTransform(FALSE), m_bRecvTransform(FALSE),
+      m_dwSendState(0), m_dwRecvState(0), m_pSendCode(NULL), m_pRecvCode(NULL),
+      m_bPumpDuringWaits(TRUE), m_bTunnelling(FALSE), m_nWaitsInProgress(0),
+      m_bFixedAddressTaken(FALSE), m_bProgressDialog(TRUE), m_pWebNotice(NULL),
+      m_bProxyEnabled(FALSE), m_nSocksPort(0), m_nSocksVersion(0), m_bConnecting(FALSE),
+      m_nP80Port(0), m_dwP80Value(0), m_bTunnelAllowed(FALSE)
 {
     memset(m_OwnRecord, 0, sizeof(m_OwnRecord));
     m_szOwnName[0] = 0;
@@ -172,8 +174,7 @@ int CHMSocket::ReportId(UINT id, UINT type)
 
 DWORD CHMSocket::TimeoutMillis() const
 {
-    // The setting is read at each wait: the socket is made before the settings are read.
-    return m_nTimeoutMs ? m_nTimeoutMs : GetNetSettings().waitTimeoutMs;
+    return m_nTimeoutMs;
 }
 
 UINT CHMSocket::SetConnectTimeout(UINT seconds)

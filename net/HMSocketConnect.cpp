@@ -311,8 +311,6 @@ BOOL CHMSocket::Connect(LPCSTR host, UINT port, BOOL showErrors)
     if (!m_bTunnelling && m_bProxyEnabled && m_nSocksVersion != 1)
     {
         BOOL ok = m_nSocksVersion == 4 ? Socks4Handshake(host, port) : Socks5Handshake(host, port);
-        SecureZeroMemory(m_szProxyUser, sizeof(m_szProxyUser)); // read again at the next connect
-        SecureZeroMemory(m_szProxyPassword, sizeof(m_szProxyPassword));
         if (!ok)
         {
             if (!m_bCancelled)

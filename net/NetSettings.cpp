@@ -53,8 +53,7 @@ DWORD ReadNumber(LPCSTR iniPath, LPCSTR key, DWORD def, DWORD lo, DWORD hi)
     if (ok && v >= lo && v <= hi)
         return (DWORD)v;
     g_Log.Log("[Network] %s=%s is not a number from %lu to %lu; the default %lu is used", key,
-              Shown(buf, n, cut).c_str(), (unsigned long)lo, (unsigned long)hi,
-              (unsigned long)def);
+              Shown(buf, n, cut).c_str(), (unsigned long)lo, (unsigned long)hi, (unsigned long)def);
     return def;
 }
 
@@ -95,8 +94,6 @@ void LoadNetSettings(LPCSTR iniPath)
         // Anything else spoils the entry it is in: "zz" before 64 digits is no digest.
         cur += hex ? (char)((c >= 'A' && c <= 'F') ? c - 'A' + 'a' : c) : '?';
     }
-    s.waitTimeoutMs = ReadNumber(iniPath, "WaitTimeoutMs", defaults.waitTimeoutMs,
-                                 kNetWaitTimeoutMin, kNetWaitTimeoutMax);
     s.relayNameMask = (BYTE)ReadNumber(iniPath, "RelayNameMask", defaults.relayNameMask, 0, 255);
     s.desKeyUsesMix = ReadNumber(iniPath, "DesKeyUsesMix", defaults.desKeyUsesMix, 0, 1) != 0;
     s.maxReceivedMessage = ReadNumber(iniPath, "MaxReceivedMessage", defaults.maxReceivedMessage,

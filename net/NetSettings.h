@@ -7,7 +7,6 @@
 #include <vector>
 
 // The ranges a value of the file must lie in; outside them the default is used.
-const DWORD kNetWaitTimeoutMin = 1000, kNetWaitTimeoutMax = 600000;
 const DWORD kNetLobbyTimeoutMin = 100, kNetLobbyTimeoutMax = 60000;
 // The largest message the setting may allow (64 MiB): sizes derived from it never wrap.
 const DWORD kNetMaxReceivedCeiling = 64u * 1024 * 1024;
@@ -19,8 +18,6 @@ struct NetSettings
     // SHA-256 (64 hex digits) of the code pairs that message 0x160 may install: the send
     // block followed by the receive block. Empty: no server code is ever run.
     std::vector<std::string> allowedTransforms;
-    // How long a wait of the socket runs before the user is asked (milliseconds).
-    DWORD waitTimeoutMs = 30000;
     // The one-byte value that scrambles section and key names of the relay's data file.
     BYTE relayNameMask = 0x5A;
     // Whether the discard cipher's key derivation takes the mixing accumulator (true) or 0
@@ -38,7 +35,7 @@ struct NetSettings
 
 NetSettings& GetNetSettings();
 // Reads [Network] "TransformSHA256" (a list separated by ",", ";" or blanks),
-// "WaitTimeoutMs", "RelayNameMask", "DesKeyUsesMix", "MaxReceivedMessage" and
+// "RelayNameMask", "DesKeyUsesMix", "MaxReceivedMessage" and
 // "LobbyTimeoutMs" from the ini file. A key that is absent takes its default; a value out of
 // its range (above), negative, not a decimal number or too long is logged and takes its
 // default too.

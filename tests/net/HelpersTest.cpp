@@ -480,12 +480,10 @@ TEST(Helpers, NetworkSettingsLoadOnceFromTheProgramsIniFile)
     std::string ini = GetProgramFolder() + "\\PexaNetTest.ini";
     WritePrivateProfileStringA("Network", "MaxReceivedMessage", "3000000", ini.c_str());
     WritePrivateProfileStringA("Network", "LobbyTimeoutMs", "1234", ini.c_str());
-    WritePrivateProfileStringA("Network", "WaitTimeoutMs", "4000", ini.c_str());
     ASSERT_TRUE(InitGamePaths("PexaNetTest", FALSE, NULL));
     ASSERT_TRUE(LoadProgramNetSettings());
     EXPECT_EQ(3000000u, GetNetSettings().maxReceivedMessage);
     EXPECT_EQ(1234u, GetNetSettings().lobbyTimeoutMs);
-    EXPECT_EQ(4000u, GetNetSettings().waitTimeoutMs);
 
     WritePrivateProfileStringA("Network", "MaxReceivedMessage", "1000", ini.c_str());
     EXPECT_TRUE(LoadProgramNetSettings()); // once only
@@ -518,8 +516,6 @@ TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
         bool zeroTaken;
         DWORD (*read)();
     } keys[] = {
-        {"WaitTimeoutMs", d.waitTimeoutMs, "4000", 4000, false,
-         [] { return GetNetSettings().waitTimeoutMs; }},
         {"MaxReceivedMessage", d.maxReceivedMessage, "3000000", 3000000, false,
          [] { return GetNetSettings().maxReceivedMessage; }},
         {"LobbyTimeoutMs", d.lobbyTimeoutMs, "1234", 1234, false,
@@ -538,7 +534,7 @@ TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
         // 2^64 + the valid value: a reader that wraps in 64 bits would take the valid value.
         char wrapped[32];
         snprintf(wrapped, sizeof wrapped, "1844674407%010llu", 3709551616ull + k.validValue);
-        const char* bad[] = {"-1",  "abc", "4294967295", "99999999999", "12abc", longValue.c_str(),
+        const char* bad[] = {"-1",   "abc", "4294967295", "99999999999", "12abc", longValue.c_str(),
                              wrapped};
         for (const char* value : bad)
         {
@@ -571,18 +567,14 @@ TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
     }
     // the bounds themselves are taken; one past them is not
     LoadNetIni({{"MaxReceivedMessage", std::to_string(kNetMaxReceivedCeiling)},
-                {"WaitTimeoutMs", std::to_string(kNetWaitTimeoutMin)},
                 {"LobbyTimeoutMs", std::to_string(kNetLobbyTimeoutMax)}});
     EXPECT_EQ(kNetMaxReceivedCeiling, GetNetSettings().maxReceivedMessage);
-    EXPECT_EQ(kNetWaitTimeoutMin, GetNetSettings().waitTimeoutMs);
     EXPECT_EQ(kNetLobbyTimeoutMax, GetNetSettings().lobbyTimeoutMs);
     LoadNetIni({{"MaxReceivedMessage", std::to_string(kNetMaxReceivedCeiling + 1)},
-                {"WaitTimeoutMs", std::to_string(kNetWaitTimeoutMin - 1)},
                 {"LobbyTimeoutMs", std::to_string(kNetLobbyTimeoutMax + 1)},
                 {"RelayNameMask", "256"},
                 {"DesKeyUsesMix", "2"}});
     EXPECT_EQ(d.maxReceivedMessage, GetNetSettings().maxReceivedMessage);
-    EXPECT_EQ(d.waitTimeoutMs, GetNetSettings().waitTimeoutMs);
     EXPECT_EQ(d.lobbyTimeoutMs, GetNetSettings().lobbyTimeoutMs);
     EXPECT_EQ(d.relayNameMask, GetNetSettings().relayNameMask);
     EXPECT_EQ(d.desKeyUsesMix, GetNetSettings().desKeyUsesMix);

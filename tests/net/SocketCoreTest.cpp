@@ -163,14 +163,15 @@ TEST_F(NetTest, CompressedMessageAnnouncingNearly4GiBIsRefusedAtEveryBound)
     }
 }
 
-// WaitTimeoutMs reaches the socket, which is made before the settings are read.
-TEST_F(NetTest, WaitTimeoutFromTheSettingsReachesASocketMadeBeforeThem)
+// A wait runs 30 s before the user is asked, or the time-out set on the socket.
+TEST_F(NetTest, AWaitAsksAfterItsTimeOut)
 {
-    for (DWORD ms : {3000u, 45000u})
+    for (DWORD ms : {30000u, 3000u})
     {
         SCOPED_TRACE(ms);
         BoxRecorder::Reset();
-        LoadNetIni({{"WaitTimeoutMs", std::to_string(ms)}});
+        if (ms != 30000u)
+            EXPECT_EQ(30u, sock.SetConnectTimeout(ms / 1000));
         ScriptedServer server(
             [&](ServerConn& c)
             {
@@ -511,6 +512,29 @@ TEST_F(NetTest, TimeOutQuestionYesWaitsAgainNoCloses)
     EXPECT_EQ(sock.GetLastErrorCode(), (DWORD)HMS_ERR_NO_REPLY);
     EXPECT_FALSE(sock.IsOpen());
     EXPECT_EQ(frame.closes.size(), 1u);
+}
+
+// A quit posted while a request waits (the window closed from the task bar) ends the wait
+// and stays in the queue for the application's loop: dispatched by the wait it would be
+// lost, and the program would never end.
+TEST_F(NetTest, AQuitDuringAWaitEndsItAndIsKeptForTheApplication)
+{
+    ScriptedServer server(
+        [&](ServerConn& c)
+        {
+            c.Expect(0x302);
+            c.WaitClosed(); // never answers
+        });
+    ASSERT_TRUE(ConnectTo(sock, server));
+    PostQuitMessage(7);
+    MessageHeader* req = NewMsg(0x302, "");
+    MessageHeader* reply = NULL;
+    EXPECT_FALSE(sock.SendPacket(req, &reply, 0));
+    FreeMessage(req);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7, (int)msg.wParam);
+    sock.Close();
 }
 
 TEST_F(NetTest, AllowListedStreamTransformsRunBothWays)
