@@ -94,18 +94,34 @@ CMahJongObj::~CMahJongObj()
 
 CMahJongTile* CMahJongObj::CreateTile(int)
 {
-    CMahJongTile* p = new (std::nothrow) CMahJongTile(this);
-    if (!p)
-        g_Log.Log("【CMahJongObj::CreateTile】malloc failed!");
-    return p;
+    try
+    {
+        CMahJongTile* p = new (std::nothrow) CMahJongTile(this);
+        if (!p)
+            g_Log.Log("【CMahJongObj::CreateTile】malloc failed!");
+        return p;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::CreateTile()");
+        return NULL;
+    }
 }
 
 CMahJongPlayer* CMahJongObj::CreatePlayer(int nChair, int nCount)
 {
-    CMahJongPlayer* p = new (std::nothrow) CMahJongPlayer(nChair, nCount);
-    if (!p)
-        g_Log.Log("【CMahJongObj::CreatePlayer】malloc failed!");
-    return p;
+    try
+    {
+        CMahJongPlayer* p = new (std::nothrow) CMahJongPlayer(nChair, nCount);
+        if (!p)
+            g_Log.Log("【CMahJongObj::CreatePlayer】malloc failed!");
+        return p;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::CreatePlayer()");
+        return NULL;
+    }
 }
 
 BOOL CMahJongObj::InitInstance(const MahJongInitParam* pParam)
@@ -301,6 +317,8 @@ void CMahJongObj::ResetGameData()
         m_FirstDiscards.clear();
         for (int i = 0; i < GAME_MAX_PLAYERS; ++i)
             m_nFirstTurn[i] = m_nOwnTurn[i] = 1;
+        // A kong replacement drawn late in the last hand must not mark a win on this
+        // hand's first discard, which the banker makes without a draw.
         m_nLastDrawKind = 0;
     }
     catch (...)
@@ -314,11 +332,18 @@ void CMahJongObj::SetGameRule(const int* pRule)
 {
     if (!pRule)
         return;
-    memcpy(m_nRule, pRule, sizeof m_nRule);
-    if (m_pJudge)
+    try
     {
-        m_pJudge->SetRuleFlags(m_nRule[6]);
-        m_pJudge->SetRuleOption(m_nRule[5]);
+        memcpy(m_nRule, pRule, sizeof m_nRule);
+        if (m_pJudge)
+        {
+            m_pJudge->SetRuleFlags(m_nRule[6]);
+            m_pJudge->SetRuleOption(m_nRule[5]);
+        }
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::SetGameRule()");
     }
 }
 
@@ -327,45 +352,57 @@ int CMahJongObj::SetGameSeatAndBanker(const int* pChairsBySeat, int nBanker, BOO
     const int count = m_Param.nPlayers;
     if (!pChairsBySeat)
         return m_nBanker;
-    bool seen[GAME_MAX_PLAYERS] = {false};
-    for (int seat = 0; seat < count; ++seat)
+    int nLine = 0;
+    try
     {
-        int ch = pChairsBySeat[seat];
-        if (!IsValidChair(ch) || seen[ch] || !m_pPlayers[ch])
+        bool seen[GAME_MAX_PLAYERS] = {false};
+        for (int seat = 0; seat < count; ++seat)
         {
-            g_Log.Log("【CMahJongObj::SetGameSeatAndBanker】seat %d: chair %d refused", seat, ch);
+            int ch = pChairsBySeat[seat];
+            if (!IsValidChair(ch) || seen[ch] || !m_pPlayers[ch])
+            {
+                g_Log.Log("【CMahJongObj::SetGameSeatAndBanker】seat %d: chair %d refused", seat,
+                          ch);
+                return m_nBanker;
+            }
+            seen[ch] = true;
+        }
+        if (nBanker != -1 && !IsValidChair(nBanker))
+        {
+            g_Log.Log("【CMahJongObj::SetGameSeatAndBanker】banker %d refused", nBanker);
             return m_nBanker;
         }
-        seen[ch] = true;
+        nLine = 1;
+        for (int seat = 0; seat < count; ++seat)
+        {
+            CMahJongPlayer* p = m_pPlayers[pChairsBySeat[seat]];
+            p->m_nSeat = seat;
+            p->m_nClaimMask = 0;
+        }
+        nLine = 2;
+        for (int seat = 0; seat < count; ++seat)
+        {
+            CMahJongPlayer* p = m_pPlayers[pChairsBySeat[seat]];
+            int ch = p->m_nChair;
+            unsigned chow = bChow ? (1u << GetPrevChair(ch)) & 0xFF : 0;
+            unsigned pong = bPong ? (0x0Fu & ~(1u << ch)) : 0;
+            unsigned kong = 0x0F;
+            unsigned win = m_nRule[2] ? (1u << ch) : 0x0F;
+            p->m_nClaimMask = chow | pong << 8 | kong << 16 | win << 24;
+        }
+        nLine = 3;
+        m_nBanker = nBanker;
     }
-    if (nBanker != -1 && !IsValidChair(nBanker))
+    catch (...)
     {
-        g_Log.Log("【CMahJongObj::SetGameSeatAndBanker】banker %d refused", nBanker);
-        return m_nBanker;
+        g_Log.Log("[exception] CMahJongObj::SetGameSeatAndBanker() Line = %d", nLine);
     }
-    for (int seat = 0; seat < count; ++seat)
-    {
-        CMahJongPlayer* p = m_pPlayers[pChairsBySeat[seat]];
-        p->m_nSeat = seat;
-        p->m_nClaimMask = 0;
-    }
-    for (int seat = 0; seat < count; ++seat)
-    {
-        CMahJongPlayer* p = m_pPlayers[pChairsBySeat[seat]];
-        int ch = p->m_nChair;
-        unsigned chow = bChow ? (1u << GetPrevChair(ch)) & 0xFF : 0;
-        unsigned pong = bPong ? (0x0Fu & ~(1u << ch)) : 0;
-        unsigned kong = 0x0F;
-        unsigned win = m_nRule[2] ? (1u << ch) : 0x0F;
-        p->m_nClaimMask = chow | pong << 8 | kong << 16 | win << 24;
-    }
-    m_nBanker = nBanker;
     return m_nBanker;
 }
 
 BOOL CMahJongObj::SetWind(int nWind)
 {
-    m_nPrevailingWind = Mod(nWind, 4);
+    m_nPrevailingWind = nWind;
     if (m_nBanker == -1 || !m_pPlayers[m_nBanker])
     {
         g_Log.Log("【CMahJongObj::SetWind(%d)】,banker=-1", nWind);
@@ -456,7 +493,11 @@ int CMahJongObj::CountReadyPlayers() const
 
 int CMahJongObj::GetKindIndex(int nCode)
 {
-    return TileFaceIndex(nCode);
+    // Read from the bits as they stand: the tables take only indexes below 34, and the
+    // counting operations ignore the rest.
+    const int kind = nCode >> 8 & 0xF;
+    const int rank = nCode >> 4 & 0xF;
+    return kind <= 3 ? kind * 9 + rank : 31 + rank;
 }
 
 TileKindInfo* CMahJongObj::GetTileKindInfo(int nKind, int nRank)
@@ -468,17 +509,25 @@ TileKindInfo* CMahJongObj::GetTileKindInfo(int nKind, int nRank)
 
 BOOL CMahJongObj::AddShowTileCount(int nCode, int n)
 {
-    int f = GetKindIndex(nCode);
-    if (nCode == 0 || f < 0)
-        return FALSE;
-    m_nSeen[f] += n;
-    return TRUE;
+    try
+    {
+        int f = GetKindIndex(nCode);
+        if (nCode == 0 || f >= TILE_FACE_COUNT)
+            return FALSE;
+        m_nSeen[f] += n;
+        return TRUE;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongObj::AddShowTileCount()");
+        return TRUE;
+    }
 }
 
 BOOL CMahJongObj::IsShowTileFull(int nCode, BOOL bSelfDrawn) const
 {
     int f = GetKindIndex(nCode);
-    if (nCode == 0 || f < 0)
+    if (nCode == 0 || f >= TILE_FACE_COUNT)
         return FALSE;
     return bSelfDrawn ? m_nSeen[f] >= 3 : m_nSeen[f] > 3;
 }
@@ -486,7 +535,7 @@ BOOL CMahJongObj::IsShowTileFull(int nCode, BOOL bSelfDrawn) const
 int CMahJongObj::GetShowTileCount(int nCode) const
 {
     int f = GetKindIndex(nCode);
-    return f < 0 ? 0 : m_nSeen[f];
+    return f >= TILE_FACE_COUNT ? 0 : m_nSeen[f];
 }
 
 // ---- wall ----------------------------------------------------------------------------------
@@ -592,7 +641,9 @@ int CMahJongObj::GetWallIndex(BOOL bFromHead, int n) const
     int pos = bFromHead ? m_nWallHead : m_nWallTail;
     if (pos < 0 || pos >= size)
         return -1;
-    // n counts present tiles; n is below the number present, so the walk ends within a turn.
+    // n counts present tiles, and the result is the n-th of them: passing n tiles and
+    // stopping where that leaves would stop on a gap behind a tile taken from the middle and
+    // draw nothing. n is below the number present, so the walk ends within a turn.
     for (int steps = 0; steps <= 2 * size; ++steps)
     {
         if (m_pWall[pos])

@@ -113,8 +113,6 @@ public:
     CMahJongTile* PlayerPengTile(const int* pMsg, CMahJongTile** ppTiles);
     CMahJongTile* PlayerGangTile(const int* pMsg, CMahJongTile** ppTiles, int* pUnused);
     BOOL SetFanTree(int nVersion, int nSum, const void* pBytes, int nLength);
-    // The fan table message 0xB004 whole: version, byte sum, then the file's bytes.
-    BOOL SetFanTreeFromMessage(const int* pMsg);
     void SetCurDiscardChair(int nChair);
     BOOL IsDiscardTile(int nCode) const;
     BOOL IsGangTile(int nCode) const;

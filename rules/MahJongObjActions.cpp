@@ -174,8 +174,7 @@ CMahJongTile* CMahJongObj::PlayerDrawTile(const int* pMsg)
         int present = CountWallTiles();
         if (n < 0 || n >= present)
         {
-            g_Log.Log("【CMahJongObj::PlayerDrawTile】wall index %d, %d tiles present", n,
-                      present);
+            g_Log.Log("【CMahJongObj::PlayerDrawTile】wall index %d, %d tiles present", n, present);
             return NULL;
         }
         t = TakeWallTile(fromHead, n);
@@ -275,8 +274,7 @@ int CMahJongObj::PlayerFangfeng(const int* pMsg, CMahJongTile** ppTiles)
             }
         if (!HandHolds(p, codes, 3))
         {
-            g_Log.Log("【CMahJongObj::PlayerFangfeng】chair %d does not hold the set",
-                      p->m_nChair);
+            g_Log.Log("【CMahJongObj::PlayerFangfeng】chair %d does not hold the set", p->m_nChair);
             return 0;
         }
         kind = codes[0] >> 8 & 0xF;
@@ -580,8 +578,7 @@ BOOL DeleteByHandle(HANDLE h)
 // opened, written through or removed. The file stays open (others may only rename or delete
 // it, as the replace does), so the handle names it to the end. INVALID_HANDLE_VALUE when no
 // such file could be made and written whole.
-HANDLE WriteOwnTempFile(const char* path, const void* pBytes, int nLength, char* temp,
-                        size_t cap)
+HANDLE WriteOwnTempFile(const char* path, const void* pBytes, int nLength, char* temp, size_t cap)
 {
     static LONG s_nTempFiles = 0;
     for (int name = 0; name < 8; ++name)
@@ -712,20 +709,6 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
     return TRUE;
 }
 
-BOOL CMahJongObj::SetFanTreeFromMessage(const int* pMsg)
-{
-    if (!pMsg)
-        return FALSE;
-    const int body = pMsg[1];
-    if (body < 8 || body - 8 > kMaxFanTable)
-    {
-        g_Log.Log("【CMahJongObj::SetFanTree】body of %d bytes refused, the old table is kept",
-                  body);
-        return FALSE;
-    }
-    return SetFanTree(pMsg[2], pMsg[3], &pMsg[4], body - 8);
-}
-
 void CMahJongObj::SetCurDiscardChair(int nChair)
 {
     m_nDiscardChair = nChair;
@@ -810,8 +793,7 @@ int CMahJongObj::WinMode(int w, int f, int t) const
         if (m_nWallExhausted || (m_Param.nGameKind == 6 && m_nKind6End))
             bits |= WINF_LAST_WALL_TILE;
         const CMahJongPlayer* p = m_pPlayers[w];
-        const bool restricted = m_pJudge &&
-                                (m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) &&
+        const bool restricted = m_pJudge && (m_pJudge->GetRuleFlags() & JUDGE_FLAG_SELF_DRAW_ONE) &&
                                 p->m_nTingWinRestriction;
         if (w == f)
             bits |= restricted ? WINF_RESTRICTED_SELF : WINF_SELF_DRAWN;

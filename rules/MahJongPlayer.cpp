@@ -105,25 +105,32 @@ void CMahJongPlayer::ResetGameData()
 
 void CMahJongPlayer::Init(const void* pUserRecord)
 {
-    if (!pUserRecord)
-        return;
-    const unsigned char* rec = (const unsigned char*)pUserRecord;
-    ResetGameData();
-    CopyName(m_szName, rec);
-    CopyName(m_szSecondName, rec + 20);
-    strcpy(m_szNameCopy, m_szName);
-    strcpy(m_szSecondNameCopy, m_szSecondName);
-    m_nUserWordA = Word(rec, 10);
-    m_nSecondScore = Word(rec, 11);
-    m_nUserWordC = Word(rec, 12);
-    m_nUserWordD = Word(rec, 13);
-    m_nStatus = Word(rec, 14);
-    int chair = Word(rec, 15);
-    if (chair >= 0 && chair < 4)
-        m_nChair = chair;
-    else
-        g_Log.Log("【CMahJongPlayer::Init】chair %d refused, keeping %d", chair, m_nChair);
-    m_nSeatTaken = 1;
+    try
+    {
+        if (!pUserRecord)
+            return;
+        const unsigned char* rec = (const unsigned char*)pUserRecord;
+        ResetGameData();
+        CopyName(m_szName, rec);
+        CopyName(m_szSecondName, rec + 20);
+        strcpy(m_szNameCopy, m_szName);
+        strcpy(m_szSecondNameCopy, m_szSecondName);
+        m_nUserWordA = Word(rec, 10);
+        m_nSecondScore = Word(rec, 11);
+        m_nUserWordC = Word(rec, 12);
+        m_nUserWordD = Word(rec, 13);
+        m_nStatus = Word(rec, 14);
+        int chair = Word(rec, 15);
+        if (chair >= 0 && chair < 4)
+            m_nChair = chair;
+        else
+            g_Log.Log("【CMahJongPlayer::Init】chair %d refused, keeping %d", chair, m_nChair);
+        m_nSeatTaken = 1;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::Init()");
+    }
 }
 
 int CMahJongPlayer::ClearNames()
@@ -217,84 +224,157 @@ BOOL CMahJongPlayer::CheckTingClaim(int nAction, int nChair) const
 
 CMahJongTile* CMahJongPlayer::FindHandTile(int nCode, BOOL bFromEnd)
 {
-    if (m_nHandCount <= 0)
+    try
+    {
+        if (m_nHandCount <= 0)
+            return NULL;
+        if (!m_nHandKnown)
+            return bFromEnd ? m_pHand[m_nHandCount - 1] : m_pHand[0];
+        for (int i = 0; i < m_nHandCount; ++i)
+            if (m_pHand[i] && m_pHand[i]->IsSameTile(nCode))
+                return m_pHand[i];
         return NULL;
-    if (!m_nHandKnown)
-        return bFromEnd ? m_pHand[m_nHandCount - 1] : m_pHand[0];
-    for (int i = 0; i < m_nHandCount; ++i)
-        if (m_pHand[i] && m_pHand[i]->IsSameTile(nCode))
-            return m_pHand[i];
-    return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::FindHandTile()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::FindDiscardTile(int nCode)
 {
-    for (int i = 0; i < m_nDiscardCount; ++i)
-        if (m_pDiscards[i] && m_pDiscards[i]->IsSameTile(nCode))
-            return m_pDiscards[i];
-    return NULL;
+    try
+    {
+        for (int i = 0; i < m_nDiscardCount; ++i)
+            if (m_pDiscards[i] && m_pDiscards[i]->IsSameTile(nCode))
+                return m_pDiscards[i];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::FindDiscardTile()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::FindShowTile(int nCode)
 {
-    for (int m = 0; m < m_nMeldCount; ++m)
-        for (int k = 0; k < 4; ++k)
-            if (m_pMelds[m][k] && m_pMelds[m][k]->IsSameTile(nCode))
-                return m_pMelds[m][k];
-    return NULL;
+    try
+    {
+        for (int m = 0; m < m_nMeldCount; ++m)
+            for (int k = 0; k < 4; ++k)
+                if (m_pMelds[m][k] && m_pMelds[m][k]->IsSameTile(nCode))
+                    return m_pMelds[m][k];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::FindShowTile()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::HasTile(int nCode)
 {
-    for (int i = 0; i < m_nHandCount; ++i)
-        if (m_pHand[i] && m_pHand[i]->IsSameTile(nCode))
-            return m_pHand[i];
-    return NULL;
+    try
+    {
+        for (int i = 0; i < m_nHandCount; ++i)
+            if (m_pHand[i] && m_pHand[i]->IsSameTile(nCode))
+                return m_pHand[i];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::HasTile()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::HasChi(unsigned nKind, unsigned nRank)
 {
-    for (int m = 0; m < m_nMeldCount; ++m)
-        if (m_nMeldTypes[m] == MELD_CHOW)
-            for (int k = 0; k < 3; ++k)
-                if (m_pMelds[m][k] && m_pMelds[m][k]->IsFace(nKind, nRank))
-                    return m_pMelds[m][k];
-    return NULL;
+    try
+    {
+        for (int m = 0; m < m_nMeldCount; ++m)
+            if (m_nMeldTypes[m] == MELD_CHOW)
+                for (int k = 0; k < 3; ++k)
+                    if (m_pMelds[m][k] && m_pMelds[m][k]->IsFace(nKind, nRank))
+                        return m_pMelds[m][k];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::HasChi()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::HasPeng(unsigned nKind, unsigned nRank)
 {
-    for (int m = 0; m < m_nMeldCount; ++m)
-        if (m_nMeldTypes[m] == MELD_PONG && m_pMelds[m][0] && m_pMelds[m][0]->IsFace(nKind, nRank))
-            return m_pMelds[m][0];
-    return NULL;
+    try
+    {
+        for (int m = 0; m < m_nMeldCount; ++m)
+            if (m_nMeldTypes[m] == MELD_PONG && m_pMelds[m][0] &&
+                m_pMelds[m][0]->IsFace(nKind, nRank))
+                return m_pMelds[m][0];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::HasPeng()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::HasGang(unsigned nKind, unsigned nRank)
 {
-    for (int m = 0; m < m_nMeldCount; ++m)
-        if ((m_nMeldTypes[m] == MELD_KONG || m_nMeldTypes[m] == MELD_CONCEALED_KONG) &&
-            m_pMelds[m][0] && m_pMelds[m][0]->IsFace(nKind, nRank))
-            return m_pMelds[m][0];
-    return NULL;
+    try
+    {
+        for (int m = 0; m < m_nMeldCount; ++m)
+            if ((m_nMeldTypes[m] == MELD_KONG || m_nMeldTypes[m] == MELD_CONCEALED_KONG) &&
+                m_pMelds[m][0] && m_pMelds[m][0]->IsFace(nKind, nRank))
+                return m_pMelds[m][0];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::HasGang()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::FindSameFangFeng(unsigned nKind, unsigned nRank)
 {
-    for (int m = 0; m < m_nMeldCount; ++m)
-        if (m_nMeldTypes[m] == MELD_WIND_SET)
-            for (int k = 0; k < 4; ++k)
-                if (m_pMelds[m][k] && m_pMelds[m][k]->IsFace(nKind, nRank))
-                    return m_pMelds[m][k];
-    return NULL;
+    try
+    {
+        for (int m = 0; m < m_nMeldCount; ++m)
+            if (m_nMeldTypes[m] == MELD_WIND_SET)
+                for (int k = 0; k < 4; ++k)
+                    if (m_pMelds[m][k] && m_pMelds[m][k]->IsFace(nKind, nRank))
+                        return m_pMelds[m][k];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::FindSameFangFeng()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::GetOneFlowerTile()
 {
-    for (int i = 0; i < m_nHandCount; ++i)
-        if (m_pHand[i] && m_pHand[i]->IsFlower())
-            return m_pHand[i];
-    return NULL;
+    try
+    {
+        for (int i = 0; i < m_nHandCount; ++i)
+            if (m_pHand[i] && m_pHand[i]->IsFlower())
+                return m_pHand[i];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::GetOneFlowerTile()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::GetOneHonorTile()
@@ -308,13 +388,21 @@ CMahJongTile* CMahJongPlayer::GetOneHonorTile()
 
 CMahJongTile* CMahJongPlayer::GetOneFeng()
 {
-    for (int m = 0; m < m_nMeldCount; ++m)
-        if (m_nMeldTypes[m] == MELD_WIND_SET)
-            for (int k = 0; k < 3; ++k)
-                for (int i = 0; i < m_nHandCount; ++i)
-                    if (SameFace(m_pHand[i], m_pMelds[m][k]))
-                        return m_pHand[i];
-    return NULL;
+    try
+    {
+        for (int m = 0; m < m_nMeldCount; ++m)
+            if (m_nMeldTypes[m] == MELD_WIND_SET)
+                for (int k = 0; k < 3; ++k)
+                    for (int i = 0; i < m_nHandCount; ++i)
+                        if (SameFace(m_pHand[i], m_pMelds[m][k]))
+                            return m_pHand[i];
+        return NULL;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::GetOneFeng()");
+        return NULL;
+    }
 }
 
 CMahJongTile* CMahJongPlayer::FindGangTile(int nCode)
@@ -439,17 +527,31 @@ BOOL CMahJongPlayer::AddFlowerTile(CMahJongTile* pTile)
 
 void CMahJongPlayer::ChangeFlower(CMahJongTile* pTile)
 {
-    if (RemoveHandTile(pTile))
+    try
+    {
+        RemoveHandTile(pTile);
         AddFlowerTile(pTile);
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::ChangeFlower()");
+    }
 }
 
 void CMahJongPlayer::BuFeng(CMahJongTile* pTile)
 {
-    if (!pTile)
-        return;
-    if (m_nWindSetCount < PLAYER_MAX_WINDSET)
-        m_pWindSet[m_nWindSetCount++] = pTile;
-    RemoveHandTile(pTile);
+    try
+    {
+        if (!pTile)
+            return;
+        if (m_nWindSetCount < PLAYER_MAX_WINDSET)
+            m_pWindSet[m_nWindSetCount++] = pTile;
+        RemoveHandTile(pTile);
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::BuFeng()");
+    }
 }
 
 int CMahJongPlayer::DrawTile(CMahJongTile* pTile, int nDrawKind)
@@ -463,10 +565,16 @@ int CMahJongPlayer::DrawTile(CMahJongTile* pTile, int nDrawKind)
 
 void CMahJongPlayer::DiscardTile(CMahJongTile* pTile, int)
 {
-    if (!RemoveHandTile(pTile))
-        return;
-    AddDiscardTile(pTile);
-    ++m_nDiscardsMade;
+    try
+    {
+        RemoveHandTile(pTile);
+        AddDiscardTile(pTile);
+        ++m_nDiscardsMade;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::DiscardTile()");
+    }
 }
 
 int CMahJongPlayer::ChiTile(CMahJongTile*, CMahJongTile** ppTiles, int)
@@ -485,9 +593,17 @@ int CMahJongPlayer::PengTile(CMahJongTile*, CMahJongTile** ppTiles, int)
 
 int CMahJongPlayer::GangTile(CMahJongTile* pClaimed, CMahJongTile** ppTiles, int n, int)
 {
-    ++m_nKongStreak;
-    m_nChowStreak = m_nPongStreak = 0;
-    return AddMeld(pClaimed ? MELD_KONG : MELD_CONCEALED_KONG, ppTiles, n);
+    try
+    {
+        ++m_nKongStreak;
+        m_nChowStreak = m_nPongStreak = 0;
+        return AddMeld(pClaimed ? MELD_KONG : MELD_CONCEALED_KONG, ppTiles, n);
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::GangTile()");
+        return 0;
+    }
 }
 
 int CMahJongPlayer::Fangfeng(CMahJongTile** ppTiles)
@@ -497,35 +613,50 @@ int CMahJongPlayer::Fangfeng(CMahJongTile** ppTiles)
 
 int CMahJongPlayer::ChangeHandTile(const int* pOldCodes, const int* pNewCodes, int n)
 {
-    if (!pOldCodes || !pNewCodes)
+    try
+    {
+        if (!pOldCodes || !pNewCodes)
+            return 0;
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < m_nHandCount; ++k)
+                if (m_pHand[k] && m_pHand[k]->m_nCode == pOldCodes[i])
+                {
+                    m_pHand[k]->SetCode(pNewCodes[i]);
+                    break;
+                }
         return 0;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < m_nHandCount; ++k)
-            if (m_pHand[k] && m_pHand[k]->m_nCode == pOldCodes[i])
-            {
-                m_pHand[k]->SetCode(pNewCodes[i]);
-                break;
-            }
-    return 0;
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::ChangeHandTile()");
+        return 0;
+    }
 }
 
 // ---- hand codes and order ------------------------------------------------------------------
 
 void CMahJongPlayer::ResetHandTileID(const int* pCodes, int n, int nDrawnCode)
 {
-    if (!pCodes)
+    try
     {
-        for (int i = 0; i < m_nHandCount; ++i)
+        if (!pCodes)
+        {
+            for (int i = 0; i < m_nHandCount; ++i)
+                if (m_pHand[i])
+                    m_pHand[i]->SetCode(0);
+            return;
+        }
+        int k = std::min(n, m_nHandCount);
+        for (int i = 0; i < k; ++i)
             if (m_pHand[i])
-                m_pHand[i]->SetCode(0);
-        return;
+                m_pHand[i]->SetCode(pCodes[i]);
+        if (n % 3 == 2)
+            m_pDrawnTile = FindHandTile(nDrawnCode, TRUE);
     }
-    int k = std::min(n, m_nHandCount);
-    for (int i = 0; i < k; ++i)
-        if (m_pHand[i])
-            m_pHand[i]->SetCode(pCodes[i]);
-    if (n % 3 == 2)
-        m_pDrawnTile = FindHandTile(nDrawnCode, TRUE);
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::ResetHandTileID()");
+    }
 }
 
 int CMahJongPlayer::CompareTile(const CMahJongTile* a, const CMahJongTile* b)
@@ -541,12 +672,9 @@ int CMahJongPlayer::CompareTile(const CMahJongTile* a, const CMahJongTile* b)
 CMahJongTile* CMahJongPlayer::SortHandTile()
 {
     if (m_nHandKnown)
-    {
-        Guard lock(m_Lock);
-        std::stable_sort(m_pHand, m_pHand + m_nHandCount,
-                         [](const CMahJongTile* a, const CMahJongTile* b)
-                         { return CompareTile(a, b) < 0; });
-    }
+        std::sort(m_pHand, m_pHand + m_nHandCount,
+                  [](const CMahJongTile* a, const CMahJongTile* b)
+                  { return CompareTile(a, b) < 0; });
     if (m_nHandCount % 3 == 2)
         return m_pDrawnTile = m_pHand[m_nHandCount - 1];
     m_pDrawnTile = NULL;
@@ -568,50 +696,69 @@ CMahJongTile* CMahJongPlayer::GetAutoPlayTile()
 {
     if (m_nHandCount <= 0)
         return NULL;
-    CMahJongTile* c = m_pDrawnTile ? m_pDrawnTile : m_pHand[m_nHandCount - 1];
-    if (m_nTingState == 1 || m_nTingState == 2 || !c->IsHun())
+    CMahJongTile* c = NULL;
+    try
+    {
+        c = m_pDrawnTile ? m_pDrawnTile : m_pHand[m_nHandCount - 1];
+        if (m_nTingState == 1 || m_nTingState == 2 || !c->IsHun())
+            return c;
+        for (int i = 0; i < m_nHandCount; ++i)
+        {
+            c = m_pHand[i];
+            if (!c->IsHun())
+                return c;
+        }
+        return m_pHand[m_nHandCount - 1];
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::GetAutoPlayTile()");
         return c;
-    for (int i = 0; i < m_nHandCount; ++i)
-        if (!m_pHand[i]->IsHun())
-            return m_pHand[i];
-    return m_pHand[m_nHandCount - 1];
+    }
 }
 
 // ---- rules engine input --------------------------------------------------------------------
 
 void CMahJongPlayer::FillCheckParam(HandInfo* pHand)
 {
-    if (!pHand)
-        return;
-    int count = std::min(m_nHandCount, (int)HAND_MAX_STONES);
-    pHand->nStoneCount = count;
-    // The tile that makes the count 2 mod 3 goes first: the drawn tile, or after a claim the
-    // last hand tile, so every real tile is judged and nothing is written past stone 13.
-    CMahJongTile* first = NULL;
-    if (count % 3 == 2)
+    try
     {
-        first = m_pDrawnTile ? m_pDrawnTile : m_pHand[count - 1];
-        if (m_pDrawnTile)
-            pHand->nFlags |= WINF_SELF_DRAWN;
-        CMahJongTile::GetStoneOf(first, &pHand->stones[0]);
-    }
-    int slot = 1;
-    for (int i = 0; i < count && slot < HAND_MAX_STONES; ++i)
-        if (m_pHand[i] != first)
-            CMahJongTile::GetStoneOf(m_pHand[i], &pHand->stones[slot++]);
+        if (!pHand)
+            return;
+        int count = std::min(m_nHandCount, (int)HAND_MAX_STONES);
+        pHand->nStoneCount = count;
+        // The tile that makes the count 2 mod 3 goes first: the drawn tile, or after a claim the
+        // last hand tile, so every real tile is judged and nothing is written past stone 13.
+        CMahJongTile* first = NULL;
+        if (count % 3 == 2)
+        {
+            first = m_pDrawnTile ? m_pDrawnTile : m_pHand[count - 1];
+            if (m_pDrawnTile)
+                pHand->nFlags |= WINF_SELF_DRAWN;
+            CMahJongTile::GetStoneOf(first, &pHand->stones[0]);
+        }
+        int slot = 1;
+        for (int i = 0; i < count && slot < HAND_MAX_STONES; ++i)
+            if (m_pHand[i] != first)
+                CMahJongTile::GetStoneOf(m_pHand[i], &pHand->stones[slot++]);
 
-    pHand->nMeldCount = m_nMeldCount;
-    pHand->nExposedKongs = pHand->nConcealedKongs = 0;
-    for (int m = 0; m < m_nMeldCount; ++m)
-    {
-        pHand->nExposedKongs += m_nMeldTypes[m] == MELD_KONG;
-        pHand->nConcealedKongs += m_nMeldTypes[m] == MELD_CONCEALED_KONG;
-        for (int k = 0; k < 4 && m_pMelds[m][k]; ++k)
-            m_pMelds[m][k]->GetStone(&pHand->melds[m].stones[k]);
-        pHand->melds[m].nType = m_nMeldTypes[m];
+        pHand->nMeldCount = m_nMeldCount;
+        pHand->nExposedKongs = pHand->nConcealedKongs = 0;
+        for (int m = 0; m < m_nMeldCount; ++m)
+        {
+            pHand->nExposedKongs += m_nMeldTypes[m] == MELD_KONG;
+            pHand->nConcealedKongs += m_nMeldTypes[m] == MELD_CONCEALED_KONG;
+            for (int k = 0; k < 4 && m_pMelds[m][k]; ++k)
+                m_pMelds[m][k]->GetStone(&pHand->melds[m].stones[k]);
+            pHand->melds[m].nType = m_nMeldTypes[m];
+        }
+        pHand->nFlowerCount = m_nFlowerCount;
+        for (int i = 0; i < m_nFlowerCount; ++i)
+            CMahJongTile::GetStoneOf(m_pFlowers[i], &pHand->flowers[i]);
+        pHand->nSeatWind = (m_nSeatWind + 0x30) << 4;
     }
-    pHand->nFlowerCount = m_nFlowerCount;
-    for (int i = 0; i < m_nFlowerCount; ++i)
-        CMahJongTile::GetStoneOf(m_pFlowers[i], &pHand->flowers[i]);
-    pHand->nSeatWind = (m_nSeatWind + 0x30) << 4;
+    catch (...)
+    {
+        g_Log.Log("[exception] CMahJongPlayer::FillCheckParam()");
+    }
 }

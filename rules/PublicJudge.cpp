@@ -289,7 +289,8 @@ void CPublicJudge::SetJudgeMode(int nMode, int nOption)
     }
     else
     {
-        // The plain modes score nothing, whatever a points mode set before.
+        // The plain modes score nothing: a table switched to one by a rule message must not
+        // score the points an earlier mode wrote.
         for (int i = 0; i < FAN_COUNT; ++i)
             m_Fans[i].nPoints = 0;
     }
@@ -356,87 +357,98 @@ void CPublicJudge::SortStones(StoneInfo* pStones, int n)
         return;
     if (n > HAND_MAX_STONES)
         n = HAND_MAX_STONES;
-    // Ordinary stones ascending by kind and rank (stable), every wild stone after them.
-    StoneInfo ordinary[HAND_MAX_STONES], wild[HAND_MAX_STONES];
-    int no = 0, nw = 0;
-    for (int i = 0; i < n; ++i)
+    // A wild stone on offer goes to the end first.
+    if (IsHun(&pStones[0]))
     {
-        if (IsHun(&pStones[i]))
-        {
-            wild[nw++] = pStones[i];
-            continue;
-        }
-        int key = pStones[i].nKind * 16 + pStones[i].nRank;
-        int j = no;
-        while (j > 0 && ordinary[j - 1].nKind * 16 + ordinary[j - 1].nRank > key)
-        {
-            ordinary[j] = ordinary[j - 1];
-            --j;
-        }
-        ordinary[j] = pStones[i];
-        ++no;
+        StoneInfo first = pStones[0];
+        memmove(pStones, pStones + 1, (n - 1) * sizeof(StoneInfo));
+        pStones[n - 1] = first;
     }
-    memcpy(pStones, ordinary, no * sizeof(StoneInfo));
-    memcpy(pStones + no, wild, nw * sizeof(StoneInfo));
+    // Selection from the last position down: the greatest stone of the positions left goes
+    // to the last of them, a wild stone counting above every ordinary one, so the ordinary
+    // stones end in ascending order of kind and rank and the wild stones after them.
+    auto key = [this](const StoneInfo& st)
+    { return IsHun(&st) ? 0x7FFFFFFF : st.nKind * 16 + st.nRank; };
+    for (int i = n - 1; i > 0; --i)
+    {
+        int top = i;
+        for (int j = 0; j < i; ++j)
+            if (key(pStones[j]) > key(pStones[top]))
+                top = j;
+        if (top != i)
+        {
+            StoneInfo t = pStones[i];
+            pStones[i] = pStones[top];
+            pStones[top] = t;
+        }
+    }
 }
 
 void CPublicJudge::GetStonesRelation(const StoneInfo* pStones, int n, StonesRelation* pRel)
 {
     if (!pRel)
         return;
-    StonesRelation& r = *pRel;
-    r.nNoChow = 1;
-    if (n > HAND_MAX_STONES)
-        n = HAND_MAX_STONES;
-    for (int i = 0; i < n; ++i)
+    try
     {
-        const StoneInfo& st = pStones[i];
-        if (IsHun(&st))
+        StonesRelation& r = *pRel;
+        r.nNoChow = 1;
+        if (n > HAND_MAX_STONES)
+            n = HAND_MAX_STONES;
+        for (int i = 0; i < n; ++i)
         {
-            ++r.nHun;
-            continue;
-        }
-        if (!ValidStone(&st))
-            continue;
-        int f = FaceIndex(&st);
-        if (r.concealedKindCount[st.nKind]++ == 0)
-            ++r.nConcealedKinds;
-        if (r.concealedFaceCount[f]++ == 0)
-            ++r.nConcealedFaces;
-    }
-    r.nKinds = r.nConcealedKinds;
-    memcpy(r.kindCount, r.concealedKindCount, sizeof r.kindCount);
-    memcpy(r.faceCount, r.concealedFaceCount, sizeof r.faceCount);
-    if (n < HAND_MAX_STONES && m_pHand)
-    {
-        int m = m_pHand->nMeldCount;
-        if (m < 0)
-            m = 0;
-        if (m > HAND_MAX_MELDS)
-            m = HAND_MAX_MELDS;
-        for (int i = 0; i < m; ++i)
-        {
-            const MeldInfo& meld = m_pHand->melds[i];
-            const StoneInfo& s0 = meld.stones[0];
-            if (!ValidStone(&s0))
-                continue;
-            if (r.kindCount[s0.nKind] == 0)
-                ++r.nKinds;
-            r.kindCount[s0.nKind] += 3;
-            int f = FaceIndex(&s0);
-            if (meld.nType == MELD_CHOW || meld.nType == MELD_WIND_SET)
+            const StoneInfo& st = pStones[i];
+            if (IsHun(&st))
             {
-                // One tile to each face of the set, as its stones show them.
-                for (int k = 0; k < 3; ++k)
-                    if (ValidStone(&meld.stones[k]))
-                        ++r.faceCount[FaceIndex(&meld.stones[k])];
-                if (meld.nType == MELD_CHOW)
-                    r.nNoChow = 0;
+                ++r.nHun;
+                continue;
             }
-            else if (meld.nType == MELD_PONG)
-                r.faceCount[f] += 3;
-            else
-                r.faceCount[f] += 4;
+            if (!ValidStone(&st))
+                continue;
+            int f = FaceIndex(&st);
+            if (r.concealedKindCount[st.nKind]++ == 0)
+                ++r.nConcealedKinds;
+            if (r.concealedFaceCount[f]++ == 0)
+                ++r.nConcealedFaces;
         }
+        r.nKinds = r.nConcealedKinds;
+        memcpy(r.kindCount, r.concealedKindCount, sizeof r.kindCount);
+        memcpy(r.faceCount, r.concealedFaceCount, sizeof r.faceCount);
+        if (n < HAND_MAX_STONES && m_pHand)
+        {
+            int m = m_pHand->nMeldCount;
+            if (m < 0)
+                m = 0;
+            if (m > HAND_MAX_MELDS)
+                m = HAND_MAX_MELDS;
+            for (int i = 0; i < m; ++i)
+            {
+                const MeldInfo& meld = m_pHand->melds[i];
+                const StoneInfo& s0 = meld.stones[0];
+                if (!ValidStone(&s0))
+                    continue;
+                if (r.kindCount[s0.nKind] == 0)
+                    ++r.nKinds;
+                r.kindCount[s0.nKind] += 3;
+                int f = FaceIndex(&s0);
+                if (meld.nType == MELD_CHOW || meld.nType == MELD_WIND_SET)
+                {
+                    // One tile to each face of the set, as its stones show them: a wind set
+                    // need not run f, f + 1, f + 2 (east, south and north).
+                    for (int k = 0; k < 3; ++k)
+                        if (ValidStone(&meld.stones[k]))
+                            ++r.faceCount[FaceIndex(&meld.stones[k])];
+                    if (meld.nType == MELD_CHOW)
+                        r.nNoChow = 0;
+                }
+                else if (meld.nType == MELD_PONG)
+                    r.faceCount[f] += 3;
+                else
+                    r.faceCount[f] += 4;
+            }
+        }
+    }
+    catch (...)
+    {
+        g_Log.Log("[exception] CPublicJudge::GetStonesRelation()");
     }
 }

@@ -270,137 +270,149 @@ BOOL CPublicJudge::ValidWinInfo(HandInfo* pHand, WinInfo* pWin)
 {
     if (!pHand || !pWin)
         return FALSE;
-    int used[HAND_MAX_STONES + 4 * HAND_MAX_MELDS];
-    int nUsed = 0;
-    switch (pWin->nKind)
+    int nLine = 0;
+    try
     {
-    case WIN_NORMAL:
-    case 4:
-    case 8:
-    {
-        if (pWin->nGroupCount != 5)
-            return FALSE;
-        bool knitSuit[3] = {false, false, false}, knitClass[3] = {false, false, false};
-        for (int g = 0; g < 5; ++g)
+        int used[HAND_MAX_STONES + 4 * HAND_MAX_MELDS];
+        int nUsed = 0;
+        switch (pWin->nKind)
         {
-            const MeldInfo& m = pWin->melds[g];
-            int stones = 3;
-            bool ok;
-            switch (m.nType)
-            {
-            case MELD_CHOW: ok = IsChow(&m); break;
-            case MELD_PONG: ok = IsPong(&m); break;
-            case MELD_PAIR:
-                ok = IsPair(&m);
-                stones = 2;
-                break;
-            case MELD_KONG:
-            case MELD_CONCEALED_KONG:
-                ok = IsKong(&m);
-                stones = 4;
-                break;
-            case MELD_KNITTED:
-                ok = IsKnitted(&m) && !knitSuit[m.stones[0].nKind] &&
-                     !knitClass[m.stones[0].nRank % 3];
-                if (ok)
-                    knitSuit[m.stones[0].nKind] = knitClass[m.stones[0].nRank % 3] = true;
-                break;
-            case MELD_WIND_SET: ok = IsWindSet(&m); break;
-            default: ok = false;
-            }
-            if (!ok)
+        case WIN_NORMAL:
+        case 4:
+        case 8:
+        {
+            nLine = 1;
+            if (pWin->nGroupCount != 5)
                 return FALSE;
-            for (int k = 0; k < stones; ++k)
-                if (!UseStone(&m.stones[k], pHand, used, &nUsed))
-                    return FALSE;
-        }
-        return TRUE;
-    }
-    case WIN_SEVEN_PAIRS:
-    case WIN_THIRTEEN_ORPHANS:
-    case WIN_UNRELATED:
-    {
-        if (pWin->nGroupCount != 14)
-            return FALSE;
-        StoneInfo s[HAND_MAX_STONES];
-        for (int i = 0; i < 14; ++i)
-        {
-            if (!ValidStone(&pWin->stones[i]) || !UseStone(&pWin->stones[i], pHand, used, &nUsed))
-                return FALSE;
-            s[i] = pWin->stones[i];
-        }
-        for (int i = 1; i < 14; ++i) // by face index
-            for (int j = i; j > 0 && FaceIndex(&s[j - 1]) > FaceIndex(&s[j]); --j)
+            bool knitSuit[3] = {false, false, false}, knitClass[3] = {false, false, false};
+            for (int g = 0; g < 5; ++g)
             {
-                StoneInfo t = s[j];
-                s[j] = s[j - 1];
-                s[j - 1] = t;
-            }
-        int count[TILE_FACE_COUNT] = {0};
-        for (int i = 0; i < 14; ++i)
-            ++count[FaceIndex(&s[i])];
-        if (pWin->nKind == WIN_SEVEN_PAIRS)
-        {
-            for (int k = 0; k < 7; ++k)
-                if (!SameFace(s[2 * k], s[2 * k + 1]))
+                const MeldInfo& m = pWin->melds[g];
+                int stones = 3;
+                bool ok;
+                switch (m.nType)
+                {
+                case MELD_CHOW: ok = IsChow(&m); break;
+                case MELD_PONG: ok = IsPong(&m); break;
+                case MELD_PAIR:
+                    ok = IsPair(&m);
+                    stones = 2;
+                    break;
+                case MELD_KONG:
+                case MELD_CONCEALED_KONG:
+                    ok = IsKong(&m);
+                    stones = 4;
+                    break;
+                case MELD_KNITTED:
+                    ok = IsKnitted(&m) && !knitSuit[m.stones[0].nKind] &&
+                         !knitClass[m.stones[0].nRank % 3];
+                    if (ok)
+                        knitSuit[m.stones[0].nKind] = knitClass[m.stones[0].nRank % 3] = true;
+                    break;
+                case MELD_WIND_SET: ok = IsWindSet(&m); break;
+                default: ok = false;
+                }
+                if (!ok)
                     return FALSE;
+                for (int k = 0; k < stones; ++k)
+                    if (!UseStone(&m.stones[k], pHand, used, &nUsed))
+                        return FALSE;
+            }
             return TRUE;
         }
-        if (pWin->nKind == WIN_THIRTEEN_ORPHANS)
+        case WIN_SEVEN_PAIRS:
+        case WIN_THIRTEEN_ORPHANS:
+        case WIN_UNRELATED:
         {
-            static const int kOrphans[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
-            int pairs = 0;
-            for (int i = 0; i < 13; ++i)
-            {
-                if (count[kOrphans[i]] == 0 || count[kOrphans[i]] > 2)
-                    return FALSE;
-                pairs += count[kOrphans[i]] == 2;
-            }
-            return pairs == 1;
-        }
-        int suitClass[3] = {-1, -1, -1};
-        for (int f = 0; f < TILE_FACE_COUNT; ++f)
-        {
-            if (count[f] > 1)
+            nLine = 2;
+            if (pWin->nGroupCount != 14)
                 return FALSE;
-            if (count[f] && f < 27)
+            StoneInfo s[HAND_MAX_STONES];
+            for (int i = 0; i < 14; ++i)
             {
-                int suit = f / 9, cls = f % 9 % 3;
-                if (suitClass[suit] >= 0 && suitClass[suit] != cls)
+                if (!ValidStone(&pWin->stones[i]) ||
+                    !UseStone(&pWin->stones[i], pHand, used, &nUsed))
                     return FALSE;
-                suitClass[suit] = cls;
+                s[i] = pWin->stones[i];
             }
-        }
-        for (int a = 0; a < 3; ++a)
-            for (int b = a + 1; b < 3; ++b)
-                if (suitClass[a] >= 0 && suitClass[a] == suitClass[b])
-                    return FALSE;
-        return TRUE;
-    }
-    case WIN_ALL_HONOURS:
-    case WIN_ALL_258:
-    {
-        int n = StoneCount(pHand);
-        for (int i = 0; i < n; ++i)
-        {
-            const StoneInfo& s = pHand->stones[i];
-            bool ok = pWin->nKind == WIN_ALL_HONOURS ? (s.nKind == 3 || s.nKind == 4)
-                                                     : (s.nKind < 3 && s.nRank % 3 == 1);
-            if (!ok)
-                return FALSE;
-        }
-        for (int m = 0; m < MeldCount(pHand); ++m)
-            for (int k = 0; k < 3; ++k)
+            for (int i = 1; i < 14; ++i) // by face index
+                for (int j = i; j > 0 && FaceIndex(&s[j - 1]) > FaceIndex(&s[j]); --j)
+                {
+                    StoneInfo t = s[j];
+                    s[j] = s[j - 1];
+                    s[j - 1] = t;
+                }
+            int count[TILE_FACE_COUNT] = {0};
+            for (int i = 0; i < 14; ++i)
+                ++count[FaceIndex(&s[i])];
+            if (pWin->nKind == WIN_SEVEN_PAIRS)
             {
-                const StoneInfo& s = pHand->melds[m].stones[k];
+                for (int k = 0; k < 7; ++k)
+                    if (!SameFace(s[2 * k], s[2 * k + 1]))
+                        return FALSE;
+                return TRUE;
+            }
+            if (pWin->nKind == WIN_THIRTEEN_ORPHANS)
+            {
+                static const int kOrphans[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
+                int pairs = 0;
+                for (int i = 0; i < 13; ++i)
+                {
+                    if (count[kOrphans[i]] == 0 || count[kOrphans[i]] > 2)
+                        return FALSE;
+                    pairs += count[kOrphans[i]] == 2;
+                }
+                return pairs == 1;
+            }
+            int suitClass[3] = {-1, -1, -1};
+            for (int f = 0; f < TILE_FACE_COUNT; ++f)
+            {
+                if (count[f] > 1)
+                    return FALSE;
+                if (count[f] && f < 27)
+                {
+                    int suit = f / 9, cls = f % 9 % 3;
+                    if (suitClass[suit] >= 0 && suitClass[suit] != cls)
+                        return FALSE;
+                    suitClass[suit] = cls;
+                }
+            }
+            for (int a = 0; a < 3; ++a)
+                for (int b = a + 1; b < 3; ++b)
+                    if (suitClass[a] >= 0 && suitClass[a] == suitClass[b])
+                        return FALSE;
+            return TRUE;
+        }
+        case WIN_ALL_HONOURS:
+        case WIN_ALL_258:
+        {
+            int n = StoneCount(pHand);
+            for (int i = 0; i < n; ++i)
+            {
+                const StoneInfo& s = pHand->stones[i];
                 bool ok = pWin->nKind == WIN_ALL_HONOURS ? (s.nKind == 3 || s.nKind == 4)
                                                          : (s.nKind < 3 && s.nRank % 3 == 1);
                 if (!ok)
                     return FALSE;
             }
-        return TRUE;
+            for (int m = 0; m < MeldCount(pHand); ++m)
+                for (int k = 0; k < 3; ++k)
+                {
+                    const StoneInfo& s = pHand->melds[m].stones[k];
+                    bool ok = pWin->nKind == WIN_ALL_HONOURS ? (s.nKind == 3 || s.nKind == 4)
+                                                             : (s.nKind < 3 && s.nRank % 3 == 1);
+                    if (!ok)
+                        return FALSE;
+                }
+            return TRUE;
+        }
+        default: return FALSE;
+        }
     }
-    default: return FALSE;
+    catch (...)
+    {
+        g_Log.Log("[exception] CPublicJudge::ValidWinInfo() Line = %d", nLine);
+        return FALSE;
     }
 }
 

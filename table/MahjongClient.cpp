@@ -296,6 +296,11 @@ void CMahJongClient::OnSetWind(const int* b)
 {
     if (!BodyHas(b, 2, "OnSetWind"))
         return;
+    if (b[2] < 0 || b[2] > 3)
+    {
+        g_Log.Log("【CMahJongClient::OnSetWind】wind %d refused", b[2]);
+        return;
+    }
     SetWind(b[2]);
     for (int i = 0; i < GetPlayerCount(); ++i)
         if (m_pPlayers[i])
@@ -663,7 +668,8 @@ void CMahJongClient::GiveWinningTile(const int* b)
             if (tile)
                 tile->SetCode(code);
             else
-                g_Log.Log("【CMahJongClient::GiveWinningTile】no wall tile left for winner %d", i + 1);
+                g_Log.Log("【CMahJongClient::GiveWinningTile】no wall tile left for winner %d",
+                          i + 1);
         }
     }
 }

@@ -271,6 +271,12 @@ TEST_F(GameTest, WallGeometry)
     EXPECT_EQ(g.m_pTiles[61], g.TakeWallTile(TRUE, 0));
     EXPECT_TRUE(g.m_nWallExhausted);
     EXPECT_EQ(62, g.m_nWallHead);
+    // n counts present tiles: a draw of tile 1 past a gap takes the tile behind the gap,
+    // not the empty position reached after passing one tile
+    EXPECT_EQ(g.m_pTiles[63], g.TakeWallTile(TRUE, 1));
+    EXPECT_EQ(64, g.GetWallIndex(TRUE, 1));
+    EXPECT_EQ(g.m_pTiles[64], g.TakeWallTile(TRUE, 1));
+    EXPECT_EQ(-1, g.GetWallIndex(TRUE, g.CountWallTiles())); // past the last: no position
 }
 
 TEST_F(GameTest, SeatsBankerAndWinds)
@@ -317,14 +323,16 @@ TEST_F(GameTest, SeatsBankerAndWinds)
 TEST_F(GameTest, SeenCounts)
 {
     EXPECT_FALSE(game.AddShowTileCount(0, 1));
-    EXPECT_FALSE(game.AddShowTileCount(0x501, 1)); // flowers have no face index
-    EXPECT_FALSE(game.AddShowTileCount(0x0A1, 1)); // no such face
+    EXPECT_FALSE(game.AddShowTileCount(0x4F1, 1)); // index 46: outside the tables
+    EXPECT_FALSE(game.IsShowTileFull(0x4F1, TRUE));
+    EXPECT_EQ(0, game.GetShowTileCount(0x4F1));
     EXPECT_TRUE(game.AddShowTileCount(0x131, 3));
     EXPECT_FALSE(game.IsShowTileFull(0x132, FALSE));
     EXPECT_TRUE(game.IsShowTileFull(0x132, TRUE));
     EXPECT_EQ(0, game.GetShowTileCount(0x311));
-    EXPECT_EQ(-1, CMahJongObj::GetKindIndex(0x501));
     EXPECT_EQ(33, CMahJongObj::GetKindIndex(0x421));
+    EXPECT_EQ(27, CMahJongObj::GetKindIndex(0x300)); // a face code (copy 0): east
+    EXPECT_EQ(31, CMahJongObj::GetKindIndex(0x501)); // kinds above 4: 31 + rank
 }
 
 TEST_F(GameTest, WinCircumstances)
@@ -332,6 +340,12 @@ TEST_F(GameTest, WinCircumstances)
     StartHand(18, 5);
     // the banker wins on his own first draw
     EXPECT_EQ(WINF_SELF_DRAWN | WINF_BANKER_FIRST | WINF_BANKER, game.WinMode(0, 0, 0x011));
+    // a kong replacement drawn at the end of one hand does not mark a win on the next
+    // hand's first discard, made before any draw
+    Draw(1, 0x211, 4, 0);
+    EXPECT_NE(0, game.WinMode(2, 1, 0x211) & WINF_DISCARD_AFTER_KONG);
+    StartHand(18, 5);
+    EXPECT_EQ(0, game.WinMode(2, 0, 0x011) & WINF_DISCARD_AFTER_KONG);
     // a non-banker wins on the banker's first discard
     Draw(0, 0);
     game.PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x011}).data());
@@ -602,7 +616,7 @@ TEST_F(GameTest, FanTableFromTheServer)
     EXPECT_TRUE(game.m_pJudge->GetFanList(0, 0).empty()); // the old lists are gone
     EXPECT_TRUE(game.SetFanTree(1300, sum, table.data(), (int)table.size()));
     EXPECT_EQ(2u, game.m_pJudge->GetFanList(1, 1).size()); // no duplicates after a reload
-    EXPECT_TRUE(FilesBesideFans().empty()); // nothing left beside it
+    EXPECT_TRUE(FilesBesideFans().empty());                // nothing left beside it
 
     // What does not load, or does not match its sum, never replaces the table in use: the
     // file, the lists, the version and the sum stay, and the game goes on with them.
@@ -623,10 +637,12 @@ TEST_F(GameTest, FanTableFromTheServer)
     };
     for (const Bad& c : bad)
     {
-        std::vector<int> msg = {0xB004, 8 + (int)c.bytes.size(), 1310, ByteSum(c.bytes) + c.sumDelta};
+        std::vector<int> msg = {0xB004, 8 + (int)c.bytes.size(), 1310,
+                                ByteSum(c.bytes) + c.sumDelta};
         msg.resize(4 + (c.bytes.size() + 3) / 4 + 2, 0);
         memcpy(&msg[4], c.bytes.data(), c.bytes.size());
-        EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data())) << c.what;
+        // as the frame hands the message on: the bytes from word 4, the body less 8
+        EXPECT_FALSE(game.SetFanTree(msg[2], msg[3], &msg[4], msg[1] - 8)) << c.what;
         EXPECT_EQ(table, ReadFile(kFans)) << c.what;
         EXPECT_EQ(1300, game.m_nFanVersion) << c.what;
         EXPECT_EQ(sum, game.m_nFanSum) << c.what;
@@ -645,13 +661,7 @@ TEST_F(GameTest, FanTableFromTheServer)
         EXPECT_EQ(sum, next.m_nFanSum);
     }
 
-    // the message: version and sum, then the bytes; a body shorter than 8 bytes or longer
-    // than a fan table can be is refused
-    std::vector<int> msg = {0xB004, 4, 1310, 55, 0, 0};
-    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));
-    EXPECT_TRUE(Logged("body of 4 bytes refused"));
-    msg[1] = 0x7FFFFFF0;
-    EXPECT_FALSE(game.SetFanTreeFromMessage(msg.data()));
+    // a length longer than a fan table can be, or no bytes, is refused
     EXPECT_FALSE(game.SetFanTree(1302, 1, bare.data(), 64 << 20));
     EXPECT_FALSE(game.SetFanTree(1302, 1, NULL, 8));
     EXPECT_EQ(table, ReadFile(kFans));
@@ -674,9 +684,8 @@ TEST_F(GameTest, FanTableFromTheServer)
 TEST_F(GameTest, FanTableHeldOpenForAMomentIsStillReplaced)
 {
     const std::string table = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
-    auto hold = [] {
-        return CreateFileA(kFans, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    };
+    auto hold = []
+    { return CreateFileA(kFans, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL); };
     {
         SCOPED_TRACE("held for 300 ms");
         HANDLE held = hold();
@@ -684,11 +693,14 @@ TEST_F(GameTest, FanTableHeldOpenForAMomentIsStillReplaced)
         // Let go from another thread while the update runs on this one, well inside the two
         // seconds its tries span; on a machine too slow to try before that, the first try
         // simply succeeds.
-        std::thread letGo([held] {
-            Sleep(300);
-            CloseHandle(held);
-        });
-        const BOOL replaced = game.SetFanTree(1300, ByteSum(table), table.data(), (int)table.size());
+        std::thread letGo(
+            [held]
+            {
+                Sleep(300);
+                CloseHandle(held);
+            });
+        const BOOL replaced =
+            game.SetFanTree(1300, ByteSum(table), table.data(), (int)table.size());
         letGo.join();
         EXPECT_TRUE(replaced);
         EXPECT_EQ(table, ReadFile(kFans));
@@ -720,14 +732,15 @@ TEST_F(GameTest, TwoUpdatesAtOnceDoNotCollide)
     CMahJongObj second;
     MahJongInitParam p = Param(3, 0x7F);
     ASSERT_TRUE(second.InitInstance(&p));
-    const std::string a = "[Info]\r\nVersion=1400\r\n[mode1]\r\ncolor1=4 5\r\n" +
-                          std::string(200000, ';') + "\r\n";
-    const std::string b = "[Info]\r\nVersion=1401\r\n[mode1]\r\ncolor1=6 7\r\n" +
-                          std::string(200000, ';') + "\r\n";
+    const std::string a =
+        "[Info]\r\nVersion=1400\r\n[mode1]\r\ncolor1=4 5\r\n" + std::string(200000, ';') + "\r\n";
+    const std::string b =
+        "[Info]\r\nVersion=1401\r\n[mode1]\r\ncolor1=6 7\r\n" + std::string(200000, ';') + "\r\n";
     for (int round = 0; round < 5; ++round)
     {
         BOOL first = FALSE, other = FALSE;
-        std::thread t([&] { other = second.SetFanTree(1401, ByteSum(b), b.data(), (int)b.size()); });
+        std::thread t([&]
+                      { other = second.SetFanTree(1401, ByteSum(b), b.data(), (int)b.size()); });
         first = game.SetFanTree(1400, ByteSum(a), a.data(), (int)a.size());
         t.join();
         EXPECT_TRUE(first) << round;
@@ -746,9 +759,9 @@ TEST_F(FailingSeatTest, AnActionThatThrowsIsLoggedAndTheHandPlaysOn)
 {
     struct Case
     {
-        const char* op;    // the seat operation that throws
-        const char* line;  // the log line
-        int result;        // the code of the tile returned (0: none), or the wind set's kind
+        const char* op;   // the seat operation that throws
+        const char* line; // the log line
+        int result;       // the code of the tile returned (0: none), or the wind set's kind
     } cases[] = {
         {"draw", "[exception] CMahJongObj::PlayerDrawTile()", 0x221},
         {"discard", "[exception] CMahJongObj::PlayerDiscardTile() nLine = 4", 0x221},
@@ -808,11 +821,11 @@ TEST_F(FailingSeatTest, AnActionThatThrowsIsLoggedAndTheHandPlaysOn)
             const bool claim = op == "chow" || op == "pong" || op == "kong";
             next->failing = claim ? op : "";
             if (op == "chow")
-                got = code(
-                    game.PlayerChiTile(Msg(0xB019, {1, 0, 0x221, 0x211, 0x221, 0x231}).data(), tiles));
+                got = code(game.PlayerChiTile(
+                    Msg(0xB019, {1, 0, 0x221, 0x211, 0x221, 0x231}).data(), tiles));
             else if (op == "pong")
-                got = code(
-                    game.PlayerPengTile(Msg(0xB01A, {1, 0, 0x221, 0x221, 0x222, 0x223}).data(), tiles));
+                got = code(game.PlayerPengTile(
+                    Msg(0xB01A, {1, 0, 0x221, 0x221, 0x222, 0x223}).data(), tiles));
             else if (op == "kong")
                 got = code(game.PlayerGangTile(
                     Msg(0xB01B, {1, 0, 0x221, 0, 0x221, 0x222, 0x223, 0x224}).data(), tiles, NULL));

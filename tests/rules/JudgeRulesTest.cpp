@@ -467,6 +467,42 @@ TEST_F(JudgeTest, SortPutsWildStonesLast)
     EXPECT_EQ(0x221, s[1].nCode);
     EXPECT_EQ(0x301, s[2].nCode);
     EXPECT_EQ(0x401, s[3].nCode);
+    // a wild stone on offer, another among the concealed ones
+    StoneInfo t[5] = {Stone(0x402), Stone(0x111), Stone(0x401), Stone(0x301), Stone(0x001)};
+    judge.SortStones(t, 5);
+    EXPECT_EQ(0x001, t[0].nCode);
+    EXPECT_EQ(0x111, t[1].nCode);
+    EXPECT_EQ(0x301, t[2].nCode);
+    EXPECT_EQ(0x400, t[3].nCode & 0xFF0);
+    EXPECT_EQ(0x400, t[4].nCode & 0xFF0);
+}
+
+// The relation reads a declared set by the faces its stones show: a wind set of east, south
+// and north counted as f, f + 1, f + 2 would hold a west wind and no north.
+TEST_F(JudgeTest, RelationCountsADeclaredWindSetByItsFaces)
+{
+    struct RelationJudge : CPublicJudge
+    {
+        void Relate(HandInfo* h, StonesRelation* r)
+        {
+            m_pHand = h;
+            GetStonesRelation(h->stones, h->nStoneCount, r);
+            m_pHand = NULL;
+        }
+    } j;
+    j.Init();
+    HandInfo h = Hand("123m 55p", 0, {Meld(MELD_WIND_SET, "ESN"), Meld(MELD_CHOW, "345s")});
+    StonesRelation r;
+    memset(&r, 0, sizeof r);
+    j.Relate(&h, &r);
+    EXPECT_EQ(1, r.faceCount[27]); // east
+    EXPECT_EQ(1, r.faceCount[28]); // south
+    EXPECT_EQ(0, r.faceCount[29]); // no west
+    EXPECT_EQ(1, r.faceCount[30]); // north
+    EXPECT_EQ(1, r.faceCount[11]); // the chow's 3, 4, 5 of bamboo
+    EXPECT_EQ(1, r.faceCount[13]);
+    EXPECT_EQ(0, r.nNoChow);
+    EXPECT_EQ(4, r.nKinds); // characters, dots, winds, bamboo
 }
 
 // Claim options: stone 0 is the tile on offer.
