@@ -155,7 +155,6 @@ CGameTheme::CGameTheme()
     ZeroArray(m_sExchangePosInfo);
     ZeroArray(m_sAvatarPosInfo);
 
-    ZeroArray(m_rcPlayArea);
     ZeroArray(m_rcBottomBar);
     ZeroArray(m_rcMiniHelp);
     ZeroArray(m_rcPaneText);

@@ -471,7 +471,6 @@ public:
     WndPosInfo m_sAvatarPosInfo;
 
     // ---- layout computed by CalcLayout -------------------------------------------------
-    RECT m_rcPlayArea; // L, T, R, B of the background frame
     RECT m_rcBottomBar;
     RECT m_rcMiniHelp;
     RECT m_rcPaneText; // {x, y, 52, line height 22}

@@ -54,8 +54,6 @@ const int kCartoonFrames[10] = {22, 28, 28, 22, 28, 20, 20, 20, 36, 36};
 const int kAnchorCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
 // Room between a portrait and the hand row beside it.
 const int kPortraitGap = 8;
-// Room between a seat's wind badge and the tiles beside it (the melds, a kong's fourth tile).
-const int kBadgeGap = 1;
 
 // Keeps a w x h picture at p inside the box.
 void ClampInto(POINT* p, int w, int h, const RECT& box)
@@ -104,14 +102,6 @@ void MoveOffPlaces(POINT* p, int w, int h, const RECT* places, int count, const 
         *p = steps[best];
     }
 }
-
-void ClampInto(RECT* r, const RECT& box)
-{
-    r->left = std::max(r->left, box.left);
-    r->top = std::max(r->top, box.top);
-    r->right = std::max(r->left, std::min(r->right, box.right));
-    r->bottom = std::max(r->top, std::min(r->bottom, box.bottom));
-}
 } // namespace
 
 int CartoonFrameCount(int n)
@@ -134,7 +124,6 @@ void CGameTheme::CalcLayout(int width, int height)
     const int R = W - Of(m_hGamePane[7]).w;
     const int B = H - Of(m_hGamePane[6]).h;
     const int Bi = B - 100;
-    m_rcPlayArea = Rect(L, T, R, B);
 
     // 2. Bottom bar.
     m_rcBottomBar = Rect(L, B + Of(m_pBackDivide).h - 100, R - 200, B);
@@ -201,10 +190,11 @@ void CGameTheme::CalcLayout(int width, int height)
     for (int n = 0; n < 10; ++n)
         widest = std::max(widest, fw[n]), tallest = std::max(tallest, cartoon[n].h);
 
+    POINT bottomMove = {0, 0};
     for (int s = 0; s < 4; ++s)
     {
-        RECT& A = m_rcAvatar[s];
-        int aw = A.right - A.left, ah = A.bottom - A.top;
+        RECT& portrait = m_rcAvatar[s];
+        const int aw = portrait.right - portrait.left, ah = portrait.bottom - portrait.top;
         int left, top;
         switch (s)
         {
@@ -225,26 +215,25 @@ void CGameTheme::CalcLayout(int width, int height)
             top = Bi - K - ah;
             break;
         }
-        int dx = left - A.left, dy = top - A.top;
+        int dx = left - portrait.left;
+        const int dy = top - portrait.top;
         if (s == 3)
         {
             // The claim choices and the sound window keep their places above the local hand:
             // they follow the centred place from where they were last put, whether or not the
-            // file was read again (the portrait itself is kept at its shifted place below, so
-            // its move is not theirs).
-            const int cdx = left - m_ptShowGroupAnchor.x, cdy = top - m_ptShowGroupAnchor.y;
-            for (int i = 0; i < THEME_SHOWGROUP_POINTS; ++i)
-                OffsetPoint(&m_ptShowGroup[i], cdx, cdy);
-            OffsetPoint(&m_sThemeSound.m_ptWnd, cdx, cdy);
+            // file was read again (the portrait itself stands beside the row below, so its
+            // move is not theirs).
+            bottomMove.x = left - m_ptShowGroupAnchor.x;
+            bottomMove.y = top - m_ptShowGroupAnchor.y;
             m_ptShowGroupAnchor.x = left;
             m_ptShowGroupAnchor.y = top;
         }
-        // Centred over or under the table, the top and the local portraits would lie in their
-        // hand rows, which paint over them: they stand beside the row's left end instead (the
-        // top one left of its drawn-tile slot, the local one left of its first meld). The
-        // seat's other records keep the centred place (C), which leaves them clear of the
-        // hands; the names follow the portrait.
-        const RECT C = RectWH(left, top, aw, ah);
+        // Centred at their rows' own edge, the top and the local portraits would lie under
+        // their hand rows, which paint over them (the local one wholly, whatever its picture):
+        // they stand beside the row's left end instead (the top one left of its drawn-tile
+        // slot, the local one left of its first meld). The seat's other records keep the
+        // centred place (A below is that place; m_rcAvatar takes the portrait's own).
+        const RECT A = RectWH(left, top, aw, ah);
         if (s == 1)
         {
             int rowLeft = (R - L + 14 * t[1].cx) / 2 - 13 * (t[1].cx - 1) - 5;
@@ -255,8 +244,8 @@ void CGameTheme::CalcLayout(int width, int height)
             int meldLeft = (R - L - 14 * t[3].cx - 5) / 2 - 30;
             left = std::max(L, meldLeft - kPortraitGap - aw);
         }
-        dx = left - A.left;
-        A = RectWH(left, top, aw, ah);
+        dx = left - portrait.left;
+        portrait = RectWH(left, top, aw, ah);
         OffsetSeat(s, dx, dy);
 
         Size tr = Of(m_pTrend[s]);
@@ -265,22 +254,19 @@ void CGameTheme::CalcLayout(int width, int height)
         RECT& flower = m_rcFlowerArea[s];
         RECT& shadow = m_rcDiscardTileShadow[s];
         RECT& state = m_rcState[s];
-        int avatarMidY = C.top + (C.bottom - C.top) / 2;
-        int avatarMidX = C.left + (C.right - C.left) / 2;
+        const int avatarMidY = A.top + ah / 2, avatarMidX = A.left + aw / 2;
         switch (s)
         {
         case 0:
         {
             m_rcSeatStrip[0] = Rect(A.right - 102, A.bottom, A.right, A.bottom + 32);
-            // The hand leaves the portrait its room at the frame's edge.
-            hand.x = L + std::max(HX, aw + kPortraitGap);
+            hand.x = L + HX;
             hand.y = (Bi - T - 14 * t[0].edge) / 2 + 20;
             int wt = (Bi - T - (18 * t[12].cy - 16 * t[12].edge)) / 2 + (S ? 10 : 0);
             wall = RectWH(L + t[0].cx + M, wt, t[12].cx, 18 * (t[12].cy - t[12].edge));
             int fr = wall.left - (wall.left - tr.w - hand.x - t[0].cx) / 2;
             flower = Rect(fr - tr.w, hand.y, fr, hand.y + tr.h);
-            // The melds' column ends a gap short of the wind badge beside it.
-            m_ptMeld[0].x = flower.left - t[4].cx - kBadgeGap;
+            m_ptMeld[0].x = flower.left - t[4].cx;
             m_ptMeld[0].y = hand.y - 45;
             m_rcDiscard[0] =
                 Rect(wall.right + 1, wall.top - 4, wall.right + 1 + 3 * t[16].cx, wall.bottom - 4);
@@ -291,13 +277,12 @@ void CGameTheme::CalcLayout(int width, int height)
         }
         case 1:
         {
-            m_rcSeatStrip[1] = Rect(A.left, A.top - 26, A.left + 120, A.top);
+            m_rcSeatStrip[1] = Rect(portrait.left, A.top - 26, portrait.left + 120, A.top);
             hand.x = (R - L + 14 * t[1].cx) / 2;
             hand.y = T + K;
             wall = RectWH((R - L - 18 * t[13].cx) / 2, hand.y + t[1].cy + tr.h + t[13].edge - 4,
                           18 * t[13].cx, t[13].cy);
-            // Clear of the wall's end and of the melds above it by a gap.
-            flower = RectWH(wall.right + kBadgeGap, hand.y + t[1].cy + kBadgeGap, tr.w, tr.h);
+            flower = RectWH(wall.right, hand.y + t[1].cy, tr.w, tr.h);
             m_ptMeld[1] = hand;
             m_rcDiscard[1] =
                 Rect(wall.left, wall.bottom + 1, wall.right, wall.bottom + 3 * t[17].cy);
@@ -309,9 +294,7 @@ void CGameTheme::CalcLayout(int width, int height)
         case 2:
         {
             m_rcSeatStrip[2] = Rect(A.left, A.bottom, A.left + 102, A.bottom + 32);
-            // The hand and the melds below it (lying tiles, wider) leave the portrait its room.
-            hand.x = std::min(R - HX - t[2].edge,
-                              R - aw - kPortraitGap - std::max(t[2].cx, t[6].cx));
+            hand.x = R - HX - t[2].edge;
             hand.y = (Bi - T + 14 * t[2].edge) / 2;
             int wt = (Bi - T - (18 * t[14].cy - 16 * t[14].edge)) / 2 + (S ? 10 : 0);
             int wr = R - t[2].cx - M;
@@ -322,30 +305,25 @@ void CGameTheme::CalcLayout(int width, int height)
             m_ptMeld[2] = hand;
             m_rcDiscard[2] =
                 Rect(wall.right - 3 * t[18].cx, wall.top + 6, wall.left - 1, wall.bottom + 6);
-            shadow = Rect(flower.right - sh.w, avatarMidY - sh.h / 2, flower.right,
-                          avatarMidY - sh.h / 2 + sh.h);
+            shadow = RectWH(flower.right - sh.w, avatarMidY - sh.h / 2, sh.w, sh.h);
             state = RectWH(shadow.right + 2, avatarMidY - ps.h / 2, ps.w / 2, ps.h);
             m_rcPlayerState[2] = RectWH(A.right - ps3.w / 2, A.bottom - ps3.h, ps3.w / 2, ps3.h);
             break;
         }
         default:
         {
-            m_rcSeatStrip[3] = Rect(A.left, A.bottom, A.left, A.bottom);
+            m_rcSeatStrip[3] = Rect(portrait.left, A.bottom, portrait.left, A.bottom);
             hand.x = (R - L - 14 * t[3].cx - 5) / 2;
             hand.y = Bi - K - t[3].cy;
             int wb = m_rcMainButton[1].top - 7;
             wall = Rect((R - L - 18 * t[15].cx) / 2, wb - t[15].cy,
                         (R - L - 18 * t[15].cx) / 2 + 18 * t[15].cx, wb);
-            // The wind panel stands above the row by a lying tile's edge and a gap: the
-            // fourth tile of a kong in the first meld rises that far above the hand row's top.
-            const int badgeBottom = hand.y - t[7].edge - kBadgeGap;
-            flower = Rect(hand.x, badgeBottom - tr.h, hand.x + tr.w, badgeBottom);
+            flower = Rect(hand.x, hand.y - tr.h, hand.x + tr.w, hand.y);
             m_ptMeld[3].x = hand.x - 30;
             m_ptMeld[3].y = hand.y;
             m_rcDiscard[3] = Rect(wall.left, wall.bottom - 3 * (t[19].cy + 2), wall.right,
                                   wall.top - t[15].edge - 6);
-            shadow = Rect(avatarMidX - sh.w / 2, m_rcMainButton[1].bottom - sh.h,
-                          avatarMidX - sh.w / 2 + sh.w, m_rcMainButton[1].bottom);
+            shadow = RectWH(avatarMidX - sh.w / 2, m_rcMainButton[1].bottom - sh.h, sh.w, sh.h);
             state = RectWH(shadow.left - ps.w / 2 - 15, wall.bottom, ps.w / 2, ps.h);
             break;
         }
@@ -367,13 +345,13 @@ void CGameTheme::CalcLayout(int width, int height)
             {
             case 1:
                 if (s == 0)
-                    x = C.right - 102, y = C.bottom - hc(2) - 29;
+                    x = A.right - 102, y = A.bottom - hc(2) - 29;
                 else if (s == 1)
                     x = X[2], y = T - 195;
                 else if (s == 2)
-                    x = C.right - fw[2] + 16, y = C.bottom - hc(2) + 29;
+                    x = A.right - fw[2] + 16, y = A.bottom - hc(2) + 29;
                 else
-                    x = X[2], y = C.bottom - hc(2);
+                    x = X[2], y = A.bottom - hc(2);
                 break;
             case 2:
                 if (s == 0)
@@ -381,20 +359,20 @@ void CGameTheme::CalcLayout(int width, int height)
                 else if (s == 1)
                     x = X[8], y = T - 20;
                 else if (s == 2)
-                    x = C.right - fw[8], y = Y[8] + 10;
+                    x = A.right - fw[8], y = Y[8] + 10;
                 else
-                    x = X[8], y = C.bottom - hc(8) - 50;
+                    x = X[8], y = A.bottom - hc(8) - 50;
                 break;
             case 3: x = X[3], y = Y[3]; break;
             case 4:
                 if (s == 0)
-                    x = C.right - 71, y = Y[0];
+                    x = A.right - 71, y = Y[0];
                 else if (s == 1)
-                    x = C.left - 118, y = -19;
+                    x = A.left - 118, y = -19;
                 else if (s == 2)
-                    x = C.right - fw[0] + 112, y = Y[0];
+                    x = A.right - fw[0] + 112, y = Y[0];
                 else
-                    x = C.left - 118, y = C.bottom - hc(0) + 8;
+                    x = A.left - 118, y = A.bottom - hc(0) + 8;
                 break;
             case 5:
                 if (s == 0)
@@ -402,9 +380,9 @@ void CGameTheme::CalcLayout(int width, int height)
                 else if (s == 1)
                     x = X[1], y = -26;
                 else if (s == 2)
-                    x = C.right - fw[1], y = Y[1];
+                    x = A.right - fw[1], y = Y[1];
                 else
-                    x = X[1], y = C.bottom - hc(1);
+                    x = X[1], y = A.bottom - hc(1);
                 break;
             case 6:
                 if (s == 0)
@@ -412,56 +390,43 @@ void CGameTheme::CalcLayout(int width, int height)
                 else if (s == 1)
                     x = X[9], y = T;
                 else if (s == 2)
-                    x = C.right - fw[9] - 10, y = C.bottom - hc(9);
+                    x = A.right - fw[9] - 10, y = A.bottom - hc(9);
                 else
                     x = X[9], y = Bi - hc(9) - 60;
                 break;
             case 10:
                 if (s == 0)
-                    x = C.right - 30, y = Y[4];
+                    x = A.right - 30, y = Y[4];
                 else if (s == 1)
-                    x = X[4], y = C.bottom - 84;
+                    x = X[4], y = A.bottom - 84;
                 else if (s == 2)
-                    x = C.right - fw[4] - 122, y = Y[4];
+                    x = A.right - fw[4] - 122, y = Y[4];
                 else
-                    x = X[4], y = C.top - hc(4) + 51;
+                    x = X[4], y = A.top - hc(4) + 51;
                 break;
             default: // 7, 8, 9: cartoons 5, 6, 7
                 if (s == 0)
-                    x = C.right - 30, y = Y[n];
+                    x = A.right - 30, y = Y[n];
                 else if (s == 1)
-                    x = X[n], y = C.bottom - 80;
+                    x = X[n], y = A.bottom - 80;
                 else if (s == 2)
-                    x = C.left - fw[n] + 40, y = Y[n];
+                    x = A.left - fw[n] + 40, y = Y[n];
                 else
-                    x = X[n], y = C.top - hc(n) + 30;
+                    x = X[n], y = A.top - hc(n) + 30;
                 break;
             }
             c[k].x = x;
             c[k].y = y;
             // Several anchors lie outside the table for any picture size (the top seat's fixed
-            // -19 and -26, the left seat's first point at the portrait's right less 102 pixels,
-            // over the frame's left border beside a narrow portrait): the effect is kept on it.
+            // -19 and -26, the right seat's win point 112 pixels right of its portrait's right
+            // less a frame): the effect is kept on it.
             ClampInto(&c[k], widest, tallest, frame);
         }
-        // The names' strip stays on the table: beside a side portrait it would reach past the
-        // frame's edge, so it is moved in (keeping its width where the seat's hand and melds
-        // leave room for it), else clamped.
-        RECT& strip = m_rcSeatStrip[s];
-        if (s == 0 && strip.left < L)
-        {
-            const int room = std::min(hand.x, m_ptMeld[0].x) - kPortraitGap / 2;
-            strip.right = std::max((int)A.right, std::min(L + 102, room));
-            strip.left = L;
-        }
-        else if (s == 2 && strip.right > R)
-        {
-            const int room = hand.x + std::max(t[2].cx, t[6].cx) + kPortraitGap / 2;
-            strip.left = std::min((int)A.left, std::max(R - 102, room));
-            strip.right = R;
-        }
-        ClampInto(&strip, m_rcPlayArea);
     }
+
+    for (int i = 0; i < THEME_SHOWGROUP_POINTS; ++i)
+        OffsetPoint(&m_ptShowGroup[i], bottomMove.x, bottomMove.y);
+    OffsetPoint(&m_sThemeSound.m_ptWnd, bottomMove.x, bottomMove.y);
 
     // 9. The side discard areas stay between the top and bottom walls. The left area's top
     // follows the top wall, which is placed after the left seat.

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "support/PlayArea.h"
 #include "table/ImageDraw.h"
 
 using namespace tabletest;
@@ -99,7 +100,7 @@ TEST(TableScreen, EmptyTable)
     h.CreateSurface(win.hwnd);
     h.view.RenderLayers(LAYER_ALL, NULL);
     Shot shot(h, win, Name("empty", h.width).c_str());
-    const RECT& area = h.theme.m_rcPlayArea;
+    const RECT area = PlayAreaOf(h.theme);
     EXPECT_TRUE(Near(kFelt, shot.At((area.left + area.right) / 2, (area.top + area.bottom) / 2)));
     EXPECT_TRUE(Near(kWood, shot.At(3, h.height / 2)));
     EXPECT_TRUE(Near(kWood, shot.At(h.width - 3, h.height / 2)));
@@ -148,7 +149,7 @@ TEST(TableScreen, DealtTableInBothSizeClasses)
             EXPECT_FALSE(Near(kFelt, shot.At(d->m_nX + 2, d->m_nY + d->m_nHeight - 3), 30));
         }
         // Felt between the seats.
-        const RECT& area = h.theme.m_rcPlayArea;
+        const RECT area = PlayAreaOf(h.theme);
         EXPECT_TRUE(Near(kFelt, shot.At(area.left + 20, area.top + 20)));
     }
 }
@@ -368,9 +369,9 @@ TEST(TableScreen, FramesReachTheScreenWhileMessagesStreamIn)
         << " times";
 }
 
-const RECT& area0(Harness& h)
+RECT area0(Harness& h)
 {
-    return h.theme.m_rcPlayArea;
+    return PlayAreaOf(h.theme);
 }
 
 TEST(TableScreen, DealtTableWithTheGeneratedTheme)
@@ -414,7 +415,7 @@ TEST(TableScreen, DealtTableWithTheGeneratedTheme)
         small.DrawSmall(h.view.GetFrontDC());
         Shot shot(h, win, (std::string(previous) + "\\" + Name("theme", w)).c_str());
         // The felt between the left edge and the left hand, and tiles that differ from it.
-        const RECT& area = h.theme.m_rcPlayArea;
+        const RECT area = PlayAreaOf(h.theme);
         COLORREF felt = shot.At(area.left + 25, area.top + 170);
         // Share of a tile's pixels that are not felt.
         auto drawn = [&](CMahjongClientTile* t)

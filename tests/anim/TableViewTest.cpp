@@ -317,7 +317,6 @@ TEST(Seat, NamesCentredOnThePortraitNeverLeftOfTheEdge)
                 seat = h.game.Seat(c);
         ASSERT_NE(nullptr, seat);
         h.theme.m_rcAvatar[r.view] = r.portrait;
-        SetRect(&h.theme.m_rcPlayArea, 100, 0, 120, 700); // narrower than every name
         SetRectEmpty(&h.theme.m_rcSeatStrip[r.view]);
         seat->m_nSeatTaken = 1;
         seat->m_nSeatWind = -1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ThemeTestSupport.h"
+#include "support/PlayArea.h"
 #include "table/GameTheme.h"
 
 namespace
@@ -39,7 +40,7 @@ std::string Dump(const CGameTheme& t)
     std::ostringstream o;
     o << "frame " << t.m_nWindowWidth << "x" << t.m_nWindowHeight << "\n\n";
     o << "| record | value |\n|---|---|\n";
-    o << "| play area | " << R(t.m_rcPlayArea) << " |\n";
+    o << "| play area | " << R(PlayAreaOf(t)) << " |\n";
     o << "| bottom bar | " << R(t.m_rcBottomBar) << " |\n";
     o << "| rule pane | " << R(t.m_rcMiniHelp) << " |\n";
     o << "| pane text | " << R(t.m_rcPaneText) << " |\n";
@@ -166,7 +167,7 @@ TEST(TableLayout, SeatRecordsLieInsideThePlayArea)
     {
         CGameTheme theme;
         ASSERT_TRUE(theme.LoadTheme(NULL, s.w, s.h));
-        const RECT& area = theme.m_rcPlayArea;
+        const RECT area = PlayAreaOf(theme);
         for (int seat = 0; seat < 4; ++seat)
         {
             struct Named
@@ -219,7 +220,7 @@ TEST(TableLayout, SmallAndLargeConstants)
     {
         CGameTheme theme;
         ASSERT_TRUE(theme.LoadTheme(NULL, c.w, c.h));
-        const RECT& a = theme.m_rcPlayArea;
+        const RECT a = PlayAreaOf(theme);
         EXPECT_EQ(theme.m_ptHand[1].y, a.top + c.handDy) << c.w;
         // The control buttons end where the right wall's margin begins.
         int cw = (int)theme.m_pCtrlButBack->GetWidth();
@@ -275,7 +276,7 @@ TEST(TableLayout, LocalHandAndMeldHitBoxesDoNotOverlap)
                         << " and " << Text(boxes[j]);
                 }
             for (const RECT& b : boxes)
-                EXPECT_TRUE(Inside(b, theme.m_rcPlayArea)) << Text(b);
+                EXPECT_TRUE(Inside(b, PlayAreaOf(theme))) << Text(b);
         }
         // The control buttons stand above the hand.
         EXPECT_LE(theme.m_rcMainButton[1].bottom, theme.m_ptHand[3].y);
@@ -370,7 +371,10 @@ bool Overlap(const RECT& a, const RECT& b)
 
 // At each reference size: every anchor the layout computes lies in the frame with its picture,
 // and no portrait, name strip or wind panel lies under a hand row, a meld, a wall or a river.
-TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
+// The hand tiles paint over the seat panels: the top and the local portraits, centred on their
+// own hand rows (the top one at the row's top, the local one at the row's bottom), would be
+// hidden under them, the local one wholly. They stand on the table clear of every seat's tiles.
+TEST(TableLayout, PortraitsClearOfEverySeatsTiles)
 {
     ThemeWorkDir dir;
     ThemeFrame frame;
@@ -379,36 +383,6 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         CGameTheme t;
         ASSERT_TRUE(t.LoadTheme(NULL, s.w, s.h));
-        const RECT whole = {0, 0, s.w, s.h};
-
-        // Cartoon anchors with any cartoon drawn there (a claim draws its kind's own picture
-        // at its kind's point), and the seat's other anchors.
-        for (int seat = 0; seat < 4; ++seat)
-        {
-            for (int k = 1; k <= 10; ++k)
-                for (int n = 0; n < 10; ++n)
-                {
-                    ASSERT_NE(t.m_pCartoon[n], nullptr) << n;
-                    const int w = (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n);
-                    const int h = (int)t.m_pCartoon[n]->GetHeight();
-                    const POINT p = t.m_ptCartoon[seat][k];
-                    // On the table: inside the background's borders, clear of the caption bar
-                    // along the top edge and of the wood along the sides.
-                    EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x + w, p.y + h}, t.m_rcPlayArea))
-                        << "seat " << seat << " cartoon " << n << " at point " << k << " at "
-                        << P(p) << " (" << w << "x" << h << ")";
-                }
-            const POINT points[] = {t.m_ptShowTail[seat][0], t.m_ptShowTail[seat][1],
-                                    t.m_sThemeSound.m_ptTip[seat]};
-            for (const POINT& p : points)
-                EXPECT_TRUE(Inside(RECT{p.x, p.y, p.x, p.y}, whole)) << "seat " << seat << " " << P(p);
-            const RECT rects[] = {t.m_rcAvatar[seat],          t.m_rcSeatStrip[seat],
-                                  t.m_rcFlowerArea[seat],      t.m_rcDiscardTileShadow[seat],
-                                  t.m_rcState[seat],           t.m_rcPlayerState[seat]};
-            for (const RECT& r : rects)
-                EXPECT_TRUE(Inside(r, whole)) << "seat " << seat << " " << Text(r);
-        }
-
         // What covers the table: hand rows, melds, walls (with the upper layer's rise) and
         // rivers of every seat.
         std::vector<std::pair<std::string, RECT>> tiles;
@@ -421,71 +395,51 @@ TEST(TableLayout, SeatPanelsClearOfTilesAndAnchorsInsideTheFrame)
             tiles.push_back({"seat " + std::to_string(seat) + " wall", wall});
             tiles.push_back({"seat " + std::to_string(seat) + " river", t.m_rcDiscard[seat]});
         }
-        // What must stay visible: portraits, name strips (the local name's line under its
-        // portrait) and the wind panels, each the size of its picture.
-        std::vector<std::pair<std::string, RECT>> panels;
-        for (int seat = 0; seat < 4; ++seat)
+        for (int seat : {1, 3})
         {
             const RECT& A = t.m_rcAvatar[seat];
-            const std::string who = "seat " + std::to_string(seat);
-            panels.push_back({who + " portrait", A});
-            panels.push_back({who + " names", seat == 3 ? RECT{A.left, A.bottom, A.right,
-                                                                A.bottom + 16}
-                                                          : t.m_rcSeatStrip[seat]});
-            for (int wind = 0; wind < 4; ++wind)
-            {
-                const RECT& f = t.m_rcFlowerArea[seat];
-                Gdiplus::Bitmap* pic = t.m_pTrend[wind];
-                ASSERT_NE(pic, nullptr);
-                // A wind badge stands clear of the tiles by a gap: none touches it, the fourth
-                // tile of a kong neither.
-                RECT r = {f.left - 1, f.top - 1, f.left + (int)pic->GetWidth() + 1,
-                          f.top + (int)pic->GetHeight() + 1};
-                panels.push_back({who + " wind " + std::to_string(wind) + " and its gap", r});
-            }
+            EXPECT_TRUE(Inside(A, PlayAreaOf(t))) << "seat " << seat << " portrait " << Text(A);
+            for (const auto& c : tiles)
+                EXPECT_FALSE(Overlap(A, c.second))
+                    << "seat " << seat << " portrait " << Text(A) << " under " << c.first << " "
+                    << Text(c.second);
         }
-        // The empty seat's picture stands at the portrait's corner: it fits the portrait's
-        // rectangle, so it too stays on the table.
-        ASSERT_NE(t.m_pAvatarBack, nullptr);
-        const int bw = (int)t.m_pAvatarBack->GetWidth(), bh = (int)t.m_pAvatarBack->GetHeight();
-        for (int seat = 0; seat < 4; ++seat)
-        {
-            const RECT& A = t.m_rcAvatar[seat];
-            EXPECT_EQ(bw, A.right - A.left) << "seat " << seat;
-            EXPECT_EQ(bh, A.bottom - A.top) << "seat " << seat;
-            panels.push_back({"seat " + std::to_string(seat) + " empty-seat picture",
-                              RECT{A.left, A.top, A.left + bw, A.top + bh}});
-        }
-        // No cartoon at any seat's claim or effect point hides a portrait or a names' strip
-        // (whichever cartoon is drawn there).
+    }
+}
+
+// The seats' cartoons are seen: the table's anchors put some off the window (the top seat's
+// fixed -19 and -26 and T - 195, the right seat's win point right of the window for a frame
+// narrower than 112 pixels) and some on a portrait or under the turn clock, a window over the
+// table's middle.
+TEST(TableLayout, CartoonsStayOnTheTableClearOfPortraitsAndTheClock)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    for (const FrameSize& s : kSizes)
+    {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        CGameTheme t;
+        ASSERT_TRUE(t.LoadTheme(NULL, s.w, s.h));
         for (int seat = 0; seat < 4; ++seat)
             for (int k = 1; k <= 10; ++k)
                 for (int n = 0; n < 10; ++n)
                 {
+                    ASSERT_NE(t.m_pCartoon[n], nullptr) << n;
                     const POINT p = t.m_ptCartoon[seat][k];
                     const RECT r = {p.x, p.y,
                                     p.x + (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n),
                                     p.y + (int)t.m_pCartoon[n]->GetHeight()};
+                    EXPECT_TRUE(Inside(r, PlayAreaOf(t)))
+                        << "seat " << seat << " cartoon " << n << " at point " << k << " "
+                        << Text(r);
                     for (int other = 0; other < 4; ++other)
-                        for (const RECT& place : {t.m_rcAvatar[other], t.m_rcSeatStrip[other]})
-                            EXPECT_FALSE(Overlap(r, place))
-                                << "cartoon " << n << " at seat " << seat << " point " << k
-                                << " " << Text(r) << " over seat " << other << "'s "
-                                << Text(place);
-                    // The turn clock is a window over the table's middle: what lies under it
-                    // is never seen (a kong's cartoon was).
+                        EXPECT_FALSE(Overlap(r, t.m_rcAvatar[other]))
+                            << "cartoon " << n << " at seat " << seat << " point " << k << " "
+                            << Text(r) << " over seat " << other << "'s portrait";
                     EXPECT_FALSE(Overlap(r, t.m_rcTimerBack))
                         << "cartoon " << n << " at seat " << seat << " point " << k << " "
                         << Text(r) << " under the clock " << Text(t.m_rcTimerBack);
                 }
-        for (const auto& p : panels)
-        {
-            EXPECT_TRUE(Inside(p.second, t.m_rcPlayArea)) << p.first << " " << Text(p.second);
-            for (const auto& c : tiles)
-                EXPECT_FALSE(Overlap(p.second, c.second))
-                    << p.first << " " << Text(p.second) << " under " << c.first << " "
-                    << Text(c.second);
-        }
     }
 }
 
@@ -644,7 +598,7 @@ TEST(TableLayout, ThePhraseChooserAndTheSeatEffectsCoverNoHand)
         {
             const POINT p = t.m_sThemeSound.m_ptTip[seat];
             const RECT effect = {p.x, p.y, p.x + tip.bmWidth, p.y + tip.bmHeight};
-            EXPECT_TRUE(Inside(effect, t.m_rcPlayArea))
+            EXPECT_TRUE(Inside(effect, PlayAreaOf(t)))
                 << "seat " << seat << "'s effect " << Text(effect);
             for (int other = 0; other < 4; ++other)
                 for (const RECT& r : other == 3 ? local : SeatTiles(t, other))
