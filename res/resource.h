@@ -154,8 +154,6 @@
 #define IDS_MULTIPLIER_URL 13309
 #define IDS_TITLE_OTHER 13311
 #define IDS_TITLE_OTHER_WATCH 13312
-// The notice of a table style whose files do not load.
-#define IDS_SKIN_NOT_LOADED 13316
 
 // ---------------------------------------------------------------------------------------------
 // Dialog templates

@@ -13,10 +13,6 @@
 
 namespace
 {
-int Clamp3(DWORD v)
-{
-    return v <= 3 ? (int)v : 0;
-}
 const POINT kBackPos[4] = {{12, 40}, {64, 40}, {12, 83}, {64, 83}};
 const POINT kTilePos[4] = {{12, 40}, {12, 62}, {12, 84}, {12, 106}};
 } // namespace
@@ -109,7 +105,7 @@ int CSkinStyle::OnCreate(LPCREATESTRUCT cs)
     SelectTab(SKINSTYLE_TAB_BACK);
     AppSettings* settings = FrameSettings();
     if (settings)
-        EnableFor(Clamp3(settings->SkinBack), Clamp3(settings->SkinTile));
+        EnableFor((int)settings->SkinBack, (int)settings->SkinTile);
     return 0;
 }
 
@@ -123,11 +119,11 @@ void CSkinStyle::ApplyBitmaps()
         if (!m_buttons[i] || !m_buttons[i]->GetSafeHwnd())
             continue;
         if (i < 2)
-            m_buttons[i]->SetBitmap(theme->m_hSkinCtrl, 4, -1, 250, i == 0 ? "背景" : "麻将",
-                                    theme->m_hFont, RGB(255, 255, 255));
+            m_buttons[i]->SetBitmap(theme->m_hSkinCtrl, 4, 0, 250, i == 0 ? "背景" : "麻将",
+                                    theme->m_hFont, 0);
         else
             m_buttons[i]->SetBitmap(i < 6 ? theme->m_hStyleBack[i - 2] : theme->m_hStyleTile[i - 6],
-                                    4, -1, 250, NULL, NULL, 0);
+                                    4, 0, 250, NULL, NULL, 0);
     }
 }
 
@@ -269,18 +265,9 @@ BOOL CSkinStyle::SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin)
     frame->ReskinAll(theme);
     if (table)
         table->Unlock();
-    EnableFor(Clamp3(settings->SkinBack), Clamp3(settings->SkinTile));
-    ApplyBitmaps();
+    EnableFor((int)settings->SkinBack, (int)settings->SkinTile);
     frame->Invalidate(0x80000000);
     return switched;
-}
-
-void CSkinStyle::TellNotLoaded()
-{
-    IFrameServices* frame = GetFrameServices();
-    CString text;
-    if (frame && text.LoadString(IDS_SKIN_NOT_LOADED))
-        frame->ShowMessage(text, 0, 0, 0, 0);
 }
 
 void CSkinStyle::PickBackground(int k)
@@ -293,12 +280,10 @@ void CSkinStyle::PickBackground(int k)
     if (!m_bLoading)
         g_Log.Log("NULL == m_pLoading");
     // A background choice also picks the tiles of its number.
-    BOOL switched = SwitchTheme(k, k, TRUE);
+    SwitchTheme(k, k, TRUE);
     if (m_bLoading)
         frame->CloseLoadingWindow();
     m_bLoading = FALSE;
-    if (!switched)
-        TellNotLoaded();
 }
 
 void CSkinStyle::PickTile(int t)
@@ -306,8 +291,7 @@ void CSkinStyle::PickTile(int t)
     AppSettings* settings = FrameSettings();
     if (!GetFrameServices() || !settings || !FrameTheme())
         return;
-    if (!SwitchTheme(Clamp3(settings->SkinBack), t, FALSE))
-        TellNotLoaded();
+    SwitchTheme((int)settings->SkinBack, t, FALSE);
 }
 
 BOOL CSkinStyle::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -54,7 +54,6 @@ private:
     // Switches to the styles; FALSE when they did not load and the table kept its own.
     BOOL SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin);
     // The notice of a style that did not load.
-    void TellNotLoaded();
     void EnableFor(int skinBack, int skinTile);
     void ApplyBitmaps();
     void PlaceUnder(HWND owner, CGameTheme* theme);

@@ -54,7 +54,6 @@ enum : int
     kChat = 29741,
 };
 
-const char kNotLoaded[] = "这个桌面风格无法载入，桌面仍保持原来的风格。";
 const char kAskInHand[] = "游戏正在进行中";
 
 // A table whose hands the turn clock plays: each request the player lets run out is passed or
@@ -1521,7 +1520,6 @@ TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
         {2, "its pictures do not decode"},
         {3, "its folder missing"},
     };
-    int notices = 0;
     for (const auto& b : broken)
     {
         SCOPED_TRACE(std::string("felt ") + std::to_string(b.felt) + ": " + b.what);
@@ -1529,27 +1527,10 @@ TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
         std::vector<HWND> before = p.WindowsOf("#32770");
         HWND chooser = PickFelt(p, frame, b.felt);
         ASSERT_TRUE(chooser) << "the chooser did not open";
-        // The notice, over the table, for the player to read and close.
-        HWND notice = NULL;
-        ASSERT_TRUE(WaitFor([&] { return (notice = NewDialog(p, before)) != NULL; }, 120000))
-            << "no notice\n"
-            << p.Log();
-        EXPECT_TRUE(
-            player.WaitPlaying([&] { return WindowLooksWhole(notice).empty(); }, 60000))
-            << WindowLooksWhole(notice);
-        StepShot(tag + "-notice");
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                return CountOf(p.Boxes(), std::string("dialog: message: ") + kNotLoaded) ==
-                       notices + 1;
-            },
-            60000))
-            << p.Boxes();
-        ++notices;
-        // Behind it the table is on its own felt already.
-        EXPECT_EQ(0, FeltOnScreen(frame));
-        EXPECT_TRUE(ClickChild(notice, ID_MESSAGE_OK));
-        EXPECT_TRUE(WaitFor([&] { return !Shown(notice); }, 60000)) << "the notice stayed";
+        // No notice: the table goes on, on its own felt, once the loading window is gone.
+        EXPECT_TRUE(WaitFor([&] { return p.FindWindowOf(NULL, "LOADING_WND") == NULL; }, 120000))
+            << "the loading window stayed";
+        EXPECT_EQ(NULL, NewDialog(p, before)) << "a dialog opened";
         // The table whole on its own felt: the felt, the frame's buttons, the chat pane; the
         // chooser still marks the first felt as the current one and offers the broken one.
         EXPECT_TRUE(player.WaitPlaying([&] { return TableDrawnWith(frame, 0); }, 60000))

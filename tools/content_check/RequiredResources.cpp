@@ -30,7 +30,7 @@ const RequiredResource kRequiredResources[] = {
     {RK_STRING, 13264, 13264},
     {RK_STRING, 13266, 13294},
     {RK_STRING, 13299, 13299},
-    {RK_STRING, 13301, 13316},
+    {RK_STRING, 13301, 13312},
     // Platform texts: message-box buttons, the oversize notice, connect, login, chat and
     // trustee texts, the refused stream transforms.
     {RK_STRING, 29674, 29674},

@@ -841,9 +841,9 @@ def tile_band(d, w, h, n):
 
 def tab_frames(w, h):
     """The chooser's tab: normal, under the mouse, pressed, and open (a disabled button):
-    the open tab is bright with a gold underline, the others dark."""
+    light cells under the black labels, the open tab brightest with a red underline."""
     strip = Image.new("RGB", (w * 4, h), (40, 28, 16))
-    looks = [((96, 66, 40), None), ((130, 92, 56), None), ((76, 50, 30), None), ((176, 60, 40), (255, 206, 60))]
+    looks = [((214, 188, 142), None), ((236, 214, 172), None), ((192, 164, 118), None), ((252, 238, 204), (190, 50, 36))]
     for f, (fill, line) in enumerate(looks):
         cell = Image.new("RGB", (w, h), fill)
         d = ImageDraw.Draw(cell)
