@@ -21,7 +21,6 @@ namespace
 
 const char kPlayerTitle[] = "HMMusic";
 const char kPlayerFile[] = "HMMusic.exe";
-const UINT WM_SOUND_DRAIN = WM_APP + 77;
 const int kMaxNames = 12;
 const UINT kSendTimeout = 5000; // a hung player never freezes the table for long
 
@@ -393,9 +392,7 @@ BOOL CMusicAppLink::LaunchPlayer()
 
 // ---- CGameSound ----------------------------------------------------------------------------
 
-CGameSound::CGameSound()
-    : m_hWork(NULL), m_hQuit(NULL), m_hThread(NULL), m_guiThread(0), m_hPostWnd(NULL),
-      m_drainPosted(0)
+CGameSound::CGameSound() : m_hWork(NULL), m_hQuit(NULL), m_hThread(NULL)
 {
 }
 
@@ -406,19 +403,6 @@ CGameSound::~CGameSound()
 
 bool CGameSound::Init()
 {
-    m_guiThread = GetCurrentThreadId();
-    if (!m_hPostWnd)
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = PostProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "PexaGameSound";
-        RegisterClassA(&wc);
-        m_hPostWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
-                                     wc.hInstance, NULL);
-        if (m_hPostWnd)
-            SetWindowLongPtrA(m_hPostWnd, GWLP_USERDATA, (LONG_PTR)this);
-    }
     int mode = GetFrameServices()
                    ? (int)GetFrameServices()->GetProfileInt("Settings", "PlayMusicMode", 0)
                    : 0;
@@ -438,15 +422,6 @@ bool CGameSound::Play(const SoundRequest* request)
 {
     if (!request)
         return true;
-    if (m_hPostWnd && GetCurrentThreadId() != m_guiThread)
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_queueLock);
-            m_posted.push_back(*request);
-        }
-        PostDrain();
-        return true;
-    }
     try
     {
         std::string path;
@@ -469,43 +444,6 @@ void CGameSound::Queue(const SoundRequest& request)
         SetEvent(m_hWork);
 }
 
-void CGameSound::PostDrain()
-{
-    if (m_hPostWnd && InterlockedExchange(&m_drainPosted, 1) == 0)
-        PostMessageA(m_hPostWnd, WM_SOUND_DRAIN, 0, 0);
-}
-
-void CGameSound::RunPosted()
-{
-    InterlockedExchange(&m_drainPosted, 0);
-    for (;;)
-    {
-        SoundRequest request;
-        bool queued;
-        {
-            std::lock_guard<std::mutex> hold(m_queueLock);
-            if (!m_posted.empty())
-            {
-                request = m_posted.front();
-                m_posted.pop_front();
-                queued = false;
-            }
-            else if (!m_queue.empty())
-            {
-                request = m_queue.front();
-                m_queue.pop_front();
-                queued = true;
-            }
-            else
-                return;
-        }
-        if (queued)
-            PlayQueued(request);
-        else
-            Play(&request);
-    }
-}
-
 void CGameSound::PlayQueued(const SoundRequest& request)
 {
     std::string path;
@@ -518,18 +456,6 @@ void CGameSound::PlayQueued(const SoundRequest& request)
         g_MusicPlayer.PlayWaveFile(path.c_str(), 0);
 }
 
-LRESULT CALLBACK CGameSound::PostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_SOUND_DRAIN)
-    {
-        CGameSound* self = (CGameSound*)GetWindowLongPtrA(window, GWLP_USERDATA);
-        if (self)
-            self->RunPosted();
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 DWORD WINAPI CGameSound::WorkerMain(void* param)
 {
     CGameSound* self = (CGameSound*)param;
@@ -539,8 +465,13 @@ DWORD WINAPI CGameSound::WorkerMain(void* param)
         DWORD which = WaitForMultipleObjects(2, events, FALSE, INFINITE);
         if (which != WAIT_OBJECT_0 + 1)
             return 0;
-        // The queue is played on the GUI thread: only tell it that there is work.
-        self->PostDrain();
+        std::lock_guard<std::mutex> hold(self->m_queueLock);
+        while (!self->m_queue.empty())
+        {
+            SoundRequest request = self->m_queue.front();
+            self->m_queue.pop_front();
+            self->PlayQueued(request);
+        }
     }
 }
 
@@ -549,7 +480,8 @@ void CGameSound::Stop()
     if (m_hThread)
     {
         SetEvent(m_hQuit);
-        WaitForSingleObject(m_hThread, INFINITE);
+        if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0)
+            TerminateThread(m_hThread, 0);
         CloseHandle(m_hThread);
         m_hThread = NULL;
     }
@@ -558,12 +490,4 @@ void CGameSound::Stop()
     if (m_hQuit)
         CloseHandle(m_hQuit);
     m_hWork = m_hQuit = NULL;
-    if (m_hPostWnd && GetCurrentThreadId() == m_guiThread)
-    {
-        DestroyWindow(m_hPostWnd);
-        m_hPostWnd = NULL;
-    }
-    std::lock_guard<std::mutex> hold(m_queueLock);
-    m_queue.clear();
-    m_posted.clear();
 }

@@ -88,36 +88,27 @@ public:
     CGameSound();
     ~CGameSound();
 
-    // Records the GUI thread and creates its message window; with "PlayMusicMode" set also
-    // starts the worker. FALSE when the worker's events or thread cannot be made.
+    // With "PlayMusicMode" set starts the worker. FALSE when the worker's events or thread
+    // cannot be made.
     bool Init();
-    // Plays the request (always true). Off the GUI thread the request is posted to it.
+    // Plays the request on the calling thread (always true).
     bool Play(const SoundRequest* request);
     // Adds a request for in-process playing (MP3 or wave through the music player).
     void Queue(const SoundRequest& request);
     void Stop();
 
     CMusicAppLink& GetLink() { return m_link; }
-    // Plays every request posted from other threads and every queued one (the GUI thread's
-    // handler of the posted message; tests call it to run the posted work).
-    void RunPosted();
 
 private:
-    static LRESULT CALLBACK PostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static DWORD WINAPI WorkerMain(void* self);
     void PlayQueued(const SoundRequest& request);
-    void PostDrain();
 
-    std::deque<SoundRequest> m_queue;  // queued for in-process playing
-    std::deque<SoundRequest> m_posted; // raised on other threads, for Play on the GUI thread
+    std::deque<SoundRequest> m_queue; // queued for in-process playing
     std::mutex m_queueLock;
     HANDLE m_hWork;
     HANDLE m_hQuit;
     HANDLE m_hThread;
     CMusicAppLink m_link;
-    DWORD m_guiThread;
-    HWND m_hPostWnd;
-    volatile LONG m_drainPosted;
 };
 
 // The program's one sound object.

@@ -357,19 +357,23 @@ DWORD WINAPI PlayFromWorker(void* p)
     return 0;
 }
 
-TEST_F(GameSoundTest, RequestsFromOtherThreadsArePlayedByTheGuiThread)
+TEST_F(GameSoundTest, ARequestIsPlayedOnTheThreadThatRaisesIt)
 {
     ASSERT_TRUE(sound.Init());
+    // The player runs (a first sound from this thread started it).
+    SoundRequest first = {6, 37, -1, 0, 0};
+    sound.Play(&first);
+    const size_t before = log.WaitFor("HMMusic", 2, 30000).size();
+    ASSERT_GE(before, 2u);
     WorkerArgs args = {&sound, 0};
     HANDLE thread = CreateThread(NULL, 0, PlayFromWorker, &args, 0, NULL);
-    WaitForSingleObject(thread, 10000);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 30000));
     CloseHandle(thread);
-    // The thread returned at once without starting or reaching the player ...
-    EXPECT_TRUE(log.Lines("HMMusic").empty());
-    // ... the GUI thread plays it when it takes the posted message.
-    std::vector<std::string> lines = log.WaitFor("HMMusic", 2);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], Expected(SoundFile(0, "effect_14.wav")));
+    // The raising thread handed the player the file before it returned: no message of this
+    // (GUI) thread has been taken since.
+    std::vector<std::string> lines = log.Lines("HMMusic");
+    ASSERT_GT(lines.size(), before);
+    EXPECT_EQ(lines.back(), Expected(SoundFile(0, "effect_14.wav")));
     sound.Stop();
 }
 
