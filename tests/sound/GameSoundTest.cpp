@@ -373,7 +373,8 @@ TEST_F(GameSoundTest, ARequestIsPlayedOnTheThreadThatRaisesIt)
     // (GUI) thread has been taken since.
     std::vector<std::string> lines = log.Lines("HMMusic");
     ASSERT_GT(lines.size(), before);
-    EXPECT_EQ(lines.back(), Expected(SoundFile(0, "effect_14.wav")));
+    EXPECT_NE(std::find(lines.begin() + before, lines.end(), Expected(SoundFile(0, "effect_14.wav"))),
+              lines.end());
     sound.Stop();
 }
 

@@ -841,9 +841,9 @@ def tile_band(d, w, h, n):
 
 def tab_frames(w, h):
     """The chooser's tab: normal, under the mouse, pressed, and open (a disabled button):
-    light cells under the black labels, the open tab brightest with a red underline."""
+    light cells under the black labels, the open tab brightest with a gold underline."""
     strip = Image.new("RGB", (w * 4, h), (40, 28, 16))
-    looks = [((214, 188, 142), None), ((236, 214, 172), None), ((192, 164, 118), None), ((252, 238, 204), (190, 50, 36))]
+    looks = [((214, 188, 142), None), ((236, 214, 172), None), ((192, 164, 118), None), ((252, 238, 204), (255, 206, 60))]
     for f, (fill, line) in enumerate(looks):
         cell = Image.new("RGB", (w, h), fill)
         d = ImageDraw.Draw(cell)
