@@ -369,12 +369,10 @@ bool Overlap(const RECT& a, const RECT& b)
 }
 } // namespace
 
-// At each reference size: every anchor the layout computes lies in the frame with its picture,
-// and no portrait, name strip or wind panel lies under a hand row, a meld, a wall or a river.
 // The hand tiles paint over the seat panels: the top and the local portraits, centred on their
 // own hand rows (the top one at the row's top, the local one at the row's bottom), would be
 // hidden under them, the local one wholly. They stand on the table clear of every seat's tiles.
-TEST(TableLayout, PortraitsClearOfEverySeatsTiles)
+TEST(TableLayout, PortraitsAndCartoonsStayInSight)
 {
     ThemeWorkDir dir;
     ThemeFrame frame;
@@ -404,22 +402,10 @@ TEST(TableLayout, PortraitsClearOfEverySeatsTiles)
                     << "seat " << seat << " portrait " << Text(A) << " under " << c.first << " "
                     << Text(c.second);
         }
-    }
-}
-
-// The seats' cartoons are seen: the table's anchors put some off the window (the top seat's
-// fixed -19 and -26 and T - 195, the right seat's win point right of the window for a frame
-// narrower than 112 pixels) and some on a portrait or under the turn clock, a window over the
-// table's middle.
-TEST(TableLayout, CartoonsStayOnTheTableClearOfPortraitsAndTheClock)
-{
-    ThemeWorkDir dir;
-    ThemeFrame frame;
-    for (const FrameSize& s : kSizes)
-    {
-        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-        CGameTheme t;
-        ASSERT_TRUE(t.LoadTheme(NULL, s.w, s.h));
+        // The seats' cartoons are seen: the table's anchors put some off the window (the top
+        // seat's fixed -19 and -26 and T - 195, the right seat's win point right of the window
+        // for a frame narrower than 112 pixels) and some on a portrait or under the turn clock,
+        // a window over the table's middle.
         for (int seat = 0; seat < 4; ++seat)
             for (int k = 1; k <= 10; ++k)
                 for (int n = 0; n < 10; ++n)
