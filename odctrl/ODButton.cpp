@@ -220,8 +220,6 @@ LRESULT CODButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CODButton::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_pTooltip && m_pTooltip->GetSafeHwnd())
-        m_pTooltip->RelayEvent(pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -806,7 +804,7 @@ BOOL CODButton::OnClicked()
         Invalidate();
         return FALSE;
     }
-    if (m_hMenu && !m_bRadio)
+    if (m_hMenu)
         OpenDropMenu();
     else if (m_szURL[0])
         OpenUrl(m_szURL, m_hWnd);

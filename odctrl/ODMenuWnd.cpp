@@ -463,7 +463,7 @@ BOOL CODMenuWnd::Create(CWnd* parent, int columns, BOOL topmost)
         return FALSE;
     if (m_hWnd)
         DestroyWindow();
-    ODRegisterWindowClass(kMenuWndClassName, 0, "CODMenuWnd::Create");
+    ODRegisterWindowClass(kMenuWndClassName, 0, "CODMenuWnd::Create", 0);
     m_bWindowLive = TRUE; // a failed creation runs PostNcDestroy too
     if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuWndClassName, "ODMenu", 0xC0000000, 0, 0,
                   10, 10, parent ? parent->GetSafeHwnd() : NULL, NULL))
@@ -572,10 +572,8 @@ void CODMenuWnd::BuildFromMenu(HMENU menu, int column)
         std::string text(len > 0 ? static_cast<size_t>(len) * 2 + 2 : 1, '\0');
         if (len > 0)
             ::GetMenuStringA(menu, pos, &text[0], static_cast<int>(text.size()), MF_BYPOSITION);
-        int index = AddItem(text.c_str()[0] ? text.c_str() : " ", mii.wID, "", FALSE, column);
+        int index = AddItem(text.c_str(), mii.wID, "", FALSE, column);
         SetItemChecked(index, (mii.fState & MFS_CHECKED) != 0, column);
-        if (mii.fState & MFS_DISABLED)
-            SetItemEnabled(index, FALSE, column);
         if (id == static_cast<UINT>(-1) && mii.hSubMenu)
         {
             CODMenuWnd* sub = new CODMenuWnd(TRUE);

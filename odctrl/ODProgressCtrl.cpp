@@ -105,7 +105,7 @@ void CODProgressCtrl::PreSubclassWindow()
 
 void CODProgressCtrl::Setup()
 {
-    m_dwBarStyle |= GetStyle() & 0xFFFF & ~0x300;
+    m_dwBarStyle |= GetStyle();
     ODMarkWindow(m_hWnd, "ODProgressCtrl", OD_MARK_PROGRESS);
     BlockImage().SetOwner(this, kTimerBlock, TRUE);
     m_bkImage.SetOwner(this, kTimerBk, TRUE);
@@ -166,7 +166,6 @@ void CODProgressCtrl::ApplyTheme()
         RECT r;
         GetWindowRect(&r);
         ::MapWindowPoints(NULL, ::GetParent(m_hWnd), reinterpret_cast<POINT*>(&r), 2);
-        ::InflateRect(&r, -m_nBorderWidth, -m_nBorderWidth);
         ::InvalidateRect(::GetParent(m_hWnd), &r, TRUE);
     }
 }
@@ -301,13 +300,6 @@ int CODProgressCtrl::StepIt()
     return OffsetPos(m_nStep);
 }
 
-int CODProgressCtrl::SetSnakeLength(int length)
-{
-    int old = m_nSnakeLength;
-    m_nSnakeLength = length < 0 ? 0 : length;
-    return old;
-}
-
 BOOL CODProgressCtrl::CanChangePos(int, int)
 {
     return TRUE;
@@ -411,7 +403,7 @@ void CODProgressCtrl::ModifyBarStyle(DWORD remove, DWORD add)
     m_dwBarStyle = (m_dwBarStyle & ~remove) | add;
     if (m_hWnd)
     {
-        ModifyStyle(remove & 0xFFFF & ~0x300, add & 0xFFFF & ~0x300);
+        ModifyStyle(remove, add);
         Invalidate(TRUE);
     }
 }
@@ -518,8 +510,10 @@ void CODProgressCtrl::InvalidatePosRange(int from, int to)
     {
         double f = span ? (pos - m_nLower) / span : 0;
         if (vert)
-            return inner.top + static_cast<int>((1 - f) * (len + fs.cy)) - fs.cy - 2;
-        return inner.left + static_cast<int>(f * (len + fs.cx)) - fs.cx + 2;
+            return IsReverse() ? inner.top + static_cast<int>(f * (len + fs.cy)) - fs.cy + 2
+                               : inner.top + static_cast<int>((1 - f) * (len + fs.cy)) - fs.cy - 2;
+        return IsReverse() ? inner.left + static_cast<int>((1 - f) * (len + fs.cx)) - fs.cx - 2
+                           : inner.left + static_cast<int>(f * (len + fs.cx)) - fs.cx + 2;
     };
     int a = place(from), b = place(to);
     if (a > b)
@@ -650,7 +644,7 @@ void CODProgressCtrl::DrawBorder(CDC* dc, const RECT* rect)
 void CODProgressCtrl::DrawBar(CDC* dc, const RECT* rect)
 {
     if (m_hWnd)
-        m_dwBarStyle |= GetStyle() & (ODPB_VERTICAL);
+        m_dwBarStyle |= GetStyle();
     SetVertical(IsVertical());
     SetReverse(IsReverse());
     if (m_nPrgMode == 1 && !m_barImage.IsEmpty())
@@ -708,10 +702,7 @@ void CODProgressCtrl::DrawIndicatorBar(CDC* dc, const RECT* rect)
                             : rect->left + static_cast<int>(f * (len + fs.cx)) - fs.cx + 2;
         SetRect(&r, x, y, x + fs.cx, y + fs.cy);
     }
-    int save = dc->SaveDC();
-    dc->IntersectClipRect(rect);
     m_barImage.Draw(dc, &r, 0);
-    dc->RestoreDC(save);
 }
 
 void CODProgressCtrl::DrawGrowBar(CDC* dc, const RECT* rect)

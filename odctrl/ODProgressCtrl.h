@@ -77,7 +77,6 @@ public:
     int GetStep() const { return m_nStep; }
     int StepIt();
     int GetSnakeStart() const { return m_nSnakeStart; }
-    int SetSnakeLength(int length);
 
     COLORREF SetColor(COLORREF color, int index);
     COLORREF GetColor(int index) const;

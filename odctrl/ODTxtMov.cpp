@@ -552,7 +552,7 @@ void CODTxtMov::Update()
     if (m_nInvalidate)
         ::UpdateWindow(m_pOwner->GetSafeHwnd());
     else
-        ::SendMessage(m_pOwner->GetSafeHwnd(), WM_NCPAINT, 1, 0);
+        ::SendMessage(m_pOwner->GetSafeHwnd(), WM_NCPAINT, 0, 0);
 }
 
 void CODTxtMov::HitTest(BOOL track, POINT pt)
@@ -580,7 +580,7 @@ BOOL CODTxtMov::GetHotString(CString& out, int kind) const
 void CODTxtMov::MarkVisited()
 {
     if (m_ptHot.y >= 0 && m_ptHot.x >= 0 && m_ptHot.x < GetCellCount(m_ptHot.y))
-        m_rows[m_ptHot.y].cells[m_ptHot.x].state = 0x20 | 2;
+        m_rows[m_ptHot.y].cells[m_ptHot.x].state = 0x20;
 }
 
 // ---------------------------------------------------------------------------------------------

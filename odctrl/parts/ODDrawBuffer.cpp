@@ -182,12 +182,9 @@ void ODDrawBitmap(CDC* dc, const RECT* rect, HBITMAP bitmap, int mode)
     int w = rect->right - rect->left, h = rect->bottom - rect->top;
     if (mode == 3)
     {
-        int save = dc->SaveDC();
-        dc->IntersectClipRect(rect);
         for (int y = rect->top; y < rect->bottom; y += bm.bmHeight)
             for (int x = rect->left; x < rect->right; x += bm.bmWidth)
                 dc->BitBlt(x, y, w, h, &mem, 0, 0, SRCCOPY);
-        dc->RestoreDC(save);
     }
     else if (mode == 1)
     {
@@ -195,7 +192,6 @@ void ODDrawBitmap(CDC* dc, const RECT* rect, HBITMAP bitmap, int mode)
     }
     else
     {
-        dc->SetStretchBltMode(COLORONCOLOR);
         dc->StretchBlt(rect->left, rect->top, w, h, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
     }
     ::SelectObject(mem.GetSafeHdc(), old);
@@ -209,7 +205,7 @@ HINSTANCE g_hODResource = NULL;
 HINSTANCE ODGetResourceHandle()
 {
     if (g_hODResource == NULL)
-        g_hODResource = AfxGetResourceHandle();
+        g_hODResource = AfxGetInstanceHandle();
     return g_hODResource;
 }
 

@@ -23,7 +23,6 @@ CODImage::CODImage(CWnd* owner, UINT timerId, BOOL invalidate) : CODImage()
 CODImage::~CODImage()
 {
     Clear();
-    StopTimer();
 }
 
 void CODImage::SetOwner(CWnd* owner, UINT timerId, BOOL invalidate)
@@ -472,7 +471,7 @@ BOOL CODImage::StartTimer()
 {
     if (m_bOwnerTimer && OwnerHasWindow())
     {
-        m_pOwner->SetTimer(m_nTimerId, static_cast<UINT>(m_nPeriod > 0 ? m_nPeriod : 1));
+        m_pOwner->SetTimer(m_nTimerId, static_cast<UINT>(m_nPeriod));
         return TRUE;
     }
     if (m_hThread)
@@ -530,7 +529,7 @@ int CODImage::OnTick()
     {
         m_pOwner->KillTimer(m_nTimerId);
         int delay = NextFrame();
-        m_pOwner->SetTimer(m_nTimerId, static_cast<UINT>(delay > 0 ? delay : 1));
+        m_pOwner->SetTimer(m_nTimerId, static_cast<UINT>(delay));
         return 0;
     }
     NextFrame();
@@ -573,12 +572,8 @@ void CODImage::Invalidate(const RECT* rect)
         // Marks the area only; the owner's thread paints it.
         ::InvalidateRect(hWnd, rect, TRUE);
     }
-    else if (GetWindowThreadProcessId(hWnd, NULL) == GetCurrentThreadId())
-    {
-        ::SendMessage(hWnd, WM_NCPAINT, 0, 0);
-    }
     else
     {
-        ::PostMessage(hWnd, WM_NCPAINT, 0, 0);
+        ::SendMessage(hWnd, WM_NCPAINT, 0, 0);
     }
 }

@@ -112,11 +112,10 @@ HRGN CODSkinFrame::GetShapeRegion(const RECT* rect)
     HRGN all = CreateRectRgn(0, 0, 0, 0);
     if (rect == NULL)
         return all;
-    RECT local = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
     for (int i = 0; i < PartCount; ++i)
     {
         RECT box;
-        PartBox(i, &local, &box);
+        PartBox(i, rect, &box);
         HRGN part = m_parts[i].GetShapeRegion(&box, 0);
         CombineRgn(all, all, part, RGN_OR);
         DeleteObject(part);
@@ -129,12 +128,11 @@ HRGN CODSkinFrame::GetTransparentRegion(const RECT* rect)
 {
     if (rect == NULL)
         return NULL;
-    RECT local = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
     HRGN all = NULL;
     for (int i = 0; i < PartCount; ++i)
     {
         RECT box;
-        PartBox(i, &local, &box);
+        PartBox(i, rect, &box);
         HRGN part = m_parts[i].GetTransparentRegion(&box, 0);
         if (part == NULL)
             continue;

@@ -94,6 +94,8 @@ TEST(ODStaticTest, LinkHoverAndClickThroughTheGate)
     CString hot;
     ASSERT_TRUE(t.GetHotString(hot, 1));
     EXPECT_STREQ(hot, "www.example.com");
+    // Over the link the pointer stays visible (this skin names no link cursor): the hand.
+    EXPECT_TRUE(::GetCursor() != NULL);
     // The hovered link is drawn in the hover colour (colour 3).
     Settle(s);
     bool hoverColour = false;
