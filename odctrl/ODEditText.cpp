@@ -50,7 +50,7 @@ BOOL ODSetClipboardText(const CString& text)
     HWND owner = ::GetFocus();
     if (owner == NULL)
         owner = ::GetActiveWindow();
-    if (!::OpenClipboard(owner))
+    if (!ODOpenClipboard(owner))
         return FALSE;
     BOOL ok = FALSE;
     ::EmptyClipboard();
@@ -75,7 +75,7 @@ BOOL ODSetClipboardText(const CString& text)
 BOOL ODGetClipboardText(CString& text)
 {
     text.Empty();
-    if (!::IsClipboardFormatAvailable(CF_TEXT) || !::OpenClipboard(NULL))
+    if (!::IsClipboardFormatAvailable(CF_TEXT) || !ODOpenClipboard(NULL))
         return FALSE;
     HANDLE mem = ::GetClipboardData(CF_TEXT);
     if (mem)
