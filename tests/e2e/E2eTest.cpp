@@ -197,11 +197,10 @@ TEST(EndToEnd, ReconnectInTheMiddleOfAHandIsRestoredFromTheStateMessage)
     EXPECT_EQ(std::string::npos, run.child.log.find("asking the server for the table again"));
 }
 
-// A server that answers every request for the table with a state message the client cannot
-// use (a hand of 15 tiles) is asked once, with the request's 12-byte body, and then no more:
-// the client says so in its log. The settings query after the refused messages shows where
-// the client has got to (messages are handled in order).
-TEST(EndToEnd, ARefusedStateMessageAsksForTheTableOnlyOnce)
+// A state message the client cannot use (a hand of 15 tiles) is dropped and logged, and the
+// client goes on with the messages after it: it asks the server for nothing, and the settings
+// query that follows is answered (messages are handled in order).
+TEST(EndToEnd, ARefusedStateMessageIsDroppedAndTheTableGoesOn)
 {
     std::vector<int> fifteen(kHand);
     fifteen.push_back(0x031);
@@ -213,11 +212,6 @@ TEST(EndToEnd, ARefusedStateMessageAsksForTheTableOnlyOnce)
                 return;
             SendSetUp(c, false);
             SendSeats(c);
-            c.Send(0xB01D, refused);
-            WireMsg first = NextFromClient(c);
-            if (first.id != 0xB090)
-                return c.Error("no request for the table after the refused state message");
-            // Each request is answered as this server always answers it.
             for (int i = 0; i < 3; ++i)
                 c.Send(0xB01D, refused);
             c.Send(0x23A, "");
@@ -228,20 +222,14 @@ TEST(EndToEnd, ARefusedStateMessageAsksForTheTableOnlyOnce)
                     return c.Error("the client went before answering the settings query");
                 if (m.id == 0x8000023A)
                     break;
-                if (m.id == 0xB090)
-                    c.Send(0xB01D, refused);
             }
             // The table then goes away: the client closes with the connection.
         });
     E2eRun run = RunClient(server.port(), "1", 0, 240000, IDCANCEL);
     ASSERT_TRUE(run.child.exited) << LogTail(run);
     EXPECT_TRUE(server.errors().empty()) << Joined(server.errors()) << LogTail(run);
-    std::vector<WireMsg> requests;
     for (const WireMsg& m : ClientMessages(server))
-        if (m.id == 0xB090)
-            requests.push_back(m);
-    ASSERT_EQ(1u, requests.size()) << LogTail(run);
-    EXPECT_EQ(Words({0, 0, 0}), requests[0].body);
-    EXPECT_NE(std::string::npos, run.child.log.find("the table was asked for already"))
+        EXPECT_NE(0xB090u, m.id) << "the client asked for the table";
+    EXPECT_NE(std::string::npos, run.child.log.find("dropped: state message refused"))
         << LogTail(run);
 }
