@@ -327,10 +327,19 @@ TEST(Neighbour, PostedAboutCommandsOpenOneBoxAndNothingRunsInsideIt)
             std::string why = Liveness(c, GetTickCount(), kAnswerMs);
             if (!why.empty())
                 return c.Error("after the posts: " + why), false;
+            // On a slow machine the box may show only after the answer above (an emulated run
+            // found none at once): it is waited for; a second box still fails.
             std::vector<HWND> boxes;
-            for (HWND w : OwnedDialogs(frame))
-                if (std::find(before.begin(), before.end(), w) == before.end())
-                    boxes.push_back(w);
+            const DWORD looking = GetTickCount();
+            for (;;)
+            {
+                for (HWND w : OwnedDialogs(frame))
+                    if (std::find(before.begin(), before.end(), w) == before.end())
+                        boxes.push_back(w);
+                if (!boxes.empty() || GetTickCount() - looking >= 30000)
+                    break;
+                Sleep(100);
+            }
             if (boxes.size() != 1)
                 return c.Error(std::to_string(boxes.size()) + " About boxes open"), false;
             HWND about = boxes.front();
