@@ -866,6 +866,10 @@ void CMainFrame::SetPopupText(const char* text, BOOL withLabel)
     if (m_pOptionPopup && ::IsWindow(m_pOptionPopup->m_hWnd))
     {
         m_pOptionPopup->Popup(text, withLabel);
+        // Shown without activation it may stay under the table on the screen (Wine's
+        // stacking), where the player can neither see nor tick it: it is brought in front.
+        if (text)
+            BringForward(m_pOptionPopup);
     }
 }
 
