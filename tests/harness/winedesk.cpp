@@ -77,9 +77,24 @@ int main(int argc, char** argv)
     static char cmd[32768];
     snprintf(cmd, sizeof cmd, "%s", rest);
     fflush(stdout);
-    if (!CreateProcessA(NULL, cmd, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+    // A start that Wine itself fails (error 1359 when a whole suite's programs start at once on
+    // a new prefix) never ran the program: it is tried again, twice, after a pause. A program
+    // that started is never started again.
+    BOOL started = FALSE;
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt)
     {
-        fprintf(stderr, "winedesk: cannot start %s (error %lu)\n", cmd, GetLastError());
+        if (attempt > 1)
+        {
+            snprintf(cmd, sizeof cmd, "%s", rest); // CreateProcess may write into it
+            Sleep(2000);
+        }
+        started = CreateProcessA(NULL, cmd, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+        if (!started)
+            fprintf(stderr, "winedesk: cannot start %s (error %lu, attempt %d of 3)\n", cmd,
+                    GetLastError(), attempt);
+    }
+    if (!started)
+    {
         if (desk)
             CloseDesktop(desk);
         return 126;
