@@ -127,16 +127,19 @@ BOOL CHMSocket::LoginFromLaunch()
     int argc = GetLaunchArgCount();
     if (argc == 14 || argc == 15)
     {
-        if (!ParseLaunchArgs())
+        if (!ParseLaunchArgsOneBased())
         {
             if (m_bShowErrors)
                 ReportId(29912, MB_ICONERROR);
             return FALSE;
         }
     }
-    // The stored seat is already 0-based (the parser takes the lobby's 1 off once).
-    return Login(&g_LaunchInfo, &m_nUserCount, &m_pUserRecords, &m_nBlock1Len, &m_pBlock1,
-                 &m_nBlock2Len, &m_pBlock2);
+    // The record comes with the lobby's 1-based seat; the login numbers it from 0.
+    g_LaunchInfo.seat -= 1;
+    BOOL ok = Login(&g_LaunchInfo, &m_nUserCount, &m_pUserRecords, &m_nBlock1Len, &m_pBlock1,
+                    &m_nBlock2Len, &m_pBlock2);
+    g_LaunchInfo.seat += 1;
+    return ok;
 }
 
 BOOL CHMSocket::Login(LaunchInfo* launch, DWORD* outCount, BYTE** outRecords, DWORD* outLen1,

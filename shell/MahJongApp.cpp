@@ -254,16 +254,6 @@ BOOL CMahJongApp::InitInstance()
     }
     CString skin;
     skin.Format("%s%s\\pexa_skn%d.ini", (LPCSTR)shared, "\\odctrls", (int)m_settings.SkinBack);
-    if (shared.IsEmpty())
-    {
-        // Without the platform's folder the skins beside the program are used.
-        char exe[MAX_PATH] = "";
-        GetModuleFileNameA(NULL, exe, MAX_PATH);
-        char* slash = strrchr(exe, '\\');
-        if (slash)
-            *slash = 0;
-        skin.Format("%s\\odctrls\\pexa_skn%d.ini", exe, (int)m_settings.SkinBack);
-    }
     if (!ODCtrlInit(skin, 1))
     {
         g_Log.Log("【CMahJongApp::InitInstance】ODCtrlInit failed");
@@ -351,8 +341,10 @@ BOOL CMahJongApp::ConnectFromLaunch()
         (problem = LaunchInfoProblem(g_LaunchInfo)) == NULL)
     {
         m_socket.SetOption(1, 0);
-        // The login reads the record with its seat 0-based, as parsed.
+        // The socket layer takes the lobby's 1-based seat.
+        g_LaunchInfo.seat += 1;
         BOOL ok = m_socket.LoginFromLaunch();
+        g_LaunchInfo.seat -= 1;
         if (!ok)
         {
             g_Log.Log("【CMahJongApp::ConnectFromLaunch】login failed");

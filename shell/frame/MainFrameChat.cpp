@@ -27,21 +27,12 @@ BOOL IsSymbolMarkup(const char* text)
     return strncmp(text, "<f=Webdings", 11) == 0 || strncmp(text, "<f=Wingdings", 12) == 0;
 }
 
-// The owner-draw skin file of a style: in the platform's folder, or without one beside the
-// program.
+// The owner-draw skin file of a style, in the platform's shared folder.
 CString SkinFile(int style)
 {
     std::string shared = GetSharedFolder();
     CString skin;
     skin.Format("%s%s\\pexa_skn%d.ini", shared.c_str(), "\\odctrls", style);
-    if (shared.empty())
-    {
-        char exe[MAX_PATH] = "";
-        GetModuleFileNameA(NULL, exe, MAX_PATH);
-        if (char* slash = strrchr(exe, '\\'))
-            *slash = 0;
-        skin.Format("%s\\odctrls\\pexa_skn%d.ini", exe, style);
-    }
     return skin;
 }
 

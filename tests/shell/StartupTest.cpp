@@ -146,28 +146,30 @@ TEST(Startup, FailuresEndStartUpOnTheirPath)
         bool patchResDll;
         const char* logLine;
         const char* box;
+        DWORD skinBack; // the saved felt: the platform's folder holds skins 0-3 only
     } cases[] = {
         {"resource DLL of another version",
-         {"odctrls", "Theme"},
+         {"Theme"},
          true,
          "Incorrect version of PEXA_Res.dll !",
-         "Incorrect version of PEXA_Res.dll !"},
-        {"owner-draw skin missing", {"Theme"}, false, "ODCtrlInit failed", NULL},
-        {"theme files missing", {"odctrls", "Theme"}, false, "Theme initial failed!", NULL},
+         "Incorrect version of PEXA_Res.dll !",
+         2},
+        {"owner-draw skin missing", {"Theme"}, false, "ODCtrlInit failed", NULL, 7},
+        {"theme files missing", {"Theme"}, false, "Theme initial failed!", NULL, 2},
     };
-    // The settings a player saved: a start that ends early, wherever it ends, leaves them as
-    // they were.
-    const std::pair<const char*, DWORD> saved[] = {{"EnableAnimate", 1},
-                                                   {"EnableSound", 1},
-                                                   {"SkinBack", 2},
-                                                   {"SkinTile", 1},
-                                                   {"Language", 4}};
     HKEY key = NULL;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, ChildSettingsKey().c_str(), 0, NULL,
                                              0, KEY_ALL_ACCESS, NULL, &key, NULL));
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
+        // The settings a player saved: a start that ends early, wherever it ends, leaves them
+        // as they were.
+        const std::pair<const char*, DWORD> saved[] = {{"EnableAnimate", 1},
+                                                       {"EnableSound", 1},
+                                                       {"SkinBack", k.skinBack},
+                                                       {"SkinTile", 1},
+                                                       {"Language", 4}};
         for (const auto& v : saved)
             RegSetValueExA(key, v.first, 0, REG_DWORD, (const BYTE*)&v.second, sizeof(DWORD));
         std::string folder = CopyProgramFolder("fail", k.folders);

@@ -1484,17 +1484,68 @@ TEST(TourButtons, AFeltChangeAndAMaximiseKeepThePlayersListAndTheDrawnTileApart)
         table.Join();
 }
 
+namespace
+{
+
+// The platform's shared folder (where the control skins are) named for one case and given back
+// afterwards. The case runs in a Wine session of its own (tests/tour/CMakeLists.txt): the
+// programs of the run beside it keep the run's platform folder.
+class PlatformFolderScope
+{
+public:
+    explicit PlatformFolderScope(const std::string& folder)
+    {
+        m_had = Read(&m_old);
+        Write(folder.c_str());
+    }
+    ~PlatformFolderScope() { Write(m_had ? m_old.c_str() : NULL); }
+
+private:
+    static bool Read(std::string* value)
+    {
+        char buffer[MAX_PATH] = "";
+        DWORD size = sizeof(buffer) - 1;
+        HKEY key;
+        bool found = false;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kShare, 0, KEY_READ, &key) == ERROR_SUCCESS)
+        {
+            found = RegQueryValueExA(key, "Path", NULL, NULL, (BYTE*)buffer, &size) == ERROR_SUCCESS;
+            RegCloseKey(key);
+        }
+        *value = buffer;
+        return found;
+    }
+    static void Write(const char* value)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kShare, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key,
+                            NULL) != ERROR_SUCCESS)
+            return;
+        if (value)
+            RegSetValueExA(key, "Path", 0, REG_SZ, (const BYTE*)value, lstrlenA(value) + 1);
+        else
+            RegDeleteValueA(key, "Path");
+        RegCloseKey(key);
+    }
+    static constexpr const char* kShare = "Software\\Hollowmere\\Game\\Share";
+    bool m_had = false;
+    std::string m_old;
+};
+
+} // namespace
+
 // A felt that does not load is refused: the table stays on its own felt, whole, with the notice
-// for the player, and plays on. The program's own copy of its folder has three broken felts: the
-// second's control skin is missing, the third's pictures do not decode, the fourth's folder is
-// missing. Each is picked in the chooser by a click; the test waits on the notice window and on
-// the table, never on time.
+// for the player, and plays on. The program's own copy of its folder, which is also the
+// platform's folder for the case, has three broken felts: the second's control skin is missing,
+// the third's pictures do not decode, the fourth's folder is missing. Each is picked in the
+// chooser by a click; the test waits on the notice window and on the table, never on time.
 TEST(TourButtons, ABrokenFeltLeavesTheTableOnItsOwnFeltWithANotice)
 {
     const std::string folder = CopyProgramFolder(
         "brokenfelt", {"odctrls", "Theme", "ACartoon", "Share", "default0", "default1", "default2",
                        "tile0", "tile1", "tile2", "tile3", "sound", "help"});
     ASSERT_TRUE(DeleteFileA((folder + "\\odctrls\\pexa_skn1.ini").c_str()));
+    PlatformFolderScope platform(folder);
     ASSERT_GT(SpoilPictures(folder + "\\default2"), 10);
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\default3").c_str()));
 
