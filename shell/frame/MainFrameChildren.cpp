@@ -387,43 +387,6 @@ void CMainFrame::StartClock(int state, int seconds)
 namespace
 {
 
-int CALLBACK NoteFontFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
-{
-    *reinterpret_cast<BOOL*>(found) = TRUE;
-    return 0;
-}
-
-// The small pictures the system puts beside the system menu's items (restore, minimise,
-// maximise, close) are letters of its symbol font; where that font is not installed they
-// draw as stray letters ("2", "0", "1", "r") beside the texts: the items then go without.
-void DropUndrawableSystemMenuPictures(HMENU menu)
-{
-    LOGFONTA lf = {};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(lf.lfFaceName, "Marlett", LF_FACESIZE);
-    BOOL found = FALSE;
-    HDC screen = ::GetDC(NULL);
-    ::EnumFontFamiliesExA(screen, &lf, NoteFontFound, reinterpret_cast<LPARAM>(&found), 0);
-    ::ReleaseDC(NULL, screen);
-    if (found)
-        return;
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i)
-    {
-        MENUITEMINFOA info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_BITMAP;
-        if (!::GetMenuItemInfoA(menu, i, TRUE, &info) || info.hbmpItem == NULL)
-            continue;
-        // The system's own pictures are small numbers, not bitmaps of ours.
-        if (reinterpret_cast<ULONG_PTR>(info.hbmpItem) <= 11)
-        {
-            info.hbmpItem = NULL;
-            ::SetMenuItemInfoA(menu, i, TRUE, &info);
-        }
-    }
-}
-
 // The system menu holds the system's window commands and, added below, the game's about item:
 // an item the system under the program adds of its own (an about box of its own, on the
 // same key as ours) is taken out, with the separators that would stand alone.
@@ -473,7 +436,6 @@ BOOL CMainFrame::AddSystemMenuItem()
     HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
     if (!menu)
         return FALSE;
-    DropUndrawableSystemMenuPictures(menu);
     KeepStandardSystemItems(menu);
     ::AppendMenuA(menu, MF_SEPARATOR, 0, NULL);
     return ::AppendMenuA(menu, MF_STRING, 16, text);
