@@ -886,10 +886,6 @@ void CMainFrame::RunTimer(UINT_PTR nIDEvent)
         KillTimer(FRAME_TIMER_WINDOW);
         ApplyWindowCommand();
         break;
-    case FRAME_TIMER_COMMAND:
-        KillTimer(FRAME_TIMER_COMMAND);
-        RunWaitingCommands();
-        break;
     case FRAME_TIMER_TIP:
         KillTimer(FRAME_TIMER_TIP);
         m_welcomeTip.HideTip();

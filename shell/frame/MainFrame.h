@@ -72,7 +72,6 @@ enum
     FRAME_TIMER_TIP = 11,      // hides the welcome tip
     FRAME_TIMER_CLOSE = 12,    // the deferred close's next try
     FRAME_TIMER_WINDOW = 13,   // one-shot: the window command that waited for its turn
-    FRAME_TIMER_COMMAND = 14,  // one-shot: the folded toggle commands that waited for their turn
     FRAME_TIMER_SEATS = 150,   // empty-seat windows redrawn
 };
 
@@ -498,26 +497,17 @@ public:
     // Window commands applied so far (tests read it).
     int m_nWindowCommandsApplied = 0;
 
-    // ---- the skin buttons' commands, folded as the window commands are (MainFrameCommands.cpp)
-    // A command that comes again within a moment of its last run (kCommandGapMs), with no
-    // server message handled between, asks for nothing new and is dropped; a toggle of a
-    // window is counted instead (an even number cancels out) and applied once its turn comes
-    // (timer 14). A command whose run has not ended (its dialog is open) is not run again
-    // inside itself. The table's own commands (RunCommand) are never folded.
+    // ---- the skin buttons' commands (MainFrameCommands.cpp): a command whose run has not
+    // ended (its dialog is open) is not run again inside itself. The table's own commands
+    // (RunCommand) run as they come.
     void RequestSkinCommand(int index);
     void RunSkinCommand(int index);
-    void RunWaitingCommands();
     struct CommandFold
     {
-        BOOL ran = FALSE;        // it has run
-        DWORD lastEnd = 0;       // tick count when its last run ended
-        int lastDispatched = -1; // m_nDispatched then
         BOOL running = FALSE;
-        BOOL waiting = FALSE;    // a toggle waits for its turn
     };
     CommandFold m_commandFold[FRAME_BUTTON_COUNT];
     BOOL m_bOwnCommand = FALSE; // RunCommand's command is being handled
-    int m_nCommandsFolded = 0;  // commands dropped or cancelled out so far (tests read it)
 
 protected:
     void ApplyWindowCommand();

@@ -408,27 +408,12 @@ LRESULT CMainFrame::OnDisplayChange(WPARAM, LPARAM)
     return 1;
 }
 
-namespace
-{
-
-// How long after a command's run the same command counts as asked again.
-const DWORD kCommandGapMs = 250;
-
-// The commands that show or hide a window of the table each time: the skin chooser, help, the
-// sound-theme chooser, the score window.
-bool IsWindowToggle(int index)
-{
-    return index == 4 || index == 8 || index == 13 || index == 15;
-}
-
-} // namespace
-
 void CMainFrame::OnSkinButton(UINT nID)
 {
     const int index = (int)nID - (int)FRAME_BUTTON_FIRST_ID;
     if (index < 0 || index >= FRAME_BUTTON_COUNT)
         return;
-    // The table's own command (RunCommand) is never folded; what comes while it runs (a dialog
+    // The table's own command (RunCommand) always runs; what comes while it runs (a dialog
     // of its own pumps messages) is not the table's.
     const BOOL own = m_bOwnCommand;
     m_bOwnCommand = FALSE;
@@ -440,66 +425,12 @@ void CMainFrame::OnSkinButton(UINT nID)
 
 void CMainFrame::RequestSkinCommand(int index)
 {
-    // Minimise and maximise have their own fold (RequestWindowCommand).
-    if (index == 9 || index == 10)
-    {
-        RunSkinCommand(index);
+    // A command whose run has not ended (its dialog is open and pumps what is posted meanwhile)
+    // is not run again inside itself: a flood of posted presses opened a dialog in each dialog.
+    // Minimise and maximise have their own pacing (RequestWindowCommand).
+    if (index != 9 && index != 10 && m_commandFold[index].running)
         return;
-    }
-    CommandFold& fold = m_commandFold[index];
-    if (fold.running)
-    {
-        // Its dialog is still open: the player has what the command gives.
-        ++m_nCommandsFolded;
-        return;
-    }
-    const DWORD now = HMGetTickCount();
-    const DWORD since = now - fold.lastEnd;
-    const bool soon = fold.ran && since < kCommandGapMs;
-    if (IsWindowToggle(index))
-    {
-        if (!soon && !fold.waiting)
-        {
-            RunSkinCommand(index);
-            return;
-        }
-        // Counted: two toggles in a moment leave the window as it was.
-        fold.waiting = !fold.waiting;
-        ++m_nCommandsFolded;
-        if (fold.waiting && !IsTimerArmed(FRAME_TIMER_COMMAND))
-            SetTimer(FRAME_TIMER_COMMAND, soon ? kCommandGapMs - since : 1, NULL);
-        return;
-    }
-    if (soon && fold.lastDispatched == m_nDispatched)
-    {
-        // The same command again, with nothing new from the server: it asks for nothing new.
-        ++m_nCommandsFolded;
-        return;
-    }
     RunSkinCommand(index);
-}
-
-void CMainFrame::RunWaitingCommands()
-{
-    const DWORD now = HMGetTickCount();
-    DWORD next = 0;
-    for (int index = 0; index < FRAME_BUTTON_COUNT; ++index)
-    {
-        CommandFold& fold = m_commandFold[index];
-        if (!fold.waiting)
-            continue;
-        const DWORD since = now - fold.lastEnd;
-        if (fold.running || (fold.ran && since < kCommandGapMs))
-        {
-            const DWORD wait = fold.running ? kCommandGapMs : kCommandGapMs - since;
-            next = next ? std::min(next, wait) : wait;
-            continue;
-        }
-        fold.waiting = FALSE;
-        RunSkinCommand(index);
-    }
-    if (next)
-        SetTimer(FRAME_TIMER_COMMAND, next, NULL);
 }
 
 void CMainFrame::RunSkinCommand(int index)
@@ -527,7 +458,4 @@ void CMainFrame::RunSkinCommand(int index)
     default: break;
     }
     fold.running = wasRunning;
-    fold.lastEnd = HMGetTickCount();
-    fold.ran = TRUE;
-    fold.lastDispatched = m_nDispatched;
 }
