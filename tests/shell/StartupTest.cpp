@@ -146,7 +146,7 @@ TEST(Startup, FailuresEndStartUpOnTheirPath)
         bool patchResDll;
         const char* logLine;
         const char* box;
-        DWORD skinBack; // the saved felt: the platform's folder holds skins 0-3 only
+        DWORD skinBack; // the saved felt
     } cases[] = {
         {"resource DLL of another version",
          {"Theme"},
@@ -154,9 +154,14 @@ TEST(Startup, FailuresEndStartUpOnTheirPath)
          "Incorrect version of PEXA_Res.dll !",
          "Incorrect version of PEXA_Res.dll !",
          2},
-        {"owner-draw skin missing", {"Theme"}, false, "ODCtrlInit failed", NULL, 7},
+        {"owner-draw skin's module missing", {"Theme"}, false, "ODCtrlInit failed", NULL, 7},
         {"theme files missing", {"Theme"}, false, "Theme initial failed!", NULL, 2},
     };
+    // Felt 7's control skin in the platform's folder names a resource module that is not there
+    // (no other case of the suite picks felt 7).
+    const std::string brokenSkin = BinFolder() + "\\odctrls\\pexa_skn7.ini";
+    ASSERT_TRUE(WritePrivateProfileStringA("Resource", "ResFile", "pexa_no_such_res.dll",
+                                           brokenSkin.c_str()));
     HKEY key = NULL;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, ChildSettingsKey().c_str(), 0, NULL,
                                              0, KEY_ALL_ACCESS, NULL, &key, NULL));
@@ -192,6 +197,7 @@ TEST(Startup, FailuresEndStartUpOnTheirPath)
             EXPECT_EQ(value, v.second) << v.first;
         }
     }
+    DeleteFileA(brokenSkin.c_str());
     // The next programs start on the first felt again.
     const DWORD zero = 0;
     RegSetValueExA(key, "SkinBack", 0, REG_DWORD, (const BYTE*)&zero, sizeof(zero));
