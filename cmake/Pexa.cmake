@@ -177,6 +177,12 @@ function(pexa_test)
   endif()
   # scripts/wine-run starts every program through the desktop starter.
   add_dependencies(${P_NAME} winedesk)
+  # The game model reads ".\fans.dat" of the working folder: each test program's working folder
+  # (its binary folder) gets the default table, as the program's own folder has it.
+  add_dependencies(${P_NAME} fans_content)
+  add_custom_command(TARGET ${P_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/bin/fans.dat
+            ${CMAKE_CURRENT_BINARY_DIR}/fans.dat)
   set(tests "")
   set(rest "")
   while(P_PARTS)

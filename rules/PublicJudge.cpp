@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include "core/text/Log.h"
-#include "core/text/ProgramDll.h"
 
 namespace
 {
@@ -111,7 +110,7 @@ struct IniFile
 };
 
 const std::vector<int> kEmptyList;
-// Empty: "fans.dat" in the program's folder.
+// Empty: the working folder's ".\fans.dat".
 char g_szFanFile[260] = "";
 }
 
@@ -122,20 +121,7 @@ void CPublicJudge::SetFanFilePath(const char* pszPath)
 
 const char* CPublicJudge::GetFanFilePath()
 {
-    if (g_szFanFile[0])
-        return g_szFanFile;
-    // Beside the program, whatever the working folder is (the lobby starts the program in its
-    // own folder, so the file stays where it always was).
-    static char s_beside[MAX_PATH];
-    snprintf(s_beside, sizeof s_beside, "%s", FanFilePathIn(NULL).c_str());
-    return s_beside;
-}
-
-std::string CPublicJudge::FanFilePathIn(const char* pszFolder)
-{
-    // The same rule as the DLLs beside the program: a folder that cannot be read whole, or a
-    // path that does not fit, gives no path at all, never the working folder's ".\fans.dat".
-    return ProgramDllPath("fans.dat", pszFolder);
+    return g_szFanFile[0] ? g_szFanFile : ".\\fans.dat";
 }
 
 CPublicJudge::CPublicJudge(int nRule)

@@ -84,14 +84,10 @@ public:
     static BOOL ParseFanLists(const void* pBytes, size_t nLength, std::vector<int>* pLists);
     // Takes the given lists as the engine's (the old ones are left in pLists).
     void ReplaceFanLists(std::vector<int>* pLists);
-    // Where the fan table file lives: "fans.dat" in the program's folder unless a path is set
-    // (tests move it; NULL or "" goes back to the program's folder).
+    // The fan table file: the working folder's ".\fans.dat" unless a path is set (tests move
+    // it; NULL or "" goes back to ".\fans.dat").
     static void SetFanFilePath(const char* pszPath);
-    // "" when the program's folder cannot be read whole or the path would not fit.
     static const char* GetFanFilePath();
-    // "fans.dat" in the given folder (NULL or "": the program's folder); "" when the folder is
-    // unknown, not absolute or the path would not fit MAX_PATH.
-    static std::string FanFilePathIn(const char* pszFolder);
     void ClearFanLists();
     void SetJudgeRule(int nRule, int nOption);
     void SetJudgeMode(int nMode, int nOption);
