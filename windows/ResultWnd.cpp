@@ -539,20 +539,13 @@ LRESULT CResultWnd::OnNcHitTest(CPoint)
 
 LRESULT CResultWnd::OnSocketRelay(WPARAM wParam, LPARAM lParam)
 {
-    // Nothing in this program sends it: whoever does names the action (wParam, kind 1-4)
-    // and its value (lParam, 32 bits), and the socket writes 0x174 with them.
-    const INT_PTR kind = (INT_PTR)wParam;
-    if (kind < 1 || kind > 4 || (ULONG_PTR)lParam > 0xFFFFFFFFu || ::InSendMessage())
-    {
-        g_Log.Log("【CResultWnd::OnSocketRelay】action %ld refused", (long)kind);
-        return 0;
-    }
-    // An onlooker's table sends nothing but seat requests.
+    // Nothing in this program sends it: the platform socket writes 0x174 with the action
+    // (wParam) and its value (lParam).
     IFrameServices* fs = GetFrameServices();
-    CMahJongSocket* socket = fs && !fs->IsLookOn() ? fs->GetSocket() : NULL;
-    if (!socket || !socket->IsOpen())
+    CMahJongSocket* socket = fs ? fs->GetSocket() : NULL;
+    if (!socket)
         return 0;
-    return socket->SendResultAction((int)kind, (DWORD)lParam) > 0 ? 1 : 0;
+    return socket->SendResultAction((int)wParam, (DWORD)lParam) > 0 ? 1 : 0;
 }
 
 void CResultWnd::SetAdInfo(const void* message, size_t length)

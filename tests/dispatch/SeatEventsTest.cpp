@@ -428,7 +428,7 @@ TEST_F(DispatchFrameTest, SeatPortraitsComeFromTheGuiThreadsPicture)
     DeleteObject(dib);
 }
 
-TEST_F(DispatchFrameTest, ResultWindowRelaysACheckedResultActionToTheSocket)
+TEST_F(DispatchFrameTest, ResultWindowRelaysAResultActionToTheSocket)
 {
     SetUpTable();
     TakeSent();
@@ -436,24 +436,20 @@ TEST_F(DispatchFrameTest, ResultWindowRelaysACheckedResultActionToTheSocket)
     CResultWnd* result = frame->m_pResultWnd;
     EXPECT_EQ(1, result->SendMessage(WM_RESULT_SOCKET_RELAY, 2, 77));
     EXPECT_EQ(1, result->SendMessage(WM_RESULT_SOCKET_RELAY, 4, 0xFFFFFFFFu));
-    // Kinds outside 1-4 are refused.
-    LogCapture log;
-    for (WPARAM kind : {(WPARAM)0, (WPARAM)5, (WPARAM)(INT_PTR)-1})
-        EXPECT_EQ(0, result->SendMessage(WM_RESULT_SOCKET_RELAY, kind, 1));
-    EXPECT_TRUE(log.Contains("【CResultWnd::OnSocketRelay】action 5 refused"));
+    // A kind outside 1-4 goes as it stands: no action flag set.
+    EXPECT_EQ(1, result->SendMessage(WM_RESULT_SOCKET_RELAY, 5, 1));
     std::vector<WireMsg> sent = TakeSent();
-    ASSERT_EQ(2u, sent.size());
+    ASSERT_EQ(3u, sent.size());
     EXPECT_EQ(0x174u, sent[0].id);
     const int32_t kind2[7] = {77, 0, 0, 1, 0, 0, 0};
     EXPECT_EQ(std::string((const char*)kind2, 28), sent[0].body);
     const int32_t kind4[7] = {-1, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(std::string((const char*)kind4, 28), sent[1].body);
+    const int32_t kind5[7] = {1, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::string((const char*)kind5, 28), sent[2].body);
 
-    // An onlooker's result window sends nothing; neither does a closed socket.
-    GetMahJongApp()->m_bLookOn = TRUE;
-    EXPECT_EQ(0, result->SendMessage(WM_RESULT_SOCKET_RELAY, 1, 5));
-    GetMahJongApp()->m_bLookOn = FALSE;
-    EXPECT_TRUE(TakeSentIds().empty());
+    // A closed socket sends nothing.
     GetMahJongApp()->m_socket.Close();
     EXPECT_EQ(0, result->SendMessage(WM_RESULT_SOCKET_RELAY, 1, 5));
+    EXPECT_TRUE(TakeSentIds().empty());
 }
