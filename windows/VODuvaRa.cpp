@@ -34,10 +34,7 @@ BOOL CVODuvaRa::Create(LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const REC
                        CWnd* pParentWnd, UINT nID, CCreateContext*)
 {
     if (CreateControl(CLSID_ChatControl, lpszWindowName, dwStyle, rect, pParentWnd, nID))
-    {
-        RestoreUserRows();
         return TRUE;
-    }
     g_Log.Log("【CVODuvaRa::Create】CreateControl failed: no chat");
     return FALSE;
 }
@@ -248,5 +245,5 @@ void CVODuvaRa::RestoreUserRows()
             ::SendMessageA(list, LVM_SETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
         }
     }
-    g_Log.Log("【CVODuvaRa::Create】the user list's %d rows kept", (int)m_keptRows.size());
+    g_Log.Log("【CVODuvaRa::RestoreUserRows】the user list's %d rows kept", (int)m_keptRows.size());
 }

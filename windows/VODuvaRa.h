@@ -57,11 +57,12 @@ public:
 
     // The rows kept from the last control's user list (each the texts of its columns).
     const std::vector<std::vector<std::string>>& GetKeptRows() const { return m_keptRows; }
+    // Gives a control made again, once the frame has set it up, the rows its user list had.
+    void RestoreUserRows();
 
 private:
     BOOL HasControl() const { return m_hWnd != NULL && GetControlSite() != NULL; }
     void KeepUserRows();
-    void RestoreUserRows();
     CHMModuleVersion m_version;
     std::vector<std::vector<std::string>> m_keptRows;
 };

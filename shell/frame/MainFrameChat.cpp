@@ -100,6 +100,9 @@ BOOL CMainFrame::ApplySkin(int chatSkin)
     if (CMahJongSocket* socket = GetSocket())
         socket->m_pChat = &m_chat;
     m_chat.SetNotifyWindow((long)(LONG_PTR)m_hWnd, WM_CHAT_SENT, WM_CHAT_RECEIVED);
+    // A control made again (a felt change) lists the table's users as the last one did.
+    if (created)
+        m_chat.RestoreUserRows();
     return loaded;
 }
 

@@ -146,8 +146,10 @@ TEST_F(ChatHost, ResultsComeFromTheControl)
     EXPECT_EQ("call 75(\"system line\")", lines.back());
 }
 
-// The table makes its chat control again when its skin changes: the user list keeps every row,
-// each column's text included, and the control knows each user again (its name entry).
+// The table makes its chat control again when its skin changes: Create calls nothing on the new
+// control, so the frame's Method54 is its first call; once the frame has set it up, the user
+// list gets every row back, each column's text included, and the control knows each user again
+// (its name entry).
 TEST_F(ChatHost, TheUserListKeepsEveryRowWhenTheControlIsMadeAgain)
 {
     CVODuvaRa chat;
@@ -178,6 +180,10 @@ TEST_F(ChatHost, TheUserListKeepsEveryRowWhenTheControlIsMadeAgain)
         Chat().Clear();
         ASSERT_TRUE(
             chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 200, 150), &parent, 29741));
+        EXPECT_TRUE(Chat().Ids().empty());
+        chat.Method54();
+        EXPECT_EQ(Lines{"call 54"}, Chat().Ids());
+        chat.RestoreUserRows();
         list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
         ASSERT_EQ(4, (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < 4; ++i)
@@ -362,6 +368,7 @@ TEST_F(ChatService, FillsTheNicknameAndStateOfEachUsersRow)
 
     ASSERT_TRUE(chat.DestroyWindow());
     ASSERT_TRUE(chat.Create(NULL, "chat", WS_CHILD, CRect(0, 0, 400, 150), &parent, 29741));
+    chat.RestoreUserRows();
     list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(chat.GetListWnd()));
     const std::vector<std::string> kept = {"player|player|游戏中|1000", "bot1|清风|游戏中|2001",
                                            "bot2|||1002", "bot3|竹影|离开|1003",
