@@ -70,3 +70,49 @@ long CHMAvatar::Method23(long dc, long x, long y, long offsetX, long offsetY, lo
                  height, a, b);
     return result;
 }
+
+long CHMAvatar::Method24(long dc, long x, long y, long offsetX, long offsetY, long width,
+                         long height, long a, long b)
+{
+    static const BYTE params[] = VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4;
+    long result = 0;
+    InvokeHelper(24, DISPATCH_METHOD, VT_I4, &result, params, dc, x, y, offsetX, offsetY, width,
+                 height, a, b);
+    return result;
+}
+
+namespace
+{
+long CallWithLong(CHMAvatar* control, DISPID id, long value)
+{
+    static const BYTE params[] = VTS_I4;
+    long result = 0;
+    control->InvokeHelper(id, DISPATCH_METHOD, VT_I4, &result, params, value);
+    return result;
+}
+} // namespace
+
+long CHMAvatar::Method18(long value)
+{
+    return CallWithLong(this, 18, value);
+}
+
+long CHMAvatar::Method19(long value)
+{
+    return CallWithLong(this, 19, value);
+}
+
+long CHMAvatar::Method38(long value)
+{
+    return CallWithLong(this, 38, value);
+}
+
+long CHMAvatar::Method39(long value)
+{
+    return CallWithLong(this, 39, value);
+}
+
+long CHMAvatar::Method40(long value)
+{
+    return CallWithLong(this, 40, value);
+}

@@ -22,4 +22,13 @@ public:
     long Method20(long value);
     long Method23(long dc, long x, long y, long offsetX, long offsetY, long width, long height,
                   long a, long b);
+    // Not called by the table: the drawing on a raw device context and the methods the host
+    // forwards.
+    long Method24(long dc, long x, long y, long offsetX, long offsetY, long width, long height,
+                  long a, long b);
+    long Method18(long value);
+    long Method19(long value);
+    long Method38(long value);
+    long Method39(long value);
+    long Method40(long value);
 };

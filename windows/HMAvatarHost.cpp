@@ -64,6 +64,16 @@ BOOL CHMAvatarHost::Create(const char* info, long gameId, CWnd* parent, int chai
         return FALSE;
     }
 
+    SetUpControl(info, gameId);
+
+    ShowWindow(SW_SHOW);
+    m_frame.ShowWindow(SW_SHOW);
+    m_avatar.ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CHMAvatarHost::SetUpControl(const char* info, long gameId)
+{
     // Only the text up to its first zero reaches the control; the rest of the block is zero.
     long block[kInfoSize / sizeof(long)];
     static_assert(sizeof(block) == kInfoSize, "the information block is 116 bytes");
@@ -80,11 +90,81 @@ BOOL CHMAvatarHost::Create(const char* info, long gameId, CWnd* parent, int chai
     m_avatar.Method12(1);
     m_avatar.Method1(NULL);
     m_avatar.Method14(gameId);
+}
 
-    ShowWindow(SW_SHOW);
-    m_frame.ShowWindow(SW_SHOW);
-    m_avatar.ShowWindow(SW_SHOW);
-    return TRUE;
+BOOL CHMAvatarHost::Create(const char* info, long gameId, CWnd* parent, int chair, int border,
+                           COLORREF borderColour)
+{
+    m_border = borderColour;
+    return Create(info, gameId, parent, chair, border);
+}
+
+void CHMAvatarHost::ReInit(const char* info, long gameId)
+{
+    SetUpControl(info, gameId);
+}
+
+void CHMAvatarHost::SetPosSize(int x, int y, int sizeIndex, int width, int height)
+{
+    // Sizes 3-12, before the border.
+    static const SIZE kFixed[10] = {{60, 84},   {70, 98},   {80, 112},  {90, 126},  {100, 140},
+                                    {110, 154}, {120, 168}, {130, 182}, {140, 190}, {150, 190}};
+    if (sizeIndex == 0)
+    {
+        m_size.cx = width;
+        m_size.cy = height;
+    }
+    else if (sizeIndex == 1)
+    {
+        m_size.cx = 54;
+        m_size.cy = 72;
+    }
+    else if (sizeIndex == 2)
+    {
+        m_size.cx = 71;
+        m_size.cy = 96;
+    }
+    else if (sizeIndex >= 3 && sizeIndex <= 12)
+    {
+        m_size.cx = kFixed[sizeIndex - 3].cx + 2 * s_nBorder;
+        m_size.cy = kFixed[sizeIndex - 3].cy + 2 * s_nBorder;
+    }
+    // -1 keeps the stored size; an index past the table has no size of its own either.
+    if (sizeIndex >= 0 && sizeIndex <= 12)
+        m_nSizeIndex = sizeIndex;
+    if (m_hWnd != NULL)
+        MoveWindow(x, y, m_size.cx, m_size.cy);
+}
+
+long CHMAvatarHost::Method18(long value)
+{
+    if (m_bOnce || m_avatar.GetSafeHwnd() == NULL)
+        return 0;
+    m_bOnce = TRUE;
+    return m_avatar.Method18(value);
+}
+
+long CHMAvatarHost::Method19(long value)
+{
+    if (m_bOnce || m_avatar.GetSafeHwnd() == NULL)
+        return 0;
+    m_bOnce = TRUE;
+    return m_avatar.Method19(value);
+}
+
+long CHMAvatarHost::Method38(long value)
+{
+    return m_avatar.GetSafeHwnd() != NULL ? m_avatar.Method38(value) : 0;
+}
+
+long CHMAvatarHost::Method39(long value)
+{
+    return m_avatar.GetSafeHwnd() != NULL ? m_avatar.Method39(value) : 0;
+}
+
+long CHMAvatarHost::Method40(long value)
+{
+    return m_avatar.GetSafeHwnd() != NULL ? m_avatar.Method40(value) : 0;
 }
 
 namespace
@@ -134,6 +214,17 @@ int CHMAvatarHost::DrawAvatar(CDC* dc, int x, int y, int width, int height)
     return 1;
 }
 
+int CHMAvatarHost::DrawAvatar(HDC dc, int x, int y, int width, int height)
+{
+    m_picture.cx = width != 0 ? width : 71;
+    m_picture.cy = height != 0 ? height : 96;
+    m_offset = PictureOffset(m_picture.cx, m_picture.cy);
+    if (m_avatar.GetSafeHwnd() != NULL)
+        m_avatar.Method24(static_cast<long>(reinterpret_cast<LONG_PTR>(dc)), x, y, labs(m_offset.x),
+                          labs(m_offset.y), m_picture.cx, m_picture.cy, 0, 0);
+    return 1;
+}
+
 void CHMAvatarHost::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
@@ -168,5 +259,14 @@ void CHMAvatarHost::OnPaint()
         return;
     if (s_nBorder < 1)
         rc.InflateRect(3, 3);
+    if (m_border != 0xFFFFFF)
+    {
+        // A two-line frame of the border colour in place of the edge.
+        CBrush brush(m_border);
+        dc.FrameRect(&rc, &brush);
+        rc.DeflateRect(1, 1);
+        dc.FrameRect(&rc, &brush);
+        return;
+    }
     dc.DrawEdge(&rc, BDR_RAISEDOUTER | BDR_SUNKENINNER, BF_RECT);
 }

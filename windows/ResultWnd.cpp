@@ -399,7 +399,8 @@ void CResultWnd::Render()
         m_shape.Apply(m_hWnd, theme->m_hResultWnd, 20, 0xFF00FF);
     // The banner under the title.
     if (theme && theme->m_hResultDefault)
-        DrawThemeBitmapKeyed(dc, theme->m_hResultDefault, small ? 17 : 36, small ? 36 : 38, 466, 59);
+        DrawThemeBitmapKeyed(dc, theme->m_hResultDefault, small ? 17 : 36, small ? 36 : 38, 466,
+                             59);
 
     // 1. The winner's hand, or the draw picture.
     const WinInfo* win = WinnerInfo();

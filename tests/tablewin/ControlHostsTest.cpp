@@ -683,6 +683,38 @@ TEST_F(AvatarHost, PictureOffsetsFollowThePictureSize)
     }
 }
 
+// The host's own sizes: each size index moves the host to its size (the fixed sizes plus twice
+// the border, the first two and a custom size as given; -1 keeps the stored one); a new user's
+// set-up repeats the creation's calls in their order.
+TEST_F(AvatarHost, SizeIndexesAndASecondSetUp)
+{
+    CHMAvatarHost host;
+    ASSERT_TRUE(host.Create("p", 20031, &parent, 0, 2));
+    EXPECT_EQ(CSize(64, 88), CSize(host.GetSize()));
+    struct Case
+    {
+        int index, w, h;
+        CSize size;
+    } cases[] = {{0, 33, 44, CSize(33, 44)},   {-1, 1, 1, CSize(33, 44)},
+                 {1, 0, 0, CSize(54, 72)},     {2, 0, 0, CSize(71, 96)},
+                 {3, 0, 0, CSize(64, 88)},     {7, 0, 0, CSize(104, 144)},
+                 {11, 0, 0, CSize(144, 194)},  {12, 0, 0, CSize(154, 194)}};
+    for (const Case& c : cases)
+    {
+        host.SetPosSize(5, 7, c.index, c.w, c.h);
+        EXPECT_EQ(c.size, CSize(host.GetSize())) << c.index;
+        CRect rc;
+        host.GetWindowRect(&rc);
+        parent.ScreenToClient(&rc);
+        EXPECT_EQ(CRect(CPoint(5, 7), c.size), rc) << c.index;
+    }
+    Avatar().Clear();
+    host.ReInit(UserRecord("next").data(), 22032);
+    EXPECT_EQ((Lines{"call 8(\"next\", 116)", "call 20(1)", "call 12(1)", "call 1(null)",
+                     "call 14(22032)"}),
+              Avatar().Lines());
+}
+
 TEST_F(AvatarHost, PaintsTheFigureAtTheGivenPlaceOnly)
 {
     CHMAvatarHost host;
