@@ -471,10 +471,10 @@ int CReferenceJudge::CheckSevenPairs(const StoneInfo* pStones, int n, int h, Win
                     TakeFace(&s[w + 3], b, FALSE);
                 }
                 best = ScoreSevenPairs(s, &work, pWin, best);
-                if (best == 0 && PlainMode())
+                if (best == 0 && Short())
                     break;
             }
-            if (best == 0 && PlainMode())
+            if (best == 0 && Short())
                 break;
         }
     }
@@ -710,10 +710,10 @@ int CReferenceJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, W
             }
             result = Combine(result, r);
             // Without points nothing can beat the first accepted arrangement.
-            if (result == 0 && PlainMode())
+            if (result == 0 && Short())
                 break;
         }
-        if (result == 0 && PlainMode())
+        if (result == 0 && Short())
             break;
     }
     if (best != 2)
@@ -755,21 +755,26 @@ int CReferenceJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
             10, 11,     12,     13,     14,      15,      16,      17,      18,     19,
             20, 21 + 0, 21 + 1, 21 + 9, 21 + 10, 21 + 18, 21 + 19, 21 + 27, 21 + 31};
         nLine = 1;
-        const int pairFaces = wildPair ? (int)(sizeof kPairFaces / sizeof kPairFaces[0]) : 1;
-        const int tripleChoices =
-            triple ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0]) : 1;
+        int pairFaces = wildPair ? (int)(sizeof kPairFaces / sizeof kPairFaces[0]) : 1;
+        int tripleChoices = triple ? (int)(sizeof kTripleChoices / sizeof kTripleChoices[0]) : 1;
+        if (m_bWhole)
+        {
+            pairFaces = wildPair ? TILE_FACE_COUNT : 1;
+            tripleChoices = triple ? 21 + TILE_FACE_COUNT : 1;
+        }
         WinInfo best;
         int bestResult = 2, result = 1;
         for (int p = 0; p < pairFaces; ++p)
         {
             if (wildPair)
             {
-                TakeFace(&pair->stones[0], kPairFaces[p], FALSE);
-                TakeFace(&pair->stones[1], kPairFaces[p], FALSE);
+                const int face = m_bWhole ? p : kPairFaces[p];
+                TakeFace(&pair->stones[0], face, FALSE);
+                TakeFace(&pair->stones[1], face, FALSE);
             }
             for (int c = 0; c < tripleChoices; ++c)
             {
-                const int t = kTripleChoices[c];
+                const int t = m_bWhole ? c : kTripleChoices[c];
                 if (triple)
                 {
                     if (t < 21)
@@ -793,10 +798,10 @@ int CReferenceJudge::EnumerateHunFans(int nMelds, WinInfo* pWin)
                     memcpy(&best, pWin, sizeof best);
                     bestResult = Combine(bestResult, r);
                 }
-                if (result == 0 && PlainMode())
+                if (result == 0 && Short())
                     break;
             }
-            if (result == 0 && PlainMode())
+            if (result == 0 && Short())
                 break;
         }
         memcpy(pWin, &best, sizeof best);
@@ -876,7 +881,7 @@ int CReferenceJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
             if (IsHun(&stone) || !ValidStone(&stone))
                 continue;
             int face = FaceIndex(&stone);
-            if (!done[face])
+            if (!done[face] || m_bWhole)
             {
                 hand = sorted;
                 hand.stones[d] = sorted.stones[0];

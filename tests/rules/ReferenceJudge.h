@@ -8,6 +8,12 @@
 class CReferenceJudge : public CPublicJudge
 {
 public:
+    // The search exactly as written: every face for a wild pair, every chow and pong for a wild
+    // triple, no early stop once a plain mode has a win, every discard judged (the benchmark's
+    // figure of the unshortened ready check).
+    bool m_bWhole = false;
+    bool Short() const { return !m_bWhole && PlainMode(); }
+
     int CheckWin(HandInfo* pHand, WinInfo* pWin) override;
     int CheckTing(HandInfo* pHand, TingInfoList* pList) override;
 

@@ -130,6 +130,12 @@ int main()
         reference.Init();
         reference.SetJudgeMode(mode, 0);
         reference.SetHun(kWildCode);
+        // the ready check exactly as written, without any shortening
+        CReferenceJudge whole;
+        whole.m_bWhole = true;
+        whole.Init();
+        whole.SetJudgeMode(mode, 0);
+        whole.SetHun(kWildCode);
         printf("mode %d\n", mode);
         std::mt19937 rng(7);
         for (int wild = 0; wild <= 4; ++wild)
@@ -225,6 +231,20 @@ int main()
             printf("  CheckTing, every discard of 14:          median %9.2f us  (before: %9.2f "
                    "us; %.1f ready discards a hand)\n",
                    ns / 1000, old / 1000, (double)entries / corpus.size());
+            // the search as written, on the first 60 hands (one pass each is long)
+            std::vector<double> t;
+            double most = 0;
+            for (int i = 0; i < 60; ++i)
+            {
+                auto a = Clock::now();
+                whole.CheckTing(&corpus[i], &list);
+                auto b = Clock::now();
+                t.push_back(std::chrono::duration<double, std::nano>(b - a).count());
+                most = std::max(most, t.back());
+            }
+            printf("  CheckTing, every discard of 14, as written (60 hands): median %9.2f ms, "
+                   "longest %9.2f ms\n",
+                   MedianNs(t) / 1e6, most / 1e6);
         }
         {
             // the worst hand found: 4m x4, 5m x3, 6m x3 and four wild stones
@@ -246,6 +266,12 @@ int main()
             printf("  CheckTing, worst hand (4m x4 5m x3 6m x3 + 4 wild): median %7.3f ms  "
                    "(before: %7.3f ms; %zu discards ready)\n",
                    ns / 1e6, old / 1e6, list.size());
+            const auto wa = Clock::now();
+            whole.CheckTing(&h, &list);
+            const auto wb = Clock::now();
+            printf("  CheckTing, worst hand, as written (one check):       %9.3f ms  (%zu "
+                   "discards ready)\n",
+                   std::chrono::duration<double, std::milli>(wb - wa).count(), list.size());
             // The same on an engine that has judged nothing yet: no state of the search is
             // known and its tables are still to be made.
             std::vector<double> cold;
