@@ -7,7 +7,6 @@
 
 #include "ODThemeLoaders.h"
 #include "ODThemeWnd.h"
-#include "core/text/Log.h"
 
 const UINT ChangeThemeMsg = ::RegisterWindowMessageA("ChangeThemeMsg");
 
@@ -87,8 +86,8 @@ BOOL ODCtrlInit(const char* path, int mode)
     lstrcpynA(g_szPath, path, MAX_PATH);
     g_nMode = mode;
     // A window left by a failed earlier init is reused, never doubled.
-    if (g_ThemeWnd.GetSafeHwnd() == NULL && !g_ThemeWnd.Create())
-        g_Log.Log("【ODCtrlInit】主题窗口创建失败");
+    if (g_ThemeWnd.GetSafeHwnd() == NULL)
+        g_ThemeWnd.Create();
     return ODLoadAllThemes();
 }
 

@@ -9,7 +9,6 @@
 #include "ODCtrl.h"
 #include "core/image/DibHelpers.h"
 #include "core/image/ImageDecode.h"
-#include "core/text/Log.h"
 #include "parts/ODImage.h"
 
 CODResMgr g_ODResMgr;
@@ -57,8 +56,6 @@ void CODResMgr::ResolveResFile(const char* configPath, const char* value, char* 
     out[0] = 0;
     const char* sep = LastSeparator(value);
     const char* name = sep ? sep + 1 : value;
-    if (sep)
-        g_Log.Log("【CODResMgr::Init】资源文件名\"%s\"含路径，只取文件名\"%s\"", value, name);
     const char* cfgSep = configPath ? LastSeparator(configPath) : NULL;
     int folderLen = cfgSep ? static_cast<int>(cfgSep - configPath) + 1 : 0;
     if (folderLen + static_cast<int>(strlen(name)) + 1 > size)
@@ -92,8 +89,6 @@ BOOL CODResMgr::Init(const char* path, int mode)
         m_hModule = module[0] ? LoadLibraryExA(module, NULL, LOAD_LIBRARY_AS_DATAFILE) : NULL;
         if (m_hModule == NULL)
         {
-            g_Log.Log("【CODResMgr::Init】资源文件\"%s\"加载失败(%lu)", module,
-                      static_cast<unsigned long>(GetLastError()));
             AfxMessageBox("无法找到资源文件，初始化自绘控件类库失败！", MB_ICONSTOP);
             return FALSE;
         }
@@ -199,8 +194,7 @@ HBITMAP CODResMgr::GetImage(int id, const char* type)
         HBITMAP bmp =
             LoadImageBitmap(m_hModule, name, type, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
         if (bmp == NULL)
-            bmp = static_cast<HBITMAP>(
-                ::LoadImageA(m_hModule, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+            bmp = ::LoadBitmapA(m_hModule, name);
         return bmp;
     }
     char key[32], name[261];
@@ -238,12 +232,9 @@ void CODResMgr::LoadImageSpec(const char* spec, CODImage* image)
 {
     if (spec == NULL || spec[0] == 0 || image == NULL)
         return;
+    // The fields are read into 512-byte buffers: a longer spec would overrun them.
     if (strlen(spec) > 511)
-    {
-        g_Log.Log("【CODResMgr::LoadImageSpec】图片描述过长(%u)",
-                  static_cast<unsigned>(strlen(spec)));
         return;
-    }
     char f[7][512];
     int n = ODSplitString(',', spec, 7, f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
     if (n < 2)
@@ -269,37 +260,8 @@ void CODResMgr::LoadImageSpec(const char* spec, CODImage* image)
         return;
     CBitmap bitmap;
     bitmap.Attach(bmp);
-    if (!image->LoadFromBitmap(&bitmap, key, cells, states, frames, period, FALSE))
-        g_Log.Log("【CODResMgr::LoadImageSpec】图片\"%s\"参数无效", spec);
+    image->LoadFromBitmap(&bitmap, key, cells, states, frames, period, FALSE);
     bitmap.DeleteObject();
-}
-
-HCURSOR CODResMgr::CursorFromFileBytes(const BYTE* data, UINT size)
-{
-    // ".cur": 6-byte header, 16-byte directory entries (hot spot in the planes and bit-count
-    // fields), then the images. The first image is made into a cursor in memory.
-    if (data == NULL || size < 22)
-        return NULL;
-    WORD type = static_cast<WORD>(data[2] | (data[3] << 8));
-    WORD count = static_cast<WORD>(data[4] | (data[5] << 8));
-    if (type != 2 || count < 1)
-        return NULL;
-    const BYTE* e = data + 6;
-    WORD hx = static_cast<WORD>(e[4] | (e[5] << 8));
-    WORD hy = static_cast<WORD>(e[6] | (e[7] << 8));
-    DWORD bytes = e[8] | (e[9] << 8) | (e[10] << 16) | (static_cast<DWORD>(e[11]) << 24);
-    DWORD offset = e[12] | (e[13] << 8) | (e[14] << 16) | (static_cast<DWORD>(e[15]) << 24);
-    if (offset > size || bytes > size - offset || bytes < sizeof(BITMAPINFOHEADER))
-        return NULL;
-    BYTE* res = static_cast<BYTE*>(malloc(bytes + 4));
-    if (res == NULL)
-        return NULL;
-    memcpy(res, &hx, 2);
-    memcpy(res + 2, &hy, 2);
-    memcpy(res + 4, data + offset, bytes);
-    HICON cursor = CreateIconFromResourceEx(res, bytes + 4, FALSE, 0x00030000, 0, 0, 0);
-    free(res);
-    return reinterpret_cast<HCURSOR>(cursor);
 }
 
 HCURSOR CODResMgr::LoadPackageCursor(const char* name)
@@ -310,8 +272,20 @@ HCURSOR CODResMgr::LoadPackageCursor(const char* name)
     UINT32 size = 0;
     if (!m_package.ReadEntry(name, &data, &size))
         return NULL;
-    HCURSOR cursor = CursorFromFileBytes(data, size);
+    ::DeleteFileA("temp.cur");
+    HANDLE file = ::CreateFileA("temp.cur", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        CODResPackage::FreeBuffer(data);
+        return NULL;
+    }
+    DWORD written = 0;
+    ::WriteFile(file, data, size, &written, NULL);
+    ::CloseHandle(file);
     CODResPackage::FreeBuffer(data);
+    HCURSOR cursor = ::LoadCursorFromFileA("temp.cur");
+    ::DeleteFileA("temp.cur");
     return cursor;
 }
 

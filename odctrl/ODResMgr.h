@@ -45,10 +45,8 @@ public:
 
     // The value reader shared by colours, integers and image ids.
     static int ParseColorValue(const char* text, int def);
-    // A cursor from the bytes of a ".cur" file (first image), without touching the disk.
-    static HCURSOR CursorFromFileBytes(const BYTE* data, UINT size);
     // The module to load for a ResFile value: a bare file name inside the configuration's
-    // folder (any folder part of the value is dropped and logged).
+    // folder (any folder part of the value is dropped).
     static void ResolveResFile(const char* configPath, const char* value, char* out, int size);
 
 private:

@@ -241,7 +241,7 @@ std::string BmpFile()
 }
 } // namespace
 
-TEST(ODResMgrTest, PackageModeReadsImagesAndMakesCursorsInMemory)
+TEST(ODResMgrTest, PackageModeReadsImagesCursorsAndTemplates)
 {
     ODCtrlUninit();
     std::string folder = TempSkinFolder();
@@ -252,11 +252,12 @@ TEST(ODResMgrTest, PackageModeReadsImagesAndMakesCursorsInMemory)
         CODResPackage p;
         ASSERT_TRUE(p.Open(pkg.c_str(), TRUE));
         std::string ini = "[Resource]\r\nHMImage5=pic.bmp\r\nCursor3=arrow.cur\r\n"
-                          "Dialog4=dlg\r\n[SBContainer]\r\nScrollSize=21\r\n";
+                          "Cursor4=bad.cur\r\nDialog4=dlg\r\n[SBContainer]\r\nScrollSize=21\r\n";
         ASSERT_TRUE(p.WriteEntry("HMTheme.ini", ini.data(), static_cast<UINT32>(ini.size()), 0));
         std::string bmp = BmpFile(), cur = CursorFile();
         ASSERT_TRUE(p.WriteEntry("pic.bmp", bmp.data(), static_cast<UINT32>(bmp.size()), 0));
         ASSERT_TRUE(p.WriteEntry("arrow.cur", cur.data(), static_cast<UINT32>(cur.size()), 0));
+        ASSERT_TRUE(p.WriteEntry("bad.cur", cur.data(), 21, 0));
         ASSERT_TRUE(p.WriteEntry("dlg", "TEMPLATE", 8, 0));
         p.Close();
     }
@@ -277,15 +278,18 @@ TEST(ODResMgrTest, PackageModeReadsImagesAndMakesCursorsInMemory)
     ASSERT_NE(cursor, nullptr);
     ICONINFO info;
     ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(cursor), &info));
-    EXPECT_EQ(info.xHotspot, 5u);
-    EXPECT_EQ(info.yHotspot, 6u);
+    // The 16 x 16 cursor comes at the system's cursor size, its hot spot (5, 6) with it.
+    EXPECT_EQ(info.xHotspot, static_cast<DWORD>(5 * ::GetSystemMetrics(SM_CXCURSOR) / 16));
+    EXPECT_EQ(info.yHotspot, static_cast<DWORD>(6 * ::GetSystemMetrics(SM_CYCURSOR) / 16));
     if (info.hbmMask)
         ::DeleteObject(info.hbmMask);
     if (info.hbmColor)
         ::DeleteObject(info.hbmColor);
     ::DestroyCursor(cursor);
-    // Nothing was written next to the program.
+    // The cursor passes through "temp.cur" in the current folder, which is gone afterwards.
     EXPECT_EQ(::GetFileAttributesA((folder + "temp.cur").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ODGetCursor(4), nullptr); // a cut-off cursor file
+    EXPECT_EQ(ODGetCursor(9), nullptr); // no such key
 
     void* tpl = ODGetDialogTemplate(4);
     ASSERT_NE(tpl, nullptr);
@@ -294,14 +298,4 @@ TEST(ODResMgrTest, PackageModeReadsImagesAndMakesCursorsInMemory)
     EXPECT_EQ(ODGetDialogTemplate(5), nullptr);
     ODCtrlUninit();
     ::SetCurrentDirectoryA(cwd);
-}
-
-TEST(ODResMgrTest, TruncatedCursorBytesGiveNoCursor)
-{
-    std::string cur = CursorFile();
-    for (size_t n : {size_t(0), size_t(5), size_t(21), size_t(40), cur.size() - 1})
-        EXPECT_EQ(CODResMgr::CursorFromFileBytes(reinterpret_cast<const BYTE*>(cur.data()),
-                                                 static_cast<UINT>(n)),
-                  nullptr)
-            << n;
 }
