@@ -10,7 +10,6 @@
 #include "ODCtrl.h"
 #include "ODWndHelpers.h"
 #include "core/text/Log.h"
-#include "core/image/HMMemImageList.h"
 #include "parts/ODDrawBuffer.h"
 
 namespace
@@ -57,15 +56,11 @@ CODTooltip::CODTooltip()
     : m_hNotify(NULL), m_pParent(NULL), m_nDirection(3), m_nPending(-1), m_nShown(-1),
       m_nDefStyles(39), m_nDefDirection(3), m_nDefEffect(0), m_nDefGranularity(2),
       m_nDefBehaviour(0), m_nAutoPop(5000), m_nInitial(500), m_ptLast{-1, -1}, m_hBody(NULL),
-      m_hShadow(NULL), m_szIcon{0, 0}, m_szText{0, 0}, m_pImageList(NULL),
+      m_hShadow(NULL), m_szIcon{0, 0}, m_szText{0, 0}, m_szImage{0, 0},
       m_bActive(TRUE), m_ptHelp{0, 0}
 {
     ODRegisterWindowClass(kTooltipClassName, CS_SAVEBITS, "CODTooltip::CODTooltip", 0);
     memset(&m_lf, 0, sizeof(m_lf));
-    m_lf.lfHeight = -12;
-    m_lf.lfWeight = FW_NORMAL;
-    m_lf.lfCharSet = GB2312_CHARSET;
-    lstrcpyA(m_lf.lfFaceName, "宋体");
     SetDefaultColors(FALSE);
     SetDefaultSizes(TRUE);
     memset(&m_tip.rect, 0, sizeof(m_tip.rect));
@@ -83,7 +78,6 @@ CODTooltip::~CODTooltip()
         ::DeleteObject(m_hBody);
     if (m_hShadow)
         ::DeleteObject(m_hShadow);
-    delete m_pImageList;
     if (m_hWnd)
         DestroyWindow();
 }
@@ -239,11 +233,6 @@ void CODTooltip::RemoveTool(int index)
         return;
     DeleteToolPictures(m_tools[index]);
     m_tools.erase(m_tools.begin() + index);
-    if (m_nShown == index || m_nPending == index)
-    {
-        Pop();
-        m_nShown = m_nPending = -1;
-    }
 }
 
 void CODTooltip::RemoveAllTools()
@@ -251,10 +240,6 @@ void CODTooltip::RemoveAllTools()
     for (ODTooltipInfo& t : m_tools)
         DeleteToolPictures(t);
     m_tools.clear();
-    if (m_nShown >= 0)
-        m_nShown = -1;
-    if (m_nPending >= 0)
-        m_nPending = -1;
 }
 
 int CODTooltip::FindToolByWnd(HWND hWnd) const
@@ -542,17 +527,13 @@ void CODTooltip::SetDefaultFont()
 
 BOOL CODTooltip::SetImageList(HBITMAP bitmap, int cx, int cy, int count, COLORREF mask)
 {
-    if (bitmap == NULL || cx <= 0 || cy <= 0)
+    m_imageList.DeleteImageList();
+    m_szImage = SIZE{0, 0};
+    if (bitmap == NULL || !m_imageList.Create(cx, cy, ILC_COLOR32 | ILC_MASK, count, 1))
         return FALSE;
-    HIMAGELIST list = ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, count > 0 ? count : 1, 1);
-    if (list == NULL)
-        return FALSE;
-    ImageList_AddMasked(list, bitmap, mask);
-    if (m_pImageList == NULL)
-        m_pImageList = new CHMMemImageList();
-    BOOL ok = m_pImageList->LoadFromImageList(list);
-    ImageList_Destroy(list);
-    return ok;
+    m_szImage = SIZE{cx, cy};
+    ImageList_AddMasked(m_imageList.GetSafeHandle(), bitmap, mask);
+    return TRUE;
 }
 
 BOOL CODTooltip::SetImageList(UINT bitmapId, int cx, int cy, int count, COLORREF mask)
@@ -565,14 +546,11 @@ BOOL CODTooltip::SetImageList(UINT bitmapId, int cx, int cy, int count, COLORREF
     return ok;
 }
 
-CHMMemImageList* CODTooltip::GetImageList(SIZE* size) const
+CImageList* CODTooltip::GetImageList(SIZE* size)
 {
     if (size)
-    {
-        size->cx = m_pImageList ? m_pImageList->GetImageWidth() : 0;
-        size->cy = m_pImageList ? m_pImageList->GetImageHeight() : 0;
-    }
-    return m_pImageList;
+        *size = m_szImage;
+    return &m_imageList;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -625,7 +603,6 @@ BOOL CODTooltip::SetWindowTip(CWnd* wnd, const char* text)
         return FALSE;
     AddTool(wnd, text);
     Activate(TRUE);
-    SendMessage(TTM_SETMAXTIPWIDTH, 0, 300);
     return TRUE;
 }
 

@@ -11,7 +11,6 @@
 
 #include "ODDib.h"
 
-class CHMMemImageList;
 
 struct ODTooltipInfo
 {
@@ -167,7 +166,7 @@ public:
     BOOL GetFont(CFont* font) const { return font && font->CreateFontIndirect(&m_lf); }
     BOOL SetImageList(HBITMAP bitmap, int cx, int cy, int count, COLORREF mask);
     BOOL SetImageList(UINT bitmapId, int cx, int cy, int count, COLORREF mask);
-    CHMMemImageList* GetImageList(SIZE* size) const;
+    CImageList* GetImageList(SIZE* size);
     void ShowHelpTooltip(POINT pt, const char* text, HICON icon = NULL);
     void ShowHelpTooltip(POINT pt, UINT textId, UINT iconId = 0);
     void Activate(BOOL active)
@@ -253,7 +252,8 @@ protected:
     HRGN m_hShadow;
     SIZE m_szIcon;
     SIZE m_szText;
-    CHMMemImageList* m_pImageList;
+    CImageList m_imageList;
+    SIZE m_szImage;
     ODTooltipInfo m_tip;
     BOOL m_bActive;
     CODDib m_dib;

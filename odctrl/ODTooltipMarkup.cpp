@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "core/image/HMMemImageList.h"
 #include "parts/ODDrawBuffer.h"
 
 namespace
@@ -572,12 +571,14 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
         else if (!lstrcmpiA(n, "ilst"))
         {
             unsigned long index = tag.hasValue ? v : 0;
-            if (m_pImageList && index < static_cast<unsigned long>(m_pImageList->GetImageCount()))
+            if (m_imageList.GetSafeHandle() &&
+                index < static_cast<unsigned long>(m_imageList.GetImageCount()))
             {
                 p.StartLine();
-                int w = m_pImageList->GetImageWidth(), h = m_pImageList->GetImageHeight();
+                int w = m_szImage.cx, h = m_szImage.cy;
                 if (!measure)
-                    m_pImageList->DrawImage(dc, index, p.x, p.top, 1);
+                    ImageList_Draw(m_imageList.GetSafeHandle(), static_cast<int>(index), dc->GetSafeHdc(), p.x,
+                                   p.top, ILD_TRANSPARENT);
                 imageRun(w, h, "ilst");
             }
         }

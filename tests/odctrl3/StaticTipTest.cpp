@@ -465,3 +465,27 @@ TEST(ODTooltipTest, BackgroundColoursReadBackPerToolOrAsTheDefaults)
     tip.DestroyWindow();
     host.DestroyWindow();
 }
+
+// A tip with an icon and no text is as wide as its icon: counting the icon only beside a text
+// would leave the window two margins wide and cut the icon away.
+TEST(ODTooltipTest, AnIconWithoutTextGetsRoomForTheIcon)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(100, 60));
+    CODTooltip tip;
+    ASSERT_TRUE(tip.Create(&host, FALSE));
+    HICON icon = ::CopyIcon(::LoadIcon(NULL, IDI_APPLICATION));
+    ICONINFO ii;
+    ASSERT_TRUE(::GetIconInfo(icon, &ii));
+    ::DeleteObject(ii.hbmMask);
+    if (ii.hbmColor)
+        ::DeleteObject(ii.hbmColor);
+    tip.ShowHelpTooltip(POINT{10, 10}, "", icon);
+    ASSERT_TRUE(tip.IsWindowVisible());
+    RECT r;
+    tip.GetWindowRect(&r);
+    EXPECT_GE(r.right - r.left, static_cast<LONG>(ii.xHotspot) * 2 + 2 * tip.GetSize(2));
+    tip.DestroyWindow();
+    host.DestroyWindow();
+}
