@@ -177,8 +177,13 @@ void CODMenuItem::Paint(CDC* dc, const RECT& R, int W, int G, int V)
         m_images[0]->Draw(dc, &ir, S);
         if (m_colors[3][S] != 0xFFFFFFFF)
         {
-            CBrush b(m_colors[3][S]);
-            dc->FrameRect(&ir, &b);
+            // A one-pixel outline: the hollow brush keeps the picture inside it.
+            CPen pen(PS_SOLID, 1, m_colors[3][S]);
+            CPen* oldPen = dc->SelectObject(&pen);
+            HGDIOBJ oldBrush = ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_BRUSH));
+            dc->Rectangle(&ir);
+            ::SelectObject(dc->GetSafeHdc(), oldBrush);
+            dc->SelectObject(oldPen);
         }
     }
     else if (m_pImageList && m_indexes[0] >= 0)
