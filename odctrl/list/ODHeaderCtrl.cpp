@@ -301,16 +301,16 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case HDM_DELETEITEM:
     {
         int index = static_cast<int>(wParam);
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
-        if (r && index >= 0 && index < static_cast<int>(m_ex.size()))
+        if (index >= 0 && index < static_cast<int>(m_ex.size()))
         {
             m_ex.erase(m_ex.begin() + index);
+            // The arrow stays on the sorted column, whose index moves with the others.
             if (m_nSortColumn == index)
                 m_nSortColumn = -1;
             else if (m_nSortColumn > index)
                 --m_nSortColumn;
         }
-        return r;
+        return CWnd::WindowProc(message, wParam, lParam);
     }
     case HDM_SETIMAGELIST:
     {
@@ -753,7 +753,7 @@ void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
 {
     PaintBackground(hdc, client);
     HGDIOBJ oldFont = ::SelectObject(hdc, m_hFont);
-    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetBkColor(hdc, m_crBk);
     ::SetTextColor(hdc, m_crText);
     int count = GetItemCount();
     std::vector<int> order(count > 0 ? count : 1);
@@ -772,8 +772,6 @@ void CODHeaderCtrl::Paint(HDC hdc, const RECT& client)
         item.pszText = text;
         item.cchTextMax = sizeof(text);
         GetItem(index, &item);
-        if (index == m_nPressed && !m_bDragging)
-            ::OffsetRect(&r, 1, 1);
         if (item.fmt & HDF_OWNERDRAW)
         {
             DRAWITEMSTRUCT dis = {};
@@ -953,15 +951,18 @@ void CODHeaderCtrl::DrawItem(CDC* dc, RECT rect, HDITEMA* item, BOOL sort, BOOL 
     {
         if (!placeImage())
             return; // a column that should show an image it cannot show shows nothing
-        placeBitmapRight();
         RECT textSpace = space;
         if (arrow)
             textSpace.right -= m_nArrowW + sp;
         int tw = textWidth(textSpace);
         drawText(textSpace, DT_LEFT);
-        int x = space.left + (tw > 0 ? tw + sp : 0);
-        if (arrow && space.right - x >= m_nArrowW)
-            DrawArrow(hdc, x, space.top, space.bottom, ascending);
+        space.left += tw > 0 ? tw + sp : 0;
+        if (arrow && width() >= m_nArrowW)
+        {
+            DrawArrow(hdc, space.left, space.top, space.bottom, ascending);
+            space.left += m_nArrowW + sp;
+        }
+        placeBitmapRight();
     }
 }
 
