@@ -207,8 +207,6 @@ int CODListBox::InsertItem(int index, const ODListBoxItem* item)
     memmove(m_pItems + index + 1, m_pItems + index, sizeof(ODListBoxItem*) * (m_nCount - index));
     m_pItems[index] = copy;
     ++m_nCount;
-    if (m_nAnchor >= index)
-        ++m_nAnchor;
     if (m_hWnd && (GetStyle() & LBS_OWNERDRAWVARIABLE))
         copy->height = MeasureOne(index);
     else
@@ -241,12 +239,6 @@ int CODListBox::DeleteString(int index)
     memmove(m_pItems + index, m_pItems + index + 1,
             sizeof(ODListBoxItem*) * (m_nCount - index - 1));
     --m_nCount;
-    if (m_nAnchor == index)
-        m_nAnchor = -1;
-    else if (m_nAnchor > index)
-        --m_nAnchor;
-    if (m_nHot >= m_nCount)
-        m_nHot = -1;
     UpdateSizes();
     if (m_hWnd)
         Invalidate(FALSE);
@@ -828,8 +820,6 @@ void CODListBox::OnKeyDown(UINT nChar, UINT, UINT)
             pos.y -= 2 * h;
         else
             pos.y += 2 * h;
-        if (pos.y < 0)
-            pos.y = 0;
         ScrollToPosition(pos);
     }
     Invalidate(FALSE);
