@@ -214,12 +214,11 @@ void CODListCtrl::EndEdit(BOOL commit, const ODLVEDITNOTIFY* record)
             SetItemText(m_nEditRow, m_nEditColumn, record->text);
         else if (::IsWindow(editor))
         {
-            int length = ::GetWindowTextLengthA(editor);
-            std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, 0);
+            char text[256] = "";
             ::SetLastError(0);
-            int n = ::GetWindowTextA(editor, text.data(), static_cast<int>(text.size()));
+            int n = ::GetWindowTextA(editor, text, sizeof(text));
             if (n > 0 || ::GetLastError() == 0)
-                SetItemText(m_nEditRow, m_nEditColumn, text.data());
+                SetItemText(m_nEditRow, m_nEditColumn, text);
         }
     }
     if (::IsWindow(editor))

@@ -150,12 +150,14 @@ void CODListCtrl::ApplyScroll(int bar)
         si.nPage = static_cast<UINT>(std::max(width, 1));
         si.nPos = m_nHPos;
         si.fMask &= ~SIF_DISABLENOSCROLL;
-        if (m_header.m_hWnd && !(m_dwStyle & ODLVS_NOHEADER))
+        if (m_header.m_hWnd)
         {
             int hh = m_rcHeader.bottom - m_rcHeader.top;
-            m_header.SetWindowPos(NULL, -m_nHPos, m_rcHeader.top,
-                                  std::max<int>(m_rcHeader.right, m_nTotalWidth + m_nHPos), hh,
-                                  SWP_NOZORDER | SWP_NOACTIVATE);
+            m_header.SetWindowPos(NULL, -m_nHPos, m_rcHeader.top, std::max(width, m_nTotalWidth),
+                                  hh,
+                                  SWP_NOZORDER | SWP_NOACTIVATE |
+                                      ((m_dwStyle & ODLVS_NOHEADER) ? SWP_HIDEWINDOW
+                                                                    : SWP_SHOWWINDOW));
         }
     }
     ScrollInfo(bar, &si, TRUE);
@@ -194,18 +196,12 @@ void CODListCtrl::SetScrollPos(int bar, int position, BOOL redraw)
 
 void CODListCtrl::ScrollTo(int bar, int position)
 {
+    if (::IsRectEmpty(&m_rcRows))
+        return;
     if (bar == SB_VERT)
-    {
-        if (position == m_nTopIndex)
-            return;
         m_nTopIndex = position;
-    }
     else
-    {
-        if (position == m_nHPos)
-            return;
         m_nHPos = position;
-    }
     ApplyScroll(bar);
     if (IsWindowVisible() && m_bRedraw)
         UpdateWindow();
