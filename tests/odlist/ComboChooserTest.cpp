@@ -160,6 +160,27 @@ TEST_F(ComboList, KeysMoveTheChoiceEnterTakesItEscapeCancelsAndTheScrollBarKeeps
     EXPECT_STREQ("项目01", Field());
 }
 
+// A click on another control while the list is open closes the list as cancelled and leaves
+// the focus on that control (it does not go back to the combo's field).
+TEST_F(ComboList, AClickOnAnotherControlClosesTheListAndKeepsTheFocusThere)
+{
+    Make(CBS_DROPDOWN, 30);
+    CEdit other;
+    RECT r = {220, 10, 290, 34};
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, r, &host, 9));
+    Open();
+    host.codes.clear();
+    PostMouse(&other, WM_LBUTTONDOWN, 20, 10, MK_LBUTTON);
+    PostMouse(&other, WM_LBUTTONUP, 20, 10);
+    Pump();
+    EXPECT_FALSE(combo.GetDroppedState());
+    EXPECT_FALSE(combo.GetDropList()->IsWindowVisible());
+    EXPECT_EQ(other.GetSafeHwnd(), ::GetFocus());
+    EXPECT_NE(host.codes.end(),
+              std::find(host.codes.begin(), host.codes.end(), CBN_SELENDCANCEL));
+    other.DestroyWindow();
+}
+
 TEST_F(ComboList, ItemOperationsWorkOnTheListRows)
 {
     Make(CBS_DROPDOWN, 5);
