@@ -461,10 +461,7 @@ BOOL CODComboList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             break;
         }
         m_dropList.SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
-        // The field takes the focus back only when it stays inside the combo: a click on
-        // another control keeps that control's focus.
-        if ((to == NULL || to == m_hWnd || ::IsChild(m_hWnd, to)) && m_edit.GetSafeHwnd() &&
-            (GetStyle() & 3) != CBS_DROPDOWNLIST)
+        if (m_edit.GetSafeHwnd() && (GetStyle() & 3) != CBS_DROPDOWNLIST)
             m_edit.SetFocus();
         break;
     }
