@@ -89,6 +89,12 @@ function(pexa_unity target)
   endforeach()
 endfunction()
 
+# The optimisation of the test programs' own sources (pexa_test, and the owner of their
+# precompiled header, whose flags they share): -Og compiles a test batch in about three
+# quarters of the processor time of -O1; the tests' own work (the rules tests' reference
+# judge the heaviest) runs no slower measurably.
+set(PEXA_TEST_OPT -Og)
+
 # The 32-bit tree: the shipped program, and the tests of the emulated 32-bit suite (pexa_test's
 # SUITE64 names those it leaves to the 64-bit suite).
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -164,10 +170,11 @@ function(pexa_test)
     add_executable(${P_NAME} EXCLUDE_FROM_ALL ${P_SOURCES})
   endif()
   pexa_unity(${P_NAME})
-  # A test program's own sources are optimised less than the code they test (-O1 after the
-  # build type's -O2): their compilation is a fifth shorter and the tested code is unchanged.
+  # A test program's own sources are optimised for debugging only (PEXA_TEST_OPT after the
+  # build type's -O2): their compilation is shorter, and the code they test (the libraries,
+  # the program, its DLLs, tests/support) keeps -O2.
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    target_compile_options(${P_NAME} PRIVATE -O1)
+    target_compile_options(${P_NAME} PRIVATE ${PEXA_TEST_OPT})
   endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} gtest gtest_main pexa_sys)
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
