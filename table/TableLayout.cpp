@@ -50,58 +50,11 @@ RECT RectWH(int left, int top, int w, int h)
 
 // Frame counts of the cartoon strips 0-9.
 const int kCartoonFrames[10] = {22, 28, 28, 22, 28, 20, 20, 20, 36, 36};
-// The cartoon drawn at anchor k (1-10).
+// The cartoon whose frame places anchor k (1-10).
 const int kAnchorCartoon[11] = {0, 2, 8, 3, 0, 1, 9, 5, 6, 7, 4};
 // Room between a portrait and the hand row beside it.
 const int kPortraitGap = 8;
 
-// Keeps a w x h picture at p inside the box.
-void ClampInto(POINT* p, int w, int h, const RECT& box)
-{
-    p->x = std::max((int)box.left, std::min((int)p->x, (int)box.right - w));
-    p->y = std::max((int)box.top, std::min((int)p->y, (int)box.bottom - h));
-}
-
-bool Overlaps(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// Moves a w x h picture at p off every place it would cover (the portraits and the names'
-// strips), by the shortest step (beside, above or below the place) that keeps it inside the
-// frame. Left where no such step exists.
-void MoveOffPlaces(POINT* p, int w, int h, const RECT* places, int count, const RECT& frame)
-{
-    for (int pass = 0; pass < 2 * count; ++pass)
-    {
-        const RECT at = {p->x, p->y, p->x + w, p->y + h};
-        const RECT* hit = NULL;
-        for (int i = 0; i < count && !hit; ++i)
-            if (Overlaps(at, places[i]))
-                hit = &places[i];
-        if (!hit)
-            return;
-        const POINT steps[4] = {{hit->right + 2, p->y},
-                                {hit->left - 2 - w, p->y},
-                                {p->x, hit->bottom + 2},
-                                {p->x, hit->top - 2 - h}};
-        int best = -1, bestDistance = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            const POINT q = steps[k];
-            const RECT r = {q.x, q.y, q.x + w, q.y + h};
-            if (r.left < frame.left || r.top < frame.top || r.right > frame.right ||
-                r.bottom > frame.bottom)
-                continue;
-            const int distance = abs((int)(q.x - p->x)) + abs((int)(q.y - p->y));
-            if (best < 0 || distance < bestDistance)
-                best = k, bestDistance = distance;
-        }
-        if (best < 0)
-            return;
-        *p = steps[best];
-    }
-}
 } // namespace
 
 int CartoonFrameCount(int n)
@@ -181,14 +134,6 @@ void CGameTheme::CalcLayout(int width, int height)
         Y[n] = (Bi - T - cartoon[n].h) / 2 + T;
     }
     auto hc = [&](int n) { return cartoon[n].h; };
-    // Effects stay on the table: inside the borders of the background (the caption bar along
-    // the top edge pane, the frame's wood at the sides and the bottom). Any cartoon may be drawn
-    // at a seat's points (a claim's own picture at its kind's point), so the largest frame is
-    // kept inside.
-    const RECT frame = Rect(L, T, R, B);
-    int widest = 0, tallest = 0;
-    for (int n = 0; n < 10; ++n)
-        widest = std::max(widest, fw[n]), tallest = std::max(tallest, cartoon[n].h);
 
     POINT bottomMove = {0, 0};
     for (int s = 0; s < 4; ++s)
@@ -417,10 +362,6 @@ void CGameTheme::CalcLayout(int width, int height)
             }
             c[k].x = x;
             c[k].y = y;
-            // Several anchors lie outside the table for any picture size (the top seat's fixed
-            // -19 and -26, the right seat's win point 112 pixels right of its portrait's right
-            // less a frame): the effect is kept on it.
-            ClampInto(&c[k], widest, tallest, frame);
         }
     }
 
@@ -472,38 +413,6 @@ void CGameTheme::CalcLayout(int width, int height)
     int cy = m_rcTableCentre.top + (m_rcTableCentre.bottom - m_rcTableCentre.top - tb.h) / 2;
     m_rcTimerBack = RectWH(cx, cy, tw, tb.h);
     m_rcTimerDigits = Rect(cx + 55, cy + 55, cx + 80, cy + 83);
-
-    // The claim cartoons of a kong (point 3, the table's middle for every seat) would lie
-    // under the turn clock, a window over the middle of the table that hides them: each seat's
-    // goes beside the clock on that seat's side.
-    for (int s = 0; s < 4; ++s)
-    {
-        POINT& p = m_ptCartoon[s][3];
-        const RECT at = {p.x, p.y, p.x + widest, p.y + tallest};
-        if (!Overlaps(at, m_rcTimerBack))
-            continue;
-        if (s == 0)
-            p.x = m_rcTimerBack.left - 2 - widest;
-        else if (s == 1)
-            p.y = m_rcTimerBack.top - 2 - tallest;
-        else if (s == 2)
-            p.x = m_rcTimerBack.right + 2;
-        else
-            p.y = m_rcTimerBack.bottom + 2;
-        ClampInto(&p, widest, tallest, frame);
-    }
-
-    // No seat's cartoon hides a portrait or a name: the anchors the formulas put on one (the
-    // side seats' effects start at the frame's edge, where the side portraits stand) move
-    // beside it. Any cartoon may be drawn at a seat's effect points, so the largest frame is
-    // kept off. The turn clock too: it hides what lies under it.
-    RECT places[9];
-    for (int s = 0; s < 4; ++s)
-        places[s] = m_rcAvatar[s], places[4 + s] = m_rcSeatStrip[s];
-    places[8] = m_rcTimerBack;
-    for (int s = 0; s < 4; ++s)
-        for (int k = 1; k <= 10; ++k)
-            MoveOffPlaces(&m_ptCartoon[s][k], widest, tallest, places, 9, frame);
 
     // 12. Round-wind panel.
     Size rw = Of(m_hRoundWindBack);

@@ -297,12 +297,18 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
     ASSERT_NE(nullptr, theme);
     CRect client;
     frame->GetClientRect(&client);
-    auto cell = [&](int index)
+    // A frame's width and height: of a claim's picture, or of a win's own.
+    auto cell = [&](int index, bool win = false)
     {
-        Gdiplus::Bitmap* strip = theme->GetCartoon(index);
+        Gdiplus::Bitmap* strip = win ? theme->GetWinCartoon(index) : theme->GetCartoon(index);
         return strip && CartoonFrameCount(index) > 0
                    ? (int)strip->GetWidth() / CartoonFrameCount(index)
                    : 0;
+    };
+    auto high = [&](int index, bool win = false)
+    {
+        Gdiplus::Bitmap* strip = win ? theme->GetWinCartoon(index) : theme->GetCartoon(index);
+        return strip ? (int)strip->GetHeight() : 0;
     };
     AnimEntry probe = {};
     probe.frame = 1;
@@ -319,11 +325,11 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
         probe.x = 10;
         probe.y = 10;
         frame->OnAnimDraw(c.dc(), &probe);
-        const int w = cell(kind);
+        const int w = cell(kind), h = high(kind);
         ASSERT_GT(w, 0);
-        EXPECT_GT(c.Painted(10, 10, w, w), 0);
-        EXPECT_EQ(c.Painted(), c.Painted(10, 10, w, w)) << "one frame, at the entry's point";
-        claims.push_back(c.Pixels(10, 10, 80, 80));
+        EXPECT_GT(c.Painted(10, 10, w, h), 0);
+        EXPECT_EQ(c.Painted(), c.Painted(10, 10, w, h)) << "one frame, at the entry's point";
+        claims.push_back(c.Pixels(10, 10, w, h));
     }
     EXPECT_NE(claims[0], claims[1]);
     EXPECT_NE(claims[1], claims[2]);
@@ -333,7 +339,7 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
     // the picture held now shows in this pass only, and the cartoon is whole again in the
     // next one (and in the one after: the fresh copy is no worse than the first).
     {
-        const int kind = 2, w = cell(kind);
+        const int kind = 2, w = cell(kind), h = high(kind);
         Gdiplus::Bitmap* held = theme->GetCartoon(kind);
         ASSERT_NE(nullptr, held);
         {
@@ -352,13 +358,14 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
             if (pass == 0)
                 EXPECT_EQ(c.Pixels(10, 10, 1, 1)[0], RGB(0, 0, 0)) << "the held picture";
             else
-                EXPECT_EQ(claims[kind - 1], c.Pixels(10, 10, 80, 80))
+                EXPECT_EQ(claims[kind - 1], c.Pixels(10, 10, w, h))
                     << "the cartoon is drawn whole from its file again";
         }
     }
 
     // What one cartoon looks like at a point, for the win's comparison: a claim's picture as
-    // a claim's entry draws it, or the first frame of a win's own picture, drawn here.
+    // a claim's entry draws it, or the first frame of a win's own picture, drawn here; read
+    // over the frame of the win's picture of that number.
     auto alone = [&](int index, POINT at, bool win = false)
     {
         Canvas c(client.Width(), client.Height());
@@ -384,7 +391,7 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
             one.y = at.y;
             frame->OnAnimDraw(c.dc(), &one);
         }
-        return c.Pixels(at.x, at.y, cell(index), cell(index));
+        return c.Pixels(at.x, at.y, cell(index, true), high(index, true));
     };
 
     // Chair 2 wins on chair 1's discard: win picture 2 at the winner's seat (not the pong's
@@ -398,12 +405,15 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
         frame->OnAnimDraw(c.dc(), &probe);
         const POINT winner = theme->GetCartoonPoint(frame->GetPlayerView(2), 4);
         const POINT giver = theme->GetCartoonPoint(frame->GetPlayerView(1), 4);
-        EXPECT_EQ(alone(2, winner, true), c.Pixels(winner.x, winner.y, cell(2), cell(2)));
-        EXPECT_NE(alone(2, winner), c.Pixels(winner.x, winner.y, cell(2), cell(2)))
+        const int w2 = cell(2, true), h2 = high(2, true);
+        const int w8 = cell(8, true), h8 = high(8, true);
+        EXPECT_GT(c.Painted(winner.x, winner.y, w2, h2), 0);
+        EXPECT_EQ(alone(2, winner, true), c.Pixels(winner.x, winner.y, w2, h2));
+        EXPECT_NE(alone(2, winner), c.Pixels(winner.x, winner.y, w2, h2))
             << "a win on a discard does not read as a pong";
-        EXPECT_EQ(alone(8, giver, true), c.Pixels(giver.x, giver.y, cell(8), cell(8)));
-        EXPECT_EQ(c.Painted(), c.Painted(winner.x, winner.y, cell(2), cell(2)) +
-                                   c.Painted(giver.x, giver.y, cell(8), cell(8)));
+        EXPECT_EQ(alone(8, giver, true), c.Pixels(giver.x, giver.y, w8, h8));
+        EXPECT_EQ(c.Painted(), c.Painted(winner.x, winner.y, w2, h2) +
+                                   c.Painted(giver.x, giver.y, w8, h8));
     }
     // Chair 3 draws its own winning tile: its cartoon alone, once.
     {
@@ -411,8 +421,10 @@ TEST_F(PlayPathTest, EachClaimShowsItsCartoonAndAWinTheLosersToo)
         probe.extra = (3 * 256 + 3) | 0x40000;
         frame->OnAnimDraw(c.dc(), &probe);
         const POINT winner = theme->GetCartoonPoint(frame->GetPlayerView(3), 4);
-        EXPECT_EQ(alone(4, winner, true), c.Pixels(winner.x, winner.y, cell(4), cell(4)));
-        EXPECT_EQ(c.Painted(), c.Painted(winner.x, winner.y, cell(4), cell(4)));
+        const int w4 = cell(4, true), h4 = high(4, true);
+        EXPECT_GT(c.Painted(winner.x, winner.y, w4, h4), 0);
+        EXPECT_EQ(alone(4, winner, true), c.Pixels(winner.x, winner.y, w4, h4));
+        EXPECT_EQ(c.Painted(), c.Painted(winner.x, winner.y, w4, h4));
     }
 }
 

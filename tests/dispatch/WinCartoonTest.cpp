@@ -16,14 +16,14 @@ TEST_F(DispatchFrameTest, WinCartoonsAreAnimationsSteppedOneFrameAtATime)
     SetUpTable(0);
     CGameTheme* theme = frame->GetTheme();
     ASSERT_NE(nullptr, theme);
-    // The cartoons the win reply names by the high word of its extra: strips of square frames.
+    // The cartoons the win reply names by the high word of its extra: strips of equal frames.
     for (int index : {0, 1, 2, 4, 9})
     {
         SCOPED_TRACE(index);
         Gdiplus::Bitmap* picture = theme->GetCartoon(index);
         ASSERT_NE(nullptr, picture);
         ASSERT_GT(CartoonFrameCount(index), 1);
-        EXPECT_EQ(picture->GetHeight() * CartoonFrameCount(index), picture->GetWidth());
+        EXPECT_EQ(0u, picture->GetWidth() % CartoonFrameCount(index));
     }
 
     // Chair 2 wins on chair 1's discard; the cartoon starts with the event and runs on.
@@ -39,13 +39,14 @@ TEST_F(DispatchFrameTest, WinCartoonsAreAnimationsSteppedOneFrameAtATime)
     // Drawn into a white picture twice the frame's width, only the first frame's cell is
     // covered: a strip drawn whole would cover the second half too.
     Gdiplus::Bitmap* strip = theme->GetCartoon(2);
-    const int cell = (int)strip->GetHeight();
+    const int cell = (int)strip->GetWidth() / CartoonFrameCount(2);
+    const int high = (int)strip->GetHeight();
     HDC screen = ::GetDC(NULL);
     HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 2 * cell, cell);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 2 * cell, high);
     ::ReleaseDC(NULL, screen);
     HGDIOBJ old = ::SelectObject(dc, bmp);
-    RECT all = {0, 0, 2 * cell, cell};
+    RECT all = {0, 0, 2 * cell, high};
     ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
     AnimEntry probe = *win;
     probe.x = probe.y = 0;
@@ -53,7 +54,7 @@ TEST_F(DispatchFrameTest, WinCartoonsAreAnimationsSteppedOneFrameAtATime)
     probe.extra = 2; // cartoon 2, the one of a win on another chair's discard
     frame->OnAnimDraw(dc, &probe);
     int left = 0, right = 0;
-    for (int y = 0; y < cell; ++y)
+    for (int y = 0; y < high; ++y)
         for (int x = 0; x < 2 * cell; ++x)
             if (::GetPixel(dc, x, y) != RGB(255, 255, 255))
                 ++(x < cell ? left : right);

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -367,6 +368,38 @@ bool Overlap(const RECT& a, const RECT& b)
     RECT out;
     return IntersectRect(&out, &a, &b) != 0;
 }
+
+// Where a cartoon strip draws within its frame: the box round every pixel that shows in any of
+// its frames.
+RECT DrawnPart(Gdiplus::Bitmap* strip, int frames)
+{
+    RECT box = {0, 0, 0, 0};
+    const int w = (int)strip->GetWidth(), h = (int)strip->GetHeight();
+    if (frames <= 0 || w / frames <= 0)
+        return box;
+    const int cell = w / frames;
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData data;
+    if (strip->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+        Gdiplus::Ok)
+        return box;
+    int left = cell, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; ++y)
+    {
+        const BYTE* row = (const BYTE*)data.Scan0 + y * data.Stride;
+        for (int x = 0; x < cell * frames; ++x)
+            if (row[4 * x + 3] > 16)
+            {
+                const int cx = x % cell;
+                left = std::min(left, cx), right = std::max(right, cx + 1);
+                top = std::min(top, y), bottom = std::max(bottom, y + 1);
+            }
+    }
+    strip->UnlockBits(&data);
+    if (left < right)
+        box = {left, top, right, bottom};
+    return box;
+}
 } // namespace
 
 // The hand tiles paint over the seat panels: the top and the local portraits, centred on their
@@ -402,30 +435,41 @@ TEST(TableLayout, PortraitsAndCartoonsStayInSight)
                     << "seat " << seat << " portrait " << Text(A) << " under " << c.first << " "
                     << Text(c.second);
         }
-        // The seats' cartoons are seen: the table's anchors put some off the window (the top
-        // seat's fixed -19 and -26 and T - 195, the right seat's win point right of the window
-        // for a frame narrower than 112 pixels) and some on a portrait or under the turn clock,
-        // a window over the table's middle.
-        for (int seat = 0; seat < 4; ++seat)
-            for (int k = 1; k <= 10; ++k)
-                for (int n = 0; n < 10; ++n)
-                {
-                    ASSERT_NE(t.m_pCartoon[n], nullptr) << n;
-                    const POINT p = t.m_ptCartoon[seat][k];
-                    const RECT r = {p.x, p.y,
-                                    p.x + (int)t.m_pCartoon[n]->GetWidth() / CartoonFrameCount(n),
-                                    p.y + (int)t.m_pCartoon[n]->GetHeight()};
-                    EXPECT_TRUE(Inside(r, PlayAreaOf(t)))
-                        << "seat " << seat << " cartoon " << n << " at point " << k << " "
-                        << Text(r);
-                    for (int other = 0; other < 4; ++other)
-                        EXPECT_FALSE(Overlap(r, t.m_rcAvatar[other]))
-                            << "cartoon " << n << " at seat " << seat << " point " << k << " "
-                            << Text(r) << " over seat " << other << "'s portrait";
-                    EXPECT_FALSE(Overlap(r, t.m_rcTimerBack))
-                        << "cartoon " << n << " at seat " << seat << " point " << k << " "
-                        << Text(r) << " under the clock " << Text(t.m_rcTimerBack);
-                }
+        // The seats' cartoons are seen: the drawing of each picture that plays at a point
+        // (cartoons 1-3 at the chow, pong and kong points 1-3, the win and loser cartoons at
+        // point 4) lies on the table, clear of the portraits and of the turn clock, a window
+        // over the table's middle. The table's points lie off the window for pictures drawn at
+        // their frames' corner (the top seat's chow point 195 pixels above the table's top).
+        struct Played
+        {
+            int point, cartoon;
+            Gdiplus::Bitmap* picture;
+        };
+        std::vector<Played> played;
+        for (int k = 1; k <= 3; ++k)
+            played.push_back({k, k, t.GetCartoon(k)});
+        for (int n : {0, 1, 2, 4, 8, 9})
+            played.push_back({4, n, t.GetWinCartoon(n)});
+        for (const Played& p : played)
+        {
+            ASSERT_NE(p.picture, nullptr) << p.cartoon;
+            const RECT drawn = DrawnPart(p.picture, CartoonFrameCount(p.cartoon));
+            ASSERT_LT(drawn.left, drawn.right) << "cartoon " << p.cartoon << " draws nothing";
+            for (int seat = 0; seat < 4; ++seat)
+            {
+                RECT r = drawn;
+                OffsetRect(&r, t.m_ptCartoon[seat][p.point].x, t.m_ptCartoon[seat][p.point].y);
+                const std::string where = "cartoon " + std::to_string(p.cartoon) + " at seat " +
+                                          std::to_string(seat) + " point " +
+                                          std::to_string(p.point) + " " + Text(r);
+                EXPECT_TRUE(Inside(r, PlayAreaOf(t))) << where;
+                for (int other = 0; other < 4; ++other)
+                    EXPECT_FALSE(Overlap(r, t.m_rcAvatar[other]))
+                        << where << " over seat " << other << "'s portrait";
+                EXPECT_FALSE(Overlap(r, t.m_rcTimerBack))
+                    << where << " under the clock " << Text(t.m_rcTimerBack);
+            }
+        }
     }
 }
 

@@ -1041,6 +1041,29 @@ def dice_strip():
     return strip
 
 
+def placed(strip, frames, size, fw, fh, at):
+    """A strip of size x size frames set into frames of fw x fh, each drawing at the point
+    `at` of its frame and clear round it."""
+    if (fw, fh) == (size, size):
+        return strip
+    out = Image.new("RGBA", (frames * fw, fh), (0, 0, 0, 0))
+    for f in range(frames):
+        cell = strip.crop((f * size, 0, (f + 1) * size, size))
+        out.paste(cell, (f * fw + at[0], at[1]))
+    return out
+
+
+# Frame size and drawing place of each cartoon. The table places a seat's cartoons from these
+# frames (the chow and pong points from the frames of cartoons 2 and 8, the kong point from
+# cartoon 3's, the win point from cartoon 0's), some of its points above or beside the window
+# by a fixed distance: each drawing sits where its frame puts it on the table, clear of the
+# portraits and the turn clock at every seat. Cartoon 1 plays at the chow point, 2 at the pong
+# point, 3 at the kong point, and the end cartoons at the win point.
+CARTOON_FRAMES = {0: (320, 140, (76, 55)), 1: (200, 320, (55, 200)), 2: (200, 320, (60, 130)),
+                  3: (80, 280, (0, 196)), 8: (200, 320, (60, 130))}
+END_CARTOON_FRAME = (320, 140, (76, 55))
+
+
 def make_cartoons(out):
     ensure(out)
     frames = [22, 28, 28, 22, 28, 20, 20, 20, 36, 36]
@@ -1056,10 +1079,13 @@ def make_cartoons(out):
     for n in range(10):
         fw = 64 if n in (5, 6, 7) else 80
         strip = cartoon_strip(frames[n], fw, fw, texts[n], cols[n])
-        save_png(strip, os.path.join(out, "Lcartoon%d.png" % n))
+        cw, ch, at = CARTOON_FRAMES.get(n, (fw, fw, (0, 0)))
+        save_png(placed(strip, frames[n], fw, cw, ch, at), os.path.join(out, "Lcartoon%d.png" % n))
         if n not in (3, 5, 6, 7):
             end = cartoon_strip(frames[n], fw, fw, end_texts[n], shade(cols[n], 0.7))
-            save_png(end, os.path.join(out, "Lendcartoon%d.png" % n))
+            cw, ch, at = END_CARTOON_FRAME
+            save_png(placed(end, frames[n], fw, cw, ch, at),
+                     os.path.join(out, "Lendcartoon%d.png" % n))
 
 
 # The phrase chooser's page buttons 1-6 (commands 140-145): the groups 1-5, then all phrases.
