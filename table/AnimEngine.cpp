@@ -259,14 +259,9 @@ bool CAnimEngine::RunPass()
             // The window paints the new front buffer now, not once its queue runs dry: a
             // stream of posted messages (a burst from the server) would hold the paint back.
             // No lock is held here, and every wait of the GUI thread for this thread handles
-            // sent messages. Only the window itself paints here: its child windows (the chat
-            // pane's lists, the buttons) paint from the GUI thread's own queue. Painted for
-            // this thread they run as for another thread's message (InSendMessage), and what
-            // they send each other while they paint (a list asks its header for each column)
-            // is then refused as another thread's: the chat pane's user list lost every column
-            // but the names.
+            // sent messages.
             InvalidateRect(m_hWnd, &rect, FALSE);
-            RedrawWindow(m_hWnd, NULL, NULL, RDW_UPDATENOW | RDW_NOCHILDREN);
+            UpdateWindow(m_hWnd);
         }
         return true;
     }

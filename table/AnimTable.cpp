@@ -250,7 +250,7 @@ int CAnimTable::Tick(DWORD ms)
             continue; // removed by its callback: index i now holds the next entry
         i = at;
         e = &m_entries[i];
-        if (e->state != ANIM_RUNNING || e->frame != e->frameCount)
+        if (e->frame != e->frameCount)
         {
             ++i;
             continue;
