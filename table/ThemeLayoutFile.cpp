@@ -17,37 +17,23 @@
 
 namespace
 {
-// Numbers outside this range are taken as this bound (a skin file never needs more).
-const long kCoordinateLimit = 100000;
-
 // Reads up to count numbers of a layout value (blanks and commas in any mix between them, each
 // read as a decimal with optional sign, stopping at the first other character) into out;
 // numbers that are missing keep their previous content. Returns the number of numbers read, -1
 // for an empty or absent value.
-int ParseNumbers(const char* value, int* out, int count, const char* section, const char* key)
+int ParseNumbers(const char* value, int* out, int count)
 {
     if (!value || !value[0])
         return -1;
-    int n = 0, extra = 0;
+    int n = 0;
     const char* p = value;
-    // Separators alone after the last number hold no number.
-    while ((p += strspn(p, " ,"), *p))
+    // Separators alone after the last number hold no number; numbers past count are not used.
+    while (n < count && (p += strspn(p, " ,"), *p))
     {
         int v = 0;
         p = ParseNextNumber(p, &v);
-        if (v > kCoordinateLimit || v < -kCoordinateLimit)
-        {
-            g_Log.Log("【CGameTheme::LoadLayout】[%s] %s: %d out of range", section, key, v);
-            v = v > 0 ? (int)kCoordinateLimit : (int)-kCoordinateLimit;
-        }
-        if (n < count)
-            out[n++] = v;
-        else
-            ++extra;
+        out[n++] = v;
     }
-    if (extra)
-        g_Log.Log("【CGameTheme::LoadLayout】[%s] %s: %d numbers past the %d used are ignored",
-                  section, key, extra, count);
     return n == 0 ? -1 : n;
 }
 
@@ -62,7 +48,7 @@ struct LayoutReader
         snprintf(section, sizeof(section), "%c%s", 'l', element);
         char value[64] = "";
         file.GetString(section, key, "", value, sizeof(value));
-        return ParseNumbers(value, out, count, section, key) > 0;
+        return ParseNumbers(value, out, count) > 0;
     }
     BOOL Rect(const char* element, const char* key, RECT* rc)
     {
@@ -374,28 +360,6 @@ BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
     sc.m_nColWidth = r.Int("ScoreWnd", "nColWidth", 80);
     sc.m_cnMaxRow = r.Int("ScoreWnd", "cnMaxRow", 5);
     sc.m_cnMaxCol = r.Int("ScoreWnd", "cnMaxCol", 5);
-    // The score window sizes its rows and columns from these: a broken value takes the
-    // default.
-    struct IntBound
-    {
-        int* value;
-        int def;
-        int max;
-        const char* key;
-    } bounds[] = {{&sc.m_nRowHeigt, 16, 200, "nRowHeigt"},
-                  {&sc.m_cnFirstColWidth, 73, 1000, "cnFirstColWidth"},
-                  {&sc.m_nColWidth, 80, 1000, "nColWidth"},
-                  {&sc.m_cnMaxRow, 5, 64, "cnMaxRow"},
-                  {&sc.m_cnMaxCol, 5, 64, "cnMaxCol"}};
-    for (const IntBound& b : bounds)
-    {
-        if (*b.value <= 0 || *b.value > b.max)
-        {
-            g_Log.Log("【CGameTheme::LoadLayout】[lScoreWnd] %s = %d is out of range; %d is used",
-                      b.key, *b.value, b.def);
-            *b.value = b.def;
-        }
-    }
     const RectKey scoreKeys2[] = {{"rcScrollBar", &sc.m_rcScrollBar, NULL},
                                   {"rcOkBtn", &sc.m_rcOkBtn, NULL},
                                   {"ptDefault", NULL, &sc.m_ptDefault}};

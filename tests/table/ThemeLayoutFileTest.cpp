@@ -99,11 +99,7 @@ TEST(ThemeLayoutFile, ValueFormsFillWhatTheyHold)
         {"-5,+7,12abc,x", TRUE, {-5, 7, 12, 0}, NULL},
         // only blanks and commas part numbers: "20" after a tab belongs to the first number
         {"10\t20,300,40", TRUE, {10, 300, 40, 30}, NULL},
-        {"1,2,3,4,5,6",
-         TRUE,
-         {1, 2, 3, 4},
-         "【CGameTheme::LoadLayout】[lMainWnd] rcCaption: 2 numbers past the 4 used are ignored"},
-        {"99999999999,-99999999999,3,4", TRUE, {100000, -100000, 3, 4}, NULL},
+        {"1,2,3,4,5,6", TRUE, {1, 2, 3, 4}, NULL},
         {"", FALSE, {0, 0, 1024, 30}, "Load Resource Error::rcCaption"},
     };
     ThemeWorkDir dir(std::vector<std::string>{});
