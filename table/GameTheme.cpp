@@ -361,9 +361,7 @@ BOOL CGameTheme::LoadAwardAnims()
         if (m_AwardAnim[i].GetCount() == 0)
         {
             snprintf(name, sizeof(name), "award%d.gif", i);
-            // An animation without frames is a broken file: refused like a missing one.
-            if (!LoadAnimImage(&m_AwardAnim[i], m_szThemeName, name, 0) ||
-                m_AwardAnim[i].GetFrameCount(0) <= 0)
+            if (!LoadAnimImage(&m_AwardAnim[i], m_szThemeName, name, 0))
             {
                 m_AwardAnim[i].RemoveAll();
                 g_Log.Log("Load Resource Error::%s", name);
@@ -373,17 +371,13 @@ BOOL CGameTheme::LoadAwardAnims()
         if (m_AwardAnimA[i].GetCount() == 0)
         {
             snprintf(name, sizeof(name), "award%d_a.gif", i);
-            if (!LoadAnimImage(&m_AwardAnimA[i], m_szThemeName, name, 0) ||
-                m_AwardAnimA[i].GetFrameCount(0) <= 0)
+            if (!LoadAnimImage(&m_AwardAnimA[i], m_szThemeName, name, 0))
             {
                 m_AwardAnimA[i].RemoveAll();
                 g_Log.Log("Load Resource Error::%s", name);
                 return FALSE;
             }
         }
-        if (m_AwardAnim[i].GetFrameCount(0) != m_AwardAnimA[i].GetFrameCount(0))
-            g_Log.Log("【CGameTheme::LoadTheme】award%d.gif has %d frames, its alpha map %d", i,
-                      m_AwardAnim[i].GetFrameCount(0), m_AwardAnimA[i].GetFrameCount(0));
     }
     return TRUE;
 }
