@@ -534,23 +534,20 @@ void CMahjongClientTile::Step(const AnimEntry* entry)
         break;
     }
     case ANIM_KIND_FLY_DISCARD:
-    {
-        int h0;
-        GetTileSize(m_nFromView, nullptr, &h0, nullptr);
         if (f <= 3)
         {
             m_nX = m_nFromX;
-            m_nY = m_nFromY - f * (h0 / 3);
+            m_nY = m_nFromY - f * (h / 3);
         }
         else
         {
             if (m_nView != m_nToView)
                 SetViewOnly(m_nToView);
+            // From the rise's top at the size the tile now has.
             m_nX = Lerp(m_nFromX, m_nToX, f - 3, n - 3);
-            m_nY = Lerp(m_nFromY - h0, m_nToY, f - 3, n - 3);
+            m_nY = Lerp(m_nFromY - m_nHeight, m_nToY, f - 3, n - 3);
         }
         break;
-    }
     case ANIM_KIND_FLY_DRAW:
     case ANIM_KIND_FLY_HUN:
         if (f <= 3)
