@@ -291,6 +291,7 @@ void CMahjongClientPlayer::RestoreState(const int* b, int local)
             t->SetCode(W(b, 1912 + 32 * c + 4 * i));
             AddFlowerTile(t);
             game->CountSeenTile(t);
+            game->AddShowTileCount(t->GetCode(), 1);
         }
     }
     m_nScore = W(b, 2040 + 4 * c);
