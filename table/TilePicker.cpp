@@ -78,11 +78,6 @@ void CTilePickerDlg::Finish(int code)
         ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
-void CTilePickerDlg::PickAt(int x, int y)
-{
-    Finish(m_grid.CodeAt(x, y));
-}
-
 void CTilePickerDlg::OnCancel()
 {
     Finish(255);
@@ -99,9 +94,14 @@ void CTilePickerDlg::OnPaint()
     DrawImagePart(&g, theme->m_pSelectMutil, 0, 0, 0, 0, 9 * m_grid.cw + 8, 4 * m_grid.ch + 3);
 }
 
-void CTilePickerDlg::OnLButtonDown(UINT, CPoint point)
+void CTilePickerDlg::OnLButtonDown(UINT flags, CPoint point)
 {
-    PickAt(point.x, point.y);
+    m_nResult = m_grid.CodeAt(point.x, point.y);
+    if (m_pOwner)
+        m_pOwner->PostResult(&m_nResult);
+    CDialog::OnLButtonDown(flags, point);
+    if (m_hWnd)
+        ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 void CTilePickerDlg::OnRButtonDown(UINT, CPoint)

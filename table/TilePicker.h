@@ -32,8 +32,6 @@ public:
     void Show(int showCommand, int x, int y);
     const TilePickerGrid& GetGrid() const { return m_grid; }
     int GetResult() const { return m_nResult; }
-    // Ends the pick at a client point as a left click does.
-    void PickAt(int x, int y);
 
     BOOL OnInitDialog() override { return TRUE; }
     void OnCancel() override;

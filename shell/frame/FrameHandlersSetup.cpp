@@ -18,6 +18,7 @@
 #include "table/MahjongClient.h"
 #include "table/MahjongClientPlayer.h"
 #include "table/MahjongClientTile.h"
+#include "table/MeldChoice.h"
 #include "windows/HMAvatarHost.h"
 #include "windows/HelpWnd.h"
 #include "windows/ResultWnd.h"
@@ -395,6 +396,18 @@ void CMainFrame::OnReqBaseInfo()
     }
     if (m_hWnd)
         SetTimer(FRAME_TIMER_IDLE, 1000, NULL);
+    if (m_pGame)
+    {
+        for (auto& sprite : m_pHintTile)
+            if (!sprite)
+            {
+                sprite.reset(new CMahjongClientTile(m_pGame));
+                sprite->SetView(19);
+            }
+        for (CMeldChoice*& choice : m_pMeldChoice)
+            if (!choice)
+                choice = new CMeldChoice(m_pGame);
+    }
     if (!m_pResultWnd)
     {
         m_pResultWnd = new (std::nothrow) CResultWnd(this);

@@ -115,7 +115,7 @@ TEST(ActionObjects, TilePickerActionKeepsOnePickerAndReportsEachOpening)
 
     // A pick goes back through the action: the owner hears of it and the picker hides.
     const TilePickerGrid& g = picker->GetGrid();
-    picker->PickAt(g.cw + 2, 1);
+    ::SendMessage(picker->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.cw + 2, 1));
     EXPECT_EQ(picker->GetResult(), 0x010);
     EXPECT_FALSE(picker->IsWindowVisible());
     EXPECT_EQ(TakeNotices(owner.m_hWnd), std::vector<WPARAM>{ACTION_RESULT});
