@@ -18,7 +18,6 @@ const POINT kPos[3] = {{1, 1}, {27, 1}, {53, 1}};
 BEGIN_MESSAGE_MAP(CAvatarWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_PAINT()
-ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
@@ -78,7 +77,7 @@ int CAvatarWnd::OnCreate(LPCREATESTRUCT cs)
                 kPos[i].y + (s.cy > 0 ? s.cy : 1));
         if (!m_buttons[i]->Create("", 0x1000000B, r, this, AVATAR_KICK + i))
             continue;
-        m_buttons[i]->SetBitmap(strip, 4, -1, 250, NULL, NULL, 0);
+        m_buttons[i]->SetBitmap(strip, 4, 0, 250, NULL, NULL, 0);
         if (tips)
             tips->AddTool(m_buttons[i], kTips[i]);
         m_buttons[i]->ShowWindow(SW_SHOW);
@@ -121,7 +120,7 @@ void CAvatarWnd::SetSkin()
         return;
     for (int i = 0; i < 3; ++i)
         if (m_buttons[i] && m_buttons[i]->GetSafeHwnd())
-            m_buttons[i]->SetBitmap(theme->m_sAvatarBmpInfo.hbmpBtn[i], 4, -1, 250, NULL, NULL, 0);
+            m_buttons[i]->SetBitmap(theme->m_sAvatarBmpInfo.hbmpBtn[i], 4, 0, 250, NULL, NULL, 0);
 }
 
 void CAvatarWnd::OnPaint()
@@ -139,11 +138,6 @@ void CAvatarWnd::OnPaint()
     if (m_image.dc)
         BitBlt(dc, 0, 0, m_image.size.cx, m_image.size.cy, m_image.dc, 0, 0, SRCCOPY);
     ::EndPaint(m_hWnd, &ps);
-}
-
-BOOL CAvatarWnd::OnEraseBkgnd(CDC*)
-{
-    return TRUE;
 }
 
 void CAvatarWnd::OnRButtonDown(UINT, CPoint)

@@ -27,7 +27,6 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnDestroy();
     afx_msg void OnRButtonDown(UINT flags, CPoint point);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
