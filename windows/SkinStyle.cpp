@@ -21,7 +21,6 @@ BEGIN_MESSAGE_MAP(CSkinStyle, CWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_PAINT()
-ON_WM_ERASEBKGND()
 ON_WM_NCHITTEST()
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
@@ -192,11 +191,6 @@ void CSkinStyle::OnPaint()
         BitBlt(dc, 0, 0, size.cx, size.cy, m_image.dc, 0, 0, SRCCOPY);
     }
     ::EndPaint(m_hWnd, &ps);
-}
-
-BOOL CSkinStyle::OnEraseBkgnd(CDC*)
-{
-    return TRUE;
 }
 
 LRESULT CSkinStyle::OnNcHitTest(CPoint)

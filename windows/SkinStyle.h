@@ -39,7 +39,6 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnRButtonDown(UINT flags, CPoint point);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
