@@ -685,19 +685,27 @@ BOOL CGameTheme::LoadTileSet(int sizeFlag, int mode)
     LoadFaceSheets(sizeFlag, mode);
     const char* t = m_szThemeName;
     char name[64];
+    // A failure logs the line the start-up load writes for that file.
     auto png = [&](Gdiplus::Bitmap** slot, const char* folder, const char* file, int size,
-                   int m) -> BOOL
+                   int m, const char* log = NULL) -> BOOL
     {
         if (LoadThemeImage(slot, folder, file, size, m))
             return TRUE;
-        g_Log.Log("Load Resouce Error::%s", file);
+        if (log)
+            g_Log.Log("%s", log);
+        else
+            g_Log.Log("Load Resouce Error::%s", file);
         return FALSE;
     };
-    auto bmp = [&](HBITMAP* slot, const char* file, int size, int m) -> BOOL
+    auto bmp = [&](HBITMAP* slot, const char* file, int size, int m,
+                   const char* log = NULL) -> BOOL
     {
         if (LoadThemeBitmap(slot, t, file, size, m))
             return TRUE;
-        g_Log.Log("Load Resouce Error::%s", file);
+        if (log)
+            g_Log.Log("%s", log);
+        else
+            g_Log.Log("Load Resouce Error::%s", file);
         return FALSE;
     };
     if (!LoadThemeImage(&m_pTileDisAble, "Share", "tilebodyDisAble.png", sizeFlag, mode))
@@ -718,14 +726,15 @@ BOOL CGameTheme::LoadTileSet(int sizeFlag, int mode)
         g_Log.Log("Load Resouce Error::%s\\gaintilemark.bmp", folder);
         return FALSE;
     }
-    if (!bmp(&m_hMiniHelp, "minihelp.BMP", 0, 0) ||
-        !png(&m_pMiniHelp, t, "minihelp.png", sizeFlag, mode) ||
-        !png(&m_pCartoonDown, t, "CartoonDown.png", 0, 0))
+    if (!bmp(&m_hMiniHelp, "minihelp.BMP", 0, 0, "Load Resource Error::minihelp.bmp") ||
+        !png(&m_pMiniHelp, t, "minihelp.png", sizeFlag, mode,
+             "Load Resource Error::minihelp.png") ||
+        !png(&m_pCartoonDown, t, "CartoonDown.png", 0, 0, "Load Resource Error::CartoonDown.png"))
         return FALSE;
     for (int i = 0; i < 4; ++i)
     {
         snprintf(name, sizeof(name), "Trend%d.png", i);
-        if (!png(&m_pTrend[i], t, name, sizeFlag, mode))
+        if (!png(&m_pTrend[i], t, name, sizeFlag, mode, "Load Resouce Error::Trend.png"))
             return FALSE;
     }
     if (!png(&m_pTimerBack, t, "timerBack.png", sizeFlag, mode) ||
@@ -735,7 +744,7 @@ BOOL CGameTheme::LoadTileSet(int sizeFlag, int mode)
     for (int i = 0; i < 3; ++i)
     {
         snprintf(name, sizeof(name), "CtrlButton%d.png", i);
-        if (!png(&m_pCtrlButton[i], t, name, sizeFlag, mode))
+        if (!png(&m_pCtrlButton[i], t, name, sizeFlag, mode, "Load Resouce Error::CtrlButton.png"))
             return FALSE;
     }
     if (!png(&m_pCtrlButBack, t, "CtrlButBack.png", sizeFlag, mode) ||
@@ -747,7 +756,7 @@ BOOL CGameTheme::LoadTileSet(int sizeFlag, int mode)
         if (!png(&m_pResultText[i], t, name, sizeFlag, mode))
             return FALSE;
     }
-    if (!bmp(&m_hResultWnd, "ResultWnd.bmp", sizeFlag, mode) ||
+    if (!bmp(&m_hResultWnd, "ResultWnd.bmp", sizeFlag, mode, "Load Resource Error:ResultWnd.bmp") ||
         !bmp(&m_hCallTip, "calltip.bmp", 0, 0) ||
         !png(&m_pCallTip, t, "calltip.png", sizeFlag, mode) ||
         !png(&m_pDiscardShadow, t, "discardtileshadow.png", sizeFlag, mode))
@@ -757,7 +766,8 @@ BOOL CGameTheme::LoadTileSet(int sizeFlag, int mode)
         if (n <= 3)
         {
             snprintf(name, sizeof(name), "mainbutton%d.png", n);
-            if (!png(&m_pMainButton[n - 1], t, name, sizeFlag, mode))
+            if (!png(&m_pMainButton[n - 1], t, name, sizeFlag, mode,
+                     "Load Resouce Error::mainbutton.png"))
                 return FALSE;
         }
         else
