@@ -293,7 +293,7 @@ CHMMusicPlayer::~CHMMusicPlayer()
 std::string CHMMusicPlayer::ResourceKey(UINT id)
 {
     char key[64];
-    _snprintf(key, sizeof(key), "%lld_%u", (long long)(LONG_PTR)AfxGetResourceHandle(), id);
+    _snprintf(key, sizeof(key), "%d_%d", (int)(LONG_PTR)AfxGetResourceHandle(), (int)id);
     key[sizeof(key) - 1] = 0;
     return key;
 }

@@ -101,7 +101,6 @@ public:
     CDOREZor& GetMp3Library() { return m_mp3; }
     int GetWaveCount() const { return (int)m_waves.size(); }
     BOOL IsEnabled() const { return m_bEnabled; }
-    void SetEnabled(BOOL enabled) { m_bEnabled = enabled; }
     // How many buffers of the named sound are playing (0 when it is not held).
     int GetPlayingCopies(const char* name);
 
