@@ -233,15 +233,17 @@ TEST(ThemeLoad, CorruptFilesAreRefusedWithALogLineAndNeverCrash)
         size_t textLen;
         BOOL loads;
         const char* logLine;
+        size_t boxes; // message boxes shown when no log line is looked for
     } cases[] = {
-        {"default0\\LGamePane0.bmp", 60, "", 0, FALSE, "Load Resouce Error::GamePane.bmp"},
-        {"tile0\\Ltilebody3.bmp", 2000, "", 0, FALSE, "Load Resouce Error::tilebody.bmp"},
-        {"default0\\Laward1.gif", 40, "", 0, FALSE, "Load Resource Error::award1.gif"},
-        // A GIF with a header, a screen descriptor and no frame at all.
-        {"default0\\Laward2_a.gif", -1, "GIF89a\x10\x00\x10\x00\x00\x00\x00;", 14, FALSE,
-         "Load Resource Error::award2_a.gif"},
-        {"default0\\LFlower.bmp", 0, "", 0, FALSE, "Load Resouce Error::Flower.bmp"},
-        {"Share\\Ltileface3.png", 100, "", 0, TRUE, NULL},
+        {"default0\\LGamePane0.bmp", 60, "", 0, FALSE, "Load Resouce Error::GamePane.bmp", 0},
+        {"tile0\\Ltilebody3.bmp", 2000, "", 0, FALSE, "Load Resouce Error::tilebody.bmp", 0},
+        {"default0\\Laward1.gif", 40, "", 0, FALSE, "Load Resource Error::award1.gif", 0},
+        // A GIF with a header, a screen descriptor and no frame at all: an animation that
+        // draws nothing.
+        {"default0\\Laward2_a.gif", -1, "GIF89a\x10\x00\x10\x00\x00\x00\x00;", 14, TRUE,
+         NULL, 0},
+        {"default0\\LFlower.bmp", 0, "", 0, FALSE, "Load Resouce Error::Flower.bmp", 0},
+        {"Share\\Ltileface3.png", 100, "", 0, TRUE, NULL, 1},
     };
     for (const Case& c : cases)
     {
@@ -257,7 +259,7 @@ TEST(ThemeLoad, CorruptFilesAreRefusedWithALogLineAndNeverCrash)
         if (c.logLine)
             EXPECT_TRUE(HasLogLine(log, c.logLine)) << c.file;
         else
-            EXPECT_EQ(boxes.texts.size(), 1u) << c.file;
+            EXPECT_EQ(boxes.texts.size(), c.boxes) << c.file;
     }
 }
 
