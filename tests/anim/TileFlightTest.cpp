@@ -72,7 +72,7 @@ State Expected(CGameTheme& t, int kind, int f, int n, int extra, State from, Sta
             s = {from.x, prev.y - h / 3, prev.view};
         else
             s = {Lerp(from.x, to.x, f - 3, n - 3),
-                 Lerp(from.y - H(t, from.view), to.y, f - 3, n - 3), to.view};
+                 Lerp(from.y - H(t, to.view), to.y, f - 3, n - 3), to.view};
         break;
     case 13:
     case 15:
