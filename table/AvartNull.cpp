@@ -4,8 +4,6 @@
 
 #include "table/FrameServices.h"
 #include "table/GameTheme.h"
-#include "table/MahjongClient.h"
-#include "table/MahjongClientPlayer.h"
 #include "table/ImageDraw.h"
 #include "table/TableView.h"
 #include "table/WidgetSupport.h"
@@ -180,10 +178,12 @@ void CAvartNull::OnMouseLeave()
 void CAvartNull::OnLButtonDown(UINT, CPoint point)
 {
     IFrameServices* frame = GetFrameServices();
-    if (!frame || !GetButtonRect().PtInRect(point))
+    if (!frame || !GetButtonRect().PtInRect(point) || m_nView < 0)
         return;
-    CMahJongClient* game = frame->GetMahJongObj();
-    CMahjongClientPlayer* player = game ? game->GetPlayerByView(m_nView) : NULL;
-    if (player)
-        frame->OnSitDown(player->GetChair());
+    for (int chair = 0; chair < 4; ++chair)
+        if (frame->GetPlayerView(chair) == m_nView)
+        {
+            frame->OnSitDown(chair);
+            return;
+        }
 }
