@@ -1127,6 +1127,17 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
     }
     if ((pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP) && pMsg->wParam == 'S')
         latch = FALSE;
+    // Alt+Enter (maximise) comes as a system key with Alt held. A plain Enter is never it, even
+    // when the thread still counts Alt as down: under a window manager the Alt key's release can
+    // go to the manager (its Alt+F4), the thread then keeps Alt "held", and the accelerator
+    // would take the chat line's Enter.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN &&
+        !(HIWORD(pMsg->lParam) & KF_ALTDOWN) && (::GetKeyState(VK_MENU) & 0x8000))
+    {
+        g_Log.Log("【CMainFrame::PreTranslateHook】Enter without Alt held (the thread's Alt state "
+                  "is stale, the key's own says up): no maximise");
+        return FALSE;
+    }
     if (m_hAccel)
         return ::TranslateAcceleratorA(m_hWnd, m_hAccel, pMsg) != 0;
     return FALSE;

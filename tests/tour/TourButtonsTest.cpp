@@ -1671,7 +1671,7 @@ bool XClickChild(HWND window, int id, bool slow)
 // answer the first click on their own buttons (quick and slow clicks, each of their buttons in
 // turn); after them, and after an About box left with Escape, a click on the tile just drawn
 // discards it at once; Enter in the chat pane's input line sends the line, and the next line
-// typed after it.
+// typed after it, and a line after each Alt+F4 left with 取消.
 TEST(TourButtons, TheTablesDialogsAnswerAPersonsClicksUnderAWindowManager)
 {
     TOUR_UNDER_A_WINDOW_MANAGER(manager);
@@ -1808,6 +1808,46 @@ TEST(TourButtons, TheTablesDialogsAnswerAPersonsClicksUnderAWindowManager)
         EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, "]：and a second one"); }, 30000))
             << "the second line went elsewhere: " << Joined(ChatLines(frame));
         StepShot("wmdialogs-chat-sent");
+        // Alt+F4 is the window manager's key: the table asks whether to leave, and 取消 keeps
+        // it. The manager holds the keyboard from F4 until it has acted, and the Alt key's
+        // release goes to it. On a busy machine the program reads the keys late, after the
+        // manager let the keyboard go: the program is held for half a second while the keys
+        // go, as such a machine holds it. A line typed after 取消 and sent with Enter is sent,
+        // and the table keeps its size, each time.
+        const ULONG_PTR xid = (ULONG_PTR)GetPropA(frame, "__wine_x11_whole_window");
+        ASSERT_TRUE(xid) << "no X window of the table";
+        const std::string pidText =
+            XOutput("xprop -id " + std::to_string((unsigned long long)xid) + " _NET_WM_PID");
+        const char* eq = strstr(pidText.c_str(), "= ");
+        const long unixPid = eq ? atol(eq + 2) : 0;
+        ASSERT_GT(unixPid, 0) << "no process of the table's X window: " << pidText;
+        const std::string pid = std::to_string(unixPid);
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE("after Alt+F4 and 取消, round " + std::to_string(round));
+            const std::vector<HWND> before = p.WindowsOf("#32770");
+            XOutput("(kill -STOP " + pid + "; xdotool key alt+F4; sleep 0.5; kill -CONT " + pid +
+                    ")");
+            HWND question = NULL;
+            ASSERT_TRUE(WaitFor([&] { return (question = NewDialog(p, before)) != NULL; }, 30000))
+                << "Alt+F4 brought no question\n" << p.Boxes();
+            Sleep(700); // a person reads it before clicking
+            ASSERT_TRUE(XClickChild(question, ID_MESSAGE_CANCEL, false));
+            ASSERT_TRUE(WaitFor([&] { return !Shown(question); }, 10000)) << "取消 not taken";
+            ASSERT_TRUE(XClickIn(frame, middle, false));
+            const std::string line = "line " + std::to_string(round + 3);
+            XOutput("xdotool type --delay 50 '" + line + "'");
+            XOutput("xdotool key Return");
+            EXPECT_TRUE(WaitFor([&] { return ChatShows(frame, ("]：" + line).c_str()); }, 30000))
+                << "the line was not sent: " << Joined(ChatLines(frame));
+            EXPECT_FALSE(IsZoomed(frame)) << "Enter in the chat line maximised the table";
+            if (IsZoomed(frame))
+            {
+                StepShot("wmdialogs-chat-enter-maximised");
+                ShowWindow(frame, SW_RESTORE);
+                WaitFor([&] { return !IsZoomed(frame); }, 10000);
+            }
+        }
     }
     EXPECT_EQ(0, CloseAndLeave(p)) << p.Log();
     if (!p.Running())
