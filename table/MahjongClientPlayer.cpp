@@ -326,6 +326,16 @@ void CMahjongClientPlayer::LayoutHand(int standing, int faceUp)
 
 int CMahjongClientPlayer::ArrangeHand(int animate, int sortAll)
 {
+    return PlaceHand(animate, sortAll, TRUE);
+}
+
+void CMahjongClientPlayer::PlaceHandTiles()
+{
+    PlaceHand(0, 0, FALSE);
+}
+
+int CMahjongClientPlayer::PlaceHand(int animate, int sortAll, BOOL sort)
+{
     // Views and places are read as the animation thread leaves them, never halfway.
     CAnimTableLock table(FrameAnimTable());
     CMahJongTile* hand[PLAYER_MAX_HAND];
@@ -334,7 +344,7 @@ int CMahjongClientPlayer::ArrangeHand(int animate, int sortAll)
     {
         HandLock hold(m_Lock);
         count = m_nHandCount;
-        if (m_nHandKnown && count > 0)
+        if (sort && m_nHandKnown && count > 0)
         {
             int n = sortAll ? count : count - 1;
             std::sort(m_pHand, m_pHand + n,
@@ -415,11 +425,12 @@ void CMahjongClientPlayer::PutTileLast(int code)
     CMahJongTile* moved = m_pHand[at];
     memmove(&m_pHand[at], &m_pHand[at + 1], sizeof(m_pHand[0]) * (size_t)(m_nHandCount - at - 1));
     m_pHand[m_nHandCount - 1] = moved;
+    const int base = (m_nHandCount % 3 == 2) ? 0 : 1;
     for (int i = at; i < m_nHandCount; ++i)
     {
         CMahjongClientTile* t = ClientTile(m_pHand[i]);
         int x, y;
-        if (t && GetHandSlotPos(m_nHandCount - 1 - i, &x, &y, t->m_nView))
+        if (t && GetHandSlotPos(base + (m_nHandCount - 1 - i), &x, &y, t->m_nView))
             t->SetPos(x, y);
     }
 }
@@ -473,8 +484,10 @@ void CMahjongClientPlayer::LayoutDiscardsAndMelds()
 void CMahjongClientPlayer::LayoutSeat()
 {
     LayoutDiscards();
-    // Outside the hand lock: it stops animations under the table lock.
-    ArrangeHand(0, 1);
+    // A new layout (a felt, a tile set, a window size) changes where the hand lies, never its
+    // order: the tile just drawn stays apart at slot 0 until it is discarded or the game sorts
+    // the hand. Outside the hand lock: it stops animations under the table lock.
+    PlaceHandTiles();
     LayoutMelds();
 }
 

@@ -64,6 +64,9 @@ public:
     // ---- layout ----
     void LayoutHand(int standing, int faceUp);
     int ArrangeHand(int animate, int sortAll);
+    // Every hand tile to the slot of its place in the hand, in the order the hand has: the tile
+    // set apart at slot 0 stays apart. Nothing is sorted, nothing animates.
+    void PlaceHandTiles();
     int RelayoutHand();
     void PutTileLast(int code);
     void LayoutSeat();
@@ -131,6 +134,8 @@ public:
     int m_nTilesHighlighted;
 
 private:
+    // The hand to its slots, sorted first (as ArrangeHand) or in its own order.
+    int PlaceHand(int animate, int sortAll, BOOL sort);
     void SetDiscardGrid();
     void LayoutDiscards();
     void LayoutMelds();

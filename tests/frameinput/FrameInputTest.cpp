@@ -4,8 +4,6 @@
 // look-on rule and the frame's chrome.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <string.h>
 
 #include <string>
@@ -791,11 +789,11 @@ TEST_F(FrameInputTest, ReadyDeclarationPicksADiscardWithItsHints)
     EXPECT_FALSE(frame->m_buttons[3].IsWindowVisible());
 }
 
-// A window operation lays the seat out again with the hand arranged: the tile just drawn (2
-// characters, apart at slot 0) is sorted into the row through a maximise into the large size
-// class and back, every tile at the slot of its place; the ready hint shows its tiles at the
-// size of the layout the table has now.
-TEST_F(FrameInputTest, AWindowOperationArrangesTheHandAndSizesTheReadyHint)
+// A window operation changes no tile and no place of the hand: the tile just drawn (2
+// characters, which a sort would take into the row) stays apart at slot 0 through a maximise
+// into the large size class and back; the ready hint shows its tiles at the size of the
+// layout the table has now.
+TEST_F(FrameInputTest, AWindowOperationKeepsTheDrawnTileApartAndSizesTheReadyHint)
 {
     const std::vector<int> drawnLast = {0x001, 0x021, 0x111, 0x121, 0x131, 0x241, 0x242,
                                         0x261, 0x271, 0x301, 0x302, 0x303, 0x401, 0x011};
@@ -812,7 +810,6 @@ TEST_F(FrameInputTest, AWindowOperationArrangesTheHandAndSizesTheReadyHint)
         return codes;
     };
     const std::vector<int> before = order();
-    ASSERT_EQ(before.back(), 0x011) << "the drawn tile starts apart";
     Request(REQ_OWN_TURN | REQ_READY, 11);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(FRAME_BUTTON_FIRST_ID + 3, BN_CLICKED),
                        (LPARAM)frame->m_buttons[3].m_hWnd);
@@ -828,19 +825,11 @@ TEST_F(FrameInputTest, AWindowOperationArrangesTheHandAndSizesTheReadyHint)
         Settle();
         SettleAnimations();
         ASSERT_EQ(frame->IsMainWndSmall() != FALSE, size.x == 1024);
-        const int n = me->m_nHandCount;
-        EXPECT_TRUE(std::is_sorted(me->m_pHand, me->m_pHand + n,
-                                   [](const CMahJongTile* a, const CMahJongTile* b)
-                                   { return CMahJongPlayer::CompareTile(a, b) < 0; }));
-        EXPECT_NE(order().back(), 0x011) << "the drawn tile is sorted into the row";
-        for (int i = 0; i < n; ++i)
-        {
-            CMahjongClientTile* t = HandTile(me->m_pHand[i]->GetCode());
-            int x = 0, y = 0;
-            ASSERT_TRUE(me->GetHandSlotPos(n - 1 - i, &x, &y, me->GetView()));
-            EXPECT_EQ(t->m_nX, x) << i;
-            EXPECT_EQ(t->m_nY, y) << i;
-        }
+        EXPECT_EQ(order(), before);
+        int x = 0, y = 0;
+        ASSERT_TRUE(me->GetHandSlotPos(0, &x, &y, me->GetView()));
+        EXPECT_EQ(drawn->m_nX, x);
+        EXPECT_EQ(drawn->m_nY, y);
         for (auto& sprite : frame->m_pHintTile)
         {
             EXPECT_EQ(sprite->m_nWidth, theme.m_sTileSize[19].cx);
