@@ -90,9 +90,10 @@ fail=0
 for p in winekeep.exe RegisterControls.exe tableserver.exe PEXA.exe; do
   grep -q "^$p " "$log" || { echo "FAILED: $p was not started"; fail=1; }
 done
-# The first program of the session starts Wine's desktop process: on the person's display.
+# The first program of the session (the platform folder's registration, or the keeper) starts
+# Wine's desktop process: on the person's display.
 first=$(head -n 1 "$log")
-[ "$first" = "winekeep.exe $person" ] ||
+[ "${first##* }" = "$person" ] ||
   { echo "FAILED: the session's first program ($first) is not on the person's display $person"; fail=1; }
 if grep -v " $person\$" "$log"; then
   echo "FAILED: the programs above are not on the person's display $person"
