@@ -7,10 +7,11 @@
 //                                   session's own desktop.
 // The program's own child processes start on the same desktop. The desktop ends when its
 // last process does.
-// With PEXA_EXIT_FILE set (a Windows path), the program's exit code is also written there, in
-// decimal, before this process ends: Wine's server ends a process whose Unix side has not gone
-// within about a second of its last thread (on a loaded machine, or under emulation, the exit
-// can take longer) with SIGKILL, and the status its parent then sees says nothing of the code.
+// With PEXA_EXIT_FILE set (a Windows path), "-" is written there as soon as this starter runs,
+// and the program's exit code, in decimal, before this process ends: Wine's server ends a
+// process whose Unix side has not gone within about a second of its last thread (on a loaded
+// machine, or under emulation, the exit can take longer) with SIGKILL, and the status its
+// parent then sees says nothing of the code.
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -48,6 +49,16 @@ int main(int argc, char** argv)
     if (n >= sizeof exitFile)
         exitFile[0] = '\0';
     SetEnvironmentVariableA("PEXA_EXIT_FILE", NULL);
+    // A mark that this starter ran: the file stays empty only when Wine never got this far (the
+    // program then never ran, and the caller may start it again).
+    if (exitFile[0])
+    {
+        if (FILE* f = fopen(exitFile, "w"))
+        {
+            fputs("-\n", f);
+            fclose(f);
+        }
+    }
 
     const bool own = strcmp(argv[1], "-") != 0;
     HDESK desk = NULL;
@@ -100,9 +111,15 @@ int main(int argc, char** argv)
         return 126;
     }
     CloseHandle(pi.hThread);
-    WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
+    if (WaitForSingleObject(pi.hProcess, INFINITE) != WAIT_OBJECT_0)
+        fprintf(stderr, "winedesk: the wait for %s failed (error %lu)\n", cmd, GetLastError());
+    else if (!GetExitCodeProcess(pi.hProcess, &code))
+        fprintf(stderr, "winedesk: no exit code for %s (error %lu)\n", cmd, GetLastError());
+    else if (code > 255)
+        // A code the Unix status cannot carry (an exception's, a status of the loader's): the
+        // status is its low byte, so the whole code is said here.
+        fprintf(stderr, "winedesk: %s ended with code 0x%08lx\n", cmd, (unsigned long)code);
     CloseHandle(pi.hProcess);
     if (desk)
         CloseDesktop(desk);
