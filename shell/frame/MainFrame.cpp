@@ -1115,6 +1115,8 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
     }
     if (!pMsg || !m_hWnd)
         return FALSE;
+    if (RedirectFromHiddenCapture(pMsg))
+        return TRUE;
     // Ctrl+S takes a screenshot once per key press.
     static BOOL latch = FALSE;
     if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && pMsg->wParam == 'S' &&
@@ -1140,6 +1142,47 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
     }
     if (m_hAccel)
         return ::TranslateAcceleratorA(m_hWnd, m_hAccel, pMsg) != 0;
+    return FALSE;
+}
+
+BOOL CMainFrame::RedirectFromHiddenCapture(MSG* pMsg)
+{
+    // A button lights up under the pointer by holding the mouse. When its pop-up closes with
+    // the pointer still there (its countdown, a server message, a key), the hidden button
+    // keeps the mouse, and every press at that place would go to it (and press it) instead of
+    // the table. The mouse goes back to the system and the message to the window it is over.
+    const UINT m = pMsg->message;
+    // The moves, presses and releases (0x200-0x20D); a wheel goes to the focus, not the mouse.
+    if (m < WM_MOUSEMOVE || m > 0x020D || m == WM_MOUSEWHEEL)
+        return FALSE;
+    if (!pMsg->hwnd || pMsg->hwnd != ::GetCapture() || ::IsWindowVisible(pMsg->hwnd))
+        return FALSE;
+    g_Log.Log("【CMainFrame::RedirectFromHiddenCapture】hidden window 0x%p held the mouse: "
+              "released",
+              (void*)pMsg->hwnd);
+    ::ReleaseCapture();
+    const POINT pt = pMsg->pt;
+    HWND under = ::WindowFromPoint(pt);
+    if (!under || ::GetWindowThreadProcessId(under, NULL) != ::GetCurrentThreadId() ||
+        !::IsWindowEnabled(under))
+        return TRUE;
+    const LRESULT hit = ::SendMessage(under, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    if (hit == HTCLIENT)
+    {
+        POINT client = pt;
+        ::ScreenToClient(under, &client);
+        pMsg->lParam = MAKELPARAM(client.x, client.y);
+    }
+    else if (hit > HTCLIENT && m <= WM_MBUTTONDBLCLK)
+    {
+        // The caption, a border, a frame button: the system's own handling of that part.
+        pMsg->message = m - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        pMsg->wParam = (WPARAM)hit;
+        pMsg->lParam = MAKELPARAM(pt.x, pt.y);
+    }
+    else
+        return TRUE;
+    pMsg->hwnd = under;
     return FALSE;
 }
 

@@ -120,6 +120,9 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // The application's first filter; nonzero when the message was handled here.
     BOOL PreTranslateHook(MSG* pMsg);
+    // A mouse message for a hidden window that holds the mouse: the mouse released, the
+    // message given to the window under the pointer (FALSE) or dropped (TRUE).
+    BOOL RedirectFromHiddenCapture(MSG* pMsg);
     void LayoutChildren();
     void AddChatLine(const char* text, COLORREF colour, int size);
     BOOL IsForegroundProcess();

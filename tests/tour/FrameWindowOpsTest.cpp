@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,4 +198,107 @@ TEST_F(DispatchFrameTest, EachMoveAndSizeOfAMaximiseAndRestoreFindsTheTableLaidO
     frame->GetClientRect(&client);
     EXPECT_EQ(client.Width(), w.theme->m_nWindowWidth);
     EXPECT_EQ(client.Height(), w.theme->m_nWindowHeight);
+}
+
+namespace
+{
+
+// The window each left press of the thread was given to.
+std::vector<HWND>* pressesSeen = nullptr;
+
+// The program's own loop: the application's look at each message first, then the window's.
+bool ProgramLoopUntil(const std::function<bool()>& done, DWORD guardMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done())
+    {
+        if (GetTickCount() - start > guardMs)
+            return false;
+        MSG msg;
+        if (!PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            Sleep(1);
+            continue;
+        }
+        if (AfxPreTranslateMessage(&msg))
+            continue;
+        if (pressesSeen && msg.message == WM_LBUTTONDOWN)
+            pressesSeen->push_back(msg.hwnd);
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+// The pointer moved, pressed or let go as the mouse does it (the system's input queue).
+void Mouse(DWORD flags, POINT screen = {0, 0})
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    if (flags & MOUSEEVENTF_MOVE)
+    {
+        in.mi.dx = (LONG)((screen.x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        in.mi.dy = (LONG)((screen.y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        flags |= MOUSEEVENTF_ABSOLUTE;
+    }
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof(in));
+}
+
+} // namespace
+
+// A hand's result with the pointer resting on its start button (the button lights up and
+// follows the pointer), the result closed by its countdown: the pointer has not moved, and the
+// player's next press at that place is the table's. A hidden window kept the mouse, and the
+// table took no click until the pointer left the button's old place.
+TEST_F(DispatchFrameTest, APopUpClosedUnderThePointerLeavesTheNextClickToTheTable)
+{
+    SetUpTable(0);
+    TakeSent();
+    std::string result(3636, '\0');
+    Dispatch(MsgBytes(0xB008, result));
+    CResultWnd* resultWnd = frame->m_pResultWnd;
+    ASSERT_TRUE(resultWnd && resultWnd->IsWindowVisible());
+    HWND start = ::GetDlgItem(resultWnd->m_hWnd, ID_RESULT_START);
+    ASSERT_TRUE(start && ::IsWindowVisible(start));
+    RECT r;
+    ::GetWindowRect(start, &r);
+    const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    Mouse(MOUSEEVENTF_MOVE, at);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == start; }, 20000))
+        << "the start button did not follow the pointer resting on it";
+
+    // Its clock runs out: the table says ready, and the server's answer closes the result.
+    TakeSent();
+    for (int i = 0; i < 30; ++i)
+        resultWnd->PostMessage(WM_TIMER, 1, 0);
+    std::vector<DWORD> sent;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (DWORD id : TakeSentIds())
+                sent.push_back(id);
+            return std::find(sent.begin(), sent.end(), 0xB003u) != sent.end();
+        },
+        20000))
+        << "the countdown's end said no ready";
+    Dispatch(Msg(0x8000B003, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1));
+    ASSERT_FALSE(resultWnd->IsWindowVisible()) << "the result window stayed after its countdown";
+
+    // The player reads the table a moment before the click.
+    PumpUntil([&] { return ::GetCapture() != start; }, 1500);
+    std::vector<HWND> presses;
+    pressesSeen = &presses;
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    ProgramLoopUntil([&] { return !presses.empty(); }, 5000);
+    ProgramLoopUntil([] { return GetQueueStatus(QS_MOUSEBUTTON | QS_POSTMESSAGE) == 0; }, 2000);
+    pressesSeen = nullptr;
+    const std::vector<DWORD> after = TakeSentIds();
+    EXPECT_TRUE(std::find(after.begin(), after.end(), 0xB003u) == after.end())
+        << "the click on the table pressed the closed result's start button: ready sent again";
+    ASSERT_EQ(1u, presses.size()) << "the press reached no window of the table";
+    EXPECT_TRUE(presses[0] == frame->m_hWnd || ::IsChild(frame->m_hWnd, presses[0]))
+        << "the press went to a hidden window of the result (" << presses[0]
+        << (presses[0] == start ? ", its start button" : "") << ")";
+    EXPECT_NE(start, ::GetCapture()) << "the hidden start button keeps the mouse";
 }
