@@ -22,13 +22,6 @@ CODFieldChooserList::~CODFieldChooserList()
         DestroyWindow();
 }
 
-BOOL CODFieldChooserList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-    style &= ~(LBS_SORT | LBS_OWNERDRAWVARIABLE);
-    return CDragListBox::Create(style, rect, parent, id);
-}
-
 void CODFieldChooserList::PreSubclassWindow()
 {
     CDragListBox::PreSubclassWindow();
@@ -117,7 +110,6 @@ void CODFieldChooserList::DrawItem(LPDRAWITEMSTRUCT dis)
     const UINT fmt =
         DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS | DT_LEFT;
     RECT text = r;
-    text.left += 2;
     if (selected)
         ::SetTextColor(hdc, ::GetSysColor(locked ? COLOR_BTNFACE : COLOR_BTNHIGHLIGHT));
     else if (locked)

@@ -18,9 +18,6 @@ public:
     CODFieldChooserList();
     ~CODFieldChooserList() override;
 
-    // Created owner-drawn with strings, fixed item height.
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
-
     BOOL SetListCtrl(CODListCtrl* list);
     CODListCtrl* GetListCtrl() const { return m_pList; }
     // The list is going away: the box no longer serves it.

@@ -8,9 +8,9 @@
 #include "core/image/ImageDecode.h"
 #include "core/text/Log.h"
 
-IMPLEMENT_DYNCREATE(CODHeaderCtrl, CWnd)
+IMPLEMENT_DYNCREATE(CODHeaderCtrl, CHeaderCtrl)
 
-BEGIN_MESSAGE_MAP(CODHeaderCtrl, CWnd)
+BEGIN_MESSAGE_MAP(CODHeaderCtrl, CHeaderCtrl)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
@@ -97,10 +97,8 @@ void CODHeaderCtrl::LoadTheme()
 
 BOOL CODHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&icc);
     m_bCreating = TRUE;
-    BOOL made = CWnd::Create(WC_HEADERA, "", style | WS_CHILD, rect, parent, id);
+    BOOL made = CHeaderCtrl::Create(style | WS_CHILD, rect, parent, id);
     m_bCreating = FALSE;
     if (!made)
     {
@@ -120,7 +118,7 @@ void CODHeaderCtrl::InitWindow()
 
 void CODHeaderCtrl::PreSubclassWindow()
 {
-    CWnd::PreSubclassWindow();
+    CHeaderCtrl::PreSubclassWindow();
     // A header that exists already had its WM_CREATE without us, and its font from its owner
     // (asked of the system header: our procedure is not in front yet).
     if (!m_bCreating)
@@ -152,68 +150,14 @@ LRESULT CODHeaderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ApplyTheme(2);
         Invalidate(TRUE);
     }
-    return CWnd::DefWindowProc(message, wParam, lParam);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The system header's operations
-
-int CODHeaderCtrl::GetItemCount() const
-{
-    return m_hWnd ? static_cast<int>(::SendMessageA(m_hWnd, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-BOOL CODHeaderCtrl::GetItem(int index, HDITEMA* item) const
-{
-    return m_hWnd && ::SendMessageA(m_hWnd, HDM_GETITEMA, index, reinterpret_cast<LPARAM>(item));
-}
-
-BOOL CODHeaderCtrl::SetItem(int index, HDITEMA* item)
-{
-    return m_hWnd && ::SendMessageA(m_hWnd, HDM_SETITEMA, index, reinterpret_cast<LPARAM>(item));
-}
-
-int CODHeaderCtrl::InsertItem(int index, HDITEMA* item)
-{
-    if (!m_hWnd)
-        return -1;
-    return static_cast<int>(
-        ::SendMessageA(m_hWnd, HDM_INSERTITEMA, index, reinterpret_cast<LPARAM>(item)));
-}
-
-BOOL CODHeaderCtrl::DeleteItem(int index)
-{
-    return m_hWnd && ::SendMessageA(m_hWnd, HDM_DELETEITEM, index, 0);
-}
-
-BOOL CODHeaderCtrl::GetItemRect(int index, RECT* rect) const
-{
-    return m_hWnd && ::SendMessageA(m_hWnd, HDM_GETITEMRECT, index, reinterpret_cast<LPARAM>(rect));
-}
-
-BOOL CODHeaderCtrl::GetOrderArray(int* order, int count) const
-{
-    return m_hWnd &&
-           ::SendMessageA(m_hWnd, HDM_GETORDERARRAY, count, reinterpret_cast<LPARAM>(order));
-}
-
-BOOL CODHeaderCtrl::SetOrderArray(int count, const int* order)
-{
-    return m_hWnd &&
-           ::SendMessageA(m_hWnd, HDM_SETORDERARRAY, count, reinterpret_cast<LPARAM>(order));
-}
-
-int CODHeaderCtrl::OrderToIndex(int order) const
-{
-    return static_cast<int>(::SendMessageA(m_hWnd, HDM_ORDERTOINDEX, order, 0));
+    return CHeaderCtrl::DefWindowProc(message, wParam, lParam);
 }
 
 int CODHeaderCtrl::HitTest(POINT pt, UINT* flags) const
 {
     HDHITTESTINFO hi = {};
     hi.pt = pt;
-    int item =
-        static_cast<int>(::SendMessageA(m_hWnd, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+    int item = const_cast<CODHeaderCtrl*>(this)->CHeaderCtrl::HitTest(&hi);
     if (flags)
         *flags = hi.flags;
     return item;
@@ -253,7 +197,7 @@ BOOL CODHeaderCtrl::CarriesPointer(UINT message) const
     case HDM_FIRST + 26: // HDM_GETOVERFLOWRECT
     case HDM_SETIMAGELIST: // an image list handle is the list's address
         return TRUE;
-    default: return CWnd::CarriesPointer(message);
+    default: return CHeaderCtrl::CarriesPointer(message);
     }
 }
 
@@ -277,7 +221,7 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
     case WM_CREATE:
     {
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = CHeaderCtrl::WindowProc(message, wParam, lParam);
         if (r != -1)
             InitWindow();
         return r;
@@ -293,7 +237,7 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case HDM_INSERTITEMA:
     case HDM_INSERTITEMW:
     {
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = CHeaderCtrl::WindowProc(message, wParam, lParam);
         if (r >= 0 && static_cast<size_t>(r) <= m_ex.size())
             m_ex.insert(m_ex.begin() + r, ODHeaderItemEx());
         return r;
@@ -302,19 +246,12 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         int index = static_cast<int>(wParam);
         if (index >= 0 && index < static_cast<int>(m_ex.size()))
-        {
             m_ex.erase(m_ex.begin() + index);
-            // The arrow stays on the sorted column, whose index moves with the others.
-            if (m_nSortColumn == index)
-                m_nSortColumn = -1;
-            else if (m_nSortColumn > index)
-                --m_nSortColumn;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        return CHeaderCtrl::WindowProc(message, wParam, lParam);
     }
     case HDM_SETIMAGELIST:
     {
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = CHeaderCtrl::WindowProc(message, wParam, lParam);
         int cx = 0, cy = 0;
         HIMAGELIST list = reinterpret_cast<HIMAGELIST>(lParam);
         IMAGEINFO info = {};
@@ -335,10 +272,10 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The caller may delete its font as soon as this returns: the header (and the system
         // header's own layout) uses a copy.
         CopyFont(reinterpret_cast<HFONT>(wParam));
-        return CWnd::WindowProc(message, reinterpret_cast<WPARAM>(m_hFont), lParam);
+        return CHeaderCtrl::WindowProc(message, reinterpret_cast<WPARAM>(m_hFont), lParam);
     case WM_CANCELMODE:
     {
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = CHeaderCtrl::WindowProc(message, wParam, lParam);
         CancelDrag();
         return r;
     }
@@ -351,7 +288,7 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         HDLAYOUT* layout = reinterpret_cast<HDLAYOUT*>(lParam); // both pointers checked above
         if (m_bStaticBorder)
             layout->prc->right += 2 * ::GetSystemMetrics(SM_CXBORDER);
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = CHeaderCtrl::WindowProc(message, wParam, lParam);
         if (r && m_nFixedHeight >= 0)
         {
             layout->prc->top += m_nFixedHeight - layout->pwpos->cy;
@@ -370,7 +307,7 @@ LRESULT CODHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return SetHotDivider(static_cast<int>(lParam));
     default: break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CHeaderCtrl::WindowProc(message, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1592,5 +1529,5 @@ BOOL CODHeaderCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         *pResult = 0;
         return AnswerToolTipText(hdr);
     }
-    return CWnd::OnNotify(wParam, lParam, pResult);
+    return CHeaderCtrl::OnNotify(wParam, lParam, pResult);
 }

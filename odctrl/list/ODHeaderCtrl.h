@@ -8,6 +8,7 @@
 // removed, -1 elsewhere). Theme section "ODHeaderCtrl".
 #pragma once
 #include "afxwin.h"
+#include "AfxHeaderCtrl.h"
 
 #include <commctrl.h>
 
@@ -35,7 +36,7 @@ enum
     ODHIX_NOREMOVE = 0x10
 };
 
-class CODHeaderCtrl : public CWnd
+class CODHeaderCtrl : public CHeaderCtrl
 {
     DECLARE_DYNCREATE(CODHeaderCtrl)
 public:
@@ -46,20 +47,10 @@ public:
     static COLORREF s_crText, s_crDividerLight, s_crDividerDark;
     static int s_nHeaderImageID, s_nLeftShadowImageID;
 
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
     void ApplyTheme(int drawMode);
 
-    // The system header's own operations.
-    int GetItemCount() const;
-    BOOL GetItem(int index, HDITEMA* item) const;
-    BOOL SetItem(int index, HDITEMA* item);
-    int InsertItem(int index, HDITEMA* item);
-    BOOL DeleteItem(int index);
-    BOOL GetItemRect(int index, RECT* rect) const;
-    BOOL GetOrderArray(int* order, int count) const;
-    BOOL SetOrderArray(int count, const int* order);
-    int OrderToIndex(int order) const;
-    int HitTest(POINT pt, UINT* flags) const;
+    using CHeaderCtrl::HitTest;
 
     BOOL SetProperty(int property, INT_PTR value);
     BOOL GetItemEx(int index, ODHeaderItemEx* ex) const;
@@ -88,7 +79,6 @@ public:
     // Drawn at the left top at its own size over the background.
     void SetLeftShadowImage(BOOL owns, HBITMAP bitmap, BOOL redraw);
     BOOL HasBkImage() const { return m_hBkImage != NULL; }
-    BOOL HasLeftShadowImage() const { return m_hLeftShadow != NULL; }
     // Background colour or picture, then the left shadow, over rect of hdc.
     void PaintBackground(HDC hdc, const RECT& rect);
     COLORREF GetTextColor() const { return m_crText; }
@@ -117,7 +107,7 @@ public:
     BOOL IsDragging() const { return m_bDragging; }
 
     // Owner-drawn columns (HDF_OWNERDRAW) are handed here; the header draws nothing for them.
-    virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+    void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
     // One column in rect (already narrowed by the spacing): its image from the header's image
     // list, its bitmap, its text and the sort arrow, placed by the column's alignment.
     virtual void DrawItem(CDC* dc, RECT rect, HDITEMA* item, BOOL sort, BOOL ascending);
@@ -138,6 +128,8 @@ public:
     HWND GetToolTipWnd() const { return m_hTip; }
 
 protected:
+    // The column under a client point (-1 none) and the hit flags.
+    int HitTest(POINT pt, UINT* flags) const;
     void EnableToolTips(BOOL enable);
     void TrackToolTip(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL AnswerToolTipText(NMHDR* hdr);

@@ -142,10 +142,24 @@ int CODListCtrl::InsertColumn(int index, const ODLVCOLUMN* column, BOOL refresh)
         def.image = (column->flags & HDF_IMAGE) ? column->image : -1;
         def.text = column->text ? column->text : "";
         m_columns.insert(m_columns.begin() + index, def);
+    }
+    catch (...)
+    {
+        return -1;
+    }
+    try
+    {
         InsertBlankCell(index);
     }
     catch (...)
     {
+        // Rows that took the blank cell give it back; the definitions stay as they were.
+        m_columns.erase(m_columns.begin() + index);
+        if (m_topRow.cells.size() > m_columns.size())
+            m_topRow.cells.erase(m_topRow.cells.begin() + index);
+        for (ODLVROW& r : m_rows)
+            if (r.cells.size() > m_columns.size())
+                r.cells.erase(r.cells.begin() + index);
         return -1;
     }
     for (int i = 0; i < m_header.GetItemCount(); ++i)
@@ -227,7 +241,7 @@ void CODListCtrl::RemoveExtra()
     if (!m_bExtraApplied)
         return;
     m_bExtraApplied = FALSE;
-    int item = m_visible.empty() ? -1 : m_visible[0];
+    int item = m_nExtraItem;
     int column = ColumnOfHeaderItem(item);
     if (column < 0)
         return;
@@ -249,6 +263,7 @@ void CODListCtrl::ApplyExtra()
     int column = ColumnOfHeaderItem(item);
     if (column < 0)
         return;
+    m_nExtraItem = item;
     const ColumnDef& def = m_columns[column];
     m_header.SetItemMinMax(item, def.minWidth + m_nFirstExtra,
                            def.maxWidth > 0 ? def.maxWidth + m_nFirstExtra : def.maxWidth);
@@ -280,7 +295,7 @@ int CODListCtrl::ShowColumn(int column, int position)
     hdi.cxy = def.width;
     hdi.fmt = def.flags & 0xFFFF;
     int count = m_header.GetItemCount();
-    hdi.iOrder = position < 0 || position > count ? count : position;
+    hdi.iOrder = position;
     if (def.flags & HDF_IMAGE)
     {
         hdi.mask |= HDI_IMAGE;
@@ -295,14 +310,24 @@ int CODListCtrl::ShowColumn(int column, int position)
     if (item >= 0)
     {
         m_nTotalWidth += def.width;
-        FillHeaderEx(item, column);
-        HDITEMA back = {};
-        back.mask = HDI_WIDTH;
-        m_header.GetItem(item, &back);
-        m_nTotalWidth += back.cxy - def.width;
-        m_columns[column].width = back.cxy;
-        SyncVisibleColumns();
-        if (m_bRedraw)
+        try
+        {
+            FillHeaderEx(item, column);
+            HDITEMA back = {};
+            back.mask = HDI_WIDTH;
+            m_header.GetItem(item, &back);
+            m_nTotalWidth += back.cxy - def.width;
+            m_columns[column].width = back.cxy;
+            SyncVisibleColumns();
+        }
+        catch (...)
+        {
+            m_header.DeleteItem(item);
+            m_nTotalWidth -= def.width;
+            item = -1;
+            SyncVisibleColumns();
+        }
+        if (item >= 0 && m_bRedraw)
             ApplyScroll(SB_HORZ);
     }
     ApplyExtra();
@@ -322,7 +347,8 @@ BOOL CODListCtrl::HideColumn(int column)
     int sort = m_header.GetSortColumn(&ascending);
     if (sort == item)
         m_header.SetSortColumn(-1, TRUE);
-    // The header renumbers its own sort index when the item goes (CODHeaderCtrl::WindowProc).
+    else if (sort > item)
+        m_header.SetSortColumn(sort - 1, ascending);
     HDITEMA hdi = {};
     hdi.mask = HDI_WIDTH;
     m_header.GetItem(item, &hdi);
@@ -454,7 +480,6 @@ void CODListCtrl::SetFieldChooser(CODFieldChooserList* chooser)
     if (m_header.m_hWnd)
         m_header.SetProperty(5, reinterpret_cast<INT_PTR>(chooser->GetSafeHwnd()));
     chooser->SetListCtrl(this);
-    chooser->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,7 +567,7 @@ void CODListCtrl::HeaderNotify(NMHEADERA* nm, LRESULT* result)
         if (drop != -1 && drop != 1)
         {
             m_bHeaderOrderChanged = TRUE;
-            RemoveExtra();
+            m_nExtraItem = m_header.OrderToIndex(0);
             Invalidate(FALSE);
             *result = 0;
         }
@@ -564,7 +589,17 @@ void CODListCtrl::HeaderNotify(NMHEADERA* nm, LRESULT* result)
         if (NotifyColumn(ODLVN_DIVIDERDBLCLK, column) || IsVirtual() || column < 0 ||
             (m_columns[column].flags & ODLVCF_FIXEDWIDTH))
             break;
-        AutoSizeColumn(nm->iItem);
+        int widest = 0;
+        for (int r = 0; r < GetItemCount(); ++r)
+        {
+            SIZE sz = {};
+            if (MeasureCell(r, column, &sz, FALSE))
+                widest = std::max<int>(widest, sz.cx);
+        }
+        HDITEMA hdi = {};
+        hdi.mask = HDI_WIDTH;
+        hdi.cxy = widest;
+        m_header.SetItem(nm->iItem, &hdi);
         break;
     }
     default: break;

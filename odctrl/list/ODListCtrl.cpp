@@ -34,6 +34,7 @@ ON_WM_MOUSEWHEEL()
 ON_WM_KEYDOWN()
 ON_WM_CHAR()
 ON_WM_GETDLGCODE()
+ON_WM_SETCURSOR()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_HSCROLL()
@@ -174,15 +175,15 @@ CODListCtrl::CODListCtrl()
     : m_dwStyle(0), m_bOrderChanged(TRUE), m_bHeaderOrderChanged(FALSE), m_nVirtualCount(0),
       m_nRowHeight(10), m_nTotalWidth(0), m_nTopIndex(0), m_nHPos(0), m_nMargin(6), m_nCheckW(8),
       m_nCheckH(8), m_nImageW(0), m_nImageH(0), m_bInLayout(FALSE), m_bRedraw(TRUE),
-      m_bDoubleBuffer(TRUE), m_nFocus(-2), m_nFocusColumn(-1), m_nAnchor(-2), m_bHasFocus(FALSE),
-      m_bTypeToEdit(FALSE), m_nNotifyMask(0xFFFFFFFFu), m_nGridStyle(2),
+      m_bCreatedHere(FALSE), m_bDoubleBuffer(TRUE), m_nFocus(-2), m_nFocusColumn(-1), m_nAnchor(-2),
+      m_bHasFocus(FALSE), m_bTypeToEdit(FALSE), m_nNotifyMask(0xFFFFFFFFu), m_nGridStyle(2),
       m_strSortHint("Sort by: %s"), m_bUseCache(TRUE), m_bVarHeights(TRUE), m_bHScroll(TRUE),
       m_nCheckStyle(0), m_nImageHighlight(0), m_crOption13(0xFFFFFF), m_strCopySep("\t"),
-      m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0),
-      m_bExtraApplied(FALSE), m_crFocusPen(0), m_nFocusPenStyle(PS_DOT), m_hFont(NULL),
-      m_hBold(NULL), m_pImages(NULL), m_pChecks(NULL), m_hBkImage(NULL), m_hCorner(NULL),
-      m_hLeftEdge(NULL), m_hTopEdge(NULL),
-      m_hEditor(NULL), m_nEditRow(-2), m_nEditColumn(-1), m_bTreeLines(TRUE), m_pChooser(NULL)
+      m_pCompare(NULL), m_lCompareUser(0), m_nFirstExtra(0), m_bExtraApplied(FALSE),
+      m_nExtraItem(-1), m_crFocusPen(0), m_nFocusPenStyle(PS_DOT), m_hFont(NULL), m_hBold(NULL),
+      m_pImages(NULL), m_pChecks(NULL), m_hBkImage(NULL), m_hCorner(NULL), m_hLeftEdge(NULL),
+      m_hTopEdge(NULL), m_hEditor(NULL), m_nEditRow(-2), m_nEditColumn(-1), m_bTreeLines(TRUE),
+      m_pChooser(NULL)
 {
     ODRegisterWindowClass(kListCtrlClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
                           "CODListCtrl::CODListCtrl", 5);
@@ -220,7 +221,8 @@ CODListCtrl::~CODListCtrl()
 
 BOOL CODListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (!CWnd::Create(kListCtrlClassName, "", style | WS_CHILD, rect, parent, id))
+    m_bCreatedHere = TRUE;
+    if (!CWnd::Create(kListCtrlClassName, "", style, rect, parent, id))
         return FALSE;
     return Init();
 }
@@ -228,7 +230,7 @@ BOOL CODListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 void CODListCtrl::PreSubclassWindow()
 {
     CWnd::PreSubclassWindow();
-    if (m_header.m_hWnd == NULL && GetParent() && !Init())
+    if (!m_bCreatedHere && !Init())
         AfxThrowMemoryException();
 }
 
@@ -368,24 +370,16 @@ LRESULT CODListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         info.text = lv->psz;
         info.data = static_cast<UINT_PTR>(lv->lParam);
         int r = FindItem(&info, 0, static_cast<int>(wParam));
-        if (r == -1)
-        {
-            // The wrap reached the top row, which list-view callers cannot name: the search
-            // goes on from row 0 (rows after the start were already examined), so that -1
-            // only ever means "not found".
-            info.flags &= ~0x100u;
-            r = FindItem(&info, 0, -1);
-        }
         return r < 0 ? -1 : r;
     }
     case LVM_GETITEMTEXTA:
     {
         LVITEMA* lv = reinterpret_cast<LVITEMA*>(lParam);
-        if (!lv || !lv->pszText || static_cast<int>(wParam) < 0 || lv->iSubItem < 0 ||
-            lv->cchTextMax <= 0)
+        if (!lv || !lv->pszText || static_cast<int>(wParam) < 0 || lv->iSubItem < 0)
             return 0;
         CString text = GetItemText(static_cast<int>(wParam), lv->iSubItem);
-        return ODCopyMbText(lv->pszText, lv->cchTextMax, text);
+        ::lstrcpynA(lv->pszText, text, lv->cchTextMax);
+        return text.GetLength();
     }
     case LVM_SETITEMTEXTA:
     {
@@ -790,9 +784,11 @@ BOOL CODListCtrl::SetItem(const ODLVITEM* item, BOOL redraw)
 {
     if (!item || IsVirtual())
         return FALSE;
-    ODLVROW* row = GetRow(item->row, item->column, 0);
-    if (!row || item->column >= static_cast<int>(m_columns.size()))
+    ODLVROW* current = GetRow(item->row, item->column, 0);
+    if (!current || item->column >= static_cast<int>(m_columns.size()))
         return FALSE;
+    ODLVROW record = *current;
+    ODLVROW* row = &record;
     ODLVCELL* cell = CellOf(row, item->column < 0 ? 0 : item->column);
     if (cell)
     {
@@ -824,6 +820,7 @@ BOOL CODListCtrl::SetItem(const ODLVITEM* item, BOOL redraw)
     }
     if (item->mask & ODLVIF_DATA)
         row->data = item->data;
+    SetRow(item->row, record);
     if (m_bRedraw && m_hWnd)
     {
         if (redraw)
@@ -971,10 +968,7 @@ int CODListCtrl::InsertItem(ODLVITEM* item)
     }
     ODLVITEM copy = *item;
     copy.row = row;
-    BOOL redraw = m_bRedraw;
-    m_bRedraw = FALSE;
     SetItem(&copy, TRUE);
-    m_bRedraw = redraw;
     int display = row;
     if (!IsTree())
     {
@@ -1116,10 +1110,6 @@ int CODListCtrl::DeleteItem(int row)
         m_nFocus = count - 1;
     if (count == 0)
         m_nFocus = -2;
-    if (m_nFocus >= 0)
-        m_rows[DisplayToRow(m_nFocus)].state |= ODLVIS_FOCUS;
-    if (m_nAnchor >= count)
-        m_nAnchor = count - 1;
     if (m_hWnd)
     {
         ApplyScroll(SB_VERT);
@@ -1132,8 +1122,6 @@ BOOL CODListCtrl::DeleteAllItems()
 {
     if (IsVirtual())
         return FALSE;
-    if (m_hEditor)
-        EndEdit(FALSE, NULL);
     if (m_dwStyle & ODLVS_TREEITEMS)
     {
         while (m_root.firstChild)
@@ -1189,8 +1177,6 @@ void CODListCtrl::SetItemCount(int count)
 
 void CODListCtrl::SetRowHeight(int height)
 {
-    if (height < 1)
-        return;
     m_nRowHeight = height;
     if (m_hWnd)
     {

@@ -196,15 +196,25 @@ struct ODLVDISPINFO
     ODLVITEM item;
 };
 
+// ODLVN_DRAWCELL: the cell the parent draws.
 struct ODLVDRAWNOTIFY
 {
     NMHDR hdr;
     ODLVITEM* item;
     HDC hdc;
     RECT rect;
+};
+
+// ODLVN_DRAWEXTRA: the band below a row's first row height.
+struct ODLVDRAWEXTRA
+{
+    NMHDR hdr;
+    UINT reserved; // not set
+    int row;
     UINT state;
+    HDC hdc;
+    RECT rect;
     UINT_PTR data;
-    int row; // ODLVN_DRAWEXTRA: the row whose extra band is drawn
 };
 
 struct ODLVEDITNOTIFY
@@ -577,6 +587,7 @@ protected:
     void RestoreFocusNode(ODLVTREENODE* node);
     ODLVTREENODE* RootOf(ODLVTREENODE* node) { return node == ODLV_ROOT ? &m_root : node; }
     void DrawTreeLines(HDC hdc);
+    void DrawFocusFrame(HDC hdc, RECT r, BOOL row);
     void KeyMove(int target, BOOL shift, BOOL ctrl);
 
     afx_msg void OnPaint();
@@ -591,6 +602,7 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg UINT OnGetDlgCode();
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
@@ -627,6 +639,7 @@ protected:
     int m_nImageW, m_nImageH;
     BOOL m_bInLayout;
     BOOL m_bRedraw;
+    BOOL m_bCreatedHere; // made by Create, not subclassed from a dialog
     BOOL m_bDoubleBuffer;
     // Focus and selection.
     int m_nFocus;
@@ -655,6 +668,7 @@ protected:
     LPARAM m_lCompareUser;
     int m_nFirstExtra;
     BOOL m_bExtraApplied;
+    int m_nExtraItem; // the header item that carries the extra width
     // Painting.
     COLORREF m_colours[ColCount];
     std::vector<COLORREF> m_colourTable;

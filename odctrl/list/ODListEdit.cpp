@@ -5,6 +5,12 @@
 
 #include <vector>
 
+BEGIN_MESSAGE_MAP(CODInplaceEdit, CEdit)
+ON_WM_CREATE()
+ON_WM_KILLFOCUS()
+ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
 CODInplaceEdit::CODInplaceEdit(int row, int column, BOOL button)
     : m_bEnded(FALSE), m_nRow(row), m_nColumn(column), m_bButton(button), m_nEndKey(VK_RETURN)
 {
@@ -14,33 +20,40 @@ CODInplaceEdit::~CODInplaceEdit()
 {
 }
 
-BOOL CODInplaceEdit::CreateEditor(const RECT& rect, CWnd* list)
+// With the "..." button the edit leaves room for it on its right, when it is wide enough.
+BOOL CODInplaceEdit::PreCreateWindow(CREATESTRUCT& cs)
 {
-    RECT r = rect;
-    int h = r.bottom - r.top;
-    if (m_bButton && r.right - r.left > h + 10)
-        r.right -= h;
+    if (m_bButton && cs.cx > cs.cy + 10)
+        cs.cx -= cs.cy;
     else
         m_bButton = FALSE;
-    if (!Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r, list, 0))
-        return FALSE;
-    if (m_bButton)
+    return CEdit::PreCreateWindow(cs);
+}
+
+int CODInplaceEdit::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CEdit::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    CWnd* parent = GetParent();
+    if (m_bButton && parent)
     {
-        RECT b = {r.right, r.top, r.right + h, r.bottom};
-        if (m_button.Create("...", WS_CHILD | WS_VISIBLE, b, list, 0))
-            m_button.SendMessage(WM_SETFONT, list->SendMessage(WM_GETFONT), FALSE);
+        int h = lpCreateStruct->cy;
+        RECT b = {lpCreateStruct->x + lpCreateStruct->cx, lpCreateStruct->y,
+                  lpCreateStruct->x + lpCreateStruct->cx + h, lpCreateStruct->y + h};
+        if (m_button.Create("...", WS_CHILD | WS_VISIBLE, b, parent, 0))
+            m_button.SendMessage(WM_SETFONT, parent->SendMessage(WM_GETFONT), FALSE);
     }
-    return TRUE;
+    return 0;
 }
 
 void CODInplaceEdit::SetInitialChar(UINT ch)
 {
-    int len = GetText().GetLength();
+    int len = GetWindowTextLength();
     if (ch == 1 || ch == VK_RETURN)
-        SetSel(len, len);
+        SetSel(len, -1);
     else if (ch == VK_BACK)
     {
-        SetSel(len, len);
+        SetSel(len, -1);
         SendMessage(WM_CHAR, VK_BACK, 0);
     }
     else if (ch == VK_TAB || (ch >= 32 && ch <= 40))
@@ -84,52 +97,55 @@ void ODReportEndEdit(HWND editor, int row, int column, BOOL button, UINT endKey)
         ::SendMessageA(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
 }
 
-LRESULT CODInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CODInplaceEdit::PreTranslateMessage(MSG* pMsg)
 {
-    switch (message)
+    if (pMsg->message == WM_KEYDOWN &&
+        (pMsg->wParam == VK_TAB || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
     {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-        if (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE)
-        {
-            m_nEndKey = static_cast<UINT>(wParam);
-            HWND list = ::GetParent(m_hWnd);
-            if (list)
-                ::SetFocus(list);
-            return 0;
-        }
-        break;
-    case WM_SYSCHAR: return 0;
-    case WM_KILLFOCUS:
+        m_nEndKey = static_cast<UINT>(pMsg->wParam);
+        // The list takes the focus; the edit's lost focus ends the edit.
+        HWND list = ::GetParent(m_hWnd);
+        if (list)
+            ::SetFocus(list);
+        return TRUE;
+    }
+    if (pMsg->message == WM_SYSCHAR)
+        return TRUE;
+    return CEdit::PreTranslateMessage(pMsg);
+}
+
+UINT CODInplaceEdit::OnGetDlgCode()
+{
+    return DLGC_WANTALLKEYS;
+}
+
+void CODInplaceEdit::OnKillFocus(CWnd* pNewWnd)
+{
+    CEdit::OnKillFocus(pNewWnd);
+    HWND to = pNewWnd ? pNewWnd->m_hWnd : NULL;
+    if (m_bButton && m_button.m_hWnd && to == m_button.m_hWnd)
     {
-        LRESULT r = CODEdit::WindowProc(message, wParam, lParam);
-        HWND to = reinterpret_cast<HWND>(wParam);
-        if (m_bButton && m_button.m_hWnd && to == m_button.m_hWnd)
+        char buffer[256] = "";
+        GetWindowText(buffer, sizeof(buffer));
+        CODListCtrl* list = dynamic_cast<CODListCtrl*>(GetOwner());
+        if (!list)
+            list = dynamic_cast<CODListCtrl*>(GetParent());
+        ODLVEDITNOTIFY nm = {};
+        nm.hdr.code = static_cast<UINT>(ODLVN_EDITBUTTON);
+        nm.row = m_nRow;
+        nm.column = m_nColumn;
+        nm.button = m_bButton;
+        nm.editor = m_hWnd;
+        nm.text = buffer;
+        if (list && list->SendNotify(&nm.hdr) == 1)
         {
-            char buffer[256];
-            ODCopyMbText(buffer, sizeof(buffer), GetText());
-            CODListCtrl* list = dynamic_cast<CODListCtrl*>(GetParent());
-            ODLVEDITNOTIFY nm = {};
-            nm.hdr.code = static_cast<UINT>(ODLVN_EDITBUTTON);
-            nm.row = m_nRow;
-            nm.column = m_nColumn;
-            nm.button = TRUE;
-            nm.editor = m_hWnd;
-            nm.text = buffer;
-            if (list && list->SendNotify(&nm.hdr) == 1)
-            {
-                buffer[sizeof(buffer) - 1] = 0;
-                SetText(buffer);
-            }
-            SetFocus();
-            return r;
+            buffer[sizeof(buffer) - 1] = 0;
+            SetWindowText(buffer);
         }
-        EndEdit();
-        return r;
+        SetFocus();
+        return;
     }
-    default: break;
-    }
-    return CODEdit::WindowProc(message, wParam, lParam);
+    EndEdit();
 }
 
 void CODInplaceEdit::PostNcDestroy()
@@ -189,16 +205,15 @@ BOOL CODListCtrl::EditCell(int display, int visible, UINT ch)
         return FALSE;
     label.top += 2;
     CODInplaceEdit* editor = new CODInplaceEdit(row, column, nm.button);
-    if (!editor->CreateEditor(label, this))
-        return FALSE; // the failed creation deleted the editor (it deletes itself)
+    if (!editor->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, label, this, 0))
+        return FALSE; // a failed creation ends in PostNcDestroy, which deleted the editor
     editor->SendMessage(WM_SETFONT,
                         reinterpret_cast<WPARAM>((item.state & ODLVIS_BOLD) ? m_hBold : m_hFont),
                         FALSE);
-    editor->SetText(text);
+    editor->SetWindowText(text);
+    editor->SetInitialChar(ch);
     m_hEditor = editor->m_hWnd;
     editor->SetFocus();
-    editor->SetInitialChar(ch);
-    RedrawDisplayItems(display, display, FALSE);
     return TRUE;
 }
 

@@ -92,6 +92,8 @@ BOOL CODListCtrl::ScrollInfo(int bar, SCROLLINFO* info, BOOL set)
                 show = FALSE;
             BOOL ok = box->SetScrollInfo(bar, info, m_bRedraw);
             box->ShowScrollBar(bar, show);
+            if (bar == SB_VERT && !show && m_header.m_hWnd)
+                m_header.Invalidate();
             return ok;
         }
         return box->GetScrollInfo(bar, info, info->fMask);
@@ -436,7 +438,7 @@ void CODListCtrl::EnsureColumnVisible(int visible)
 
 void CODListCtrl::RedrawItems(int first, int last)
 {
-    if (!m_hWnd || !m_bRedraw)
+    if (!m_hWnd)
         return;
     if (first != last && last != -2)
     {
@@ -460,10 +462,10 @@ void CODListCtrl::RedrawDisplayItems(int first, int last, BOOL updateNow)
             r.bottom = r.top + RowHeightOf(first);
             r.left = m_rcRows.left;
             r.right = m_rcRows.right;
-            InvalidateRect(&r, FALSE);
+            InvalidateRect(&r, TRUE);
         }
         if (first == -1)
-            InvalidateRect(&m_rcTopRow, FALSE);
+            InvalidateRect(&m_rcTopRow, TRUE);
     }
     if (updateNow)
         UpdateWindow();
@@ -1178,6 +1180,12 @@ void CODListCtrl::OnCellTip(ODLVITEM*, const RECT&)
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
+BOOL CODListCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+    return CWnd::OnSetCursor(pWnd, nHitTest, message);
+}
+
 UINT CODListCtrl::OnGetDlgCode()
 {
     return DLGC_WANTARROWS;
@@ -1274,7 +1282,6 @@ void CODListCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
             SelectRange(target, target, FALSE, TRUE, FALSE, TRUE);
             m_nAnchor = target;
         }
-        EnsureDisplayVisible(target, FALSE);
         break;
     }
     case VK_END:

@@ -375,6 +375,9 @@ void CODListCtrl::DrawList(CDC* dc)
         return;
     RECT client;
     GetClientRect(&client);
+    HRGN clientRgn = ::CreateRectRgnIndirect(&client);
+    ::SelectClipRgn(hdc, clientRgn);
+    ::DeleteObject(clientRgn);
     BOOL disabled = !IsWindowEnabled();
     FillBackground(dc, client, disabled ? m_colours[Col3DFace] : m_colours[ColBackground]);
     HPEN grid = ::CreatePen(m_nGridStyle == 0 ? PS_DOT : (m_nGridStyle == 1 ? PS_DASH : PS_SOLID),
@@ -383,31 +386,8 @@ void CODListCtrl::DrawList(CDC* dc)
     HGDIOBJ oldFont = ::SelectObject(hdc, m_hFont);
     ::SetBkMode(hdc, TRANSPARENT);
     if (m_bHeaderOrderChanged)
-    {
         SyncVisibleColumns();
-        ApplyExtra();
-    }
-    auto focusRect = [&](RECT r, BOOL row)
-    {
-        if (m_nFocusPenStyle == PS_NULL || m_crFocusPen == CLR_NONE)
-            return;
-        if (m_dwStyle & (ODLVS_HGRID | ODLVS_VGRID))
-        {
-            r.left += 1;
-            r.right -= 1;
-            if (row)
-                r.bottom -= 1;
-        }
-        HPEN pen = ::CreatePen(m_nFocusPenStyle, 1, m_crFocusPen);
-        HGDIOBJ op = ::SelectObject(hdc, pen);
-        HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
-        ::SetBkColor(hdc, disabled ? m_colours[Col3DFace] : m_colours[ColBackground]);
-        ::SetTextColor(hdc, m_colours[ColText]);
-        ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
-        ::SelectObject(hdc, ob);
-        ::SelectObject(hdc, op);
-        ::DeleteObject(pen);
-    };
+    auto focusRect = [&](RECT r, BOOL row) { DrawFocusFrame(hdc, r, row); };
     BOOL showFocus = m_bHasFocus && !m_hEditor;
     if (m_dwStyle & ODLVS_TOPROW)
     {
@@ -459,7 +439,7 @@ void CODListCtrl::DrawList(CDC* dc)
                 {
                     int stored = DisplayToRow(d);
                     ODLVROW* r = GetRow(stored, -1, 0);
-                    ODLVDRAWNOTIFY nm = {};
+                    ODLVDRAWEXTRA nm = {};
                     nm.hdr.code = static_cast<UINT>(ODLVN_DRAWEXTRA);
                     nm.row = stored;
                     nm.hdc = hdc;
@@ -505,6 +485,34 @@ void CODListCtrl::DrawList(CDC* dc)
     ::DeleteObject(grid);
     if ((m_dwStyle & ODLVS_TREEITEMS) && m_bTreeLines)
         DrawTreeLines(hdc);
+    ::SelectClipRgn(hdc, NULL);
+}
+
+// The focus frame around a row or a cell: inside the grid lines when there are any, in the
+// focus pen over the list's background and text colours, which are put back afterwards.
+void CODListCtrl::DrawFocusFrame(HDC hdc, RECT r, BOOL row)
+{
+    if (m_nFocusPenStyle == PS_NULL || m_crFocusPen == CLR_NONE)
+        return;
+    if (m_dwStyle & (ODLVS_HGRID | ODLVS_VGRID))
+    {
+        r.left += 1;
+        r.right -= 1;
+        if (row)
+            r.bottom -= 1;
+    }
+    COLORREF oldBk =
+        ::SetBkColor(hdc, IsWindowEnabled() ? m_colours[ColBackground] : m_colours[Col3DFace]);
+    COLORREF oldText = ::SetTextColor(hdc, m_colours[ColText]);
+    HPEN pen = ::CreatePen(m_nFocusPenStyle, 1, m_crFocusPen);
+    HGDIOBJ op = ::SelectObject(hdc, pen);
+    HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+    ::SelectObject(hdc, ob);
+    ::SelectObject(hdc, op);
+    ::DeleteObject(pen);
+    ::SetTextColor(hdc, oldText);
+    ::SetBkColor(hdc, oldBk);
 }
 
 void CODListCtrl::DrawRow(CDC* dc, RECT rect, const RECT& clip, int display, BOOL odd)
@@ -587,17 +595,8 @@ void CODListCtrl::DrawRow(CDC* dc, RECT rect, const RECT& clip, int display, BOO
         inner.left += m_nMargin;
         inner.right -= m_nMargin;
         DrawCell(dc, inner, &item, display);
-        if (focusCell && m_bHasFocus && !m_hEditor &&
-            !(m_nFocusPenStyle == PS_NULL || m_crFocusPen == CLR_NONE))
-        {
-            HPEN pen = ::CreatePen(m_nFocusPenStyle, 1, m_crFocusPen);
-            HGDIOBJ op = ::SelectObject(hdc, pen);
-            HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
-            ::Rectangle(hdc, cell.left, cell.top, cell.right, cell.bottom);
-            ::SelectObject(hdc, ob);
-            ::SelectObject(hdc, op);
-            ::DeleteObject(pen);
-        }
+        if (focusCell && m_bHasFocus && !m_hEditor)
+            DrawFocusFrame(hdc, cell, FALSE);
         ::SetBkColor(hdc, bk);
     }
     if (oldFont)
@@ -613,8 +612,6 @@ void CODListCtrl::DrawCell(CDC* dc, RECT rect, ODLVITEM* item, int display)
         nm.item = item;
         nm.hdc = dc->GetSafeHdc();
         nm.rect = rect;
-        nm.state = item->state;
-        nm.data = item->data;
         SendNotify(&nm.hdr);
         return;
     }

@@ -316,8 +316,11 @@ TEST_F(Chooser, HiddenColumnsAreListedAndShownWhereTheyAreDroppedOnTheHeader)
     list.HideColumn(4);
     CODFieldChooserList box;
     RECT r = {330, 10, 500, 200};
-    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, r, &host, 78));
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                               LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                           r, &host, 78));
     list.SetFieldChooser(&box);
+    box.Refresh(); // the chooser starts empty: its owner fills it
     EXPECT_EQ(&box, list.GetFieldChooser());
     ASSERT_EQ((std::vector<int>{3, 4}), Listed(box));
     CString title;
@@ -384,8 +387,11 @@ TEST_F(Chooser, LockedColumnsDoNotDragAndAChooserGoingAwayLeavesTheList)
     {
         CLockedBox box;
         RECT r = {330, 10, 500, 200};
-        ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE, r, &host, 78));
+        ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                                   LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                               r, &host, 78));
         list.SetFieldChooser(&box);
+        box.Refresh();
         ASSERT_EQ((std::vector<int>{4}), Listed(box));
         RECT hr;
         list.GetHeaderCtrl()->GetClientRect(&hr);

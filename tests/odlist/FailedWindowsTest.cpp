@@ -28,7 +28,9 @@ struct FailedWindows : public ListFixture
         AddColumns(5, 60);
         Fill(20);
         RECT r = {345, 10, 440, 200};
-        ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, r, &parent, 78));
+        ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_OWNERDRAWFIXED |
+                                   LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                               r, &parent, 78));
         list.SetFieldChooser(&box);
         list.HideColumn(4);
         ASSERT_EQ(1, box.GetCount());
@@ -84,10 +86,10 @@ TEST_F(FailedWindows, ARefusedPopupIsDeletedOnceAndTheActionGoesOn)
         const char* action;
     };
     const Case cases[] = {
-        {"MFCODFHDragWnd", "header drag"},   // the header's floating copy
-        {"MFCODFHDropWnd", "header drag"},   // its drop marker
-        {"MFCODFHDragWnd", "chooser drag"},  // the field chooser's floating copy
-        {"ODEDIT", "second click on a cell"}, // the cell editor
+        {"MFCODFHDragWnd", "header drag"},  // the header's floating copy
+        {"MFCODFHDropWnd", "header drag"},  // its drop marker
+        {"MFCODFHDragWnd", "chooser drag"}, // the field chooser's floating copy
+        {"Edit", "second click on a cell"}, // the cell editor
     };
     for (const Case& c : cases)
     {
@@ -146,6 +148,28 @@ TEST_F(FailedWindows, ACopyThatCannotBeRegisteredStopsOnlyThatDrag)
     EXPECT_EQ(before, list.VisibleToColumn(0)); // that drag did not start
     DragHeaderColumn();
     EXPECT_EQ(before, list.VisibleToColumn(2));
+}
+
+// The system refuses the list's header: Create answers FALSE (it made the window, its set-up
+// failed); nothing is thrown out of the window's creation.
+TEST(FailedListWindows, ARefusedHeaderMakesCreateAnswerFalse)
+{
+    odtest::InitSkin(0);
+    CSpyParent parent;
+    ASSERT_TRUE(parent.CreateHost(300, 200));
+    CODListCtrl list;
+    RECT r = {10, 10, 290, 190};
+    BOOL made = TRUE;
+    {
+        CRefuseClass refuse(WC_HEADERA);
+        EXPECT_NO_THROW(made = list.Create(WS_CHILD | WS_VISIBLE, r, &parent, 77));
+        EXPECT_GE(CRefuseClass::Refused(), 1);
+    }
+    EXPECT_FALSE(made);
+    if (list.m_hWnd)
+        list.DestroyWindow();
+    parent.DestroyWindow();
+    odtest::Pump();
 }
 
 } // namespace

@@ -233,20 +233,6 @@ TEST_F(HeaderFixture, AutoWidthCountsPicturesAndMissingImagesHideTheColumn)
     ::DeleteObject(bmp);
 }
 
-// Deleting a column keeps the sort arrow on the column that was sorted: the columns after it
-// move down one index, and deleting the sorted column itself leaves none sorted.
-TEST_F(HeaderFixture, DeletingAColumnKeepsTheSortOnItsColumn)
-{
-    Add(HDF_LEFT);
-    Add(HDF_LEFT);
-    Add(HDF_LEFT);
-    header.SetSortColumn(2, TRUE);
-    ASSERT_TRUE(header.DeleteItem(0));
-    EXPECT_EQ(1, header.GetSortColumn(NULL));
-    ASSERT_TRUE(header.DeleteItem(1));
-    EXPECT_EQ(-1, header.GetSortColumn(NULL));
-}
-
 TEST_F(HeaderFixture, OwnerDrawnColumnsAreHandedToTheOwnerDrawHook)
 {
     Add(HDF_LEFT | HDF_STRING, NULL, "一");

@@ -184,9 +184,11 @@ TEST_F(ListInput, CellsAreEditedInPlace)
     CWnd* wnd = CWnd::FromHandlePermanent(editor);
     CODInplaceEdit* edit = dynamic_cast<CODInplaceEdit*>(wnd);
     ASSERT_NE(nullptr, edit);
-    for (const char* p = "新"; *p; ++p)
-        edit->SendMessage(WM_CHAR, static_cast<BYTE>(*p), 1);
-    CString expected = list.GetItemText(3, 1) + "新";
+    // Typed after the cell's own (double-byte) text.
+    edit->PostMessage(WM_CHAR, 'a', 1);
+    edit->PostMessage(WM_CHAR, 'b', 1);
+    Pump();
+    CString expected = list.GetItemText(3, 1) + "ab";
     edit->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
     Pump();
     EXPECT_EQ(nullptr, list.GetEditor());

@@ -530,11 +530,19 @@ namespace
 struct CExtraParent : public CSpyParent
 {
     std::vector<std::pair<int, RECT>> extras;
+    std::vector<UINT_PTR> data;
+    std::vector<UINT> states;
+    int withoutDc = 0;
     BOOL OnNotify(WPARAM w, LPARAM lParam, LRESULT* pResult) override
     {
-        const ODLVDRAWNOTIFY* nm = reinterpret_cast<const ODLVDRAWNOTIFY*>(lParam);
+        const ODLVDRAWEXTRA* nm = reinterpret_cast<const ODLVDRAWEXTRA*>(lParam);
         if (static_cast<int>(nm->hdr.code) == ODLVN_DRAWEXTRA)
+        {
             extras.push_back(std::make_pair(nm->row, nm->rect));
+            data.push_back(nm->data);
+            states.push_back(nm->state);
+            withoutDc += nm->hdc == NULL;
+        }
         return CSpyParent::OnNotify(w, lParam, pResult);
     }
 };
@@ -610,14 +618,22 @@ TEST_F(ListParts, ExtraBandsScrollingAndTheRowCache)
     for (int row : {2, 5})
     {
         ODLVITEM it = {};
-        it.mask = ODLVIF_EXTRAHEIGHT;
+        it.mask = ODLVIF_EXTRAHEIGHT | ODLVIF_DATA;
         it.row = row;
         it.extraHeight = 12;
+        it.data = 1000 + row;
         ASSERT_TRUE(list.SetItem(&it));
     }
+    list.SetItemState(5, ODLVIS_SELECTED, ODLVIS_SELECTED);
     extraParent.extras.clear();
     list.RedrawWindow();
     list.UpdateWindow();
+    // The record carries the row, its state, the DC, the band and the row's data in that order.
+    EXPECT_EQ(extraParent.data, (std::vector<UINT_PTR>{1002, 1005}));
+    ASSERT_EQ(extraParent.states.size(), 2u);
+    EXPECT_FALSE(extraParent.states[0] & ODLVIS_SELECTED);
+    EXPECT_TRUE(extraParent.states[1] & ODLVIS_SELECTED);
+    EXPECT_EQ(extraParent.withoutDc, 0);
     std::vector<int> rows;
     for (const auto& e : extraParent.extras)
     {

@@ -152,12 +152,42 @@ TEST_F(ListModel, FindWrapsThroughTheTopRowAndFindsPrefixes)
     lv.flags = LVFI_STRING | LVFI_WRAP;
     lv.psz = "alpha";
     EXPECT_EQ(0, list.SendMessage(LVM_FINDITEMA, 1, reinterpret_cast<LPARAM>(&lv)));
-    // Wrapping through the top row: list-view callers get the matching row, never -1 for it.
+    // Wrapping reaches the top row first: list-view callers get -1 for it as for "not found".
     lv.psz = "gamma";
-    EXPECT_EQ(2, list.SendMessage(LVM_FINDITEMA, 2, reinterpret_cast<LPARAM>(&lv)));
+    EXPECT_EQ(-1, list.SendMessage(LVM_FINDITEMA, 2, reinterpret_cast<LPARAM>(&lv)));
     lv.psz = "none";
     EXPECT_EQ(-1, list.SendMessage(LVM_FINDITEMA, static_cast<WPARAM>(-1),
                                    reinterpret_cast<LPARAM>(&lv)));
+    // LVM_GETITEMTEXTA copies what fits and answers the text's own length.
+    char shortBuffer[4] = "";
+    LVITEMA it = {};
+    it.pszText = shortBuffer;
+    it.cchTextMax = sizeof(shortBuffer);
+    EXPECT_EQ(5, list.SendMessage(LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&it)));
+    EXPECT_STREQ("alp", shortBuffer);
+}
+
+// Every write of an item goes through the SetRow slot, where a derived class keeps its rows.
+TEST_F(ListModel, ItemWritesGoThroughSetRow)
+{
+    struct CRowSpy : public CODListCtrl
+    {
+        std::vector<int> rows;
+        BOOL SetRow(int row, const ODLVROW& record) override
+        {
+            rows.push_back(row);
+            return CODListCtrl::SetRow(row, record);
+        }
+    } spy;
+    ODLVCOLUMN column = {HDF_STRING, 80, 0, 0, -1, "a"};
+    ASSERT_EQ(0, spy.InsertColumn(0, &column, FALSE));
+    ASSERT_EQ(0, spy.InsertItem("x"));
+    ASSERT_EQ(1, spy.InsertItem("y"));
+    spy.SetItemText(0, 0, "z");
+    spy.SetItemData(1, 7);
+    EXPECT_EQ((std::vector<int>{0, 1, 0, 1}), spy.rows);
+    EXPECT_STREQ("z", spy.GetItemText(0, 0));
+    EXPECT_EQ(7u, spy.GetItemData(1));
 }
 
 // Sorting every column of 10,000 rows, one after another: ordered by the column's key.

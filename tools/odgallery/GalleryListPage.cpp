@@ -101,10 +101,13 @@ int CGalleryListPage::OnCreate(LPCREATESTRUCT lpCreateStruct)
         header->SetProperty(6, 1);
 
     RECT cr = {10, 310, 370, 460};
-    if (!m_chooser.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, cr, this, IdChooser))
+    if (!m_chooser.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED |
+                              LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                          cr, this, IdChooser))
         return -1;
     m_chooser.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
     m_list.SetFieldChooser(&m_chooser);
+    m_chooser.Refresh();
     m_list.SelectItem(1, FALSE);
     return 0;
 }
