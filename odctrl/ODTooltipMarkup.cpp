@@ -399,8 +399,23 @@ void CODTooltip::DrawMarkup(SIZE* out, CDC* dc, int left, int top, int right, in
             HDC mem = ::CreateCompatibleDC(dc->GetSafeHdc());
             HGDIOBJ old = ::SelectObject(mem, bmp);
             if (masked)
-                ::TransparentBlt(dc->GetSafeHdc(), p.x, y, w, h, mem, 0, 0, bm.bmWidth, bm.bmHeight,
-                                 mask);
+            {
+                // Stretched to its size first, then through a one-image list that keeps the
+                // mask colour transparent.
+                HBITMAP sized = ::CreateCompatibleBitmap(dc->GetSafeHdc(), w, h);
+                HDC to = ::CreateCompatibleDC(dc->GetSafeHdc());
+                HGDIOBJ oldTo = ::SelectObject(to, sized);
+                ::StretchBlt(to, 0, 0, w, h, mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+                ::SelectObject(to, oldTo);
+                ::DeleteDC(to);
+                HIMAGELIST list = ::ImageList_Create(w, h, ILC_COLOR32 | ILC_MASK, 1, 0);
+                if (list && sized && ::ImageList_AddMasked(list, sized, mask) >= 0)
+                    ::ImageList_Draw(list, 0, dc->GetSafeHdc(), p.x, y, ILD_TRANSPARENT);
+                if (list)
+                    ::ImageList_Destroy(list);
+                if (sized)
+                    ::DeleteObject(sized);
+            }
             else if (w == bm.bmWidth && h == bm.bmHeight)
                 ::BitBlt(dc->GetSafeHdc(), p.x, y, w, h, mem, 0, 0, SRCCOPY);
             else

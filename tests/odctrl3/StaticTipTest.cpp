@@ -466,6 +466,54 @@ TEST(ODTooltipTest, BackgroundColoursReadBackPerToolOrAsTheDefaults)
     host.DestroyWindow();
 }
 
+// A bitmap drawn through its mask colour (the picture's left third is magenta): stretched to
+// the size asked, its key pixels show the tip's background and the others the picture.
+TEST(ODTooltipTest, AMaskedBitmapShowsTheTipThroughItsKeyColour)
+{
+    InitSkin(0);
+    HINSTANCE old = ODSetResourceHandle(::GetModuleHandleA(NULL)); // the test holds it
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(100, 60));
+    CODTooltip tip;
+    ASSERT_TRUE(tip.Create(&host, FALSE));
+    tip.SetStyles(0, 0);
+    tip.SetEffectBk(0, 0);
+    tip.SetColorBk(RGB(40, 200, 40), RGB(40, 200, 40), RGB(40, 200, 40));
+    struct Case
+    {
+        const char* markup;
+        int picture; // pixels of the picture's own colour
+        int key;     // magenta pixels
+    };
+    const Case cases[] = {
+        {"<bmp=303 mask=0xff00ff cx=24 cy=16>", 16 * 16, 0}, // stretched, key third transparent
+        {"<bmp=303>", 8 * 8, 4 * 8},                          // without "mask" copied whole
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.markup);
+        tip.ShowHelpTooltip(POINT{10, 10}, c.markup);
+        ASSERT_TRUE(tip.IsWindowVisible());
+        Settle(tip);
+        RECT r;
+        tip.GetClientRect(&r);
+        int picture = 0, key = 0;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x)
+            {
+                COLORREF px = ScreenPixel(&tip, x, y);
+                picture += Near(px, RGB(200, 100, 40), 8);
+                key += Near(px, RGB(255, 0, 255), 8);
+            }
+        EXPECT_EQ(c.picture, picture);
+        EXPECT_EQ(c.key, key);
+        tip.Pop();
+    }
+    tip.DestroyWindow();
+    host.DestroyWindow();
+    ODSetResourceHandle(old);
+}
+
 // A tip with an icon and no text is as wide as its icon: counting the icon only beside a text
 // would leave the window two margins wide and cut the icon away.
 TEST(ODTooltipTest, AnIconWithoutTextGetsRoomForTheIcon)
