@@ -284,11 +284,9 @@ BOOL CODComboBox::CreateFromDlgItem(UINT id, CWnd* parent)
     if (old == NULL)
         return FALSE;
     RECT drop = {0, 0, 0, 0};
-    if (::SendMessage(old, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop)))
-    {
-        m_nDropWidth = drop.right - drop.left;
-        m_nDropHeight = drop.bottom - drop.top > 0 ? drop.bottom - drop.top : m_nDropHeight;
-    }
+    ::SendMessage(old, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    m_nDropWidth = drop.right - drop.left;
+    m_nDropHeight = drop.bottom - drop.top;
     RECT r;
     ::GetWindowRect(old, &r);
     ::MapWindowPoints(NULL, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
@@ -539,7 +537,7 @@ int CODComboBox::SetItemHeight(int index, int height)
 {
     if (index < 0)
     {
-        if (height != m_nFieldHeight && height > 0)
+        if (height != m_nFieldHeight)
         {
             m_nFieldHeight = height;
             RecalcLayout();
@@ -785,13 +783,7 @@ void CODComboBox::OnPaint()
         dc.FillSolidRect(&c, m_crBk);
     dc.SetBkMode(TRANSPARENT);
     if ((GetStyle() & 3) == CBS_DROPDOWNLIST)
-    {
-        RECT r = c;
-        if (m_button.GetSafeHwnd())
-            r.right -= m_nButtonWidth;
-        r.left += 2;
-        DrawItem(&dc, &r);
-    }
+        DrawItem(&dc, &c);
 }
 
 void CODComboBox::DrawItem(CDC* dc, const RECT* rect)
@@ -804,7 +796,7 @@ void CODComboBox::DrawItem(CDC* dc, const RECT* rect)
     RECT r = *rect;
     if ((item.flags & ODLB_FLAG_IMAGE) && list->GetImageList())
     {
-        list->GetImageList()->DrawImage(dc, item.image, r.left, r.top, 1);
+        list->GetImageList()->DrawImage(dc, item.image, r.left, r.top, 0);
         if (item.imagePos == 0)
             r.left += list->GetImageList()->GetImageWidth() + 2;
     }
