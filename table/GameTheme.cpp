@@ -12,6 +12,7 @@
 #include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
 #include "table/FrameServices.h"
+#include "table/ImageDraw.h"
 #include "table/ThemeNames.h"
 
 namespace
@@ -34,6 +35,7 @@ void DeleteImage(Gdiplus::Bitmap** image)
 {
     if (*image)
     {
+        ForgetImageParts(*image);
         delete *image;
         *image = NULL;
     }

@@ -16,9 +16,14 @@ int ImageHeight(Gdiplus::Bitmap* image);
 BOOL DrawImageAt(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x, int y);
 // The whole image stretched over (x, y, w, h).
 BOOL DrawImageStretched(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x, int y, int w, int h);
-// The source rectangle (sx, sy, sw, sh) at (x, y), its own size.
+// The source rectangle (sx, sy, sw, sh) at (x, y), its own size. A part smaller than its image
+// (a cell of a strip) is drawn from a copy of that part made at its first draw: GDI+ prepares
+// the whole source image at each draw, so a cell drawn from a large strip costs the whole strip
+// (a tile face from the face sheet some fifteen times the cell's own cost).
 BOOL DrawImagePart(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x, int y, int sx, int sy,
                    int sw, int sh);
+// Drops the copies made of an image's parts: called before the image is deleted.
+void ForgetImageParts(Gdiplus::Bitmap* image);
 // The source rectangle (sx, sy, sw, sh) stretched over (x, y, w, h).
 BOOL DrawImagePartStretched(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x, int y, int w,
                             int h, int sx, int sy, int sw, int sh);

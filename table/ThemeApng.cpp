@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/text/Log.h"
+#include "table/ImageDraw.h"
 
 namespace
 {
@@ -47,7 +48,10 @@ void PngWarning(png_structp, png_const_charp) {}
 void CGameTheme::FreeAPNGFrames(std::vector<APNGFrame>& frames)
 {
     for (APNGFrame& f : frames)
+    {
+        ForgetImageParts(f.image);
         delete f.image;
+    }
     frames.clear();
 }
 
