@@ -22,7 +22,8 @@ BOOL DrawImageStretched(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x, int
 // (a tile face from the face sheet some fifteen times the cell's own cost).
 BOOL DrawImagePart(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x, int y, int sx, int sy,
                    int sw, int sh);
-// Drops the copies made of an image's parts: called before the image is deleted.
+// Drops the copies made of an image's parts: whoever deletes a picture drawn by parts calls it
+// first (a new picture may take the old one's address).
 void ForgetImageParts(Gdiplus::Bitmap* image);
 // The source rectangle (sx, sy, sw, sh) stretched over (x, y, w, h).
 BOOL DrawImagePartStretched(Gdiplus::Graphics* g, Gdiplus::Bitmap* image, int x, int y, int w,

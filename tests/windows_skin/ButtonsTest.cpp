@@ -12,6 +12,7 @@
 #include "core/image/HMMemBitmap.h"
 #include "support/LogCapture.h"
 #include "support/RecordingFrame.h"
+#include "table/ImageDraw.h"
 #include "windows/skin/CoolButton.h"
 #include "windows/skin/DrawButton.h"
 #include "windows/skin/SkinButton.h"
@@ -651,6 +652,7 @@ TEST(SkinButton, PictureIsDrawnOverTheTableBackground)
     std::vector<long long> rect = frame.Last("CopyTableBackground").args;
     EXPECT_EQ(rect, (std::vector<long long>{40, 30, 70, 50})); // the button in the frame
     button.DestroyWindow();
+    ForgetImageParts(image);
     delete image;
 
     // Another picture: measured from the picture, and none gives no frame.
@@ -671,6 +673,7 @@ TEST(SkinButton, PictureIsDrawnOverTheTableBackground)
         Gdiplus::Bitmap* none = NULL;
         EXPECT_EQ(0, classButton.SetImage(none, 4, NULL, 0, 0, 0, 0)) << "no picture, no frame";
         classButton.DestroyWindow();
+        ForgetImageParts(&picture);
     }
     host.DestroyWindow();
     Gdiplus::GdiplusShutdown(token);

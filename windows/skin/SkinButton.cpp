@@ -8,6 +8,7 @@
 #include "core/image/HMMemBitmap.h"
 #include "core/text/Log.h"
 #include "table/FrameServices.h"
+#include "table/ImageDraw.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -329,8 +330,14 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis)
             services->CopyTableBackground(dc, r);
         Graphics graphics(dc);
         graphics.SetPageUnit(UnitPixel);
-        graphics.DrawImage(m_pImage, Rect(x, y, m_nFrameW, m_nFrameH), frame * m_nFrameW, 0,
-                           m_nFrameW, m_nFrameH, UnitPixel);
+        // A picture made as a bitmap (the theme's are) gives its frame from a copy of that
+        // frame, as the theme's strips do (GDI+ would prepare the whole strip at every tick).
+        if (m_pImage->GetType() == ImageTypeBitmap)
+            DrawImagePart(&graphics, static_cast<Gdiplus::Bitmap*>(m_pImage), x, y,
+                          frame * m_nFrameW, 0, m_nFrameW, m_nFrameH);
+        else
+            graphics.DrawImage(m_pImage, Rect(x, y, m_nFrameW, m_nFrameH), frame * m_nFrameW, 0,
+                               m_nFrameW, m_nFrameH, UnitPixel);
     }
     if (m_szText[0] && m_hFont)
     {
