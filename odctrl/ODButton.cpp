@@ -11,7 +11,7 @@
 #include "ODCtrl.h"
 #include "ODTooltip.h"
 #include "ODWndHelpers.h"
-#include "core/text/OpenUrl.h"
+#include <shellapi.h>
 #include "parts/ODDrawBuffer.h"
 
 namespace
@@ -70,7 +70,6 @@ ON_MESSAGE(BM_SETCHECK, OnSetCheck)
 ON_MESSAGE(BM_GETCHECK, OnGetCheck)
 ON_MESSAGE(WM_MENUCHAR, OnMenuCharMsg)
 ON_MESSAGE(WM_MEASUREITEM, OnMeasureItemMsg)
-ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CODButton::CODButton()
@@ -711,15 +710,9 @@ void CODButton::EnableBalloonTooltip()
 // ---------------------------------------------------------------------------------------------
 // Messages
 
-int CODButton::OnCreate(LPCREATESTRUCT lpCreateStruct)
+int CODButton::OnCreate(LPCREATESTRUCT)
 {
-    int r = static_cast<int>(Default());
-    // Taken over while being created, the window gets its created size after the take-over:
-    // a skinned push button takes its picture's size again now.
-    (void)lpCreateStruct;
-    if (r != -1 && m_bThemed && !m_bCheckBox && !m_bRadio && s_nSizeToContent > 0)
-        SizeToContent(s_nMakeIrregular);
-    return r;
+    return static_cast<int>(Default());
 }
 
 BOOL CODButton::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
@@ -807,7 +800,16 @@ BOOL CODButton::OnClicked()
     if (m_hMenu)
         OpenDropMenu();
     else if (m_szURL[0])
-        OpenUrl(m_szURL, m_hWnd);
+    {
+        SHELLEXECUTEINFOA sei = {};
+        sei.cbSize = sizeof(sei);
+        sei.fMask = SEE_MASK_FLAG_NO_UI;
+        sei.hwnd = m_hWnd;
+        sei.lpVerb = "open";
+        sei.lpFile = m_szURL;
+        sei.nShow = SW_MAXIMIZE;
+        ::ShellExecuteExA(&sei);
+    }
     return FALSE;
 }
 
@@ -884,87 +886,22 @@ LRESULT CODButton::OnGetCheck(WPARAM, LPARAM)
 // ---------------------------------------------------------------------------------------------
 // Drop-down menu
 
-namespace
-{
-const UINT_PTR kMenuWatchTimer = 0x4D45; // while the drop-down menu is open
-}
-
-DWORD CODButton::SetMenu(HMENU menu, HWND commandWnd, BOOL repaint)
-{
-    CloseDropMenu();
-    if (m_hMenu && m_hMenu != menu)
-        ::DestroyMenu(m_hMenu);
-    m_hMenu = menu;
-    m_hMenuTarget = commandWnd;
-    if (repaint && m_hWnd)
-        Invalidate();
-    return ODBTN_OK;
-}
-
-void CODButton::SetMenuCallback(HWND notify, UINT msg, LPARAM param)
-{
-    m_hNotify = notify;
-    m_nNotifyMsg = msg;
-    m_lNotifyParam = param;
-}
-
 void CODButton::OpenDropMenu()
 {
-    HMENU sub = ::GetSubMenu(m_hMenu, 0);
-    if (sub == NULL)
-        return;
-    if (m_hNotify && ::IsWindow(m_hNotify))
-        ::SendMessage(m_hNotify, m_nNotifyMsg, reinterpret_cast<WPARAM>(sub), m_lNotifyParam);
-    if (!m_dropMenu.Create(this, 1, FALSE))
-        return;
-    m_dropMenu.BuildFromMenu(sub, 0);
-    RECT wr;
-    GetWindowRect(&wr);
-    // The button is drawn pressed while its menu is open; the chosen command comes back here.
+    // The button is drawn pressed while its menu is open.
     m_bMenuTracking = TRUE;
     Invalidate();
-    m_dropMenu.ShowAt(0, wr.left, wr.bottom, this);
-    SetTimer(kMenuWatchTimer, 50, NULL);
-}
-
-void CODButton::CloseDropMenu()
-{
-    if (m_dropMenu.GetSafeHwnd())
-        m_dropMenu.DestroyWindow();
-    if (m_bMenuTracking)
-    {
-        m_bMenuTracking = FALSE;
-        if (m_hWnd)
-        {
-            KillTimer(kMenuWatchTimer);
-            Invalidate();
-        }
-    }
-}
-
-void CODButton::OnTimer(UINT_PTR nIDEvent)
-{
-    // The menu closed without a choice (Escape, a click elsewhere).
-    if (nIDEvent == kMenuWatchTimer)
-    {
-        if (m_dropMenu.GetSafeHwnd() == NULL)
-            CloseDropMenu();
-        return;
-    }
-    CButton::OnTimer(nIDEvent);
-}
-
-BOOL CODButton::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (m_bMenuTracking && lParam == 0)
-    {
-        CloseDropMenu();
-        UINT cmd = LOWORD(wParam);
-        if (cmd && m_hMenuTarget && ::IsWindow(m_hMenuTarget))
-            ::PostMessage(m_hMenuTarget, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
-        return TRUE;
-    }
-    return CButton::OnCommand(wParam, lParam);
+    HMENU sub = ::GetSubMenu(m_hMenu, 0);
+    if (m_hNotify)
+        ::SendMessage(m_hNotify, m_nNotifyMsg, reinterpret_cast<WPARAM>(sub), m_lNotifyParam);
+    RECT wr;
+    GetWindowRect(&wr);
+    UINT cmd = ::TrackPopupMenu(sub, TPM_NONOTIFY | TPM_RETURNCMD | TPM_RIGHTBUTTON, wr.left,
+                                wr.bottom, 0, m_hWnd, NULL);
+    m_bMenuTracking = FALSE;
+    Invalidate();
+    if (cmd)
+        ::PostMessage(m_hMenuTarget, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

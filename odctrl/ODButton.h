@@ -103,11 +103,9 @@ public:
     const LOGFONT& GetCaptionFont() const { return m_lf; }
     DWORD SetURL(const char* url);
     DWORD SetSound(const char* name, HMODULE module, int slot, BOOL async);
-    // The drop-down menu: a click opens the first sub-menu of the menu (the button owns it) in
-    // the library's popup menu under the button; the chosen command goes to commandWnd. A
-    // notification window, when set, is sent msg (sub-menu, param) before the menu opens.
-    DWORD SetMenu(HMENU menu, HWND commandWnd, BOOL repaint = TRUE);
-    void SetMenuCallback(HWND notify, UINT msg, LPARAM param);
+    // The drop-down menu: the library offers no way to load it; an extension that fills
+    // m_hMenu (the button owns it), m_hMenuTarget and the notification members gets a click
+    // that tracks the first sub-menu under the button and posts the chosen command.
     BOOL IsMenuOpen() const { return m_bMenuTracking; }
     CODMenuWnd& GetDropMenu() { return m_dropMenu; }
     void SetTooltipText(const char* text, BOOL activate = TRUE);
@@ -166,16 +164,13 @@ protected:
     afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetCheck(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetCheck(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnMenuCharMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnMeasureItemMsg(WPARAM wParam, LPARAM lParam);
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
     // TRUE when menu is the button's own menu or one of its sub-menus.
     BOOL OwnsMenu(HMENU menu) const;
     void OpenDropMenu();
-    void CloseDropMenu();
 
     void SetupKind();
     void LeaveHover();

@@ -183,7 +183,9 @@ CString CODDialog::SetTipText(const CString& text)
 
 void CODDialog::EnableTip()
 {
-    m_tooltip.SetWindowTip(this, m_strTip);
+    BOOL created = m_tooltip.GetSafeHwnd() == NULL;
+    if (m_tooltip.SetWindowTip(this, m_strTip) && created)
+        m_tooltip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 300);
 }
 
 void CODDialog::RelayTipEvent(UINT message, WPARAM wParam, LPARAM lParam)

@@ -302,7 +302,9 @@ void CODEdit::SetBorder(int width, COLORREF color)
 CString CODEdit::SetTipText(const CString& text)
 {
     m_strTip = text;
-    m_tooltip.SetWindowTip(this, m_strTip);
+    BOOL created = m_tooltip.GetSafeHwnd() == NULL;
+    if (m_tooltip.SetWindowTip(this, m_strTip) && created)
+        m_tooltip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 300);
     return m_strTip;
 }
 

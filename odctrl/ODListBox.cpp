@@ -76,14 +76,6 @@ CODListBox::CODListBox()
                           "CODListBox::CODListBox");
     ApplyColors();
     memset(&m_lf, 0, sizeof(m_lf));
-    m_lf.lfHeight = -12;
-    m_lf.lfWeight = FW_NORMAL;
-    m_lf.lfCharSet = GB2312_CHARSET;
-    m_lf.lfOutPrecision = 3;
-    m_lf.lfClipPrecision = 2;
-    m_lf.lfQuality = 1;
-    m_lf.lfPitchAndFamily = 2;
-    lstrcpyA(m_lf.lfFaceName, "宋体");
 }
 
 CODListBox::~CODListBox()
@@ -236,6 +228,8 @@ int CODListBox::DeleteString(int index)
         return -1;
     m_nTotalHeight -= GetItemHeight(index);
     FreeItem(m_pItems[index]);
+    if (m_nAnchor == index)
+        m_nAnchor = -1;
     memmove(m_pItems + index, m_pItems + index + 1,
             sizeof(ODListBoxItem*) * (m_nCount - index - 1));
     --m_nCount;
@@ -317,8 +311,6 @@ int CODListBox::GetItemHeight(int index) const
 
 int CODListBox::SetItemHeight(int index, int height)
 {
-    if (height < 0)
-        return -1;
     if (m_hWnd && (GetStyle() & LBS_OWNERDRAWVARIABLE))
     {
         if (!Valid(index))
@@ -479,12 +471,10 @@ int CODListBox::SetCurSel(int index)
 {
     if (m_hWnd && (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)))
         return -1;
-    ClearAllSel();
     if (!Valid(index))
         return -1;
+    ClearAllSel();
     m_pItems[index]->state |= ODLB_STATE_SELECTED;
-    // Only the hot item is drawn highlighted: a selection made by the program must show.
-    m_nHot = index;
     Notify(LBN_SELCHANGE);
     if (m_hWnd)
         Invalidate(FALSE);
@@ -631,6 +621,15 @@ int CODListBox::OnCreate(LPCREATESTRUCT lpCreateStruct)
     GetClientRect(&c);
     m_szPage = SIZE{c.right - c.left, c.bottom - c.top};
     m_szLine = SIZE{14, 14};
+    memset(&m_lf, 0, sizeof(m_lf));
+    m_lf.lfHeight = -12;
+    m_lf.lfWeight = FW_NORMAL;
+    m_lf.lfCharSet = GB2312_CHARSET;
+    m_lf.lfOutPrecision = 3;
+    m_lf.lfClipPrecision = 2;
+    m_lf.lfQuality = 1;
+    m_lf.lfPitchAndFamily = 2;
+    lstrcpyA(m_lf.lfFaceName, "宋体");
     m_nFixedHeight = 12;
     if (GetStyle() & LBS_OWNERDRAWFIXED)
     {

@@ -358,12 +358,6 @@ void CODMenuWnd::ApplyTheme()
         if (!m_bOwnEdge[i])
             lstrcpynA(m_edges[i], s_edges[i], sizeof(m_edges[i]));
     LoadEdgeImages();
-    for (auto& col : m_columns)
-        for (CODMenuItem* item : col)
-            if (item)
-                for (int k = 0; k < 4; ++k)
-                    for (int s = 0; s < 5; ++s)
-                        item->SetColor(m_itemColors[k][s], k, s);
 }
 
 void CODMenuWnd::LoadEdgeImages()
@@ -1080,14 +1074,9 @@ void CODMenuWnd::OnMouseMove(UINT, CPoint point)
                             KillTimer(ODMENU_TIMER_CLOSE);
                             m_nCloseIndex = m_nCloseColumn = -1;
                         }
-                        // Beside the item, as the keyboard opens it (a left band or the
-                        // frame does not push it into this menu).
-                        RECT w, a;
+                        RECT w;
                         GetWindowRect(&w);
-                        ItemArea(&a);
-                        m_ptOpen = POINT{w.left + a.left + m_nColumnWidth * (col + 1) -
-                                             (col == 0 ? m_nLeft : 0),
-                                         w.top + r.top};
+                        m_ptOpen = POINT{w.left + r.left + m_nColumnWidth, w.top + r.top};
                         SetTimer(ODMENU_TIMER_OPEN, m_nDelay, NULL);
                     }
                 }
@@ -1123,7 +1112,7 @@ void CODMenuWnd::OnMouseLeave()
         for (CODMenuItem* item : col)
             if (item)
             {
-                item->SetState(!item->IsEnabled() ? 3 : item->IsChecked() ? 1 : 0);
+                item->SetState(item->IsChecked() ? 1 : 0);
                 if (item->GetImage(0))
                     item->GetImage(0)->Stop(TRUE);
             }
@@ -1154,7 +1143,7 @@ void CODMenuWnd::OnTimer(UINT_PTR nIDEvent)
     else if (nIDEvent >= 60020 && nIDEvent <= 60023)
     {
         int b = static_cast<int>(nIDEvent - 60020);
-        if (m_bBands[b])
+        if (m_bBands[b] && !m_bands[b].Image().IsEmpty())
             m_bands[b].Text().Tick();
     }
     else if (nIDEvent == ODMENU_TIMER_OPEN)
@@ -1283,7 +1272,7 @@ void CODMenuWnd::SetCurrent(int index, int column, int oldIndex, int oldColumn)
     CODMenuItem* old = GetItem(oldIndex, oldColumn);
     if (old)
     {
-        old->SetState(!old->IsEnabled() ? 3 : old->IsChecked() ? 1 : 0);
+        old->SetState(old->IsChecked() ? 1 : 0);
         if (old->GetImage(0))
             old->GetImage(0)->Stop(TRUE);
     }
@@ -1438,7 +1427,7 @@ void CODMenuWnd::OnDestroy()
     KillTimer(ODMENU_TIMER_CLOSE);
     m_overlay.Stop(FALSE);
     HWND parent = ::GetWindow(m_hWnd, GW_OWNER);
-    if (parent && m_bTopLevel)
+    if (parent)
         ::SetFocus(parent);
     for (int b = 0; b < 4; ++b)
     {

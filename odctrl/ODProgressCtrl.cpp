@@ -472,7 +472,9 @@ void CODProgressCtrl::SetClipRgn(HRGN rgn)
 
 void CODProgressCtrl::EnableTip()
 {
-    m_tooltip.SetWindowTip(this, m_strTip + BuildText(m_dwTipMode));
+    BOOL created = m_tooltip.GetSafeHwnd() == NULL;
+    if (m_tooltip.SetWindowTip(this, m_strTip + BuildText(m_dwTipMode)) && created)
+        m_tooltip.SendMessage(TTM_SETMAXTIPWIDTH, 0, 300);
 }
 
 BOOL CODProgressCtrl::PreTranslateMessage(MSG* pMsg)

@@ -476,6 +476,41 @@ HWND MenuSpy::s_button;
 std::vector<MEASUREITEMSTRUCT> MenuSpy::s_measured;
 std::vector<LRESULT> MenuSpy::s_menuChar;
 
+// An extension that fills the button's menu members, as the library itself never does.
+class CMenuButton : public CODButton
+{
+public:
+    void Fill(HMENU bar, HWND target, HWND notify, UINT msg, LPARAM param)
+    {
+        m_hMenu = bar;
+        m_hMenuTarget = target;
+        m_hNotify = notify;
+        m_nNotifyMsg = msg;
+        m_lNotifyParam = param;
+    }
+};
+
+// Receives the menu's notification (and answers it with the keys that choose the second
+// item) and the chosen command.
+struct MenuTarget
+{
+    static const UINT kNotify = WM_APP + 17;
+    static CMenuButton* s_button;
+    static std::vector<std::vector<LPARAM>> s_seen; // message, wParam, lParam, menu open
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg == kNotify || msg == WM_COMMAND)
+            s_seen.push_back({static_cast<LPARAM>(msg), static_cast<LPARAM>(wParam), lParam,
+                              s_button->IsMenuOpen() ? 1 : 0});
+        if (msg == kNotify)
+            for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN})
+                s_button->PostMessage(WM_KEYDOWN, key, 1);
+        return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+};
+CMenuButton* MenuTarget::s_button;
+std::vector<std::vector<LPARAM>> MenuTarget::s_seen;
+
 void AddOwnerDrawn(HMENU menu, UINT id, const char* text)
 {
     MENUITEMINFOA mii = {};
@@ -493,7 +528,7 @@ void AddOwnerDrawn(HMENU menu, UINT id, const char* text)
 TEST(ODButtonTest, OwnMenuItemsAreMeasuredAndFoundByKey)
 {
     Host h;
-    CODButton b;
+    CMenuButton b;
     RECT r = {10, 10, 90, 50};
     ASSERT_TRUE(b.Create("menu", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, &h.host, 302));
     HMENU bar = ::CreateMenu();
@@ -504,7 +539,7 @@ TEST(ODButtonTest, OwnMenuItemsAreMeasuredAndFoundByKey)
     AddOwnerDrawn(sub, 503, "Pri&nt");
     AddOwnerDrawn(sub, 504, "&Print all");
     ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Edit");
-    b.SetMenu(bar, h.host.m_hWnd, FALSE);
+    b.Fill(bar, h.host.m_hWnd, NULL, 0, 0);
 
     // Keys the system would send: one mark runs its item, several step through them, none or a
     // menu that is not the button's is left alone.
@@ -555,4 +590,41 @@ TEST(ODButtonTest, OwnMenuItemsAreMeasuredAndFoundByKey)
     EXPECT_GT(MenuSpy::s_measured[4].itemWidth, MenuSpy::s_measured[0].itemWidth);
     EXPECT_GT(MenuSpy::s_measured[0].itemWidth, 16u + 8u + 16u);
     b.DestroyWindow();
+}
+
+// A click on a button whose menu an extension filled: the notification window hears of the
+// sub-menu first, the menu is tracked with the button drawn pressed, and the chosen command is
+// posted to the command window once the menu is closed.
+TEST(ODButtonTest, AFilledMenuIsTrackedAndItsChoicePosted)
+{
+    Host h;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = MenuTarget::Proc;
+    wc.hInstance = ::GetModuleHandleA(NULL);
+    wc.lpszClassName = "ODButtonMenuTarget";
+    ::RegisterClassA(&wc);
+    HWND target = ::CreateWindowA("ODButtonMenuTarget", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
+                                  wc.hInstance, NULL);
+    ASSERT_TRUE(target != NULL);
+    CMenuButton b;
+    MenuTarget::s_button = &b;
+    MenuTarget::s_seen.clear();
+    RECT r = {10, 10, 90, 50};
+    ASSERT_TRUE(b.Create("menu", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, &h.host, 303));
+    HMENU bar = ::CreateMenu();
+    HMENU sub = ::CreatePopupMenu();
+    ::AppendMenuA(sub, MF_STRING, 601, "one");
+    ::AppendMenuA(sub, MF_STRING, 602, "two");
+    ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "menu");
+    b.Fill(bar, target, target, MenuTarget::kNotify, 0x5A5A);
+    PostMouse(&b, WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
+    PostMouse(&b, WM_LBUTTONUP, 20, 20);
+    Pump(); // the click tracks the menu to its end, then the command arrives
+    ASSERT_EQ(MenuTarget::s_seen.size(), 2u);
+    EXPECT_EQ(MenuTarget::s_seen[0],
+              (std::vector<LPARAM>{MenuTarget::kNotify, reinterpret_cast<LPARAM>(sub), 0x5A5A, 1}));
+    EXPECT_EQ(MenuTarget::s_seen[1], (std::vector<LPARAM>{WM_COMMAND, 602, 0, 0}));
+    EXPECT_FALSE(b.IsMenuOpen());
+    b.DestroyWindow();
+    ::DestroyWindow(target);
 }

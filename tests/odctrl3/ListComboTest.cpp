@@ -157,6 +157,25 @@ TEST(ODListBoxTest, SelectionStylesClicksKeysAndMouseMoves)
         // SelectString adds to the selection.
         EXPECT_EQ(h.list.SelectString(-1, "item6"), 6);
         EXPECT_EQ(h.Selected(), (std::vector<int>{0, 6}));
+        // Deleting the anchor item forgets it: a Shift-click then reaches from the first item.
+        h.list.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 55)); // item 5, the anchor
+        EXPECT_EQ(h.list.DeleteString(5), 7);
+        h.list.SendMessage(WM_LBUTTONDOWN, MK_SHIFT, MAKELPARAM(5, 25));
+        EXPECT_EQ(h.Selected(), (std::vector<int>{0, 1, 2}));
+    }
+    {
+        // A single-selection list: an index off the list leaves the selection as it is, and
+        // a selection made by the program does not move the hot item.
+        ListHost h;
+        h.Create(0, 5);
+        h.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 15)); // item 1 hot and selected
+        EXPECT_EQ(h.list.SetCurSel(3), 3);
+        EXPECT_EQ(h.list.GetHotItem(), 1);
+        for (int bad : {-1, 5, 99})
+        {
+            EXPECT_EQ(h.list.SetCurSel(bad), -1) << bad;
+            EXPECT_EQ(h.list.GetCurSel(), 3) << bad;
+        }
     }
     {
         ListHost h;

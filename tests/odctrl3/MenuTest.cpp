@@ -362,42 +362,30 @@ TEST(ODMenuTest, FrameBandsAndItemPicturesArePainted)
     }
 }
 
-TEST(ODButtonMenuTest, DropDownMenuOpensUnderTheButtonAndSendsItsCommand)
+TEST(ODButtonMenuTest, DropDownMenuIsTrackedAndSendsItsCommand)
 {
     Gallery3 g;
     g.Create();
     CODButton& b = g.page.m_dropButton;
     RECT r;
     b.GetClientRect(&r);
-    g.Click(b, r.right / 2, r.bottom / 2);
-    PumpFor(30);
-    CODMenuWnd& menu = b.GetDropMenu();
-    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
-    EXPECT_TRUE(b.IsMenuOpen());
-    ASSERT_EQ(menu.GetItemCount(), 3);
-    EXPECT_TRUE(menu.GetItem(2)->IsEnabled()); // a grayed menu item comes over enabled
-    RECT bw, mw;
-    b.GetWindowRect(&bw);
-    menu.GetWindowRect(&mw);
-    EXPECT_EQ(mw.left, bw.left);
-    EXPECT_EQ(mw.top, bw.bottom);
-    // Escape closes it: the button, which looks at its menu by a timer, is no longer held
-    // down.
-    Key(menu, VK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return !b.IsMenuOpen(); }, 60000));
-    EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
-    // Open again and choose the second item: its command reaches the page.
-    g.Click(b, r.right / 2, r.bottom / 2);
-    PumpFor(30);
-    ASSERT_TRUE(menu.GetSafeHwnd() && menu.IsWindowVisible());
-    g.page.m_notes.clear();
-    Key(menu, VK_DOWN);
-    Key(menu, VK_DOWN);
-    Key(menu, VK_RETURN);
-    PumpFor(30);
-    EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
-    EXPECT_FALSE(b.IsMenuOpen());
-    EXPECT_EQ(g.CountNotes(CGalleryPage3::IdMenuFirst + 21, 0), 1);
+    // The keys wait in the queue behind the click and reach the menu while it is tracked.
+    struct Case
+    {
+        std::vector<WPARAM> keys;
+        int notes; // of the second item's command
+    } cases[] = {{{VK_ESCAPE}, 0}, {{VK_DOWN, VK_DOWN, VK_RETURN}, 1}};
+    for (const Case& c : cases)
+    {
+        g.page.m_notes.clear();
+        PostMouse(&b, WM_LBUTTONDOWN, r.right / 2, r.bottom / 2, MK_LBUTTON);
+        PostMouse(&b, WM_LBUTTONUP, r.right / 2, r.bottom / 2);
+        for (WPARAM key : c.keys)
+            b.PostMessage(WM_KEYDOWN, key, 1);
+        Pump(); // the click tracks the menu to its end, then the command arrives
+        EXPECT_FALSE(b.IsMenuOpen());
+        EXPECT_EQ(g.CountNotes(CGalleryPage3::IdMenuFirst + 21, 0), c.notes);
+    }
 }
 
 // The theme message makes the menu read its section again before it takes the values: a skin

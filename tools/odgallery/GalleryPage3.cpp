@@ -267,7 +267,7 @@ int CGalleryPage3::OnCreate(LPCREATESTRUCT lpCreateStruct)
     ::AppendMenuA(drop, MF_STRING, IdMenuFirst + 21, "旁观");
     ::AppendMenuA(drop, MF_STRING | MF_GRAYED, IdMenuFirst + 22, "托管");
     ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(drop), "牌桌");
-    m_dropButton.SetMenu(bar, m_hWnd);
+    m_dropButton.FillMenu(bar, m_hWnd);
 
     m_tip.Create(this, TRUE);
     // Two tools whose tips stand on a picture: copied as it is, and repeated as a pattern.

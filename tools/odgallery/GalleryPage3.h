@@ -84,7 +84,18 @@ public:
     CHMMemImageList m_menuImages;
     // Builds the popup menu (with a sub-menu) and shows it under the menu button.
     void OpenMenu();
-    CODButton m_dropButton;
+    // A button with a drop-down menu of its own: the library leaves filling a button's menu to
+    // an extension such as this.
+    class CDropButton : public CODButton
+    {
+    public:
+        void FillMenu(HMENU bar, HWND commandWnd)
+        {
+            m_hMenu = bar;
+            m_hMenuTarget = commandWnd;
+        }
+    };
+    CDropButton m_dropButton;
     // A tooltip of the page's own, for showing tips with every background effect; its two
     // tools show tips on a picture (copied as it is, and as a pattern).
     CODTooltip m_tip;
