@@ -710,9 +710,15 @@ void CODButton::EnableBalloonTooltip()
 // ---------------------------------------------------------------------------------------------
 // Messages
 
-int CODButton::OnCreate(LPCREATESTRUCT)
+int CODButton::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    return static_cast<int>(Default());
+    int r = static_cast<int>(Default());
+    // Taken over while being created, the window gets its created size after the take-over:
+    // a skinned push button takes its picture's size again now.
+    (void)lpCreateStruct;
+    if (r != -1 && m_bThemed && !m_bCheckBox && !m_bRadio && s_nSizeToContent > 0)
+        SizeToContent(s_nMakeIrregular);
+    return r;
 }
 
 BOOL CODButton::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)

@@ -475,6 +475,8 @@ int CODListBox::SetCurSel(int index)
         return -1;
     ClearAllSel();
     m_pItems[index]->state |= ODLB_STATE_SELECTED;
+    // Only the hot item is drawn highlighted: a selection made by the program must show.
+    m_nHot = index;
     Notify(LBN_SELCHANGE);
     if (m_hWnd)
         Invalidate(FALSE);

@@ -153,8 +153,24 @@ BOOL CODStatic::Create(LPCTSTR lpszClassName, LPCTSTR lpszText, DWORD dwStyle, c
 
 void CODStatic::TakeDialogFont()
 {
+    HWND dialog = NULL;
+    for (HWND w = ::GetParent(m_hWnd); w && dialog == NULL; w = ::GetParent(w))
+    {
+        char cls[16];
+        if (::IsWindow(w) && ::GetClassNameA(w, cls, sizeof(cls)) && strcmp(cls, "#32770") == 0)
+            dialog = w;
+    }
+    HFONT font = NULL;
+    if (dialog)
+        font = reinterpret_cast<HFONT>(::SendMessage(dialog, WM_GETFONT, 0, 0));
+    if (font == NULL)
+    {
+        HWND parent = ::GetParent(m_hWnd);
+        font = reinterpret_cast<HFONT>(::SendMessage(parent ? parent : m_hWnd, WM_GETFONT, 0, 0));
+    }
     LOGFONT lf;
-    ODFindInheritedFont(m_hWnd, &lf);
+    if (font == NULL || !::GetObject(font, sizeof(lf), &lf))
+        SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0);
     m_text.SetFont(&lf);
 }
 
@@ -384,7 +400,7 @@ void CODStatic::PaintBackground(CDC* dc, const RECT* r)
             m_snapshot.Paint(dc, &pdc, r, &src);
         }
     };
-    if (m_nBkMode == 2 && parent)
+    if (m_nBkMode == 2 && parent && ::IsWindow(parent))
         snapshot();
     else if (m_nBkMode == 1 && !m_image.IsEmpty())
     {
@@ -496,4 +512,16 @@ LRESULT CODStatic::OnSetText(WPARAM wParam, LPARAM lParam)
     CStatic::DefWindowProc(WM_SETTEXT, wParam, lParam);
     Invalidate();
     return TRUE;
+}
+
+BOOL CALLBACK ODStaticBroadcastProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODStatic",
+                             OD_MARK_STATIC, TRUE);
+}
+
+BOOL CALLBACK ODStaticBroadcastChildProc(HWND hWnd, LPARAM info)
+{
+    return ODBroadcastByProp(hWnd, reinterpret_cast<const ODBroadcastInfo*>(info), "ODStatic",
+                             OD_MARK_STATIC, FALSE);
 }

@@ -93,3 +93,8 @@ protected:
     BOOL m_bWasMoving;
     CString m_strTip;
 };
+
+// Enumeration call-backs (an ODBroadcastInfo* as the parameter) that deliver the record to every
+// window of this process marked "ODStatic": top-level windows and their children, or one child.
+BOOL CALLBACK ODStaticBroadcastProc(HWND hWnd, LPARAM info);
+BOOL CALLBACK ODStaticBroadcastChildProc(HWND hWnd, LPARAM info);

@@ -511,20 +511,25 @@ BOOL CODImage::StopTimer()
 
 DWORD WINAPI CODImage::ThreadProc(LPVOID param)
 {
-    CODImage* self = static_cast<CODImage*>(param);
-    DWORD wait = static_cast<DWORD>(self->m_nPeriod > 0 ? self->m_nPeriod : 1);
-    while (WaitForSingleObject(self->m_hStop, wait) == WAIT_TIMEOUT)
-    {
-        int next = self->NextFrame();
-        wait = static_cast<DWORD>(next > 0 ? next : 1);
-    }
-    return 0;
+    return static_cast<DWORD>(static_cast<CODImage*>(param)->OnTick());
 }
 
 int CODImage::OnTick()
 {
     if (!(m_bOwnerTimer && OwnerHasWindow()))
+    {
+        // The worker's body: step, then sleep for the frame's delay until told to stop.
+        if (m_hStop == NULL)
+            return 0;
+        for (;;)
+        {
+            int next = NextFrame();
+            if (WaitForSingleObject(m_hStop, static_cast<DWORD>(next > 0 ? next : 1)) !=
+                WAIT_TIMEOUT)
+                break;
+        }
         return 0;
+    }
     if (m_nKind == 2)
     {
         m_pOwner->KillTimer(m_nTimerId);

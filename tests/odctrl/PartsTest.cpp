@@ -200,6 +200,25 @@ TEST(ODImageTest, StripStatesFramesAndAnimation)
     EXPECT_TRUE(seen[0] && seen[1]);
     EXPECT_TRUE(anim.Stop(TRUE));
     EXPECT_EQ(anim.GetCurrentFrame(), 0);
+    {
+        // Started on a worker while its owner had no window, stopped once the owner has one:
+        // the worker ends (the owner's timer was never set) and the frame stays where it is.
+        CHostWnd owner;
+        CODImage late(&owner, 5, TRUE);
+        ASSERT_EQ(late.LoadFromBitmap(&b, -1, 2, 1, 2, 5, FALSE), 1);
+        EXPECT_TRUE(late.Start());
+        ASSERT_TRUE(owner.CreateHost(20, 20));
+        EXPECT_TRUE(late.Stop(FALSE));
+        int frame = late.GetCurrentFrame();
+        bool moved = false;
+        for (const DWORD start = ::GetTickCount(); !moved && ::GetTickCount() - start < 200;)
+        {
+            moved = late.GetCurrentFrame() != frame;
+            ::Sleep(3);
+        }
+        EXPECT_FALSE(moved);
+        owner.DestroyWindow();
+    }
     // Tiles repeat the frame over the requested size.
     anim.SetDrawMode(1);
     MemSurface t(50, 14, RGB(255, 255, 255));

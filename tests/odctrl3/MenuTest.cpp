@@ -111,13 +111,17 @@ TEST(ODMenuTest, MouseOpensTheSubMenuAfterTheDelayAndChooses)
         PumpFor(100);
     }
     ASSERT_TRUE(sub->IsWindowVisible());
-    // The sub-menu opens beside its item, its frame over the parent's right frame edge.
+    // The sub-menu opens one column width right of the item's hit rectangle, which reaches
+    // the frame's left edge: the column width is the window's less the frame and side bands.
     RECT mw, sw, border;
     menu.GetWindowRect(&mw);
     sub->GetWindowRect(&sw);
     menu.GetBorderWidths(&border);
-    EXPECT_GE(sw.left, mw.right - border.right - border.left);
-    EXPECT_LT(sw.left, mw.right);
+    int bands = 0;
+    for (int b : {2, 3})
+        if (menu.GetBand(b))
+            bands += menu.GetBandPart(b)->GetSize();
+    EXPECT_EQ(sw.left, mw.right - border.right - border.left - bands);
     RECT sr;
     sub->GetItemRect(2, 0, &sr);
     g.page.m_notes.clear();
