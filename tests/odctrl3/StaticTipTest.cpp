@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Gallery3.h"
+#include "AfxMsgBox.h"
 #include "core/text/OpenUrl.h"
 
 using namespace odtest;
@@ -536,4 +537,62 @@ TEST(ODTooltipTest, AnIconWithoutTextGetsRoomForTheIcon)
     EXPECT_GE(r.right - r.left, static_cast<LONG>(ii.xHotspot) * 2 + 2 * tip.GetSize(2));
     tip.DestroyWindow();
     host.DestroyWindow();
+}
+
+// A link in the shown text that is no web address (mark-up from the server or a skin may name
+// a program) is refused by the gate and never handed to the shell; the player is told.
+TEST(ODStaticTest, ALinkThatIsNoWebAddressIsRefused)
+{
+    Gallery3 g;
+    g.Create();
+    UrlOpener old = SetUrlOpener(RecordingOpener);
+    Opened().clear();
+    std::vector<std::string> boxes;
+    AFX_MSGBOX_HOOK oldHook = AfxSetMessageBoxHook(
+        [&](HWND, LPCTSTR text, LPCTSTR, UINT)
+        {
+            boxes.push_back(text);
+            return IDOK;
+        });
+    CODStatic& s = g.page.m_static[0];
+    s.GetTxtMov().SetMarkup("<TR><TD href=calc.exe>WWWWWWWW</TD></TR>");
+    RECT c;
+    s.GetClientRect(&c);
+    int y = c.bottom / 2;
+    g.Move(s, 12, y);
+    g.Move(s, 13, y);
+    CString hot;
+    ASSERT_TRUE(s.GetTxtMov().GetHotString(hot, 1));
+    EXPECT_STREQ(hot, "calc.exe");
+    g.Click(s, 13, y);
+    EXPECT_TRUE(Opened().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Unable to execute file calc.exe\n");
+    ODTxtMovCell cell;
+    s.GetTxtMov().GetCell(0, 0, &cell);
+    EXPECT_FALSE(cell.state & 0x20); // not visited
+    AfxSetMessageBoxHook(oldHook);
+    SetUrlOpener(old);
+}
+
+// The broadcast call-backs reach the owner-draw statics and nothing else.
+TEST(ODStaticTest, BroadcastReachesOnlyStatics)
+{
+    InitSkin(0);
+    CHostWnd host;
+    ASSERT_TRUE(host.CreateHost(200, 100));
+    CODStatic s;
+    RECT r = {0, 0, 80, 20};
+    ASSERT_TRUE(s.Create("mine", WS_CHILD | WS_VISIBLE, r, &host, 5));
+    HWND mine = s.GetSafeHwnd();
+    HWND plain = ::CreateWindowA("STATIC", "plain", WS_CHILD, 0, 30, 80, 20,
+                                 host.GetSafeHwnd(), NULL, NULL, NULL);
+    // A child closed by the default handling is destroyed: only the marked static goes.
+    ODBroadcastInfo info = {WM_CLOSE, 0, 0, TRUE};
+    ::EnumChildWindows(host.GetSafeHwnd(), ODStaticBroadcastChildProc,
+                       reinterpret_cast<LPARAM>(&info));
+    EXPECT_FALSE(::IsWindow(mine));
+    EXPECT_TRUE(::IsWindow(plain));
+    host.DestroyWindow();
+    ODCtrlUninit();
 }
