@@ -116,7 +116,7 @@ void SetSoundBaseFolder(const char* folder)
 std::string SoundThemeFile(int theme)
 {
     char file[MAX_PATH];
-    _snprintf(file, sizeof(file), "%s\\sound\\sound%02d.ini", SoundBase().c_str(), theme);
+    _snprintf(file, sizeof(file), ".\\sound\\sound%02d.ini", theme);
     file[sizeof(file) - 1] = 0;
     return file;
 }
@@ -261,8 +261,12 @@ BOOL CMusicAppLink::GetPlayerFolder(std::string* folder)
         *folder = path + "\\RIVavir";
         return TRUE;
     }
-    *folder = GetProgramFolder();
-    return !folder->empty();
+    char current[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof(current), current);
+    if (n == 0 || n >= sizeof(current))
+        return FALSE;
+    *folder = current;
+    return TRUE;
 }
 
 BOOL CMusicAppLink::IsPlayerProcess(DWORD processId, const std::string& expectedImage)

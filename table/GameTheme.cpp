@@ -187,8 +187,6 @@ CGameTheme::CGameTheme()
 CGameTheme::~CGameTheme()
 {
     FreeAll();
-    ReleaseImages();
-    FreeAnimImages();
     DeleteFonts();
     if (m_hMemDC)
     {
@@ -408,8 +406,7 @@ BOOL CGameTheme::SetTheme(const char* name)
     char previous[sizeof(m_szThemeName)];
     strcpy(previous, m_szThemeName);
 
-    // The check-box images of Share are held by windows outside the theme; they stay.
-    FreeBitmaps(TRUE);
+    FreeAll();
     ReleaseImages();
     DeleteFonts();
     lstrcpynA(m_szThemeName, name, sizeof(m_szThemeName));
@@ -426,7 +423,7 @@ BOOL CGameTheme::SetTheme(const char* name)
     // A broken theme never stays: back to the theme and settings of the last good load.
     g_Log.Log("【CGameTheme::SetTheme】theme \"%s\" failed to load; back to \"%s\"", m_szThemeName,
               previous);
-    FreeBitmaps(TRUE);
+    FreeAll();
     ReleaseImages();
     DeleteFonts();
     strcpy(m_szThemeName, previous);
@@ -496,11 +493,6 @@ void CGameTheme::ReleaseImages()
 
 void CGameTheme::FreeAll()
 {
-    FreeBitmaps(FALSE);
-}
-
-void CGameTheme::FreeBitmaps(BOOL keepShared)
-{
     DeleteBitmaps(m_hGamePane);
     DeleteBitmaps(m_hPlayerState);
     DeleteBitmap(&m_hNotActivateTitle);
@@ -524,13 +516,10 @@ void CGameTheme::FreeBitmaps(BOOL keepShared)
     DeleteBitmap(&m_hFlower);
     DeleteBitmaps(m_hShowGroup);
     DeleteBitmap(&m_hDice);
-    if (!keepShared)
-    {
-        m_bmpCheckIn.Detach();
-        m_bmpCheckOut.Detach();
-        DeleteBitmap(&m_hCheckIn);
-        DeleteBitmap(&m_hCheckOut);
-    }
+    m_bmpCheckIn.Detach();
+    m_bmpCheckOut.Detach();
+    DeleteBitmap(&m_hCheckIn);
+    DeleteBitmap(&m_hCheckOut);
     DeleteBitmap(&m_hExitTrustTip);
     DeleteBitmap(&m_hLeaveTip);
     DeleteBitmap(&m_hNormalTip);

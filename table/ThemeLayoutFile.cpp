@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
 #include "core/text/NumberText.h"
 #include "table/ImageDraw.h"
@@ -39,7 +38,7 @@ int ParseNumbers(const char* value, int* out, int count)
 
 struct LayoutReader
 {
-    CHMIniFile& file;
+    const char* file;
 
     // Reads a value of at most 63 characters; FALSE when empty or absent.
     BOOL Numbers(const char* element, const char* key, int* out, int count)
@@ -47,7 +46,7 @@ struct LayoutReader
         char section[64];
         snprintf(section, sizeof(section), "%c%s", 'l', element);
         char value[64] = "";
-        file.GetString(section, key, "", value, sizeof(value));
+        GetPrivateProfileStringA(section, key, "", value, sizeof(value), file);
         return ParseNumbers(value, out, count) > 0;
     }
     BOOL Rect(const char* element, const char* key, RECT* rc)
@@ -74,7 +73,7 @@ struct LayoutReader
     {
         char section[64];
         snprintf(section, sizeof(section), "%c%s", 'l', element);
-        return file.GetInt(section, key, def);
+        return (int)GetPrivateProfileIntA(section, key, def, file);
     }
 };
 
@@ -137,17 +136,10 @@ void CGameTheme::OffsetSeat(int seat, int dx, int dy)
 
 BOOL CGameTheme::LoadLayout()
 {
-    CHMIniFile file;
     // A missing file reads as an empty one: the first key then fails.
     char path[MAX_PATH];
-    if (FormatThemeFile(path, sizeof(path), "default.thm"))
-        file.LoadFile(path);
-    return LoadLayoutFile(file);
-}
-
-BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
-{
-    LayoutReader r{file};
+    snprintf(path, sizeof(path), ".\\%s.thm", "default");
+    LayoutReader r{path};
     char key[64];
 
     for (int i = 0; i < 8; ++i)
@@ -412,18 +404,16 @@ BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
 
 void CGameTheme::LoadCartoonConfig()
 {
-    char path[MAX_PATH], name[MAX_PATH];
-    snprintf(name, sizeof(name), "%s.thm", m_szThemeName);
-    CHMIniFile file;
-    if (FormatThemeFile(path, sizeof(path), name))
-        file.LoadFile(path); // a missing file gives all defaults
+    // A missing file gives all defaults.
+    char path[MAX_PATH];
+    snprintf(path, sizeof(path), ".\\%s.thm", m_szThemeName);
     char key[64];
     for (int i = 0; i < CARTOON_KIND_COUNT; ++i)
     {
         const CartoonDefault& d = kCartoonDefaults[i];
         int interval = m_bFullEffect ? d.intervalFull : d.intervalLow;
         snprintf(key, sizeof(key), "%sIntervalTime", d.name);
-        int v = file.GetInt("CartoonConfig", key, interval);
+        int v = (int)GetPrivateProfileIntA("CartoonConfig", key, interval, path);
         if (v <= 0 || v > kMaxInterval)
         {
             g_Log.Log("【CGameTheme::LoadCartoonConfig】%s = %d is out of range; %d is used", key,
@@ -432,7 +422,7 @@ void CGameTheme::LoadCartoonConfig()
         }
         m_nCartoonConfig[i].nInterval = v;
         snprintf(key, sizeof(key), "%sLoopCount", d.name);
-        v = file.GetInt("CartoonConfig", key, d.loop);
+        v = (int)GetPrivateProfileIntA("CartoonConfig", key, d.loop, path);
         if (v <= 0 || v > kMaxLoop)
         {
             g_Log.Log("【CGameTheme::LoadCartoonConfig】%s = %d is out of range; %d is used", key,
@@ -452,10 +442,8 @@ CartoonTiming CGameTheme::GetCartoonTiming(int kind) const
 
 BOOL CGameTheme::LoadFont()
 {
-    char path[MAX_PATH], name[MAX_PATH];
-    snprintf(name, sizeof(name), "%s.thm", m_szThemeName);
-    if (!FormatThemeFile(path, sizeof(path), name))
-        snprintf(path, sizeof(path), ".\\%s", name);
+    char path[MAX_PATH];
+    snprintf(path, sizeof(path), ".\\%s.thm", m_szThemeName);
     LOGFONTA lf;
     memset(&lf, 0, sizeof(lf));
     GetPrivateProfileStringA("Font", "FontName", "宋体", lf.lfFaceName, 32, path);
@@ -484,9 +472,6 @@ BOOL CGameTheme::ReLayout(int width, int height)
     {
         if (!LoadLayout())
             return FALSE;
-        // The images stay, but the layout class (20 pixels lower) may change with them kept:
-        // 1240 x 960 takes the large edge table with the small images.
-        SetTileEdges(width, height);
         CalcLayout(width, height);
         m_nWindowWidth = width;
         m_nWindowHeight = height;
