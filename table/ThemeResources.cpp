@@ -662,11 +662,13 @@ void CGameTheme::ReleaseSizeImages()
         &m_pMainButton[0], &m_pMainButton[1],    &m_pMainButton[2], &m_pAvatarBack};
     for (Gdiplus::Bitmap** p : images)
     {
+        ForgetImageParts(*p);
         delete *p;
         *p = NULL;
     }
     for (int i = 0; i < THEME_TILE_VIEWS; ++i)
     {
+        ForgetImageParts(m_pTileFace[i]);
         delete m_pTileFace[i];
         m_pTileFace[i] = NULL;
     }
@@ -799,6 +801,7 @@ void CGameTheme::ReloadCartoon(int n)
 {
     if (n < 0 || n >= 10)
         return;
+    ForgetImageParts(m_pCartoon[n]);
     delete m_pCartoon[n];
     m_pCartoon[n] = NULL;
     GetCartoon(n);
