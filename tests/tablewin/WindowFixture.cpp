@@ -15,10 +15,6 @@ namespace tablewin
 namespace
 {
 
-// The lobby starts the table in the program's folder: the theme and sound files are read
-// relative to it.
-const bool g_startedInProgramFolder = SetCurrentDirectoryA(BinDir().c_str()) != FALSE;
-
 bool CopyTree(const std::string& from, const std::string& to)
 {
     DWORD attr = GetFileAttributesA(from.c_str());
