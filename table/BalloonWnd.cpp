@@ -601,6 +601,7 @@ void CBalloonWnd::Paint(HDC dc)
     if (m_hShadow)
     {
         int grey = 255 * (100 - m_style.shadowPercent) / 100;
+        grey = std::max(0, std::min(255, grey));
         HBRUSH shadow = CreateSolidBrush(RGB(grey, grey, grey));
         FillRgn(dc, m_hShadow, shadow);
         DeleteObject(shadow);

@@ -120,6 +120,9 @@ void CCtrlTimer::Start(int mode, int seconds)
     KillTimer(CLOCK_TIMER_SANDGLASS);
     m_nMode = mode;
     m_nCounter = seconds;
+    // A new count owes nothing to a move or size before it.
+    if (IFrameServices* frame = GetFrameServices())
+        frame->TakeLostSeconds(NULL, NULL);
     ShowWindow(SW_SHOW);
     if (mode >= 0 && mode < CLOCK_MODE_SANDGLASS)
         SetTimer(CLOCK_TIMER_COUNTDOWN, 1000);

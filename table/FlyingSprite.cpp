@@ -37,8 +37,8 @@ int CFlyingSprite::Launch(int x, int y, int vx, int vy, int face, int longFlight
     request.x = x;
     request.y = y;
     request.z = SPRITE_Z;
-    request.interval = (uint32_t)dice.nInterval;
-    request.frameCount = (uint32_t)dice.nLoop + (longFlight ? 60 : 0);
+    request.interval = (uint32_t)(dice.nInterval > 0 ? dice.nInterval : 0);
+    request.frameCount = (uint32_t)(dice.nLoop > 0 ? dice.nLoop : 0) + (longFlight ? 60 : 0);
     request.endMode = ANIM_END_REMOVE;
     request.kind = ANIM_KIND_SPRITE;
     request.extra = 0;
@@ -119,6 +119,18 @@ void CFlyingSprite::OnAnimDraw(HDC hdc, AnimEntry* entry)
     if (!theme || !theme->m_hDice || !entry)
         return;
     int cell = DrawnCell(entry);
+    // Faces outside the strip are clamped to it.
+    SIZE strip = {};
+    BITMAP bm;
+    if (GetObjectA(theme->m_hDice, sizeof(bm), &bm))
+        strip = {bm.bmWidth, bm.bmHeight};
+    int cells = strip.cx / DICE_CELL;
+    if (cells <= 0)
+        return;
+    if (cell < 0)
+        cell = 0;
+    if (cell >= cells)
+        cell = cells - 1;
     theme->TransparentBltBitmap(hdc, entry->x, entry->y, DICE_CELL, DICE_CELL, theme->m_hDice,
                                 cell * DICE_CELL, 0, RGB(255, 0, 255));
 }

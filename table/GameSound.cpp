@@ -116,7 +116,7 @@ void SetSoundBaseFolder(const char* folder)
 std::string SoundThemeFile(int theme)
 {
     char file[MAX_PATH];
-    _snprintf(file, sizeof(file), ".\\sound\\sound%02d.ini", theme);
+    _snprintf(file, sizeof(file), "%s\\sound\\sound%02d.ini", SoundBase().c_str(), theme);
     file[sizeof(file) - 1] = 0;
     return file;
 }
@@ -261,12 +261,8 @@ BOOL CMusicAppLink::GetPlayerFolder(std::string* folder)
         *folder = path + "\\RIVavir";
         return TRUE;
     }
-    char current[MAX_PATH];
-    DWORD n = GetCurrentDirectoryA(sizeof(current), current);
-    if (n == 0 || n >= sizeof(current))
-        return FALSE;
-    *folder = current;
-    return TRUE;
+    *folder = GetProgramFolder();
+    return !folder->empty();
 }
 
 BOOL CMusicAppLink::IsPlayerProcess(DWORD processId, const std::string& expectedImage)

@@ -1,5 +1,5 @@
 // Game sound: every table sound is a SoundRequest {kind, index, variant, theme, flag}, resolved
-// through the sound theme files (".\sound\sound%02d.ini" of the working folder) to a sound file
+// through the sound theme files ("sound\sound%02d.ini" in the program's folder) to a sound file
 // and handed to the platform's external music player program (HMMusic.exe) in a WM_COPYDATA
 // command.
 //
@@ -77,10 +77,9 @@ private:
 
 // Resolves a request to the full path of an existing sound file; FALSE for no sound.
 BOOL ResolveSoundFile(const SoundRequest& request, std::string* path);
-// The sound theme file of a theme number (".\sound\sound%02d.ini", in the working folder).
+// The sound theme file of a theme number ("<program folder>\sound\sound%02d.ini").
 std::string SoundThemeFile(int theme);
-// Where the sound files' "sound" folder is looked for (NULL or "": the program's folder;
-// tests).
+// Where the "sound" folder is looked for (NULL or "": the program's folder; tests).
 void SetSoundBaseFolder(const char* folder);
 
 class CGameSound

@@ -187,6 +187,8 @@ CGameTheme::CGameTheme()
 CGameTheme::~CGameTheme()
 {
     FreeAll();
+    ReleaseImages();
+    FreeAnimImages();
     DeleteFonts();
     if (m_hMemDC)
     {
@@ -406,7 +408,8 @@ BOOL CGameTheme::SetTheme(const char* name)
     char previous[sizeof(m_szThemeName)];
     strcpy(previous, m_szThemeName);
 
-    FreeAll();
+    // The check-box images of Share are held by windows outside the theme; they stay.
+    FreeBitmaps(TRUE);
     ReleaseImages();
     DeleteFonts();
     lstrcpynA(m_szThemeName, name, sizeof(m_szThemeName));
@@ -423,7 +426,7 @@ BOOL CGameTheme::SetTheme(const char* name)
     // A broken theme never stays: back to the theme and settings of the last good load.
     g_Log.Log("【CGameTheme::SetTheme】theme \"%s\" failed to load; back to \"%s\"", m_szThemeName,
               previous);
-    FreeAll();
+    FreeBitmaps(TRUE);
     ReleaseImages();
     DeleteFonts();
     strcpy(m_szThemeName, previous);
@@ -493,6 +496,11 @@ void CGameTheme::ReleaseImages()
 
 void CGameTheme::FreeAll()
 {
+    FreeBitmaps(FALSE);
+}
+
+void CGameTheme::FreeBitmaps(BOOL keepShared)
+{
     DeleteBitmaps(m_hGamePane);
     DeleteBitmaps(m_hPlayerState);
     DeleteBitmap(&m_hNotActivateTitle);
@@ -516,10 +524,13 @@ void CGameTheme::FreeAll()
     DeleteBitmap(&m_hFlower);
     DeleteBitmaps(m_hShowGroup);
     DeleteBitmap(&m_hDice);
-    m_bmpCheckIn.Detach();
-    m_bmpCheckOut.Detach();
-    DeleteBitmap(&m_hCheckIn);
-    DeleteBitmap(&m_hCheckOut);
+    if (!keepShared)
+    {
+        m_bmpCheckIn.Detach();
+        m_bmpCheckOut.Detach();
+        DeleteBitmap(&m_hCheckIn);
+        DeleteBitmap(&m_hCheckOut);
+    }
     DeleteBitmap(&m_hExitTrustTip);
     DeleteBitmap(&m_hLeaveTip);
     DeleteBitmap(&m_hNormalTip);

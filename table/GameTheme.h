@@ -502,6 +502,7 @@ private:
 
     BOOL StartGdiplus();
     void DeleteFonts();
+    void FreeBitmaps(BOOL keepShared);
     BOOL LoadImageGroupsForSetTheme();
     const AppSettings* Settings() const;
     AppSettings* MutableSettings();
@@ -511,6 +512,7 @@ private:
                             int mode);
     Gdiplus::Bitmap* LoadThemeImage(Gdiplus::Bitmap** slot, const char* folder, const char* name,
                                     int sizeFlag, int mode);
+    BOOL LoadLayoutFile(class CHMIniFile& file);
     BOOL LoadTileSetBodies(int tileSet, int sizeFlag, int mode);
     void LoadFaceSheets(int sizeFlag, int mode);
     void CalcSeat(int seat, const RECT& area, int bottomInner, BOOL small);

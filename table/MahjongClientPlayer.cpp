@@ -184,7 +184,14 @@ BOOL CMahjongClientPlayer::GetMeldTilePos(int pos, int* x, int* y, int meldIndex
 
 void CMahjongClientPlayer::SetDiscardGrid()
 {
-    if (m_nView == 1 || m_nView == 3)
+    // Game kind 1 keeps its 6 x 5 grid of the hand's reset: the painter sets the grid before
+    // every paint and would otherwise turn it back into the seat's own one.
+    if (m_pGame && m_pGame->m_Param.nGameKind == 1)
+    {
+        m_nDiscardColumns = 6;
+        m_nDiscardRows = 5;
+    }
+    else if (m_nView == 1 || m_nView == 3)
     {
         m_nDiscardColumns = 11;
         m_nDiscardRows = 2;
@@ -575,11 +582,12 @@ void CMahjongClientPlayer::SetNameColour(int which, int mode)
     {
         if (which == 0)
         {
-            m_nSavedShade = m_nNameShade;
+            if (!m_nShadeHighlighted)
+                m_nSavedShade = m_nNameShade;
             m_nNameShade = 255;
             m_nShadeHighlighted = 1;
         }
-        else
+        else if (m_nShadeHighlighted)
         {
             m_nNameShade = (BYTE)m_nSavedShade;
             m_nShadeHighlighted = 0;

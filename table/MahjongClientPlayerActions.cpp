@@ -94,13 +94,7 @@ void CMahjongClientPlayer::ResetGameData()
 {
     CMahJongPlayer::ResetGameData();
     m_nNameShade = 120;
-    if (m_pGame && m_pGame->m_Param.nGameKind == 1)
-    {
-        m_nDiscardColumns = 6;
-        m_nDiscardRows = 5;
-    }
-    else
-        SetDiscardGrid();
+    SetDiscardGrid(); // 6 x 5 in game kind 1, else by the seat's view
 }
 
 BOOL CMahjongClientPlayer::IsAutoPlay()

@@ -294,7 +294,8 @@ int CMahJongClient::OnRequest(const int* b)
         if (haveTile && IsValidChair(discarder) && CanClaim(CLAIM_WIN, discarder))
         {
             WinClaimMessage claim;
-            m_nWinResult = CalcWin(&hand, &claim);
+            HandInfo copy = hand;
+            m_nWinResult = CalcWin(&copy, &claim);
             if (m_nWinResult == JUDGE_YES)
             {
                 if (ting)
@@ -303,7 +304,7 @@ int CMahJongClient::OnRequest(const int* b)
                         frame->SendRequest(reinterpret_cast<MessageHeader*>(&claim));
                     return 0;
                 }
-                if (!(m_Param.nGameKind == 6 && !(hand.nFlags & (0x1 | 0x20))) && frame)
+                if (!(m_Param.nGameKind == 6 && !(copy.nFlags & (0x1 | 0x20))) && frame)
                 {
                     frame->ShowButton(2, TRUE);
                     if (!ownTurn)

@@ -306,7 +306,7 @@ void CMahjongClientTile::StartAnim(int interval, int* count, int kind, int extra
     request.x = toX - fromX;
     request.y = toY - fromY;
     request.z = 100;
-    request.interval = (uint32_t)interval;
+    request.interval = interval > 0 ? (uint32_t)interval : 1;
     request.frameCount = *count > 0 ? (uint32_t)*count : 0;
     request.endMode = ANIM_END_REMOVE;
     request.kind = kind;
@@ -358,7 +358,7 @@ int CMahjongClientTile::StartTimed(int cartoon, int extraFrames, int kind, int e
     if (!theme)
         return 0;
     CartoonTiming timing = theme->GetCartoonTiming(cartoon);
-    int interval = timing.nInterval;
+    int interval = timing.nInterval > 0 ? timing.nInterval : 1;
     int count = (timing.nLoop > 0 ? timing.nLoop : 0) + extraFrames;
     StartAnim(interval, &count, kind, extra, m_nX, m_nY, m_nView, toX, toY, toView);
     return count * interval;
@@ -399,13 +399,15 @@ int CMahjongClientTile::SlideTo(int x, int y, int delay)
 
 int CMahjongClientTile::FlyExtraWind(int x, int y, DWORD next)
 {
-    SetViewOnly(m_nView + TILE_VIEW_FACEUP);
+    if (m_nView < TILE_VIEW_FACEUP)
+        SetViewOnly(m_nView + TILE_VIEW_FACEUP);
     return StartTimed(CARTOON_MOVE, 0, ANIM_KIND_FLY_WINDSET, (int)next, x, y, m_nView);
 }
 
 int CMahjongClientTile::FlyFlower(int x, int y, DWORD next)
 {
-    SetViewOnly(m_nView + TILE_VIEW_FACEUP);
+    if (m_nView < TILE_VIEW_FACEUP)
+        SetViewOnly(m_nView + TILE_VIEW_FACEUP);
     return StartTimed(CARTOON_MOVE, 0, ANIM_KIND_FLY_FLOWER, (int)next, x, y, m_nView);
 }
 

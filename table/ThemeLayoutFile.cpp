@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
 #include "core/text/NumberText.h"
 #include "table/ImageDraw.h"
@@ -38,7 +39,7 @@ int ParseNumbers(const char* value, int* out, int count)
 
 struct LayoutReader
 {
-    const char* file;
+    CHMIniFile& file;
 
     // Reads a value of at most 63 characters; FALSE when empty or absent.
     BOOL Numbers(const char* element, const char* key, int* out, int count)
@@ -46,7 +47,7 @@ struct LayoutReader
         char section[64];
         snprintf(section, sizeof(section), "%c%s", 'l', element);
         char value[64] = "";
-        GetPrivateProfileStringA(section, key, "", value, sizeof(value), file);
+        file.GetString(section, key, "", value, sizeof(value));
         return ParseNumbers(value, out, count) > 0;
     }
     BOOL Rect(const char* element, const char* key, RECT* rc)
@@ -73,7 +74,7 @@ struct LayoutReader
     {
         char section[64];
         snprintf(section, sizeof(section), "%c%s", 'l', element);
-        return (int)GetPrivateProfileIntA(section, key, def, file);
+        return file.GetInt(section, key, def);
     }
 };
 
@@ -136,10 +137,17 @@ void CGameTheme::OffsetSeat(int seat, int dx, int dy)
 
 BOOL CGameTheme::LoadLayout()
 {
+    CHMIniFile file;
     // A missing file reads as an empty one: the first key then fails.
     char path[MAX_PATH];
-    snprintf(path, sizeof(path), ".\\%s.thm", "default");
-    LayoutReader r{path};
+    if (FormatThemeFile(path, sizeof(path), "default.thm"))
+        file.LoadFile(path);
+    return LoadLayoutFile(file);
+}
+
+BOOL CGameTheme::LoadLayoutFile(CHMIniFile& file)
+{
+    LayoutReader r{file};
     char key[64];
 
     for (int i = 0; i < 8; ++i)
@@ -404,16 +412,18 @@ BOOL CGameTheme::LoadLayout()
 
 void CGameTheme::LoadCartoonConfig()
 {
-    // A missing file gives all defaults.
-    char path[MAX_PATH];
-    snprintf(path, sizeof(path), ".\\%s.thm", m_szThemeName);
+    char path[MAX_PATH], name[MAX_PATH];
+    snprintf(name, sizeof(name), "%s.thm", m_szThemeName);
+    CHMIniFile file;
+    if (FormatThemeFile(path, sizeof(path), name))
+        file.LoadFile(path); // a missing file gives all defaults
     char key[64];
     for (int i = 0; i < CARTOON_KIND_COUNT; ++i)
     {
         const CartoonDefault& d = kCartoonDefaults[i];
         int interval = m_bFullEffect ? d.intervalFull : d.intervalLow;
         snprintf(key, sizeof(key), "%sIntervalTime", d.name);
-        int v = (int)GetPrivateProfileIntA("CartoonConfig", key, interval, path);
+        int v = file.GetInt("CartoonConfig", key, interval);
         if (v <= 0 || v > kMaxInterval)
         {
             g_Log.Log("【CGameTheme::LoadCartoonConfig】%s = %d is out of range; %d is used", key,
@@ -422,7 +432,7 @@ void CGameTheme::LoadCartoonConfig()
         }
         m_nCartoonConfig[i].nInterval = v;
         snprintf(key, sizeof(key), "%sLoopCount", d.name);
-        v = (int)GetPrivateProfileIntA("CartoonConfig", key, d.loop, path);
+        v = file.GetInt("CartoonConfig", key, d.loop);
         if (v <= 0 || v > kMaxLoop)
         {
             g_Log.Log("【CGameTheme::LoadCartoonConfig】%s = %d is out of range; %d is used", key,
@@ -442,8 +452,10 @@ CartoonTiming CGameTheme::GetCartoonTiming(int kind) const
 
 BOOL CGameTheme::LoadFont()
 {
-    char path[MAX_PATH];
-    snprintf(path, sizeof(path), ".\\%s.thm", m_szThemeName);
+    char path[MAX_PATH], name[MAX_PATH];
+    snprintf(name, sizeof(name), "%s.thm", m_szThemeName);
+    if (!FormatThemeFile(path, sizeof(path), name))
+        snprintf(path, sizeof(path), ".\\%s", name);
     LOGFONTA lf;
     memset(&lf, 0, sizeof(lf));
     GetPrivateProfileStringA("Font", "FontName", "宋体", lf.lfFaceName, 32, path);
@@ -472,6 +484,9 @@ BOOL CGameTheme::ReLayout(int width, int height)
     {
         if (!LoadLayout())
             return FALSE;
+        // The images stay, but the layout class (20 pixels lower) may change with them kept:
+        // 1240 x 960 takes the large edge table with the small images.
+        SetTileEdges(width, height);
         CalcLayout(width, height);
         m_nWindowWidth = width;
         m_nWindowHeight = height;

@@ -4,7 +4,24 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/data/HMIniFile.h"
 #include "core/text/Log.h"
+#include "core/text/ProgramDll.h"
+
+namespace
+{
+std::string g_themeBase; // "": the program's folder
+}
+
+std::string ThemeBaseFolder()
+{
+    return g_themeBase.empty() ? GetProgramFolder() : g_themeBase;
+}
+
+void SetThemeBaseFolder(const char* folder)
+{
+    g_themeBase = folder ? folder : "";
+}
 
 BOOL IsBareThemeName(const char* name)
 {
@@ -28,9 +45,14 @@ void ReadThemeChoice(const char* key, char* name, int size)
     if (!name || size <= 0)
         return;
     lstrcpynA(name, "default0", size);
+    // The choice is read where the themes it names are: the working folder is whoever
+    // started the program's, and a choice read there named folders the theme never found.
+    char path[MAX_PATH];
+    CHMIniFile file;
+    if (!FormatThemeFile(path, sizeof(path), THEME_CHOICE_FILE) || !file.LoadFile(path))
+        return;
     char value[64] = "";
-    GetPrivateProfileStringA("theme", key, "default0", value, size < 64 ? size : 64,
-                             THEME_CHOICE_FILE);
+    file.GetString("theme", key, "default0", value, sizeof(value));
     if (!value[0])
         return;
     if (!IsBareThemeName(value))
@@ -45,17 +67,19 @@ void ReadThemeChoice(const char* key, char* name, int size)
 
 BOOL FormatThemeFile(char* path, int size, const char* relative)
 {
-    if (!path || size <= 0 || !relative)
+    const std::string base = ThemeBaseFolder();
+    if (!path || size <= 0 || base.empty() || !relative)
         return FALSE;
-    int n = snprintf(path, size, ".\\%s", relative);
+    int n = snprintf(path, size, "%s\\%s", base.c_str(), relative);
     return n > 0 && n < size;
 }
 
 BOOL FormatThemePath(char* path, int size, const char* folder, char letter, const char* name)
 {
-    if (!path || size <= 0)
+    const std::string base = ThemeBaseFolder();
+    if (!path || size <= 0 || base.empty())
         return FALSE;
-    int n = letter ? snprintf(path, size, "%s\\%c%s", folder, letter, name)
-                   : snprintf(path, size, "%s\\%s", folder, name);
+    int n = letter ? snprintf(path, size, "%s\\%s\\%c%s", base.c_str(), folder, letter, name)
+                   : snprintf(path, size, "%s\\%s\\%s", base.c_str(), folder, name);
     return n > 0 && n < size;
 }

@@ -312,8 +312,9 @@ BOOL CGameTheme::LoadSharedImages()
                  {&m_hCheckOut, "Share\\CheckOut.bmp", "Load Resource Error::Share\\CheckOut.bmp"}};
     for (const Plain& p : plain)
     {
-        if (!*p.slot)
-            *p.slot = LoadBitmapPath(p.path);
+        char full[MAX_PATH];
+        if (!*p.slot && FormatThemeFile(full, sizeof(full), p.path))
+            *p.slot = LoadBitmapPath(full);
         if (!*p.slot)
         {
             g_Log.Log("%s", p.log);
@@ -659,7 +660,12 @@ void CGameTheme::ReleaseSizeImages()
         &m_pTrend[2],      &m_pTrend[3],         &m_pTimerBack,     &m_pShowGroup1,
         &m_pGDIGainFlag,   &m_pGDIGainFlagSmall, &m_pCtrlButton[0], &m_pCtrlButton[1],
         &m_pCtrlButton[2], &m_pDiscardShadow,    &m_pTileDisAble,   &m_pShowGroup,
-        &m_pMainButton[0], &m_pMainButton[1],    &m_pMainButton[2], &m_pAvatarBack};
+        &m_pMainButton[0], &m_pMainButton[1],    &m_pMainButton[2], &m_pAvatarBack,
+        // Loaded by size class too: kept, the control buttons stood apart by the other class's
+        // back, and the clock's digits, the result's words and the hint's panel kept the other
+        // class's size.
+        &m_pCtrlButBack,   &m_pTimerNumber,      &m_pResultText[0], &m_pResultText[1],
+        &m_pResultText[2], &m_pResultText[3],    &m_pCallTip};
     for (Gdiplus::Bitmap** p : images)
     {
         ForgetImageParts(*p);
@@ -743,8 +749,18 @@ BOOL CGameTheme::LoadTileSet(int sizeFlag, int mode)
         if (!png(&m_pCtrlButton[i], t, name, sizeFlag, mode, "Load Resouce Error::CtrlButton.png"))
             return FALSE;
     }
+    if (!png(&m_pCtrlButBack, t, "CtrlButBack.png", sizeFlag, mode) ||
+        !png(&m_pTimerNumber, t, "timernumber.png", sizeFlag, mode))
+        return FALSE;
+    for (int i = 0; i < 4; ++i)
+    {
+        snprintf(name, sizeof(name), "ResultText%d.png", i);
+        if (!png(&m_pResultText[i], t, name, sizeFlag, mode))
+            return FALSE;
+    }
     if (!bmp(&m_hResultWnd, "ResultWnd.bmp", sizeFlag, mode, "Load Resource Error:ResultWnd.bmp") ||
         !bmp(&m_hCallTip, "calltip.bmp", 0, 0) ||
+        !png(&m_pCallTip, t, "calltip.png", sizeFlag, mode) ||
         !png(&m_pDiscardShadow, t, "discardtileshadow.png", sizeFlag, mode))
         return FALSE;
     for (int n = 1; n <= 15; ++n)

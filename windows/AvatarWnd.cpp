@@ -57,6 +57,12 @@ int CAvatarWnd::OnCreate(LPCREATESTRUCT cs)
     }
     const RECT& rc = theme->m_sAvatarPosInfo.rcWnd;
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0)
+    {
+        SIZE s = BitmapSize(theme->m_sAvatarBmpInfo.hbmpWnd);
+        w = s.cx;
+        h = s.cy;
+    }
     // The window keeps the size it was made with (the frame makes it visible and empty) until
     // it is shown over a seat.
     if (!m_image.Make(w, h))
@@ -100,8 +106,6 @@ void CAvatarWnd::ShowFor(int chair)
     m_nChair = chair;
     if (!m_hWnd)
         return;
-    // The frame makes the menu with no size: it takes its image's size here, or it would
-    // never be seen.
     SetWindowPos(NULL, 0, 0, m_image.size.cx, m_image.size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(SW_SHOW);

@@ -234,6 +234,9 @@ BOOL CSkinStyle::SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin)
     if (table)
         table->Lock();
     frame->LoadButtonSkins();
+    const DWORD oldBack = settings->SkinBack, oldTile = settings->SkinTile;
+    char previous[sizeof(theme->m_szThemeName)];
+    lstrcpynA(previous, theme->m_szThemeName, sizeof(previous));
     settings->SkinBack = (DWORD)skinBack;
     settings->SkinTile = (DWORD)skinTile;
     char name[32];
@@ -241,8 +244,18 @@ BOOL CSkinStyle::SwitchTheme(int skinBack, int skinTile, BOOL applyFrameSkin)
     name[sizeof(name) - 1] = 0;
     // On failure the theme goes back to the previous folder, images and settings.
     BOOL switched = theme->SetTheme(name);
-    if (applyFrameSkin)
-        frame->ApplySkin(0);
+    // The controls' skin of the style: when it does not load, the frame keeps the one it had,
+    // and the table goes back to its own style with it (never half of each).
+    if (applyFrameSkin && !frame->ApplySkin(0) && switched)
+    {
+        g_Log.Log("【CSkinStyle::SwitchTheme】the controls' skin of style %d did not load; back to "
+                  "\"%s\"",
+                  skinBack, previous);
+        settings->SkinBack = oldBack;
+        settings->SkinTile = oldTile;
+        theme->SetTheme(previous);
+        switched = FALSE;
+    }
     frame->ReskinAll(theme);
     if (table)
         table->Unlock();

@@ -140,7 +140,7 @@ void CThemeSoundWnd::ApplyButtonSkins(CGameTheme* theme)
     for (int i = 0; i < 7; ++i)
         if (m_pPages[i] && m_pPages[i]->GetSafeHwnd())
         {
-            m_pPages[i]->SetBitmap(theme->m_hThemeSoundBtn[i], 2, -1, 250, NULL, NULL, 0);
+            m_pPages[i]->SetBitmap(theme->m_hThemeSoundBtn[i], 2, -1, 0, NULL, NULL, 0);
             int frame = (m_nPage == PHRASE_PAGE_FIRST + (UINT)i) ? 1 : 0;
             for (int state = 0; state < 4; ++state)
                 m_pPages[i]->SetStateFrame(state, frame, 1);

@@ -186,13 +186,14 @@ BOOL CMainFrame::CreateBalloons()
         }
         // Dark text on the balloon's light fill.
         CBalloonWnd* b = m_pBalloon[i];
-        b->SetTextColour(RGB(0x28, 0x28, 0x28));
-        // A seat's balloon stays 8 s and goes at a click on it.
+        BalloonStyle style = b->GetStyle();
+        style.textColour = RGB(0x28, 0x28, 0x28);
         if (i < 4)
-        {
-            b->SetHideDelay(8000);
+            style.hideDelay = 8000;
+        b->SetStyle(&style);
+        // A seat's balloon goes at a click on it.
+        if (i < 4)
             b->SetHideOnClick(TRUE);
-        }
         b->SetTransparency(i < 4 ? 60 : 80);
         b->SetTailSize(12, 8);
         b->SetMinSize(150, 60);

@@ -202,15 +202,11 @@ TEST(OfferedRoutines, ClaimChoiceAtTheThemePointAddsTheFirstTileOffsetOnce)
     EXPECT_TRUE(choice.m_bVisible);
 }
 
-// Game kind 1 starts a hand with a 6 x 5 discard grid; the painter sets the seat's own grid
-// whenever it paints discards.
-TEST(OfferedRoutines, GameKindOneStartsWithSixByFiveAndThePainterSetsTheSeatsGrid)
+TEST(OfferedRoutines, GameKindOneKeepsItsSixByFiveDiscardGridWhenPainted)
 {
     ClientTable t;
     Dealt(t, 1);
     CMahjongClientPlayer* me = t.game->LocalPlayer();
-    EXPECT_EQ(6, me->m_nDiscardColumns);
-    EXPECT_EQ(5, me->m_nDiscardRows);
     for (int i = 0; i < 8; ++i)
     {
         CMahJongTile* tile = t.game->TakeWallTile(FALSE, 0);
@@ -218,7 +214,12 @@ TEST(OfferedRoutines, GameKindOneStartsWithSixByFiveAndThePainterSetsTheSeatsGri
         tile->SetCode(0x011);
         me->AddDiscardTile(tile);
     }
-    t.view.RenderLayers(LAYER_ALL, NULL);
-    EXPECT_EQ(11, me->m_nDiscardColumns); // the local seat, view 3
-    EXPECT_EQ(2, me->m_nDiscardRows);
+    t.view.RenderLayers(LAYER_ALL, NULL); // the painter sets the grid before it paints
+    EXPECT_EQ(6, me->m_nDiscardColumns);
+    EXPECT_EQ(5, me->m_nDiscardRows);
+    int x0, y0, x6, y6;
+    me->GetDiscardPos(0, &x0, &y0);
+    me->GetDiscardPos(6, &x6, &y6);
+    EXPECT_EQ(x0, x6) << "the seventh discard starts the second row";
+    EXPECT_NE(y0, y6);
 }

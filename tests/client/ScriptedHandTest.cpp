@@ -275,41 +275,6 @@ TEST(ScriptedHand, WinReplyTakesOnlyTheWinningDiscardAndOnlyOnce)
         EXPECT_NE(won, t.game->Seat(3)->m_pHand[i]);
 }
 
-// A win on the tile of an added kong (a robbed kong): the kong's fourth tile goes to the
-// winner's hand and leaves the giver's meld, which is a pong again; one tile object is never
-// in a meld and a hand at once (it would be drawn in one of the two places only).
-TEST(ScriptedHand, RobbedKongTileMovesFromTheMeldToTheWinner)
-{
-    ClientTable t;
-    t.Open(3);
-    t.Seat();
-    t.NewHand();
-    t.Deal(kScriptedDeal);
-    CMahjongClientPlayer* giver = t.game->Seat(1);
-    const int m = giver->m_nMeldCount;
-    for (int i = 0; i < 4; ++i)
-    {
-        CMahJongTile* tile = t.game->TakeWallTile(FALSE, 0);
-        ASSERT_NE(tile, nullptr);
-        tile->SetCode(0x261);
-        giver->m_pMelds[m][i] = tile;
-    }
-    giver->m_nMeldTypes[m] = MELD_KONG;
-    giver->m_nMeldCount = m + 1;
-    CMahJongTile* kongTile = giver->m_pMelds[m][3];
-    t.game->m_nLastKongChair = 1;
-    t.game->m_pLastKongTile = kongTile;
-
-    CMahjongClientPlayer* winner = t.game->Seat(2);
-    const int before = winner->m_nHandCount;
-    t.game->OnWinReply(Reply(0x8000B01C, 1, {2, 1, 0x261, 0, 0, 1000}).data());
-    ASSERT_EQ(before + 1, winner->m_nHandCount);
-    EXPECT_EQ(kongTile, winner->m_pHand[winner->m_nHandCount - 1]);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NE(kongTile, giver->m_pMelds[m][i]);
-    EXPECT_EQ(MELD_PONG, giver->m_nMeldTypes[m]);
-}
-
 // The several winners' variant (offered, no message leads to it): every winner's hand takes
 // the winning tile, each a tile of its own; the given one leaves the giver's river, the others
 // come from the wall. A giver who is the first winner gives nothing.

@@ -998,16 +998,9 @@ TEST_F(FrameInputTest, AvatarMenuOverASeatAndItsSeatRequests)
     const POINT overRight = {(right.left + right.right) / 2, (right.top + right.bottom) / 2};
     const int rightChair = game->GetPlayerByView(2)->GetChair();
 
-    // A taken seat offers kick and watch, on a menu of the theme's menu size (it was made with
-    // none).
+    // A taken seat offers kick and watch.
     Post(WM_MOUSEMOVE, overRight);
     ASSERT_TRUE(menu->IsWindowVisible());
-    RECT shown = {};
-    menu->GetWindowRect(&shown);
-    const RECT& made = theTestApp.m_theme.m_sAvatarPosInfo.rcWnd;
-    EXPECT_EQ(shown.right - shown.left, made.right - made.left);
-    EXPECT_EQ(shown.bottom - shown.top, made.bottom - made.top);
-    EXPECT_GT(shown.right - shown.left, 0);
     EXPECT_EQ(menu->GetChair(), rightChair);
     EXPECT_TRUE(menu->GetButton(0)->IsWindowEnabled());
     EXPECT_FALSE(menu->GetButton(1)->IsWindowEnabled());

@@ -193,7 +193,6 @@ TEST(SoundResolve, NameListsMissingFilesAndForeignPaths)
     WritePrivateProfileStringA("Sound", "05-004", "..\\sound00\\n01.wav",
                                (folder + "\\sound00.ini").c_str());
     SetSoundBaseFolder(base.c_str());
-    SetCurrentDirectoryA(base.c_str()); // the theme file is read from the working folder
     std::set<std::string> two, thirteen;
     for (DWORD seed = 1; seed <= 200; ++seed)
     {
@@ -215,7 +214,6 @@ TEST(SoundResolve, NameListsMissingFilesAndForeignPaths)
     EXPECT_FALSE(
         ResolveSoundFile({5, 4, -1, 0, 0}, &path)); // an existing file, but not by a plain name
     SetSoundBaseFolder(NULL);
-    SetCurrentDirectoryA(ProgramFolderForTest().c_str());
     for (int i = 1; i <= 13; ++i)
     {
         char name[16];

@@ -392,9 +392,7 @@ TEST(FlyingSprite, EntryTimingAndASeededFlightRepeats)
     }
 }
 
-// A face from the server outside the dice strip: its cell lies outside the picture, and the
-// copy, clipped to the picture, draws nothing there.
-TEST(FlyingSprite, FacesOutsideTheStripDrawNothing)
+TEST(FlyingSprite, FacesOutsideTheStripDrawItsLastCell)
 {
     CThemeFixture fixture;
     ASSERT_TRUE(fixture.Loaded());
@@ -423,11 +421,10 @@ TEST(FlyingSprite, FacesOutsideTheStripDrawNothing)
         DeleteDC(dc);
         return pixels;
     };
-    const std::vector<COLORREF> nothing((DICE_CELL + 2) / 3 * ((DICE_CELL + 2) / 3), RGB(0, 0, 0));
-    EXPECT_NE(draw(cells), nothing); // the strip's last face
-    EXPECT_NE(draw(1), draw(cells));
-    EXPECT_EQ(draw(cells + 40), nothing);
-    EXPECT_EQ(draw(-5), nothing);
+    std::vector<COLORREF> last = draw(cells);
+    EXPECT_EQ(draw(cells + 40), last);
+    EXPECT_EQ(draw(-5), draw(1)); // below the strip: its first cell
+    EXPECT_NE(draw(1), last);
 }
 
 TEST(FlyingSprite, StepsSlowDownAndBounce)

@@ -71,13 +71,6 @@ std::string ProgramFolderForTest()
     return GetProgramFolder();
 }
 
-namespace
-{
-// The lobby starts the table in the program's folder: the sound and theme files are read
-// relative to it.
-const bool g_startedInProgramFolder = SetCurrentDirectoryA(GetProgramFolder().c_str()) != FALSE;
-} // namespace
-
 std::string StandinTestFolder()
 {
     return GetProgramFolder() + "\\standin_test";

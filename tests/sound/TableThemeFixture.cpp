@@ -10,6 +10,7 @@ CThemeFixture::CThemeFixture(const std::string& folder, int width, int height)
     GetCurrentDirectoryA(MAX_PATH, previous);
     m_previousDir = previous;
     SetCurrentDirectoryA(folder.empty() ? ProgramFolderForTest().c_str() : folder.c_str());
+    SetThemeBaseFolder(folder.empty() ? NULL : folder.c_str());
     frame.settings.SkinBack = 0;
     frame.settings.SkinTile = 0;
     frame.theme = &theme;
@@ -19,6 +20,7 @@ CThemeFixture::CThemeFixture(const std::string& folder, int width, int height)
 
 CThemeFixture::~CThemeFixture()
 {
+    SetThemeBaseFolder(NULL);
     SetCurrentDirectoryA(m_previousDir.c_str());
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <sstream>
-#include <string.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -474,6 +473,25 @@ TEST(TableLayout, PortraitsAndCartoonsStayInSight)
     }
 }
 
+// 1024 x 743 to 1240 x 960 keeps the small images but enters the large layout class: the
+// table comes out as a theme loaded at 1240 x 960 lays it out, tile edges included.
+TEST(TableLayout, ResizeIntoTheLargeLayoutClassTakesItsTileEdges)
+{
+    ThemeWorkDir dir;
+    ThemeFrame frame;
+    CGameTheme resized, fresh;
+    ASSERT_TRUE(resized.LoadTheme(NULL, 1024, 743));
+    EXPECT_EQ(23, resized.m_sTileSize[3].edge);
+    ASSERT_TRUE(resized.ReLayout(1240, 960));
+    EXPECT_EQ(25, resized.m_sTileSize[3].edge);
+    EXPECT_EQ(12, resized.m_sTileSize[12].edge);
+    ASSERT_TRUE(fresh.LoadTheme(NULL, 1240, 960));
+    EXPECT_EQ(Dump(fresh), Dump(resized));
+    // And back.
+    ASSERT_TRUE(resized.ReLayout(1024, 743));
+    EXPECT_EQ(23, resized.m_sTileSize[3].edge);
+}
+
 namespace
 {
 std::string SizeOf(Gdiplus::Bitmap* image)
@@ -524,35 +542,14 @@ std::string SizedPictures(const CGameTheme& t)
     }
     return o.str();
 }
-
-// The lines of a dump whose subject a size-class change keeps from the first load: the
-// control buttons' back, the clock's digits, the result words and the hint panel are loaded
-// once, and buttons 1-3 stand apart by that back's width.
-std::string WithoutKeptPictures(const std::string& dump)
-{
-    static const char* kept[] = {"| main button 1 |", "| main button 2 |", "| main button 3 |",
-                                 "ResultText",        "CtrlButBack.png",   "calltip.png",
-                                 "timernumber.png"};
-    std::istringstream in(dump);
-    std::ostringstream out;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        bool keep = true;
-        for (const char* k : kept)
-            keep = keep && line.compare(0, strlen(k), k) != 0;
-        if (keep)
-            out << line << "\n";
-    }
-    return out.str();
-}
 } // namespace
 
 // A table maximised and restored again and again, on a screen where maximising changes the
-// size class: after each step every record and every picture loaded by size class is what a
-// table opened at that size has. The sound window's and the claim choices' points once moved
-// by the bottom portrait's shift beside the hand row at each class change (the phrase chooser
-// ended past the table's edge).
+// size class: after each step every record and every sized picture is what a table opened at
+// that size has. The sound window's and the claim choices' points once moved by the bottom
+// portrait's shift beside the hand row at each class change (the phrase chooser ended past the
+// table's edge), and the control buttons' back kept the first class's size, so buttons 1-3
+// stood apart by the other class's width.
 TEST(TableLayout, EveryMaximiseAndRestoreLaysTheTableOutAsItOpensAtThatSize)
 {
     ThemeWorkDir dir;
@@ -570,13 +567,20 @@ TEST(TableLayout, EveryMaximiseAndRestoreLaysTheTableOutAsItOpensAtThatSize)
             {
                 const int w = fresh->m_nWindowWidth, h = fresh->m_nWindowHeight;
                 ASSERT_TRUE(table.ReLayout(w, h)) << w << "x" << h << " round " << round;
-                EXPECT_EQ(WithoutKeptPictures(Dump(*fresh)), WithoutKeptPictures(Dump(table)))
-                    << w << "x" << h << " round " << round;
-                EXPECT_EQ(WithoutKeptPictures(SizedPictures(*fresh)),
-                          WithoutKeptPictures(SizedPictures(table)))
+                EXPECT_EQ(Dump(*fresh), Dump(table)) << w << "x" << h << " round " << round;
+                EXPECT_EQ(SizedPictures(*fresh), SizedPictures(table))
                     << w << "x" << h << " round " << round;
             }
         }
+        // The control buttons stand side by side on the back of their own class.
+        const int cw = (int)table.m_pCtrlButBack->GetWidth();
+        ASSERT_TRUE(table.ReLayout(large.w, large.h));
+        EXPECT_EQ((int)freshLarge.m_pCtrlButBack->GetWidth(), (int)table.m_pCtrlButBack->GetWidth());
+        EXPECT_NE(cw, (int)table.m_pCtrlButBack->GetWidth()) << "one back for both classes";
+        for (int k = 1; k < 3; ++k)
+            EXPECT_EQ((int)table.m_pCtrlButBack->GetWidth(),
+                      table.m_rcMainButton[k + 1].left - table.m_rcMainButton[k].left)
+                << large.w << "x" << large.h;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/Sweep.h"
 #include "table/GameTheme.h"
 #include "table/ThemeNames.h"
+#include "core/text/ProgramDll.h"
 #include "tests/images/FlatJpeg.h"
 #include "tests/images/ImageFixtures.h"
 
@@ -130,7 +131,7 @@ TEST(ThemeLoad, MissingImagesShowOneBoxEachAndTheLoadGoesOn)
             continue;
         std::string path = LetterPath(f);
         ASSERT_TRUE(dir.Hide(path)) << path;
-        expected.insert(path + "加载失败！"); // the path as it was opened, below the working folder
+        expected.insert(dir.Path(path) + "加载失败！");
     }
     MessageBoxRecorder boxes;
     CGameTheme theme;
@@ -143,45 +144,40 @@ TEST(ThemeLoad, MissingImagesShowOneBoxEachAndTheLoadGoesOn)
     EXPECT_EQ(theme.m_pSquare->GetWidth(), 0u);
 }
 
-// Every theme file is opened relative to the working folder: the choice in .\PEXA.ini, the
-// layout and timing files and the pictures of the folders it names. Two working folders with
-// different pictures and choices give two different tables.
-TEST(ThemeLoad, FilesComeFromTheWorkingFolder)
+// The theme is read from the program's folder (here: the test's copy of it), whatever the
+// working folder holds: a working folder chosen by whoever starts the program cannot swap
+// the table's pictures or layout.
+TEST(ThemeLoad, FilesComeFromTheBaseFolderNotTheWorkingFolder)
 {
+    SetThemeBaseFolder(NULL);
+    EXPECT_EQ(ThemeBaseFolder(), GetProgramFolder());
     char path[MAX_PATH];
     ASSERT_TRUE(FormatThemePath(path, sizeof(path), "Share", 'L', "tileface3.png"));
-    EXPECT_STREQ(path, "Share\\Ltileface3.png");
-    ASSERT_TRUE(FormatThemeFile(path, sizeof(path), "default.thm"));
-    EXPECT_STREQ(path, ".\\default.thm");
+    EXPECT_EQ(std::string(path), GetProgramFolder() + "\\Share\\Ltileface3.png");
 
+    ThemeWorkDir dir;
     ThemeFrame frame;
     MessageBoxRecorder boxes;
-    BITMAP flower = {};
-    {
-        ThemeWorkDir plain;
-        CGameTheme theme;
-        ASSERT_TRUE(theme.LoadTheme(NULL, 1024, 743));
-        EXPECT_STREQ(theme.m_szThemeName, "default0");
-        ASSERT_TRUE(GetObject(theme.m_hFlower, sizeof flower, &flower));
-        theme.FreeAll();
-    }
-    // Another working folder: its dice are the flower picture, its choice names default1 and its
-    // default1.thm slows the discard down.
-    ThemeWorkDir planted({"default0", "default1", "tile0", "Share", "ACartoon", "default.thm",
-                          "default0.thm", "default1.thm"});
-    ASSERT_TRUE(planted.Write("Share\\Dice.bmp", planted.Read("default0\\LFlower.bmp")));
-    ASSERT_TRUE(planted.Write("PEXA.ini", "[theme]\r\ntheme0=default1\r\n"));
-    ASSERT_TRUE(planted.Write("default1.thm", "[CartoonConfig]\r\nDiscardIntervalTime=77\r\n"));
+    // A working folder of its own, with a dice picture and a theme choice planted in it.
+    ThemeWorkDir planted({"PEXA.ini"});
+    ASSERT_TRUE(CreateDirectoryA(planted.Path("Share").c_str(), NULL));
+    ASSERT_TRUE(planted.Write("Share\\Dice.bmp", dir.Read("default0\\LFlower.bmp")));
+    ASSERT_TRUE(planted.Write("PEXA.ini", "[theme]\r\ntheme0=elsewhere\r\n"));
+    SetThemeBaseFolder(dir.Path().c_str());
     CGameTheme theme;
     ASSERT_TRUE(theme.LoadTheme(NULL, 1024, 743));
-    EXPECT_STREQ(theme.m_szThemeName, "default1");
-    EXPECT_EQ(theme.GetCartoonTiming(CARTOON_DISCARD).nInterval, 77);
+    EXPECT_STREQ(theme.m_szThemeName, "default0");
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
-    BITMAP dice = {};
+    BITMAP dice, genuine;
     ASSERT_TRUE(GetObject(theme.m_hDice, sizeof dice, &dice));
-    EXPECT_EQ(dice.bmWidth, flower.bmWidth);
-    EXPECT_EQ(dice.bmHeight, flower.bmHeight);
+    HBITMAP h = (HBITMAP)LoadImageA(NULL, dir.Path("Share\\Dice.bmp").c_str(), IMAGE_BITMAP, 0, 0,
+                                    LR_LOADFROMFILE);
+    ASSERT_TRUE(GetObject(h, sizeof genuine, &genuine));
+    DeleteObject(h);
+    EXPECT_EQ(dice.bmWidth, genuine.bmWidth);
+    EXPECT_EQ(dice.bmHeight, genuine.bmHeight);
     theme.FreeAll();
+    SetThemeBaseFolder(NULL);
 }
 
 // Theme pictures pass the same walks as every other picture before the system's decoders see
@@ -220,7 +216,8 @@ TEST(ThemeLoad, PicturesThatFailTheirWalkNeverReachTheDecoder)
         CGameTheme theme;
         EXPECT_TRUE(theme.LoadTheme(NULL, 1024, 743));
         EXPECT_TRUE(log.Contains("LSquare.png is not a picture to decode"));
-        EXPECT_EQ(boxes.texts, std::vector<std::string>{"default0\\LSquare.png加载失败！"});
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{fresh.Path("default0\\LSquare.png") +
+                                                        "加载失败！"});
         ASSERT_NE(theme.m_pSquare, nullptr);
         EXPECT_EQ(theme.m_pSquare->GetWidth(), 0u);
     }
@@ -300,17 +297,19 @@ TEST(ThemeLoad, SetThemeSwitchesAndAFailedSwitchRestoresTheOldTheme)
     MessageBoxRecorder boxes;
     CGameTheme theme;
     ASSERT_TRUE(theme.LoadTheme(NULL, 1024, 743));
+    HBITMAP checkIn = theme.m_hCheckIn;
+    HBITMAP oldPane = theme.m_hGamePane[8];
 
-    // A good switch: new panes and tile bodies; the check boxes' objects hold the new pictures.
+    // A good switch: new panes and tile bodies; the shared check boxes are the same objects.
     frame.frame.settings.SkinTile = 1;
     frame.frame.settings.SkinBack = 1;
     EXPECT_TRUE(theme.SetTheme("default1"));
     EXPECT_STREQ(theme.m_szThemeName, "default1");
-    EXPECT_NE(theme.m_hCheckIn, (HBITMAP)NULL);
-    EXPECT_EQ(theme.m_bmpCheckIn.GetSafeHandle(), (HGDIOBJ)theme.m_hCheckIn);
-    EXPECT_EQ(theme.m_bmpCheckOut.GetSafeHandle(), (HGDIOBJ)theme.m_hCheckOut);
+    EXPECT_EQ(theme.m_hCheckIn, checkIn);
+    EXPECT_EQ(theme.m_bmpCheckIn.GetSafeHandle(), (HGDIOBJ)checkIn);
     EXPECT_NE(theme.m_hGamePane[8], (HBITMAP)NULL);
     EXPECT_EQ(theme.m_pTileFace[16], theme.m_pTileFace[4]);
+    (void)oldPane;
 
     // A broken theme: everything comes back as it was, settings included.
     frame.frame.settings.SkinTile = 3;

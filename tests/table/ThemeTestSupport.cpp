@@ -65,10 +65,12 @@ ThemeWorkDir::ThemeWorkDir(const std::vector<std::string>& entries)
     GetCurrentDirectoryA(sizeof(current), current);
     m_previous = current;
     SetCurrentDirectoryA(m_path.c_str());
+    SetThemeBaseFolder(m_path.c_str());
 }
 
 ThemeWorkDir::~ThemeWorkDir()
 {
+    SetThemeBaseFolder(NULL);
     SetCurrentDirectoryA(m_previous.c_str());
     DeleteTree(m_path.c_str());
 }

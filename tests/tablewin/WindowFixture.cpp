@@ -56,7 +56,9 @@ struct LoadedTheme
         char previous[MAX_PATH];
         GetCurrentDirectoryA(MAX_PATH, previous);
         SetCurrentDirectoryA(dir.c_str());
+        SetThemeBaseFolder(dir.c_str());
         loaded = theme.LoadTheme(NULL, 1280, 960) != FALSE;
+        SetThemeBaseFolder(NULL);
         SetCurrentDirectoryA(previous);
     }
     ~LoadedTheme()
