@@ -487,23 +487,21 @@ int CMahJongApp::ExitInstance()
 {
     ODCtrlUninit();
     CSoundEngineDll::ReleaseSoundObject(&m_pSoundObject);
-    m_soundDll.Free();
     m_theme.ReleaseImages();
     m_theme.FreeAnimImages();
     // Every GDI+ picture goes before GDI+ itself.
     m_theme.FreeAll();
-    if (m_bSettingsLoaded)
-        SaveSettings(&m_settings);
-    CloseLoadingWnd();
-    StopCrashDumpThread();
-    g_Log.Log("【CMahJongApp::ExitInstance】threads at exit: %d", CountProcessThreads());
-    free(g_pszLogPath);
-    g_pszLogPath = NULL;
-    int result = CWinApp::ExitInstance();
     if (m_gdiplusToken)
     {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
     }
-    return result;
+    if (m_bSettingsLoaded)
+        SaveSettings(&m_settings);
+    free(g_pszLogPath);
+    g_pszLogPath = NULL;
+    CloseLoadingWnd();
+    StopCrashDumpThread();
+    g_Log.Log("【CMahJongApp::ExitInstance】threads at exit: %d", CountProcessThreads());
+    return CWinApp::ExitInstance();
 }

@@ -1,7 +1,6 @@
 // The frame's server-message table: the handler of each message id and the checks every
 // message passes before its handler runs (a minimum body length, chairs against the number of
-// players, seats 0-7, counts against their capacities). What fails is logged and dropped; a
-// message that would change the table asks the server for the whole table again (0xB090).
+// players, seats 0-7, counts against their capacities). What fails is logged and dropped.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +17,6 @@ typedef void (CMainFrame::*FrameMsgHandler)(MessageHeader* message);
 enum : unsigned
 {
     FMC_GAME = 0x01,   // needs the game object
-    FMC_STATE = 0x02,  // changes the table: a refused one asks for the table again
     FMC_CHAIR0 = 0x04, // body dword 0 is a chair
     FMC_CHAIR1 = 0x08, // body dword 1 is a chair
     FMC_SEAT0 = 0x10,  // body dword 0 is a seat 0-7

@@ -26,8 +26,6 @@ const DWORD kResultAck = 0x8000B008;
 const DWORD kWinRecordAt = offsetof(ResultInfo, win) - 8;
 const DWORD kWinRecordSize = sizeof(WinInfo);
 const int kSeatEffectKind = 61;
-// The largest multiplier a player is shown with.
-const long long kMaxMultiplier = 0x7FFFFFFF;
 } // namespace
 
 // The first chair, in chair order, whose points exceed every earlier chair's and -1; -1 when
@@ -137,16 +135,10 @@ void CMainFrame::OnMultipleScore(MessageHeader* message)
     FlashIfInactive();
 }
 
-// base x 2^(exponent mod 32), kept between 0 and the largest shown value.
+// The base shifted left by the exponent (taken modulo 32).
 int MultiplierOf(int32_t base, int32_t exponent)
 {
-    if (base <= 0)
-        return 0;
-    const unsigned shift = (unsigned)exponent & 31u;
-    long long value = (long long)base;
-    for (unsigned k = 0; k < shift && value <= kMaxMultiplier; ++k)
-        value *= 2;
-    return (int)std::min(value, kMaxMultiplier);
+    return (int32_t)((uint32_t)base << ((uint32_t)exponent & 31u));
 }
 
 void CMainFrame::OnMultipleScoreReply(MessageHeader* message)

@@ -132,7 +132,7 @@ void CMainFrame::OnReqReply(MessageHeader* message)
             offered |= 1;
         else if (w->m_nType == MELD_PONG)
             offered |= 2;
-        else if (w->m_nType == MELD_KONG || w->m_nType == MELD_CONCEALED_KONG)
+        else if (w->m_nType == MELD_KONG)
             offered |= 4;
     }
     if ((offered & mask) == offered)
@@ -337,7 +337,7 @@ void CMainFrame::OnGang(MessageHeader* message)
     ShowClaimCartoon(chair, 3, 1000);
     PlayVoice(chair, 4, 4);
     const int flags = BodyDword(message, 3);
-    if ((flags & 1) && !(flags & 2))
+    if (flags & 1)
         for (CMahJongTile* t : tiles)
             if (t != kong)
                 CountSeen(chair, t);

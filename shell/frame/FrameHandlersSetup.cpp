@@ -243,7 +243,7 @@ void CMainFrame::OnGameState(MessageHeader* message)
     // follow are still read with the key in use.
     if (!m_pGame->CheckGameState(MsgWords(message)))
     {
-        // Nothing of the table changes; the server is asked for it again, once.
+        // Nothing of the table changes: the message is logged and dropped.
         RefuseServerMessage(message, "state message refused");
         return;
     }

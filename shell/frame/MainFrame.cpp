@@ -1,5 +1,6 @@
 #include "shell/frame/MainFrame.h"
 
+#include <algorithm>
 #include <objidl.h>
 #include <gdiplus.h>
 #include <stdio.h>
@@ -42,15 +43,23 @@ const char kDefaultLinkB[] = "http://game.pexa.example/mahjong/";
 
 } // namespace
 
-BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn)
+BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
+                   void (*sleep)(DWORD ms))
 {
     if (!socket || !message)
         return FALSE;
-    if (lookOn && message->id != kSeatChangeRequest)
-        return FALSE;
+    if (lookOn)
+        return message->id == kSeatChangeRequest ? socket->SendPacket(message, NULL, 0) : FALSE;
     BOOL result = socket->SendPacket(message, NULL, 0);
-    if (!result && !lookOn && socket->IsOpen())
+    for (DWORD k = 1; !result && k <= 10 && socket->IsOpen(); ++k)
+    {
         g_Log.Log("【CMainFrame::SendMsg】发送消息(0x%08X)失败！", (unsigned)message->id);
+        if (sleep)
+            sleep(100 * k);
+        else
+            ::Sleep(100 * k);
+        result = socket->SendPacket(message, NULL, 0);
+    }
     return result;
 }
 
@@ -89,7 +98,7 @@ CMainFrame::CMainFrame()
       m_bActive(TRUE), m_pfnSleep(NULL), m_pfnForeground(NULL), m_pfnSoundSink(NULL),
       m_pfnResourceSoundSink(NULL), m_pGame(NULL), m_nTableStage(-1), m_nSkinSwitch(0),
       m_nControlSkin(0), m_nLostSeconds(0), m_bLostPressed(FALSE), m_dwCloseStart(0),
-      m_nKeepAliveCount(0), m_nRearmCount(0), m_pHandOver(NULL)
+      m_nKeepAliveCount(0), m_nRearmCount(0)
 {
     m_bSetupDone = 0;
     m_hAccel = NULL;
@@ -640,12 +649,16 @@ BOOL CMainFrame::IsForegroundProcess()
 BOOL CMainFrame::SendMsg(const MessageHeader* message, DWORD)
 {
     // The socket belongs to the GUI thread: another thread's send is handed over to it.
+    // The message is noted as handed over first and the lock is not held while the GUI
+    // thread sends it.
     if (m_hWnd && GetWindowThreadProcessId(m_hWnd, NULL) != GetCurrentThreadId())
     {
         EnterCriticalSection(&m_handOverLock);
-        m_pHandOver = message;
-        BOOL r = (BOOL)::SendMessage(m_hWnd, WM_FRAME_SEND, 0, 0);
-        m_pHandOver = NULL;
+        m_handOvers.push_back(message);
+        LeaveCriticalSection(&m_handOverLock);
+        BOOL r = (BOOL)::SendMessage(m_hWnd, WM_FRAME_SEND, 0, (LPARAM)message);
+        EnterCriticalSection(&m_handOverLock);
+        m_handOvers.erase(std::find(m_handOvers.begin(), m_handOvers.end(), message));
         LeaveCriticalSection(&m_handOverLock);
         return r;
     }
@@ -676,7 +689,7 @@ const LaunchInfo* CMainFrame::GetLaunchInfo()
     return &g_LaunchInfo;
 }
 
-LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
+LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 1)
     {
@@ -697,24 +710,20 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM)
         }
         return TRUE;
     }
-    // The message is the one our own thread parked; the message's parameters carry nothing,
-    // so a message from elsewhere finds no hand-over and sends nothing.
-    const MessageHeader* message = m_pHandOver;
-    if (!message)
+    // Only a message one of our own threads handed over is sent: an address from elsewhere
+    // is not among them and sends nothing.
+    const MessageHeader* message = (const MessageHeader*)lParam;
+    EnterCriticalSection(&m_handOverLock);
+    const bool ours = message && std::find(m_handOvers.begin(), m_handOvers.end(), message) !=
+                                     m_handOvers.end();
+    LeaveCriticalSection(&m_handOverLock);
+    if (!ours)
         return FALSE;
     return SendFromFrame(GetSocket(), message, IsLookOn());
 }
 
 void CMainFrame::DelayMessages(int milliseconds)
 {
-    // Whoever asks (a win's display time, a flight, the server's own hold), the table never
-    // stops listening longer than this.
-    if (milliseconds > FRAME_LONGEST_HOLD_MS)
-    {
-        g_Log.Log("【CMainFrame::DelayMessages】a hold of %d ms cut to %d ms", milliseconds,
-                  FRAME_LONGEST_HOLD_MS);
-        milliseconds = FRAME_LONGEST_HOLD_MS;
-    }
     milliseconds = TestPaced(milliseconds);
     if (milliseconds <= 0 || !m_hWnd)
         return;
@@ -736,7 +745,10 @@ void CMainFrame::SetSocketDispatch(BOOL on)
     m_dwHoldDeadline = on ? 0 : ::GetTickCount() + kUntimedHoldMs;
     if (TestPaceTrace())
         g_Log.Log(on ? "pace: hold ended" : "pace: hold until its end");
-    // The GUI thread switches at once; another thread never waits for it here.
+    // The GUI thread switches at once. Another thread's switch is queued for the GUI thread
+    // and not waited for: the deal's thread switches as it ends, while the GUI thread may be
+    // waiting for it to end (a new deal, the hand's end), and a wait on either side would
+    // stop both for good.
     if (OnGuiThread())
         OnSocketControl((WPARAM)(on ? 1 : 0), 0);
     else
@@ -1120,10 +1132,9 @@ BOOL CMainFrame::PreTranslateHook(MSG* pMsg)
     // Ctrl+S takes a screenshot once per key press.
     static BOOL latch = FALSE;
     if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && pMsg->wParam == 'S' &&
-        (GetKeyState(VK_CONTROL) & 0x8000))
+        (GetKeyState(VK_CONTROL) & 0x8000) && !latch)
     {
-        if (!latch)
-            OnSkinButton(FRAME_BUTTON_FIRST_ID + 7);
+        OnSkinButton(FRAME_BUTTON_FIRST_ID + 7);
         latch = TRUE;
         return TRUE;
     }

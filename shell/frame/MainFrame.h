@@ -95,15 +95,12 @@ const UINT FRAME_CHAT_ID = 29741;
 const UINT FRAME_BUTTON_FIRST_ID = 169;
 // The period of the deferred close's tries while the chat control holds it back.
 const UINT FRAME_CLOSE_RETRY_MS = 100;
-// The longest hold of the server's messages that anything may ask for (a longer one is cut).
-const int FRAME_LONGEST_HOLD_MS = 60000;
-
 // Sends a message the way the frame does: in look-on mode only the seat-change request
-// 0x1AB leaves. A send that fails is logged and lost, never retried after a pause: the
-// socket's send already waited its deadline for room, a failure after it means the
-// connection is gone or stuck (the socket's close path tells the player), and a pause here
-// would stop the GUI thread, its timers and its paints, once for every message sent.
-BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn);
+// 0x1AB leaves. A send that fails while the socket is open is tried again up to ten times,
+// the k-th try after 100 x k ms (5.5 s at most, on the calling thread); sleep is the pause
+// (::Sleep unless given).
+BOOL SendFromFrame(CHMSocket* socket, const MessageHeader* message, BOOL lookOn,
+                   void (*sleep)(DWORD ms) = NULL);
 
 class CMainFrame : public CFrameWnd,
                    public IFrameServices,
@@ -427,9 +424,9 @@ protected:
     void ReleaseHeldMessages();
     static const DWORD kUntimedHoldMs = 20000;
     static const DWORD kTimedHoldGraceMs = 2000;
-    // A send handed over by another thread of this process (see SendMsg).
+    // Sends that other threads of this process are handing over (see SendMsg).
     CRITICAL_SECTION m_handOverLock;
-    const MessageHeader* volatile m_pHandOver;
+    std::vector<const MessageHeader*> m_handOvers;
     // Copies of messages a worker thread asked to send; sent by the GUI thread in order.
     std::deque<std::string> m_workerSends;
     // The frame's own requests from any thread of this process (PostFrameRequest).
@@ -635,12 +632,10 @@ public:
     // The win and pass buttons shown when ready mode began (shown again when it ends).
     BOOL m_bReadyHidWin = FALSE;
     BOOL m_bReadyHidPass = FALSE;
-    // The time (milliseconds) a move or size loop of the system began, 0 outside one: the
-    // seconds until it ends or sizes the window may be lost to the turn clock (the clock takes
-    // no more than its own ticks are behind).
+    // The time (milliseconds) of the last press on the non-client area, 0 before any: the
+    // seconds until the next size change may be lost to the turn clock (the clock takes no
+    // more than its own ticks are behind).
     DWORD m_dwNcPressTicks = 0;
-    // Set while the system's move or size loop runs for a command of ours.
-    BOOL m_bSystemSizeMove = FALSE;
     void MeasureLostSeconds();
     // Steps of the repaint burst after a table state (timer 3).
     int m_nRepaintSteps = 0;

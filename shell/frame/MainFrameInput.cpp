@@ -297,17 +297,6 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             *pResult = result;
         return TRUE;
     }
-    case WM_ENTERSIZEMOVE:
-        // The system's move or size loop begins: timed only when it runs for a move or size
-        // command of ours (a posted message begins nothing).
-        if (m_bSystemSizeMove)
-            m_dwNcPressTicks = HMGetTickCount() | 1;
-        return FALSE;
-    case WM_EXITSIZEMOVE:
-        // A move changes no size: its time is measured when the loop ends.
-        MeasureLostSeconds();
-        m_dwNcPressTicks = 0;
-        return FALSE;
     default: break;
     }
     return CFrameWnd::OnWndMsg(message, wParam, lParam, pResult);

@@ -294,14 +294,6 @@ BOOL CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
             ShowSystemMenu();
         return TRUE;
     }
-    if (command == SC_MOVE || command == SC_SIZE)
-    {
-        // The system's loop: the time it takes may be lost to the turn clock.
-        m_bSystemSizeMove = TRUE;
-        CFrameWnd::OnSysCommand(id, lParam);
-        m_bSystemSizeMove = FALSE;
-        return TRUE;
-    }
     if (command != 16)
         return FALSE;
     CDlgAbout about(this);
@@ -381,22 +373,14 @@ void CMainFrame::OnNcLButtonDblClk(UINT hitTest, CPoint)
 {
     if (hitTest != HTCAPTION)
         return;
-    // The bar of a minimised table: it comes back as it was before (normal or maximised), not
-    // maximised by the toggle.
-    if (IsIconic())
-    {
-        ShowWindow(SW_RESTORE);
-        return;
-    }
     SendMessage(WM_COMMAND, MAKEWPARAM(kMaximizeCommand, BN_CLICKED), (LPARAM)m_buttons[10].m_hWnd);
 }
 
 void CMainFrame::OnNcLButtonDown(UINT, CPoint)
 {
-    // The move or size that may follow is timed only once the system's loop really runs
-    // (WM_ENTERSIZEMOVE during a move or size command): a press message alone, posted by
-    // anyone, times nothing.
+    // The seconds until the next size change may be lost to the turn clock.
     m_bLostPressed = TRUE;
+    m_dwNcPressTicks = HMGetTickCount() | 1;
 }
 
 void CMainFrame::BeginCaptionDrag(POINT screen)
@@ -456,8 +440,7 @@ void CMainFrame::EndCaptionDrag()
 
 void CMainFrame::MeasureLostSeconds()
 {
-    // Whole seconds since the system's move or size loop began, or since the clock last took
-    // its count.
+    // Whole seconds since the last non-client press, or since the clock last took its count.
     if (m_dwNcPressTicks)
         m_nLostSeconds = (int)((HMGetTickCount() - m_dwNcPressTicks) / 1000);
 }

@@ -397,8 +397,8 @@ TEST_F(DispatchFrameTest, ScoringMessagesMultipliersExtensionsAndTheOneOffYield)
         int expected[4];
     } multipliers[] = {
         {{0, 1, 2, 3, 1}, {1, 2, 4, 8}},
-        {{33, 0, 31, 40, 3}, {6, 3, 0x7FFFFFFF, 768}}, // exponents modulo 32, clamped
-        {{1, 1, 1, 1, -5}, {0, 0, 0, 0}},
+        {{33, 0, 31, 40, 3}, {6, 3, (int)0x80000000, 768}}, // exponents modulo 32, shifted
+        {{1, 1, 1, 1, -5}, {-10, -10, -10, -10}},
     };
     for (auto& m : multipliers)
     {

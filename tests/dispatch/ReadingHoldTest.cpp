@@ -94,3 +94,36 @@ TEST_F(DispatchFrameTest, EachChairsScoreFlightHoldsTheMessagesAfterItForItsLeng
     EXPECT_GE(at[5] - at[4] + 50, flight) << "chair 3's flight held for " << at[5] - at[4];
     EXPECT_EQ(-16, frame->m_flyingSprites[0].GetFace());
 }
+
+// The deal's thread ends with the switch that lets the server's messages in again, and the GUI
+// thread waits for that thread to end (a new deal, the hand's end). The switch a worker asks
+// for is taken up by the GUI thread when it next reads its messages: the worker never waits
+// for the GUI thread, which is waiting for it.
+TEST_F(DispatchFrameTest, AWorkersSwitchNeverWaitsForTheGuiThreadThatWaitsForIt)
+{
+    SetUpTable(0);
+    CMahJongSocket& socket = *frame->GetSocket();
+    socket.EnableReceive();
+    for (BOOL on : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(on ? "on" : "off");
+        static CMainFrame* s_frame;
+        static BOOL s_on;
+        s_frame = frame;
+        s_on = on;
+        HANDLE worker = ::CreateThread(
+            NULL, 0,
+            [](LPVOID) -> DWORD {
+                s_frame->SetSocketDispatch(s_on);
+                return 0;
+            },
+            NULL, 0, NULL);
+        ASSERT_TRUE(worker != NULL);
+        // Waits as a thread's join does: no messages read meanwhile.
+        EXPECT_EQ((DWORD)WAIT_OBJECT_0, ::WaitForSingleObject(worker, 5000))
+            << "the worker still waits for the GUI thread";
+        ::CloseHandle(worker);
+        EXPECT_TRUE(PumpUntil([&] { return (socket.IsReceiveEnabled() != FALSE) == (on != FALSE); },
+                              5000));
+    }
+}

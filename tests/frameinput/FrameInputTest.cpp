@@ -549,6 +549,58 @@ TEST_F(FrameInputTest, RightClickOnTheTableBesideTheClockPasses)
     clock->Stop();
 }
 
+// The server's answer to an offer (0x8000B014) names the options it settles; when they cover
+// every option the table shows (the win button, chows, pongs and open kongs), the table passes
+// at once. An answer for another request changes nothing.
+TEST_F(FrameInputTest, AnOfferSettledByTheServerPassesWhenItCoversEveryShownOption)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame(std::vector<int>(kWinning.begin(), kWinning.end() - 1)));
+    struct Case
+    {
+        const char* name;
+        std::vector<int> kinds; // the claim choices shown
+        bool win;               // the win button enabled
+        DWORD serial, mask;
+        bool passes;
+    } cases[] = {
+        {"nothing offered, mask 0", {}, false, 12, 0, true},
+        {"win offered, mask 0", {}, true, 12, 0, false},
+        {"win offered and settled", {}, true, 12, 16, true},
+        {"pong settled", {MELD_PONG}, false, 12, 2, true},
+        {"pong not settled by a chow's bit", {MELD_PONG}, false, 12, 1, false},
+        {"chow and open kong settled", {MELD_CHOW, MELD_KONG}, false, 12, 5, true},
+        {"open kong not settled", {MELD_KONG}, false, 12, 2, false},
+        {"a concealed kong is no offer of the server's", {MELD_CONCEALED_KONG}, false, 12, 0,
+         true},
+        {"another request's answer", {}, false, 11, 0, false},
+    };
+    CMahjongClientTile* discard = WallTile();
+    ASSERT_TRUE(discard);
+    discard->SetCode(0x031);
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        skipped = server->transcript().size();
+        game->m_pCurDiscardTile = discard;
+        game->m_dwRequestSerial = 12;
+        game->m_dwRequestFlags = REQ_CHOW;
+        std::vector<MeldInfo> shown;
+        for (int kind : k.kinds)
+            shown.push_back(Meld(kind, {0x011, 0x021, 0x031, 0x031}));
+        if (!shown.empty())
+            frame->ShowClaimChoices(shown.data(), (int)shown.size());
+        frame->ShowButton(2, k.win);
+        std::vector<int> reply = {(int)0x8000B014, 12, 0, 0, (int)k.serial, (int)k.mask};
+        reply.resize(reply.size() + 8, 0);
+        frame->DispatchMsg((MessageHeader*)reply.data());
+        Barrier();
+        EXPECT_EQ(Sent(0x8000B014).size(), k.passes ? 1u : 0u);
+        // The next case starts from a table with nothing offered.
+        frame->ResetRequestState();
+        frame->ShowButton(2, FALSE);
+    }
+}
+
 // The own turn's countdown runs out and asks the server to play (0x21B); a state message of
 // the whole table coming while it runs ends it: the turn it counted is not the restored
 // table's, and the server is asked nothing, however long the clock's timer is left to run.

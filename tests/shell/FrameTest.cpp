@@ -81,9 +81,12 @@ public:
         open = on;
         m_hSocket = on ? (SOCKET)1 : INVALID_SOCKET;
     }
+    size_t closeAfter = 0; // the connection drops after this many sends (0: never)
     BOOL SendPacket(const MessageHeader* msg, MessageHeader**, DWORD) override
     {
         sent.push_back(msg->id);
+        if (sent.size() == closeAfter)
+            SetOpen(false);
         if (results.empty())
             return TRUE;
         BOOL r = results.front();
@@ -114,34 +117,51 @@ void LetTimePass(DWORD ms)
 
 // The look-on rule, and a failed send that is lost at once: the GUI thread never pauses to
 // send again (a server that stopped reading made it sleep 5.5 s for each message).
-TEST(SendPath, LookOnRuleAndAFailedSendIsNotRetried)
+std::vector<DWORD> g_sendPauses;
+void RecordSendPause(DWORD ms)
 {
+    g_sendPauses.push_back(ms);
+}
+
+TEST(SendPath, LookOnRuleAndRetriesOfAFailedSend)
+{
+    const std::vector<DWORD> allTen = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
     struct Case
     {
         const char* name;
         BOOL lookOn;
         bool open;
+        size_t closeAfter;
         DWORD id;
         std::vector<BOOL> results;
         BOOL expected;
         size_t sends;
+        std::vector<DWORD> pauses;
     } cases[] = {
-        {"look-on drops a discard", TRUE, true, 0xB016, {}, FALSE, 0},
-        {"look-on sends the seat change", TRUE, true, 0x1AB, {TRUE}, TRUE, 1},
-        {"look-on does not retry", TRUE, true, 0x1AB, {FALSE}, FALSE, 1},
-        {"first send succeeds", FALSE, true, 0xB016, {TRUE}, TRUE, 1},
-        {"a failure is not retried", FALSE, true, 0xB016, {FALSE, TRUE}, FALSE, 1},
-        {"closed socket: no retry", FALSE, false, 0xB016, {FALSE}, FALSE, 1},
+        {"look-on drops a discard", TRUE, true, 0, 0xB016, {}, FALSE, 0, {}},
+        {"look-on sends the seat change", TRUE, true, 0, 0x1AB, {TRUE}, TRUE, 1, {}},
+        {"look-on does not retry", TRUE, true, 0, 0x1AB, {FALSE}, FALSE, 1, {}},
+        {"first send succeeds", FALSE, true, 0, 0xB016, {TRUE}, TRUE, 1, {}},
+        {"the third try gets through", FALSE, true, 0, 0xB016, {FALSE, FALSE, TRUE}, TRUE, 3,
+         {100, 200}},
+        {"ten retries, then lost", FALSE, true, 0, 0xB016, std::vector<BOOL>(11, FALSE), FALSE,
+         11, allTen},
+        {"closed socket: no retry, no pause", FALSE, false, 0, 0xB016, {FALSE}, FALSE, 1, {}},
+        {"the connection drops while retrying", FALSE, true, 2, 0xB016,
+         std::vector<BOOL>(11, FALSE), FALSE, 2, {100}},
     };
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
         ScriptedSendSocket socket;
         socket.SetOpen(k.open);
+        socket.closeAfter = k.closeAfter;
         socket.results.assign(k.results.begin(), k.results.end());
+        g_sendPauses.clear();
         MessageHeader m = Msg(k.id);
-        EXPECT_EQ(SendFromFrame(&socket, &m, k.lookOn), k.expected);
+        EXPECT_EQ(SendFromFrame(&socket, &m, k.lookOn, RecordSendPause), k.expected);
         EXPECT_EQ(socket.sent.size(), k.sends);
+        EXPECT_EQ(g_sendPauses, k.pauses);
     }
 }
 

@@ -281,7 +281,7 @@ void WindowOperations(Program& p, const char* tag, bool minimisedBar)
             {"minimised again", [&] { ClickChild(frame, kMinimize); },
              [&] { return IsIconic(frame) != 0; }});
         steps.push_back(
-            {"restored by a double-click on its bar",
+            {"maximised by a double-click on its bar",
              [&]
              {
                  RECT bar;
@@ -297,8 +297,8 @@ void WindowOperations(Program& p, const char* tag, bool minimisedBar)
                  else
                      PostMessageA(frame, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(x, y));
              },
-             // Back as it was before: not maximised.
-             [&] { return !IsIconic(frame) && IsWindowVisible(frame) && !IsZoomed(frame); }});
+             // The caption's double-click is the maximise button's command.
+             [&] { return !IsIconic(frame) && IsWindowVisible(frame) && IsZoomed(frame); }});
     }
     int n = 0;
     for (const Step& s : steps)
