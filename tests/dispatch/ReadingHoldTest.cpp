@@ -95,6 +95,18 @@ TEST_F(DispatchFrameTest, EachChairsScoreFlightHoldsTheMessagesAfterItForItsLeng
     EXPECT_EQ(-16, frame->m_flyingSprites[0].GetFace());
 }
 
+struct SwitchAsked
+{
+    CMainFrame* frame;
+    BOOL on;
+};
+DWORD WINAPI AskForTheSwitch(LPVOID p)
+{
+    SwitchAsked* ask = (SwitchAsked*)p;
+    ask->frame->SetSocketDispatch(ask->on);
+    return 0;
+}
+
 // The deal's thread ends with the switch that lets the server's messages in again, and the GUI
 // thread waits for that thread to end (a new deal, the hand's end). The switch a worker asks
 // for is taken up by the GUI thread when it next reads its messages: the worker never waits
@@ -107,17 +119,8 @@ TEST_F(DispatchFrameTest, AWorkersSwitchNeverWaitsForTheGuiThreadThatWaitsForIt)
     for (BOOL on : {FALSE, TRUE})
     {
         SCOPED_TRACE(on ? "on" : "off");
-        static CMainFrame* s_frame;
-        static BOOL s_on;
-        s_frame = frame;
-        s_on = on;
-        HANDLE worker = ::CreateThread(
-            NULL, 0,
-            [](LPVOID) -> DWORD {
-                s_frame->SetSocketDispatch(s_on);
-                return 0;
-            },
-            NULL, 0, NULL);
+        SwitchAsked ask = {frame, on};
+        HANDLE worker = ::CreateThread(NULL, 0, AskForTheSwitch, &ask, 0, NULL);
         ASSERT_TRUE(worker != NULL);
         // Waits as a thread's join does: no messages read meanwhile.
         EXPECT_EQ((DWORD)WAIT_OBJECT_0, ::WaitForSingleObject(worker, 5000))
