@@ -246,12 +246,7 @@ BOOL CDlgMessage::OnInitDialog()
     const bool trustee = m_b == 64 && m_c == 0 && m_d == 1;
     PlaceText();
     SIZE size = BitmapSize(Background());
-    // The background picture is the whole window: no frame around it, so that the shape (in
-    // window coordinates) fits the picture (in client coordinates) and no corner shows its key.
-    ModifyStyle(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME, 0);
-    ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
-    SetWindowPos(NULL, 0, 0, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_FRAMECHANGED);
+    SetWindowPos(NULL, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     CClientDC screen(NULL);
     if (!m_memDC.CreateCompatibleDC(&screen) ||
         !m_bmp.CreateCompatibleBitmap(&screen, size.cx, size.cy))
@@ -360,7 +355,7 @@ void CDlgMessage::DrawWrapped(HDC dc, const std::string& text, RECT area, int sp
         y += all.cy + spacing;
         const bool cut = at < text.size() && area.bottom - y < all.cy;
         if (cut)
-            line = line.substr(0, CutAt(line, 0, line.size() > 4 ? line.size() - 4 : 0)) + " ...";
+            line = line.substr(0, line.size() > 4 ? line.size() - 4 : 0) + " ...";
         m_drawn.push_back(line);
         const bool isLink = line.compare(0, 7, "http://") == 0;
         ::SetTextColor(dc, isLink ? linkColour : textColour);
@@ -393,7 +388,7 @@ void CDlgMessage::OnLButtonDown(UINT, CPoint point)
     PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
     if (m_bLink && ::PtInRect(&m_rcLink, point))
         OpenUrl(g_wealthShop.c_str(),
-                GetFrameServices() ? GetFrameServices()->GetMainWindow() : NULL);
+                GetFrameServices() ? GetFrameServices()->GetMainWindow() : NULL, SW_HIDE);
 }
 
 void CDlgMessage::OnOkCommand()
@@ -410,7 +405,7 @@ void CDlgMessage::OnOkCommand()
         req.length = 24;
         req.on = (fs->GetPlayerStatus(chair) & 32) ? 0 : 1;
         CString name = fs->GetPlayerName(chair, FALSE);
-        strncpy(req.name, name, sizeof(req.name) - 1);
+        strncpy(req.name, name, sizeof(req.name));
         fs->SendToServer(reinterpret_cast<const MessageHeader*>(&req));
     }
     if (fs && m_b == 100 && m_c == 100 && m_d == 100)

@@ -66,8 +66,8 @@ BOOL CDlgMultipleScore::CreateWnd()
 RECT CDlgMultipleScore::WindowRect() const
 {
     CGameTheme* theme = FrameTheme();
-    RECT rc = {200, 300, 500, 460};
-    if (theme && theme->m_sMultipleScore.m_rcWnd.right > theme->m_sMultipleScore.m_rcWnd.left)
+    RECT rc = {0, 0, 0, 0};
+    if (theme)
         rc = theme->m_sMultipleScore.m_rcWnd;
     if (m_pOwner && m_pOwner->GetSafeHwnd())
         m_pOwner->ClientToScreen(&rc);
@@ -208,7 +208,7 @@ void CDlgMultipleScore::Send(int index)
     req.id = 0xB00A;
     req.length = 12;
     req.chair = static_cast<uint32_t>(fs->GetMyChair() & 3);
-    req.index = static_cast<uint32_t>(std::min(std::max(index, 0), 4));
+    req.index = static_cast<uint32_t>(index);
     req.zero = 0;
     fs->SendToServer(reinterpret_cast<const MessageHeader*>(&req));
 }
@@ -270,10 +270,11 @@ void CDlgMultipleScore::Render()
     theme->BltBitmap(dc, 0, 0, back.cx, back.cy, theme->m_hMultipleScore, 0, 0, SRCCOPY);
     ::SetBkMode(dc, TRANSPARENT);
     // The countdown, in this window's own pixels: the tens digit at the rectangle's left
-    // edge, the units digit at its right edge, each a digit cell of the strip.
+    // edge, the units digit at its right edge, each of the rectangle's size.
     const RECT digits = theme->m_sMultipleScore.m_rcCountdown;
-    DrawDigit(theme, dc, m_nSeconds / 10, digits.left, digits.top);
-    DrawDigit(theme, dc, m_nSeconds % 10, digits.right, digits.top);
+    const int dw = digits.right - digits.left, dh = digits.bottom - digits.top;
+    DrawDigit(theme, dc, m_nSeconds / 10, digits.left, digits.top, dw, dh);
+    DrawDigit(theme, dc, m_nSeconds % 10, digits.right, digits.top, dw, dh);
     // The marker on the default choice.
     if (m_nDefault >= 0 && m_nDefault <= 4 && m_btn[m_nDefault].GetSafeHwnd() &&
         theme->m_pSelectMutil)
@@ -331,7 +332,8 @@ BOOL CDlgMultipleScore::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 void CDlgMultipleScore::OnLButtonDown(UINT, CPoint point)
 {
     if (::PtInRect(&kHotRect, point))
-        OpenUrl(MemberAddress(), GetFrameServices() ? GetFrameServices()->GetMainWindow() : NULL);
+        OpenUrl(MemberAddress(), GetFrameServices() ? GetFrameServices()->GetMainWindow() : NULL,
+                SW_HIDE);
 }
 
 void CDlgMultipleScore::OnClose()

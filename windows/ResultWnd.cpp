@@ -257,10 +257,7 @@ int CResultWnd::ShowResult(const void* message, size_t length)
         return 0;
     if (message == NULL)
     {
-        // Hidden (the player is ready): its countdown must not press start later. Hidden with
-        // its minimised owner already, it stays hidden when the owner comes back.
-        KillTimer(1);
-        m_bTimer = FALSE;
+        // Hidden with its minimised owner already, it stays hidden when the owner comes back.
         m_bMeantShown = FALSE;
         ShowWindow(SW_HIDE);
         return 0;
@@ -337,23 +334,16 @@ void CResultWnd::LayOut()
     if (win == NULL)
         return;
     CGameTheme* theme = GetFrameServices() ? GetFrameServices()->GetTheme() : NULL;
+    if (theme == NULL)
+        return;
     SIZE bg = BackgroundSize();
-    int step = 18, height = 26, row = 150, lift = 8, winY = 100;
-    if (theme && theme->m_hResultTileBody)
-    {
-        SIZE body = BitmapSize(theme->m_hResultTileBody);
-        step = std::max(1, static_cast<int>(body.cx) / 2);
-        height = body.cy;
-    }
-    if (theme && (theme->m_ptHandTile.y != 0 || theme->m_ptWinTile.y != 0))
-    {
-        row = theme->m_ptHandTile.y;
-        winY = theme->m_ptWinTile.y;
-    }
-    m_tiles = LayOutWinningHand(*win, bg.cx, row - 6, step, height, lift, 0);
-    int winX = 120;
-    if (theme)
-        winX = theme->m_rcWinMode.left + WinTypeImageWidth(theme, win->nFlags) + 5;
+    const SIZE body = BitmapSize(theme->m_hResultTileBody);
+    const int step = body.cx / 2, height = body.cy;
+    // A kong's fourth stone is lifted as the table lifts it: by the edge of a view-19 tile.
+    const int lift = theme->m_sTileSize[19].edge;
+    m_tiles = LayOutWinningHand(*win, bg.cx, theme->m_ptHandTile.y - 6, step, height, lift, 0);
+    const int winX = theme->m_rcWinMode.left + WinTypeImageWidth(theme, win->nFlags) + 5;
+    const int winY = theme->m_ptWinTile.y;
     m_winTile = {win->nWinCode, 19, winX, winY, step, height, FALSE};
 }
 
@@ -393,8 +383,7 @@ void CResultWnd::Render()
         oldFont = ::SelectObject(dc, theme->m_hFont);
     ::SetBkMode(dc, TRANSPARENT);
     // Background and shape.
-    if (!DrawThemeBitmap(theme, dc, theme ? theme->m_hResultWnd : NULL, 0, 0))
-        FillSolid(dc, 0, 0, bg.cx, bg.cy, RGB(24, 70, 48));
+    DrawThemeBitmap(theme, dc, theme ? theme->m_hResultWnd : NULL, 0, 0);
     if (theme && theme->m_hResultWnd && m_hWnd)
         m_shape.Apply(m_hWnd, theme->m_hResultWnd, 20, 0xFF00FF);
     // The banner under the title.
@@ -416,7 +405,7 @@ void CResultWnd::Render()
     }
     else
     {
-        DrawDrawImage(theme, dc, bg.cx, small ? 110 : 120);
+        DrawDrawImage(theme, dc, bg.cx, theme ? theme->m_rcWinMode.top : 0);
     }
 
     // 2. The players.
@@ -494,8 +483,8 @@ void CResultWnd::Render()
     {
         int y = small ? 428 : 459;
         int x = small ? 27 : 21;
-        DrawDigit(theme, dc, (m_nCountdown / 10) % 10, x, y);
-        DrawDigit(theme, dc, m_nCountdown % 10, x + 13, y);
+        DrawDigit(theme, dc, (m_nCountdown / 10) % 10, x, y, 13, 23);
+        DrawDigit(theme, dc, m_nCountdown % 10, x + 13, y, 13, 23);
     }
     if (oldFont)
         ::SelectObject(dc, oldFont);

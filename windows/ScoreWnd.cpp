@@ -50,16 +50,12 @@ void FormatLabel(char* out, UINT id, int value)
     lstrcpynA(out, text, 16);
 }
 
-// A short name: 13 bytes or more become their first 9 bytes (whole characters) and "...".
+// A short name: 13 bytes or more become their first 9 bytes and "...".
 CString ShortName(const CString& name)
 {
     if (name.GetLength() < 13)
         return name;
-    const char* p = name;
-    int cut = 0;
-    while (p[cut] && cut + MbCharLength(p + cut) <= 9)
-        cut += MbCharLength(p + cut);
-    return CString(p, cut) + "...";
+    return CString(static_cast<const char*>(name), 9) + "...";
 }
 
 } // namespace
@@ -95,8 +91,8 @@ BOOL CScoreWnd::CreateWnd()
 POINT CScoreWnd::TableOrigin() const
 {
     CGameTheme* theme = FrameTheme();
-    POINT p = {30, 70};
-    if (theme && (theme->m_sScore.m_ptList.x || theme->m_sScore.m_ptList.y))
+    POINT p = {0, 0};
+    if (theme)
         p = theme->m_sScore.m_ptList;
     return p;
 }
@@ -104,13 +100,13 @@ POINT CScoreWnd::TableOrigin() const
 int CScoreWnd::RowHeight() const
 {
     CGameTheme* theme = FrameTheme();
-    return theme && theme->m_sScore.m_nRowHeigt > 0 ? theme->m_sScore.m_nRowHeigt : 22;
+    return theme ? theme->m_sScore.m_nRowHeigt : 0;
 }
 
 int CScoreWnd::MaxVisible() const
 {
     CGameTheme* theme = FrameTheme();
-    return theme && theme->m_sScore.m_cnMaxRow > 0 ? theme->m_sScore.m_cnMaxRow : 5;
+    return theme ? theme->m_sScore.m_cnMaxRow : 0;
 }
 
 int CScoreWnd::UserCount() const
@@ -127,7 +123,7 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     }
     CGameTheme* theme = FrameTheme();
-    SIZE bg = theme && theme->m_hScoreWnd ? BitmapSize(theme->m_hScoreWnd) : SIZE{540, 400};
+    SIZE bg = BitmapSize(theme ? theme->m_hScoreWnd : NULL);
     MoveWindow(0, 0, bg.cx, bg.cy, FALSE);
     if (m_pOwner && m_pOwner->GetSafeHwnd())
         CenterWindow(m_pOwner);
@@ -165,8 +161,6 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_btnOk.SetWindowPos(NULL, (bg.cx - b.cx / 4) / 2, bg.cy - b.cy - 2, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    else
-        m_btnOk.MoveWindow((bg.cx - 60) / 2, bg.cy - 30, 60, 26);
     return 0;
 }
 
@@ -185,25 +179,19 @@ void CScoreWnd::OnDestroy()
 void CScoreWnd::Clear()
 {
     m_nFirst = 0;
+    // The rows a selection pointed at are gone.
     m_nSelected = -1;
     m_rows.clear();
     ScoreRow total;
     memset(&total, 0, sizeof(total));
     FormatLabel(total.label, IDS_SCORE_TOTAL, 0);
     m_rows.push_back(total);
-    UpdateScroll();
 }
 
 void CScoreWnd::AddRow(const char* label, const int scores[4], const WinInfo* win)
 {
     if (m_rows.empty())
         Clear();
-    if (m_rows.size() >= SCORE_ROWS_MAX)
-    {
-        g_Log.Log("【CScoreWnd::AddRow】%u rows already: row dropped",
-                  static_cast<unsigned>(m_rows.size()));
-        return;
-    }
     ScoreRow row;
     memset(&row, 0, sizeof(row));
     lstrcpynA(row.label, label, sizeof(row.label));
@@ -219,11 +207,7 @@ void CScoreWnd::AddRow(const char* label, const int scores[4], const WinInfo* wi
         row.scores[i] = scores ? scores[i] : 0;
         total.scores[i] += row.scores[i];
     }
-    const int at = static_cast<int>(m_rows.size()) - 1;
     m_rows.insert(m_rows.end() - 1, row);
-    // A selected totals row stays the totals row.
-    if (m_nSelected >= at)
-        ++m_nSelected;
     UpdateScroll();
     if (m_hWnd && IsWindowVisible())
     {
@@ -256,10 +240,9 @@ void CScoreWnd::UpdateScroll()
 {
     const int n = static_cast<int>(m_rows.size());
     const int m = MaxVisible();
-    // The last rows stay in view; the table never scrolls past its end.
+    // The last rows stay in view.
     if (n - m_nFirst > m)
         m_nFirst = n - m;
-    m_nFirst = std::min(m_nFirst, std::max(n - m, 0));
     if (m_scroll.GetSafeHwnd() == NULL)
         return;
     if (n > m)
@@ -277,11 +260,11 @@ void CScoreWnd::Show()
     if (m_hWnd == NULL || m_pOwner == NULL || !m_pOwner->IsWindowVisible() || IsWindowVisible())
         return;
     m_tiles.clear();
-    // Opened again, the table shows every hand when they fit, else the last ones with the
-    // scroll bar to the earlier (the last hand alone would leave the earlier ones out of
-    // reach while the bar is hidden); the picked hand stays picked.
-    m_nFirst = std::max(0, static_cast<int>(m_rows.size()) - MaxVisible());
-    UpdateScroll();
+    // Opened again, the table shows its last two rows; when every row fits, it shows them all
+    // (the bar is hidden then, and rows above the last two would be out of reach).
+    const int n = static_cast<int>(m_rows.size());
+    if (n > 0)
+        m_nFirst = n > MaxVisible() ? n - 2 : 0;
     Render();
     CenterWindow(m_pOwner);
     if (m_scroll.GetSafeHwnd())
@@ -341,8 +324,7 @@ void CScoreWnd::Render()
     HDC dc = m_memDC.GetSafeHdc();
     CRect client;
     GetClientRect(&client);
-    if (!DrawThemeBitmap(theme, dc, theme ? theme->m_hScoreWnd : NULL, 0, 0))
-        FillSolid(dc, 0, 0, client.Width(), client.Height(), RGB(28, 60, 90));
+    DrawThemeBitmap(theme, dc, theme ? theme->m_hScoreWnd : NULL, 0, 0);
     if (theme && theme->m_hScoreWnd)
         m_shape.Apply(m_hWnd, theme->m_hScoreWnd, 20, 0xFF00FF);
     HGDIOBJ oldFont = theme && theme->m_hFont ? ::SelectObject(dc, theme->m_hFont) : NULL;
@@ -351,7 +333,7 @@ void CScoreWnd::Render()
     ScoreColours colours = ScoreColoursFor(FrameSkinBack());
     POINT o = TableOrigin();
     int rowH = RowHeight();
-    int colW = theme && theme->m_sScore.m_nColWidth > 0 ? theme->m_sScore.m_nColWidth : 91;
+    int colW = theme ? theme->m_sScore.m_nColWidth : 0;
     int n = static_cast<int>(m_rows.size());
     int m = MaxVisible();
     int first = std::min(std::max(m_nFirst, 0), std::max(n - 1, 0));
@@ -385,30 +367,23 @@ void CScoreWnd::Render()
         DrawCell(dc, name, o.x + kLabelW + kHeaderCellW * k, hy, kHeaderCellW, rowH, colours.header,
                  DT_CENTER);
     }
-    // The selected row's winning hand, or the placeholder.
+    // The selected row's winning hand (whether or not its row is scrolled into view), or the
+    // placeholder without a selection.
     m_tiles.clear();
-    // The picked row's hand, whether or not its row is scrolled into view.
-    if (m_nSelected >= 0 && m_nSelected < static_cast<int>(m_rows.size()) &&
-        m_rows[m_nSelected].win.nPoints != 0)
+    const bool selected = m_nSelected >= 0 && m_nSelected < static_cast<int>(m_rows.size());
+    if (selected && theme && m_rows[m_nSelected].win.nPoints != 0)
     {
         WinInfo win = m_rows[m_nSelected].win;
         if (win.nKind != 0 && win.nKind != 8)
             win.nKind = WIN_SEVEN_PAIRS; // every other kind: the 14 single stones
-        int step = 18, height = 26;
-        if (theme && theme->m_hResultTileBody)
-        {
-            SIZE body = BitmapSize(theme->m_hResultTileBody);
-            step = std::max(1, static_cast<int>(body.cx) / 2);
-            height = body.cy;
-        }
-        int row =
-            theme && theme->m_sScore.m_ptTile.y ? theme->m_sScore.m_ptTile.y : client.Height() - 90;
-        m_tiles = LayOutWinningHand(win, client.Width(), row, step, height, 8,
+        const SIZE body = BitmapSize(theme->m_hResultTileBody);
+        m_tiles = LayOutWinningHand(win, client.Width(), theme->m_sScore.m_ptTile.y, body.cx / 2,
+                                    body.cy, theme->m_sTileSize[19].edge,
                                     static_cast<int>(m_rows[m_nSelected].wild));
         for (const TilePlace& t : m_tiles)
             DrawSmallTile(dc, t);
     }
-    else if (theme && theme->m_hScoreDefault)
+    else if (!selected && theme && theme->m_hScoreDefault)
     {
         DrawThemeBitmapKeyed(dc, theme->m_hScoreDefault, theme->m_sScore.m_ptDefault.x,
                              theme->m_sScore.m_ptDefault.y);
@@ -443,9 +418,6 @@ LRESULT CScoreWnd::OnNcHitTest(CPoint point)
     POINT o = TableOrigin();
     if (p.x >= o.x && p.x < o.x + kBarW && p.y >= o.y - RowHeight() && p.y < o.y + 106)
         return HTCLIENT;
-    // The buttons and the scroll bar answer for themselves.
-    CRect client;
-    GetClientRect(&client);
     return HTCAPTION;
 }
 
@@ -468,8 +440,7 @@ void CScoreWnd::OnLButtonDown(UINT, CPoint point)
 
 LRESULT CScoreWnd::OnScrollPos(WPARAM wParam, LPARAM)
 {
-    const int n = static_cast<int>(m_rows.size());
-    m_nFirst = std::min(std::max(static_cast<int>(wParam), 0), std::max(n - MaxVisible(), 0));
+    m_nFirst = static_cast<int>(wParam);
     Render();
     Invalidate(FALSE);
     return 0;

@@ -3,11 +3,9 @@
 // are more rows than fit, and the winning hand of the selected row in small tiles.
 //
 // Rows come from the frame's handlers (server data): labels are cut to 15 bytes, scores are
-// taken for the chairs below the user count only, records are laid out with clamped counts,
-// and at most SCORE_ROWS_MAX rows are kept (further ones are logged and dropped). Show lists
-// every hand when they fit, else the last rows with the scroll bar to the earlier ones, and
-// starts with no row picked; the tiles shown are those of the picked row while it is in view.
-// GUI thread only.
+// taken for the chairs below the user count only, records are laid out with clamped counts.
+// Show lists every hand when they fit, else the last two rows with the scroll bar to the
+// earlier ones; the tiles shown are those of the selected row. GUI thread only.
 #pragma once
 
 #include <stdint.h>
@@ -35,7 +33,6 @@ struct ScoreRow
 static_assert(sizeof(ScoreRow) == 812, "ScoreRow is 812 bytes");
 
 const UINT ID_SCORE_OK = 137;
-const size_t SCORE_ROWS_MAX = 512;
 const UINT WM_SCORE_HEADER_TIP = WM_USER + 34; // the tooltip's text request
 
 class CScoreWnd : public CWnd

@@ -65,14 +65,11 @@ void DrawCell(HDC dc, const char* text, int x, int y, int w, int h, COLORREF col
     ::SetTextColor(dc, old);
 }
 
-void DrawDigit(CGameTheme* theme, HDC dc, int digit, int x, int y)
+void DrawDigit(CGameTheme* theme, HDC dc, int digit, int x, int y, int w, int h)
 {
     digit = ((digit % 10) + 10) % 10;
-    if (theme && theme->m_hTimerNumber &&
-        DrawThemeBitmapKeyed(dc, theme->m_hTimerNumber, x, y, 13, 23, 13 * digit, 0))
-        return;
-    char text[2] = {static_cast<char>('0' + digit), 0};
-    DrawCell(dc, text, x, y, 13, 23, RGB(255, 220, 0), DT_CENTER);
+    if (theme && theme->m_hTimerNumber)
+        DrawThemeBitmapKeyed(dc, theme->m_hTimerNumber, x, y, w, h, w * digit, 0);
 }
 
 namespace
@@ -108,10 +105,7 @@ void DrawDrawImage(CGameTheme* theme, HDC dc, int windowWidth, int y)
 {
     Gdiplus::Bitmap* image = theme ? theme->m_pResultText[3] : NULL;
     if (image == NULL)
-    {
-        DrawCell(dc, "流局", 0, y, windowWidth, 40, RGB(255, 220, 120), DT_CENTER);
         return;
-    }
     Gdiplus::Graphics g(dc);
     int w = static_cast<int>(image->GetWidth());
     g.DrawImage(image, (windowWidth - w) / 2, y, w, static_cast<INT>(image->GetHeight()));

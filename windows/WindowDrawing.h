@@ -18,12 +18,12 @@ BOOL DrawThemeBitmapKeyed(HDC dc, HBITMAP bitmap, int x, int y, int w = 0, int h
 void FillSolid(HDC dc, int x, int y, int w, int h, COLORREF colour);
 // One line of text in a cell, vertically centred; align DT_LEFT, DT_CENTER or DT_RIGHT.
 void DrawCell(HDC dc, const char* text, int x, int y, int w, int h, COLORREF colour, UINT align);
-// A digit of the theme's digit strip (cells 13 x 23) at (x, y), or a drawn digit without one.
-void DrawDigit(CGameTheme* theme, HDC dc, int digit, int x, int y);
+// A digit of the theme's digit strip at (x, y): cells of w x h, digit d at x = w * d.
+void DrawDigit(CGameTheme* theme, HDC dc, int digit, int x, int y, int w, int h);
 // The win-type picture by the win flags: a self-drawn win or any other win.
 void DrawWinTypeImage(CGameTheme* theme, HDC dc, int flags, int x, int y);
 int WinTypeImageWidth(CGameTheme* theme, int flags);
-// The draw picture centred in a window of that width.
+// The draw picture centred in a window of that width (nothing without one).
 void DrawDrawImage(CGameTheme* theme, HDC dc, int windowWidth, int y);
 // The text colour of the skin scheme (the settings' SkinBack): 0-2 their own, any other the
 // fourth.

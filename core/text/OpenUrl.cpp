@@ -120,10 +120,6 @@ void QueueFailure(HWND owner, const char* address)
     StartPolling();
 }
 
-BOOL ShellOpen(HWND owner, const char* url)
-{
-    return ShellOpenWatched(owner, url);
-}
 
 // What RFC 3986 lets an address hold: unreserved characters, the general and the sub-
 // delimiters, and "%" of an escape. Blanks, quotes, "<", ">", "\", "^", "`", "{", "|", "}",
@@ -215,7 +211,7 @@ BOOL NormalizeUrl(const char* url, char* buffer, size_t size)
     return TRUE;
 }
 
-BOOL OpenUrl(const char* url, HWND owner)
+BOOL OpenUrl(const char* url, HWND owner, int show)
 {
     char checked[URL_MAX_LENGTH + 16];
     if (!NormalizeUrl(url, checked, sizeof(checked)))
@@ -224,7 +220,7 @@ BOOL OpenUrl(const char* url, HWND owner)
         return FALSE;
     }
     UrlOpener opener = s_opener;
-    BOOL opened = opener ? opener(owner, checked) : ShellOpen(owner, checked);
+    BOOL opened = opener ? opener(owner, checked) : ShellOpenWatched(owner, checked, show);
     if (!opened)
     {
         g_Log.Log("【OpenUrl】opening failed: %s", checked);
@@ -235,7 +231,7 @@ BOOL OpenUrl(const char* url, HWND owner)
     return opened;
 }
 
-BOOL ShellOpenWatched(HWND owner, const char* target)
+BOOL ShellOpenWatched(HWND owner, const char* target, int show)
 {
     if (target == NULL || target[0] == '\0')
         return FALSE;
@@ -248,7 +244,7 @@ BOOL ShellOpenWatched(HWND owner, const char* target)
     info.hwnd = LiveOwner(owner);
     info.lpVerb = "open";
     info.lpFile = target;
-    info.nShow = SW_SHOWNORMAL;
+    info.nShow = show;
     if (!::ShellExecuteExA(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32)
     {
         g_Log.Log("【OpenUrl】the shell could not open it (%ld, error %lu)",

@@ -31,8 +31,8 @@ const size_t URL_MAX_LENGTH = 2048;
 BOOL NormalizeUrl(const char* url, char* buffer, size_t size);
 
 // Opens the link when it passes the check; returns FALSE when it was refused or the opener
-// failed. owner may be NULL.
-BOOL OpenUrl(const char* url, HWND owner = NULL);
+// failed. owner may be NULL; show is the show command handed to the shell.
+BOOL OpenUrl(const char* url, HWND owner = NULL, int show = SW_SHOWNORMAL);
 
 // Opens an already checked address; returns TRUE on success. FALSE is answered as a failed
 // open (see above).
@@ -44,7 +44,7 @@ const DWORD URL_LAUNCH_WAIT_MS = 10000;
 // Opens an already checked target (a web address, or a local page by its path) with the
 // shell's "open" and watches its launcher; a failure is answered as above, with target as
 // the address shown. FALSE when the shell refused at once.
-BOOL ShellOpenWatched(HWND owner, const char* target);
+BOOL ShellOpenWatched(HWND owner, const char* target, int show = SW_SHOWNORMAL);
 
 // The registered message of a failed open: wParam 0, lParam the address (const char*, valid
 // during the call). Answer non-zero when the window told the player itself.

@@ -75,16 +75,19 @@ TEST_F(ScoreWindow, LabelsAndTotals)
     EXPECT_EQ(2, total.scores[0]);
     EXPECT_EQ(-14, total.scores[1]);
     EXPECT_EQ(18, total.scores[2]);
-    // A row picked before the table is emptied: a kept pick would name a row that is gone
-    // (its winning hand read past the one row left).
-    Click(3);
-    ASSERT_EQ(3, score->GetSelected());
+    // A row picked before the table is emptied: a kept pick would name a row that is gone,
+    // and then mark (and show the hand of) a hand of the next game that nobody picked.
+    Click(0);
+    ASSERT_EQ(0, score->GetSelected());
     score->Clear();
     ASSERT_EQ(1u, score->Rows().size());
     EXPECT_EQ(0, score->Rows()[0].scores[0]);
     EXPECT_EQ(-1, score->GetSelected());
+    score->AddRound(0, a, WinOf(msg, 0));
     score->Show();
     score->UpdateWindow();
+    EXPECT_EQ(-1, score->GetSelected());
+    EXPECT_TRUE(score->GetTiles().empty());
 }
 
 TEST_F(ScoreWindow, MoreRowsThanFitAreScrolledToTheLastRows)
@@ -98,7 +101,7 @@ TEST_F(ScoreWindow, MoreRowsThanFitAreScrolledToTheLastRows)
     EXPECT_EQ(n - m, score->GetFirstVisible()); // the last rows are in view
     EXPECT_TRUE(score->ScrollBar().GetStyle() & WS_VISIBLE);
     score->Show();
-    EXPECT_EQ(n - m, score->GetFirstVisible()); // the last rows fill the table
+    EXPECT_EQ(n - 2, score->GetFirstVisible()); // opened again: the last two rows
     // The scroll bar moves the table.
     score->SendMessage(WM_SKINSCROLL, 1, 0);
     EXPECT_EQ(1, score->GetFirstVisible());
@@ -238,7 +241,7 @@ TEST_F(ScoreWindowOnScreen, EveryHandOfTheGameIsListedAndTheEarlierOnesScrolledT
     EXPECT_FALSE(LineShowsText(shot, 3));
     EXPECT_FALSE(score->ScrollBar().IsWindowVisible());
 
-    // More hands than fit: the last ones fill the table, the bar scrolls back to the first.
+    // More hands than fit: the last two are shown, the bar scrolls back to the first.
     ClickOk();
     ASSERT_FALSE(score->IsWindowVisible());
     for (int hand = 2; hand < m + 2; ++hand)
@@ -247,9 +250,10 @@ TEST_F(ScoreWindowOnScreen, EveryHandOfTheGameIsListedAndTheEarlierOnesScrolledT
     score->Show();
     shot = Look();
     ASSERT_TRUE(score->ScrollBar().IsWindowVisible());
-    EXPECT_EQ(n - m, score->GetFirstVisible());
-    for (int line = 0; line < m; ++line)
+    EXPECT_EQ(n - 2, score->GetFirstVisible());
+    for (int line = 0; line < 2; ++line)
         EXPECT_TRUE(LineShowsText(shot, line)) << "line " << line;
+    EXPECT_FALSE(LineShowsText(shot, 2));
     for (int click = 0; click < n - m + 1; ++click)
         ClickArrow(true);
     EXPECT_EQ(0, score->GetFirstVisible());
@@ -376,11 +380,17 @@ TEST_F(ScoreWindow, LyingRowsNeverCrash)
     for (const ScoreRow& r : score->Rows())
         EXPECT_LT(strlen(r.label), 16u);
     score->Show();
-    score->SendMessage(WM_SKINSCROLL, static_cast<WPARAM>(-1), 0);
-    EXPECT_GE(score->GetFirstVisible(), 0);
-    score->SendMessage(WM_SKINSCROLL, 100000, 0);
-    EXPECT_LT(score->GetFirstVisible(), static_cast<int>(score->Rows().size()));
+    // Positions no bar of ours sends: drawn and clicked without harm, nothing selected.
+    for (WPARAM pos : {static_cast<WPARAM>(-1), static_cast<WPARAM>(100000)})
+    {
+        score->SendMessage(WM_SKINSCROLL, pos, 0);
+        score->UpdateWindow();
+        Click(0);
+        EXPECT_EQ(-1, score->GetSelected());
+    }
+    score->SendMessage(WM_SKINSCROLL, 0, 0);
     Click(0);
+    EXPECT_EQ(0, score->GetSelected());
     EXPECT_LE(score->GetTiles().size(), static_cast<size_t>(SMALL_TILE_MAX));
     // The tip of a header cell names the player and the total.
     EXPECT_NE(std::string::npos, std::string(score->HeaderTip(0)).find("东家"));

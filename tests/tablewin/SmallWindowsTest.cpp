@@ -262,6 +262,21 @@ TEST_F(Windows, MessageDialogsTrusteeOkTogglesTrusteePlay)
         EXPECT_EQ(status & 32 ? 0u : 1u, on);
         EXPECT_STREQ("南家玩家", reinterpret_cast<const char*>(&body[4]));
     }
+    // A name of the field's full 20 bytes goes out whole.
+    const std::string full = "ABCDEFGHIJKLMNOPQRST";
+    const std::string before = wf.frame.playerNames[1];
+    wf.frame.playerNames[1] = full.c_str();
+    wf.frame.Clear();
+    {
+        CDlgMessage dlg(&owner);
+        dlg.SetMessage("您已进入托管状态，点击确定取消托管。", 0, 64, 0, 1);
+        ASSERT_TRUE(dlg.Create(IDD_MESSAGE, &owner));
+        dlg.SendMessage(WM_COMMAND, ID_MESSAGE_OK, 0);
+        std::vector<BYTE> body = CRecordingFrame::MessageBody(wf.frame.Last("SendToServer"));
+        ASSERT_EQ(24u, body.size());
+        EXPECT_EQ(full, std::string(reinterpret_cast<const char*>(&body[4]), 20));
+    }
+    wf.frame.playerNames[1] = before.c_str();
 }
 
 TEST_F(Windows, MessageDialogQuestionAndPaymentFailure)
