@@ -24,7 +24,7 @@ class IWebNotice
 {
 public:
     virtual ~IWebNotice() {}
-    virtual void Open(DWORD a, DWORD b) = 0;
+    virtual BOOL Open(int width, int height) = 0;
     virtual void SetTitle(LPCSTR title) = 0;
     virtual BOOL Navigate(LPCSTR address) = 0;
 };

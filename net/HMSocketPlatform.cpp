@@ -693,7 +693,7 @@ void CHMSocket::OnNotice(MessageHeader* msg)
         m_pWebNotice = g_pfnWebNotice(GetMainWindowHandle());
     if (m_pWebNotice)
     {
-        m_pWebNotice->Open(a, b);
+        m_pWebNotice->Open(static_cast<int>(a), static_cast<int>(b));
         m_pWebNotice->SetTitle(title.c_str());
         m_pWebNotice->Navigate(checked);
     }

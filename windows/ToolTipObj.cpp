@@ -177,7 +177,7 @@ const ToolTipItem* CToolTipObj::HitTest(POINT screen)
             break;
         w = child;
     }
-    if (!w || w == m_hTip)
+    if (!w)
         return NULL;
     POINT c = screen;
     ::ScreenToClient(w, &c);
@@ -245,7 +245,6 @@ void CToolTipObj::RelayEvent(const MSG* message)
             return;
         if (!HitTest(p))
         {
-            m_last = p;
             Hide();
             return;
         }

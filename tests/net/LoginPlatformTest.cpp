@@ -543,9 +543,10 @@ namespace
 struct NoticeLog : IWebNotice
 {
     static std::vector<std::string> calls;
-    void Open(DWORD a, DWORD b) override
+    BOOL Open(int a, int b) override
     {
         calls.push_back("open " + std::to_string(a) + "x" + std::to_string(b));
+        return TRUE;
     }
     void SetTitle(LPCSTR t) override { calls.push_back(std::string("title ") + t); }
     BOOL Navigate(LPCSTR a) override

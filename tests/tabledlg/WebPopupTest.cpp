@@ -1,7 +1,7 @@
 // The web pop-up: navigation requests through a recording browser, refused addresses logged,
-// the size clamped to the screen, the title bounded, the frame's ten bitmaps drawn, the window
+// the size kept on the screen, the title whole, the frame's ten bitmaps drawn, the window
 // region cut to the corner pictures, the frame's own notice when no browser control can be
-// made, and the browser's answers to a page's new windows, downloads and navigations.
+// made, and the page's own close request.
 #include "tabledlg/DialogTestSupport.h"
 
 #include <string>
@@ -78,21 +78,24 @@ TEST(WebPopup, OpensHttpAndRefusesOtherAddresses)
     EXPECT_TRUE(dlg.Navigate("http://news.pexa.example/today"));
     EXPECT_STREQ(dlg.GetURL(), "http://news.pexa.example/today");
     EXPECT_TRUE(dlg.IsWindowVisible());
-    std::string longAddress = "http://a.example/" + std::string(600, 'x');
-    for (const char* bad :
-         {"file:///c:/windows/win.ini", "javascript:alert(1)", longAddress.c_str()})
+    for (const char* bad : {"file:///c:/windows/win.ini", "javascript:alert(1)"})
     {
         LogCapture log;
         EXPECT_FALSE(dlg.Navigate(bad)) << bad;
         EXPECT_TRUE(log.Contains("【CWebPopupDlg::Navigate】address refused")) << bad;
     }
     EXPECT_STREQ(dlg.GetURL(), "http://news.pexa.example/today");
+    // A long address is shown whole.
+    const std::string longAddress = "http://a.example/" + std::string(600, 'x');
+    EXPECT_TRUE(dlg.Navigate(longAddress.c_str()));
+    EXPECT_EQ(longAddress, dlg.GetURL());
     // The frame: 400 x 300 less the edges; one navigation only.
     std::vector<std::string> navigations;
     for (const std::string& r : g_requests)
         if (r.compare(0, 9, "navigate ") == 0)
             navigations.push_back(r);
-    EXPECT_EQ(navigations, (std::vector<std::string>{"navigate http://news.pexa.example/today"}));
+    EXPECT_EQ(navigations, (std::vector<std::string>{"navigate http://news.pexa.example/today",
+                                                      "navigate " + longAddress}));
     EXPECT_EQ(g_requests.front(), "create 101");
 
     // Closing blanks the page and hides the pop-up.
@@ -102,21 +105,26 @@ TEST(WebPopup, OpensHttpAndRefusesOtherAddresses)
     EXPECT_EQ(g_requests.back(), "navigate about:blank");
 }
 
-TEST(WebPopup, SizeClampedAndTitleBounded)
+// A size from the server beyond the screen, or negative (a DWORD of 0xFFFFFFFF), keeps the
+// window on the screen with its close button in reach; a long title is kept whole.
+TEST(WebPopup, SizeKeptOnTheScreenAndTitleWhole)
 {
     CDialogFixture fixture;
     ASSERT_TRUE(fixture.Ready());
     BrowserScope browser(true);
     CWebPopupDlg dlg;
-    dlg.Open(100000, 0xFFFFFFFF);
+    dlg.Open(100000, -1);
     CRect r;
     dlg.GetWindowRect(&r);
     EXPECT_LE(r.Width(), GetSystemMetrics(SM_CXSCREEN));
     EXPECT_LE(r.Height(), GetSystemMetrics(SM_CYSCREEN));
     EXPECT_GT(r.Width(), 0);
-    dlg.SetTitle(std::string(300, 'T').c_str());
-    EXPECT_EQ(strlen(dlg.GetTitle()), 127u);
-    EXPECT_EQ(std::string(dlg.GetTitle()).compare(0, strlen("温馨提示 - "), "温馨提示 - "), 0);
+    EXPECT_GT(r.Height(), 0);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    const std::string title(300, 'T');
+    dlg.SetTitle(title.c_str());
+    EXPECT_EQ(std::string("温馨提示 - ") + title, dlg.GetTitle());
 }
 
 TEST(WebPopup, WithoutABrowserNoPageIsShownAndTheFrameIsDrawn)
@@ -227,61 +235,6 @@ struct EventArgs
     BSTR url = NULL;
 };
 } // namespace
-
-TEST(WebPopup, BrowserCancelsNewWindowsDownloadsAndAddressesOutsideTheLinkRules)
-{
-    CWebBrowserHost host;
-    const std::string longAddress = "http://a.example/" + std::string(3000, 'x');
-    struct Navigation
-    {
-        std::string address;
-        bool cancelled;
-    } navigations[] = {
-        {"http://news.pexa.example/a?b=1", false},
-        {"https://news.pexa.example/", false},
-        {"about:blank", false},
-        {"javascript:alert(1)", true},
-        {"file:///c:/windows/win.ini", true},
-        {"res://ieframe.dll/", true},
-        {longAddress, true},
-    };
-    for (const Navigation& n : navigations)
-    {
-        LogCapture log;
-        EventArgs e(7);
-        e.UrlAt(1, n.address);
-        e.CancelAt(6);
-        host.OnControlEvent(NULL, 101, WEBEVENT_BEFORE_NAVIGATE2, &e.params);
-        EXPECT_EQ(e.cancel == VARIANT_TRUE, n.cancelled) << n.address.substr(0, 40);
-        EXPECT_EQ(log.Contains("navigation refused"), n.cancelled) << n.address.substr(0, 40);
-    }
-    {
-        EventArgs e(2);
-        e.CancelAt(1);
-        host.OnControlEvent(NULL, 101, WEBEVENT_NEW_WINDOW2, &e.params);
-        EXPECT_EQ(e.cancel, VARIANT_TRUE) << "new window";
-    }
-    {
-        EventArgs e(5);
-        e.CancelAt(1);
-        host.OnControlEvent(NULL, 101, WEBEVENT_NEW_WINDOW3, &e.params);
-        EXPECT_EQ(e.cancel, VARIANT_TRUE) << "new window (3)";
-    }
-    for (bool page : {true, false})
-    {
-        EventArgs e(2);
-        e.Arg(0).vt = VT_BOOL;
-        e.Arg(0).boolVal = page ? VARIANT_TRUE : VARIANT_FALSE;
-        e.CancelAt(1);
-        host.OnControlEvent(NULL, 101, WEBEVENT_FILE_DOWNLOAD, &e.params);
-        EXPECT_EQ(e.cancel == VARIANT_TRUE, !page) << "download of a page shown: " << page;
-    }
-    // Too few arguments: nothing is touched.
-    EventArgs shortArgs(1);
-    shortArgs.CancelAt(0);
-    host.OnControlEvent(NULL, 101, WEBEVENT_BEFORE_NAVIGATE2, &shortArgs.params);
-    EXPECT_EQ(shortArgs.cancel, VARIANT_FALSE);
-}
 
 TEST(WebPopup, RealBrowserThatCannotBeMadeIsSaidAndThePagesCloseRequestClosesThePopup)
 {

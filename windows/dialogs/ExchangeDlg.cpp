@@ -89,7 +89,7 @@ void CExchangeForm::SetMinimum(int value)
 
 BOOL CExchangeForm::TakeRecord(const DWORD* record)
 {
-    if (!record || (int)record[3] <= 0)
+    if (!record || record[3] == 0)
         return FALSE;
     SetRate((int)record[3]);
     SetMinimum((int)record[2]);
@@ -172,7 +172,6 @@ BOOL CExchangeForm::Exchange(CWnd* dialog)
         check.outcome == ExchangeCheck::ABOVE_MAXIMUM)
         return FALSE;
     m_nAmount = check.amount;
-    dialog->SetDlgItemInt(IDC_EXCHANGE_AMOUNT, m_nAmount, FALSE);
     // Header {572, 4} and the amount: 12 bytes (a request carries no status word).
     DWORD message[3] = {MSG_EXCHANGE_REQUEST, 4, m_nAmount | (m_pRecord ? 0x80000000u : 0)};
     if (services)

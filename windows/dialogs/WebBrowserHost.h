@@ -1,9 +1,7 @@
 // CWebBrowserHost: the web pop-up's browser, the system's web browser control hosted through
 // the control container (afx/AfxOcc.h). It navigates by the control's dispatch interface and
-// watches the control's events: a page's requests for new windows and downloads are cancelled,
-// a navigation to anything but an address OpenUrl accepts (or about:blank) is cancelled and
-// logged, and the page's own request to close its window closes the pop-up instead (posted
-// to the parent as IDCANCEL). GUI thread.
+// watches the control's events: the page's own request to close its window closes the pop-up
+// instead (posted to the parent as IDCANCEL). GUI thread.
 #pragma once
 
 #include "afxwin.h"
@@ -11,11 +9,7 @@
 
 // Dispatch ids of the browser's methods and events used here.
 const DISPID WEBDISP_NAVIGATE = 104;
-const DISPID WEBEVENT_BEFORE_NAVIGATE2 = 250;
-const DISPID WEBEVENT_NEW_WINDOW2 = 251;
 const DISPID WEBEVENT_WINDOW_CLOSING = 263;
-const DISPID WEBEVENT_FILE_DOWNLOAD = 270;
-const DISPID WEBEVENT_NEW_WINDOW3 = 273;
 
 class CWebBrowserHost : public IWebBrowserHost, public CControlEventTarget
 {

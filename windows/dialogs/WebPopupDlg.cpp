@@ -37,8 +37,7 @@ CWebPopupDlg::CWebPopupDlg(CWnd* parent)
     : CPopupFrameDlg(IDD_WEB_POPUP, NULL), m_pBrowser(NULL), m_pOwner(parent), m_nWidth(0),
       m_nHeight(0)
 {
-    m_szURL[0] = 0;
-    lstrcpynA(m_szTitle, kTitle, sizeof(m_szTitle));
+    m_title = kTitle;
     m_hTitleFont = CreateFontA(-12, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
     // The pop-up writes its own title over the frame.
     ShowWindowText(FALSE);
@@ -78,12 +77,7 @@ BOOL CWebPopupDlg::DestroyWindow()
     return CPopupFrameDlg::DestroyWindow();
 }
 
-void CWebPopupDlg::Open(DWORD width, DWORD height)
-{
-    OpenWindow((int)std::min<DWORD>(width, 0x7FFF), (int)std::min<DWORD>(height, 0x7FFF));
-}
-
-BOOL CWebPopupDlg::OpenWindow(int width, int height)
+BOOL CWebPopupDlg::Open(int width, int height)
 {
     DestroyBrowser();
     if (m_hWnd)
@@ -134,13 +128,7 @@ void CWebPopupDlg::SetTitle(LPCSTR title)
 {
     if (!title || !title[0])
         return;
-    char text[sizeof(m_szTitle)];
-    lstrcpynA(text, kTitle, sizeof(text));
-    size_t used = strlen(text);
-    lstrcpynA(text + used, " - ", (int)(sizeof(text) - used));
-    used = strlen(text);
-    lstrcpynA(text + used, title, (int)(sizeof(text) - used));
-    lstrcpynA(m_szTitle, text, sizeof(m_szTitle));
+    m_title = std::string(kTitle) + " - " + title;
     if (m_hWnd)
         SetWindowPos(NULL, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -149,8 +137,7 @@ void CWebPopupDlg::SetTitle(LPCSTR title)
 BOOL CWebPopupDlg::Navigate(LPCSTR address)
 {
     char checked[URL_MAX_LENGTH + 16];
-    if (!address || strlen(address) >= sizeof(m_szURL) ||
-        !NormalizeUrl(address, checked, sizeof(checked)) || strlen(checked) >= sizeof(m_szURL))
+    if (!address || !NormalizeUrl(address, checked, sizeof(checked)))
     {
         g_Log.Log("【CWebPopupDlg::Navigate】address refused");
         return FALSE;
@@ -158,7 +145,7 @@ BOOL CWebPopupDlg::Navigate(LPCSTR address)
     if (!m_hWnd || !m_pBrowser)
         return FALSE;
     m_pBrowser->Navigate(checked);
-    lstrcpynA(m_szURL, checked, sizeof(m_szURL));
+    m_url = checked;
     ShowWindow(SW_SHOWNOACTIVATE);
     return TRUE;
 }
@@ -167,7 +154,7 @@ void CWebPopupDlg::OnCancel()
 {
     if (m_pBrowser)
         m_pBrowser->Navigate("about:blank");
-    lstrcpynA(m_szURL, "about:blank", sizeof(m_szURL));
+    m_url = "about:blank";
     CPopupFrameDlg::OnCancel();
     if (m_hWnd)
         ShowWindow(SW_HIDE);
@@ -233,7 +220,7 @@ void CWebPopupDlg::DrawFrame(HDC dc)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     RECT title = {0, 8, w.right - w.left, w.bottom - w.top};
-    DrawTextA(dc, m_szTitle, -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, m_title.c_str(), -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, oldFont);
 }
 

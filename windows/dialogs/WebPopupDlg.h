@@ -12,8 +12,7 @@
 #include "net/HMSocket.h"
 #include "windows/dialogs/PopupFrameDlg.h"
 
-// The browser inside the pop-up. The page's requests for new windows and downloads are
-// cancelled by the host.
+// The browser inside the pop-up.
 class IWebBrowserHost
 {
 public:
@@ -38,15 +37,14 @@ public:
     explicit CWebPopupDlg(CWnd* parent = NULL);
     ~CWebPopupDlg() override;
 
-    // IWebNotice: a new window of width x height (clamped to the screen), its title and page.
-    void Open(DWORD width, DWORD height) override;
+    // IWebNotice: a new window of width x height (kept within the screen), its title and page.
+    BOOL Open(int width, int height) override;
     void SetTitle(LPCSTR title) override;
     BOOL Navigate(LPCSTR address) override;
 
-    BOOL OpenWindow(int width, int height);
     void SetSize(int width, int height);
-    const char* GetURL() const { return m_szURL; }
-    const char* GetTitle() const { return m_szTitle; }
+    const char* GetURL() const { return m_url.c_str(); }
+    const char* GetTitle() const { return m_title.c_str(); }
     BOOL HasBrowser() const { return m_pBrowser != NULL; }
     // The frame, then the title in its bold font.
     void DrawFrame(HDC dc) override;
@@ -65,8 +63,8 @@ private:
     void DestroyBrowser();
     void UpdateRegion();
 
-    char m_szURL[512];
-    char m_szTitle[128];
+    std::string m_url;
+    std::string m_title;
     IWebBrowserHost* m_pBrowser;
     HFONT m_hTitleFont;
     CWnd* m_pOwner;

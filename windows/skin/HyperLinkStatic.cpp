@@ -151,13 +151,7 @@ LRESULT CHyperLinkStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_SETTEXT)
         return CStatic::WindowProc(message, wParam, lParam);
-    // The system static would paint the raw text at once: only our painter draws it.
-    BOOL visible = ::IsWindowVisible(m_hWnd);
-    if (visible)
-        ::SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
     LRESULT result = CStatic::WindowProc(message, wParam, lParam);
-    if (visible)
-        ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
     // The links of the old text mean nothing for the new one.
     DropLinks();
     ::InvalidateRect(m_hWnd, NULL, TRUE);

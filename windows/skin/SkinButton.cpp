@@ -295,7 +295,7 @@ void CSkinButton::ExcludeFromClip(CDC* dc)
     if (parent)
         ::MapWindowPoints(NULL, parent, (POINT*)&r, 2);
     if (::GetWindowRgn(m_hWnd, (HRGN)m_clipRgn.GetSafeHandle()) == ERROR)
-        ::SetRectRgn((HRGN)m_clipRgn.GetSafeHandle(), 0, 0, r.right - r.left, r.bottom - r.top);
+        return; // no window region: nothing to take out
     ::OffsetRgn((HRGN)m_clipRgn.GetSafeHandle(), r.left, r.top);
     ::ExtSelectClipRgn(dc->GetSafeHdc(), (HRGN)m_clipRgn.GetSafeHandle(), RGN_DIFF);
 }

@@ -214,10 +214,6 @@ BOOL CSkinDialog::LoadSkin(int width)
             if (!restore.IsEmpty())
                 m_bar.SetAltImage(DlgSkinPicture(restore).c_str(), m_nMaxButton);
         }
-        else
-        {
-            m_bUseMax = FALSE;
-        }
     }
     if (!m_bar.AddButton(IDC_SKIN_CLOSE, own, "titleclose", this, 0, 0, HTCLOSE))
     {
