@@ -90,7 +90,8 @@ int CAlphaImageButton::Load()
     }
     else
     {
-        LoadFromResource(m_nResourceId, m_szPath, &image);
+        // The button's own image: its block goes with the image in FreeImage.
+        MakeFromResource(m_nResourceId, m_szPath, &image, &m_hImageData);
     }
     if (!image)
         return -1;
@@ -107,6 +108,13 @@ int CAlphaImageButton::Load()
 
 BOOL CAlphaImageButton::LoadFromResource(int id, LPCSTR type, void** image)
 {
+    // The image goes to the caller, who may keep it past the button: its block stays allocated.
+    HGLOBAL block = NULL;
+    return MakeFromResource(id, type, image, &block);
+}
+
+BOOL CAlphaImageButton::MakeFromResource(int id, LPCSTR type, void** image, HGLOBAL* block)
+{
     if (!image)
         return FALSE;
     *image = NULL;
@@ -119,14 +127,14 @@ BOOL CAlphaImageButton::LoadFromResource(int id, LPCSTR type, void** image)
     const void* p = g ? LockResource(g) : NULL;
     if (!p || !size)
         return FALSE;
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
-    if (!block)
+    HGLOBAL bytes = GlobalAlloc(GMEM_FIXED, size);
+    if (!bytes)
         return FALSE;
-    memcpy((void*)block, p, size);
+    memcpy((void*)bytes, p, size);
     IStream* stream = NULL;
-    if (FAILED(CreateStreamOnHGlobal(block, FALSE, &stream)))
+    if (FAILED(CreateStreamOnHGlobal(bytes, FALSE, &stream)))
     {
-        GlobalFree(block);
+        GlobalFree(bytes);
         return FALSE;
     }
     GpBitmap* bmp = NULL;
@@ -135,13 +143,11 @@ BOOL CAlphaImageButton::LoadFromResource(int id, LPCSTR type, void** image)
     stream->Release();
     if (!bmp)
     {
-        GlobalFree(block);
+        GlobalFree(bytes);
         return FALSE;
     }
     // The block stays allocated for the life of the image.
-    if (m_hImageData)
-        GlobalFree(m_hImageData);
-    m_hImageData = block;
+    *block = bytes;
     *image = bmp;
     return TRUE;
 }

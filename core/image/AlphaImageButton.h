@@ -50,6 +50,7 @@ private:
     CAlphaImageButton(const CAlphaImageButton&);
     CAlphaImageButton& operator=(const CAlphaImageButton&);
     void FreeImage();
+    BOOL MakeFromResource(int id, LPCSTR type, void** image, HGLOBAL* block);
     bool Inside(int x, int y);
     void Notify();
 

@@ -19,7 +19,6 @@ public:
     UINT GetLineWidth() const { return m_nRowSize; }
     int GetBitCount() const { return m_header.biBitCount; }
     UINT GetNumColors() const { return m_nPaletteEntries; }
-    RGBQUAD* GetPalette() const;
 
     void Clear(BYTE value);
     void SetPixelIndex(int x, int y, BYTE index);
@@ -35,6 +34,7 @@ private:
     CDib(const CDib&);
     CDib& operator=(const CDib&);
     bool MakeSection(HDC hdc);
+    RGBQUAD* GetPalette() const;
 
     BYTE* m_pBlock;
     BITMAPINFOHEADER m_header;

@@ -135,7 +135,7 @@ int CHMMemImageList::AddMemBitmap(CHMMemBitmap* image, BOOL useKey, COLORREF key
         return -1;
     if (m_nCount >= m_nCapacity)
     {
-        int grow = m_nGrowBy < 1 ? 10 : m_nGrowBy;
+        int grow = m_nGrowBy;
         CHMMemBitmap* bigger = new (std::nothrow) CHMMemBitmap;
         long long width = (long long)(m_nCapacity + grow) * m_nCellWidth;
         if (!bigger || width > 0x7FFFFFFF || !bigger->Create((int)width, m_nCellHeight))
@@ -195,15 +195,8 @@ int CHMMemImageList::AddIcon(HICON icon)
                 if ((GetPixel(src, x, y) & 0xFFFFFF) != 0)
                     opaque = false;
         BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCAND);
-        if (ii.hbmColor)
-        {
-            SelectObject(src, ii.hbmColor);
-            BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCPAINT);
-        }
-        else
-        {
-            BitBlt(mem, 0, 0, w, h, src, 0, h, SRCINVERT); // monochrome icon: XOR half below
-        }
+        SelectObject(src, ii.hbmColor);
+        BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCPAINT);
         SelectObject(src, os);
         DeleteDC(src);
         SelectObject(mem, old);

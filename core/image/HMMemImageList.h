@@ -27,8 +27,6 @@ public:
     int GetImageCount() const { return m_nCount; }
     int GetImageWidth() const { return m_nCellWidth; }
     int GetImageHeight() const { return m_nCellHeight; }
-    int GetCapacity() const { return m_nCapacity; }
-    const CHMMemBitmap* GetStrip() const { return m_pStrip; }
     int AddMemBitmap(CHMMemBitmap* image, BOOL useKey, COLORREF key);
     int AddBitmap(HBITMAP bitmap, BOOL useKey, COLORREF key);
     int AddIcon(HICON icon);

@@ -11,6 +11,12 @@
 
 using namespace fx;
 
+// The colour table lies between the header and the rows.
+static const RGBQUAD* Palette(const CDib& d)
+{
+    return (const RGBQUAD*)(d.GetBits() - d.GetPaletteSize());
+}
+
 TEST(DibObject, LayoutPaletteAndPixelIndices)
 {
     CDib d;
@@ -24,14 +30,14 @@ TEST(DibObject, LayoutPaletteAndPixelIndices)
     d.SetPixelIndex(10, 0, 1); // outside: ignored
     d.SetGrayPalette();
     d.BlendPalette(RGB(200, 100, 50), 150); // acts as 100
-    EXPECT_EQ(200, d.GetPalette()[17].rgbRed);
-    EXPECT_EQ(50, d.GetPalette()[255].rgbBlue);
+    EXPECT_EQ(200, Palette(d)[17].rgbRed);
+    EXPECT_EQ(50, Palette(d)[255].rgbBlue);
 
     CDib four;
     ASSERT_NE(nullptr, four.Create(5, 2, 4));
     four.SetGrayPalette();
-    EXPECT_EQ(14, four.GetPalette()[14].rgbGreen);
-    EXPECT_EQ(255, four.GetPalette()[15].rgbRed);
+    EXPECT_EQ(14, Palette(four)[14].rgbGreen);
+    EXPECT_EQ(255, Palette(four)[15].rgbRed);
     // One byte per pixel whatever the depth: byte x of the row, counted from the top.
     four.Clear(0xFF);
     four.SetPixelIndex(1, 1, 3);
@@ -52,6 +58,11 @@ TEST(DibObject, LayoutPaletteAndPixelIndices)
 
     CDib copy;
     ASSERT_NE(nullptr, copy.Clone(d));
+    EXPECT_EQ(0, memcmp(copy.GetBits(), d.GetBits(), 36));
+    // A DIB cloned from itself would free the block it copies from: refused, the DIB unchanged.
+    EXPECT_EQ(nullptr, copy.Clone(copy));
+    ASSERT_NE(nullptr, copy.GetBits());
+    EXPECT_EQ(40u + 1024 + 36, copy.GetSize());
     EXPECT_EQ(0, memcmp(copy.GetBits(), d.GetBits(), 36));
     std::string path = TempPath("pexa_dib_object.bmp");
     ASSERT_TRUE(d.Save(path.c_str()));

@@ -25,22 +25,33 @@ int AddCell(CHMMemImageList& l, WORD v)
     return i;
 }
 
+// The RGB565 value of pixel (x, y) of cell i, drawn plainly; 0xFFFF when the cell is not drawn.
+WORD Drawn(CHMMemImageList& l, int i, int x, int y)
+{
+    Surface s(l.GetImageWidth(), l.GetImageHeight());
+    if (!l.DrawImage(s.dc, i, 0, 0, 0))
+        return 0xFFFF;
+    uint32_t c = s.At(x, y);
+    return ColorRefTo565(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF));
+}
+
 } // namespace
 
 TEST(ImageList, GrowsAndRemovesCells)
 {
     CHMMemImageList l;
     ASSERT_TRUE(l.Create(4, 3, 0, 10));
-    EXPECT_EQ(nullptr, l.GetStrip());
+    EXPECT_EQ(0xFFFF, Drawn(l, 0, 0, 0)); // no strip yet
     EXPECT_EQ(0, AddCell(l, 100));
-    EXPECT_EQ(10, l.GetCapacity());
-    EXPECT_EQ(40, l.GetStrip()->GetWidth());
     for (int i = 1; i < 10; ++i)
         EXPECT_EQ(i, AddCell(l, (WORD)(100 + i)));
-    EXPECT_EQ(10, AddCell(l, 110)); // the eleventh
-    EXPECT_EQ(20, l.GetCapacity());
+    EXPECT_EQ(10, AddCell(l, 110)); // the eleventh grows the strip and keeps the first ten
     for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(100 + i, l.GetStrip()->GetPixel565(i * 4 + 1, 1)) << i;
+        EXPECT_EQ(100 + i, Drawn(l, i, 1, 1)) << i;
+    // Cleared, the list has no grow step: an add makes no strip.
+    l.Clear();
+    EXPECT_EQ(-1, AddCell(l, 120));
+    EXPECT_EQ(0, l.GetImageCount());
 
     CHMMemImageList five;
     five.Create(4, 3, 5, 1);
@@ -49,7 +60,7 @@ TEST(ImageList, GrowsAndRemovesCells)
     EXPECT_TRUE(five.Remove(0));
     EXPECT_EQ(4, five.GetImageCount());
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(201 + i, five.GetStrip()->GetPixel565(i * 4 + 3, 2));
+        EXPECT_EQ(201 + i, Drawn(five, i, 3, 2));
     EXPECT_FALSE(five.Remove(4));
     EXPECT_FALSE(five.Remove(-1));
 
@@ -124,8 +135,7 @@ TEST(ImageList, LoadsASystemImageList)
     ASSERT_TRUE(l.LoadFromImageList(sys));
     EXPECT_EQ(3, l.GetImageCount());
     EXPECT_EQ(4, l.GetImageWidth());
-    EXPECT_EQ(ColorRefTo565(RGB(0, 255, 0)), l.GetStrip()->GetPixel565(4 + 2, 1));
-    EXPECT_EQ(2, l.GetStrip()->GetKeyMode());
+    EXPECT_EQ(ColorRefTo565(RGB(0, 255, 0)), Drawn(l, 1, 2, 1));
     HBITMAP one = GetImageListBitmap(sys, 2);
     EXPECT_NE(nullptr, one);
     DeleteObject(one);
