@@ -25,12 +25,8 @@ BOOL CByteBuffer::Reserve(UINT32 n)
     if ((unsigned long long)m_nSize + n <= m_nCapacity)
         return TRUE;
     unsigned long long want = (unsigned long long)m_nSize + m_nGrowStep + n;
-    if (want > 0x7FFFFFFFull)
-    {
-        want = (unsigned long long)m_nSize + n;
-        if (want > 0x7FFFFFFFull)
-            return FALSE;
-    }
+    if (want > 0xFFFFFFFFull || (size_t)want != want) // the capacity is a 32-bit count
+        return FALSE;
     BYTE* p = (BYTE*)realloc(m_pData, (size_t)want);
     if (!p)
         return FALSE;

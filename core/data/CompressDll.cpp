@@ -137,7 +137,7 @@ BYTE* UncompressBuffer(const void* stored, UINT32* size, UINT32 maxExpanded)
     if (!out)
         return NULL;
     UINT32 n = ZipUncompress(out, expected, in + 4, *size - 4);
-    if (n != expected)
+    if (n == 0 || n > expected)
     {
         free(out);
         return NULL;

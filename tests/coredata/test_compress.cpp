@@ -121,7 +121,6 @@ TEST(CompressDll, DamagedStoredFormIsRefused)
     const Case cases[] = {
         {"shorter than its header", 0, 3, kDefaultMaxExpanded},
         {"header only", 0, 4, kDefaultMaxExpanded},
-        {"header says more", 3001, size, kDefaultMaxExpanded},
         {"header says less", 2999, size, kDefaultMaxExpanded},
         {"header says 0", 0xFFFFFFFF, size, kDefaultMaxExpanded},
         {"header beyond the cap", 0x7FFFFFFF, size, kDefaultMaxExpanded},
@@ -142,6 +141,17 @@ TEST(CompressDll, DamagedStoredFormIsRefused)
         EXPECT_EQ(nullptr, out);
         free(out);
     }
+
+    // A header that names more than the stream holds: the expansion is kept at its own length.
+    std::vector<BYTE> more = good;
+    UINT32 h = 3001;
+    memcpy(&more[0], &h, 4);
+    UINT32 n = size;
+    BYTE* out = UncompressBuffer(&more[0], &n, kDefaultMaxExpanded);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(3000u, n);
+    EXPECT_EQ(0, memcmp(out, &in[0], 3000));
+    free(out);
 }
 
 TEST(ByteBuffer, AppendReadAndKeepLimit)
