@@ -61,6 +61,5 @@ BYTE* CompressBuffer(const void* data, UINT32* size, int level, UINT32 reserve);
 
 // Expands a stored form of *size bytes (header included) into a malloc'd buffer and sets *size
 // to the expanded length. NULL when the input is shorter than its header, the header's length
-// is 0 or above maxExpanded, memory runs out, the library fails, or the expanded length is not
-// the one in the header. Free with free().
+// is 0 or above maxExpanded, memory runs out or the library fails. Free with free().
 BYTE* UncompressBuffer(const void* stored, UINT32* size, UINT32 maxExpanded = kDefaultMaxExpanded);
