@@ -7,7 +7,6 @@
 #include <x86intrin.h>
 
 #include "net/MessageHeader.h"
-#include "net/NetSettings.h"
 
 namespace
 {
@@ -139,10 +138,12 @@ bool CHMDesCipher::DeriveKey()
         return false;
     if (k > 16)
         k = 16;
-    // The mixing result the key derivation uses: the server's derivation takes 0 unless the
-    // setting says it takes the accumulator.
-    const bool useMix = GetNetSettings().desKeyUsesMix;
-    auto F = [&](int d) { return useMix ? Mix(a, d) : 0; };
+    // The mixing operation works out its accumulator, but the derivation takes 0 from it, as
+    // the game servers derive the same key.
+    auto F = [&](int d) {
+        (void)Mix(a, d);
+        return 0;
+    };
 
     int D[16] = {0};
     for (int i = 0; i < k; ++i)

@@ -95,7 +95,6 @@ void LoadNetSettings(LPCSTR iniPath)
         cur += hex ? (char)((c >= 'A' && c <= 'F') ? c - 'A' + 'a' : c) : '?';
     }
     s.relayNameMask = (BYTE)ReadNumber(iniPath, "RelayNameMask", defaults.relayNameMask, 0, 255);
-    s.desKeyUsesMix = ReadNumber(iniPath, "DesKeyUsesMix", defaults.desKeyUsesMix, 0, 1) != 0;
     s.maxReceivedMessage = ReadNumber(iniPath, "MaxReceivedMessage", defaults.maxReceivedMessage,
                                       MSG_MAX_SIZE, kNetMaxReceivedCeiling);
     s.lobbyTimeoutMs = ReadNumber(iniPath, "LobbyTimeoutMs", defaults.lobbyTimeoutMs,

@@ -20,9 +20,6 @@ struct NetSettings
     std::vector<std::string> allowedTransforms;
     // The one-byte value that scrambles section and key names of the relay's data file.
     BYTE relayNameMask = 0x5A;
-    // Whether the discard cipher's key derivation takes the mixing accumulator (true) or 0
-    // (false, what the game servers derive).
-    bool desKeyUsesMix = false;
     // The largest message accepted from the server, header included (bytes). Messages we
     // send stay within MSG_MAX_SIZE; what the server sends may be larger (fan tables, code
     // blocks), so this is only a guard against exhausting memory. Never below MSG_MAX_SIZE nor
@@ -35,7 +32,7 @@ struct NetSettings
 
 NetSettings& GetNetSettings();
 // Reads [Network] "TransformSHA256" (a list separated by ",", ";" or blanks),
-// "RelayNameMask", "DesKeyUsesMix", "MaxReceivedMessage" and
+// "RelayNameMask", "MaxReceivedMessage" and
 // "LobbyTimeoutMs" from the ini file. A key that is absent takes its default; a value out of
 // its range (above), negative, not a decimal number or too long is logged and takes its
 // default too.

@@ -6,7 +6,6 @@
 
 #include "NetTestSupport.h"
 #include "net/HMDesCipher.h"
-#include "net/NetSettings.h"
 
 namespace
 {
@@ -160,13 +159,13 @@ int PosMod(int x, int m)
     return ((x % m) + m) % m;
 }
 
-std::string RefKey(const std::vector<int>& T, bool useMix)
+std::string RefKey(const std::vector<int>& T)
 {
-    int N = (int)T.size(), a = T[0], k = T[1];
+    int N = (int)T.size(), k = T[1];
     if (k <= 1 || k >= N - 2)
         return "";
     k = std::min(k, 16);
-    auto F = [&](int d) { return useMix ? RefMix(a, d) : 0; };
+    auto F = [&](int) { return 0; }; // the servers derive with 0 in place of the accumulator
     std::vector<int> D(16, 0);
     for (int i = 0; i < k; ++i)
         D[i] = T[2 + i];
@@ -229,21 +228,17 @@ TEST(DesCipher, KeyDerivationMatchesAnIndependentImplementation)
     struct Case
     {
         int count, a, k;
-        bool mix;
     } cases[] = {
-        {27, 1234567, 8, false},   {27, 1234567, 9, false}, {100, 9081726, 16, false},
-        {27, 1234567, 8, true},    {27, 7654321, 9, true},  {60, 31415926, 12, true},
-        {100, -2718281, 16, true}, {40, 1111111, 30, true}, // more digits than 16: cut to 16
+        {27, 1234567, 8},  {27, 1234567, 9},   {100, 9081726, 16}, {27, 7654321, 9},
+        {60, 31415926, 12}, {100, -2718281, 16}, {40, 1111111, 30}, // more digits than 16: cut to 16
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.count << "/" << c.k << (c.mix ? " mix" : ""));
-        LoadNetIni({{"DesKeyUsesMix", c.mix ? "1" : "0"}});
-        ASSERT_EQ(c.mix, GetNetSettings().desKeyUsesMix);
+        SCOPED_TRACE(testing::Message() << c.count << "/" << c.k);
         std::vector<int> t = Table(c.count, c.a, c.k);
         CHMDesCipher des;
         ASSERT_TRUE(des.SetKeyTable(t.data(), c.count));
-        std::string key = RefKey(t, c.mix);
+        std::string key = RefKey(t);
         EXPECT_EQ(std::string(des.GetKeyText()), key);
         EXPECT_EQ(des.IsTriple(), key.size() > 8);
 
@@ -258,7 +253,6 @@ TEST(DesCipher, KeyDerivationMatchesAnIndependentImplementation)
         ASSERT_TRUE(des.Crypt(mine, mine, 16, true, false));
         EXPECT_EQ(0, memcmp(mine, plain, 16));
     }
-    GetNetSettings().desKeyUsesMix = false;
     EXPECT_EQ(CHMDesCipher::Mix(1234567, 98765432), RefMix(1234567, 98765432));
 }
 
@@ -332,7 +326,7 @@ TEST_F(NetTest, EncipheredDiscardReachesTheHandlerDeciphered)
     sock.SetDefaultHandler(HMMessageThunk<DecipheringFrame, &DecipheringFrame::OnDiscard>);
 
     std::string plain = U32(2) + U32(17) + U32(0) + U32(0x21); // chair, serial, 0, tile
-    std::string key = RefKey(t, false);
+    std::string key = RefKey(t);
     std::string wire = plain;
     RefCrypt(key, (uint8_t*)&wire[0], false);
     RefCrypt(key, (uint8_t*)&wire[8], false);

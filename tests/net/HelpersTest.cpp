@@ -522,8 +522,6 @@ TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
          [] { return GetNetSettings().lobbyTimeoutMs; }},
         {"RelayNameMask", d.relayNameMask, "17", 17, true,
          [] { return (DWORD)GetNetSettings().relayNameMask; }},
-        {"DesKeyUsesMix", (DWORD)d.desKeyUsesMix, "1", 1, true,
-         [] { return (DWORD)GetNetSettings().desKeyUsesMix; }},
     };
     const std::string longValue(6000, '7');
     for (const Key& k : keys)
@@ -572,12 +570,10 @@ TEST(Helpers, NetworkValuesOutOfRangeFallBackToTheDefaultWithALogLine)
     EXPECT_EQ(kNetLobbyTimeoutMax, GetNetSettings().lobbyTimeoutMs);
     LoadNetIni({{"MaxReceivedMessage", std::to_string(kNetMaxReceivedCeiling + 1)},
                 {"LobbyTimeoutMs", std::to_string(kNetLobbyTimeoutMax + 1)},
-                {"RelayNameMask", "256"},
-                {"DesKeyUsesMix", "2"}});
+                {"RelayNameMask", "256"}});
     EXPECT_EQ(d.maxReceivedMessage, GetNetSettings().maxReceivedMessage);
     EXPECT_EQ(d.lobbyTimeoutMs, GetNetSettings().lobbyTimeoutMs);
     EXPECT_EQ(d.relayNameMask, GetNetSettings().relayNameMask);
-    EXPECT_EQ(d.desKeyUsesMix, GetNetSettings().desKeyUsesMix);
 
     // the digest list: entries of 64 hex digits, anything else in an entry spoils it
     const std::string a(64, 'a'), b(64, 'B');
