@@ -140,7 +140,8 @@ bool CHMDesCipher::DeriveKey()
         k = 16;
     // The mixing operation works out its accumulator, but the derivation takes 0 from it, as
     // the game servers derive the same key.
-    auto F = [&](int d) {
+    auto F = [&](int d)
+    {
         (void)Mix(a, d);
         return 0;
     };

@@ -241,12 +241,6 @@ void CPublicJudge::ReplaceFanLists(std::vector<int>* pLists)
         m_FanLists[i].swap(pLists[i]);
 }
 
-void CPublicJudge::ClearFanLists()
-{
-    for (int i = 0; i < JUDGE_FAN_LISTS; ++i)
-        m_FanLists[i].clear();
-}
-
 const std::vector<int>& CPublicJudge::GetFanList(int nMode, int nColour) const
 {
     if (nMode < 0 || nMode >= 9 || nColour < 0 || nColour >= 6)

@@ -88,7 +88,6 @@ public:
     // it; NULL or "" goes back to ".\fans.dat").
     static void SetFanFilePath(const char* pszPath);
     static const char* GetFanFilePath();
-    void ClearFanLists();
     void SetJudgeRule(int nRule, int nOption);
     void SetJudgeMode(int nMode, int nOption);
     void SetRuleOption(int nValue) { m_nRuleOption = nValue; }

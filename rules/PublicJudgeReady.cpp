@@ -337,6 +337,8 @@ void CPublicJudge::FaceClasses(const ReadyBase& b, const HandInfo* pHand, int* p
 int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
 {
     int nLine = 0;
+    // The combined result of the discards judged so far: what a caught exception returns.
+    int result = 2;
     try
     {
         if (!pHand || !pList)
@@ -347,7 +349,6 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
             pHand->nMeldCount > HAND_MAX_MELDS)
             return 2;
         HandInfo hand = *pHand; // the caller's record stays as it was
-        int result = 2;
         m_ReadyScores.Begin();
         BeginCounted();
         WinInfo win;
@@ -464,6 +465,6 @@ int CPublicJudge::CheckTing(HandInfo* pHand, TingInfoList* pList)
     catch (...)
     {
         g_Log.Log("[exception] CPublicJudge::CheckTing() Line = %d", nLine);
-        return 2;
+        return result;
     }
 }

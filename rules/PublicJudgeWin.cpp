@@ -623,152 +623,168 @@ int CPublicJudge::CheckAll258(const StoneInfo* pStones, int n, int h, WinInfo* p
 
 int CPublicJudge::EnumerateJong(const StoneInfo* pStones, int n, int h, int (*pPairs)[2])
 {
-    const bool only258 = m_nMode == 5 || (m_nMode == 6 && !m_nAllHonoursMark);
     int c = 0;
-    int i = 0;
-    while (i < n)
+    try
     {
-        int j = i + 1;
-        while (j < n && pStones[j].nKind == pStones[i].nKind &&
-               pStones[j].nRank == pStones[i].nRank && (!only258 || WinIs258(pStones[j])))
-            ++j;
-        if (j - i >= 2)
+        const bool only258 = m_nMode == 5 || (m_nMode == 6 && !m_nAllHonoursMark);
+        int i = 0;
+        while (i < n)
         {
-            pPairs[c][0] = i;
-            pPairs[c][1] = i + 1;
-            ++c;
+            int j = i + 1;
+            while (j < n && pStones[j].nKind == pStones[i].nKind &&
+                   pStones[j].nRank == pStones[i].nRank && (!only258 || WinIs258(pStones[j])))
+                ++j;
+            if (j - i >= 2)
+            {
+                pPairs[c][0] = i;
+                pPairs[c][1] = i + 1;
+                ++c;
+            }
+            else if (h > 0)
+            {
+                pPairs[c][0] = i;
+                pPairs[c][1] = n + h - 1;
+                ++c;
+            }
+            i = j;
         }
-        else if (h > 0)
+        if (h >= 2)
         {
-            pPairs[c][0] = i;
+            pPairs[c][0] = n + h - 2;
             pPairs[c][1] = n + h - 1;
             ++c;
         }
-        i = j;
     }
-    if (h >= 2)
+    catch (...)
     {
-        pPairs[c][0] = n + h - 2;
-        pPairs[c][1] = n + h - 1;
-        ++c;
+        g_Log.Log("[exception] CPublicJudge::EnumerateJong()");
     }
     return c;
 }
 
 int CPublicJudge::CheckNormal(StoneInfo* pStones, int n, int h, int nMelds, WinInfo* pWin)
 {
-    int pairs[HAND_MAX_STONES + 2][2];
-    int np = EnumerateJong(pStones, n, h, pairs);
-    if (np == 0)
-        return 2;
-    if (CountedModes() && nMelds + 1 + (n + h - 2) / 3 <= 5)
+    // The combined result of the arrangements scored so far: what a caught exception returns.
+    int result = 2;
+    try
     {
-        // The winning tile's code held twice leaves arrangements without keys: not counted.
-        const int code = m_pHand ? m_pHand->stones[0].nCode : 0;
-        int times = 0;
-        for (int i = 0; i < n + h && code != 0; ++i)
-            times += pStones[i].nCode == code;
-        if (times <= 1)
-            return CheckNormalCounted(pStones, n, h, nMelds, pWin, pairs, np);
-    }
-    int result = 2, best = 2;
-    CHandSplitter splitter;
-    WinInfo work;
-    WinInfo bestRec;
-    // Without points the first accepted arrangement ends the search: nothing to remember.
-    const bool dedupe = !PlainMode();
-    const int winCode = m_pHand ? m_pHand->stones[0].nCode : 0;
-    const SearchKeys searchKeys = {this, winCode, m_nMode == 4};
-    if (dedupe)
-    {
-        m_LeafKeys.Begin();
-        splitter.KeyMelds(SearchMeldKey, &searchKeys);
-    }
-    for (int c = 0; c < np; ++c)
-    {
-        int i = pairs[c][0], j = pairs[c][1];
-        MeldInfo root;
-        memset(&root, 0, sizeof root);
-        root.nType = MELD_PAIR;
-        root.stones[0] = pStones[i];
-        root.stones[1] = pStones[j];
-        int nOrd;
-        int hRest;
-        if (j < n)
+        int pairs[HAND_MAX_STONES + 2][2];
+        int np = EnumerateJong(pStones, n, h, pairs);
+        if (np == 0)
+            return 2;
+        if (CountedModes() && nMelds + 1 + (n + h - 2) / 3 <= 5)
         {
-            nOrd = n - 2;
-            hRest = h;
+            // The winning tile's code held twice leaves arrangements without keys: not counted.
+            const int code = m_pHand ? m_pHand->stones[0].nCode : 0;
+            int times = 0;
+            for (int i = 0; i < n + h && code != 0; ++i)
+                times += pStones[i].nCode == code;
+            if (times <= 1)
+                return CheckNormalCounted(pStones, n, h, nMelds, pWin, pairs, np);
         }
-        else if (i < n)
+        int best = 2;
+        CHandSplitter splitter;
+        WinInfo work;
+        WinInfo bestRec;
+        // Without points the first accepted arrangement ends the search: nothing to remember.
+        const bool dedupe = !PlainMode();
+        const int winCode = m_pHand ? m_pHand->stones[0].nCode : 0;
+        const SearchKeys searchKeys = {this, winCode, m_nMode == 4};
+        if (dedupe)
         {
-            root.stones[1].nKind = pStones[i].nKind;
-            root.stones[1].nRank = pStones[i].nRank;
-            nOrd = n - 1;
-            hRest = h - 1;
+            m_LeafKeys.Begin();
+            splitter.KeyMelds(SearchMeldKey, &searchKeys);
         }
-        else
+        for (int c = 0; c < np; ++c)
         {
-            nOrd = n;
-            hRest = h - 2;
-        }
-        // The pair's wild stones are the last ones: the others stay in front.
-        uint32_t used = (i < n ? 1u << i : 0) | (j < n ? 1u << j : 0);
-        if (!splitter.Split(root, pStones, n, used, nOrd, hRest))
-            continue;
-        for (int leaf = 0; leaf < splitter.GetLeafCount(); ++leaf)
-        {
-            // An arrangement that holds the same melds as one scored before scores the same
-            // and cannot beat it: the first of them stands.
-            uint64_t key[CArrangementKeys::WORDS];
-            int wins = 0;
-            const MeldInfo* nodes[8];
-            const int groups =
-                dedupe ? splitter.GetPathKey(leaf, key, &wins) : splitter.GetPathNodes(leaf, nodes);
-            if (nMelds + groups > HAND_MAX_MELDS)
-                continue;
-            const bool keyed = dedupe && nMelds + groups <= 5;
-            const bool hasKey = keyed && wins <= 1;
-            if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
-                continue;
-            int r;
-            if (!(hasKey && KnownScore(key, &r, &work.nPoints)))
+            int i = pairs[c][0], j = pairs[c][1];
+            MeldInfo root;
+            memset(&root, 0, sizeof root);
+            root.nType = MELD_PAIR;
+            root.stones[0] = pStones[i];
+            root.stones[1] = pStones[j];
+            int nOrd;
+            int hRest;
+            if (j < n)
             {
-                if (dedupe)
-                    splitter.GetPathNodes(leaf, nodes);
-                memcpy(&work, pWin, sizeof work);
-                for (int g = 0; g < groups; ++g)
-                    work.melds[nMelds + g] = *nodes[g];
-                memset(&m_WinRelation, 0, sizeof m_WinRelation);
-                r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
-                if (r == 3)
+                nOrd = n - 2;
+                hRest = h;
+            }
+            else if (i < n)
+            {
+                root.stones[1].nKind = pStones[i].nKind;
+                root.stones[1].nRank = pStones[i].nRank;
+                nOrd = n - 1;
+                hRest = h - 1;
+            }
+            else
+            {
+                nOrd = n;
+                hRest = h - 2;
+            }
+            // The pair's wild stones are the last ones: the others stay in front.
+            uint32_t used = (i < n ? 1u << i : 0) | (j < n ? 1u << j : 0);
+            if (!splitter.Split(root, pStones, n, used, nOrd, hRest))
+                continue;
+            for (int leaf = 0; leaf < splitter.GetLeafCount(); ++leaf)
+            {
+                // An arrangement that holds the same melds as one scored before scores the same
+                // and cannot beat it: the first of them stands.
+                uint64_t key[CArrangementKeys::WORDS];
+                int wins = 0;
+                const MeldInfo* nodes[8];
+                const int groups = dedupe ? splitter.GetPathKey(leaf, key, &wins)
+                                          : splitter.GetPathNodes(leaf, nodes);
+                if (nMelds + groups > HAND_MAX_MELDS)
                     continue;
-                if (hasKey)
-                    KeepScore(key, r, work.nPoints);
+                const bool keyed = dedupe && nMelds + groups <= 5;
+                const bool hasKey = keyed && wins <= 1;
+                if (hasKey && !m_bPointsOnly && !m_LeafKeys.Insert(key))
+                    continue;
+                int r;
+                if (!(hasKey && KnownScore(key, &r, &work.nPoints)))
+                {
+                    if (dedupe)
+                        splitter.GetPathNodes(leaf, nodes);
+                    memcpy(&work, pWin, sizeof work);
+                    for (int g = 0; g < groups; ++g)
+                        work.melds[nMelds + g] = *nodes[g];
+                    memset(&m_WinRelation, 0, sizeof m_WinRelation);
+                    r = ScoreArrangement(nMelds, &work, keyed ? groups : 0);
+                    if (r == 3)
+                        continue;
+                    if (hasKey)
+                        KeepScore(key, r, work.nPoints);
+                }
+                if (Better(&work, r, &bestRec, best))
+                {
+                    if (m_bPointsOnly)
+                        bestRec.nPoints = work.nPoints;
+                    else
+                        memcpy(&bestRec, &work, sizeof bestRec);
+                    best = Combine(best, r);
+                }
+                result = Combine(result, r);
+                // Without points nothing can beat the first accepted arrangement.
+                if (result == 0 && PlainMode())
+                    break;
             }
-            if (Better(&work, r, &bestRec, best))
-            {
-                if (m_bPointsOnly)
-                    bestRec.nPoints = work.nPoints;
-                else
-                    memcpy(&bestRec, &work, sizeof bestRec);
-                best = Combine(best, r);
-            }
-            result = Combine(result, r);
-            // Without points nothing can beat the first accepted arrangement.
             if (result == 0 && PlainMode())
                 break;
         }
-        if (result == 0 && PlainMode())
-            break;
+        if (best != 2)
+        {
+            if (m_bPointsOnly)
+                pWin->nPoints = bestRec.nPoints;
+            else
+                memcpy(pWin, &bestRec, sizeof *pWin);
+        }
+        pWin->nGroupCount = m_nGroupLimit;
     }
-    if (best != 2)
+    catch (...)
     {
-        if (m_bPointsOnly)
-            pWin->nPoints = bestRec.nPoints;
-        else
-            memcpy(pWin, &bestRec, sizeof *pWin);
+        g_Log.Log("[exception] CPublicJudge::CheckNormal()");
     }
-    pWin->nGroupCount = m_nGroupLimit;
     return result;
 }
 

@@ -229,7 +229,7 @@ TEST(DesCipher, KeyDerivationMatchesAnIndependentImplementation)
     {
         int count, a, k;
     } cases[] = {
-        {27, 1234567, 8},  {27, 1234567, 9},   {100, 9081726, 16}, {27, 7654321, 9},
+        {27, 1234567, 8},   {27, 1234567, 9},    {100, 9081726, 16}, {27, 7654321, 9},
         {60, 31415926, 12}, {100, -2718281, 16}, {40, 1111111, 30}, // more digits than 16: cut to 16
     };
     for (const Case& c : cases)

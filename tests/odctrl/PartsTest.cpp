@@ -266,6 +266,12 @@ TEST(ODMemDCTest, DrawsInTargetCoordinatesAndCopiesTheClipBoxBack)
     EXPECT_EQ(m.At(45, 45), RGB(1, 2, 3));
 }
 
+// The colour table of a palette bitmap lies between its header and its rows.
+static const RGBQUAD* DibPalette(const CODDib& d)
+{
+    return (const RGBQUAD*)(d.GetBits() - d.GetPaletteSize());
+}
+
 // The tooltip's palette bitmap: pixels by palette index, palette blending, a palette changed
 // after the first drawing shows at the next, copies, files, and sizes that cannot be made.
 TEST(ODDibTest, PaletteBitmapOperations)
@@ -277,7 +283,7 @@ TEST(ODDibTest, PaletteBitmapOperations)
     EXPECT_EQ(8u, dib.GetLineWidth()); // rows padded to four bytes
     EXPECT_EQ(40 + 256 * 4 + 8 * 3, dib.GetTotalSize());
     dib.SetGrayPalette();
-    EXPECT_EQ(255, dib.GetPalette()[255].rgbRed);
+    EXPECT_EQ(255, DibPalette(dib)[255].rgbRed);
     dib.Clear(0);
     dib.SetPaletteIndex(7, 10, 200, 30);
     dib.SetPaletteIndex(256, 1, 1, 1); // out of range: ignored
@@ -292,12 +298,12 @@ TEST(ODDibTest, PaletteBitmapOperations)
     EXPECT_EQ(m.At(5, 5), RGB(0, 0, 0));
     // Blending half way to white moves every entry.
     dib.BlendPalette(RGB(255, 255, 255), 50);
-    EXPECT_EQ(132, dib.GetPalette()[7].rgbRed);
+    EXPECT_EQ(132, DibPalette(dib)[7].rgbRed);
 
     CODDib copy;
     ASSERT_TRUE(copy.Clone(dib));
     EXPECT_EQ(7, copy.GetBits()[1 * 8 + 2]);
-    EXPECT_EQ(dib.GetPalette()[7].rgbGreen, copy.GetPalette()[7].rgbGreen);
+    EXPECT_EQ(DibPalette(dib)[7].rgbGreen, DibPalette(copy)[7].rgbGreen);
 
     std::string path = TempSkinFolder() + "dib.bmp";
     ASSERT_TRUE(dib.WriteBMP(path.c_str()));
