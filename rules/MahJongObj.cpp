@@ -502,9 +502,12 @@ int CMahJongObj::GetKindIndex(int nCode)
 
 TileKindInfo* CMahJongObj::GetTileKindInfo(int nKind, int nRank)
 {
-    if (nKind < 0 || nKind > 6 || nRank < 0 || nRank >= kKindFaces[nKind])
+    // A kind outside 1-6 reads from the start of the table, as kind 0 does. A rank past its
+    // kind's faces would read another kind's entry, or past the table for the last kinds.
+    const int kind = nKind >= 1 && nKind <= 6 ? nKind : 0;
+    if (nRank < 0 || nRank >= kKindFaces[kind])
         return NULL;
-    return &m_KindTable[kKindBase[nKind] + nRank];
+    return &m_KindTable[kKindBase[kind] + nRank];
 }
 
 BOOL CMahJongObj::AddShowTileCount(int nCode, int n)
@@ -530,12 +533,6 @@ BOOL CMahJongObj::IsShowTileFull(int nCode, BOOL bSelfDrawn) const
     if (nCode == 0 || f >= TILE_FACE_COUNT)
         return FALSE;
     return bSelfDrawn ? m_nSeen[f] >= 3 : m_nSeen[f] > 3;
-}
-
-int CMahJongObj::GetShowTileCount(int nCode) const
-{
-    int f = GetKindIndex(nCode);
-    return f >= TILE_FACE_COUNT ? 0 : m_nSeen[f];
 }
 
 // ---- wall ----------------------------------------------------------------------------------
@@ -584,18 +581,13 @@ int CMahJongObj::SetWallStart(int nChair, int nDice)
         g_Log.Log("【CMahJongObj::SetWallStart】chair %d refused", nChair);
         return -1;
     }
-    if (nDice < 0 || nDice > 12)
-    {
-        g_Log.Log("【CMahJongObj::SetWallStart】dice %d normalised", nDice);
-        nDice = Mod(nDice, 13);
-    }
     m_nWallStartChair = nChair;
     m_nDice = nDice;
     const int offset = GetWallOffset(m_pPlayers[nChair]);
-    int head = offset + 2 * nDice;
+    long long head = offset + 2LL * nDice; // the dice are the server's word: no overflow
     if (offset < 0 || head >= m_nWallSize || head < 0)
         head = 0;
-    m_nWallHead = head;
+    m_nWallHead = (int)head;
     m_nWallTail = head - 2 < 0 ? m_nWallSize - 2 : head - 2;
     int mark = m_nWallTail;
     switch (m_Param.nGameKind)
@@ -661,19 +653,6 @@ CMahJongTile* CMahJongObj::GetWallTile(BOOL bFromHead, int n) const
 {
     int p = GetWallIndex(bFromHead, n);
     return p < 0 ? NULL : m_pWall[p];
-}
-
-CMahJongTile* CMahJongObj::GetWallAt(int nPos) const
-{
-    return nPos >= 0 && nPos < GAME_TILES ? m_pWall[nPos] : NULL;
-}
-
-BOOL CMahJongObj::SetWallTile(int nPos, CMahJongTile* pTile)
-{
-    if (nPos < 0 || nPos >= m_nWallSize)
-        return FALSE;
-    m_pWall[nPos] = pTile;
-    return TRUE;
 }
 
 CMahJongTile* CMahJongObj::TakeWallTile(BOOL bFromHead, int n)

@@ -85,7 +85,6 @@ public:
     TileKindInfo* GetTileKindInfo(int nKind, int nRank);
     BOOL AddShowTileCount(int nCode, int n);
     BOOL IsShowTileFull(int nCode, BOOL bSelfDrawn) const;
-    int GetShowTileCount(int nCode) const;
 
     // Wall.
     int SetWallStart(int nChair, int nDice);
@@ -99,8 +98,6 @@ public:
     // Most stacks one player's wall can hold.
     int GetMaxWallStacks() const;
     int CountWallTiles() const;
-    BOOL SetWallTile(int nPos, CMahJongTile* pTile);
-    CMahJongTile* GetWallAt(int nPos) const;
     void CountGang(int nFlags);
 
     // Actions fed by game messages.

@@ -109,7 +109,7 @@ public:
             snprintf(Seat(c)->m_szSecondName, PLAYER_NAME_SIZE, "P%d", c);
         }
         for (int i = 0; i < m_nWallSize; ++i)
-            SetWallTile(i, m_pTiles[i]);
+            m_pWall[i] = m_pTiles[i];
         SetWallStart(0, 7);
         for (int c = 0; c < 4; ++c)
         {

@@ -77,7 +77,7 @@ void SetUpDirectly(Harness& h, const TableState& s)
     h.StartGame();
     FixtureGame& g = h.game;
     for (int i = 0; i < GAME_TILES; ++i)
-        g.SetWallTile(i, s.wall[i] >= 0 ? g.m_pTiles[s.wall[i]] : nullptr);
+        g.m_pWall[i] = s.wall[i] >= 0 ? g.m_pTiles[s.wall[i]] : nullptr;
     auto tile = [&g](const TileState& t)
     {
         CMahJongTile* m = g.m_pTiles[t.index];

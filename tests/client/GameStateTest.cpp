@@ -160,9 +160,9 @@ TEST(GameState, RestoreLooksAsPlay)
     // meld tile once, the own hand never.
     for (int face = 0; face < TILE_FACE_COUNT; ++face)
         EXPECT_EQ(play.game->m_nSeen[face], restored.game->m_nSeen[face]) << "face " << face;
-    EXPECT_EQ(3, restored.game->GetShowTileCount(0x301));
-    EXPECT_EQ(1, restored.game->GetShowTileCount(0x401));
-    EXPECT_EQ(0, restored.game->GetShowTileCount(0x001));
+    EXPECT_EQ(3, restored.game->m_nSeen[CMahJongObj::GetKindIndex(0x301)]);
+    EXPECT_EQ(1, restored.game->m_nSeen[CMahJongObj::GetKindIndex(0x401)]);
+    EXPECT_EQ(0, restored.game->m_nSeen[CMahJongObj::GetKindIndex(0x001)]);
     play.game->CountHandFaces();
     restored.game->CountHandFaces();
     for (int code : {0x001, 0x011, 0x241, 0x301, 0x401, 0x411, 0x151})

@@ -171,7 +171,7 @@ template <class Game> struct GameFixture : ::testing::Test
         for (int c = 0; c < 4; ++c)
             game.GetPlayer(c)->m_nWallStacks = stacks;
         for (int i = 0; i < game.m_nWallSize; ++i)
-            game.SetWallTile(i, game.m_pTiles[i]);
+            game.m_pWall[i] = game.m_pTiles[i];
         game.SetWallStart(0, dice);
     }
     bool Logged(const char* text) const { return ReadFile(kLog).find(text) != std::string::npos; }
@@ -205,7 +205,8 @@ TEST_F(GameTest, TileSetsGiveTheWall)
     EXPECT_EQ(0, g.GetTileKindInfo(6, 3)->nCopies);
     EXPECT_EQ(4, g.GetTileKindInfo(4, 2)->nCopies);
     EXPECT_TRUE(g.GetTileKindInfo(4, 3) == NULL);
-    EXPECT_TRUE(g.GetTileKindInfo(7, 0) == NULL);
+    EXPECT_EQ(&g.m_KindTable[2], g.GetTileKindInfo(7, 2)); // other kinds read from kind 0's base
+    EXPECT_TRUE(g.GetTileKindInfo(6, 15) == NULL);         // past the table
 }
 
 TEST_F(GameTest, SetUpFailuresAreFailures)
@@ -250,9 +251,19 @@ TEST_F(GameTest, WallGeometry)
     for (int c = 0; c < 4; ++c)
         g.GetPlayer(c)->m_nWallStacks = 17;
     for (int i = 0; i < 136; ++i)
-        g.SetWallTile(i, g.m_pTiles[i]);
+        g.m_pWall[i] = g.m_pTiles[i];
     EXPECT_EQ(68, g.GetWallOffset(g.GetPlayer(3)));
     EXPECT_EQ(0, g.GetWallOffset(g.GetPlayer(1)));
+    // Dice the server sends beyond 12 still count two slots each; a head past the wall is 0.
+    const struct
+    {
+        int dice, head;
+    } starts[] = {{13, 94}, {34, 0}, {-40, 0}, {0x7FFFFFFF, 0}};
+    for (const auto& st : starts)
+    {
+        g.SetWallStart(3, st.dice);
+        EXPECT_EQ(st.head, g.m_nWallHead) << st.dice;
+    }
     g.SetWallStart(3, 7);
     EXPECT_EQ(82, g.m_nWallHead);
     EXPECT_EQ(80, g.m_nWallTail);
@@ -320,16 +331,23 @@ TEST_F(GameTest, SeatsBankerAndWinds)
     EXPECT_EQ(0, P(2)->m_nSeat);
 }
 
+// Times a face has been seen on the table.
+static int Seen(const CMahJongObj& g, int code)
+{
+    return g.m_nSeen[CMahJongObj::GetKindIndex(code)];
+}
+
 TEST_F(GameTest, SeenCounts)
 {
     EXPECT_FALSE(game.AddShowTileCount(0, 1));
     EXPECT_FALSE(game.AddShowTileCount(0x4F1, 1)); // index 46: outside the tables
     EXPECT_FALSE(game.IsShowTileFull(0x4F1, TRUE));
-    EXPECT_EQ(0, game.GetShowTileCount(0x4F1));
+    for (int f = 0; f < TILE_FACE_COUNT; ++f)
+        EXPECT_EQ(0, game.m_nSeen[f]) << f;
     EXPECT_TRUE(game.AddShowTileCount(0x131, 3));
     EXPECT_FALSE(game.IsShowTileFull(0x132, FALSE));
     EXPECT_TRUE(game.IsShowTileFull(0x132, TRUE));
-    EXPECT_EQ(0, game.GetShowTileCount(0x311));
+    EXPECT_EQ(0, Seen(game, 0x311));
     EXPECT_EQ(33, CMahJongObj::GetKindIndex(0x421));
     EXPECT_EQ(27, CMahJongObj::GetKindIndex(0x300)); // a face code (copy 0): east
     EXPECT_EQ(31, CMahJongObj::GetKindIndex(0x501)); // kinds above 4: 31 + rank
@@ -458,7 +476,7 @@ TEST_F(GameTest, AScriptedHand)
     EXPECT_EQ(10, P(0)->GetHandCount());
     EXPECT_EQ(0, game.m_nLastKongChair);
     EXPECT_TRUE(game.IsGangTile(0x184));
-    EXPECT_EQ(4, game.GetShowTileCount(0x181));
+    EXPECT_EQ(4, Seen(game, 0x181));
     EXPECT_EQ(1, game.m_nOwnTurn[0]); // a concealed kong keeps the turn
     Draw(0, 0x211, 4, 0);
     EXPECT_EQ(4, game.m_nLastDrawKind);
@@ -492,7 +510,7 @@ TEST_F(GameTest, AScriptedHand)
     EXPECT_EQ(2, P(0)->GetMeldCount());
     EXPECT_EQ(MELD_PONG, P(0)->m_nMeldTypes[1]);
     EXPECT_EQ(8, P(0)->GetHandCount());
-    EXPECT_EQ(3, game.GetShowTileCount(0x261));
+    EXPECT_EQ(3, Seen(game, 0x261));
 
     // the banker discards, chair 1 draws and discards
     game.PlayerDiscardTile(Msg(0xB016, {0, 0, 0, 0x121}).data());
@@ -507,7 +525,7 @@ TEST_F(GameTest, AScriptedHand)
     EXPECT_EQ(MELD_KONG, P(0)->m_nMeldTypes[1]);
     EXPECT_EQ(2, P(0)->GetMeldCount());
     EXPECT_EQ(P(0)->FindGangTile(0x264), tiles[0]);
-    EXPECT_EQ(4, game.GetShowTileCount(0x261));
+    EXPECT_EQ(4, Seen(game, 0x261));
     Draw(0, 0x003, 4, 0);
     EXPECT_EQ(8, P(0)->GetHandCount());
 
@@ -579,13 +597,13 @@ TEST_F(GameTest, MalformedMessagesAreLoggedAndIgnored)
     EXPECT_EQ(1, P(0)->GetDiscardCount());
     // an empty wall: nothing to draw, nothing dereferenced
     for (int i = 0; i < game.m_nWallSize; ++i)
-        game.SetWallTile(i, NULL);
+        game.m_pWall[i] = NULL;
     EXPECT_TRUE(Draw(2, 0) == NULL);
     EXPECT_TRUE(Logged("wall index 0, 0 tiles present"));
     EXPECT_TRUE(game.TakeWallTile(TRUE, 0) == NULL);
     // a full hand refuses a fifteenth tile
     for (int i = 0; i < game.m_nWallSize; ++i)
-        game.SetWallTile(i, game.m_pTiles[i]);
+        game.m_pWall[i] = game.m_pTiles[i];
     Draw(0, 0x211);
     Draw(0, 0x212);
     ASSERT_EQ(14, P(0)->GetHandCount());
