@@ -47,6 +47,10 @@ struct ClipBox
 void DrawFrame(const GifFrameRecord* f, const WORD* globalPal, WORD* target, UINT stride, int x,
                int y, const ClipBox& box)
 {
+    // The index data are height rows of stride bytes: a frame without them, or with rows
+    // narrower than the frame, would be read past its data and is not drawn.
+    if (!f->pixels || f->stride < f->width)
+        return;
     const WORD* P = f->localPalette ? f->localPalette : globalPal;
     int l = std::max(box.l, x), t = std::max(box.t, y);
     int r = std::min<long long>(box.r, (long long)x + f->width),
@@ -254,15 +258,6 @@ BOOL CHMAnimImage::AddItem(int index, CHMGifHandle* gif, int x, int y)
         copy->localCount = 0;
         copy->localPalette = NULL;
         delete reinterpret_cast<GifRawFrame*>(rec);
-        // The frame is bounded by what the record fixes: its index data are height rows of
-        // stride bytes, so a row narrower than the frame would be read past; such a frame, or
-        // one without index data, is dropped. Drawing reads only the rows and columns of the
-        // frame that fall on the item's canvas.
-        if (!copy->pixels || copy->stride < copy->width)
-        {
-            FreeFrame(copy);
-            continue;
-        }
         if (copy->palette && copy->colorCount)
         {
             PALETTEENTRY pe[256];
