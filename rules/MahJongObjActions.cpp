@@ -665,8 +665,9 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
     // The new table replaces the one in use only once it is known to be whole and to load: it
     // is read in memory first (a body that does not load never reaches the disk), written
     // into a file of our own beside the old one, and renamed over it, a few times over a
-    // moment when the old file is held. Anything less keeps the old file, its lists, version
-    // and sum, and the game goes on with them.
+    // moment when the old file is held. A table that is refused keeps the old file, its lists,
+    // version and sum, and the game goes on with them; one that cannot be written in those
+    // tries ends the program.
     if (!pBytes || nLength <= 0 || nLength > kMaxFanTable)
     {
         g_Log.Log("【CMahJongObj::SetFanTree】fan table of %d bytes refused, the old one is kept",
@@ -700,8 +701,9 @@ BOOL CMahJongObj::SetFanTree(int nVersion, int nSum, const void* pBytes, int nLe
     }
     if (!ReplaceFileWithBytes(path, pBytes, nLength))
     {
-        g_Log.Log("【CMahJongObj::SetFanTree】%s cannot be written, the old one is kept", path);
-        return FALSE;
+        // The server scores with the table it sent: the program cannot play on without it.
+        g_Log.Log("【CMahJongObj::SetFanTree】%s cannot be written, the program ends", path);
+        ExitProcess(0);
     }
     m_pJudge->ReplaceFanLists(lists);
     m_nFanVersion = nVersion;

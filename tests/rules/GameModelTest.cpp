@@ -684,63 +684,65 @@ TEST_F(GameTest, FanTableFromTheServer)
     EXPECT_FALSE(game.SetFanTree(1302, 1, NULL, 8));
     EXPECT_EQ(table, ReadFile(kFans));
     EXPECT_EQ(1300, game.m_nFanVersion);
-
-    // a table that cannot be written: the old one is kept and the game goes on with it
-    CPublicJudge::SetFanFilePath("no_such_folder/deeper/fans.dat");
-    const std::string other = "[Info]\r\nVersion=1303\r\n[mode2]\r\ncolor0=9\r\n";
-    EXPECT_FALSE(game.SetFanTree(1303, ByteSum(other), other.data(), (int)other.size()));
-    EXPECT_TRUE(Logged("cannot be written, the old one is kept"));
-    EXPECT_EQ(1300, game.m_nFanVersion);
-    EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
-    EXPECT_TRUE(game.m_pJudge->GetFanList(2, 0).empty());
-    CPublicJudge::SetFanFilePath(kFans);
 }
 
 // A fans.dat that someone holds open (a virus scan, a second table program reading it) is
-// replaced once it is let go, if that happens within the update's tries; held longer, the old
-// table stays and the game goes on with it. Either way nothing of the update is left behind.
+// replaced once it is let go, if that happens within the update's tries. Nothing of the update
+// is left behind.
 TEST_F(GameTest, FanTableHeldOpenForAMomentIsStillReplaced)
 {
     const std::string table = "[Info]\r\nVersion=1300\r\n[mode1]\r\ncolor1=4 5\r\n";
-    auto hold = []
-    { return CreateFileA(kFans, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL); };
-    {
-        SCOPED_TRACE("held for 300 ms");
-        HANDLE held = hold();
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
-        // Let go from another thread while the update runs on this one, well inside the two
-        // seconds its tries span; on a machine too slow to try before that, the first try
-        // simply succeeds.
-        std::thread letGo(
-            [held]
-            {
-                Sleep(300);
-                CloseHandle(held);
-            });
-        const BOOL replaced =
-            game.SetFanTree(1300, ByteSum(table), table.data(), (int)table.size());
-        letGo.join();
-        EXPECT_TRUE(replaced);
-        EXPECT_EQ(table, ReadFile(kFans));
-        EXPECT_EQ(1300, game.m_nFanVersion);
-        EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
-        EXPECT_TRUE(FilesBesideFans().empty());
-    }
+    HANDLE held = CreateFileA(kFans, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    // Let go from another thread while the update runs on this one, well inside the two
+    // seconds its tries span; on a machine too slow to try before that, the first try
+    // simply succeeds.
+    std::thread letGo(
+        [held]
+        {
+            Sleep(300);
+            CloseHandle(held);
+        });
+    const BOOL replaced = game.SetFanTree(1300, ByteSum(table), table.data(), (int)table.size());
+    letGo.join();
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(table, ReadFile(kFans));
+    EXPECT_EQ(1300, game.m_nFanVersion);
+    EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
+    EXPECT_TRUE(FilesBesideFans().empty());
+}
+
+// A table the server sent that cannot be written within the tries (the file held for longer,
+// a folder that is not there) ends the program with exit code 0.
+TEST_F(GameTest, FanTableThatCannotBeWrittenEndsTheProgram)
+{
+    const std::string other = "[Info]\r\nVersion=1303\r\n[mode2]\r\ncolor0=9\r\n";
     {
         SCOPED_TRACE("held for longer than the tries");
-        const std::string now = ReadFile(kFans);
-        const std::string other = "[Info]\r\nVersion=1303\r\n[mode2]\r\ncolor0=9\r\n";
-        HANDLE held = hold();
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
-        EXPECT_FALSE(game.SetFanTree(1303, ByteSum(other), other.data(), (int)other.size()));
-        CloseHandle(held);
-        EXPECT_TRUE(Logged("10 tries"));
-        EXPECT_TRUE(Logged("cannot be written, the old one is kept"));
-        EXPECT_EQ(now, ReadFile(kFans));
-        EXPECT_EQ(1300, game.m_nFanVersion);
-        EXPECT_EQ((std::vector<int>{4, 5}), game.m_pJudge->GetFanList(1, 1));
-        EXPECT_TRUE(FilesBesideFans().empty());
+        EXPECT_EXIT(
+            {
+                HANDLE held =
+                    CreateFileA(kFans, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+                if (held != INVALID_HANDLE_VALUE)
+                    game.SetFanTree(1303, ByteSum(other), other.data(), (int)other.size());
+                exit(3); // not reached
+            },
+            testing::ExitedWithCode(0), "");
     }
+    {
+        SCOPED_TRACE("no such folder");
+        EXPECT_EXIT(
+            {
+                CPublicJudge::SetFanFilePath("no_such_folder/deeper/fans.dat");
+                game.SetFanTree(1303, ByteSum(other), other.data(), (int)other.size());
+                exit(3); // not reached
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    // Said in the log; nothing of the updates is left, and the table on disk is not the new one.
+    EXPECT_TRUE(Logged("cannot be written, the program ends"));
+    EXPECT_TRUE(FilesBesideFans().empty());
+    EXPECT_EQ(std::string::npos, ReadFile(kFans).find("Version=1303"));
 }
 
 // Two table programs (here two games on two threads) updating the one fans.dat at once each
