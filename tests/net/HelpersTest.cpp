@@ -2,6 +2,8 @@
 // pages, paths and macros, advertising texts, the platform-window check.
 #include <winsock2.h>
 
+#include <shellapi.h>
+
 #include "FakeProxies.h"
 #include "NetTestSupport.h"
 #include "net/FrameworkHelpers.h"
@@ -181,6 +183,50 @@ TEST(Helpers, PathsMacrosAndGameValues)
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Hollowmere\\Game\\pexatest");
     DeleteFileA((share + "\\LangRsc.ini").c_str());
     RemoveDirectoryA(share.c_str());
+}
+
+// A file type opens its documents through the platform's launcher, or without the platform
+// through the game's own program. Folders with blanks ("Program Files") are the rule: the
+// program part is quoted, so the command runs that program and not the first word's.
+TEST(Helpers, FileTypesRunTheirProgramFromAFolderWithBlanks)
+{
+    const std::string share = "C:\\Program Files\\Pexa Share";
+    const std::string game = "D:\\Pexa Games\\pexatest";
+    struct Case
+    {
+        const char* name;
+        bool shared;
+        std::string program, args;
+    } cases[] = {{"launcher", true, share + "\\run.exe", "pexatest"},
+                 {"own program", false, game + "\\pexatest", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RegistryScope reg;
+        if (c.shared) // without it, no platform folder: the game's own program
+            reg.String(kRegShareKey, "Path", share.c_str());
+        reg.String("Software\\Hollowmere\\Game\\pexatest", "Path", game.c_str());
+        ASSERT_TRUE(
+            RegisterFileType("PexaTest", "pexatest", "Pexa test", ".pexatest", 2, TRUE, FALSE));
+        char value[MAX_PATH * 2] = "";
+        LONG size = sizeof(value);
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegQueryValueA(HKEY_CLASSES_ROOT, "Hollowmere.PexaTest\\Shell\\Open\\Command",
+                                 value, &size));
+        // Split as Windows splits a command line.
+        wchar_t wide[MAX_PATH * 2];
+        MultiByteToWideChar(CP_ACP, 0, value, -1, wide, MAX_PATH * 2);
+        int argc = 0;
+        LPWSTR* argv = CommandLineToArgvW(wide, &argc);
+        ASSERT_NE(nullptr, argv);
+        char first[MAX_PATH * 2];
+        WideCharToMultiByte(CP_ACP, 0, argv[0], -1, first, sizeof first, NULL, NULL);
+        EXPECT_EQ(c.program, std::string(first)) << value;
+        EXPECT_EQ(c.args.empty() ? 2 : 3, argc) << value; // the program, [the game,] "%1"
+        LocalFree(argv);
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, "Hollowmere.PexaTest");
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pexatest");
+    }
 }
 
 // The platform's portrait icons come from visage.dll in its shared folder, by full path: a
