@@ -3,6 +3,7 @@
 #include <winsock2.h>
 
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include "FakeProxies.h"
 #include "NetTestSupport.h"
@@ -224,8 +225,8 @@ TEST(Helpers, FileTypesRunTheirProgramFromAFolderWithBlanks)
         EXPECT_EQ(c.program, std::string(first)) << value;
         EXPECT_EQ(c.args.empty() ? 2 : 3, argc) << value; // the program, [the game,] "%1"
         LocalFree(argv);
-        RegDeleteTreeA(HKEY_CLASSES_ROOT, "Hollowmere.PexaTest");
-        RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pexatest");
+        SHDeleteKeyA(HKEY_CLASSES_ROOT, "Hollowmere.PexaTest");
+        SHDeleteKeyA(HKEY_CLASSES_ROOT, ".pexatest");
     }
 }
 
