@@ -459,7 +459,7 @@ TEST(ScriptedHand, HunTilesOfKindSixFlyToTheHunBox)
     CMahJongTile* tail0 = t.game->GetWallTile(FALSE, 0);
     CMahJongTile* tail1 = t.game->GetWallTile(FALSE, 1);
     ASSERT_TRUE(tail0 && tail1);
-    const int seen = t.game->GetShowTileCount(0x251);
+    const int seen = t.game->m_nSeen[CMahJongObj::GetKindIndex(0x251)];
     t.frame.Clear();
     t.game->OnHunTiles(Reply(0x8000B092, 0, {0x251, 0, 0, 0x261}).data());
     EXPECT_EQ(tail0, t.game->m_pHunTiles[0]);
@@ -467,7 +467,7 @@ TEST(ScriptedHand, HunTilesOfKindSixFlyToTheHunBox)
     EXPECT_EQ(0x251, tail0->GetCode());
     EXPECT_EQ(0x261, tail1->GetCode());
     EXPECT_EQ(2, t.frame.Count("DelayMessages"));
-    EXPECT_EQ(seen + 1, t.game->GetShowTileCount(0x251));
+    EXPECT_EQ(seen + 1, t.game->m_nSeen[CMahJongObj::GetKindIndex(0x251)]);
     t.RunAnimations();
     t.game->LayoutTiles();
     const RECT& box = t.theme.m_rcRoundWind;
