@@ -340,7 +340,8 @@ TEST(ResPackage, CompressedEntries)
     EXPECT_EQ("tiny", Read(pkg, "small"));
     pkg.Close();
 
-    // A compressed entry shorter than its length word, or whose expansion differs from it.
+    // A compressed entry shorter than its length word, or naming more than it holds (read at
+    // its expanded size), or a length past the bound.
     Bytes good = ReadAll(path);
     size_t textHead = 145;
     UINT32 stored = U32At(good, textHead + 264);
@@ -356,7 +357,7 @@ TEST(ResPackage, CompressedEntries)
     ASSERT_TRUE(pkg.Open(path.c_str(), FALSE));
     EXPECT_EQ(4, pkg.CountEntries());
     EXPECT_EQ("<none>", Read(pkg, "short"));
-    EXPECT_EQ("<none>", Read(pkg, "mismatch"));
+    EXPECT_EQ(text, Read(pkg, "mismatch"));
     EXPECT_EQ("<none>", Read(pkg, "huge"));
     EXPECT_EQ(text, Read(pkg, "good"));
 }
