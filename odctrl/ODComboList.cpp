@@ -85,8 +85,7 @@ void CODComboLC::OnKillFocus(CWnd* pNewWnd)
 
 BOOL CODComboLC::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (CODNcMgrWnd::OnNotify(wParam, lParam, pResult))
-        return TRUE;
+    CODNcMgrWnd::OnNotify(wParam, lParam, pResult);
     HWND target = m_pOwnerCombo && m_pListCtrl ? m_pOwnerCombo->GetSafeHwnd() : ::GetParent(m_hWnd);
     *pResult = target ? ::SendMessageA(target, WM_NOTIFY, wParam, lParam) : 0;
     return TRUE;
@@ -277,9 +276,9 @@ int CODComboList::InsertString(int index, const char* text)
 int CODComboList::DeleteString(int index)
 {
     CODListCtrl* list = GetListCtrl();
-    if (!list || index < 0 || index >= list->GetItemCount() || list->DeleteItem(index) != TRUE)
+    if (!list)
         return -1;
-    return list->GetItemCount();
+    return list->DeleteItem(index);
 }
 
 int CODComboList::ResetContent()
@@ -461,7 +460,7 @@ BOOL CODComboList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             break;
         }
         m_dropList.SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
-        if (m_edit.GetSafeHwnd() && (GetStyle() & 3) != CBS_DROPDOWNLIST)
+        if (m_edit.GetSafeHwnd())
             m_edit.SetFocus();
         break;
     }

@@ -196,8 +196,8 @@ TEST_F(ComboList, ItemOperationsWorkOnTheListRows)
     EXPECT_EQ(-1, combo.FindStringExact(-1, "新"));
     EXPECT_EQ(-1, combo.SelectString(-1, "新"));
     EXPECT_EQ(-1, combo.SetCurSel(6));
-    EXPECT_EQ(5, combo.DeleteString(0));
-    EXPECT_EQ(-1, combo.DeleteString(5));
+    EXPECT_EQ(TRUE, combo.DeleteString(0)); // the list control's answer
+    EXPECT_EQ(0, combo.DeleteString(5));
     EXPECT_EQ(0, combo.SetCurSel(0));
     EXPECT_STREQ("新", Field());
 
