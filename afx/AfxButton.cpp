@@ -1,5 +1,7 @@
 #include "afxwin.h"
 
+#include "AfxDrawItemReflect.h"
+
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
 CButton::~CButton()
@@ -18,13 +20,6 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    // A message map entry (ON_WM_DRAWITEM_REFLECT) wins; else the virtual DrawItem draws.
-    if (CWnd::OnChildNotify(message, wParam, lParam, pResult))
-        return TRUE;
-    if (message != WM_DRAWITEM)
-        return FALSE;
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult != nullptr)
-        *pResult = TRUE;
-    return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult) ||
+           AfxReflectDrawItem(this, message, lParam, pResult);
 }

@@ -1,5 +1,7 @@
 #include "AfxHeaderCtrl.h"
 
+#include "AfxDrawItemReflect.h"
+
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
 CHeaderCtrl::~CHeaderCtrl()
@@ -19,12 +21,6 @@ void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (CWnd::OnChildNotify(message, wParam, lParam, pResult))
-        return TRUE;
-    if (message != WM_DRAWITEM)
-        return FALSE;
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult != nullptr)
-        *pResult = TRUE;
-    return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult) ||
+           AfxReflectDrawItem(this, message, lParam, pResult);
 }

@@ -1,5 +1,7 @@
 #include "afxwin.h"
 
+#include "AfxDrawItemReflect.h"
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
 CStatic::~CStatic()
@@ -17,12 +19,6 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (CWnd::OnChildNotify(message, wParam, lParam, pResult))
-        return TRUE;
-    if (message != WM_DRAWITEM)
-        return FALSE;
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult != nullptr)
-        *pResult = TRUE;
-    return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult) ||
+           AfxReflectDrawItem(this, message, lParam, pResult);
 }

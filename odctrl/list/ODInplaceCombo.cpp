@@ -36,19 +36,7 @@ void CODInplaceCombo::EndEdit()
 
 BOOL CODInplaceCombo::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_TAB || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
-    {
-        m_nEndKey = static_cast<UINT>(pMsg->wParam);
-        // The list takes the focus; the combo's lost focus ends the edit.
-        HWND list = ::GetParent(m_hWnd);
-        if (list)
-            ::SetFocus(list);
-        return TRUE;
-    }
-    if (pMsg->message == WM_SYSCHAR)
-        return TRUE;
-    return CComboBox::PreTranslateMessage(pMsg);
+    return ODEditorEndKey(m_hWnd, pMsg, &m_nEndKey) || CComboBox::PreTranslateMessage(pMsg);
 }
 
 UINT CODInplaceCombo::OnGetDlgCode()

@@ -97,21 +97,23 @@ void ODReportEndEdit(HWND editor, int row, int column, BOOL button, UINT endKey)
         ::SendMessageA(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
 }
 
-BOOL CODInplaceEdit::PreTranslateMessage(MSG* pMsg)
+BOOL ODEditorEndKey(HWND editor, const MSG* msg, UINT* endKey)
 {
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_TAB || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    if (msg->message == WM_KEYDOWN &&
+        (msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
     {
-        m_nEndKey = static_cast<UINT>(pMsg->wParam);
-        // The list takes the focus; the edit's lost focus ends the edit.
-        HWND list = ::GetParent(m_hWnd);
+        *endKey = static_cast<UINT>(msg->wParam);
+        HWND list = ::GetParent(editor);
         if (list)
             ::SetFocus(list);
         return TRUE;
     }
-    if (pMsg->message == WM_SYSCHAR)
-        return TRUE;
-    return CEdit::PreTranslateMessage(pMsg);
+    return msg->message == WM_SYSCHAR;
+}
+
+BOOL CODInplaceEdit::PreTranslateMessage(MSG* pMsg)
+{
+    return ODEditorEndKey(m_hWnd, pMsg, &m_nEndKey) || CEdit::PreTranslateMessage(pMsg);
 }
 
 UINT CODInplaceEdit::OnGetDlgCode()

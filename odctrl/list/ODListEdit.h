@@ -9,6 +9,9 @@
 // An editor's end report: ODLVN_ENDEDIT (id 0) from editor to its owner, else its parent, with
 // the row, column, button flag, end key and the editor's current text.
 void ODReportEndEdit(HWND editor, int row, int column, BOOL button, UINT endKey);
+// An editor's keys: Tab, Enter or Escape becomes the end key and gives the focus to the list
+// (whose taking it ends the edit); those keys and WM_SYSCHAR are consumed (TRUE).
+BOOL ODEditorEndKey(HWND editor, const MSG* msg, UINT* endKey);
 
 class CODInplaceEdit : public CEdit
 {
