@@ -724,6 +724,14 @@ LRESULT CMainFrame::OnSendFromThread(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::DelayMessages(int milliseconds)
 {
+    // Whoever asks (a win's display time, a flight, the server's own hold), the table never
+    // stops listening longer than this.
+    if (milliseconds > FRAME_LONGEST_HOLD_MS)
+    {
+        g_Log.Log("【CMainFrame::DelayMessages】a hold of %d ms cut to %d ms", milliseconds,
+                  FRAME_LONGEST_HOLD_MS);
+        milliseconds = FRAME_LONGEST_HOLD_MS;
+    }
     milliseconds = TestPaced(milliseconds);
     if (milliseconds <= 0 || !m_hWnd)
         return;

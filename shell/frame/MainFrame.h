@@ -95,6 +95,9 @@ const UINT FRAME_CHAT_ID = 29741;
 const UINT FRAME_BUTTON_FIRST_ID = 169;
 // The period of the deferred close's tries while the chat control holds it back.
 const UINT FRAME_CLOSE_RETRY_MS = 100;
+// The longest hold of the server's messages that anything may ask for (a longer one is cut):
+// a hold is a number the server sends (a win's display time, its own hold).
+const int FRAME_LONGEST_HOLD_MS = 60000;
 // Sends a message the way the frame does: in look-on mode only the seat-change request
 // 0x1AB leaves. A send that fails while the socket is open is tried again up to ten times,
 // the k-th try after 100 x k ms (5.5 s at most, on the calling thread); sleep is the pause
