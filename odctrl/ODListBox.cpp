@@ -623,15 +623,7 @@ int CODListBox::OnCreate(LPCREATESTRUCT lpCreateStruct)
     GetClientRect(&c);
     m_szPage = SIZE{c.right - c.left, c.bottom - c.top};
     m_szLine = SIZE{14, 14};
-    memset(&m_lf, 0, sizeof(m_lf));
-    m_lf.lfHeight = -12;
-    m_lf.lfWeight = FW_NORMAL;
-    m_lf.lfCharSet = GB2312_CHARSET;
-    m_lf.lfOutPrecision = 3;
-    m_lf.lfClipPrecision = 2;
-    m_lf.lfQuality = 1;
-    m_lf.lfPitchAndFamily = 2;
-    lstrcpyA(m_lf.lfFaceName, "宋体");
+    ODDefaultLogFont(&m_lf); // -12, normal weight, GB2312, "宋体"
     m_nFixedHeight = 12;
     if (GetStyle() & LBS_OWNERDRAWFIXED)
     {
